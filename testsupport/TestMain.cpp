@@ -1,0 +1,34 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace trvtest {
+extern QString g_userHome;
+}
+
+int main(int argc, char** argv)
+{
+    // No test may touch the real user's folders or need a display.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    const QByteArray root = home.path().toLocal8Bit();
+    QDir(home.path()).mkpath("data");
+    QDir(home.path()).mkpath("config");
+    QDir(home.path()).mkpath("Documents");
+    qputenv("HOME", root);
+    qputenv("XDG_DATA_HOME", root + "/data");
+    qputenv("XDG_CONFIG_HOME", root + "/config");
+    qputenv("XDG_DOCUMENTS_DIR", root + "/Documents");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    trvtest::g_userHome = home.path();
+
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
