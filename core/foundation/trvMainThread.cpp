@@ -1,0 +1,103 @@
+#include "trvMainThread.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace trv {
+
+namespace {
+
+std::atomic<bool> gClosed{false};
+std::atomic<int> gWaiting{0}; // workers inside a hand-over
+
+void InstallShutdownHooks()
+{
+    static std::once_flag Once;
+    std::call_once(Once, [] {
+        QCoreApplication* App = QCoreApplication::instance();
+        if (!App)
+            return;
+        QObject::connect(App, &QCoreApplication::aboutToQuit, App, [] { CloseMainThreadHandOvers(); });
+        // Also when the application object goes without a call of quit().
+        qAddPostRoutine([] { CloseMainThreadHandOvers(); });
+    });
+}
+
+} // namespace
+
+bool IsMainThread()
+{
+    QCoreApplication* App = QCoreApplication::instance();
+    return !App || QThread::currentThread() == App->thread();
+}
+
+bool SynchronizeWithMainThread(const std::function<void()>& Fn)
+{
+    if (IsMainThread()) {
+        if (!QCoreApplication::instance() || gClosed)
+            return false;
+        Fn();
+        return true;
+    }
+    InstallShutdownHooks();
+    ++gWaiting;
+    struct TLeave
+    {
+        ~TLeave() { --gWaiting; }
+    } Leave;
+    // Checked after counting ourselves, so closing either sees us waiting or
+    // we see it closed.
+    QCoreApplication* App = QCoreApplication::instance();
+    if (gClosed || !App)
+        return false;
+    bool Ran = false;
+    std::exception_ptr Raised;
+    QMetaObject::invokeMethod(
+        App,
+        [&] {
+            if (gClosed)
+                return;
+            Ran = true;
+            try {
+                Fn();
+            } catch (...) {
+                Raised = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (Raised)
+        std::rethrow_exception(Raised);
+    return Ran;
+}
+
+void CloseMainThreadHandOvers()
+{
+    gClosed = true;
+    // Workers already waiting are released by delivering their calls, which
+    // now return at once.
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (gWaiting > 0 && std::chrono::steady_clock::now() < Deadline) {
+        DeliverMainThreadHandOvers();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool MainThreadHandOversClosed()
+{
+    return gClosed;
+}
+
+void DeliverMainThreadHandOvers()
+{
+    QCoreApplication* App = QCoreApplication::instance();
+    if (App && QThread::currentThread() == App->thread())
+        QCoreApplication::sendPostedEvents(App, QEvent::MetaCall);
+}
+
+} // namespace trv

@@ -1,0 +1,38 @@
+#pragma once
+
+// Hand-overs from worker threads to the main (GUI) thread.
+//
+// SynchronizeWithMainThread runs a function on the main thread through a
+// blocking queued call to the application object and waits for it. An
+// exception the function raises is caught on the main thread (it never
+// crosses Qt's event code) and raised again in the waiting worker.
+//
+// When the program shuts down, CloseMainThreadHandOvers (called on the main
+// thread; it runs by itself when the application quits or is destroyed)
+// drops every later hand-over and lets the workers already waiting in one go
+// without running their function. So the main thread never blocks on a
+// worker that waits for it.
+
+#include <functional>
+
+namespace trv {
+
+// True when the caller runs on the main thread (also true without an
+// application object, where there is no other thread to hand over to).
+bool IsMainThread();
+
+// Runs Fn on the main thread and returns true once it has run; runs it at
+// once on the main thread itself. Returns false without running it when
+// there is no application or hand-overs are closed.
+bool SynchronizeWithMainThread(const std::function<void()>& Fn);
+
+// Closes hand-overs for good and releases the workers waiting in one.
+// Call on the main thread.
+void CloseMainThreadHandOvers();
+bool MainThreadHandOversClosed();
+
+// Delivers the hand-overs waiting for the main thread now (for code that
+// waits on the main thread for workers and must not block them).
+void DeliverMainThreadHandOvers();
+
+} // namespace trv

@@ -1,0 +1,188 @@
+#include "trvProxy.h"
+
+#include "trvSpecialFolders.h"
+#include "trvSysUtils.h"
+#include "trvUserDataProtection.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+namespace trv {
+
+namespace {
+
+const QString RootName = QStringLiteral("proxy-settings");
+
+// The text of a child element; empty when it is missing.
+QString ChildText(const QDomElement& Root, const QString& Name)
+{
+    return Root.firstChildElement(Name).text();
+}
+
+void SetChildText(QDomDocument& Doc, QDomElement& Root, const QString& Name, const QString& Value)
+{
+    QDomElement Child = Doc.createElement(Name);
+    Child.appendChild(Doc.createTextNode(Value));
+    Root.appendChild(Child);
+}
+
+} // namespace
+
+TProxySettings::TProxySettings()
+{
+    InitFilename();
+    try {
+        LoadSettings();
+    } catch (...) {
+        RestoreDefaults();
+    }
+    FChanged = false;
+}
+
+TProxySettings::~TProxySettings()
+{
+    if (!FChanged)
+        return;
+    try {
+        SaveSettings();
+    } catch (...) {
+        // A destructor never raises; the dialog saves explicitly first.
+    }
+}
+
+void TProxySettings::SetEnabled(bool Value)
+{
+    FEnabled = Value;
+    FChanged = true;
+}
+
+void TProxySettings::SetServer(const QString& Value)
+{
+    FServer = Value;
+    FChanged = true;
+}
+
+void TProxySettings::SetPort(int32_t Value)
+{
+    FPort = Value;
+    FChanged = true;
+}
+
+void TProxySettings::SetUsername(const QString& Value)
+{
+    FUserName = Value;
+    FChanged = true;
+}
+
+void TProxySettings::SetPassword(const QString& Value)
+{
+    FPassword = Value;
+    FChanged = true;
+}
+
+void TProxySettings::Save()
+{
+    SaveSettings();
+}
+
+void TProxySettings::InitFilename()
+{
+    FFileName.clear();
+    const QString Local = TSpecialFolders::GetLocalAppData();
+    if (Local.isEmpty())
+        return;
+    const QString Folder = QDir(Local).filePath(QStringLiteral("Trevalonics/Settings"));
+    if (QDir().mkpath(Folder))
+        FFileName = QDir(Folder).filePath(QStringLiteral("Proxy Settings.xml"));
+}
+
+void TProxySettings::RestoreDefaults()
+{
+    FEnabled = false;
+    FServer.clear();
+    FPort = 0;
+    FUserName.clear();
+    FPassword.clear();
+}
+
+void TProxySettings::LoadSettings()
+{
+    RestoreDefaults();
+    if (FFileName.isEmpty() || !QFile::exists(FFileName))
+        return;
+    QFile File(FFileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return;
+    QDomDocument Doc;
+    if (!Doc.setContent(&File))
+        return;
+    const QDomElement Root = Doc.documentElement();
+    if (Root.isNull() || !Root.hasAttribute(QStringLiteral("enabled")))
+        return;
+    // Reading stops at the first value that cannot be read.
+    bool Enabled = false;
+    if (!TryStrToBool(Root.attribute(QStringLiteral("enabled")), Enabled))
+        return;
+    FEnabled = Enabled;
+    FServer = ChildText(Root, QStringLiteral("server"));
+    int32_t Port = 0;
+    if (!TryStrToInt(ChildText(Root, QStringLiteral("port")), Port))
+        return;
+    FPort = Port;
+    FUserName = ChildText(Root, QStringLiteral("username"));
+    const QString Stored = ChildText(Root, QStringLiteral("password"));
+    // Older files hold the password in the clear; a value that cannot be
+    // unprotected is taken as it stands.
+    if (!TUserDataProtection::UnprotectText(Stored, FPassword))
+        FPassword = Stored;
+}
+
+void TProxySettings::SaveSettings()
+{
+    if (FFileName.isEmpty())
+        throw EInOutError(QStringLiteral("The proxy settings folder is not available"));
+
+    QDomDocument Doc;
+    Doc.appendChild(
+        Doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\"")));
+    QDomElement Root = Doc.createElement(RootName);
+    Doc.appendChild(Root);
+    Root.setAttribute(QStringLiteral("enabled"), FEnabled ? QStringLiteral("-1") : QStringLiteral("0"));
+    SetChildText(Doc, Root, QStringLiteral("server"), FServer);
+    SetChildText(Doc, Root, QStringLiteral("port"), QString::number(FPort));
+    SetChildText(Doc, Root, QStringLiteral("username"), FUserName);
+    SetChildText(Doc, Root, QStringLiteral("password"),
+                 FPassword.isEmpty() ? QString() : TUserDataProtection::ProtectText(FPassword));
+
+    QSaveFile File(FFileName);
+    if (!File.open(QIODevice::WriteOnly) || ::fchmod(File.handle(), 0600) != 0)
+        throw EInOutError(QStringLiteral("The proxy settings could not be written"));
+    File.write(Doc.toByteArray(2));
+    if (!File.commit())
+        throw EInOutError(QStringLiteral("The proxy settings could not be written"));
+}
+
+void TProxySettings::Apply(THttpProxyParams& Client) const
+{
+    if (FEnabled) {
+        Client.ProxyServer = FServer;
+        Client.ProxyPort = FPort;
+        Client.BasicAuthentication = Authenticate();
+        Client.ProxyUsername = FUserName;
+        Client.ProxyPassword = FPassword;
+    } else {
+        Client = THttpProxyParams();
+    }
+}
+
+void TProxySettings::ApplyTo(THttpProxyParams& Client)
+{
+    TProxySettings Settings;
+    Settings.Apply(Client);
+}
+
+} // namespace trv

@@ -1,0 +1,7 @@
+#include "trvRandomBytesIntf.h"
+
+namespace trv {
+
+IRandomBytes::~IRandomBytes() = default;
+
+} // namespace trv

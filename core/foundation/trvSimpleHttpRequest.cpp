@@ -1,0 +1,157 @@
+#include "trvSimpleHttpRequest.h"
+
+#include "trvMainThread.h"
+
+#include <QObject>
+
+namespace trv {
+
+namespace {
+
+bool IsSafeParamByte(uint8_t C)
+{
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '*' ||
+           C == '-' || C == '_';
+}
+
+void CheckMethod(const QString& Method)
+{
+    if (Method != QLatin1String("GET") && Method != QLatin1String("POST") && Method != QLatin1String("PUT") &&
+        Method != QLatin1String("DELETE"))
+        throw EArgumentException(QStringLiteral("Method"));
+}
+
+} // namespace
+
+const QByteArray& HttpUserAgent()
+{
+    static const QByteArray Agent("Mozilla/5.0 (Trevalonics)");
+    return Agent;
+}
+
+QString HttpParamEncode(const QString& Text)
+{
+    static const char Hex[] = "0123456789ABCDEF";
+    QString Result;
+    for (const char Ch : Text.toUtf8()) {
+        const auto C = static_cast<uint8_t>(Ch);
+        if (IsSafeParamByte(C)) {
+            Result += QLatin1Char(Ch);
+        } else {
+            Result += QLatin1Char('%');
+            Result += QLatin1Char(Hex[C >> 4]);
+            Result += QLatin1Char(Hex[C & 15]);
+        }
+    }
+    return Result;
+}
+
+QString FormatUrl(const QString& Url, const THttpParams& Params)
+{
+    QString Result = Url;
+    if (Params.isEmpty())
+        return Result;
+    if (!Result.isEmpty())
+        Result += QLatin1Char('?');
+    bool First = true;
+    for (auto It = Params.cbegin(); It != Params.cend(); ++It) {
+        if (!First)
+            Result += QLatin1Char('&');
+        First = false;
+        Result += It.key() + QLatin1Char('=') + HttpParamEncode(It.value());
+    }
+    return Result;
+}
+
+void TSimpleHttpRequestEventHandler::HandleWorkBegin(int64_t AWorkCountMax)
+{
+    FWorkPos = 0;
+    FWorkMax = AWorkCountMax;
+    if (OnProgressEvent)
+        OnProgressEvent(0, AWorkCountMax);
+}
+
+void TSimpleHttpRequestEventHandler::HandleWork(int64_t AWorkCount)
+{
+    FWorkPos = AWorkCount;
+    if (OnProgressEvent)
+        OnProgressEvent(AWorkCount, FWorkMax);
+}
+
+namespace {
+
+TByteArray Send(const QString& Method, const QString& Url, const THttpParams& Params,
+                const THttpRequestProgressEvent& OnProgress, std::shared_ptr<std::atomic<bool>> AbortFlag)
+{
+    CheckMethod(Method);
+    TSimpleHttpRequestEventHandler Relay;
+    Relay.OnProgressEvent = OnProgress;
+    THttpClient Client;
+    TProxySettings::ApplyTo(Client.ProxyParams());
+    Client.UserAgent = HttpUserAgent();
+    Client.OnWorkBegin = [&Relay](int64_t Max) { Relay.HandleWorkBegin(Max); };
+    Client.OnWork = [&Relay](int64_t Count) { Relay.HandleWork(Count); };
+    Client.AbortFlag = std::move(AbortFlag);
+
+    THttpClientRequest Request;
+    Request.Method = Method;
+    const bool InBody = Method == QLatin1String("POST") || Method == QLatin1String("PUT");
+    Request.Url = InBody ? Url : FormatUrl(Url, Params);
+    if (InBody && !Params.isEmpty()) {
+        Request.Body = FormatUrl(QString(), Params).toUtf8();
+        Request.ContentType = "application/x-www-form-urlencoded";
+    }
+    Request.DiscardReply = Method == QLatin1String("DELETE");
+    const QByteArray Reply = Client.Perform(Request);
+    return TByteArray(Reply.begin(), Reply.end());
+}
+
+} // namespace
+
+TByteArray HttpRequestSync(const QString& Method, const QString& Url, const THttpParams& Params,
+                           const THttpRequestProgressEvent& OnProgress)
+{
+    return Send(Method, Url, Params, OnProgress, nullptr);
+}
+
+std::shared_ptr<THttpRequestHandle> HttpRequest(const QString& Method, const QString& Url,
+                                                const THttpParams& Params, THttpRequestSuccessEvent OnSuccess,
+                                                THttpRequestErrorEvent OnError,
+                                                THttpRequestProgressEvent OnProgress, const QObject* Owner)
+{
+    CheckMethod(Method);
+    auto Abandoned = std::make_shared<std::atomic<bool>>(false);
+    QPointer<QObject> Guard(const_cast<QObject*>(Owner));
+    const bool Guarded = Owner != nullptr;
+    // Decided on the main thread, right before the callback would run.
+    auto Wanted = [Abandoned, Guard, Guarded] { return !Abandoned->load() && (!Guarded || !Guard.isNull()); };
+
+    THttpWorkers::Start(Abandoned, [=] {
+        TByteArray Data;
+        QString Error;
+        bool Ok = false;
+        try {
+            Data = Send(Method, Url, Params, OnProgress, Abandoned);
+            Ok = true;
+        } catch (const std::exception& E) {
+            Error = QString::fromUtf8(E.what());
+        } catch (...) {
+            Error = QStringLiteral("Unknown failure");
+        }
+        // An exception from a callback ends the worker (caught by the
+        // worker's entry) without a further callback.
+        if (Ok && OnSuccess)
+            SynchronizeWithMainThread([&] {
+                if (Wanted())
+                    OnSuccess(Data);
+            });
+        else if (!Ok && OnError)
+            SynchronizeWithMainThread([&] {
+                if (Wanted())
+                    OnError(Error);
+            });
+    });
+    return std::make_shared<THttpRequestHandle>(Abandoned);
+}
+
+} // namespace trv

@@ -1,0 +1,97 @@
+#pragma once
+
+// The two routines every web request of the system travels through, and the
+// text routines that build query strings and form bodies.
+//
+// HttpRequestSync performs one request on the calling thread and returns the
+// reply's body. HttpRequest performs it on a worker thread of its own and
+// hands the outcome to the main thread (the worker waits until the callback
+// has run); progress is reported on the worker. Every request gets a new
+// client with the stored proxy settings; see trvHttpTransport.h for the
+// transport rules (TLS, loopback-only plain http, no redirects, 2xx only,
+// the read stall limit).
+
+#include "trvHttpTransport.h"
+#include "trvType.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+namespace trv {
+
+// Parameter name to value. Iterated in key order.
+using THttpParams = QMap<QString, QString>;
+
+using THttpRequestSuccessEvent = std::function<void(const TByteArray& Data)>;
+using THttpRequestErrorEvent = std::function<void(const QString& Error)>;
+using THttpRequestProgressEvent = std::function<void(int64_t ProgPos, int64_t ProgMax)>;
+
+// Percent-encodes one parameter value: letters A-Z a-z, digits and "*", "-",
+// "_" stay; every other byte of the text's UTF-8 form becomes "%XX" (upper
+// case). A space is "%20", never "+".
+QString HttpParamEncode(const QString& Text);
+
+// Url followed by "?" and the "key=encoded value" pairs joined by "&" (keys
+// are not encoded). No parameters: Url unchanged. An empty Url gives a bare
+// form body.
+QString FormatUrl(const QString& Url, const THttpParams& Params);
+
+// Relays the client's work events to the caller's progress event.
+class TSimpleHttpRequestEventHandler
+{
+public:
+    int64_t FWorkMax = 0;
+    int64_t FWorkPos = 0;
+    THttpRequestProgressEvent OnProgressEvent;
+
+    void HandleWorkBegin(int64_t AWorkCountMax);
+    void HandleWork(int64_t AWorkCount);
+};
+
+// Method: exactly "GET", "POST", "PUT" or "DELETE", else EArgumentException
+// "Method" and nothing is sent. GET and DELETE carry the parameters in the
+// address; POST and PUT in an "application/x-www-form-urlencoded" body (no
+// body and no content type without parameters). DELETE returns an empty
+// array. Any failure raises (EHttpException, EAbort, or what OnProgress
+// raised).
+TByteArray HttpRequestSync(const QString& Method, const QString& Url, const THttpParams& Params,
+                           const THttpRequestProgressEvent& OnProgress = {});
+
+// Lets the caller drop an asynchronous request: no callback runs after
+// Abandon, and the transfer stops soon.
+class THttpRequestHandle
+{
+public:
+    explicit THttpRequestHandle(std::shared_ptr<std::atomic<bool>> Abandoned)
+        : FAbandoned(std::move(Abandoned))
+    {}
+    void Abandon() { FAbandoned->store(true); }
+    bool Abandoned() const { return FAbandoned->load(); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> FAbandoned;
+};
+
+// Checks the method in the caller's thread (EArgumentException "Method", no
+// callback), then starts a worker and returns at once. Exactly one of
+// OnSuccess or OnError runs on the main thread for an accepted request,
+// unless the request was abandoned, Owner (when given) has been destroyed,
+// or the program is shutting down. Any event may be empty.
+std::shared_ptr<THttpRequestHandle> HttpRequest(const QString& Method, const QString& Url,
+                                                const THttpParams& Params, THttpRequestSuccessEvent OnSuccess,
+                                                THttpRequestErrorEvent OnError,
+                                                THttpRequestProgressEvent OnProgress = {},
+                                                const QObject* Owner = nullptr);
+
+// The user agent every request sends.
+const QByteArray& HttpUserAgent();
+
+} // namespace trv

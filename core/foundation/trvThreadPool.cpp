@@ -1,0 +1,199 @@
+#include "trvThreadPool.h"
+
+#include "trvSysUtils.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace trv {
+
+// ---------------------------------------------------------------------------
+// TThreadPool
+
+TThreadPool::TThreadPool(TThreadPriority Priority, int32_t StartCount)
+    : FCore(std::make_shared<TThreadPoolCore>())
+{
+    FCore->Priority = Priority;
+    if (StartCount > 0) {
+        std::lock_guard Guard(FCore->Lock);
+        CreateThreads(StartCount);
+    }
+}
+
+TThreadPool::~TThreadPool()
+{
+    std::lock_guard Guard(FCore->Lock);
+    FCore->Destroyed = true;
+    for (TThreadPoolThread* Thread : FCore->BusyThreads)
+        Thread->Terminate();
+    for (TThreadPoolThread* Thread : FCore->ThreadQueue)
+        Thread->Terminate();
+    FCore->BusyThreads.clear();
+    FCore->ThreadQueue.clear();
+}
+
+void TThreadPool::CreateThreads(int32_t Count)
+{
+    if (Count <= 0)
+        throw EArgumentException(QStringLiteral("Count"));
+    for (int32_t I = 0; I < Count; ++I) {
+        auto* Thread = new TThreadPoolThread(FCore, FCore->CreatedThreadIndex);
+        FCore->ThreadQueue.push_back(Thread);
+        ++FCore->CreatedThreadIndex;
+    }
+}
+
+TThreadPoolThread* TThreadPool::GetThread()
+{
+    std::lock_guard Guard(FCore->Lock);
+    if (FCore->ThreadQueue.empty())
+        CreateThreads(1);
+    TThreadPoolThread* Thread = FCore->ThreadQueue.front();
+    FCore->ThreadQueue.pop_front();
+    FCore->BusyThreads.push_back(Thread);
+    return Thread;
+}
+
+int32_t TThreadPool::IdleCount() const
+{
+    std::lock_guard Guard(FCore->Lock);
+    return static_cast<int32_t>(FCore->ThreadQueue.size());
+}
+
+int32_t TThreadPool::BusyCount() const
+{
+    std::lock_guard Guard(FCore->Lock);
+    return static_cast<int32_t>(FCore->BusyThreads.size());
+}
+
+int32_t TThreadPool::CreatedCount() const
+{
+    std::lock_guard Guard(FCore->Lock);
+    return FCore->CreatedThreadIndex;
+}
+
+// ---------------------------------------------------------------------------
+// TThreadPoolThread
+
+TThreadPoolThread::TThreadPoolThread(std::shared_ptr<TThreadPoolCore> Core, int32_t CreatedIndex)
+    : FCore(std::move(Core)), FCreatedIndex(CreatedIndex)
+{
+    // The thread priority is kept by the pool; normal scheduling on this
+    // platform gives every thread the same share.
+    std::thread([this] { Execute(); }).detach();
+}
+
+TThreadPoolThread::~TThreadPoolThread()
+{
+    FreeObjectToFree();
+}
+
+void TThreadPoolThread::StartOperation()
+{
+    FCancelled = false;
+    std::lock_guard Guard(FEventLock);
+    FSignalled = true;
+    FEventChanged.notify_all();
+}
+
+void TThreadPoolThread::Terminate()
+{
+    FTerminated = true;
+    FCancelled = true;
+    std::lock_guard Guard(FEventLock);
+    FSignalled = true;
+    FEventChanged.notify_all();
+}
+
+void TThreadPoolThread::FreeObjectToFree()
+{
+    TOwned Obj = std::move(FObjectToFree);
+    FObjectToFree = TOwned(nullptr, [](void*) {});
+    try {
+        Obj.reset();
+    } catch (...) {
+        // A failing destructor must not stop the thread serving the pool.
+    }
+}
+
+void TThreadPoolThread::ClearState()
+{
+    FCancelled = false;
+    FOnExecute = nullptr;
+    FOnComplete = nullptr;
+    FOnException = nullptr;
+    StringData1.clear();
+    StringData2.clear();
+    StringData3.clear();
+    StringData4.clear();
+    IntData1 = IntData2 = IntData3 = IntData4 = 0;
+    DataObject1 = DataObject2 = DataObject3 = DataObject4 = nullptr;
+    Data1 = Data2 = Data3 = Data4 = nullptr;
+    FreeObjectToFree();
+    std::lock_guard Guard(FEventLock);
+    FSignalled = false;
+}
+
+void TThreadPoolThread::LeavePool()
+{
+    std::lock_guard Guard(FCore->Lock);
+    if (FCore->Destroyed)
+        return;
+    auto& Busy = FCore->BusyThreads;
+    Busy.erase(std::remove(Busy.begin(), Busy.end(), this), Busy.end());
+    auto& Idle = FCore->ThreadQueue;
+    Idle.erase(std::remove(Idle.begin(), Idle.end(), this), Idle.end());
+}
+
+void TThreadPoolThread::RunOperation()
+{
+    bool Success = true;
+    if (FOnExecute) {
+        const int32_t Delay = FCore->StartDelay;
+        if (Delay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(Delay));
+        if (!ShouldStop()) {
+            try {
+                FOnExecute(this);
+            } catch (const std::exception& E) {
+                if (FOnException)
+                    FOnException(this, E);
+                Success = false;
+            }
+        }
+    }
+    if (FOnComplete)
+        FOnComplete(this, Success);
+}
+
+void TThreadPoolThread::Execute()
+{
+    try {
+        for (;;) {
+            {
+                std::unique_lock Guard(FEventLock);
+                FEventChanged.wait(Guard, [this] { return FSignalled; });
+            }
+            if (FTerminated)
+                break;
+            RunOperation();
+            if (FTerminated)
+                break;
+            ClearState();
+            std::lock_guard Guard(FCore->Lock);
+            if (FCore->Destroyed || FTerminated)
+                break;
+            FCore->ThreadQueue.push_back(this);
+            auto& Busy = FCore->BusyThreads;
+            Busy.erase(std::remove(Busy.begin(), Busy.end(), this), Busy.end());
+        }
+    } catch (...) {
+        // An operation raising something other than an exception, or a
+        // raising completion event, ends the thread.
+    }
+    LeavePool();
+    delete this;
+}
+
+} // namespace trv

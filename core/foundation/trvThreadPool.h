@@ -1,0 +1,155 @@
+#pragma once
+
+// A pool of long-lived worker threads that run one operation at a time each.
+//
+// GetThread reserves an idle thread (or makes one more); the caller sets the
+// operation and its data and calls StartOperation. The thread waits the
+// pool's start delay, runs the operation unless it was cancelled meanwhile,
+// reports completion, frees ObjectToFree, clears its state and goes back to
+// the idle queue. Threads free themselves when they end; the pool only lists
+// them, and its destruction asks every thread to end without waiting.
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace trv {
+
+enum TThreadPriority
+{
+    tpIdle,
+    tpLowest,
+    tpLower,
+    tpNormal,
+    tpHigher,
+    tpHighest,
+    tpTimeCritical
+};
+
+class TThreadPoolThread;
+
+using TThreadCallbackEvent = std::function<void(TThreadPoolThread* Sender)>;
+using TThreadCallbackExceptionEvent =
+    std::function<void(TThreadPoolThread* Sender, const std::exception& Error)>;
+using TThreadCallbackCompleteEvent = std::function<void(TThreadPoolThread* Sender, bool Success)>;
+
+// What the pool and its threads share; it lives until the last of them goes,
+// so a thread never touches a destroyed lock.
+struct TThreadPoolCore
+{
+    std::mutex Lock;
+    std::deque<TThreadPoolThread*> ThreadQueue; // idle, oldest first
+    std::vector<TThreadPoolThread*> BusyThreads;
+    std::atomic<int32_t> StartDelay{8};
+    int32_t CreatedThreadIndex = 0;
+    TThreadPriority Priority = tpNormal;
+    bool Destroyed = false;
+};
+
+class TThreadPool
+{
+public:
+    // StartCount <= 0 creates no thread.
+    TThreadPool(TThreadPriority Priority, int32_t StartCount);
+    ~TThreadPool();
+    TThreadPool(const TThreadPool&) = delete;
+    TThreadPool& operator=(const TThreadPool&) = delete;
+
+    // Reserves the longest-idle thread, or a new one when none is idle.
+    // Nothing runs on it until StartOperation. The thread stays the pool's.
+    TThreadPoolThread* GetThread();
+
+    int32_t StartDelay() const { return FCore->StartDelay; }
+    void SetStartDelay(int32_t Milliseconds) { FCore->StartDelay = Milliseconds; }
+
+    int32_t IdleCount() const;
+    int32_t BusyCount() const;
+    int32_t CreatedCount() const;
+
+private:
+    // Raises EArgumentException "Count" for Count <= 0. Call under the lock.
+    void CreateThreads(int32_t Count);
+
+    std::shared_ptr<TThreadPoolCore> FCore;
+};
+
+class TThreadPoolThread
+{
+public:
+    // Wakes the thread with a clear cancel mark. A second call before the
+    // operation has ended does nothing.
+    void StartOperation();
+    // Marks the current operation cancelled; it sees this through ShouldStop.
+    void CancelOperation() { FCancelled = true; }
+    // True when the operation was cancelled or the thread is ending.
+    bool ShouldStop() const { return FCancelled || FTerminated; }
+    // Asks the thread to end: an idle thread wakes and ends, a busy one sees
+    // ShouldStop and ends after its operation.
+    void Terminate();
+
+    void SetOnExecute(TThreadCallbackEvent Value) { FOnExecute = std::move(Value); }
+    void SetOnComplete(TThreadCallbackCompleteEvent Value) { FOnComplete = std::move(Value); }
+    void SetOnException(TThreadCallbackExceptionEvent Value) { FOnException = std::move(Value); }
+    const TThreadCallbackEvent& OnExecute() const { return FOnExecute; }
+    const TThreadCallbackCompleteEvent& OnComplete() const { return FOnComplete; }
+    const TThreadCallbackExceptionEvent& OnException() const { return FOnException; }
+
+    // Freed by the thread after the operation, and on every other path by
+    // which the thread leaves it (termination, the thread's end).
+    template <class T> void SetObjectToFree(std::unique_ptr<T> Obj)
+    {
+        FObjectToFree = TOwned(Obj.release(), [](void* P) { delete static_cast<T*>(P); });
+    }
+    void* ObjectToFree() const { return FObjectToFree.get(); }
+
+    // Caller data, not owned, cleared after each operation.
+    QString StringData1, StringData2, StringData3, StringData4;
+    int32_t IntData1 = 0, IntData2 = 0, IntData3 = 0, IntData4 = 0;
+    void* DataObject1 = nullptr;
+    void* DataObject2 = nullptr;
+    void* DataObject3 = nullptr;
+    void* DataObject4 = nullptr;
+    void* Data1 = nullptr;
+    void* Data2 = nullptr;
+    void* Data3 = nullptr;
+    void* Data4 = nullptr;
+
+    int32_t CreatedIndex() const { return FCreatedIndex; }
+
+private:
+    friend class TThreadPool;
+    using TOwned = std::unique_ptr<void, void (*)(void*)>;
+
+    TThreadPoolThread(std::shared_ptr<TThreadPoolCore> Core, int32_t CreatedIndex);
+    ~TThreadPoolThread();
+
+    void Execute();
+    void RunOperation();
+    void ClearState();
+    void FreeObjectToFree();
+    // Takes the thread out of the pool's lists (unless the pool is gone).
+    void LeavePool();
+
+    std::mutex FEventLock;
+    std::condition_variable FEventChanged;
+    bool FSignalled = false;
+
+    TThreadCallbackEvent FOnExecute;
+    TThreadCallbackCompleteEvent FOnComplete;
+    TThreadCallbackExceptionEvent FOnException;
+    std::atomic<bool> FCancelled{false};
+    std::atomic<bool> FTerminated{false};
+    std::shared_ptr<TThreadPoolCore> FCore;
+    TOwned FObjectToFree{nullptr, [](void*) {}};
+    int32_t FCreatedIndex = 0;
+};
+
+} // namespace trv

@@ -1,0 +1,264 @@
+#include "trvThreadPool.h"
+#include "trvCancellationToken.h"
+#include "trvSysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
+
+using namespace trv;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& Done, std::chrono::milliseconds Timeout = 5000ms)
+{
+    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > Deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Counts its own destruction, to see that ObjectToFree is freed.
+struct TTracked
+{
+    explicit TTracked(std::atomic<int>& Freed) : FFreed(Freed) {}
+    ~TTracked() { ++FFreed; }
+    std::atomic<int>& FFreed;
+};
+
+// Runs one operation on Thread and waits until the thread is idle again.
+void RunAndWait(
+    TThreadPool& Pool, TThreadPoolThread* Thread, TThreadCallbackEvent Op = [](TThreadPoolThread*) {})
+{
+    const int32_t IdleBefore = Pool.IdleCount();
+    Thread->SetOnExecute(std::move(Op));
+    Thread->StartOperation();
+    ASSERT_TRUE(WaitUntil([&] { return Pool.IdleCount() == IdleBefore + 1; }));
+}
+
+} // namespace
+
+TEST(ThreadPool, HandsOutTheLongestIdleThreadAndGrowsWhenNoneIsIdle)
+{
+    TThreadPool Pool(tpNormal, 2);
+    Pool.SetStartDelay(0);
+    EXPECT_EQ(Pool.IdleCount(), 2);
+    TThreadPoolThread* T0 = Pool.GetThread();
+    TThreadPoolThread* T1 = Pool.GetThread();
+    EXPECT_EQ(T0->CreatedIndex(), 0);
+    EXPECT_EQ(T1->CreatedIndex(), 1);
+    TThreadPoolThread* T2 = Pool.GetThread(); // none idle: one more
+    EXPECT_EQ(T2->CreatedIndex(), 2);
+    EXPECT_EQ(Pool.BusyCount(), 3);
+
+    // Returned in the order T1, T2, T0: handed out again in that order.
+    RunAndWait(Pool, T1);
+    RunAndWait(Pool, T2);
+    RunAndWait(Pool, T0);
+    EXPECT_EQ(Pool.BusyCount(), 0);
+    EXPECT_EQ(Pool.GetThread(), T1);
+    EXPECT_EQ(Pool.GetThread(), T2);
+    EXPECT_EQ(Pool.GetThread(), T0);
+    EXPECT_EQ(Pool.CreatedCount(), 3);
+}
+
+TEST(ThreadPool, ZeroStartCountMakesNoThread)
+{
+    TThreadPool Pool(tpNormal, 0);
+    EXPECT_EQ(Pool.IdleCount(), 0);
+    EXPECT_EQ(Pool.StartDelay(), 8);
+    EXPECT_EQ(Pool.GetThread()->CreatedIndex(), 0);
+}
+
+TEST(ThreadPool, CancelledWithinTheStartDelaySkipsTheOperationButCompletes)
+{
+    TThreadPool Pool(tpNormal, 1);
+    Pool.SetStartDelay(300);
+    std::atomic<bool> Ran{false};
+    std::promise<bool> Completed;
+    TThreadPoolThread* T = Pool.GetThread();
+    T->SetOnExecute([&](TThreadPoolThread*) { Ran = true; });
+    T->SetOnComplete([&](TThreadPoolThread*, bool Success) { Completed.set_value(Success); });
+    T->StartOperation();
+    T->CancelOperation();
+    auto Result = Completed.get_future();
+    ASSERT_EQ(Result.wait_for(5s), std::future_status::ready);
+    EXPECT_TRUE(Result.get());
+    EXPECT_FALSE(Ran);
+}
+
+TEST(ThreadPool, ALateCancelDoesNotSkipTheNextOperation)
+{
+    TThreadPool Pool(tpNormal, 1);
+    Pool.SetStartDelay(0);
+    TThreadPoolThread* T = Pool.GetThread();
+    RunAndWait(Pool, T);
+    // A caller cancels its old render after the thread went back idle.
+    T->CancelOperation();
+    ASSERT_EQ(Pool.GetThread(), T);
+    std::atomic<bool> Ran{false};
+    RunAndWait(Pool, T, [&](TThreadPoolThread* Self) { Ran = !Self->ShouldStop(); });
+    EXPECT_TRUE(Ran);
+}
+
+TEST(ThreadPool, AnOperationThatRaisesIsReportedAndTheThreadServesOn)
+{
+    TThreadPool Pool(tpNormal, 1);
+    Pool.SetStartDelay(0);
+    TThreadPoolThread* T = Pool.GetThread();
+    QString Error;
+    std::atomic<int> Completions{0};
+    bool Success = true;
+    T->SetOnException([&](TThreadPoolThread* Sender, const std::exception& E) {
+        EXPECT_EQ(Sender, T);
+        Error = QString::fromUtf8(E.what());
+    });
+    T->SetOnComplete([&](TThreadPoolThread*, bool Ok) {
+        Success = Ok;
+        ++Completions;
+    });
+    RunAndWait(Pool, T, [](TThreadPoolThread*) { throw EInvalidOperation(QStringLiteral("render failed")); });
+    EXPECT_EQ(Error, QStringLiteral("render failed"));
+    EXPECT_FALSE(Success);
+    EXPECT_EQ(Completions, 1);
+
+    // The same thread runs the next operation; the old events are gone.
+    ASSERT_EQ(Pool.GetThread(), T);
+    EXPECT_FALSE(T->OnComplete());
+    std::atomic<bool> Ran{false};
+    RunAndWait(Pool, T, [&](TThreadPoolThread*) { Ran = true; });
+    EXPECT_TRUE(Ran);
+    EXPECT_EQ(Completions, 1);
+}
+
+TEST(ThreadPool, ClearsDataAndFreesTheObjectAfterTheOperation)
+{
+    TThreadPool Pool(tpNormal, 2);
+    Pool.SetStartDelay(0);
+    Pool.GetThread();
+    TThreadPoolThread* T = Pool.GetThread();
+    std::atomic<int> Freed{0};
+    int Target = 0;
+    T->SetObjectToFree(std::make_unique<TTracked>(Freed));
+    T->StringData2 = QStringLiteral("layer");
+    T->IntData3 = 7;
+    T->DataObject1 = &Target;
+    T->Data4 = &Target;
+    bool SawData = false;
+    RunAndWait(Pool, T, [&](TThreadPoolThread* Self) { SawData = Self->IntData3 == 7 && Freed == 0; });
+    EXPECT_TRUE(SawData);
+    EXPECT_EQ(Freed, 1);
+    EXPECT_EQ(T->ObjectToFree(), nullptr);
+    EXPECT_TRUE(T->StringData2.isEmpty());
+    EXPECT_EQ(T->IntData3, 0);
+    EXPECT_EQ(T->DataObject1, nullptr);
+    EXPECT_EQ(T->Data4, nullptr);
+    EXPECT_FALSE(T->OnExecute());
+    EXPECT_EQ(T->CreatedIndex(), 1);
+}
+
+TEST(ThreadPool, FreesTheObjectOnEveryWayOut)
+{
+    std::atomic<int> Freed{0};
+    {
+        // A reserved thread that is never started, then the pool goes.
+        TThreadPool Pool(tpNormal, 1);
+        TThreadPoolThread* T = Pool.GetThread();
+        T->SetObjectToFree(std::make_unique<TTracked>(Freed));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Freed == 1; }));
+
+    TThreadPool Pool(tpNormal, 1);
+    Pool.SetStartDelay(0);
+    // Terminated while its operation runs.
+    TThreadPoolThread* T = Pool.GetThread();
+    T->SetObjectToFree(std::make_unique<TTracked>(Freed));
+    std::promise<void> Started;
+    T->SetOnExecute([&](TThreadPoolThread* Self) {
+        Started.set_value();
+        while (!Self->ShouldStop())
+            std::this_thread::sleep_for(1ms);
+    });
+    T->StartOperation();
+    Started.get_future().wait();
+    T->Terminate();
+    EXPECT_TRUE(WaitUntil([&] { return Freed == 2 && Pool.BusyCount() == 0; }));
+
+    // A completion event that raises ends the thread.
+    T = Pool.GetThread();
+    T->SetObjectToFree(std::make_unique<TTracked>(Freed));
+    T->SetOnComplete([](TThreadPoolThread*, bool) { throw EInvalidOperation(QStringLiteral("late")); });
+    T->SetOnExecute([](TThreadPoolThread*) {});
+    T->StartOperation();
+    EXPECT_TRUE(WaitUntil([&] { return Freed == 3 && Pool.BusyCount() == 0; }));
+    EXPECT_EQ(Pool.IdleCount(), 0); // the ended thread is not listed
+    EXPECT_EQ(Pool.GetThread()->CreatedIndex(), 2);
+}
+
+TEST(ThreadPool, ATerminatedReservedThreadEndsAtOnce)
+{
+    TThreadPool Pool(tpNormal, 2);
+    TThreadPoolThread* T = Pool.GetThread();
+    std::atomic<bool> Ran{false};
+    T->SetOnExecute([&](TThreadPoolThread*) { Ran = true; });
+    T->Terminate();
+    EXPECT_TRUE(WaitUntil([&] { return Pool.BusyCount() == 0; }));
+    EXPECT_EQ(Pool.IdleCount(), 1);
+    EXPECT_FALSE(Ran);
+}
+
+TEST(ThreadPool, DestroyingThePoolWithOperationsRunningIsSafe)
+{
+    std::atomic<int> Started{0};
+    std::atomic<int> Ended{0};
+    {
+        TThreadPool Pool(tpNormal, 4);
+        Pool.SetStartDelay(0);
+        for (int I = 0; I < 4; ++I) {
+            TThreadPoolThread* T = Pool.GetThread();
+            T->SetOnExecute([&](TThreadPoolThread* Self) {
+                ++Started;
+                while (!Self->ShouldStop())
+                    std::this_thread::sleep_for(1ms);
+            });
+            T->SetOnComplete([&](TThreadPoolThread*, bool) { ++Ended; });
+            T->StartOperation();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return Started == 4; }));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Ended == 4; }));
+}
+
+TEST(CancellationToken, RoutinesAcceptAnEmptyToken)
+{
+    std::shared_ptr<ICancellationToken> None;
+    SetCancelled(None);
+    SetCancelled(None, 5);
+    EXPECT_FALSE(IsCancelled(None));
+    EXPECT_FALSE(IsStateValue(None, 0));
+}
+
+TEST(CancellationToken, CarriesTheLastStateValue)
+{
+    std::shared_ptr<ICancellationToken> Token;
+    auto Returned = InitCancellationToken(Token);
+    EXPECT_EQ(Returned, Token);
+    EXPECT_NE(TCancellationTokenFactory::GetObject(), Token);
+    EXPECT_FALSE(IsCancelled(Token));
+    EXPECT_FALSE(IsStateValue(Token, 0)); // not cancelled yet
+
+    SetCancelled(Token);
+    EXPECT_TRUE(IsCancelled(Token));
+    EXPECT_TRUE(IsStateValue(Token, 0));
+    SetCancelled(Token, 42);
+    EXPECT_TRUE(IsStateValue(Token, 42));
+    EXPECT_FALSE(IsStateValue(Token, 0));
+}
