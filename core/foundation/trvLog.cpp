@@ -117,7 +117,8 @@ void TBaseLog::Log(const QString& Message)
     std::lock_guard guard(FLock);
     if (!FWriter)
         return;
-    const QString line = Format("[%ld, %s]: ", CurrentThreadId(), NowText()) + Message + QStringLiteral("\r\n");
+    const QString line =
+        Format("[%ld, %s]: ", CurrentThreadId(), NowText()) + Message + QStringLiteral("\r\n");
     FWriter->write(line.toUtf8());
 }
 

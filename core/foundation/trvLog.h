@@ -44,18 +44,15 @@ public:
     virtual void Clicked(const QString& Name) = 0;
     virtual void Flush() = 0;
 
-    template <typename... Args>
-    void LogFmt(const char* Pattern, const Args&... args)
+    template <typename... Args> void LogFmt(const char* Pattern, const Args&... args)
     {
         Log(Format(Pattern, args...));
     }
-    template <typename... Args>
-    void LogVerboseFmt(const char* Pattern, const Args&... args)
+    template <typename... Args> void LogVerboseFmt(const char* Pattern, const Args&... args)
     {
         LogVerbose(Format(Pattern, args...));
     }
-    template <typename... Args>
-    void ErrorFmt(const char* Pattern, const Args&... args)
+    template <typename... Args> void ErrorFmt(const char* Pattern, const Args&... args)
     {
         Error(Format(Pattern, args...));
     }
@@ -71,8 +68,7 @@ using ILogPtr = std::shared_ptr<ILog>;
 class TBaseLog : public ILog, public std::enable_shared_from_this<TBaseLog>
 {
 public:
-    template <typename T, typename... A>
-    static std::shared_ptr<T> New(A&&... args)
+    template <typename T, typename... A> static std::shared_ptr<T> New(A&&... args)
     {
         auto log = std::make_shared<T>(std::forward<A>(args)...);
         log->Open();

@@ -67,9 +67,9 @@ TEST(Log, FirstLogIsDefaultAndNeverOutlivesItself)
         EXPECT_TRUE(HasDefaultLog());
         EXPECT_EQ(DefaultLog().get(), first.get());
         EXPECT_TRUE(first->GetIsOpen());
-        EXPECT_TRUE(first->GetLogFileName().endsWith(QStringLiteral("/Documents/Trevalonics/Logs/First (") +
-                                                    QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
-                                                    QStringLiteral(").log")))
+        EXPECT_TRUE(first->GetLogFileName().endsWith(
+            QStringLiteral("/Documents/Trevalonics/Logs/First (") +
+            QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral(").log")))
             << first->GetLogFileName().toStdString();
     }
     EXPECT_FALSE(HasDefaultLog());
@@ -86,7 +86,8 @@ TEST(Log, HeaderLines)
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("]: UnitTest log")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral("]: Thread ID: ")));
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(", running from: ") + QCoreApplication::applicationFilePath()));
+    EXPECT_TRUE(
+        lines[1].endsWith(QStringLiteral(", running from: ") + QCoreApplication::applicationFilePath()));
     EXPECT_TRUE(lines[2].contains(QStringLiteral("]: Date: ")));
 }
 
@@ -118,20 +119,13 @@ TEST(Log, LinesOfEachOperation)
 
     const QString address = QString::number(reinterpret_cast<quintptr>(&object), 16).toUpper();
     const QStringList expected = {
-        "[LOGGING]: on",
-        "[METHOD]: Open(a, b)",
-        "[METHOD]: Close()",
-        "[METHOD]: Read@" + address + "(x)",
-        "[WARNING]: ",
-        "[ERROR]: bad %s %d value",
-        "[ERROR]: code 42",
-        "[USERSELECTED]: Item",
-        "[FILENOTFOUND]: a.txt",
-        "[CLICKED]: OK",
-        "detail shown",
-        "[METHOD]: Shown(1)",
-        "[LOGGING]: off",
-        "100% ünïcode",
+        "[LOGGING]: on",         "[METHOD]: Open(a, b)",
+        "[METHOD]: Close()",     "[METHOD]: Read@" + address + "(x)",
+        "[WARNING]: ",           "[ERROR]: bad %s %d value",
+        "[ERROR]: code 42",      "[USERSELECTED]: Item",
+        "[FILENOTFOUND]: a.txt", "[CLICKED]: OK",
+        "detail shown",          "[METHOD]: Shown(1)",
+        "[LOGGING]: off",        "100% ünïcode",
     };
     EXPECT_EQ(Messages(*log), expected);
 }
