@@ -74,6 +74,7 @@ function(trv_add_tests library)
   target_precompile_headers(${_exe} PRIVATE ${TRV_QT_PCH} <gtest/gtest.h>)
   gtest_discover_tests(${_exe}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TRV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
                TIMEOUT 300)

@@ -1,0 +1,123 @@
+#pragma once
+
+// Lists of subscribers to one event. Subscribers run in the order they
+// subscribed; each subscription returns a token that removes it. Whether a
+// subscriber's exception stops the others and reaches the sender, or is
+// swallowed so the rest still run, is chosen per list.
+//
+// Subscribing or unsubscribing from inside a call is safe: a call works on the
+// subscribers present when it started, skipping any removed meanwhile;
+// subscribers added meanwhile run from the next call on.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace trv {
+
+// Identifies one subscription; 0 is never handed out.
+using TEventToken = std::uint64_t;
+
+enum TEventErrorPolicy
+{
+    epSwallow, // a subscriber's exception is dropped; the others still run
+    epPassOn,  // a subscriber's exception stops the call and reaches the sender
+};
+
+// A process-wide source of unique tokens, so a token from one list never
+// removes a subscription from another.
+TEventToken NewEventToken();
+
+template <typename... Args> class TEventList
+{
+public:
+    using THandler = std::function<void(Args...)>;
+
+    explicit TEventList(TEventErrorPolicy Policy) : FPolicy(Policy) {}
+    // Subscribers of a list destroyed during a call are not called any more.
+    ~TEventList() { Clear(); }
+    TEventList(const TEventList&) = delete;
+    TEventList& operator=(const TEventList&) = delete;
+
+    TEventErrorPolicy Policy() const { return FPolicy; }
+
+    // Appends a subscriber; an empty function is not stored and gives 0.
+    TEventToken Add(THandler Handler)
+    {
+        if (!Handler)
+            return 0;
+        auto E = std::make_shared<TEntry>();
+        E->Token = NewEventToken();
+        E->Handler = std::move(Handler);
+        FEntries.push_back(E);
+        return E->Token;
+    }
+
+    // Removes the subscription; false when the token is not (or no longer) here.
+    bool Remove(TEventToken Token)
+    {
+        for (auto It = FEntries.begin(); It != FEntries.end(); ++It) {
+            if ((*It)->Token == Token) {
+                (*It)->Removed = true;
+                FEntries.erase(It);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Clear()
+    {
+        for (auto& E : FEntries)
+            E->Removed = true;
+        FEntries.clear();
+    }
+
+    int Count() const { return int(FEntries.size()); }
+    bool IsEmpty() const { return FEntries.empty(); }
+    bool Contains(TEventToken Token) const
+    {
+        for (const auto& E : FEntries)
+            if (E->Token == Token)
+                return true;
+        return false;
+    }
+
+    // Calls every subscriber in subscription order.
+    void Send(Args... A) const
+    {
+        // The copy keeps the subscribers (and their functions) alive even
+        // when one of them clears the list or destroys its owner.
+        const std::vector<std::shared_ptr<TEntry>> Snapshot = FEntries;
+        const TEventErrorPolicy Policy = FPolicy;
+        for (const auto& E : Snapshot) {
+            if (E->Removed)
+                continue;
+            if (Policy == epPassOn) {
+                E->Handler(A...);
+            } else {
+                try {
+                    E->Handler(A...);
+                } catch (...) {
+                    // Swallowed by this list's contract.
+                }
+            }
+        }
+    }
+
+    void operator()(Args... A) const { Send(A...); }
+
+private:
+    struct TEntry
+    {
+        TEventToken Token = 0;
+        THandler Handler;
+        bool Removed = false;
+    };
+
+    TEventErrorPolicy FPolicy;
+    std::vector<std::shared_ptr<TEntry>> FEntries;
+};
+
+} // namespace trv

@@ -1,0 +1,166 @@
+#include "trvMessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+namespace trv {
+
+namespace {
+
+TMsgBoxPresenter& Presenter()
+{
+    static TMsgBoxPresenter presenter;
+    return presenter;
+}
+
+struct ButtonMap
+{
+    QMessageBox::StandardButton Button;
+    uint32_t Id;
+};
+
+constexpr ButtonMap kButtons[] = {
+    {QMessageBox::Ok, IDOK},       {QMessageBox::Cancel, IDCANCEL}, {QMessageBox::Abort, IDABORT},
+    {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}, {QMessageBox::Yes, IDYES},
+    {QMessageBox::No, IDNO},
+};
+
+QMessageBox::StandardButtons ButtonsOf(uint32_t flags)
+{
+    switch (flags & 0x0F) {
+    case MB_OKCANCEL:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MB_ABORTRETRYIGNORE:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case MB_YESNOCANCEL:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MB_YESNO:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MB_RETRYCANCEL:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon IconOf(uint32_t flags)
+{
+    switch (flags & 0xF0) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+uint32_t TMsgBox::DefaultPresenter(const TMsgBoxRequest& request)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return 0;
+    // Nobody can answer a box on the offscreen platform (test runs, CI): the
+    // box counts as not shown instead of blocking the run for ever.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return 0;
+    QMessageBox box(IconOf(request.Flags), request.Title, request.Text, ButtonsOf(request.Flags),
+                    request.Owner);
+    box.setTextFormat(Qt::PlainText);
+    const int pressed = box.exec();
+    for (const ButtonMap& b : kButtons)
+        if (pressed == b.Button)
+            return b.Id;
+    // Closing the box with Escape or the title bar counts as Cancel when the
+    // box has one, else as its only button.
+    if ((request.Flags & 0x0F) == MB_OK)
+        return IDOK;
+    if ((request.Flags & 0x0F) == MB_YESNO)
+        return 0;
+    return IDCANCEL;
+}
+
+TMsgBoxPresenter TMsgBox::SetPresenter(TMsgBoxPresenter presenter)
+{
+    TMsgBoxPresenter previous = std::move(Presenter());
+    Presenter() = std::move(presenter);
+    return previous;
+}
+
+QWidget* TMsgBox::GetHandle()
+{
+    return QApplication::activeWindow();
+}
+
+uint32_t TMsgBox::Show(const QString& Text, const QString& Title, uint32_t Flags, QWidget* FocusControl)
+{
+    QPointer<QWidget> focus(FocusControl);
+    const TMsgBoxRequest request{Text, Title, Flags, GetHandle()};
+    uint32_t result = 0;
+    try {
+        result = Presenter() ? Presenter()(request) : DefaultPresenter(request);
+    } catch (...) {
+        result = 0;
+    }
+    if (focus)
+        focus->setFocus();
+    return result;
+}
+
+uint32_t TMsgBox::YesNo(const QString& Text, const QString& Title)
+{
+    return Show(Text, Title, MB_ICONQUESTION | MB_YESNO, nullptr);
+}
+
+uint32_t TMsgBox::YesNoCancel(const QString& Text, const QString& Title)
+{
+    return Show(Text, Title, MB_ICONQUESTION | MB_YESNOCANCEL, nullptr);
+}
+
+void TMsgBox::Error(const QString& Text, const QString& Title, QWidget* FocusControl)
+{
+    Show(Text, Title, MB_ICONERROR | MB_OK, FocusControl);
+}
+
+void TMsgBox::Info(const QString& Text, const QString& Title, QWidget* FocusControl)
+{
+    Show(Text, Title, MB_ICONINFORMATION | MB_OK, FocusControl);
+}
+
+TMsgBoxPresenterScope::TMsgBoxPresenterScope(TMsgBoxPresenter presenter)
+    : FPrevious(TMsgBox::SetPresenter(std::move(presenter)))
+{}
+
+TMsgBoxPresenterScope::~TMsgBoxPresenterScope()
+{
+    TMsgBox::SetPresenter(std::move(FPrevious));
+}
+
+bool ClickedOK(uint32_t button)
+{
+    return button == IDOK;
+}
+
+bool ClickedCancel(uint32_t button)
+{
+    return button == IDCANCEL;
+}
+
+bool ClickedYes(uint32_t button)
+{
+    return button == IDYES;
+}
+
+bool ClickedNo(uint32_t button)
+{
+    return button == IDNO;
+}
+
+} // namespace trv

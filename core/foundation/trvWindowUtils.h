@@ -1,0 +1,15 @@
+#pragma once
+
+class QMdiArea;
+class QWidget;
+
+namespace trv {
+
+// The application's active window, or null when none is active.
+QWidget* GetActiveScreenHandle();
+
+// Asks every MDI sub-window that has a system menu to close, in creation
+// order; a failure while one closes does not stop the others.
+void MDICloseAll(QMdiArea* form);
+
+} // namespace trv
