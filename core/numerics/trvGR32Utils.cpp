@@ -20,26 +20,21 @@ void EnsureArgb32(QImage& Image)
 
 QColor ToQColor(TColor32 Color) { return QColor::fromRgba(Color); }
 
-int HexDigit(QChar C)
+bool IsHexDigit(QChar C)
 {
     const char16_t u = C.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
 }
 
-// One channel of a colour text: two hexadecimal digits at Index (0-based).
+// One channel of a colour text: the two characters at Index (0-based) read
+// as a "$" hexadecimal integer. Anything but two hexadecimal digits fails with
+// the integer-conversion error, which quotes "$" and the pair.
 uint8_t HexPair(const QString& Text, int Index)
 {
-    const int high = HexDigit(Text[Index]);
-    const int low = HexDigit(Text[Index + 1]);
-    if (high < 0 || low < 0)
-        throw EConvertError(QStringLiteral("'$%1' is not a valid integer value").arg(Text.mid(Index, 2)));
-    return uint8_t(high * 16 + low);
+    const QString pair = Text.mid(Index, 2);
+    if (!IsHexDigit(pair[0]) || !IsHexDigit(pair[1]))
+        throw EConvertError(QStringLiteral("'$%1' is not a valid integer value").arg(pair));
+    return uint8_t(StrToInt(QLatin1Char('$') + pair));
 }
 
 uint8_t ClampChannel(int32_t Value) { return uint8_t(std::clamp(Value, 0, 255)); }
