@@ -1,0 +1,41 @@
+#pragma once
+
+// Shared pieces of the web-request tests: a certificate authority for the
+// whole run, its certificate as the client's trusted CA file, and a wait
+// that keeps the main thread's events flowing (hand-overs need them).
+
+#include "TestHttpServer.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+namespace trvtest {
+
+// The run's test CA (made on first use).
+TTestCertificateAuthority& TestCa();
+// A PEM file holding the test CA's certificate.
+QString TestCaFile();
+
+// Processes the main thread's events until Done or the time-out; true when
+// Done.
+bool PumpUntil(const std::function<bool()>& Done,
+               std::chrono::milliseconds Timeout = std::chrono::seconds(10));
+// Processes events for a while (to see that nothing more arrives).
+void PumpFor(std::chrono::milliseconds Duration);
+
+// Points the transport at the test CA and a short stall limit for one test,
+// and puts the previous settings back afterwards.
+class TScopedHttpTestSettings
+{
+public:
+    explicit TScopedHttpTestSettings(int StallLimitMs = 5000);
+    ~TScopedHttpTestSettings();
+
+private:
+    QString FCaFile;
+    int FStallMs;
+};
+
+} // namespace trvtest

@@ -1,0 +1,128 @@
+#pragma once
+
+// A small HTTP/1.1 server on the loopback interface for tests, over plain
+// TCP or TLS, and a throw-away certificate authority to make TLS identities.
+//
+//   trvtest::TTestHttpServer Server([](const trvtest::TTestHttpRequest& R) {
+//       return trvtest::TTestHttpReply::Ok("hello");
+//   });
+//   ... request Server.Url("/path") ...
+//   Server.Requests()  // what arrived, in order
+//
+// Each connection is served on its own thread and closed after one reply.
+// The handler runs on that thread. The destructor stops at once, also while
+// a reply is being delayed, so a test never hangs on the server.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace trvtest {
+
+struct TTestHttpRequest
+{
+    QByteArray Method;
+    QByteArray Target; // as sent: a path, or an absolute address to a proxy
+    QByteArray Version;
+    QList<QPair<QByteArray, QByteArray>> Headers;
+    QByteArray Body;
+
+    // The first header of that name (any case); empty when missing.
+    QByteArray Header(const QByteArray& Name) const;
+    bool HasHeader(const QByteArray& Name) const;
+};
+
+struct TTestHttpReply
+{
+    int Status = 200;
+    QByteArray Reason = "OK";
+    QList<QPair<QByteArray, QByteArray>> Headers;
+    QByteArray Body;
+    // Wait this long before answering (cut short when the server stops).
+    int DelayMs = 0;
+
+    static TTestHttpReply Ok(const QByteArray& Body);
+    static TTestHttpReply WithStatus(int Code, const QByteArray& Reason, const QByteArray& Body = {});
+};
+
+// A TLS certificate and its private key, both PEM.
+struct TTlsIdentity
+{
+    QByteArray CertificatePem;
+    QByteArray PrivateKeyPem;
+};
+
+// A certificate authority made for one test run (P-256 keys, SHA-256).
+class TTestCertificateAuthority
+{
+public:
+    explicit TTestCertificateAuthority(const QString& CommonName = QStringLiteral("Trevalonics Test CA"));
+    ~TTestCertificateAuthority();
+    TTestCertificateAuthority(const TTestCertificateAuthority&) = delete;
+    TTestCertificateAuthority& operator=(const TTestCertificateAuthority&) = delete;
+
+    QByteArray CertificatePem() const;
+    // A server certificate for the given subject alternative names, in
+    // OpenSSL's form: "DNS:localhost,IP:127.0.0.1".
+    TTlsIdentity
+    IssueServer(const QString& SubjectAltNames = QStringLiteral("DNS:localhost,IP:127.0.0.1")) const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+class TTestHttpServer
+{
+public:
+    using THandler = std::function<TTestHttpReply(const TTestHttpRequest&)>;
+
+    // No handler: every request gets 200 and an empty body. With Tls the
+    // server speaks HTTPS only.
+    explicit TTestHttpServer(THandler Handler = {}, std::optional<TTlsIdentity> Tls = std::nullopt);
+    ~TTestHttpServer();
+    TTestHttpServer(const TTestHttpServer&) = delete;
+    TTestHttpServer& operator=(const TTestHttpServer&) = delete;
+
+    uint16_t Port() const { return FPort; }
+    // "http://127.0.0.1:<port><path>", or "https://localhost:<port><path>".
+    QString Url(const QString& Path = QStringLiteral("/")) const;
+
+    QList<TTestHttpRequest> Requests() const;
+    int RequestCount() const;
+    // Connections accepted (also those that never sent a whole request).
+    int ConnectionCount() const { return FConnections; }
+
+    void Stop();
+
+private:
+    struct TTls;
+    void AcceptLoop();
+    void Serve(int Fd);
+    bool WaitOrStop(int Milliseconds);
+
+    THandler FHandler;
+    std::unique_ptr<TTls> FTls;
+    int FListenFd = -1;
+    uint16_t FPort = 0;
+    std::atomic<bool> FStopping{false};
+    std::atomic<int> FConnections{0};
+    mutable std::mutex FLock;
+    std::condition_variable FStopSignal;
+    QList<TTestHttpRequest> FRequests;
+    std::vector<std::thread> FWorkers;
+    std::thread FAcceptor;
+};
+
+} // namespace trvtest

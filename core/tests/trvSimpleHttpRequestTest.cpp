@@ -1,0 +1,531 @@
+#include "trvSimpleHttpRequest.h"
+#include "HttpTestSupport.h"
+#include "TestHttpServer.h"
+#include "trvProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+using namespace trv;
+using namespace trvtest;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString AsText(const TByteArray& Data)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(Data.data()), static_cast<qsizetype>(Data.size()));
+}
+
+// What an asynchronous request reported, and on which thread.
+struct TOutcome
+{
+    std::mutex Lock;
+    int Successes = 0;
+    int Errors = 0;
+    TByteArray Data;
+    QString Error;
+    bool CallbacksOnMainThread = true;
+    std::vector<std::pair<int64_t, int64_t>> Progress;
+    bool ProgressOnMainThread = false;
+
+    int Outcomes()
+    {
+        std::lock_guard Guard(Lock);
+        return Successes + Errors;
+    }
+    THttpRequestSuccessEvent OnSuccess()
+    {
+        return [this](const TByteArray& D) {
+            std::lock_guard Guard(Lock);
+            ++Successes;
+            Data = D;
+            CallbacksOnMainThread &= QThread::currentThread() == qApp->thread();
+        };
+    }
+    THttpRequestErrorEvent OnError()
+    {
+        return [this](const QString& E) {
+            std::lock_guard Guard(Lock);
+            ++Errors;
+            Error = E;
+            CallbacksOnMainThread &= QThread::currentThread() == qApp->thread();
+        };
+    }
+    THttpRequestProgressEvent OnProgress()
+    {
+        return [this](int64_t Pos, int64_t Max) {
+            std::lock_guard Guard(Lock);
+            Progress.emplace_back(Pos, Max);
+            ProgressOnMainThread |= QThread::currentThread() == qApp->thread();
+        };
+    }
+};
+
+class HttpRequestTest : public testing::Test
+{
+protected:
+    void SetUp() override { QFile::remove(TProxySettings().FileName()); }
+    void TearDown() override { QFile::remove(TProxySettings().FileName()); }
+
+    TScopedHttpTestSettings FSettings;
+};
+
+TTestHttpServer::THandler Echo(const QByteArray& Body)
+{
+    return [Body](const TTestHttpRequest&) { return TTestHttpReply::Ok(Body); };
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Texts
+
+TEST(HttpParamEncode, EncodesEveryUtf8ByteButTheUnreservedFew)
+{
+    const std::pair<QString, QString> Cases[] = {
+        {QStringLiteral("a b.c~d*e-f_g"), QStringLiteral("a%20b%2Ec%7Ed*e-f_g")},
+        {QStringLiteral("AZaz09"), QStringLiteral("AZaz09")},
+        {QStringLiteral("+&=/?%"), QStringLiteral("%2B%26%3D%2F%3F%25")},
+        {QStringLiteral("\u00e9"), QStringLiteral("%C3%A9")},
+        // Not "%41": that would be the letter A.
+        {QStringLiteral("\u0141A"), QStringLiteral("%C5%81A")},
+        {QString::fromUtf8("\xF0\x9F\x8C\xA7"), QStringLiteral("%F0%9F%8C%A7")},
+        {QString(), QString()},
+    };
+    for (const auto& [Text, Encoded] : Cases)
+        EXPECT_EQ(HttpParamEncode(Text), Encoded) << Text.toStdString();
+}
+
+TEST(FormatUrl, AppendsPairsWithUnencodedKeys)
+{
+    struct
+    {
+        QString Url;
+        THttpParams Params;
+        QString Expected;
+    } const Cases[] = {
+        {QStringLiteral("/p"), {}, QStringLiteral("/p")},
+        {QString(), {{"a", "1"}}, QStringLiteral("a=1")},
+        {QStringLiteral("/p?x=1"), {{"a", "1"}}, QStringLiteral("/p?x=1?a=1")},
+        {QStringLiteral("/p"), {{"b", "x y"}, {"a", "1"}}, QStringLiteral("/p?a=1&b=x%20y")},
+        {QString(), {{"k y", "v"}}, QStringLiteral("k y=v")},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(FormatUrl(C.Url, C.Params), C.Expected);
+}
+
+// ---------------------------------------------------------------------------
+// Synchronous requests
+
+TEST_F(HttpRequestTest, RefusesAMethodOutsideTheFourBeforeSendingAnything)
+{
+    TTestHttpServer Server;
+    for (const char* Method : {"get", "Post", "PATCH", "HEAD", ""}) {
+        try {
+            HttpRequestSync(Method, Server.Url(), {{"a", "1"}});
+            ADD_FAILURE() << Method;
+        } catch (const EArgumentException& E) {
+            EXPECT_EQ(E.Message(), QStringLiteral("Method"));
+        }
+        TOutcome Outcome;
+        EXPECT_THROW(HttpRequest(Method, Server.Url(), {}, Outcome.OnSuccess(), Outcome.OnError()),
+                     EArgumentException);
+        PumpFor(20ms);
+        EXPECT_EQ(Outcome.Outcomes(), 0);
+    }
+    EXPECT_EQ(Server.ConnectionCount(), 0);
+}
+
+namespace {
+
+struct TMethodCase
+{
+    const char* Method;
+    THttpParams Params;
+    const char* Target;
+    const char* Body;
+    const char* ContentType; // nullptr: no such header
+    const char* Result;
+};
+
+class HttpMethodTest : public HttpRequestTest, public testing::WithParamInterface<TMethodCase>
+{
+};
+
+} // namespace
+
+TEST_P(HttpMethodTest, SendsParametersWhereTheMethodWantsThem)
+{
+    const TMethodCase& C = GetParam();
+    TTestHttpServer Server(Echo("reply body"));
+    const TByteArray Result = HttpRequestSync(C.Method, Server.Url(QStringLiteral("/svc")), C.Params);
+    EXPECT_EQ(AsText(Result), QString::fromUtf8(C.Result));
+    ASSERT_EQ(Server.RequestCount(), 1);
+    const TTestHttpRequest R = Server.Requests().first();
+    EXPECT_EQ(R.Method, QByteArray(C.Method));
+    EXPECT_EQ(R.Target, QByteArray(C.Target));
+    EXPECT_EQ(R.Body, QByteArray(C.Body));
+    EXPECT_EQ(R.Header("User-Agent"), QByteArray("Mozilla/5.0 (Trevalonics)"));
+    if (C.ContentType)
+        EXPECT_EQ(R.Header("Content-Type"), QByteArray(C.ContentType));
+    else
+        EXPECT_FALSE(R.HasHeader("Content-Type"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, HttpMethodTest,
+    testing::Values(
+        TMethodCase{"GET",
+                    {{"user", "Łukasz Ö"}, {"v", "2"}},
+                    "/svc?user=%C5%81ukasz%20%C3%96&v=2",
+                    "",
+                    nullptr,
+                    "reply body"},
+        TMethodCase{"GET", {}, "/svc", "", nullptr, "reply body"},
+        TMethodCase{"POST",
+                    {{"password", "p&ss=1"}, {"user", "a b"}},
+                    "/svc",
+                    "password=p%26ss%3D1&user=a%20b",
+                    "application/x-www-form-urlencoded",
+                    "reply body"},
+        TMethodCase{"POST", {}, "/svc", "", nullptr, "reply body"},
+        TMethodCase{"PUT", {{"a", "1"}}, "/svc", "a=1", "application/x-www-form-urlencoded", "reply body"},
+        // DELETE: parameters in the address, the reply's body dropped.
+        TMethodCase{"DELETE", {{"id", "7"}}, "/svc?id=7", "", nullptr, ""}));
+
+TEST_F(HttpRequestTest, RepliesOutsideTwoHundredAreFailures)
+{
+    struct
+    {
+        TTestHttpReply Reply;
+        QString Message;
+        int Status;
+    } const Cases[] = {
+        {TTestHttpReply::WithStatus(404, "Not Found", "missing"), QStringLiteral("HTTP/1.1 404 Not Found"),
+         404},
+        {TTestHttpReply::WithStatus(500, "Internal Server Error"),
+         QStringLiteral("HTTP/1.1 500 Internal Server Error"), 500},
+        {[] {
+             auto R = TTestHttpReply::WithStatus(302, "Found");
+             R.Headers.append(qMakePair(QByteArray("Location"), QByteArray("/elsewhere")));
+             return R;
+         }(),
+         QStringLiteral("HTTP/1.1 302 Found"), 302},
+        {TTestHttpReply::WithStatus(304, "Not Modified"), QStringLiteral("HTTP/1.1 304 Not Modified"), 304},
+    };
+    for (const auto& C : Cases) {
+        TTestHttpServer Server([&](const TTestHttpRequest&) { return C.Reply; });
+        try {
+            HttpRequestSync("GET", Server.Url(QStringLiteral("/a?token=SECRET")), {});
+            ADD_FAILURE() << C.Status;
+        } catch (const EHttpException& E) {
+            EXPECT_EQ(E.Message(), C.Message);
+            EXPECT_EQ(E.StatusCode(), C.Status);
+        }
+        EXPECT_EQ(Server.RequestCount(), 1) << "a redirect must not be followed";
+    }
+}
+
+TEST_F(HttpRequestTest, RefusesUnsafeAddressesAndKeepsAddressesOutOfErrors)
+{
+    const QString Addresses[] = {
+        QStringLiteral("http://example.invalid/get?token=SECRET"), // plain http off this computer
+        QStringLiteral("http://10.0.0.1/get?token=SECRET"),
+        QStringLiteral("ftp://127.0.0.1/get?token=SECRET"),
+        QStringLiteral("file:///etc/passwd?token=SECRET"),
+        QStringLiteral("not an address token=SECRET"),
+        QStringLiteral("http://127.0.0.1:1/get?token=SECRET"), // nothing listens: connection refused
+    };
+    for (const QString& Url : Addresses) {
+        try {
+            HttpRequestSync("GET", Url, {{"token2", "SECRET"}});
+            ADD_FAILURE() << Url.toStdString();
+        } catch (const EHttpException& E) {
+            EXPECT_FALSE(E.Message().contains(QStringLiteral("SECRET"))) << E.Message().toStdString();
+            EXPECT_FALSE(E.Message().contains(QStringLiteral("127.0.0.1"))) << E.Message().toStdString();
+            EXPECT_FALSE(E.Message().isEmpty());
+        }
+    }
+}
+
+TEST_F(HttpRequestTest, LoopbackForms)
+{
+    TTestHttpServer Server(Echo("ok"));
+    const QString Port = QString::number(Server.Port());
+    for (const QString& Host :
+         {QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("LocalHost")})
+        EXPECT_EQ(AsText(HttpRequestSync("GET", QStringLiteral("http://%1:%2/").arg(Host, Port), {})),
+                  QStringLiteral("ok"))
+            << Host.toStdString();
+}
+
+TEST_F(HttpRequestTest, AStalledReplyFailsAfterTheStallLimit)
+{
+    THttpTransportSettings::SetReadStallLimitMs(600);
+    TTestHttpServer Server([](const TTestHttpRequest&) {
+        auto R = TTestHttpReply::Ok("late");
+        R.DelayMs = 20000;
+        return R;
+    });
+    const auto Start = std::chrono::steady_clock::now();
+    try {
+        HttpRequestSync("GET", Server.Url(), {});
+        ADD_FAILURE();
+    } catch (const EHttpException& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("Read timed out."));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, 5s);
+}
+
+// ---------------------------------------------------------------------------
+// TLS
+
+TEST_F(HttpRequestTest, HttpsWorksWithATrustedCertificateForTheHost)
+{
+    TTestHttpServer Server(Echo("secure"), TestCa().IssueServer());
+    EXPECT_EQ(AsText(HttpRequestSync("POST", Server.Url(QStringLiteral("/login")), {{"u", "me"}})),
+              QStringLiteral("secure"));
+    // The scheme in any case means TLS.
+    const QString Upper = QStringLiteral("HTTPS://localhost:%1/x").arg(Server.Port());
+    EXPECT_EQ(AsText(HttpRequestSync("GET", Upper, {})), QStringLiteral("secure"));
+    ASSERT_EQ(Server.RequestCount(), 2);
+    EXPECT_EQ(Server.Requests()[0].Body, QByteArray("u=me"));
+}
+
+TEST_F(HttpRequestTest, HttpsRefusesCertificatesItCannotTrust)
+{
+    TTestCertificateAuthority Stranger(QStringLiteral("Unknown CA"));
+    struct
+    {
+        const char* Why;
+        TTlsIdentity Identity;
+    } const Cases[] = {
+        {"signed by an unknown authority", Stranger.IssueServer()},
+        {"made for another host", TestCa().IssueServer(QStringLiteral("DNS:other.example"))},
+    };
+    for (const auto& C : Cases) {
+        TTestHttpServer Server(Echo("never"), C.Identity);
+        EXPECT_THROW(HttpRequestSync("GET", Server.Url(), {}), EHttpException) << C.Why;
+        EXPECT_EQ(Server.RequestCount(), 0) << C.Why;
+    }
+    // Without the test authority the system's roots do not know the server.
+    TTestHttpServer Server(Echo("never"), TestCa().IssueServer());
+    THttpTransportSettings::SetTrustedCaFile(QString());
+    EXPECT_THROW(HttpRequestSync("GET", Server.Url(), {}), EHttpException);
+    EXPECT_EQ(Server.RequestCount(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Asynchronous requests
+
+TEST_F(HttpRequestTest, AsyncSuccessOnTheMainThreadProgressOnTheWorker)
+{
+    const QByteArray Body(100000, 'x');
+    TTestHttpServer Server(Echo(Body), TestCa().IssueServer());
+    TOutcome Outcome;
+    HttpRequest("GET", Server.Url(QStringLiteral("/pkg")), {}, Outcome.OnSuccess(), Outcome.OnError(),
+                Outcome.OnProgress());
+    ASSERT_TRUE(PumpUntil([&] { return Outcome.Outcomes() == 1; }));
+    std::lock_guard Guard(Outcome.Lock);
+    EXPECT_EQ(Outcome.Successes, 1);
+    EXPECT_EQ(Outcome.Data.size(), static_cast<size_t>(Body.size()));
+    EXPECT_TRUE(Outcome.CallbacksOnMainThread);
+    EXPECT_FALSE(Outcome.ProgressOnMainThread);
+    ASSERT_GE(Outcome.Progress.size(), 2u);
+    const int64_t Size = Body.size();
+    EXPECT_EQ(Outcome.Progress.front(), std::make_pair(int64_t(0), Size));
+    EXPECT_EQ(Outcome.Progress.back(), std::make_pair(Size, Size));
+    for (size_t I = 1; I < Outcome.Progress.size(); ++I)
+        EXPECT_GE(Outcome.Progress[I].first, Outcome.Progress[I - 1].first);
+}
+
+TEST_F(HttpRequestTest, AsyncFailuresReachTheErrorEventOnTheMainThread)
+{
+    TTestHttpServer Server(
+        [](const TTestHttpRequest&) { return TTestHttpReply::WithStatus(403, "Forbidden"); });
+    TOutcome Outcome;
+    HttpRequest("POST", Server.Url(), {{"a", "1"}}, Outcome.OnSuccess(), Outcome.OnError());
+    ASSERT_TRUE(PumpUntil([&] { return Outcome.Outcomes() == 1; }));
+    PumpFor(50ms);
+    std::lock_guard Guard(Outcome.Lock);
+    EXPECT_EQ(Outcome.Errors, 1);
+    EXPECT_EQ(Outcome.Successes, 0);
+    EXPECT_EQ(Outcome.Error, QStringLiteral("HTTP/1.1 403 Forbidden"));
+    EXPECT_TRUE(Outcome.CallbacksOnMainThread);
+}
+
+TEST_F(HttpRequestTest, AProgressEventThatRaisesFailsTheRequest)
+{
+    TTestHttpServer Server(Echo("data"));
+    TOutcome Outcome;
+    HttpRequest("GET", Server.Url(), {}, Outcome.OnSuccess(), Outcome.OnError(),
+                [](int64_t, int64_t) { throw EAbort(QStringLiteral("stopped by the receiver")); });
+    ASSERT_TRUE(PumpUntil([&] { return Outcome.Outcomes() == 1; }));
+    std::lock_guard Guard(Outcome.Lock);
+    EXPECT_EQ(Outcome.Errors, 1);
+    EXPECT_EQ(Outcome.Error, QStringLiteral("stopped by the receiver"));
+}
+
+TEST_F(HttpRequestTest, AnAbandonedRequestCallsNothing)
+{
+    auto Slow = [](const TTestHttpRequest&) {
+        auto R = TTestHttpReply::Ok("late");
+        R.DelayMs = 300;
+        return R;
+    };
+    TTestHttpServer Server(Slow);
+    TOutcome ByHandle;
+    auto Handle = HttpRequest("GET", Server.Url(), {}, ByHandle.OnSuccess(), ByHandle.OnError());
+    TOutcome ByOwner;
+    auto* Owner = new QObject;
+    HttpRequest("GET", Server.Url(), {}, ByOwner.OnSuccess(), ByOwner.OnError(), {}, Owner);
+    TOutcome Kept;
+    HttpRequest("GET", Server.Url(), {}, Kept.OnSuccess(), Kept.OnError());
+
+    Handle->Abandon();
+    delete Owner;
+    ASSERT_TRUE(PumpUntil([&] { return THttpWorkers::Count() == 0; }));
+    PumpFor(20ms);
+    EXPECT_EQ(ByHandle.Outcomes(), 0);
+    EXPECT_EQ(ByOwner.Outcomes(), 0);
+    EXPECT_EQ(Kept.Successes, 1);
+}
+
+TEST_F(HttpRequestTest, StopsWithRequestsInFlightWithoutWaitingForThem)
+{
+    TTestHttpServer Server([](const TTestHttpRequest&) {
+        auto R = TTestHttpReply::Ok("late");
+        R.DelayMs = 20000;
+        return R;
+    });
+    TOutcome Outcome;
+    for (int I = 0; I < 3; ++I)
+        HttpRequest("GET", Server.Url(), {}, Outcome.OnSuccess(), Outcome.OnError());
+    ASSERT_TRUE(PumpUntil([&] { return Server.RequestCount() == 3; }));
+    const auto Start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(THttpWorkers::AbortAll());
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, 4s);
+    EXPECT_EQ(THttpWorkers::Count(), 0);
+    PumpFor(20ms);
+    EXPECT_EQ(Outcome.Outcomes(), 0);
+}
+
+TEST_F(HttpRequestTest, StopsWhileAWorkerWaitsInAHandOver)
+{
+    TTestHttpServer Server(Echo("x"));
+    TOutcome Outcome;
+    HttpRequest("GET", Server.Url(), {}, Outcome.OnSuccess(), Outcome.OnError());
+    // Do not process events: the worker finishes and waits for the main
+    // thread, which now stops everything.
+    ASSERT_TRUE(PumpUntil([&] { return Server.RequestCount() == 1; }));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(THttpWorkers::AbortAll(3000));
+    EXPECT_EQ(Outcome.Outcomes(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Proxy
+
+namespace {
+
+void StoreProxy(bool Enabled, quint16 Port, const QString& User = {}, const QString& Password = {})
+{
+    TProxySettings Settings;
+    Settings.SetEnabled(Enabled);
+    Settings.SetServer(QStringLiteral("127.0.0.1"));
+    Settings.SetPort(Port);
+    Settings.SetUsername(User);
+    Settings.SetPassword(Password);
+    Settings.Save();
+}
+
+// Answers as a proxy would for a plain http target; asks for credentials
+// when Realm is set and none came.
+TTestHttpServer::THandler FakeProxy(bool AskForCredentials)
+{
+    return [AskForCredentials](const TTestHttpRequest& R) {
+        if (AskForCredentials && !R.HasHeader("Proxy-Authorization")) {
+            auto Reply = TTestHttpReply::WithStatus(407, "Proxy Authentication Required");
+            Reply.Headers.append(
+                qMakePair(QByteArray("Proxy-Authenticate"), QByteArray("Basic realm=\"proxy\"")));
+            return Reply;
+        }
+        return TTestHttpReply::Ok("via proxy");
+    };
+}
+
+// Sets an environment variable for one scope.
+class TScopedEnv
+{
+public:
+    TScopedEnv(const char* Name, const QByteArray& Value)
+        : FName(Name), FOld(qgetenv(Name)), FHad(qEnvironmentVariableIsSet(Name))
+    {
+        qputenv(Name, Value);
+    }
+    ~TScopedEnv()
+    {
+        if (FHad)
+            qputenv(FName, FOld);
+        else
+            qunsetenv(FName);
+    }
+
+private:
+    const char* FName;
+    QByteArray FOld;
+    bool FHad;
+};
+
+} // namespace
+
+TEST_F(HttpRequestTest, AnEnabledProxySeesTheRequest)
+{
+    TTestHttpServer Target(Echo("direct"));
+    TTestHttpServer Proxy(FakeProxy(false));
+    StoreProxy(true, Proxy.Port());
+    EXPECT_EQ(AsText(HttpRequestSync("GET", Target.Url(QStringLiteral("/data")), {{"a", "1"}})),
+              QStringLiteral("via proxy"));
+    EXPECT_EQ(Target.RequestCount(), 0);
+    ASSERT_EQ(Proxy.RequestCount(), 1);
+    const TTestHttpRequest R = Proxy.Requests().first();
+    EXPECT_EQ(R.Target, Target.Url(QStringLiteral("/data?a=1")).toUtf8());
+    EXPECT_FALSE(R.HasHeader("Proxy-Authorization"));
+    EXPECT_EQ(R.Header("User-Agent"), QByteArray("Mozilla/5.0 (Trevalonics)"));
+}
+
+TEST_F(HttpRequestTest, AProxyGetsTheStoredCredentials)
+{
+    TTestHttpServer Target(Echo("direct"));
+    TTestHttpServer Proxy(FakeProxy(true));
+    StoreProxy(true, Proxy.Port(), QStringLiteral("alice"), QStringLiteral("s3cr:t"));
+    EXPECT_EQ(AsText(HttpRequestSync("GET", Target.Url(), {})), QStringLiteral("via proxy"));
+    const QList<TTestHttpRequest> Seen = Proxy.Requests();
+    ASSERT_FALSE(Seen.isEmpty());
+    EXPECT_EQ(Seen.last().Header("Proxy-Authorization"), "Basic " + QByteArray("alice:s3cr:t").toBase64());
+}
+
+TEST_F(HttpRequestTest, ADisabledProxyMeansDirectEvenWithProxyVariables)
+{
+    TTestHttpServer Target(Echo("direct"));
+    TTestHttpServer Proxy(FakeProxy(false));
+    const QByteArray ProxyUrl = QStringLiteral("http://127.0.0.1:%1").arg(Proxy.Port()).toUtf8();
+    TScopedEnv Http("http_proxy", ProxyUrl);
+    TScopedEnv All("ALL_PROXY", ProxyUrl);
+    TScopedEnv NoProxy("no_proxy", "");
+    StoreProxy(false, Proxy.Port(), QStringLiteral("alice"), QStringLiteral("pw"));
+    EXPECT_EQ(AsText(HttpRequestSync("GET", Target.Url(), {})), QStringLiteral("direct"));
+    EXPECT_EQ(Proxy.ConnectionCount(), 0);
+    // And with no settings file at all.
+    QFile::remove(TProxySettings().FileName());
+    EXPECT_EQ(AsText(HttpRequestSync("GET", Target.Url(), {})), QStringLiteral("direct"));
+    EXPECT_EQ(Proxy.ConnectionCount(), 0);
+}
