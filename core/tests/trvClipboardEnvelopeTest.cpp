@@ -1,4 +1,5 @@
 #include "trvClipboardEnvelope.h"
+#include "CoreSvcTestHelpers.h"
 #include "TestSupport.h"
 #include "trvControlStringConversion.h"
 #include "trvNamedPoint.h"
@@ -13,18 +14,10 @@
 #include <QTemporaryDir>
 
 using namespace trv;
+using coretest::MessageOf;
+using coretest::WriteBytes;
 
 namespace {
-
-template <typename F> QString MessageOf(F f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
 
 struct ParseCase
 {
@@ -141,19 +134,6 @@ TEST(ControlStrings, SizesAndRectangles)
     EXPECT_THROW(StringToRect("1,2,3,4.5"), EConvertError);
 }
 
-namespace {
-
-QString WriteText(const QTemporaryDir& dir, const QByteArray& bytes)
-{
-    const QString path = dir.filePath("points.csv");
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
-
-} // namespace
-
 TEST(NamedPoints, SaveWritesQuotedFieldsWithFourDecimals)
 {
     QTemporaryDir dir;
@@ -199,7 +179,7 @@ TEST(NamedPoints, ColumnsFoundByNameInAnyOrderAndCase)
     QTemporaryDir dir;
     TNamedPointList list;
     list.append(TNamedPoint("old", 9, 9));
-    list.LoadFromFile(WriteText(dir, "name,lat,lon\nA,-41.5,174.25\n\"B, the second\",1,2\n"));
+    list.LoadFromFile(WriteBytes(dir, "points.csv", "name,lat,lon\nA,-41.5,174.25\n\"B, the second\",1,2\n"));
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].Name, "A");
     EXPECT_FLOAT_EQ(list[0].X, 174.25f);
@@ -211,14 +191,17 @@ TEST(NamedPoints, LoadFailures)
 {
     QTemporaryDir dir;
     TNamedPointList list;
-    EXPECT_EQ(MessageOf([&] { list.LoadFromFile(WriteText(dir, "NAME,LON,LAT,ALT\nA,1,2,3\n")); }),
-              "Line 0 does not have the expected number of values.");
-    EXPECT_EQ(MessageOf([&] { list.LoadFromFile(WriteText(dir, "NAME,LON,HEIGHT\nA,1,2\n")); }),
-              "Unable to find expected column \"LAT\"");
+    EXPECT_EQ(
+        MessageOf([&] { list.LoadFromFile(WriteBytes(dir, "points.csv", "NAME,LON,LAT,ALT\nA,1,2,3\n")); }),
+        "Line 0 does not have the expected number of values.");
+    EXPECT_EQ(
+        MessageOf([&] { list.LoadFromFile(WriteBytes(dir, "points.csv", "NAME,LON,HEIGHT\nA,1,2\n")); }),
+        "Unable to find expected column \"LAT\"");
     EXPECT_THROW(list.LoadFromFile(dir.filePath("missing.csv")), EFOpenError);
 
     // Points before a bad number stay in the list.
-    EXPECT_THROW(list.LoadFromFile(WriteText(dir, "NAME,LON,LAT\nA,1,2\nB,x,2\n")), EConvertError);
+    EXPECT_THROW(list.LoadFromFile(WriteBytes(dir, "points.csv", "NAME,LON,LAT\nA,1,2\nB,x,2\n")),
+                 EConvertError);
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].Name, "A");
 }

@@ -1,4 +1,5 @@
 #include "trvTextFileParser.h"
+#include "CoreSvcTestHelpers.h"
 #include "TestSupport.h"
 #include "trvLog.h"
 
@@ -8,34 +9,13 @@
 #include <QTemporaryDir>
 
 using namespace trv;
-
-namespace {
-
-QString WriteFile(const QTemporaryDir& dir, const QByteArray& bytes)
-{
-    const QString path = dir.filePath("table.txt");
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
-
-template <typename F> QString MessageOf(F f)
-{
-    try {
-        f();
-    } catch (const EParserError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no parser error>");
-}
-
-} // namespace
+using coretest::MessageOf;
+using coretest::WriteBytes;
 
 TEST(TextFileParser, WalksLinesAndItems)
 {
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, "a, \"b,c\" ,d\r\n\r\n x ;y\nlast");
+    const QString path = WriteBytes(dir, "table.txt", "a, \"b,c\" ,d\r\n\r\n x ;y\nlast");
     TTextFileParser parser(path, ',');
     EXPECT_EQ(parser.Count(), 4);
     EXPECT_FALSE(parser.EndOfFile());
@@ -44,7 +24,8 @@ TEST(TextFileParser, WalksLinesAndItems)
     EXPECT_FALSE(parser.EndOfLine());
     EXPECT_EQ(parser.GetNextItem(), "d");
     EXPECT_TRUE(parser.EndOfLine());
-    EXPECT_EQ(MessageOf([&] { parser.GetNextItem(); }), "Item does not contain expected number of entries");
+    EXPECT_EQ(MessageOf<EParserError>([&] { parser.GetNextItem(); }),
+              "Item does not contain expected number of entries");
     EXPECT_EQ(parser.Next(), 0); // the empty line
     EXPECT_EQ(parser.Next(), 1);
     EXPECT_EQ(parser.GetNextItem(), "x ;y");
@@ -52,45 +33,49 @@ TEST(TextFileParser, WalksLinesAndItems)
     EXPECT_EQ(parser.GetNextItem(), "a");
     parser.GotoRecord(3);
     EXPECT_TRUE(parser.EndOfFile());
-    EXPECT_EQ(MessageOf([&] { parser.GotoRecord(4); }), "An item doesn't exist at this position");
-    EXPECT_EQ(MessageOf([&] { parser.GotoRecord(-1); }), "An item doesn't exist at this position");
+    EXPECT_EQ(MessageOf<EParserError>([&] { parser.GotoRecord(4); }),
+              "An item doesn't exist at this position");
+    EXPECT_EQ(MessageOf<EParserError>([&] { parser.GotoRecord(-1); }),
+              "An item doesn't exist at this position");
 }
 
 TEST(TextFileParser, TwoLinesEndOfFileAndPastTheEnd)
 {
     QTemporaryDir dir;
-    TTextFileParser parser(WriteFile(dir, "1;2\n3;4\n"), ';');
+    TTextFileParser parser(WriteBytes(dir, "table.txt", "1;2\n3;4\n"), ';');
     EXPECT_FALSE(parser.EndOfFile());
     EXPECT_EQ(parser.Next(), 2);
     EXPECT_TRUE(parser.EndOfFile());
-    EXPECT_EQ(MessageOf([&] { parser.Next(); }), "An item doesn't exist at this position");
+    EXPECT_EQ(MessageOf<EParserError>([&] { parser.Next(); }), "An item doesn't exist at this position");
 }
 
 TEST(TextFileParser, EmptyFile)
 {
     QTemporaryDir dir;
-    TTextFileParser parser(WriteFile(dir, ""), ',');
+    TTextFileParser parser(WriteBytes(dir, "table.txt", ""), ',');
     EXPECT_EQ(parser.Count(), 0);
     EXPECT_TRUE(parser.EndOfFile());
     EXPECT_TRUE(parser.EndOfLine());
     EXPECT_NO_THROW(parser.GotoRecord(0));
-    EXPECT_EQ(MessageOf([&] { parser.GetNextItem(); }), "Item does not contain expected number of entries");
+    EXPECT_EQ(MessageOf<EParserError>([&] { parser.GetNextItem(); }),
+              "Item does not contain expected number of entries");
 }
 
 TEST(TextFileParser, EncodingsAndByteOrderMarks)
 {
     QTemporaryDir dir;
     {
-        TTextFileParser parser(WriteFile(dir, "\xEF\xBB\xBF\xC3\xA9,x"), ',');
+        TTextFileParser parser(WriteBytes(dir, "table.txt", "\xEF\xBB\xBF\xC3\xA9,x"), ',');
         EXPECT_EQ(parser.GetNextItem(), QString::fromUtf8("é"));
     }
     {
-        TTextFileParser parser(WriteFile(dir, "\xE9,x"), ',', QStringConverter::Latin1);
+        TTextFileParser parser(WriteBytes(dir, "table.txt", "\xE9,x"), ',', QStringConverter::Latin1);
         EXPECT_EQ(parser.GetNextItem(), QString::fromUtf8("é"));
     }
     {
         // The mark wins over the encoding the caller names.
-        TTextFileParser parser(WriteFile(dir, "\xEF\xBB\xBF\xC3\xA9,x"), ',', QStringConverter::Latin1);
+        TTextFileParser parser(WriteBytes(dir, "table.txt", "\xEF\xBB\xBF\xC3\xA9,x"), ',',
+                               QStringConverter::Latin1);
         EXPECT_EQ(parser.GetNextItem(), QString::fromUtf8("é"));
     }
     EXPECT_THROW(TTextFileParser(dir.filePath("missing.txt"), ','), EFOpenError);
@@ -109,7 +94,7 @@ public:
 TEST(TextFileParser, LogsWhenTheDefaultLogIsEnabled)
 {
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, "a\nb\n");
+    const QString path = WriteBytes(dir, "table.txt", "a\nb\n");
     auto log = TBaseLog::New<ParserLog>();
     log->SetEnabled(true);
     {
