@@ -1,0 +1,76 @@
+#pragma once
+
+#include "idlbIdrisiImageHeader.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace idltest {
+
+// A header for an image of width x height cells over the given bounds.
+inline idl::TImageHeader MakeHeader(int width, int height, float minx, float maxx, float miny, float maxy,
+                                    trm::TDataType type = trm::TReal, trm::TFileType fileType = trm::Binary)
+{
+    idl::TImageHeader h;
+    h.Width = width;
+    h.Height = height;
+    h.Minx = minx;
+    h.Maxx = maxx;
+    h.Miny = miny;
+    h.Maxy = maxy;
+    h.ResolutionX = (maxx - minx) / float(width);
+    h.ResolutionY = (maxy - miny) / float(height);
+    h.DataType = type;
+    h.FileType = fileType;
+    h.SetRefSystem("latlon");
+    return h;
+}
+
+inline void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+inline QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+// The file's text without a leading UTF-8 byte-order mark.
+inline QString ReadText(const QString& path)
+{
+    QByteArray bytes = ReadFile(path);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return QString::fromUtf8(bytes);
+}
+
+// A fixture with a fresh temporary folder.
+class TempDirTest : public ::testing::Test
+{
+protected:
+    QString Path(const QString& name) const { return FDir.filePath(name); }
+    QTemporaryDir FDir;
+};
+
+// Runs the call and returns the message it raised ("" when none).
+template <typename F> QString MessageOf(F&& call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+} // namespace idltest
