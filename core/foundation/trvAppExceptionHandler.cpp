@@ -1,0 +1,130 @@
+#include "trvAppExceptionHandler.h"
+
+#include "trvExceptions.h"
+#include "trvMessageBox.h"
+
+namespace trv {
+
+namespace {
+
+struct TInstalledEvent
+{
+    TExceptionEvent Event;
+    const TAppExceptionHandler* Owner = nullptr;
+};
+
+TInstalledEvent& Installed()
+{
+    static TInstalledEvent installed;
+    return installed;
+}
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kTwoCrLf = QStringLiteral("\r\n\r\n");
+
+QString MessageOf(const std::exception& E)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&E))
+        return own->Message();
+    return QString::fromUtf8(E.what());
+}
+
+} // namespace
+
+const TExceptionEvent& ApplicationOnException()
+{
+    return Installed().Event;
+}
+
+void SetApplicationOnException(TExceptionEvent Event)
+{
+    Installed() = {std::move(Event), nullptr};
+}
+
+bool HandleApplicationException(QObject* Sender, const std::exception& E)
+{
+    // A copy: the handler may replace the event while it runs.
+    const TExceptionEvent event = Installed().Event;
+    if (!event)
+        return false;
+    event(Sender, E);
+    return true;
+}
+
+TAppExceptionHandler::~TAppExceptionHandler()
+{
+    Unregister();
+}
+
+void TAppExceptionHandler::Register()
+{
+    Installed() = {[this](QObject* Sender, const std::exception& E) { OnException(Sender, E); }, this};
+}
+
+void TAppExceptionHandler::Unregister()
+{
+    if (Installed().Owner == this)
+        Installed() = {};
+}
+
+bool TAppExceptionHandler::IsRegistered() const
+{
+    return Installed().Owner == this;
+}
+
+void TAppExceptionHandler::OnException(QObject*, const std::exception& E)
+{
+    QString text;
+    QString title;
+    if (GetMessage(E, text, title))
+        PresentError(E, text, title);
+    else
+        TMsgBox::Error(MessageOf(E), QStringLiteral("Error"));
+}
+
+bool TAppExceptionHandler::GetMessage(const std::exception& E, QString& Text, QString& Title)
+{
+    Text.clear();
+    Title.clear();
+    if (const auto* ex = dynamic_cast<const EExException*>(&E)) {
+        Text = ex->Info() + kTwoCrLf + QStringLiteral("Method: ") + ex->TypeAndMethod();
+        Title = QStringLiteral("Exception");
+    } else if (const auto* nil = dynamic_cast<const EExArgumentNilException*>(&E)) {
+        Text = QStringLiteral("A method was provided a null parameter.") + kTwoCrLf +
+               QStringLiteral("Method: ") + nil->TypeAndMethod() + kCrLf + QStringLiteral("Parameter: ") +
+               nil->ArgName();
+        Title = QStringLiteral("Parameter null exception");
+    } else if (const auto* arg = dynamic_cast<const EExArgumentException*>(&E)) {
+        if (!arg->Info().isEmpty())
+            Text = QStringLiteral("A method was provided an invalid parameter.") + kTwoCrLf + arg->Info() +
+                   kTwoCrLf;
+        else
+            Text = QStringLiteral("A method was provided an invalid parameter:") + kTwoCrLf;
+        Text += QStringLiteral("Method: ") + arg->TypeAndMethod() + kCrLf + QStringLiteral("Parameter: ") +
+                arg->ArgName();
+        Title = QStringLiteral("Parameter invalid exception");
+    } else if (const auto* pnil = dynamic_cast<const EArgumentNilException*>(&E)) {
+        Text = QStringLiteral("A method was provided a null parameter:") + kTwoCrLf +
+               QStringLiteral("Parameter: ") + pnil->Message();
+        Title = QStringLiteral("Parameter null exception");
+    } else if (const auto* parg = dynamic_cast<const EArgumentException*>(&E)) {
+        Text = QStringLiteral("A method was provided an invalid parameter.") + kTwoCrLf + parg->Message();
+        Title = QStringLiteral("Parameter invalid exception");
+    } else if (const auto* notInit = dynamic_cast<const EExObjectNotInitializedException*>(&E)) {
+        Text = QStringLiteral("An object is not initialized (is null): ") + kTwoCrLf;
+        if (!notInit->Info().isEmpty())
+            Text += notInit->Info() + kTwoCrLf;
+        Text += QStringLiteral("Method: ") + notInit->TypeAndMethod() + kTwoCrLf +
+                QStringLiteral("Object: ") + notInit->ItemName();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TAppExceptionHandler::PresentError(const std::exception&, const QString& Text, const QString& Title)
+{
+    TMsgBox::Error(Text, Title);
+}
+
+} // namespace trv

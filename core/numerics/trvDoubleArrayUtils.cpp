@@ -1,0 +1,298 @@
+#include "trvDoubleArrayUtils.h"
+
+#include "trvExceptions.h"
+#include "trvFloatUtils.h"
+
+#include <cmath>
+#include <limits>
+
+namespace trv {
+
+namespace {
+
+const QString Op1DTo2D = QStringLiteral("DoubleArray1DTo2DArray");
+const QString OpGetDataRect = QStringLiteral("DoubleArrayGetDataRect");
+const QString OpCreateJagged = QStringLiteral("DoubleArrayCreateJagged");
+const QString OpExtractRect = QStringLiteral("DoubleArrayExtractRect");
+
+// Scaled values are formed in 80-bit precision, as the stored grids were;
+// out-of-range products saturate instead of invoking undefined conversions.
+int32_t ScaleToInt(double Value, double Scale)
+{
+    const long double scaled =
+        std::nearbyintl(static_cast<long double>(Value) * static_cast<long double>(Scale));
+    if (std::isnan(scaled))
+        return ScaledIntNoData;
+    if (scaled >= static_cast<long double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (scaled <= static_cast<long double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(scaled);
+}
+
+template <typename T> std::vector<T> FromScaled(const TIntegerArray& Values, double Scale, double NoDataValue)
+{
+    std::vector<T> result;
+    result.reserve(Values.size());
+    for (int32_t v : Values) {
+        if (v == ScaledIntNoData)
+            result.push_back(static_cast<T>(NoDataValue));
+        else
+            result.push_back(static_cast<T>(static_cast<long double>(v) / static_cast<long double>(Scale)));
+    }
+    return result;
+}
+
+template <typename T>
+std::vector<std::vector<T>> Split(const std::vector<T>& Source, int32_t Size, int32_t Count)
+{
+    if (Source.empty())
+        throw EExArgumentNilException(Op1DTo2D, QStringLiteral("Source"));
+    const int64_t expected = static_cast<int64_t>(Size) * static_cast<int64_t>(Count);
+    if (Size < 0 || Count < 0 || expected != static_cast<int64_t>(Source.size()))
+        throw EExArgumentException(
+            Op1DTo2D, QStringLiteral("Source"),
+            QString::asprintf("The specified array is %lld in length, but is expected to be %lld in length",
+                              static_cast<long long>(Source.size()), static_cast<long long>(expected)));
+    std::vector<std::vector<T>> result;
+    result.reserve(Count);
+    for (int32_t i = 0; i < Count; ++i) {
+        auto first = Source.begin() + static_cast<std::ptrdiff_t>(i) * Size;
+        result.emplace_back(first, first + Size);
+    }
+    return result;
+}
+
+// Visits every element in order; counts those above Threshold (or all when
+// Threshold is NaN). Comparisons are made in 64-bit precision.
+template <typename Row>
+bool RowsMinMax(const Row* Rows, size_t RowCount, double Threshold, double& Min, double& Max)
+{
+    Min = std::numeric_limits<double>::quiet_NaN();
+    Max = Min;
+    bool found = false;
+    const bool all = std::isnan(Threshold);
+    for (size_t r = 0; r < RowCount; ++r) {
+        for (auto element : Rows[r]) {
+            const double v = element;
+            if (!all && !(v > Threshold))
+                continue;
+            if (!found) {
+                Min = v;
+                Max = v;
+                found = true;
+            } else if (v < Min) {
+                Min = v;
+            } else if (v > Max) {
+                Max = v;
+            }
+        }
+    }
+    return found;
+}
+
+template <typename T> std::vector<T> Reversed(const std::vector<T>& Values)
+{
+    return std::vector<T>(Values.rbegin(), Values.rend());
+}
+
+bool HoldsData(double Value, double NoDataValue, bool NoDataIsNaN)
+{
+    return NoDataIsNaN ? !std::isnan(Value) : !SameValue(Value, NoDataValue);
+}
+
+} // namespace
+
+TIntegerArray DoubleArrayToScaledIntArray(const TDoubleArray& Values, double Scale, double NoDataValue)
+{
+    TIntegerArray result;
+    result.reserve(Values.size());
+    const bool noDataIsNaN = std::isnan(NoDataValue);
+    for (double v : Values) {
+        const bool noData = noDataIsNaN ? std::isnan(v) : SameValue(v, NoDataValue);
+        result.push_back(noData ? ScaledIntNoData : ScaleToInt(v, Scale));
+    }
+    return result;
+}
+
+TSingleArray SingleArrayFromScaledIntArray(const TIntegerArray& Values, double Scale, double NoDataValue)
+{
+    return FromScaled<float>(Values, Scale, NoDataValue);
+}
+
+TDoubleArray DoubleArrayFromScaledIntArray(const TIntegerArray& Values, double Scale, double NoDataValue)
+{
+    return FromScaled<double>(Values, Scale, NoDataValue);
+}
+
+TSingleArrayArray SingleArray1DTo2D(const TSingleArray& Source, int32_t Size, int32_t Count)
+{
+    return Split(Source, Size, Count);
+}
+
+TDoubleArrayArray DoubleArray1DTo2D(const TDoubleArray& Source, int32_t Size, int32_t Count)
+{
+    return Split(Source, Size, Count);
+}
+
+bool DoubleArrayGetMinMax(const TDoubleArray& Values, double Threshold, double& Min, double& Max)
+{
+    return RowsMinMax(&Values, 1, Threshold, Min, Max);
+}
+
+bool SingleArrayArrayGetMinMax(const TSingleArrayArray& Rows, float Threshold, float& Min, float& Max)
+{
+    double min = 0;
+    double max = 0;
+    const bool found = RowsMinMax(Rows.data(), Rows.size(), Threshold, min, max);
+    Min = static_cast<float>(min);
+    Max = static_cast<float>(max);
+    return found;
+}
+
+bool DoubleArrayArrayGetMinMax(const TDoubleArrayArray& Rows, double Threshold, double& Min, double& Max)
+{
+    return RowsMinMax(Rows.data(), Rows.size(), Threshold, Min, Max);
+}
+
+TSingleArray SingleArrayReverse(const TSingleArray& Values)
+{
+    return Reversed(Values);
+}
+
+TDoubleArray DoubleArrayReverse(const TDoubleArray& Values)
+{
+    return Reversed(Values);
+}
+
+TSingleArrayArray SingleArrayArrayReverse(const TSingleArrayArray& Rows)
+{
+    return Reversed(Rows);
+}
+
+TDoubleArrayArray DoubleArrayArrayReverse(const TDoubleArrayArray& Rows)
+{
+    return Reversed(Rows);
+}
+
+bool DoubleArrayGetDataRect(const TDoubleArrayArray& Source, double NoDataValue, TDataRect& DataRect)
+{
+    if (Source.empty())
+        throw EExArgumentNilException(OpGetDataRect, QStringLiteral("Source"));
+    DataRect = TDataRect::Create(-1, -1, -1, -1);
+    const size_t width = Source[0].size();
+    if (width == 0)
+        throw EExException(OpGetDataRect,
+                           QStringLiteral("The length of the first row in the specified jagged array is 0"));
+    const bool noDataIsNaN = std::isnan(NoDataValue);
+    // Built apart so that a ragged array leaves the caller's rectangle at (-1, -1, -1, -1).
+    TDataRect rect = DataRect;
+    bool found = false;
+    for (size_t row = 0; row < Source.size(); ++row) {
+        const TDoubleArray& cells = Source[row];
+        if (cells.size() != width)
+            throw EExException(
+                OpGetDataRect,
+                QString::asprintf(
+                    "A rectangular jagged array is expected. Row %d is %d in length, expected %d",
+                    static_cast<int>(row), static_cast<int>(cells.size()), static_cast<int>(width)));
+        for (size_t col = 0; col < width; ++col) {
+            if (!HoldsData(cells[col], NoDataValue, noDataIsNaN))
+                continue;
+            const auto c = static_cast<int32_t>(col);
+            const auto r = static_cast<int32_t>(row);
+            if (!found) {
+                rect = TDataRect::Create(c, r, c, r);
+                found = true;
+            } else {
+                if (c < rect.Left)
+                    rect.Left = c;
+                if (c > rect.Right)
+                    rect.Right = c;
+                rect.Bottom = r;
+            }
+        }
+    }
+    DataRect = rect;
+    return found;
+}
+
+TDoubleArrayArray DoubleArrayCreateJagged(int32_t Width, int32_t Height)
+{
+    return DoubleArrayCreateJagged(Width, Height, 0.0);
+}
+
+TDoubleArrayArray DoubleArrayCreateJagged(int32_t Width, int32_t Height, double FillValue)
+{
+    if (Width < 1)
+        throw EExArgumentException(OpCreateJagged, QStringLiteral("Width"),
+                                   QStringLiteral("Width must be >= 1"));
+    if (Height < 1)
+        throw EExArgumentException(OpCreateJagged, QStringLiteral("Height"),
+                                   QStringLiteral("Height must be >= 1"));
+    return TDoubleArrayArray(Height, TDoubleArray(Width, FillValue));
+}
+
+TDoubleArrayArray DoubleArrayExtractRect(const TDoubleArrayArray& Source, const TDataRect& DataRect)
+{
+    const QString argRect = QStringLiteral("DataRect");
+    if (Source.empty())
+        throw EExArgumentNilException(OpExtractRect, QStringLiteral("Source"));
+    if (DataRect.Left < 0 || DataRect.Top < 0 || DataRect.Right < DataRect.Left ||
+        DataRect.Bottom < DataRect.Top)
+        throw EExArgumentException(
+            OpExtractRect, argRect,
+            QString::asprintf(
+                "DataRect contains one or more invalid values (Left=%d, Top=%d, Right=%d, Bottom=%d)",
+                DataRect.Left, DataRect.Top, DataRect.Right, DataRect.Bottom));
+    const auto height = static_cast<int64_t>(Source.size());
+    if (DataRect.Bottom >= height)
+        throw EExArgumentException(
+            OpExtractRect, argRect,
+            QString::asprintf("DataRect.Bottom (%d) exceeds the height of the specified array (%d)",
+                              DataRect.Bottom, static_cast<int>(height)));
+    const auto width = static_cast<int64_t>(Source[0].size());
+    if (width == 0)
+        throw EExArgumentException(OpExtractRect, argRect, QStringLiteral("The specified array width is 0"));
+    if (DataRect.Right >= width)
+        throw EExArgumentException(
+            OpExtractRect, argRect,
+            QString::asprintf("DataRect.Right (%d) exceeds the width of the specified array (%d)",
+                              DataRect.Right, static_cast<int>(width)));
+    TDoubleArrayArray result;
+    result.reserve(DataRect.Bottom - DataRect.Top + 1);
+    for (int32_t row = DataRect.Top; row <= DataRect.Bottom; ++row) {
+        const TDoubleArray& cells = Source[row];
+        if (static_cast<int64_t>(cells.size()) != width)
+            throw EExArgumentException(OpExtractRect, QStringLiteral("Source"),
+                                       QStringLiteral("Source array is expected to be rectangular"));
+        result.emplace_back(cells.begin() + DataRect.Left, cells.begin() + DataRect.Right + 1);
+    }
+    return result;
+}
+
+bool DoubleArraysEqual(const TDoubleArray& A, const TDoubleArray& B)
+{
+    if (&A == &B)
+        return true;
+    if (A.size() != B.size())
+        return false;
+    for (size_t i = 0; i < A.size(); ++i)
+        if (!SameValue(A[i], B[i]))
+            return false;
+    return true;
+}
+
+bool DoubleArraysEqual(const TDoubleArrayArray& A, const TDoubleArrayArray& B)
+{
+    if (&A == &B)
+        return true;
+    if (A.size() != B.size())
+        return false;
+    for (size_t i = 0; i < A.size(); ++i)
+        if (!DoubleArraysEqual(A[i], B[i]))
+            return false;
+    return true;
+}
+
+} // namespace trv

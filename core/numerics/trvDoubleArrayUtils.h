@@ -1,0 +1,63 @@
+#pragma once
+
+#include "trvType.h"
+
+#include <cstdint>
+
+namespace trv {
+
+// A rectangle of cells of an array of rows, by inclusive indexes.
+struct TDataRect
+{
+    int32_t Left = -1;
+    int32_t Top = -1;
+    int32_t Right = -1;
+    int32_t Bottom = -1;
+
+    static TDataRect Create(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom)
+    {
+        return TDataRect{Left, Top, Right, Bottom};
+    }
+    bool operator==(const TDataRect&) const = default;
+};
+
+// The integer that marks a cell without data in a scaled-integer grid,
+// whatever no-data value the floating-point side uses.
+inline constexpr int32_t ScaledIntNoData = -9999;
+
+// Scaled-integer grids: each value times the scale, rounded to the nearest
+// integer (an exact half to the even neighbour), -9999 for no data.
+TIntegerArray DoubleArrayToScaledIntArray(const TDoubleArray& Values, double Scale, double NoDataValue);
+TSingleArray SingleArrayFromScaledIntArray(const TIntegerArray& Values, double Scale, double NoDataValue);
+TDoubleArray DoubleArrayFromScaledIntArray(const TIntegerArray& Values, double Scale, double NoDataValue);
+
+// A flat grid (rows one after the other) split into Count rows of Size values.
+TSingleArrayArray SingleArray1DTo2D(const TSingleArray& Source, int32_t Size, int32_t Count);
+TDoubleArrayArray DoubleArray1DTo2D(const TDoubleArray& Source, int32_t Size, int32_t Count);
+
+// Minimum and maximum of the elements strictly above Threshold (all elements
+// when Threshold is NaN). False, with NaN in both outputs, when none counts.
+bool DoubleArrayGetMinMax(const TDoubleArray& Values, double Threshold, double& Min, double& Max);
+bool SingleArrayArrayGetMinMax(const TSingleArrayArray& Rows, float Threshold, float& Min, float& Max);
+bool DoubleArrayArrayGetMinMax(const TDoubleArrayArray& Rows, double Threshold, double& Min, double& Max);
+
+TSingleArray SingleArrayReverse(const TSingleArray& Values);
+TDoubleArray DoubleArrayReverse(const TDoubleArray& Values);
+// The rows in reverse order (each row itself unchanged).
+TSingleArrayArray SingleArrayArrayReverse(const TSingleArrayArray& Rows);
+TDoubleArrayArray DoubleArrayArrayReverse(const TDoubleArrayArray& Rows);
+
+// The smallest rectangle holding every cell with data; false (and
+// (-1, -1, -1, -1)) when no cell holds data.
+bool DoubleArrayGetDataRect(const TDoubleArrayArray& Source, double NoDataValue, TDataRect& DataRect);
+
+TDoubleArrayArray DoubleArrayCreateJagged(int32_t Width, int32_t Height);
+TDoubleArrayArray DoubleArrayCreateJagged(int32_t Width, int32_t Height, double FillValue);
+
+TDoubleArrayArray DoubleArrayExtractRect(const TDoubleArrayArray& Source, const TDataRect& DataRect);
+
+// Element-wise tolerant equality (see SameValue).
+bool DoubleArraysEqual(const TDoubleArray& A, const TDoubleArray& B);
+bool DoubleArraysEqual(const TDoubleArrayArray& A, const TDoubleArrayArray& B);
+
+} // namespace trv

@@ -1,0 +1,260 @@
+#include "trvDoubleArrayUtils.h"
+#include "trvExceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace trv;
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+struct ToScaledCase
+{
+    const char* name;
+    TDoubleArray values;
+    double scale;
+    double noData;
+    TIntegerArray expected;
+};
+
+class ToScaledTest : public ::testing::TestWithParam<ToScaledCase>
+{
+};
+
+TEST_P(ToScaledTest, ScalesRoundsHalvesToEvenAndMarksNoData)
+{
+    const ToScaledCase& c = GetParam();
+    EXPECT_EQ(DoubleArrayToScaledIntArray(c.values, c.scale, c.noData), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToScaledTest,
+    ::testing::Values(
+        ToScaledCase{"ForecastGrid", {12.34, -9999, 1.234, -12.34}, 100, -9999, {1234, -9999, 123, -1234}},
+        ToScaledCase{"HalvesToEven", {1.25, 1.75, -9999}, 2, -9999, {2, 4, -9999}},
+        ToScaledCase{"HalvesToEvenUnitScale", {2.5, 3.5, -2.5, 0.5}, 1, -9999, {2, 4, -2, 0}},
+        // Tolerant equality: a value within 1e-12 relative of the no-data value is no data.
+        ToScaledCase{"NearNoData", {-9999.000000000001, -9998.99}, 100, -9999, {-9999, -999899}},
+        // With NaN as no-data, only NaN is no data and -9999 is scaled like any value.
+        ToScaledCase{"NaNNoData", {NaN, -9999.0, 1.0}, 100, NaN, {-9999, -999900, 100}},
+        ToScaledCase{"Empty", {}, 100, -9999, {}},
+        // Products outside the 32-bit range saturate rather than wrap.
+        ToScaledCase{"Saturates", {1e12, -1e12}, 100, -9999, {2147483647, -2147483647 - 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScaledIntArray, ReadsBackIntoSingleAndDouble)
+{
+    const TSingleArray singles = SingleArrayFromScaledIntArray({-9999, 250, -1, -1234}, 100, NaN);
+    ASSERT_EQ(singles.size(), 4u);
+    EXPECT_TRUE(std::isnan(singles[0]));
+    EXPECT_EQ(singles[1], 2.5f);
+    EXPECT_EQ(singles[2], -0.01f);
+    EXPECT_EQ(singles[3], -12.34f);
+
+    const TDoubleArray doubles = DoubleArrayFromScaledIntArray({-9999, -1234, 1}, 100, -9999);
+    EXPECT_EQ(doubles, (TDoubleArray{-9999, -12.34, 0.01}));
+
+    EXPECT_TRUE(SingleArrayFromScaledIntArray({}, 100, -9999).empty());
+    EXPECT_TRUE(DoubleArrayFromScaledIntArray({}, 100, -9999).empty());
+}
+
+TEST(ScaledIntArray, RoundTripKeepsValuesAndNoData)
+{
+    const TDoubleArray values{-12.34, 0, 35.5, -9999, 0.01, 271.99};
+    const TIntegerArray scaled = DoubleArrayToScaledIntArray(values, 100, -9999);
+    EXPECT_EQ(scaled, (TIntegerArray{-1234, 0, 3550, -9999, 1, 27199}));
+    EXPECT_EQ(DoubleArrayFromScaledIntArray(scaled, 100, -9999), values);
+}
+
+template <typename E, typename F> E Catch(F f)
+{
+    try {
+        f();
+    } catch (const E& e) {
+        return e;
+    }
+    ADD_FAILURE() << "expected exception was not raised";
+    throw std::runtime_error("no exception");
+}
+
+TEST(Array1DTo2D, SplitsRowsAndChecksLength)
+{
+    const TSingleArrayArray rows = SingleArray1DTo2D({1, 2, 3, 4, 5, 6}, 3, 2);
+    EXPECT_EQ(rows, (TSingleArrayArray{{1, 2, 3}, {4, 5, 6}}));
+    EXPECT_EQ(DoubleArray1DTo2D({1, 2, 3, 4}, 1, 4), (TDoubleArrayArray{{1}, {2}, {3}, {4}}));
+
+    const auto wrong = Catch<EExArgumentException>([] { SingleArray1DTo2D({1, 2, 3, 4, 5, 6}, 4, 2); });
+    EXPECT_EQ(wrong.TypeAndMethod(), "DoubleArray1DTo2DArray");
+    EXPECT_EQ(wrong.ArgName(), "Source");
+    EXPECT_EQ(wrong.Info(), "The specified array is 6 in length, but is expected to be 8 in length");
+
+    const auto empty = Catch<EExArgumentNilException>([] { DoubleArray1DTo2D({}, 3, 2); });
+    EXPECT_EQ(empty.TypeAndMethod(), "DoubleArray1DTo2DArray");
+    EXPECT_EQ(empty.ArgName(), "Source");
+    // Negative dimensions whose product matches the length must not be accepted.
+    EXPECT_THROW(SingleArray1DTo2D({1, 2, 3, 4, 5, 6}, -3, -2), EExArgumentException);
+}
+
+TEST(ArrayMinMax, CountsOnlyValuesAboveThreshold)
+{
+    float fmin = 0, fmax = 0;
+    EXPECT_FALSE(SingleArrayArrayGetMinMax({{-9999, -9999}, {-9990}}, -9990, fmin, fmax));
+    EXPECT_TRUE(std::isnan(fmin));
+    EXPECT_TRUE(std::isnan(fmax));
+
+    EXPECT_TRUE(SingleArrayArrayGetMinMax({{-9999, 3.5f}, {-9990, -2, 7}}, -9990, fmin, fmax));
+    EXPECT_EQ(fmin, -2.0f);
+    EXPECT_EQ(fmax, 7.0f);
+
+    double dmin = 0, dmax = 0;
+    EXPECT_TRUE(DoubleArrayGetMinMax({5, -9999, 1, 9}, NaN, dmin, dmax));
+    EXPECT_EQ(dmin, -9999);
+    EXPECT_EQ(dmax, 9);
+    EXPECT_TRUE(DoubleArrayArrayGetMinMax({{}, {4}, {2, 8}}, 2, dmin, dmax));
+    EXPECT_EQ(dmin, 4);
+    EXPECT_EQ(dmax, 8);
+    EXPECT_FALSE(DoubleArrayGetMinMax({}, 0, dmin, dmax));
+    EXPECT_TRUE(std::isnan(dmin));
+}
+
+TEST(ArrayReverse, ReversesElementsAndRows)
+{
+    EXPECT_EQ(SingleArrayReverse({1, 2, 3}), (TSingleArray{3, 2, 1}));
+    EXPECT_EQ(DoubleArrayReverse({}), TDoubleArray{});
+    EXPECT_EQ(SingleArrayArrayReverse({{1, 2}, {3}, {4, 5}}), (TSingleArrayArray{{4, 5}, {3}, {1, 2}}));
+    EXPECT_EQ(DoubleArrayArrayReverse({{1, 2}, {3, 4}}), (TDoubleArrayArray{{3, 4}, {1, 2}}));
+}
+
+TEST(DataRect, SpansTheCellsWithData)
+{
+    TDataRect rect;
+    const TDoubleArrayArray grid{{-9999, -9999, 1}, {-9999, -9999, -9999}, {2, -9999, -9999}};
+    EXPECT_TRUE(DoubleArrayGetDataRect(grid, -9999, rect));
+    EXPECT_EQ(rect, TDataRect::Create(0, 0, 2, 2));
+
+    EXPECT_TRUE(DoubleArrayGetDataRect({{NaN, NaN}, {NaN, 5}, {NaN, NaN}}, NaN, rect));
+    EXPECT_EQ(rect, TDataRect::Create(1, 1, 1, 1));
+
+    EXPECT_FALSE(DoubleArrayGetDataRect({{-9999, -9999}}, -9999, rect));
+    EXPECT_EQ(rect, TDataRect::Create(-1, -1, -1, -1));
+}
+
+TEST(DataRect, RejectsEmptyAndRaggedArrays)
+{
+    EXPECT_EQ(Catch<EExArgumentNilException>([] {
+                  TDataRect r;
+                  DoubleArrayGetDataRect({}, 0, r);
+              }).TypeAndMethod(),
+              "DoubleArrayGetDataRect");
+    EXPECT_EQ(Catch<EExException>([] {
+                  TDataRect r;
+                  DoubleArrayGetDataRect({{}, {1}}, 0, r);
+              }).Info(),
+              "The length of the first row in the specified jagged array is 0");
+    TDataRect rect = TDataRect::Create(1, 1, 1, 1);
+    const auto ragged = Catch<EExException>([&] { DoubleArrayGetDataRect({{1, 2}, {1, 2}, {3}}, 0, rect); });
+    EXPECT_EQ(ragged.Info(), "A rectangular jagged array is expected. Row 2 is 1 in length, expected 2");
+    EXPECT_EQ(rect, TDataRect::Create(-1, -1, -1, -1));
+}
+
+TEST(CreateJagged, FillsAndChecksDimensions)
+{
+    EXPECT_EQ(DoubleArrayCreateJagged(2, 3), (TDoubleArrayArray{{0, 0}, {0, 0}, {0, 0}}));
+    EXPECT_EQ(DoubleArrayCreateJagged(1, 1, 7.5), (TDoubleArrayArray{{7.5}}));
+    const auto width = Catch<EExArgumentException>([] { DoubleArrayCreateJagged(0, 0); });
+    EXPECT_EQ(width.ArgName(), "Width");
+    EXPECT_EQ(width.Info(), "Width must be >= 1");
+    const auto height = Catch<EExArgumentException>([] { DoubleArrayCreateJagged(1, 0); });
+    EXPECT_EQ(height.ArgName(), "Height");
+    EXPECT_EQ(height.Info(), "Height must be >= 1");
+}
+
+TEST(ExtractRect, CopiesTheRectangle)
+{
+    const TDoubleArrayArray grid{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    EXPECT_EQ(DoubleArrayExtractRect(grid, TDataRect::Create(1, 1, 2, 2)),
+              (TDoubleArrayArray{{5, 6}, {8, 9}}));
+    EXPECT_EQ(DoubleArrayExtractRect(grid, TDataRect::Create(0, 0, 0, 2)),
+              (TDoubleArrayArray{{1}, {4}, {7}}));
+}
+
+struct ExtractErrorCase
+{
+    const char* name;
+    TDoubleArrayArray source;
+    TDataRect rect;
+    const char* argName;
+    const char* info;
+};
+
+class ExtractRectErrorTest : public ::testing::TestWithParam<ExtractErrorCase>
+{
+};
+
+TEST_P(ExtractRectErrorTest, ReportsTheFault)
+{
+    const ExtractErrorCase& c = GetParam();
+    const auto e = Catch<EExArgumentException>([&] { DoubleArrayExtractRect(c.source, c.rect); });
+    EXPECT_EQ(e.TypeAndMethod(), "DoubleArrayExtractRect");
+    EXPECT_EQ(e.ArgName(), c.argName);
+    EXPECT_EQ(e.Info(), c.info);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtractRectErrorTest,
+    ::testing::Values(
+        ExtractErrorCase{"NegativeLeft",
+                         {{1}},
+                         {-1, 0, 0, 0},
+                         "DataRect",
+                         "DataRect contains one or more invalid values (Left=-1, Top=0, Right=0, Bottom=0)"},
+        ExtractErrorCase{"RightBeforeLeft",
+                         {{1, 2}},
+                         {1, 0, 0, 0},
+                         "DataRect",
+                         "DataRect contains one or more invalid values (Left=1, Top=0, Right=0, Bottom=0)"},
+        ExtractErrorCase{"BottomTooFar",
+                         {{1, 2}},
+                         {0, 0, 1, 1},
+                         "DataRect",
+                         "DataRect.Bottom (1) exceeds the height of the specified array (1)"},
+        ExtractErrorCase{"ZeroWidth", {{}}, {0, 0, 0, 0}, "DataRect", "The specified array width is 0"},
+        ExtractErrorCase{"RightTooFar",
+                         {{1, 2, 3}},
+                         {0, 0, 3, 0},
+                         "DataRect",
+                         "DataRect.Right (3) exceeds the width of the specified array (3)"},
+        ExtractErrorCase{"Ragged",
+                         {{1, 2, 3}, {1}},
+                         {0, 0, 1, 1},
+                         "Source",
+                         "Source array is expected to be rectangular"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExtractRect, EmptySourceIsNil)
+{
+    EXPECT_THROW(DoubleArrayExtractRect({}, TDataRect::Create(0, 0, 0, 0)), EExArgumentNilException);
+}
+
+TEST(ArraysEqual, UsesTolerantElementEquality)
+{
+    const TDoubleArray a{1, 2, NaN};
+    EXPECT_TRUE(DoubleArraysEqual(a, a));
+    EXPECT_FALSE(DoubleArraysEqual(a, TDoubleArray{1, 2, NaN}));
+    EXPECT_TRUE(DoubleArraysEqual(TDoubleArray{1, 1e6}, TDoubleArray{1 + 1e-13, 1e6 + 1e-7}));
+    EXPECT_FALSE(DoubleArraysEqual(TDoubleArray{1, 2}, TDoubleArray{1, 2.000001}));
+    EXPECT_FALSE(DoubleArraysEqual(TDoubleArray{}, TDoubleArray{1}));
+    EXPECT_FALSE(DoubleArraysEqual(TDoubleArray{1}, TDoubleArray{1, 2}));
+    EXPECT_TRUE(DoubleArraysEqual(TDoubleArray{}, TDoubleArray{}));
+
+    const TDoubleArrayArray rows{{1, 2}, {3, 4}};
+    EXPECT_TRUE(DoubleArraysEqual(rows, rows));
+    EXPECT_TRUE(DoubleArraysEqual(rows, TDoubleArrayArray{{1, 2}, {3, 4}}));
+    EXPECT_FALSE(DoubleArraysEqual(rows, TDoubleArrayArray{{1, 2}, {3, 4.5}}));
+}
+
+} // namespace

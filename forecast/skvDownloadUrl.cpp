@@ -1,0 +1,43 @@
+#include "skvDownloadUrl.h"
+
+#include "skXml.h"
+
+#include <QDomElement>
+#include <utility>
+
+namespace sk {
+
+void TDownloadUrlXml::Parse(const QString& Xml, QString& Url, TDownloadUrlStatus& Status)
+{
+    Url.clear();
+    Status = dumError;
+    const QDomDocument doc = ParseXmlText(Xml);
+    const QDomElement root = doc.documentElement();
+    if (root.isNull() || root.tagName() != QLatin1String("downloadinfo") ||
+        !root.hasAttribute(QStringLiteral("status")))
+        return;
+    static const std::pair<const char*, TDownloadUrlStatus> errors[] = {
+        {"TokenError", dumTokenError},
+        {"UserError", dumUserError},
+        {"AccessError", dumAccessError},
+        {"ForecastNotFound", dumForecastNotFound},
+        {"BlobNotFound", dumForecastBlobNotFound},
+        {"UrlError", dumUrlError}};
+    const QString status = root.attribute(QStringLiteral("status"));
+    if (status == QLatin1String("OK")) {
+        const QDomElement url = root.firstChildElement(QStringLiteral("url"));
+        if (!url.isNull()) {
+            Url = url.text();
+            Status = dumOK;
+        }
+        return;
+    }
+    for (const auto& [text, value] : errors) {
+        if (status == QLatin1String(text)) {
+            Status = value;
+            return;
+        }
+    }
+}
+
+} // namespace sk

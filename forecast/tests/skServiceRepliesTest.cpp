@@ -1,0 +1,160 @@
+#include "skBaseDataInfo.h"
+#include "skXml.h"
+#include "skvDownloadUrl.h"
+#include "skvUserInfo.h"
+
+#include <gtest/gtest.h>
+
+using namespace sk;
+
+namespace {
+
+struct LoginCase
+{
+    const char* xml;
+    TLoginStatus status;
+};
+
+class LoginReply : public testing::TestWithParam<LoginCase>
+{
+};
+
+TEST_P(LoginReply, MapsTheStatus)
+{
+    QString name = QStringLiteral("x"), email = QStringLiteral("x"), token = QStringLiteral("x"),
+            level = QStringLiteral("x");
+    TLoginStatus status = lamOK;
+    TUserInfoXml::Parse(QString::fromUtf8(GetParam().xml), name, email, token, level, status);
+    EXPECT_EQ(status, GetParam().status);
+    if (status != lamOK) {
+        EXPECT_TRUE(name.isEmpty() && email.isEmpty() && token.isEmpty() && level.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, LoginReply,
+    testing::Values(LoginCase{"<info status=\"UserError\"/>", lamInvalidUsernamePassword},
+                    LoginCase{"<info status=\"AccessError\"><name>a</name></info>", lamNoAccess},
+                    LoginCase{"<info status=\"ok\"><name>a</name></info>", lamError},
+                    LoginCase{"<info status=\"Other\"/>", lamError}, LoginCase{"<info/>", lamError},
+                    LoginCase{"<login status=\"OK\"><name>a</name></login>", lamError},
+                    LoginCase{"<info status=\"OK\"><name>N</name><email>E</email><token>T</token>"
+                              "<level>2</level></info>",
+                              lamOK}));
+
+TEST(LoginReply, ReadsTheUserWithOK)
+{
+    QString name, email, token, level;
+    TLoginStatus status = lamError;
+    TUserInfoXml::Parse(QStringLiteral("<?xml version=\"1.0\"?><info status=\"OK\"><name>Ana Ruiz</name>"
+                                       "<email>ana@example.com</email><token>t-1</token>"
+                                       "<level>3</level></info>"),
+                        name, email, token, level, status);
+    EXPECT_EQ(status, lamOK);
+    EXPECT_EQ(name, QStringLiteral("Ana Ruiz"));
+    EXPECT_EQ(email, QStringLiteral("ana@example.com"));
+    EXPECT_EQ(token, QStringLiteral("t-1"));
+    EXPECT_EQ(level, QStringLiteral("3"));
+}
+
+TEST(LoginReply, TextThatIsNotXmlRaises)
+{
+    QString name, email, token, level;
+    TLoginStatus status = lamOK;
+    EXPECT_THROW(TUserInfoXml::Parse(QStringLiteral("<info status="), name, email, token, level, status),
+                 EXmlParseError);
+    EXPECT_THROW(TUserInfoXml::Parse(QString(), name, email, token, level, status), EXmlParseError);
+}
+
+struct UrlCase
+{
+    const char* xml;
+    TDownloadUrlStatus status;
+    const char* url;
+};
+
+class DownloadUrlReply : public testing::TestWithParam<UrlCase>
+{
+};
+
+TEST_P(DownloadUrlReply, MapsTheStatus)
+{
+    QString url = QStringLiteral("stale");
+    TDownloadUrlStatus status = dumOK;
+    TDownloadUrlXml::Parse(QString::fromUtf8(GetParam().xml), url, status);
+    EXPECT_EQ(status, GetParam().status);
+    EXPECT_EQ(url, QString::fromUtf8(GetParam().url));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DownloadUrlReply,
+    testing::Values(UrlCase{"<downloadinfo status=\"OK\"><url>https://h/p.skpkg</url></downloadinfo>", dumOK,
+                            "https://h/p.skpkg"},
+                    UrlCase{"<downloadinfo status=\"OK\"/>", dumError, ""},
+                    UrlCase{"<downloadinfo status=\"ok\"><url>u</url></downloadinfo>", dumError, ""},
+                    UrlCase{"<downloadinfo status=\"TokenError\"><url>u</url></downloadinfo>", dumTokenError,
+                            ""},
+                    UrlCase{"<downloadinfo status=\"UserError\"/>", dumUserError, ""},
+                    UrlCase{"<downloadinfo status=\"AccessError\"/>", dumAccessError, ""},
+                    UrlCase{"<downloadinfo status=\"ForecastNotFound\"/>", dumForecastNotFound, ""},
+                    UrlCase{"<downloadinfo status=\"BlobNotFound\"/>", dumForecastBlobNotFound, ""},
+                    UrlCase{"<downloadinfo status=\"UrlError\"/>", dumUrlError, ""},
+                    UrlCase{"<downloadinfo><url>u</url></downloadinfo>", dumError, ""},
+                    UrlCase{"<info status=\"OK\"><url>u</url></info>", dumError, ""}));
+
+TEST(DownloadUrlReply, TextThatIsNotXmlRaises)
+{
+    QString url;
+    TDownloadUrlStatus status;
+    EXPECT_THROW(TDownloadUrlXml::Parse(QStringLiteral("not xml"), url, status), EXmlParseError);
+}
+
+struct BaseInfoCase
+{
+    const char* xml;
+    TBaseDataInfoStatus status;
+};
+
+class BaseDataInfoReply : public testing::TestWithParam<BaseInfoCase>
+{
+};
+
+TEST_P(BaseDataInfoReply, MapsTheStatusAndNeverRaises)
+{
+    std::unique_ptr<TBaseDataInfo> info = std::make_unique<TBaseDataInfo>("x", "y", 1);
+    TBaseDataInfoStatus status = bdiOK;
+    TBaseDataInfoXml::Parse(QString::fromUtf8(GetParam().xml), info, status);
+    EXPECT_EQ(status, GetParam().status);
+    EXPECT_EQ(info != nullptr, status == bdiOK) << "an object exists only with bdiOK";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, BaseDataInfoReply,
+    testing::Values(
+        BaseInfoCase{"<info status=\"OK\"><version>4</version><code>NZ</code><link>l</link></info>", bdiOK},
+        BaseInfoCase{"<info status=\"NotFound\"/>", bdiNotFound},
+        BaseInfoCase{"<info status=\"OK\"><version>7a</version><code>NZ</code><link>l</link></info>",
+                     bdiError},
+        BaseInfoCase{"<info status=\"OK\"><code>NZ</code><link>l</link></info>", bdiError},
+        BaseInfoCase{"<info status=\"OK\"><version>4</version><link>l</link></info>", bdiError},
+        BaseInfoCase{"<info status=\"OK\"><version>4</version><code>NZ</code></info>", bdiError},
+        BaseInfoCase{"<info status=\"Bad\"/>", bdiError}, BaseInfoCase{"<info/>", bdiError},
+        BaseInfoCase{"<base status=\"OK\"><version>4</version><code>NZ</code><link>l</link></base>",
+                     bdiError},
+        BaseInfoCase{"<<<", bdiError}, BaseInfoCase{"", bdiError}));
+
+TEST(BaseDataInfoReply, ReadsTheFields)
+{
+    std::unique_ptr<TBaseDataInfo> info;
+    TBaseDataInfoStatus status = bdiError;
+    TBaseDataInfoXml::Parse(QStringLiteral("<info status=\"OK\"><version>12</version><code>NZ</code>"
+                                           "<link>https://h/NZ.zip</link></info>"),
+                            info, status);
+    ASSERT_EQ(status, bdiOK);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Version(), 12);
+    EXPECT_EQ(info->CountryCode(), QStringLiteral("NZ"));
+    EXPECT_EQ(info->DownloadLink(), QStringLiteral("https://h/NZ.zip"));
+}
+
+} // namespace
