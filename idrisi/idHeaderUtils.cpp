@@ -19,37 +19,14 @@ void IdrisiHeaderProcessLine(const QString& line, QString& key, QString& value)
     value = trv::Trim(line.mid(colon + 1));
 }
 
-namespace {
-
-int ExtensionStart(const QString& fileName)
-{
-    const int dot = int(fileName.lastIndexOf('.'));
-    const int sep = int(std::max(fileName.lastIndexOf('/'), fileName.lastIndexOf('\\')));
-    return dot > sep ? dot : -1;
-}
-
-} // namespace
-
-QString ExtractFileExt(const QString& fileName)
-{
-    const int dot = ExtensionStart(fileName);
-    return dot < 0 ? QString() : fileName.mid(dot);
-}
-
-QString ChangeFileExt(const QString& fileName, const QString& ext)
-{
-    const int dot = ExtensionStart(fileName);
-    return (dot < 0 ? fileName : fileName.left(dot)) + ext;
-}
-
 QString FindCompanionFile(const QString& fileName, const QString& ext)
 {
-    const QString wanted = ChangeFileExt(fileName, ext);
+    const QString wanted = trv::ChangeFileExt(fileName, ext);
     if (QFileInfo::exists(wanted))
         return wanted;
     const QFileInfo info(wanted);
     const QDir dir = info.dir();
-    const QString stem = ChangeFileExt(info.fileName(), QString());
+    const QString stem = trv::ChangeFileExt(info.fileName(), QString());
     QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names) {
         if (name.size() != stem.size() + ext.size() || !name.startsWith(stem))

@@ -13,11 +13,4 @@ void IdrisiHeaderProcessLine(const QString& line, QString& key, QString& value);
 // the name with `ext` as given is returned.
 QString FindCompanionFile(const QString& fileName, const QString& ext);
 
-// The file name with its extension (from the last dot of the name part)
-// replaced by `ext`; `ext` may be empty.
-QString ChangeFileExt(const QString& fileName, const QString& ext);
-
-// The extension of the file name, dot included, or empty.
-QString ExtractFileExt(const QString& fileName);
-
 } // namespace idl

@@ -81,7 +81,7 @@ void TIdrisiImageSaveCopyExporter::ExportImage(TAbstractImage* Source, const QSt
         Source->SaveToStream(cells.Device());
         cells.Commit();
     }
-    TSafeFileWriter doc(ChangeFileExt(FileName, ".doc"));
+    TSafeFileWriter doc(trv::ChangeFileExt(FileName, ".doc"));
     copy.SaveToStream(doc.Device());
     doc.Commit();
 }

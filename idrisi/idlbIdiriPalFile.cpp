@@ -1,10 +1,9 @@
 #include "idlbIdiriPalFile.h"
 
 #include "idlFileIO.h"
+#include "trvTextFile.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <cmath>
 #include <cstdlib>
@@ -19,17 +18,24 @@ constexpr int kDefaultPalette[16][3] = {{63, 63, 63}, {43, 62, 63}, {0, 54, 54},
                                         {63, 60, 0},  {63, 50, 0},  {63, 38, 10}, {63, 38, 24},
                                         {63, 28, 0},  {63, 0, 0},   {40, 10, 19}, {32, 0, 10}};
 
-int Red(TPaletteColor c)
+int Red(trv::TColor c)
 {
-    return int(c & 0xFF);
+    return trv::ColorRed(c);
 }
-int Green(TPaletteColor c)
+
+int Green(trv::TColor c)
 {
-    return int((c >> 8) & 0xFF);
+    return trv::ColorGreen(c);
 }
-int Blue(TPaletteColor c)
+
+int Blue(trv::TColor c)
 {
-    return int((c >> 16) & 0xFF);
+    return trv::ColorBlue(c);
+}
+
+trv::TColor PaletteRGB(int r, int g, int b)
+{
+    return trv::ColorFromRGB(uint8_t(r), uint8_t(g), uint8_t(b));
 }
 
 // One 3-character field of a palette line, or false when it is no integer.
@@ -39,13 +45,13 @@ bool ReadField(const QString& line, int start, int& value)
     return trv::TryStrToInt(text, value);
 }
 
-TPaletteColor ColorFromLine(const QString& line)
+trv::TColor ColorFromLine(const QString& line)
 {
     if (line.size() != 12)
-        return 0;
+        return trv::clBlack;
     int r = 0, g = 0, b = 0;
     if (!ReadField(line, 3, r) || !ReadField(line, 6, g) || !ReadField(line, 9, b))
-        return 0;
+        return trv::clBlack;
     // 6-bit components are scaled to 8 bits by 4.048 (63 gives 255).
     auto scale = [](int v) { return int(int64_t(std::nearbyint(v * 4.048)) & 0xFF); };
     return PaletteRGB(scale(r), scale(g), scale(b));
@@ -55,20 +61,10 @@ TPaletteColor ColorFromLine(const QString& line)
 // byte-order mark (UTF-8 without one).
 QStringList ReadLines(const QString& fileName)
 {
-    QFile file(fileName);
-    OpenForReading(file);
-    const QByteArray data = file.readAll();
-    auto encoding = QStringConverter::encodingForData(data);
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
-    QString text = decoder(data);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text.replace("\r\n", "\n");
-    text.replace('\r', '\n');
-    QStringList lines = text.split('\n');
-    // A final line break ends the last line; it does not start another.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    trv::TTextFileReader reader(fileName);
+    QStringList lines;
+    while (!reader.EndOfFile())
+        lines.append(reader.ReadLine());
     return lines;
 }
 
@@ -85,7 +81,7 @@ void TIdrisiPalFile::SetCount(int32_t nColors)
 {
     if (nColors <= 0 || nColors == FCount)
         return;
-    const TPaletteColor last = FColors.empty() ? 0 : FColors.back();
+    const trv::TColor last = FColors.empty() ? trv::clBlack : FColors.back();
     FColors.resize(size_t(nColors), last);
     FCount = nColors;
 }
@@ -107,7 +103,7 @@ void TIdrisiPalFile::SaveToFile(const QString& FileName)
         return;
     TSafeFileWriter file(FileName);
     for (int32_t i = 0; i < FCount; ++i) {
-        const TPaletteColor c = FColors[size_t(i)];
+        const trv::TColor c = FColors[size_t(i)];
         file.WriteLine(QString::asprintf("%3d%3d%3d%3d", i, Red(c) >> 2, Green(c) >> 2, Blue(c) >> 2));
     }
     file.Commit();
@@ -120,7 +116,7 @@ void TIdrisiPalFile::SaveToFile(const QString& FileName, bool UpdateFileName)
         FPaletteFile = FileName;
 }
 
-TPaletteColor TIdrisiPalFile::GetColor(int32_t index)
+trv::TColor TIdrisiPalFile::GetColor(int32_t index)
 {
     if (index < 0)
         return FColors[0];
@@ -129,14 +125,14 @@ TPaletteColor TIdrisiPalFile::GetColor(int32_t index)
     return FColors[size_t(index)];
 }
 
-void TIdrisiPalFile::SetColor(int32_t index, TPaletteColor color)
+void TIdrisiPalFile::SetColor(int32_t index, trv::TColor color)
 {
     if (index < 0)
         throw EIdrisiPalette("Index out of range");
     FColors[size_t(index % FCount)] = color;
 }
 
-void TIdrisiPalFile::FillPalette(TPaletteColor Color)
+void TIdrisiPalFile::FillPalette(trv::TColor Color)
 {
     std::fill(FColors.begin(), FColors.end(), Color);
 }
@@ -147,8 +143,8 @@ void TIdrisiPalFile::Blend(int32_t Index1, int32_t Index2)
     // end of the palette, so it is refused.
     if (Index1 < 0 || Index1 > Index2)
         throw EIdrisiPalette("Index out of range");
-    const TPaletteColor c1 = GetColor(Index1);
-    const TPaletteColor c2 = GetColor(Index2);
+    const trv::TColor c1 = GetColor(Index1);
+    const trv::TColor c2 = GetColor(Index2);
     const int n = Index2 - Index1 + 1;
     const double stepR = double(Red(c2) - Red(c1)) / n;
     const double stepG = double(Green(c2) - Green(c1)) / n;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trvColor.h"
 #include "trvSysUtils.h"
 
 #include <QString>
@@ -9,10 +10,8 @@
 
 namespace idl {
 
-// A palette colour in the window-system layout: red in the low byte, then
-// green, then blue; the top byte is 0.
-using TPaletteColor = uint32_t;
-using TColorArray = std::vector<TPaletteColor>;
+// Palette colours are plain window colours (red in the low byte).
+using TColorArray = std::vector<trv::TColor>;
 
 class EIdrisiPalette : public trv::Exception
 {
@@ -36,9 +35,9 @@ public:
     void SaveToFile(const QString& FileName);
     void SaveToFile(const QString& FileName, bool UpdateFileName);
 
-    TPaletteColor GetColor(int32_t index);
-    void SetColor(int32_t index, TPaletteColor color);
-    void FillPalette(TPaletteColor Color);
+    trv::TColor GetColor(int32_t index);
+    void SetColor(int32_t index, trv::TColor color);
+    void FillPalette(trv::TColor Color);
     void Blend(int32_t Index1, int32_t Index2);
 
 private:
@@ -46,10 +45,5 @@ private:
     TColorArray FColors;
     int32_t FCount = 0;
 };
-
-inline TPaletteColor PaletteRGB(int r, int g, int b)
-{
-    return uint32_t(r & 0xFF) | (uint32_t(g & 0xFF) << 8) | (uint32_t(b & 0xFF) << 16);
-}
 
 } // namespace idl

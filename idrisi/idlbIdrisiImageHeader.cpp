@@ -3,6 +3,7 @@
 #include "idHeaderUtils.h"
 #include "idlFileIO.h"
 #include "idlNumberText.h"
+#include "trvFloatUtils.h"
 #include "trvTextFile.h"
 
 #include <QFile>
@@ -206,7 +207,7 @@ void TImageHeader::LoadFromStream(QIODevice& Stream)
 
 void TImageHeader::SaveToFile(const QString& FileName)
 {
-    this->FileName = ChangeFileExt(FileName, ".DOC");
+    this->FileName = trv::ChangeFileExt(FileName, ".DOC");
     TSafeFileWriter file(FileName);
     SaveToStream(file.Device());
     file.Commit();
@@ -254,6 +255,7 @@ void TImageHeader::SaveToStream(QIODevice& Stream) const
     text(kLineage, Lineage);
     text(kCompleteness, Completeness);
     text(kConsistency, Consistency);
+    writer.Flush();
 }
 
 QString TImageHeader::GetHeaderText() const
@@ -311,20 +313,10 @@ bool TImageHeader::CompareDimensions(const TImageHeader& c) const
            Maxy == c.Maxy;
 }
 
-namespace {
-
-bool SameSingle(float a, float b)
-{
-    const double epsilon = std::max(std::min(std::fabs(double(a)), std::fabs(double(b))) * 1e-4, 1e-4);
-    return std::fabs(double(a) - double(b)) <= epsilon;
-}
-
-} // namespace
-
 bool TImageHeader::EqualsBounds(const TImageHeader& h) const
 {
-    return SameSingle(Minx, h.Minx) && SameSingle(Maxx, h.Maxx) && SameSingle(Miny, h.Miny) &&
-           SameSingle(Maxy, h.Maxy) && Width == h.Width && Height == h.Height;
+    return trv::SameValue(Minx, h.Minx) && trv::SameValue(Maxx, h.Maxx) && trv::SameValue(Miny, h.Miny) &&
+           trv::SameValue(Maxy, h.Maxy) && Width == h.Width && Height == h.Height;
 }
 
 bool TImageHeader::PointWithin(float X, float Y) const

@@ -90,8 +90,8 @@ TAbstractImage::TAbstractImage(const QString& inFileName, const TImageHeader* he
 {
     if (!headerIn)
         throw EImageFileError("No image header information supplied");
-    FFileName = trv::SameText(ExtractFileExt(inFileName), ".doc") ? FindCompanionFile(inFileName, ".img")
-                                                                  : inFileName;
+    FFileName = trv::SameText(trv::ExtractFileExt(inFileName), ".doc") ? FindCompanionFile(inFileName, ".img")
+                                                                       : inFileName;
     headerIn->Copy(*FHeader);
     NumRecs = CellCount(FHeader->Width, FHeader->Height);
 }
@@ -145,7 +145,7 @@ TImageHeader* TAbstractImage::getHeader() const
 void TAbstractImage::Initialise(bool aScaleBuff)
 {
     FScaleImage = 1;
-    if (trv::SameText(ExtractFileExt(FFileName), ".doc"))
+    if (trv::SameText(trv::ExtractFileExt(FFileName), ".doc"))
         FFileName = FindCompanionFile(FFileName, ".img");
     FHeader = TImageHeader::Open(FFileName);
     if (FHeader->Width < 0 || FHeader->Height < 0)

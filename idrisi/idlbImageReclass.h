@@ -1,6 +1,7 @@
 #pragma once
 
 #include "idlbIdrisiImages.h"
+#include "trvColor.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,7 +49,7 @@ public:
     float MaxVal = 0;
     int32_t ClassVal = 0;
     QString Name;
-    uint32_t Color = 0; // 0xAARRGGBB, carried for the caller
+    trv::TColor32 Color = 0; // carried for the caller
 };
 
 // Turns an image into an integer image of class values.

@@ -127,6 +127,7 @@ void TVectorHeader::SaveToStream(QIODevice& Stream) const
     number(kMaxY, FMaxY);
     text(kPosnError, FPosNError);
     text(kResolution, FResolution);
+    writer.Flush();
 }
 
 void TVectorHeader::LoadFromFile(const QString& FileName)
@@ -303,7 +304,7 @@ void TVector::SaveToFile(const QString& FileName)
     FHeader->SetMinY(MinY);
     FHeader->SetMaxY(MaxY);
     FHeader->SetLayerType(LayerType);
-    FHeader->SaveToFile(ChangeFileExt(FileName, ".dvc"));
+    FHeader->SaveToFile(trv::ChangeFileExt(FileName, ".dvc"));
 }
 
 void TVector::Save()

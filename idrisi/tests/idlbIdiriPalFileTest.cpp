@@ -16,26 +16,26 @@ TEST_F(PaletteTest, NewPaletteHoldsTheSixteenDefaultColours)
 {
     TIdrisiPalFile pal;
     EXPECT_EQ(pal.Count(), 16);
-    EXPECT_EQ(pal.GetColor(0), PaletteRGB(252, 252, 252));
-    EXPECT_EQ(pal.GetColor(13), PaletteRGB(252, 0, 0));
-    EXPECT_EQ(pal.GetColor(15), PaletteRGB(128, 0, 40));
+    EXPECT_EQ(pal.GetColor(0), trv::ColorFromRGB(252, 252, 252));
+    EXPECT_EQ(pal.GetColor(13), trv::ColorFromRGB(252, 0, 0));
+    EXPECT_EQ(pal.GetColor(15), trv::ColorFromRGB(128, 0, 40));
     EXPECT_TRUE(pal.FileName().isEmpty());
 }
 
 struct LineCase
 {
     const char* line;
-    TPaletteColor expected;
+    trv::TColor expected;
 };
 
 TEST_F(PaletteTest, EachLineGivesOneColourAndBadLinesGiveBlack)
 {
     const LineCase cases[] = {
-        {"  0 63  0  0", PaletteRGB(255, 0, 0)},  // 63 x 4.048 = 255.02
-        {"  1  0 32 16", PaletteRGB(0, 130, 65)}, // 129.54 and 64.77 round up
-        {"  2 63 63 6", 0},                       // 11 characters
-        {"  3 63 63 630", 0},                     // 13 characters
-        {"  4 63 xx  0", 0},                      // not a number
+        {"  0 63  0  0", trv::ColorFromRGB(255, 0, 0)},  // 63 x 4.048 = 255.02
+        {"  1  0 32 16", trv::ColorFromRGB(0, 130, 65)}, // 129.54 and 64.77 round up
+        {"  2 63 63 6", trv::clBlack},                   // 11 characters
+        {"  3 63 63 630", trv::clBlack},                 // 13 characters
+        {"  4 63 xx  0", trv::clBlack},                  // not a number
     };
     QByteArray text;
     for (const auto& c : cases)
@@ -57,7 +57,7 @@ TEST_F(PaletteTest, LoadingTheSameNameAgainOrAMissingFileChangesNothing)
     ASSERT_EQ(pal.Count(), 2);
     WriteFile(Path("p.pal"), "  0  0  0 63\r\n");
     pal.LoadFromFile(Path("p.pal"));
-    EXPECT_EQ(pal.GetColor(0), PaletteRGB(255, 0, 0)); // read once only
+    EXPECT_EQ(pal.GetColor(0), trv::ColorFromRGB(255, 0, 0)); // read once only
 
     TIdrisiPalFile fresh;
     fresh.LoadFromFile(Path("missing.pal"));
@@ -68,7 +68,7 @@ TEST_F(PaletteTest, LoadingTheSameNameAgainOrAMissingFileChangesNothing)
 TEST_F(PaletteTest, GetColorGrowsThePaletteAndSetColorWraps)
 {
     TIdrisiPalFile pal;
-    const TPaletteColor last = pal.GetColor(15);
+    const trv::TColor last = pal.GetColor(15);
     EXPECT_EQ(pal.GetColor(20), last);
     EXPECT_EQ(pal.Count(), 21);
     for (int i = 16; i <= 20; ++i)
@@ -76,9 +76,9 @@ TEST_F(PaletteTest, GetColorGrowsThePaletteAndSetColorWraps)
     EXPECT_EQ(pal.GetColor(-3), pal.GetColor(0));
 
     TIdrisiPalFile wrap;
-    wrap.SetColor(18, PaletteRGB(1, 2, 3));
-    EXPECT_EQ(wrap.GetColor(2), PaletteRGB(1, 2, 3));
-    EXPECT_EQ(MessageOf([&] { wrap.SetColor(-1, 0); }), "Index out of range");
+    wrap.SetColor(18, trv::ColorFromRGB(1, 2, 3));
+    EXPECT_EQ(wrap.GetColor(2), trv::ColorFromRGB(1, 2, 3));
+    EXPECT_EQ(MessageOf([&] { wrap.SetColor(-1, trv::clBlack); }), "Index out of range");
 }
 
 TEST_F(PaletteTest, SetCountShrinksGrowsAndIgnoresZero)
@@ -96,35 +96,35 @@ TEST_F(PaletteTest, SavedPaletteReadsBackWithoutTheTwoLowBits)
 {
     TIdrisiPalFile pal;
     pal.SetCount(2);
-    pal.SetColor(0, PaletteRGB(252, 4, 7));
-    pal.SetColor(1, PaletteRGB(0, 255, 128));
+    pal.SetColor(0, trv::ColorFromRGB(252, 4, 7));
+    pal.SetColor(1, trv::ColorFromRGB(0, 255, 128));
     pal.SaveToFile(Path("out.pal"), true);
     EXPECT_EQ(pal.FileName(), Path("out.pal"));
     EXPECT_EQ(ReadText(Path("out.pal")), "  0 63  1  1\r\n  1  0 63 32\r\n");
 
     TIdrisiPalFile back;
     back.LoadFromFile(Path("out.pal"));
-    EXPECT_EQ(back.GetColor(0), PaletteRGB(255, 4, 4));
-    EXPECT_EQ(back.GetColor(1), PaletteRGB(0, 255, 130));
+    EXPECT_EQ(back.GetColor(0), trv::ColorFromRGB(255, 4, 4));
+    EXPECT_EQ(back.GetColor(1), trv::ColorFromRGB(0, 255, 130));
 }
 
 TEST_F(PaletteTest, BlendRampsUpToButNotIncludingTheSecondColour)
 {
     TIdrisiPalFile pal;
-    pal.SetColor(0, PaletteRGB(0, 0, 0));
-    pal.SetColor(3, PaletteRGB(200, 100, 0));
+    pal.SetColor(0, trv::ColorFromRGB(0, 0, 0));
+    pal.SetColor(3, trv::ColorFromRGB(200, 100, 0));
     pal.Blend(0, 3);
-    EXPECT_EQ(pal.GetColor(0), PaletteRGB(0, 0, 0));
-    EXPECT_EQ(pal.GetColor(1), PaletteRGB(50, 25, 0));
-    EXPECT_EQ(pal.GetColor(2), PaletteRGB(100, 50, 0));
-    EXPECT_EQ(pal.GetColor(3), PaletteRGB(150, 75, 0));
+    EXPECT_EQ(pal.GetColor(0), trv::ColorFromRGB(0, 0, 0));
+    EXPECT_EQ(pal.GetColor(1), trv::ColorFromRGB(50, 25, 0));
+    EXPECT_EQ(pal.GetColor(2), trv::ColorFromRGB(100, 50, 0));
+    EXPECT_EQ(pal.GetColor(3), trv::ColorFromRGB(150, 75, 0));
     EXPECT_EQ(pal.Count(), 16);
 }
 
 TEST_F(PaletteTest, BlendOfAReversedPairIsRefusedAndChangesNothing)
 {
     TIdrisiPalFile pal;
-    const TPaletteColor before = pal.GetColor(14);
+    const trv::TColor before = pal.GetColor(14);
     EXPECT_EQ(MessageOf([&] { pal.Blend(14, 2); }), "Index out of range");
     EXPECT_EQ(pal.GetColor(14), before);
     EXPECT_EQ(pal.Count(), 16);
@@ -133,9 +133,9 @@ TEST_F(PaletteTest, BlendOfAReversedPairIsRefusedAndChangesNothing)
 TEST_F(PaletteTest, FillPaletteSetsEveryColour)
 {
     TIdrisiPalFile pal;
-    pal.FillPalette(PaletteRGB(9, 8, 7));
+    pal.FillPalette(trv::ColorFromRGB(9, 8, 7));
     for (int i = 0; i < pal.Count(); ++i)
-        EXPECT_EQ(pal.GetColor(i), PaletteRGB(9, 8, 7));
+        EXPECT_EQ(pal.GetColor(i), trv::ColorFromRGB(9, 8, 7));
 }
 
 } // namespace
