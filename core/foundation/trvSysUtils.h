@@ -147,6 +147,10 @@ public:
     using EStreamError::EStreamError;
 };
 
+// A notify handler: takes the object that sends the notification (any object
+// pointer converts to void*; receivers mostly ignore it).
+using TNotifyEvent = std::function<void(void* Sender)>;
+
 // ---------------------------------------------------------------------------
 // The process number format
 
