@@ -452,42 +452,46 @@ bool TVector::PointInPoly(float x, float y, int32_t ind) const
     return true;
 }
 
-double TVector::CalcArea(const TFeature& Polygon) const
+namespace {
+
+// Calls edge(a, b, inHole) for each pair of consecutive points that does
+// not start at a hole separator; the first separator starts the holes.
+template <typename Edge> void ForEachRingEdge(const TFeature& Polygon, Edge edge)
 {
-    const int32_t n = Polygon.GetCount();
-    if (n < 3)
-        throw EImageFileError(
-            "Area can not be calculated. Check file to make sure it includes a closed area.");
-    double sum = 0;
     bool hole = false;
-    for (int32_t i = 0; i + 1 < n; ++i) {
+    for (int32_t i = 0; i + 1 < Polygon.GetCount(); ++i) {
         const TGeoPoint& a = Polygon.GetPoint(i);
-        const TGeoPoint& b = Polygon.GetPoint(i + 1);
         if (IsSeparator(a)) {
             hole = true;
             continue;
         }
+        edge(a, Polygon.GetPoint(i + 1), hole);
+    }
+}
+
+} // namespace
+
+double TVector::CalcArea(const TFeature& Polygon) const
+{
+    if (Polygon.GetCount() < 3)
+        throw EImageFileError(
+            "Area can not be calculated. Check file to make sure it includes a closed area.");
+    double sum = 0;
+    ForEachRingEdge(Polygon, [&sum](const TGeoPoint& a, const TGeoPoint& b, bool hole) {
         const double term = double(b.X()) * a.Y() - double(a.X()) * b.Y();
         sum += hole ? -term : term;
-    }
+    });
     return sum / 2;
 }
 
 trv::TFloatPoint TVector::CalcCentroid(const TFeature& Polygon) const
 {
-    const int32_t n = Polygon.GetCount();
-    if (n < 3)
+    if (Polygon.GetCount() < 3)
         throw EImageFileError(
             "The Centroid can not be calculated. make sure the file includes a closed area.");
+    // In 32-bit floats throughout.
     float area = 0, sx = 0, sy = 0;
-    bool hole = false;
-    for (int32_t i = 0; i + 1 < n; ++i) {
-        const TGeoPoint& a = Polygon.GetPoint(i);
-        const TGeoPoint& b = Polygon.GetPoint(i + 1);
-        if (IsSeparator(a)) {
-            hole = true;
-            continue;
-        }
+    ForEachRingEdge(Polygon, [&](const TGeoPoint& a, const TGeoPoint& b, bool hole) {
         const float e = a.X() * b.Y() - b.X() * a.Y();
         if (hole) {
             area -= e;
@@ -496,7 +500,7 @@ trv::TFloatPoint TVector::CalcCentroid(const TFeature& Polygon) const
             sx += (a.X() + b.X()) * e;
             sy += (a.Y() + b.Y()) * e;
         }
-    }
+    });
     return trv::FloatPoint(sx / (3 * area), sy / (3 * area));
 }
 

@@ -2,6 +2,7 @@
 
 #include "idlbIdrisiImageHeader.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -52,6 +53,18 @@ inline QString ReadText(const QString& path)
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     return QString::fromUtf8(bytes);
+}
+
+// What the object's SaveToStream writes, without a leading byte-order mark.
+template <typename T> QByteArray StreamBytes(T& object)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    object.SaveToStream(buffer);
+    QByteArray bytes = buffer.data();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return bytes;
 }
 
 // A fixture with a fresh temporary folder.

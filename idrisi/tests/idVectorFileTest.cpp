@@ -139,22 +139,17 @@ TEST(VectorFileTest, WritesTheAsciiForm)
     trv::TFormatSettingsGuard guard;
     auto v = VectorOf(trm::ltPoint, "plane", "BINARY");
     v->AddFeature(Feature(7, {{1.25f, 2}}));
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    v->SaveToStream(buffer);
-    EXPECT_EQ(buffer.data(), "7.00 1\r\n1.25 2.00\r\n0 0\r\n");
+    EXPECT_EQ(StreamBytes(*v), "7.00 1\r\n1.25 2.00\r\n0 0\r\n");
     EXPECT_EQ(v->Header()->FileType(), "ASCII");
 
     // Values that need more digits keep them, in the user's format.
     trv::FormatSettings().DecimalSeparator = ',';
     auto fine = VectorOf(trm::ltPoint);
     fine->AddFeature(Feature(3, {{174.123456f, -41.5f}}));
-    QBuffer out;
-    out.open(QIODevice::ReadWrite);
-    fine->SaveToStream(out);
-    EXPECT_EQ(out.data(), "3,00 1\r\n174,12346 -41,50\r\n0 0\r\n");
+    const QByteArray out = StreamBytes(*fine);
+    EXPECT_EQ(out, "3,00 1\r\n174,12346 -41,50\r\n0 0\r\n");
     auto back = VectorOf(trm::ltPoint);
-    Read(*back, out.data());
+    Read(*back, out);
     EXPECT_EQ(back->GetFeature(0)->GetPoint(0).X(), 174.123456f);
 }
 
@@ -183,17 +178,11 @@ TEST(VectorFileTest, HeaderWritesLabelsAndReadsThemInAnyOrderAndCase)
     h.SetMaxY(-34);
     h.SetPosNError("unknown");
     h.SetResolution("unknown");
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    h.SaveToStream(buffer);
-    QByteArray text = buffer.data();
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text.remove(0, 3);
-    EXPECT_EQ(text, "file title  : Coast\r\nid type     : integer\r\nfile type   : ASCII\r\n"
-                    "object type : POLYGON\r\nref. system : latlong\r\nref. units  : deg\r\n"
-                    "unit dist.  : 1.0000\r\nmin. X      : 165.5000\r\nmax. X      : 179.0000\r\n"
-                    "min. Y      : -47.2500\r\nmax. Y      : -34.0000\r\npos'n error : unknown\r\n"
-                    "resolution  : unknown\r\n");
+    EXPECT_EQ(StreamBytes(h), "file title  : Coast\r\nid type     : integer\r\nfile type   : ASCII\r\n"
+                              "object type : POLYGON\r\nref. system : latlong\r\nref. units  : deg\r\n"
+                              "unit dist.  : 1.0000\r\nmin. X      : 165.5000\r\nmax. X      : 179.0000\r\n"
+                              "min. Y      : -47.2500\r\nmax. Y      : -34.0000\r\npos'n error : unknown\r\n"
+                              "resolution  : unknown\r\n");
 
     QBuffer in;
     in.setData("MAX. y : 3\nObject Type : line\nstray line\nref. system : lat/long\n");

@@ -31,13 +31,7 @@ TImageHeader SampleHeader()
 
 QString SavedText(const TImageHeader& h)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    h.SaveToStream(buffer);
-    QByteArray bytes = buffer.data();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    return QString::fromUtf8(bytes);
+    return QString::fromUtf8(StreamBytes(h));
 }
 
 TImageHeader Loaded(const QByteArray& text)
