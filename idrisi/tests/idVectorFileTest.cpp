@@ -1,5 +1,5 @@
 #include "idVectorFile.h"
-#include "IdrisiTestSupport.h"
+#include "IdrisiImageTestSupport.h"
 
 #include <QBuffer>
 #include <QtEndian>

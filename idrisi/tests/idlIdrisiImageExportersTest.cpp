@@ -1,5 +1,5 @@
 #include "idlIdrisiImageExporters.h"
-#include "IdrisiTestSupport.h"
+#include "IdrisiImageTestSupport.h"
 #include "idlbIdrisiImages.h"
 
 #include <QJsonArray>

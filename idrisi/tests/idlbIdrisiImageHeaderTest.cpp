@@ -1,5 +1,5 @@
 #include "idlbIdrisiImageHeader.h"
-#include "IdrisiTestSupport.h"
+#include "IdrisiImageTestSupport.h"
 #include "idHeaderUtils.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
 #include "idlbIdrisiImages.h"
-#include "IdrisiTestSupport.h"
+#include "IdrisiImageTestSupport.h"
 
 #include <QBuffer>
 #include <QDateTime>

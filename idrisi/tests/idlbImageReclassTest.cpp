@@ -1,5 +1,5 @@
 #include "idlbImageReclass.h"
-#include "IdrisiTestSupport.h"
+#include "IdrisiImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
