@@ -1,4 +1,5 @@
 #include "trvCSV.h"
+#include "CoreSvcTestHelpers.h"
 #include "trvIndexedStringList.h"
 #include "trvIteratedStringList.h"
 #include "trvSemicolonValueReader.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 using namespace trv;
+using coretest::MessageOf;
+using coretest::WriteBytes;
 
 namespace {
 
@@ -34,16 +37,6 @@ struct LineCase
 class CSVLine : public ::testing::TestWithParam<LineCase>
 {
 };
-
-template <typename F> QString MessageOf(F f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
 
 } // namespace
 
