@@ -1,6 +1,6 @@
 #pragma once
 
-#include "idVectorFile.h"
+#include "idFileErrors.h"
 #include "idlbIdrisiImageHeader.h"
 #include "trmType.h"
 #include "trvType.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "idFileErrors.h"
 #include "trmType.h"
 #include "trvSysUtils.h"
 #include "trvType.h"
@@ -12,19 +13,6 @@
 #include <vector>
 
 namespace idl {
-
-class EVectorFileError : public trv::Exception
-{
-public:
-    using trv::Exception::Exception;
-};
-
-// The raster images' file error, declared beside the vector-file error.
-class EImageFileError : public trv::Exception
-{
-public:
-    using trv::Exception::Exception;
-};
 
 // The documentation (".dvc") of an Idrisi vector file.
 class TVectorHeader
