@@ -318,8 +318,9 @@ TEST_F(ImagesTest, LargeImagesAreSubsampledToTheScreenWidth)
         EXPECT_EQ(image->FileHeader()->Width, 4000);
         // Every scale-th cell of every scale-th row.
         EXPECT_EQ(image->ReadCR(3, 1), float((2 * sc.scale) % 256));
-        if (4 / sc.scale >= 2)
+        if (4 / sc.scale >= 2) {
             EXPECT_EQ(image->ReadCR(2, 2), float((sc.scale + sc.scale) % 256));
+        }
     }
     auto full = TByteImage::Open(Path("wide.img"), false);
     EXPECT_EQ(full->ScaleImage(), 1);
