@@ -1,0 +1,121 @@
+#include "skvBasePkg.h"
+
+#include "skXml.h"
+#include "trvDateTime.h"
+#include "trvSysUtils.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDomElement>
+#include <QFile>
+#include <QFileInfo>
+
+namespace sk {
+
+namespace {
+
+double CurrentDateTime()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return double(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+QString ReadTextFile(const QString& FileName)
+{
+    QFile f(FileName);
+    if (!f.exists())
+        throw trv::EFileNotFoundException(QStringLiteral("File not found: ") + FileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw trv::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, f.errorString()));
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+void TBasePkgInfo::Parse(const QString& Xml)
+{
+    CountryCode.clear();
+    Date = CurrentDateTime();
+    Version = 0;
+    const QDomDocument doc = ParseXmlText(Xml);
+    const QDomElement root = doc.documentElement();
+    if (root.isNull())
+        throw trv::Exception(QStringLiteral("Missing root node"));
+    if (root.tagName() != QLatin1String("basePkg"))
+        throw trv::Exception(QStringLiteral("Root node name is invalid"));
+    const QDomElement code = root.firstChildElement(QStringLiteral("code"));
+    const QDomElement version = root.firstChildElement(QStringLiteral("version"));
+    const QDomElement date = root.firstChildElement(QStringLiteral("date"));
+    if (code.isNull() || version.isNull() || date.isNull())
+        throw trv::Exception(QStringLiteral("One or more required nodes is missing"));
+    int32_t v = 0;
+    double d = 0;
+    try {
+        v = trv::StrToInt(version.text());
+        d = trv::YYYYMMDDToDate(date.text());
+    } catch (const std::exception&) {
+        throw trv::Exception(QStringLiteral("One or more values is invalid"));
+    }
+    CountryCode = code.text();
+    Version = v;
+    Date = d;
+}
+
+void FillFileList(QStringList* Item, const QString& DirName, const QStringList& Extensions)
+{
+    if (!Item)
+        throw trv::EArgumentNilException(QStringLiteral("Item"));
+    if (DirName.isEmpty())
+        throw trv::EArgumentException(QStringLiteral("DirName"));
+    if (Extensions.isEmpty())
+        throw trv::EArgumentNilException(QStringLiteral("Extensions"));
+    Item->clear();
+    const QDir dir(DirName);
+    if (!dir.exists())
+        return;
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        const QString suffix = QLatin1Char('.') + fi.suffix();
+        for (const QString& ext : Extensions) {
+            if (!fi.suffix().isEmpty() && trv::SameText(suffix, ext)) {
+                Item->append(fi.absoluteFilePath());
+                break;
+            }
+        }
+    }
+}
+
+TBasePkg::TBasePkg(const QString& Path) : FPath(Path)
+{
+    auto info = std::make_unique<TBasePkgInfo>();
+    info->Parse(ReadTextFile(QDir(Path).filePath(QStringLiteral("Info.xml"))));
+    FInfo = std::move(info);
+    const QDir dir(Path);
+    FillFileList(&FShapeFiles, dir.filePath(QStringLiteral("shp")), {QStringLiteral(".shp")});
+    FillFileList(&FPlaceNameLayers, dir.filePath(QStringLiteral("names")),
+                 {QStringLiteral(".shp"), QStringLiteral(".xml")});
+    FillFileList(&FDataLayers, dir.filePath(QStringLiteral("layers")), {QStringLiteral(".layer")});
+}
+
+QString TBasePkg::HistoricalFileName() const
+{
+    return QDir(FPath).filePath(QStringLiteral("clm.skpkg"));
+}
+
+bool TBasePkg::HasHistorical() const
+{
+    return QFileInfo::exists(HistoricalFileName());
+}
+
+bool TBasePkg::GetPlaceNameLayer(const QString& Name, QString& FileName) const
+{
+    for (const QString& file : FPlaceNameLayers) {
+        if (trv::SameText(QFileInfo(file).completeBaseName(), Name)) {
+            FileName = file;
+            return true;
+        }
+    }
+    FileName.clear();
+    return false;
+}
+
+} // namespace sk
