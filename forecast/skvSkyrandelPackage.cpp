@@ -10,6 +10,7 @@
 
 #include <QDomElement>
 #include <QFile>
+#include <QtEndian>
 #include <atomic>
 #include <zip.h>
 
@@ -96,7 +97,8 @@ int64_t TSkyrandelPackage::IndexOf(const QString& Name) const
     return FZip ? trv::ZipFileIndexOf(FZip, Name) : -1;
 }
 
-QByteArray TSkyrandelPackage::ReadMember(int64_t Index, const QString& Name) const
+void TSkyrandelPackage::ReadMemberInto(int64_t Index, const QString& Name, void* (*Resize)(void*, size_t),
+                                       void* Buffer) const
 {
     zip_stat_t st;
     zip_stat_init(&st);
@@ -110,14 +112,27 @@ QByteArray TSkyrandelPackage::ReadMember(int64_t Index, const QString& Name) con
     if (!file)
         throw trv::Exception(QStringLiteral("Cannot read the package member %1: %2")
                                  .arg(Name, QString::fromUtf8(zip_strerror(FZip))));
-    QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-    const zip_int64_t got = st.size ? zip_fread(file, data.data(), st.size) : 0;
+    void* data = Resize(Buffer, size_t(st.size));
+    const zip_int64_t got = st.size ? zip_fread(file, data, st.size) : 0;
     // One more byte must not be there: the directory's size is what we trust.
     char extra;
     const zip_int64_t more = zip_fread(file, &extra, 1);
     zip_fclose(file);
     if (got != zip_int64_t(st.size) || more != 0)
         throw trv::Exception(QStringLiteral("The package member %1 is damaged").arg(Name));
+}
+
+QByteArray TSkyrandelPackage::ReadMember(int64_t Index, const QString& Name) const
+{
+    QByteArray data;
+    ReadMemberInto(
+        Index, Name,
+        [](void* buffer, size_t size) -> void* {
+            auto* bytes = static_cast<QByteArray*>(buffer);
+            bytes->resize(qsizetype(size));
+            return bytes->data();
+        },
+        &data);
     return data;
 }
 
@@ -207,9 +222,27 @@ TSharedSingleArray TSkyrandelPackage::ReadMonthData(const QString& VarName, int3
     const int64_t index = IndexOf(member);
     if (index < 0)
         throw trv::Exception(QStringLiteral("Unable to locate entry: ") + member);
-    const QByteArray bytes = ReadMember(index, member);
-    auto grid = std::make_shared<const trv::TSingleArray>(trv::SingleArrayFromScaledIntArray(
-        ScaledIntsFromBytes(bytes.constData(), bytes.size()), 100.0, -9999.0));
+    // The members hold the integers byte for byte: read them straight into
+    // the integer buffer (little-endian, as this platform is).
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "grid members are little-endian");
+    struct Target
+    {
+        trv::TIntegerArray* Ints;
+        size_t Size = 0;
+    } target{&FScratch};
+    ReadMemberInto(
+        index, member,
+        [](void* buffer, size_t size) -> void* {
+            auto* t = static_cast<Target*>(buffer);
+            t->Size = size;
+            t->Ints->resize((size + 3) / 4);
+            return t->Ints->data();
+        },
+        &target);
+    if (target.Size % 4 != 0)
+        throw trv::Exception(QStringLiteral("Invalid data size"));
+    auto grid = std::make_shared<const trv::TSingleArray>(
+        trv::SingleArrayFromScaledIntArray(FScratch, 100.0, -9999.0));
     if (UseCache)
         FCache.SetData(VarName, MonthIndex, grid);
     return grid;

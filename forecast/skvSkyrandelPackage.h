@@ -89,6 +89,10 @@ public:
 private:
     int64_t IndexOf(const QString& Name) const;
     QByteArray ReadMember(int64_t Index, const QString& Name) const;
+    // Reads the member into Buffer (resized to the member's size); checks
+    // the size cap and that the member holds exactly the bytes it declares.
+    void ReadMemberInto(int64_t Index, const QString& Name, void* (*Resize)(void* Buffer, size_t Size),
+                        void* Buffer) const;
     TSharedSingleArray ReadCoordinates(const QString& Member, const QString& MissingMessage);
 
     bool FOpen = false;
@@ -96,6 +100,9 @@ private:
     std::unique_ptr<TSkyrandelPackageInfo> FInfo;
     TSkyrandelPackageCache FCache;
     QHash<QString, int32_t> FFileCounts;
+    // Reused between grids, so reading months does not allocate and clear a
+    // new buffer for the raw integers every time.
+    trv::TIntegerArray FScratch;
 };
 
 } // namespace sk
