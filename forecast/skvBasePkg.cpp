@@ -1,8 +1,8 @@
 #include "skvBasePkg.h"
 
-#include "skXml.h"
 #include "trvDateTime.h"
 #include "trvSysUtils.h"
+#include "trvXml.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -37,26 +37,25 @@ void TBasePkgInfo::Parse(const QString& Xml)
     CountryCode.clear();
     Date = CurrentDateTime();
     Version = 0;
-    const QDomDocument doc = ParseXmlText(Xml);
+    const QDomDocument doc = trv::XmlParseDocument(Xml.toUtf8(), QStringLiteral("Info.xml"));
     const QDomElement root = doc.documentElement();
     if (root.isNull())
         throw trv::Exception(QStringLiteral("Missing root node"));
     if (root.tagName() != QLatin1String("basePkg"))
         throw trv::Exception(QStringLiteral("Root node name is invalid"));
-    const QDomElement code = root.firstChildElement(QStringLiteral("code"));
-    const QDomElement version = root.firstChildElement(QStringLiteral("version"));
-    const QDomElement date = root.firstChildElement(QStringLiteral("date"));
-    if (code.isNull() || version.isNull() || date.isNull())
+    if (!trv::XmlHasChild(root, QStringLiteral("code")) ||
+        !trv::XmlHasChild(root, QStringLiteral("version")) || !trv::XmlHasChild(root, QStringLiteral("date")))
         throw trv::Exception(QStringLiteral("One or more required nodes is missing"));
+    const QString code = trv::XmlReadChildText(root, QStringLiteral("code"));
     int32_t v = 0;
     double d = 0;
     try {
-        v = trv::StrToInt(version.text());
-        d = trv::YYYYMMDDToDate(date.text());
+        v = trv::StrToInt(trv::XmlReadChildText(root, QStringLiteral("version")));
+        d = trv::YYYYMMDDToDate(trv::XmlReadChildText(root, QStringLiteral("date")));
     } catch (const std::exception&) {
         throw trv::Exception(QStringLiteral("One or more values is invalid"));
     }
-    CountryCode = code.text();
+    CountryCode = code;
     Version = v;
     Date = d;
 }

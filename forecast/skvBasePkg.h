@@ -17,7 +17,7 @@ public:
     // Root "basePkg" with the children "code", "version", "date". Raises
     // "Missing root node", "Root node name is invalid", "One or more required
     // nodes is missing", "One or more values is invalid"; text that is not
-    // XML raises EXmlParseError.
+    // XML raises trv::EXmlDocError.
     void Parse(const QString& Xml);
 };
 

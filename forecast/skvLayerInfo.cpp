@@ -1,7 +1,7 @@
 #include "skvLayerInfo.h"
 
-#include "skXml.h"
 #include "trvSysUtils.h"
+#include "trvXml.h"
 
 #include <QDomElement>
 #include <QFile>
@@ -10,7 +10,8 @@ namespace sk {
 
 void TLayerInfo::Load(const QString& Content)
 {
-    const QDomDocument doc = ParseXmlText(Content);
+    const QDomDocument doc =
+        trv::XmlParseDocument(Content.toUtf8(), QStringLiteral("The data-layer description"));
     const QDomElement root = doc.documentElement();
     const QDomElement legend = root.firstChildElement(QStringLiteral("legend"));
     FTitle = root.attribute(QStringLiteral("title"));

@@ -12,7 +12,7 @@ class ILayerInfo
 {
 public:
     virtual ~ILayerInfo() = default;
-    // Raises EXmlParseError for text that is not XML.
+    // Raises trv::EXmlDocError for text that is not XML.
     virtual void Load(const QString& Content) = 0;
     // Raises the file error for a file that cannot be read.
     virtual void LoadFile(const QString& FileName) = 0;

@@ -1,8 +1,8 @@
 #include "skvListing.h"
 
 #include "skForecastID.h"
-#include "skXml.h"
 #include "trvDateTime.h"
+#include "trvXml.h"
 
 #include <QDomElement>
 #include <algorithm>
@@ -55,7 +55,7 @@ TListing::TListing(const TListing& Source)
 void TListing::Parse(const QString& Str)
 {
     Clear();
-    Parse(ParseXmlText(Str));
+    Parse(trv::XmlParseDocument(Str.toUtf8(), QStringLiteral("The listing reply")));
 }
 
 void TListing::Parse(const QDomDocument& Xml)

@@ -101,7 +101,7 @@ public:
 
     // Empties the listing and fills it from the reply. Raises
     // EListingStatusException for "TokenError", "UserError", "AccessError",
-    // the date error for a bad "pubdate", EXmlParseError for text that is
+    // the date error for a bad "pubdate", trv::EXmlDocError for text that is
     // not XML.
     void Parse(const QString& Str);
     void Parse(const QDomDocument& Xml);

@@ -1,11 +1,11 @@
 #include "skvSkyrandelPackage.h"
 
 #include "skUtils.h"
-#include "skXml.h"
 #include "skfcImageData.h"
 #include "skfcLocationData.h"
 #include "trvDoubleArrayUtils.h"
 #include "trvSysUtils.h"
+#include "trvXml.h"
 #include "trvZipUtils.h"
 
 #include <QDomElement>
@@ -143,7 +143,8 @@ void TSkyrandelPackage::LoadInfo()
     const int64_t index = IndexOf(QStringLiteral("Info.xml"));
     if (index < 0)
         throw trv::EInvalidOperation(QStringLiteral("Info data not found"));
-    const QDomDocument doc = ParseXmlBytes(ReadMember(index, QStringLiteral("Info.xml")));
+    const QDomDocument doc =
+        trv::XmlParseDocument(ReadMember(index, QStringLiteral("Info.xml")), QStringLiteral("Info.xml"));
     const QDomElement root = doc.documentElement();
     if (root.isNull())
         throw trv::EInvalidOperation(QStringLiteral("Missing root node"));

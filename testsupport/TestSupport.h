@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <ostream>
+
 namespace trvtest {
 
 // The temporary folder that stands in for HOME, XDG_DATA_HOME and
@@ -12,3 +14,10 @@ QString UserHome();
 QString SourceDir();
 
 } // namespace trvtest
+
+// Lets GoogleTest print QStrings as text in failure messages (found by
+// argument-dependent lookup, so include this header in the test file).
+inline void PrintTo(const QString& S, std::ostream* Os)
+{
+    *Os << '"' << S.toStdString() << '"';
+}

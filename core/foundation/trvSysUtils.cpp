@@ -452,4 +452,79 @@ QString FloatToStr(double Value, QChar DecimalSeparator)
     return FormatGeneral(Value, 15, DecimalSeparator);
 }
 
+// ---------------------------------------------------------------------------
+// File-name pieces
+
+bool IsPathDelimiter(QChar C)
+{
+    return C == QLatin1Char('/') || C == QLatin1Char('\\');
+}
+
+namespace {
+// Index of the last separator or drive colon, or -1.
+qsizetype LastNameDelimiter(const QString& Path)
+{
+    for (qsizetype I = Path.size() - 1; I >= 0; --I)
+        if (IsPathDelimiter(Path[I]) || Path[I] == QLatin1Char(':'))
+            return I;
+    return -1;
+}
+
+// Index of the extension's ".", or -1.
+qsizetype ExtensionDot(const QString& Path)
+{
+    for (qsizetype I = Path.size() - 1; I >= 0; --I) {
+        if (Path[I] == QLatin1Char('.'))
+            return I;
+        if (IsPathDelimiter(Path[I]) || Path[I] == QLatin1Char(':'))
+            return -1;
+    }
+    return -1;
+}
+} // namespace
+
+QString ExtractFileName(const QString& Path)
+{
+    return Path.mid(LastNameDelimiter(Path) + 1);
+}
+
+QString ExtractFilePath(const QString& Path)
+{
+    return Path.left(LastNameDelimiter(Path) + 1);
+}
+
+QString ExtractFileDir(const QString& Path)
+{
+    QString Dir = ExtractFilePath(Path);
+    if (Dir.size() > 1 && IsPathDelimiter(Dir.back()) && Dir[Dir.size() - 2] != QLatin1Char(':'))
+        Dir.chop(1);
+    return Dir;
+}
+
+QString ExtractFileExt(const QString& Path)
+{
+    const qsizetype Dot = ExtensionDot(Path);
+    return Dot < 0 ? QString() : Path.mid(Dot);
+}
+
+QString ChangeFileExt(const QString& Path, const QString& Ext)
+{
+    const qsizetype Dot = ExtensionDot(Path);
+    return (Dot < 0 ? Path : Path.left(Dot)) + Ext;
+}
+
+QString IncludeTrailingPathDelimiter(const QString& Path)
+{
+    if (!Path.isEmpty() && IsPathDelimiter(Path.back()))
+        return Path;
+    return Path + QLatin1Char('/');
+}
+
+QString ExcludeTrailingPathDelimiter(const QString& Path)
+{
+    if (!Path.isEmpty() && IsPathDelimiter(Path.back()))
+        return Path.left(Path.size() - 1);
+    return Path;
+}
+
 } // namespace trv

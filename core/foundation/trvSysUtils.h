@@ -147,6 +147,10 @@ public:
     using EStreamError::EStreamError;
 };
 
+// A notify handler: takes the object that sends the notification (any object
+// pointer converts to void*; receivers mostly ignore it).
+using TNotifyEvent = std::function<void(void* Sender)>;
+
 // ---------------------------------------------------------------------------
 // The process number format
 
@@ -240,5 +244,18 @@ QString FloatToStr(double Value);
 QString FloatToStr(float Value);
 QString FloatToStr(long double Value);
 QString FloatToStr(double Value, QChar DecimalSeparator);
+
+// ---------------------------------------------------------------------------
+// File-name pieces. "/" and "\\" are both read as separators and ":" ends a
+// drive; separators that these add are "/".
+
+bool IsPathDelimiter(QChar C);                // "/" or "\\"
+QString ExtractFileName(const QString& Path); // after the last separator or ":"
+QString ExtractFilePath(const QString& Path); // up to and with the last separator or ":"
+QString ExtractFileDir(const QString& Path);  // ExtractFilePath without a trailing separator
+QString ExtractFileExt(const QString& Path);  // from the name's last ".", with it
+QString ChangeFileExt(const QString& Path, const QString& Ext);
+QString IncludeTrailingPathDelimiter(const QString& Path); // "/" appended when missing
+QString ExcludeTrailingPathDelimiter(const QString& Path); // one trailing separator removed
 
 } // namespace trv

@@ -2,6 +2,8 @@
 
 #include "trvSysUtils.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>

@@ -1,5 +1,7 @@
 #include "trvSysUtils.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -2,6 +2,8 @@
 #include "trvAsciiCodes.h"
 #include "trvExceptions.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace trv;

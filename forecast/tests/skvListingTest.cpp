@@ -1,6 +1,6 @@
 #include "skvListing.h"
 #include "skForecastID.h"
-#include "skXml.h"
+#include "trvXml.h"
 
 #include <QDate>
 #include <algorithm>
@@ -95,7 +95,7 @@ TEST(Listing, BadInputRaises)
                                               "<forecast id=\"E1.201310\" pubdate=\"2013-13-01\"/>"
                                               "</country></listing>")),
                  trv::Exception);
-    EXPECT_THROW(listing.Parse(QStringLiteral("<listing")), EXmlParseError);
+    EXPECT_THROW(listing.Parse(QStringLiteral("<listing")), trv::EXmlDocError);
 }
 
 TEST(ForecastListingComparer, IsAStrictWeakOrderWithUnreadableIdsLast)

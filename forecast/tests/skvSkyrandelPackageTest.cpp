@@ -1,6 +1,6 @@
 #include "skvSkyrandelPackage.h"
 #include "skTestHelpers.h"
-#include "skXml.h"
+#include "trvXml.h"
 
 #include "TestSupport.h"
 #include "trvSysUtils.h"
@@ -176,7 +176,7 @@ TEST_F(BuiltPackage, DescriptionFailures)
     }
     // Text without a document element does not parse at all.
     EXPECT_THROW(TSkyrandelPackage::OpenPackage(WriteWithInfo("<?xml version=\"1.0\"?><!-- nothing -->")),
-                 EXmlParseError);
+                 trv::EXmlDocError);
     try {
         TSkyrandelPackage::OpenPackage(Write({{QStringLiteral("other.xml"), "<skpkg/>"}}));
         ADD_FAILURE();

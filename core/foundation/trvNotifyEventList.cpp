@@ -1,0 +1,7 @@
+#include "trvNotifyEventList.h"
+
+namespace trv {
+
+TNotifyEventList::TNotifyEventList() : TEventList<void*>(epSwallow) {}
+
+} // namespace trv

@@ -1,0 +1,202 @@
+#pragma once
+
+// Short routines over DOM nodes, and ITrevXml, a wrapper around one node with
+// an error policy of its own. A null QDomNode stands for "no node". Children
+// are the entries of a node's child list, of every kind, in document order;
+// names compare exactly.
+
+#include "trvList.h"
+#include "trvSysUtils.h"
+#include "trvType.h"
+
+#include <QDomDocument>
+#include <QDomNode>
+
+#include <memory>
+#include <vector>
+
+namespace trv {
+
+// A document that could not be read (not well-formed XML).
+class EXmlDocError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Routines raising Exception with "Node has not been initialized", "Node does
+// not exist", "Attribute not present" or "Root name mismatch".
+bool XmlHasChild(const QDomNode& Node, const QString& Name);
+QDomNode XmlGetChild(const QDomNode& Node, const QString& Name);
+QDomNode XmlGetChildEx(const QDomNode& Node, const QString& Name); // null instead of failing
+QString XmlGetChildText(const QDomNode& Node, const QString& Name, const QString& Default);
+QString XmlReadText(const QDomNode& Node);
+QString XmlReadChildText(const QDomNode& Node, const QString& Name);
+QString XmlReadAttribute(const QDomNode& Node, const QString& AttrName);
+QString XmlReadChildAttribute(const QDomNode& Node, const QString& ChildName, const QString& AttrName);
+void XmlSetAttribute(const QDomNode& Node, const QString& AttrName, const QString& Value);
+QDomNode XmlNewChild(const QDomNode& Node, const QString& Name);
+QDomNode XmlCreateChild(const QDomNode& Node, const QString& Name);
+QDomNode XmlSetChildAttribute(const QDomNode& Node, const QString& ChildName, const QString& AttrName,
+                              const QString& AttrValue, bool Reuse);
+QDomNode XmlSetChildText(const QDomNode& Node, const QString& ChildName, const QString& Text, bool Reuse);
+int32_t XmlCountChildren(const QDomNode& Node, const QString& Name);
+// "*" takes every child of every kind.
+TXmlNodes XmlGetChildren(const QDomNode& Node, const QString& Name = QStringLiteral("*"));
+QDomElement XmlGetRoot(const QDomDocument& Doc, const QString& Name);
+// A new document with the declaration <?xml version="1.0"?> and one element.
+QDomDocument XmlNewDocument(const QString& RootName);
+// Raises EFileNotFoundException, EFOpenError or EXmlDocError (with the line
+// and column of the fault).
+QDomDocument XmlLoadDocument(const QString& FileName);
+// The same from bytes; Source names them in the error text.
+QDomDocument XmlParseDocument(const QByteArray& Data, const QString& Source);
+// Writes the whole document through a temporary file; false when that fails.
+bool XmlSaveDocument(const QDomDocument& Doc, const QString& FileName);
+
+enum TTrevXmlError
+{
+    txeAttributeDoesNotExist,
+    txeChildDoesNotExist,
+    txeInvalidCondition,
+    txeUnableToSaveXml
+};
+
+enum TTrevXmlErrorLevel
+{
+    txelException,
+    txelContinue
+};
+
+enum TTrevXmlNodeType
+{
+    txAttribute,
+    txElement
+};
+
+// The message is the error's text ("Child does not exist", ...).
+class ETrevXml : public Exception
+{
+public:
+    explicit ETrevXml(TTrevXmlError Error);
+    TTrevXmlError Error() const { return FError; }
+    static QString ErrorText(TTrevXmlError Error);
+
+private:
+    TTrevXmlError FError;
+};
+
+class ITrevXml;
+using ITrevXmlPtr = std::shared_ptr<ITrevXml>;
+class TTrevXmlNodeList;
+
+// One DOM node with an error policy: at txelException failures raise
+// ETrevXml; at txelContinue (the start) they give nullptr, "" or false.
+class ITrevXml
+{
+public:
+    virtual ~ITrevXml() = default;
+
+    virtual QString Name() const = 0;
+    virtual int32_t AttributeCount() const = 0;
+    virtual int32_t ChildCount() const = 0;
+    virtual QString Value() const = 0;
+    virtual void SetValue(const QString& Value) = 0;
+    virtual QString GetAttributeValue(const QString& Name) const = 0;
+    virtual void SetAttributeValue(const QString& Name, const QString& Value) = 0;
+    virtual void HandleError(TTrevXmlError Error) const = 0;
+    virtual ITrevXmlPtr GetChild(const QString& Name) const = 0;
+    virtual QString GetChildValue(const QString& Name) const = 0;
+    virtual QString GetChildValueWithFallback(const QString& Name, const QString& Fallback) const = 0;
+    virtual QDomNode Pure() const = 0;
+    virtual QDomDocument Document() const = 0;
+    virtual TTrevXmlErrorLevel ErrorLevel() const = 0;
+    virtual void SetErrorLevel(TTrevXmlErrorLevel Level) = 0;
+    virtual ITrevXmlPtr GetChildAt(int32_t Index) const = 0;
+    virtual ITrevXmlPtr AddChild(const QString& Name) = 0;
+    virtual ITrevXmlPtr AddChildAndSetValue(const QString& Name, const QString& Value) = 0;
+    virtual ITrevXmlPtr ForceGetChild(const QString& Name) = 0;
+    virtual int32_t GetChildrenWithName(const QString& Name, TTrevXmlNodeList& NodeList) const = 0;
+    virtual std::shared_ptr<IList<ITrevXmlPtr>> GetChildrenWithNameAsList(const QString& Name) const = 0;
+    virtual int32_t CountChildrenWithName(const QString& Name) const = 0;
+    virtual int32_t IndexOfFirst(TTrevXmlNodeType NodeType, const QString& WithName) const = 0;
+    // Conditions "kind:name:multiplicity": kind "e" (element) or "a"
+    // (attribute), multiplicity "1" (exactly one), "mr" (at least one) or "m"
+    // (any number).
+    virtual bool Verify(const TStringDynArray& Conditions) const = 0;
+    virtual bool HasAttribute(const QString& Name) const = 0;
+    virtual bool SaveToFile(const QString& FileName) const = 0;
+};
+
+class TTrevXml : public ITrevXml
+{
+public:
+    explicit TTrevXml(const QDomNode& Node);
+    // A new document of version "1.0" whose element RootName is wrapped.
+    static ITrevXmlPtr Create(const QString& RootName);
+
+    QString Name() const override;
+    int32_t AttributeCount() const override;
+    int32_t ChildCount() const override;
+    QString Value() const override;
+    void SetValue(const QString& Value) override;
+    QString GetAttributeValue(const QString& Name) const override;
+    void SetAttributeValue(const QString& Name, const QString& Value) override;
+    void HandleError(TTrevXmlError Error) const override;
+    ITrevXmlPtr GetChild(const QString& Name) const override;
+    QString GetChildValue(const QString& Name) const override;
+    QString GetChildValueWithFallback(const QString& Name, const QString& Fallback) const override;
+    QDomNode Pure() const override { return FNode; }
+    QDomDocument Document() const override { return FDocument; }
+    TTrevXmlErrorLevel ErrorLevel() const override { return FErrorLevel; }
+    void SetErrorLevel(TTrevXmlErrorLevel Level) override { FErrorLevel = Level; }
+    ITrevXmlPtr GetChildAt(int32_t Index) const override;
+    ITrevXmlPtr AddChild(const QString& Name) override;
+    ITrevXmlPtr AddChildAndSetValue(const QString& Name, const QString& Value) override;
+    ITrevXmlPtr ForceGetChild(const QString& Name) override;
+    int32_t GetChildrenWithName(const QString& Name, TTrevXmlNodeList& NodeList) const override;
+    std::shared_ptr<IList<ITrevXmlPtr>> GetChildrenWithNameAsList(const QString& Name) const override;
+    int32_t CountChildrenWithName(const QString& Name) const override;
+    int32_t IndexOfFirst(TTrevXmlNodeType NodeType, const QString& WithName) const override;
+    bool Verify(const TStringDynArray& Conditions) const override;
+    bool HasAttribute(const QString& Name) const override;
+    bool SaveToFile(const QString& FileName) const override;
+
+private:
+    QDomNode FNode;
+    QDomDocument FDocument; // a node alone does not keep its document alive
+    TTrevXmlErrorLevel FErrorLevel = txelContinue;
+};
+
+class TTrevXmlNode
+{
+public:
+    explicit TTrevXmlNode(ITrevXmlPtr Node) : FNode(std::move(Node)) {}
+    const ITrevXmlPtr& NodeObject() const { return FNode; }
+
+private:
+    ITrevXmlPtr FNode;
+};
+
+class TTrevXmlNodeList
+{
+public:
+    int32_t AddNode(const ITrevXmlPtr& Node);
+    int32_t Count() const { return int32_t(FNodes.size()); }
+    // Raises EArgumentOutOfRangeException outside 0 to Count - 1.
+    ITrevXmlPtr GetNodeAt(int32_t Index) const;
+
+private:
+    std::vector<std::unique_ptr<TTrevXmlNode>> FNodes;
+};
+
+class TTrevXmlFactory
+{
+public:
+    TTrevXmlFactory() = delete;
+    static ITrevXmlPtr GetObject(const QDomNode& Node);
+    static ITrevXmlPtr CreateDocument(const QString& RootName);
+    static ITrevXmlPtr LoadDocument(const QString& FileName);
+};
+
+} // namespace trv

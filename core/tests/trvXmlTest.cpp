@@ -1,0 +1,326 @@
+#include "trvXml.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace trv;
+
+namespace {
+
+const char* const Sample = R"(<?xml version="1.0"?>
+<root id="r1" kind="test">
+  <item n="1">one</item>
+  <item n="2">two</item>
+  <!-- a comment -->
+  <single>only</single>
+  <empty/>
+</root>)";
+
+QDomDocument SampleDoc()
+{
+    return XmlParseDocument(QByteArray(Sample), QStringLiteral("sample"));
+}
+
+QString MessageOf(const std::function<void()>& F)
+{
+    try {
+        F();
+    } catch (const Exception& E) {
+        return E.Message();
+    }
+    return QStringLiteral("<no exception>");
+}
+
+} // namespace
+
+struct RoutineErrorRow
+{
+    const char* What;
+    std::function<void(const QDomNode& Root)> Call;
+    QString Message;
+};
+
+class XmlRoutineErrors : public testing::TestWithParam<RoutineErrorRow>
+{
+};
+
+TEST_P(XmlRoutineErrors, RaiseTheFixedTexts)
+{
+    const QDomDocument Doc = SampleDoc();
+    const QDomNode Root = Doc.documentElement();
+    const QString Before = Doc.toString();
+    EXPECT_EQ(MessageOf([&] { GetParam().Call(Root); }), GetParam().Message) << GetParam().What;
+    EXPECT_EQ(Doc.toString(), Before) << GetParam().What;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, XmlRoutineErrors,
+    testing::Values(
+        RoutineErrorRow{"HasChild nil", [](const QDomNode&) { XmlHasChild(QDomNode(), "a"); },
+                        "Node has not been initialized"},
+        RoutineErrorRow{"GetChild nil", [](const QDomNode&) { XmlGetChild(QDomNode(), "a"); },
+                        "Node does not exist"},
+        RoutineErrorRow{"GetChild missing", [](const QDomNode& R) { XmlGetChild(R, "nope"); },
+                        "Node does not exist"},
+        RoutineErrorRow{"ReadText nil", [](const QDomNode&) { XmlReadText(QDomNode()); },
+                        "Node has not been initialized"},
+        RoutineErrorRow{"ReadChildText missing", [](const QDomNode& R) { XmlReadChildText(R, "nope"); },
+                        "Node does not exist"},
+        RoutineErrorRow{"ReadAttribute nil", [](const QDomNode&) { XmlReadAttribute(QDomNode(), "id"); },
+                        "Attribute not present"},
+        RoutineErrorRow{"ReadAttribute missing", [](const QDomNode& R) { XmlReadAttribute(R, "ID"); },
+                        "Attribute not present"},
+        RoutineErrorRow{"ReadChildAttribute missing",
+                        [](const QDomNode& R) { XmlReadChildAttribute(R, "item", "x"); },
+                        "Attribute not present"},
+        RoutineErrorRow{"SetAttribute nil", [](const QDomNode&) { XmlSetAttribute(QDomNode(), "a", "b"); },
+                        "Node has not been initialized"},
+        RoutineErrorRow{"NewChild nil", [](const QDomNode&) { XmlNewChild(QDomNode(), "a"); },
+                        "Node has not been initialized"},
+        RoutineErrorRow{"CreateChild nil", [](const QDomNode&) { XmlCreateChild(QDomNode(), "a"); },
+                        "Node has not been initialized"},
+        RoutineErrorRow{"CountChildren nil", [](const QDomNode&) { XmlCountChildren(QDomNode(), "a"); },
+                        "Node has not been initialized"},
+        RoutineErrorRow{"GetRoot other name",
+                        [](const QDomNode& R) { XmlGetRoot(R.ownerDocument(), "Root"); },
+                        "Root name mismatch"},
+        RoutineErrorRow{"GetRoot empty document", [](const QDomNode&) { XmlGetRoot(QDomDocument(), "root"); },
+                        "Root name mismatch"}));
+
+TEST(XmlRoutines, ReadingChildrenAndAttributes)
+{
+    const QDomDocument Doc = SampleDoc();
+    const QDomElement Root = XmlGetRoot(Doc, "root");
+    EXPECT_TRUE(XmlHasChild(Root, "single"));
+    EXPECT_FALSE(XmlHasChild(Root, "Single"));
+    EXPECT_EQ(XmlReadText(XmlGetChild(Root, "item")), "one");
+    EXPECT_EQ(XmlReadChildText(Root, "single"), "only");
+    EXPECT_TRUE(XmlGetChildEx(Root, "nope").isNull());
+    EXPECT_TRUE(XmlGetChildEx(QDomNode(), "item").isNull());
+    EXPECT_EQ(XmlGetChildText(Root, "single", "dflt"), "only");
+    EXPECT_EQ(XmlGetChildText(Root, "nope", "dflt"), "dflt");
+    EXPECT_EQ(XmlGetChildText(QDomNode(), "single", "dflt"), "dflt");
+    EXPECT_EQ(XmlReadAttribute(Root, "kind"), "test");
+    EXPECT_EQ(XmlReadChildAttribute(Root, "item", "n"), "1");
+    EXPECT_EQ(XmlCountChildren(Root, "item"), 2);
+    EXPECT_EQ(XmlCountChildren(Root, "nope"), 0);
+}
+
+TEST(XmlRoutines, StarTakesChildrenOfEveryKind)
+{
+    const QDomDocument Doc = XmlParseDocument("<r>text<a/><!--c--><b/></r>", "inline");
+    const TXmlNodes All = XmlGetChildren(Doc.documentElement());
+    ASSERT_EQ(All.size(), 4u);
+    EXPECT_TRUE(All[0].isText());
+    EXPECT_TRUE(All[2].isComment());
+    const TXmlNodes Bs = XmlGetChildren(Doc.documentElement(), "b");
+    ASSERT_EQ(Bs.size(), 1u);
+    EXPECT_EQ(Bs[0].nodeName(), "b");
+    EXPECT_TRUE(XmlGetChildren(QDomNode(), "*").empty());
+}
+
+TEST(XmlRoutines, MakingChildren)
+{
+    QDomDocument Doc = XmlNewDocument("cfg");
+    const QDomElement Root = Doc.documentElement();
+    const QDomNode First = XmlSetChildAttribute(Root, "opt", "name", "a", true);
+    const QDomNode Reused = XmlSetChildAttribute(Root, "opt", "value", "1", true);
+    EXPECT_EQ(First, Reused);
+    XmlSetChildAttribute(Root, "opt", "name", "b", false);
+    EXPECT_EQ(XmlCountChildren(Root, "opt"), 2);
+    EXPECT_EQ(XmlReadAttribute(First, "value"), "1");
+
+    XmlSetChildText(Root, "title", "first", true);
+    XmlSetChildText(Root, "title", "second", true);
+    EXPECT_EQ(XmlCountChildren(Root, "title"), 1);
+    EXPECT_EQ(XmlReadChildText(Root, "title"), "second");
+    XmlSetAttribute(Root, "v", "2");
+    XmlSetAttribute(Root, "v", "3");
+    EXPECT_EQ(XmlReadAttribute(Root, "v"), "3");
+    EXPECT_EQ(XmlCreateChild(Root, "title"), XmlGetChild(Root, "title"));
+}
+
+TEST(XmlDocuments, NewDocumentWritesTheDeclaration)
+{
+    const QString Text = XmlNewDocument("places").toString(-1);
+    EXPECT_TRUE(Text.startsWith("<?xml version=\"1.0\"?>")) << Text.toStdString();
+    EXPECT_TRUE(Text.contains("<places/>")) << Text.toStdString();
+}
+
+TEST(XmlDocuments, SaveAndLoadRoundTrip)
+{
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath("a.xml");
+    QDomDocument Doc = XmlNewDocument("root");
+    XmlSetChildText(Doc.documentElement(), "name", QString::fromUtf8("Ōtautahi & <co>"), true);
+    ASSERT_TRUE(XmlSaveDocument(Doc, File));
+    const QDomDocument Back = XmlLoadDocument(File);
+    EXPECT_EQ(XmlReadChildText(XmlGetRoot(Back, "root"), "name"), QString::fromUtf8("Ōtautahi & <co>"));
+    EXPECT_FALSE(XmlSaveDocument(Doc, Dir.filePath("missing/sub/a.xml")));
+}
+
+TEST(XmlDocuments, LoadFailuresAreExceptions)
+{
+    QTemporaryDir Dir;
+    const QString Bad = Dir.filePath("bad.xml");
+    QFile F(Bad);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("<root><open></root>");
+    F.close();
+    try {
+        XmlLoadDocument(Bad);
+        FAIL() << "no exception";
+    } catch (const EXmlDocError& E) {
+        EXPECT_TRUE(E.Message().startsWith(Bad + ": ")) << E.Message().toStdString();
+        EXPECT_TRUE(E.Message().contains("line 1")) << E.Message().toStdString();
+    }
+    EXPECT_THROW(XmlLoadDocument(Dir.filePath("none.xml")), EFileNotFoundException);
+    EXPECT_THROW(XmlParseDocument("", "empty"), EXmlDocError);
+}
+
+struct TrevXmlErrorRow
+{
+    int Error;
+    QString Text;
+};
+
+class TrevXmlErrorTexts : public testing::TestWithParam<TrevXmlErrorRow>
+{
+};
+
+TEST_P(TrevXmlErrorTexts, MessageIsTheErrorsText)
+{
+    const ETrevXml E(static_cast<TTrevXmlError>(GetParam().Error));
+    EXPECT_EQ(E.Message(), GetParam().Text);
+    EXPECT_EQ(int(E.Error()), GetParam().Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TrevXmlErrorTexts,
+                         testing::Values(TrevXmlErrorRow{txeAttributeDoesNotExist,
+                                                         "Attribute does not exist"},
+                                         TrevXmlErrorRow{txeChildDoesNotExist, "Child does not exist"},
+                                         TrevXmlErrorRow{txeInvalidCondition, "Condition is invalid"},
+                                         TrevXmlErrorRow{txeUnableToSaveXml, "Unable to save XML content"},
+                                         TrevXmlErrorRow{9, "Unknown error"}));
+
+TEST(TrevXml, ContinueLevelGivesEmptyResults)
+{
+    const ITrevXmlPtr Root = TTrevXmlFactory::GetObject(SampleDoc().documentElement());
+    EXPECT_EQ(Root->ErrorLevel(), txelContinue);
+    EXPECT_EQ(Root->GetChild("nope"), nullptr);
+    EXPECT_EQ(Root->GetChildValue("nope"), "");
+    EXPECT_EQ(Root->GetAttributeValue("nope"), "");
+    EXPECT_FALSE(Root->Verify({"x:item:1"}));
+}
+
+TEST(TrevXml, ExceptionLevelRaises)
+{
+    const ITrevXmlPtr Root = TTrevXmlFactory::GetObject(SampleDoc().documentElement());
+    Root->SetErrorLevel(txelException);
+    struct Row
+    {
+        std::function<void()> Call;
+        QString Message;
+    };
+    for (const Row& R : {Row{[&] { Root->GetChild("nope"); }, "Child does not exist"},
+                         Row{[&] { Root->GetChildValue("nope"); }, "Child does not exist"},
+                         Row{[&] { Root->GetAttributeValue("nope"); }, "Attribute does not exist"},
+                         Row{[&] { Root->Verify({"e:item"}); }, "Condition is invalid"}}) {
+        try {
+            R.Call();
+            ADD_FAILURE() << "no exception for " << R.Message.toStdString();
+        } catch (const ETrevXml& E) {
+            EXPECT_EQ(E.Message(), R.Message);
+        }
+    }
+    // A condition that merely does not hold raises nothing.
+    EXPECT_FALSE(Root->Verify({"e:item:1"}));
+    EXPECT_EQ(Root->GetChildValueWithFallback("nope", "fb"), "fb");
+    EXPECT_EQ(Root->GetChildValueWithFallback("single", "fb"), "only");
+}
+
+TEST(TrevXml, ReadingTheWrappedNode)
+{
+    const ITrevXmlPtr Root = TTrevXmlFactory::GetObject(SampleDoc().documentElement());
+    EXPECT_EQ(Root->Name(), "root");
+    EXPECT_EQ(Root->AttributeCount(), 2);
+    EXPECT_EQ(Root->ChildCount(), 5); // the comment counts too
+    EXPECT_EQ(Root->GetChildValue("single"), "only");
+    EXPECT_EQ(Root->GetAttributeValue("id"), "r1");
+    EXPECT_TRUE(Root->HasAttribute("kind"));
+    EXPECT_EQ(Root->IndexOfFirst(txElement, "single"), 3);
+    EXPECT_EQ(Root->IndexOfFirst(txElement, "nope"), -1);
+    EXPECT_GE(Root->IndexOfFirst(txAttribute, "kind"), 0);
+    EXPECT_EQ(Root->IndexOfFirst(txAttribute, "nope"), -1);
+    EXPECT_EQ(Root->GetChildAt(1)->Value(), "two");
+    EXPECT_THROW(Root->GetChildAt(5), EArgumentOutOfRangeException);
+    EXPECT_EQ(Root->CountChildrenWithName("item"), 2);
+
+    TTrevXmlNodeList Nodes;
+    Nodes.AddNode(Root);
+    EXPECT_EQ(Root->GetChildrenWithName("item", Nodes), 3); // entries held before count too
+    EXPECT_EQ(Nodes.GetNodeAt(2)->GetAttributeValue("n"), "2");
+    const auto AsList = Root->GetChildrenWithNameAsList("item");
+    ASSERT_EQ(AsList->Count(), 2);
+    EXPECT_EQ(AsList->Last()->Value(), "two");
+}
+
+struct VerifyRow
+{
+    TStringDynArray Conditions;
+    bool Holds;
+};
+
+class TrevXmlVerify : public testing::TestWithParam<VerifyRow>
+{
+};
+
+TEST_P(TrevXmlVerify, ChecksConditionsInOrder)
+{
+    const ITrevXmlPtr Root = TTrevXmlFactory::GetObject(SampleDoc().documentElement());
+    EXPECT_EQ(Root->Verify(GetParam().Conditions), GetParam().Holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TrevXmlVerify,
+                         testing::Values(VerifyRow{{}, true}, VerifyRow{{"e:nothing:m"}, true},
+                                         VerifyRow{{"e:item:1"}, false}, VerifyRow{{"e:single:1"}, true},
+                                         VerifyRow{{" e : item : mr "}, true},
+                                         VerifyRow{{"e:nothing:mr"}, false}, VerifyRow{{"a:id:mr"}, true},
+                                         VerifyRow{{"a:nope:1"}, false}, VerifyRow{{"x:item:1"}, false},
+                                         VerifyRow{{"e:item"}, false}, VerifyRow{{"E:item:m"}, false},
+                                         VerifyRow{{"e:item:M"}, false},
+                                         VerifyRow{{"e:single:1", "a:id:1", "e:item:mr"}, true},
+                                         VerifyRow{{"e:single:1", "e:item:1", "a:id:1"}, false}));
+
+TEST(TrevXml, BuildingADocument)
+{
+    const ITrevXmlPtr Root = TTrevXmlFactory::CreateDocument("doc");
+    Root->AddChildAndSetValue("a", "1");
+    const ITrevXmlPtr B1 = Root->ForceGetChild("b");
+    const ITrevXmlPtr B2 = Root->ForceGetChild("b");
+    EXPECT_EQ(Root->CountChildrenWithName("b"), 1);
+    EXPECT_EQ(B1->Pure(), B2->Pure());
+    B1->SetAttributeValue("k", "v");
+    Root->GetChild("a")->SetValue("2");
+    EXPECT_EQ(Root->GetChildValue("a"), "2");
+
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath("doc.xml");
+    ASSERT_TRUE(Root->SaveToFile(File));
+    const ITrevXmlPtr Back = TTrevXmlFactory::LoadDocument(File);
+    EXPECT_EQ(Back->Name(), "doc");
+    EXPECT_EQ(Back->GetChild("b")->GetAttributeValue("k"), "v");
+    QFile Saved(File);
+    ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(Saved.readAll().startsWith("<?xml version=\"1.0\"?>"));
+
+    const QString Unwritable = Dir.filePath("no/such/folder/doc.xml");
+    EXPECT_FALSE(Root->SaveToFile(Unwritable));
+    Root->SetErrorLevel(txelException);
+    EXPECT_THROW(Root->SaveToFile(Unwritable), ETrevXml);
+}
