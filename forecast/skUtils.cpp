@@ -1,6 +1,5 @@
 #include "skUtils.h"
 
-#include "trvDateTime.h"
 #include "trvSysUtils.h"
 
 #include <QDate>
@@ -31,10 +30,31 @@ double StrToPubDate(const QString& Str)
     if (trv::SameText(Str, QStringLiteral("now")))
         return CurrentDateTime();
     try {
-        return trv::YYYYMMDDToDate(Str);
+        return DateTextToDate(Str);
     } catch (...) {
         throw trv::Exception(QStringLiteral("PubDate string contains invalid characters"));
     }
+}
+
+double DateTextToDate(const QString& Text)
+{
+    int32_t y = 0, m = 0, d = 0;
+    if (Text.length() == 8) {
+        y = trv::StrToInt(Text.mid(0, 4));
+        m = trv::StrToInt(Text.mid(4, 2));
+        d = trv::StrToInt(Text.mid(6, 2));
+    } else if (Text.length() == 10) {
+        if (Text[4] != QLatin1Char('-') || Text[7] != QLatin1Char('-'))
+            throw trv::Exception(QStringLiteral("Invalid YYYY-MM-DD format"));
+        y = trv::StrToInt(Text.mid(0, 4));
+        m = trv::StrToInt(Text.mid(5, 2));
+        d = trv::StrToInt(Text.mid(8, 2));
+    } else {
+        throw trv::Exception(QStringLiteral("Invalid YYYYMMDD string length"));
+    }
+    if (!QDate::isValid(y, m, d))
+        throw trv::EConvertError(QStringLiteral("Invalid argument to date encode"));
+    return double(DateZero.daysTo(QDate(y, m, d)));
 }
 
 QString PubDateToStr(double Date)

@@ -1,6 +1,6 @@
 #include "skvBasePkg.h"
 
-#include "trvDateTime.h"
+#include "skUtils.h"
 #include "trvSysUtils.h"
 #include "trvXml.h"
 
@@ -51,7 +51,7 @@ void TBasePkgInfo::Parse(const QString& Xml)
     double d = 0;
     try {
         v = trv::StrToInt(trv::XmlReadChildText(root, QStringLiteral("version")));
-        d = trv::YYYYMMDDToDate(trv::XmlReadChildText(root, QStringLiteral("date")));
+        d = DateTextToDate(trv::XmlReadChildText(root, QStringLiteral("date")));
     } catch (const std::exception&) {
         throw trv::Exception(QStringLiteral("One or more values is invalid"));
     }

@@ -1,7 +1,7 @@
 #include "skBaseDataInfo.h"
-#include "trvXml.h"
 #include "skvDownloadUrl.h"
 #include "skvUserInfo.h"
+#include "trvXml.h"
 
 #include <gtest/gtest.h>
 
