@@ -105,19 +105,23 @@ template <typename T> std::vector<T> FromVariants(const TVariantArray& Values)
 {
     std::vector<T> result;
     result.reserve(Values.size());
-    for (const QVariant& v : Values) {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (!ok)
-            throw EConvertError(
-                QStringLiteral("Could not convert variant of type (%1) into type (Double)")
-                    .arg(v.isValid() ? QString::fromLatin1(v.typeName()) : QStringLiteral("Empty")));
-        result.push_back(static_cast<T>(d));
-    }
+    for (const QVariant& v : Values)
+        result.push_back(static_cast<T>(VariantToDouble(v)));
     return result;
 }
 
 } // namespace
+
+double VariantToDouble(const QVariant& Value)
+{
+    bool ok = false;
+    const double d = Value.toDouble(&ok);
+    if (!ok)
+        throw EConvertError(
+            QStringLiteral("Could not convert variant of type (%1) into type (Double)")
+                .arg(Value.isValid() ? QString::fromLatin1(Value.typeName()) : QStringLiteral("Empty")));
+    return d;
+}
 
 TSingleArray Reverse(const TSingleArray& Values)
 {

@@ -57,6 +57,10 @@ bool IsLinearSet(const TSingleArray& Values);
 bool IsLinearSet(const TDoubleArray& Values);
 bool IsLinearSet(const TExtendedArray& Values);
 
+// The number a variant holds (a number, or a text that reads as one with
+// "."); anything else raises EConvertError.
+double VariantToDouble(const QVariant& Value);
+
 // Each element converted to a number; one that holds no number raises EConvertError.
 TSingleArray ToSingleArray(const TVariantArray& Values);
 TDoubleArray ToDoubleArray(const TVariantArray& Values);

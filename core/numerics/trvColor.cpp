@@ -13,16 +13,16 @@ QColor PaletteColor(int Index)
                                  ? QGuiApplication::palette()
                                  : QPalette();
     switch (Index) {
-    case 0: // scroll bar
+    case 0:  // scroll bar
     case 10: // active border
     case 11: // inactive border
     case 15: // button face
     case 30: // menu bar
         return palette.color(QPalette::Button);
-    case 1: // desktop
+    case 1:  // desktop
     case 12: // application work space
         return palette.color(QPalette::Dark);
-    case 2: // active caption
+    case 2:  // active caption
     case 13: // highlight
     case 27:
     case 29: // menu highlight
@@ -33,13 +33,13 @@ QColor PaletteColor(int Index)
     case 4: // menu
     case 5: // window
         return palette.color(QPalette::Base);
-    case 6: // window frame
+    case 6:  // window frame
     case 21: // 3D dark shadow
         return palette.color(QPalette::Shadow);
     case 7: // menu text
     case 8: // window text
         return palette.color(QPalette::Text);
-    case 9: // caption text
+    case 9:  // caption text
     case 14: // highlight text
         return palette.color(QPalette::HighlightedText);
     case 16: // button shadow

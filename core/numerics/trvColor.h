@@ -13,10 +13,18 @@ namespace trv {
 
 using TColor32 = uint32_t;
 
-enum class TColor : int32_t {};
+enum class TColor : int32_t
+{
+};
 
-constexpr int32_t ColorValue(TColor Color) { return static_cast<int32_t>(Color); }
-constexpr uint32_t ColorBits(TColor Color) { return static_cast<uint32_t>(static_cast<int32_t>(Color)); }
+constexpr int32_t ColorValue(TColor Color)
+{
+    return static_cast<int32_t>(Color);
+}
+constexpr uint32_t ColorBits(TColor Color)
+{
+    return static_cast<uint32_t>(static_cast<int32_t>(Color));
+}
 
 // A plain colour from its three channels (high byte 0).
 constexpr TColor ColorFromRGB(uint8_t R, uint8_t G, uint8_t B)
@@ -24,15 +32,27 @@ constexpr TColor ColorFromRGB(uint8_t R, uint8_t G, uint8_t B)
     return static_cast<TColor>(static_cast<int32_t>(R | (G << 8) | (B << 16)));
 }
 
-constexpr uint8_t ColorRed(TColor Color) { return ColorBits(Color) & 0xFF; }
-constexpr uint8_t ColorGreen(TColor Color) { return (ColorBits(Color) >> 8) & 0xFF; }
-constexpr uint8_t ColorBlue(TColor Color) { return (ColorBits(Color) >> 16) & 0xFF; }
+constexpr uint8_t ColorRed(TColor Color)
+{
+    return ColorBits(Color) & 0xFF;
+}
+constexpr uint8_t ColorGreen(TColor Color)
+{
+    return (ColorBits(Color) >> 8) & 0xFF;
+}
+constexpr uint8_t ColorBlue(TColor Color)
+{
+    return (ColorBits(Color) >> 16) & 0xFF;
+}
 
 constexpr TColor SystemColor(uint8_t Index)
 {
     return static_cast<TColor>(static_cast<int32_t>(0xFF000000u | Index));
 }
-constexpr bool IsSystemColor(TColor Color) { return ColorValue(Color) < 0; }
+constexpr bool IsSystemColor(TColor Color)
+{
+    return ColorValue(Color) < 0;
+}
 
 // The colour with system colours replaced by their current palette value; any
 // other value is returned as it stands.

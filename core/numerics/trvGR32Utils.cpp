@@ -18,7 +18,10 @@ void EnsureArgb32(QImage& Image)
         Image = Image.convertToFormat(QImage::Format_ARGB32);
 }
 
-QColor ToQColor(TColor32 Color) { return QColor::fromRgba(Color); }
+QColor ToQColor(TColor32 Color)
+{
+    return QColor::fromRgba(Color);
+}
 
 bool IsHexDigit(QChar C)
 {
@@ -37,7 +40,10 @@ uint8_t HexPair(const QString& Text, int Index)
     return uint8_t(StrToInt(QLatin1Char('$') + pair));
 }
 
-uint8_t ClampChannel(int32_t Value) { return uint8_t(std::clamp(Value, 0, 255)); }
+uint8_t ClampChannel(int32_t Value)
+{
+    return uint8_t(std::clamp(Value, 0, 255));
+}
 
 } // namespace
 
@@ -123,7 +129,10 @@ TColor32 GetRandomColor32()
     return TColorConvert::HSLtoARGB(h / 255.0f, s / 255.0f, l / 255.0f) | 0xFF000000u;
 }
 
-TColor32 OffsetColor32(TColor32 Color, int32_t Delta) { return OffsetColor32(Color, Delta, Delta, Delta); }
+TColor32 OffsetColor32(TColor32 Color, int32_t Delta)
+{
+    return OffsetColor32(Color, Delta, Delta, Delta);
+}
 
 TColor32 OffsetColor32(TColor32 Color, int32_t DeltaRed, int32_t DeltaGreen, int32_t DeltaBlue)
 {

@@ -25,10 +25,22 @@ TColor32 StringToColor32(const QString& Text);
 
 TColor32 GetRandomColor32();
 
-constexpr uint8_t GetAValue(TColor32 Color) { return Color >> 24; }
-constexpr uint8_t GetRValue32(TColor32 Color) { return (Color >> 16) & 0xFF; }
-constexpr uint8_t GetGValue32(TColor32 Color) { return (Color >> 8) & 0xFF; }
-constexpr uint8_t GetBValue32(TColor32 Color) { return Color & 0xFF; }
+constexpr uint8_t GetAValue(TColor32 Color)
+{
+    return Color >> 24;
+}
+constexpr uint8_t GetRValue32(TColor32 Color)
+{
+    return (Color >> 16) & 0xFF;
+}
+constexpr uint8_t GetGValue32(TColor32 Color)
+{
+    return (Color >> 8) & 0xFF;
+}
+constexpr uint8_t GetBValue32(TColor32 Color)
+{
+    return Color & 0xFF;
+}
 
 constexpr TColor32 Color32(uint8_t R, uint8_t G, uint8_t B, uint8_t A = 0xFF)
 {

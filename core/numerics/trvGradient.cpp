@@ -34,13 +34,11 @@ bool TryParseLocation(const QString& Text, float& Location)
 
 TColorStop::TColorStop(uint8_t R, uint8_t G, uint8_t B, float ALocation)
     : Location(ALocation), Color(Color32(R, G, B))
-{
-}
+{}
 
 TColorStop::TColorStop(const TRGBTriple& AColor, float ALocation)
     : Location(ALocation), Color(Color32(AColor.rgbtRed, AColor.rgbtGreen, AColor.rgbtBlue))
-{
-}
+{}
 
 QString TColorStop::Serialize() const
 {
@@ -88,7 +86,8 @@ void TGradient::Reorder()
               [](const TColorStop& a, const TColorStop& b) { return TColorStopSort::Compare(a, b) < 0; });
 }
 
-void TGradient::GetStopsAt(const TColorStops& Stops, float Location, TColorStop& FirstStop, TColorStop& NextStop)
+void TGradient::GetStopsAt(const TColorStops& Stops, float Location, TColorStop& FirstStop,
+                           TColorStop& NextStop)
 {
     for (size_t i = 1; i < Stops.size(); ++i) {
         if (Stops[i].Location > Location) {
@@ -152,7 +151,10 @@ void TGradient::DeSerialize(const QString& Value)
     }
 }
 
-IGradientPtr TGradientFactory::GetObject() { return std::make_shared<TGradient>(); }
+IGradientPtr TGradientFactory::GetObject()
+{
+    return std::make_shared<TGradient>();
+}
 
 IGradientPtr TGradientFactory::GetObject(const IGradientPtr& Source)
 {

@@ -71,7 +71,8 @@ public:
     // greater (NextStop) and the one before it (FirstStop); both the last
     // stop when none is greater. Stops must be non-empty and start at or below
     // Location.
-    static void GetStopsAt(const TColorStops& Stops, float Location, TColorStop& FirstStop, TColorStop& NextStop);
+    static void GetStopsAt(const TColorStops& Stops, float Location, TColorStop& FirstStop,
+                           TColorStop& NextStop);
     // One channel at fraction p between two channel bytes.
     static uint8_t CalcByte(uint8_t fColor, uint8_t nColor, float p);
 

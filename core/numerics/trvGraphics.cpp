@@ -7,7 +7,10 @@ namespace trv {
 
 namespace {
 
-uint8_t RoundToByte(double Value) { return uint8_t(std::nearbyint(Value)); }
+uint8_t RoundToByte(double Value)
+{
+    return uint8_t(std::nearbyint(Value));
+}
 
 // One channel of the HSL conversion at hue position X.
 double HueToChannel(double P, double Q, double X)
@@ -27,7 +30,10 @@ double HueToChannel(double P, double Q, double X)
 
 } // namespace
 
-TColor32 TColorConvert::ToARGB(TColor Color) { return ToARGB(255, Color); }
+TColor32 TColorConvert::ToARGB(TColor Color)
+{
+    return ToARGB(255, Color);
+}
 
 TColor32 TColorConvert::ToARGB(uint8_t Opacity, TColor Color)
 {

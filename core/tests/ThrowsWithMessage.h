@@ -19,8 +19,8 @@ template <typename E, typename Fn>
         const std::string expected = Message.toStdString();
         if (expected == e.what())
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "message was \"" << e.what() << "\", expected \"" << expected
-                                             << "\"";
+        return ::testing::AssertionFailure()
+               << "message was \"" << e.what() << "\", expected \"" << expected << "\"";
     } catch (const std::exception& e) {
         return ::testing::AssertionFailure() << "threw another exception type: " << e.what();
     }

@@ -1,5 +1,5 @@
-#include "ThrowsWithMessage.h"
 #include "trvGR32Utils.h"
+#include "ThrowsWithMessage.h"
 #include "trvSysUtils.h"
 
 #include <gtest/gtest.h>
@@ -97,8 +97,10 @@ TEST(Checkerboard, SetsTranslucentPixelsWithoutBlending)
 TEST(Checkerboard, RejectsMissingBitmapBeforeSize)
 {
     QImage image(4, 4, QImage::Format_ARGB32);
-    EXPECT_TRUE(ThrowsWithMessage<EArgumentNilException>([] { DrawCheckerboard(nullptr, 0, 0, 0); }, "Bitmap"));
-    EXPECT_TRUE(ThrowsWithMessage<EArgumentNilException>([] { DrawCheckerboard(nullptr, 0, 0, 5); }, "Bitmap"));
+    EXPECT_TRUE(
+        ThrowsWithMessage<EArgumentNilException>([] { DrawCheckerboard(nullptr, 0, 0, 0); }, "Bitmap"));
+    EXPECT_TRUE(
+        ThrowsWithMessage<EArgumentNilException>([] { DrawCheckerboard(nullptr, 0, 0, 5); }, "Bitmap"));
     EXPECT_TRUE(ThrowsWithMessage<EArgumentException>([&] { DrawCheckerboard(&image, 0, 0, 0); }, "Size"));
     EXPECT_TRUE(ThrowsWithMessage<EArgumentException>([&] { DrawCheckerboard(&image, 0, 0, -3); }, "Size"));
 }

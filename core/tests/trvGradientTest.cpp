@@ -1,6 +1,6 @@
+#include "trvGradient.h"
 #include "ThrowsWithMessage.h"
 #include "trvGR32Utils.h"
-#include "trvGradient.h"
 #include "trvSysUtils.h"
 
 #include <gtest/gtest.h>
@@ -51,11 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
     Locations, GradientColor,
     ::testing::Values(
         // 127.5 goes to the even neighbour
-        ColorAt{{{kBlack, 0}, {kWhite, 1}}, 0.5f, 0xFF808080u}, ColorAt{{{kBlack, 0}, {kWhite, 1}}, 0, kBlack},
-        ColorAt{{{kBlack, 0}, {kWhite, 1}}, 1, kWhite},
+        ColorAt{{{kBlack, 0}, {kWhite, 1}}, 0.5f, 0xFF808080u},
+        ColorAt{{{kBlack, 0}, {kWhite, 1}}, 0, kBlack}, ColorAt{{{kBlack, 0}, {kWhite, 1}}, 1, kWhite},
         ColorAt{{{kBlack, 0}, {kWhite, 1}}, 0.25f, 0xFF404040u}, // 63.75
         // before the first stop and after the last one
-        ColorAt{{{kRed, 0.2f}, {kBlue, 0.8f}}, 0.1f, kRed}, ColorAt{{{kRed, 0.2f}, {kBlue, 0.8f}}, 0.9f, kBlue},
+        ColorAt{{{kRed, 0.2f}, {kBlue, 0.8f}}, 0.1f, kRed},
+        ColorAt{{{kRed, 0.2f}, {kBlue, 0.8f}}, 0.9f, kBlue},
         // offsets of -127.5 and +127.5 both round to even: 255-128 and 0+128
         ColorAt{{{kRed, 0.2f}, {kBlue, 0.8f}}, 0.5f, 0xFF7F0080u},
         // the alpha channel is interpolated on its own, straight not premultiplied
@@ -91,7 +92,7 @@ TEST(Gradient, SerializesStopsInListOrder)
 TEST(Gradient, DeSerializeReadsItsOwnTextAndToleratesBlanks)
 {
     for (const QString& text : {QStringLiteral("(0.0000:#0000FFFF),(1.0000:#FF0000FF)"),
-                               QStringLiteral(" (0.0000:#0000FFFF) ,\t(1.0000: #ff0000ff )\r\n")}) {
+                                QStringLiteral(" (0.0000:#0000FFFF) ,\t(1.0000: #ff0000ff )\r\n")}) {
         auto g = TGradientFactory::GetObject();
         g->GetStops().push_back(TColorStop(kGreen, 0.3f)); // replaced
         g->DeSerialize(text);
@@ -197,8 +198,9 @@ TEST(GradientFactory, SpreadsColoursEvenly)
 
     EXPECT_TRUE(ThrowsWithMessage<EArgumentException>([] { TGradientFactory::GetObject({kRed}); },
                                                       "Two or more colors must be specified"));
-    EXPECT_TRUE(ThrowsWithMessage<EArgumentException>(
-        [] { TGradientFactory::GetObject(std::vector<TColor32>{}); }, "Two or more colors must be specified"));
+    EXPECT_TRUE(
+        ThrowsWithMessage<EArgumentException>([] { TGradientFactory::GetObject(std::vector<TColor32>{}); },
+                                              "Two or more colors must be specified"));
 }
 
 TEST(GradientFactory, StopArrayIsReorderedAndCopyIsNot)

@@ -1,0 +1,189 @@
+#pragma once
+
+// Sequential reader of a shapefile's main file (".shp"): every record is
+// handed to the event of its kind, in file order. MultiPatch records and
+// unknown kinds are skipped. Counts in a record are checked against its
+// content length and the bytes left before anything is allocated, so a
+// corrupt or hostile file fails with a clear message.
+
+#include "trvNullableDouble.h"
+#include "trvShapeFileConsts.h"
+#include "trvSysUtils.h"
+
+#include <QString>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace trv {
+
+// A file whose structure is broken: truncated, lengths or counts that do not
+// fit, a record out of place.
+class EShapeFileError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+class TShapeFileReader
+{
+public:
+    using TShapeTypeEnum = trv::TShapeTypeEnum;
+
+    // A measure below -1e38 (or NaN) means no data; records without measures
+    // carry this value.
+    static constexpr double NoMeasure = -1e39;
+    static bool IsNoMeasure(double M) { return std::isnan(M) || M < -1e38; }
+    static TNullableDouble MeasureOf(double M)
+    {
+        return IsNoMeasure(M) ? TNullableDouble() : TNullableDouble(M);
+    }
+
+    struct TShpPointM
+    {
+        double X = 0;
+        double Y = 0;
+        double FM = NoMeasure;
+        TNullableDouble M() const { return MeasureOf(FM); }
+    };
+
+    struct TShpPointZ
+    {
+        double X = 0;
+        double Y = 0;
+        double Z = 0;
+        double FM = NoMeasure;
+        TNullableDouble M() const { return MeasureOf(FM); }
+    };
+
+    struct TShpBoundingBox
+    {
+        double XMin = 0;
+        double YMin = 0;
+        double XMax = 0;
+        double YMax = 0;
+        bool Contains(double X, double Y) const { return XMin <= X && X <= XMax && YMin <= Y && Y <= YMax; }
+    };
+
+    struct TShpBoundingBoxM
+    {
+        double XMin = 0;
+        double YMin = 0;
+        double FMMin = NoMeasure;
+        double XMax = 0;
+        double YMax = 0;
+        double FMMax = NoMeasure;
+        TNullableDouble MMin() const { return MeasureOf(FMMin); }
+        TNullableDouble MMax() const { return MeasureOf(FMMax); }
+    };
+
+    struct TShpBoundingBoxZ
+    {
+        double XMin = 0;
+        double YMin = 0;
+        double ZMin = 0;
+        double FMMin = NoMeasure;
+        double XMax = 0;
+        double YMax = 0;
+        double ZMax = 0;
+        double FMMax = NoMeasure;
+        TNullableDouble MMin() const { return MeasureOf(FMMin); }
+        TNullableDouble MMax() const { return MeasureOf(FMMax); }
+    };
+
+    struct TShpMinMax
+    {
+        double FMin = 0;
+        double FMax = 0;
+    };
+
+    using TShpPointArr = std::vector<TShpPoint>;
+    using TShpPointMArr = std::vector<TShpPointM>;
+    using TShpPointZArr = std::vector<TShpPointZ>;
+    using TShpPartArr = std::vector<TShpPointArr>;
+    using TShpPartMArr = std::vector<TShpPointMArr>;
+    using TShpPartZArr = std::vector<TShpPointZArr>;
+
+    // The 100-byte header of the main file.
+    struct TShpMainFileHeader
+    {
+        uint32_t FFileCode = 0;   // as stored (big-endian)
+        uint32_t FFileLength = 0; // as stored (big-endian 16-bit words)
+        uint32_t Version = 0;
+        uint32_t FShapeType = 0;
+        double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+        double ZMin = 0, ZMax = 0;
+        double FMMin = 0, FMMax = 0;
+
+        uint32_t FileCode() const { return Swap32(FFileCode); }
+        int64_t FileLength() const { return int64_t(Swap32(FFileLength)) * 2; }
+        TShapeTypeEnum ShapeType() const { return TShapeTypeEnum(uint8_t(FShapeType)); }
+        TNullableDouble MMin() const { return MeasureOf(FMMin); }
+        TNullableDouble MMax() const { return MeasureOf(FMMax); }
+    };
+
+    using TFileHeaderEvent = std::function<void(
+        TShapeFileReader* Sender, uint32_t FileCode, int64_t FileLength, uint32_t Version,
+        TShapeTypeEnum ShapeType, double XMin, double YMin, TNullableDouble ZMin, TNullableDouble MMin,
+        double XMax, double YMax, TNullableDouble ZMax, TNullableDouble MMax)>;
+    using TRecordHeaderEvent =
+        std::function<void(TShapeFileReader* Sender, uint32_t RecordNo, uint32_t ContentLength)>;
+    using TNullShapeEvent = std::function<void(TShapeFileReader* Sender, uint32_t RecordNo)>;
+    using TPointShapeEvent =
+        std::function<void(TShapeFileReader* Sender, uint32_t RecordNo, const TShpPoint& Point)>;
+    using TPointMShapeEvent =
+        std::function<void(TShapeFileReader* Sender, uint32_t RecordNo, const TShpPointM& Point)>;
+    using TPointZShapeEvent =
+        std::function<void(TShapeFileReader* Sender, uint32_t RecordNo, const TShpPointZ& Point)>;
+    // The arrays are fresh for every record: a handler may change or keep them.
+    using TMultiPartShapeEvent = std::function<void(TShapeFileReader* Sender, uint32_t RecordNo,
+                                                    TShpBoundingBox& BoundingBox, TShpPartArr& Parts)>;
+    using TMultiPartMShapeEvent = std::function<void(TShapeFileReader* Sender, uint32_t RecordNo,
+                                                     TShpBoundingBoxM& BoundingBox, TShpPartMArr& Parts)>;
+    using TMultiPartZShapeEvent = std::function<void(TShapeFileReader* Sender, uint32_t RecordNo,
+                                                     TShpBoundingBoxZ& BoundingBox, TShpPartZArr& Parts)>;
+    using TMultiPointShapeEvent = std::function<void(TShapeFileReader* Sender, uint32_t RecordNo,
+                                                     TShpBoundingBox& BoundingBox, TShpPointArr& Points)>;
+    using TMultiPointMShapeEvent = std::function<void(TShapeFileReader* Sender, uint32_t RecordNo,
+                                                      TShpBoundingBoxM& BoundingBox, TShpPointMArr& Points)>;
+    using TMultiPointZShapeEvent = std::function<void(TShapeFileReader* Sender, uint32_t RecordNo,
+                                                      TShpBoundingBoxZ& BoundingBox, TShpPointZArr& Points)>;
+
+    TFileHeaderEvent OnFileHeader;
+    TRecordHeaderEvent OnRecordHeader;
+    TNullShapeEvent OnNullShape;
+    TPointShapeEvent OnPointShape;
+    TPointMShapeEvent OnPointMShape;
+    TPointZShapeEvent OnPointZShape;
+    TMultiPartShapeEvent OnPolyLineShape;
+    TMultiPartShapeEvent OnPolygonShape;
+    TMultiPartMShapeEvent OnPolyLineMShape;
+    TMultiPartMShapeEvent OnPolygonMShape;
+    TMultiPartZShapeEvent OnPolyLineZShape;
+    TMultiPartZShapeEvent OnPolygonZShape;
+    TMultiPointShapeEvent OnMultiPointShape;
+    TMultiPointMShapeEvent OnMultiPointMShape;
+    TMultiPointZShapeEvent OnMultiPointZShape;
+
+    TShapeFileReader() = default;
+
+    // Reads the file front to back and fires the events. Failures end the
+    // read with an exception; events already fired stay fired.
+    void ReadFile(const QString& FileName);
+    // The same over the bytes of a whole main file held in memory.
+    void ReadData(const char* Data, int64_t Size);
+
+    // "Point", "PolygonZ", ... for a code of the format; any other code
+    // raises "%d is not a valid ShapeType value.".
+    static QString ShapeTypeToString(int32_t Code);
+
+private:
+    class TCursor;
+    void ReadRecord(TCursor& Cursor);
+    void ReadMultiPart(TCursor& Cursor, uint32_t RecordNo, int64_t ContentLength, uint32_t ShapeType);
+    void ReadMultiPoint(TCursor& Cursor, uint32_t RecordNo, int64_t ContentLength, uint32_t ShapeType);
+};
+
+} // namespace trv
