@@ -13,10 +13,4 @@ double StrToPubDate(const QString& Str);
 // The date as "YYYYMMDD"; the time of day is dropped.
 QString PubDateToStr(double Date);
 
-// A date "YYYYMMDD" or "YYYY-MM-DD" as a date-time. Raises "Invalid YYYYMMDD
-// string length", "Invalid YYYY-MM-DD format", or EConvertError for digits
-// that are no date. (Stands in for the core's date-text routine until that
-// is available; the rules are the same.)
-double DateTextToDate(const QString& Text);
-
 } // namespace sk

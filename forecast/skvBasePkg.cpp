@@ -1,6 +1,6 @@
 #include "skvBasePkg.h"
 
-#include "skUtils.h"
+#include "trvDateTime.h"
 #include "trvSysUtils.h"
 #include "trvXml.h"
 
@@ -13,12 +13,6 @@
 namespace sk {
 
 namespace {
-
-double CurrentDateTime()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return double(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
-}
 
 QString ReadTextFile(const QString& FileName)
 {
@@ -35,7 +29,7 @@ QString ReadTextFile(const QString& FileName)
 void TBasePkgInfo::Parse(const QString& Xml)
 {
     CountryCode.clear();
-    Date = CurrentDateTime();
+    Date = trv::QDateTimeToDateTime(QDateTime::currentDateTime());
     Version = 0;
     const QDomDocument doc = trv::XmlParseDocument(Xml.toUtf8(), QStringLiteral("Info.xml"));
     const QDomElement root = doc.documentElement();
@@ -51,7 +45,7 @@ void TBasePkgInfo::Parse(const QString& Xml)
     double d = 0;
     try {
         v = trv::StrToInt(trv::XmlReadChildText(root, QStringLiteral("version")));
-        d = DateTextToDate(trv::XmlReadChildText(root, QStringLiteral("date")));
+        d = trv::YYYYMMDDToDate(trv::XmlReadChildText(root, QStringLiteral("date")));
     } catch (const std::exception&) {
         throw trv::Exception(QStringLiteral("One or more values is invalid"));
     }

@@ -1,7 +1,7 @@
 #include "skvListing.h"
 
 #include "skForecastID.h"
-#include "skUtils.h"
+#include "trvDateTime.h"
 #include "trvXml.h"
 
 #include <QDomElement>
@@ -84,7 +84,8 @@ void TListing::Parse(const QDomDocument& Xml)
             if (!f.hasAttribute(QStringLiteral("id")) || !f.hasAttribute(QStringLiteral("pubdate")))
                 continue;
             country->Add(std::make_unique<TForecastListing>(
-                f.attribute(QStringLiteral("id")), DateTextToDate(f.attribute(QStringLiteral("pubdate")))));
+                f.attribute(QStringLiteral("id")),
+                trv::YYYYMMDDToDate(f.attribute(QStringLiteral("pubdate")))));
         }
         country->Sort();
         FItems.push_back(std::move(country));

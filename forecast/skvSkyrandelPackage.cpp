@@ -6,6 +6,7 @@
 #include "trvDoubleArrayUtils.h"
 #include "trvSysUtils.h"
 #include "trvXml.h"
+#include "trvZipUtils.h"
 
 #include <QDomElement>
 #include <QFile>
@@ -18,21 +19,6 @@ namespace sk {
 namespace {
 
 std::atomic<int64_t> GMaxMemberSize{int64_t(256) * 1024 * 1024};
-
-// The index of a member written with either separator: first with every "/"
-// as a backslash, then with every backslash as "/"; -1 when neither exists. (Stands in
-// for the core's zip member look-up until that is available.)
-int64_t ZipMemberIndexOf(zip_t* Zip, const QString& Name)
-{
-    QString backslashed = Name;
-    backslashed.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    const zip_int64_t found = zip_name_locate(Zip, backslashed.toUtf8().constData(), ZIP_FL_ENC_GUESS);
-    if (found >= 0)
-        return found;
-    QString slashed = Name;
-    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return zip_name_locate(Zip, slashed.toUtf8().constData(), ZIP_FL_ENC_GUESS);
-}
 
 QString MonthMember(const QString& VarName, int32_t Number)
 {
@@ -108,7 +94,7 @@ void TSkyrandelPackage::Open(const QString& FileName)
 
 int64_t TSkyrandelPackage::IndexOf(const QString& Name) const
 {
-    return FZip ? ZipMemberIndexOf(FZip, Name) : -1;
+    return FZip ? trv::ZipFileIndexOf(FZip, Name) : -1;
 }
 
 void TSkyrandelPackage::ReadMemberInto(int64_t Index, const QString& Name, void* (*Resize)(void*, size_t),

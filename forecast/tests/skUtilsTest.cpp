@@ -46,23 +46,4 @@ TEST(SkUtils, PublicationDates)
     EXPECT_EQ(PubDateToStr(Days(987, 12, 31)), QStringLiteral("09871231"));
 }
 
-TEST(SkUtils, DateTextMessages)
-{
-    struct Case
-    {
-        const char* text;
-        const char* message;
-    };
-    for (const Case& c : {Case{"201305", "Invalid YYYYMMDD string length"},
-                          Case{"2013/05/01", "Invalid YYYY-MM-DD format"}}) {
-        try {
-            DateTextToDate(QString::fromLatin1(c.text));
-            ADD_FAILURE() << c.text;
-        } catch (const trv::Exception& e) {
-            EXPECT_EQ(e.Message(), QString::fromLatin1(c.message));
-        }
-    }
-    EXPECT_THROW(DateTextToDate(QStringLiteral("20130230")), trv::EConvertError);
-}
-
 } // namespace
