@@ -115,9 +115,18 @@ bool MoveTree(const fs::path& source, const fs::path& target)
 QString TempRoot(const QString& subFolder)
 {
     QString folder = QDir::tempPath();
-    if (!subFolder.isEmpty())
-        folder = QDir(folder).filePath(NormalizePathSeparators(subFolder));
+    if (subFolder.isEmpty())
+        return folder;
+    folder = QDir(folder).filePath(NormalizePathSeparators(subFolder));
     QDir().mkpath(folder);
+    // The temporary folder is shared: a sub-folder that someone else made (or
+    // a link planted in its place) must not receive our files.
+    struct stat info
+    {
+    };
+    if (lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != geteuid())
+        throw EInOutError(Format("The temporary folder \"%s\" is not the user's own", folder));
     return folder;
 }
 

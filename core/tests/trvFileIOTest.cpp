@@ -223,6 +223,17 @@ TEST(FileIO, TempFilesAreCreatedWithUniqueNames)
     EXPECT_THROW(GetTempFileName("trvcore-test", "../escape*"), EArgumentException);
 }
 
+TEST(FileIO, TempSubFolderThatIsALinkIsRefused)
+{
+    QTemporaryDir elsewhere;
+    const QString link = QDir::tempPath() + "/trvcore-planted-link";
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(elsewhere.path(), link));
+    EXPECT_THROW(GetTempFileName("trvcore-planted-link", "x*.tmp"), EInOutError);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    QFile::remove(link);
+}
+
 TEST(FileIO, TempNameWithoutStarThatIsTakenFails)
 {
     const QString first = GetTempFileName("trvcore-test", "fixed.tmp");
