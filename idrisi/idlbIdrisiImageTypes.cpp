@@ -4,6 +4,7 @@
 #include "idlFileIO.h"
 #include "idlNumberText.h"
 #include "idlbImageReclass.h"
+#include "trmSHPReader.h"
 #include "trmSpatialConst.h"
 #include "trvString.h"
 #include "trvTextFile.h"
@@ -477,6 +478,74 @@ void TAbstractImage::Reclass(TAbstractImage& outImage, const TKey& key)
     while (!EndOfFile())
         outImage.FileWrite(key.CheckRange(FileRead()));
     key.CopyToImage(*outImage.Header());
+}
+
+namespace {
+
+// A shape holds the point when its ring test gives inside or edge and, for
+// a part of a record of several parts, no other part of that record does.
+bool ShapeHolds(const trm::TPolyMap& map, int32_t index, const trv::TFloatPoint& point)
+{
+    const trm::TSHPPolygon* shape = map.GetShape(index);
+    if (shape->PointInPoly(point) < 0)
+        return false;
+    if (shape->Count() == 1)
+        return true;
+    for (int32_t i = index - 1; i >= 0 && map.GetShape(i)->Id() == shape->Id(); --i)
+        if (map.GetShape(i)->PointInPoly(point) >= 0)
+            return false;
+    for (int32_t i = index + 1; i < map.ShapeCount() && map.GetShape(i)->Id() == shape->Id(); ++i)
+        if (map.GetShape(i)->PointInPoly(point) >= 0)
+            return false;
+    return true;
+}
+
+bool BoxHolds(const trm::TSHPPolygon& shape, float x, float y)
+{
+    return shape.MinX <= x && x <= shape.MaxX && shape.MinY <= y && y <= shape.MaxY;
+}
+
+} // namespace
+
+void TAbstractImage::FillShape(const QString& ShpFile, const trv::TSingleArray* dataarr)
+{
+    FHeader->Flag = true;
+    FHeader->FlagValue = -9999;
+    FHeader->FlagDef = "Missing Data";
+    FHeader->Categories.clear();
+    MemOnly = true;
+
+    auto map = trm::TPolyMap::Open(ShpFile, trv::clBlack);
+    if (dataarr && qsizetype(dataarr->size()) < map->ShapeCount())
+        throw trv::EArgumentOutOfRangeException(
+            QString("dataarr holds %1 values for %2 shapes").arg(dataarr->size()).arg(map->ShapeCount()));
+    auto value = [dataarr](int32_t shape) { return dataarr ? (*dataarr)[size_t(shape)] : -9990.0f; };
+
+    const TImageHeader& h = *getHeader();
+    int32_t current = 0;
+    map->GetShape(current); // a shapefile without shapes fails here
+    for (int32_t r = 0; r < h.Height; ++r) {
+        for (int32_t c = 0; c < h.Width; ++c) {
+            const float x = h.Minx + (h.Maxx - h.Minx) * float(c) / float(h.Width);
+            const float y = h.Maxy - (h.Maxy - h.Miny) * float(r) / float(h.Height);
+            const trv::TFloatPoint point{x, y};
+            int32_t found = -1;
+            if (ShapeHolds(*map, current, point)) {
+                found = current;
+            } else {
+                for (int32_t i = 0; i < map->ShapeCount(); ++i) {
+                    if (BoxHolds(*map->GetShape(i), x, y) && ShapeHolds(*map, i, point)) {
+                        found = i;
+                        break;
+                    }
+                }
+            }
+            if (found >= 0) {
+                current = found;
+                WriteCR(c + 1, r + 1, value(found));
+            }
+        }
+    }
 }
 
 namespace {

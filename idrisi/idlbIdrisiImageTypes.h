@@ -110,6 +110,9 @@ public:
     void LoadFromStream(QIODevice& Stream);
 
     void Reclass(TAbstractImage& outImage, const TKey& key);
+    // Fills cells from the polygons of a shapefile; dataarr, when given,
+    // holds the value of each shape.
+    void FillShape(const QString& ShpFile, const trv::TSingleArray* dataarr = nullptr);
     void ExportARCGrid(const QString& outFN, float nullVal);
     void ExportXYZGrid(const QString& outFN, float nullVal);
     void ExportNodeGrid(const QString& inFN, const QString& outFN, float nullVal);
