@@ -2,23 +2,13 @@
 #include "trvStringParse.h"
 #include "trvSysUtils.h"
 
+#include "CoreSvcTestHelpers.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace trv;
-
-namespace {
-QString MessageOf(const std::function<void()>& F)
-{
-    try {
-        F();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
-} // namespace
+using coretest::MessageOf;
 
 TEST(EscapeTests, EscapesTheTableCharacters)
 {

@@ -1,5 +1,6 @@
 #include "trvList.h"
 
+#include "CoreSvcTestHelpers.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,9 @@ QStringList Items(const IReadOnlyList<QString>& L)
     return QStringList(A.begin(), A.end());
 }
 
-QString IndexErrorOf(const std::function<void()>& F)
+template <typename F> QString IndexErrorOf(F Call)
 {
-    try {
-        F();
-    } catch (const EArgumentOutOfRangeException& E) {
-        return E.Message();
-    }
-    return QStringLiteral("<no index error>");
+    return coretest::MessageOf<EArgumentOutOfRangeException>(Call);
 }
 
 } // namespace

@@ -272,6 +272,8 @@ TEST(SysUtilsFloatToStr, WidthDecidesTheDigits)
     EXPECT_EQ(FloatToStr(0.1f), "0.1");
     EXPECT_EQ(FloatToStr(1.0 / 3.0), "0.333333333333333");
     EXPECT_EQ(FloatToStr(1.0f / 3.0f), "0.3333333");
+    EXPECT_EQ(FloatToStr(1.0L / 3.0L), "0.333333333333333333");
+    EXPECT_EQ(FloatToStr(0.1L), "0.1");
 }
 
 TEST(SysUtilsFloatToStr, RoundTripsThroughTheParser)

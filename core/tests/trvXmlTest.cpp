@@ -1,5 +1,6 @@
 #include "trvXml.h"
 
+#include "CoreSvcTestHelpers.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 using namespace trv;
+using coretest::MessageOf;
 
 namespace {
 
@@ -24,16 +26,6 @@ const char* const Sample = R"(<?xml version="1.0"?>
 QDomDocument SampleDoc()
 {
     return XmlParseDocument(QByteArray(Sample), QStringLiteral("sample"));
-}
-
-QString MessageOf(const std::function<void()>& F)
-{
-    try {
-        F();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return QStringLiteral("<no exception>");
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 #include "trvExceptions.h"
 #include "trvXml.h"
 
+#include "CoreSvcTestHelpers.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace trv;
+using coretest::MessageOf;
 
 namespace {
 
@@ -19,16 +21,6 @@ QDomDocument Store()
   <collection name="c"/>
 </uibCollections>)",
                             "store");
-}
-
-QString MessageOf(const std::function<void()>& F)
-{
-    try {
-        F();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return QStringLiteral("<no exception>");
 }
 
 } // namespace
