@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace trv {
+
+// The file version "major.minor.release.build" of a program file: of the
+// running program when FileName is empty or names its executable (the
+// application's version, else the project version it was built with). Other
+// files carry no version here: the empty text.
+QString GetVersion(const QString& FileName);
+// "major.minor" of GetVersion, or the whole text when it has no dot.
+QString GetVersionInitalString(const QString& FileName);
+
+// Appends Path + name of every file matching Mask in Path (hidden files
+// included), and with Recurse of every file in the non-hidden subfolders;
+// returns the number of items List holds afterwards. Path ends with a
+// separator ("/" or "\\"); names are listed sorted.
+int FindFiles(const QString& Path, const QString& Mask, bool Recurse, QStringList& List);
+
+// Copies or moves the folder Source to Destination (into it, under its own
+// name, when Destination is an existing folder); true on success.
+bool CopyDir(const QString& Source, const QString& Destination);
+bool MoveDir(const QString& Source, const QString& Destination);
+// Removes the folder and everything in it.
+bool DelDir(const QString& Folder);
+// One folder operation: "COPY", "DELETE", "MOVE" or "RENAME" (A to Z folded).
+// With RenameOnCollision a copy or move whose target exists gets a free name
+// ("<name> (2)"). The confirmation and progress flags have no effect: these
+// operations never ask and show nothing. False when Source is no folder.
+bool File_DirOperations_Datail(const QString& Operation, bool RenameOnCollision, bool NoConfirmation,
+                               bool Silent, bool SimpleProgress, const QString& Source,
+                               const QString& Destination);
+
+// Deletes the file even when it is read-only; false when it does not exist.
+bool ForceFileDelete(const QString& FileName);
+// Deletes every file matching Mask (a path with wild cards); false when
+// nothing matches.
+bool DelFiles(const QString& Mask);
+// Empties and removes the folder; a subfolder whose name begins with a dot
+// is left in place, and the answer is then false.
+bool DelDirTree(const QString& Folder);
+// True when the file exists and is open in this or another process of the
+// user (or cannot be opened for reading and writing).
+bool IsFileInUse(const QString& FileName);
+
+// A new, empty file in the user's temporary folder (below SubFolder when
+// given), created atomically with mode 0600: each "*" of Mask becomes a random
+// number from 0 to 9998, drawn again until the name is free. An empty Mask
+// gives the folder itself. EInOutError when no free name is found.
+QString GetTempFileName(const QString& SubFolder, const QString& Mask);
+// The same for a new folder (mode 0700).
+QString GetTempFolder(const QString& SubFolder, const QString& Mask);
+
+// The last folder name of a path (the folder of a path that names an existing
+// file); the empty text for a text of fewer than two characters.
+QString GetFinalDirectoryName(const QString& Path);
+
+} // namespace trv

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "trvVersionNumber.h"
+
+#include <QString>
+
+namespace trv {
+
+// Starting files and programs. A program file (executable) is started
+// detached with Params split into arguments as a shell would split them, but
+// without a shell; any other file is opened with the desktop's handler.
+class TFileUtils
+{
+public:
+    TFileUtils() = delete;
+
+    // Verb "open" starts or opens; "runas" starts elevated (pkexec). True
+    // when the start was accepted; the started program is not waited for.
+    static bool Execute(const QString& Command, const QString& FileName, const QString& Params,
+                        const QString& WorkingDir);
+    static bool Execute(const QString& FileName);
+    static bool Execute(const QString& Command, const QString& FileName);
+    static bool Execute(const QString& FileName, const QString& Params, const QString& WorkingDir);
+    static bool ExecuteAdmin(const QString& FileName, const QString& Params, const QString& WorkingDir);
+
+    // The file's version as a version number; fails as
+    // TVersionNumberFactory::GetInstance does for a file without one.
+    static IVersionNumberPtr GetVersion(const QString& FileName);
+};
+
+// Small path helpers; they read "/" and "\\" alike.
+class TPathUtils
+{
+public:
+    TPathUtils() = delete;
+
+    // The text after the last separator once one trailing separator is
+    // removed; the empty text for two characters or fewer.
+    static QString GetFinalDirectoryName(const QString& Path);
+    // The folder joined with the file name without its extension.
+    static QString GetFullFileNameWithoutExt(const QString& Path);
+    // Equal without one trailing separator, A to Z folded, "/" and "\\" alike.
+    static bool IsEqual(const QString& Path1, const QString& Path2);
+};
+
+} // namespace trv

@@ -1,0 +1,388 @@
+#include "trvFileIO.h"
+#include "CoreSvcTestHelpers.h"
+#include "TestSupport.h"
+#include "trvIO.h"
+#include "trvPathArray.h"
+#include "trvPathBreadcrumb.h"
+#include "trvPathElements.h"
+#include "trvZipUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <zip.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace trv;
+using coretest::MessageOf;
+using coretest::WriteBytes;
+
+namespace {
+
+// A zip archive in memory with the given entry names.
+class ZipFixture
+{
+public:
+    explicit ZipFixture(const QStringList& names)
+    {
+        const QString path = FDir.filePath("fixture.zip");
+        int error = 0;
+        zip* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        EXPECT_NE(archive, nullptr);
+        for (const QString& name : names) {
+            zip_source_t* source = zip_source_buffer(archive, "x", 1, 0);
+            EXPECT_GE(zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8), 0);
+        }
+        EXPECT_EQ(zip_close(archive), 0);
+        FArchive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+        EXPECT_NE(FArchive, nullptr);
+    }
+    ~ZipFixture()
+    {
+        if (FArchive)
+            zip_discard(FArchive);
+    }
+    zip* Archive() const { return FArchive; }
+
+private:
+    QTemporaryDir FDir;
+    zip* FArchive = nullptr;
+};
+
+} // namespace
+
+TEST(ZipUtils, FindsEntriesWithEitherSeparator)
+{
+    ZipFixture zip({"Info.xml", "data\\precip\\01.grd", "coords/lat.bin", "mixed\\a/b.txt"});
+    struct Case
+    {
+        const char* Name;
+        int Index;
+    };
+    const Case cases[] = {
+        {"Info.xml", 0},       {"data/precip/01.grd", 1}, {"data\\precip\\01.grd", 1}, {"coords\\lat.bin", 2},
+        {"coords/lat.bin", 2}, {"mixed\\a/b.txt", -1}, // neither converted form is the stored name
+        {"mixed/a/b.txt", -1}, {"info.xml", -1},          {"absent.txt", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZipFileIndexOf(zip.Archive(), c.Name), c.Index) << c.Name;
+    EXPECT_EQ(ZipFileIndexOf(nullptr, "Info.xml"), -1);
+}
+
+TEST(FileIO, VersionOfTheProgramAndOfOtherFiles)
+{
+    const QString own = GetVersion("");
+    EXPECT_EQ(own.split('.').size(), 4) << own.toStdString();
+    EXPECT_EQ(GetVersion(QCoreApplication::applicationFilePath()), own);
+    EXPECT_EQ(GetVersionInitalString(""), own.section('.', 0, 1));
+    const QString text = trvtest::SourceDir() + "/README.md";
+    EXPECT_EQ(GetVersion(text), "");
+    EXPECT_EQ(GetVersionInitalString(text), "");
+    EXPECT_EQ(GetVersion("/no/such/program"), "");
+    EXPECT_EQ(TFileUtils::GetVersion("")->ToString(), own);
+    EXPECT_EQ(MessageOf([&] { TFileUtils::GetVersion(text); }), "Invalid version string \"\"");
+}
+
+TEST(FileIO, FindFilesAppendsSortedAndRecurses)
+{
+    QTemporaryDir dir;
+    QDir root(dir.path());
+    root.mkpath("b/deep");
+    root.mkpath(".hidden");
+    for (const char* name :
+         {"z.txt", "a.txt", ".h.txt", "x.dat", "b/one.txt", "b/deep/two.txt", ".hidden/no.txt"})
+        WriteBytes(dir, name, "x");
+    QStringList list{"kept"};
+    const QString path = dir.path() + "/";
+    EXPECT_EQ(FindFiles(path, "*.txt", false, list), 4);
+    EXPECT_EQ(list, (QStringList{"kept", path + ".h.txt", path + "a.txt", path + "z.txt"}));
+    list.clear();
+    EXPECT_EQ(FindFiles(path, "*.txt", true, list), 5);
+    EXPECT_TRUE(list.contains(path + "b/deep/two.txt"));
+    EXPECT_FALSE(list.contains(path + ".hidden/no.txt"));
+}
+
+TEST(FileIO, FolderOperations)
+{
+    QTemporaryDir dir;
+    QDir root(dir.path());
+    root.mkpath("src/sub");
+    WriteBytes(dir, "src/a.txt", "a");
+    WriteBytes(dir, "src/sub/b.txt", "b");
+
+    EXPECT_TRUE(CopyDir(dir.filePath("src"), dir.filePath("copy")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("copy/sub/b.txt")));
+    // Into an existing folder, under the source's own name.
+    root.mkpath("target");
+    EXPECT_TRUE(CopyDir(dir.filePath("src"), dir.filePath("target")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("target/src/a.txt")));
+    EXPECT_TRUE(File_DirOperations_Datail("copy", true, true, true, false, dir.filePath("src"),
+                                          dir.filePath("target")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("target/src (2)/a.txt")));
+
+    EXPECT_TRUE(MoveDir(dir.filePath("copy"), dir.filePath("moved")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("copy")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("moved/sub/b.txt")));
+    EXPECT_TRUE(File_DirOperations_Datail("Rename", false, false, false, false, dir.filePath("moved"),
+                                          dir.filePath("renamed")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("renamed/a.txt")));
+    EXPECT_TRUE(DelDir(dir.filePath("renamed")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("renamed")));
+
+    EXPECT_FALSE(CopyDir(dir.filePath("missing"), dir.filePath("x")));
+    EXPECT_FALSE(CopyDir(dir.filePath("src/a.txt"), dir.filePath("x"))); // a file is no folder
+    EXPECT_FALSE(File_DirOperations_Datail("SHRED", false, false, false, false, dir.filePath("src"), ""));
+    EXPECT_TRUE(QFile::exists(dir.filePath("src/a.txt")));
+}
+
+TEST(FileIO, DeletingFiles)
+{
+    QTemporaryDir dir;
+    const QString readOnly = WriteBytes(dir, "ro.txt", "x");
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+    EXPECT_TRUE(ForceFileDelete(readOnly));
+    EXPECT_FALSE(QFile::exists(readOnly));
+    EXPECT_FALSE(ForceFileDelete(readOnly));
+
+    WriteBytes(dir, "a.log", "x");
+    WriteBytes(dir, "b.log", "x");
+    WriteBytes(dir, "c.txt", "x");
+    EXPECT_TRUE(DelFiles(dir.filePath("*.log")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("a.log")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("c.txt")));
+    EXPECT_FALSE(DelFiles(dir.filePath("*.log")));
+}
+
+TEST(FileIO, DelDirTreeKeepsDotFolders)
+{
+    QTemporaryDir dir;
+    QDir root(dir.path());
+    root.mkpath("tree/sub");
+    WriteBytes(dir, "tree/f.txt", "x");
+    WriteBytes(dir, "tree/sub/g.txt", "x");
+    EXPECT_TRUE(DelDirTree(dir.filePath("tree")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("tree")));
+
+    root.mkpath("tree2/.git");
+    WriteBytes(dir, "tree2/f.txt", "x");
+    EXPECT_FALSE(DelDirTree(dir.filePath("tree2") + "\\"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("tree2/.git")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("tree2/f.txt")));
+    EXPECT_FALSE(DelDirTree(""));
+}
+
+TEST(FileIO, FileInUseWhileAHandleIsOpen)
+{
+    QTemporaryDir dir;
+    const QString path = WriteBytes(dir, "busy.txt", "x");
+    EXPECT_FALSE(IsFileInUse(path));
+    EXPECT_FALSE(IsFileInUse(dir.filePath("missing.txt")));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(IsFileInUse(path));
+    ::close(fd);
+    EXPECT_FALSE(IsFileInUse(path));
+}
+
+TEST(FileIO, TempFilesAreCreatedWithUniqueNames)
+{
+    QSet<QString> names;
+    for (int i = 0; i < 20; ++i) {
+        const QString name = GetTempFileName("trvcore-test", "tmp*_*.dat");
+        EXPECT_TRUE(QFileInfo(name).isFile()) << name.toStdString();
+        EXPECT_EQ(QFileInfo(name).size(), 0);
+        EXPECT_EQ(QFile::permissions(name) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+        EXPECT_TRUE(name.startsWith(QDir::tempPath() + "/trvcore-test/tmp"));
+        const QString base = QFileInfo(name).completeBaseName().mid(3);
+        const QStringList numbers = base.split('_');
+        ASSERT_EQ(numbers.size(), 2);
+        for (const QString& n : numbers) {
+            bool ok = false;
+            const int value = n.toInt(&ok);
+            EXPECT_TRUE(ok && value >= 0 && value <= 9998) << n.toStdString();
+        }
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 20);
+    for (const QString& name : names)
+        QFile::remove(name);
+
+    const QString folder = GetTempFolder("trvcore-test", "dir*");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    QDir().rmdir(folder);
+    EXPECT_EQ(GetTempFileName("", ""), QDir::tempPath());
+    EXPECT_THROW(GetTempFileName("trvcore-test", "../escape*"), EArgumentException);
+}
+
+TEST(FileIO, TempSubFolderThatIsALinkIsRefused)
+{
+    QTemporaryDir elsewhere;
+    const QString link = QDir::tempPath() + "/trvcore-planted-link";
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(elsewhere.path(), link));
+    EXPECT_THROW(GetTempFileName("trvcore-planted-link", "x*.tmp"), EInOutError);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    QFile::remove(link);
+}
+
+TEST(FileIO, TempNameWithoutStarThatIsTakenFails)
+{
+    const QString first = GetTempFileName("trvcore-test", "fixed.tmp");
+    EXPECT_TRUE(QFileInfo(first).isFile());
+    EXPECT_THROW(GetTempFileName("trvcore-test", "fixed.tmp"), EInOutError);
+    QFile::remove(first);
+}
+
+TEST(FileIO, FinalDirectoryNames)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("maps");
+    const QString file = WriteBytes(dir, "maps/nz.map", "x");
+    struct Case
+    {
+        QString Path;
+        QString Free;
+        QString Utils;
+    };
+    const Case cases[] = {
+        {"C:\\data\\maps\\", "maps", "maps"},
+        {"C:\\data\\maps", "maps", "maps"},
+        {"/data/maps/", "maps", "maps"},
+        {"ab", "ab", ""},
+        {"a", "", ""},
+        {"", "", ""},
+        {file, "maps", "nz.map"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetFinalDirectoryName(c.Path), c.Free) << c.Path.toStdString();
+        EXPECT_EQ(TPathUtils::GetFinalDirectoryName(c.Path), c.Utils) << c.Path.toStdString();
+    }
+}
+
+TEST(PathUtils, EqualityAndNames)
+{
+    EXPECT_TRUE(TPathUtils::IsEqual("C:\\Data\\Maps\\", "c:/data/maps"));
+    EXPECT_FALSE(TPathUtils::IsEqual("C:\\Data\\Map", "c:/data/maps"));
+    EXPECT_EQ(TPathUtils::GetFullFileNameWithoutExt("C:\\data\\nz.shp"), "C:/data/nz");
+    EXPECT_EQ(TPathUtils::GetFullFileNameWithoutExt("nz.tar.gz"), "nz.tar");
+}
+
+TEST(FileUtils, StartsProgramsWithoutAShell)
+{
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("ran; echo injected");
+    const QString script = WriteBytes(dir, "touch.sh", "#!/bin/sh\ntouch \"$1\"\n");
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(TFileUtils::Execute(script, "\"" + marker + "\"", dir.path()));
+    for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_FALSE(TFileUtils::Execute("open", dir.filePath("missing.sh")));
+    EXPECT_FALSE(TFileUtils::Execute("print", script));
+}
+
+TEST(PathArray, ElementsAndBuild)
+{
+    const TPathArray drive("C:\\Data\\Maps\\");
+    EXPECT_EQ(drive, (QStringList{"C:", "Data", "Maps"}));
+    EXPECT_EQ(drive.Build(), "C:/Data/Maps/");
+    EXPECT_EQ(drive.Build(1), "C:/Data/");
+    EXPECT_EQ(drive.Build(1, 2), "Data/Maps/");
+    EXPECT_EQ(drive.Build(1, 0), "");
+    EXPECT_EQ(drive.IndexOf("maps"), 2);
+    EXPECT_EQ(drive.IndexOf("x"), -1);
+    EXPECT_THROW(drive.Build(3), EArgumentOutOfRangeException);
+
+    EXPECT_EQ(TPathArray("/home//x"), (QStringList{"", "home", "", "x"}));
+    EXPECT_EQ(TPathArray("/home/x").Build(), "/home/x/");
+    EXPECT_TRUE(TPathArray("").isEmpty());
+    TPathArray added("b");
+    added.AddElement("a");
+    EXPECT_EQ(added.Build(), "a/b/");
+    EXPECT_TRUE(TPathArray::IsPathSeperator('/'));
+    EXPECT_TRUE(TPathArray::IsPathSeperator('\\'));
+    EXPECT_FALSE(TPathArray::IsPathSeperator(':'));
+}
+
+TEST(PathBreadcrumb, BuildsAndFindsAlongThePath)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("a/b/c");
+    WriteBytes(dir, "a/Legend.xml", "top");
+    WriteBytes(dir, "a/b/c/Legend.xml", "deep");
+    IPathBreadcrumbPtr crumb = TPathBreadcrumbFactory::GetObject();
+    crumb->SetPath(dir.path() + "\\a\\b\\c");
+    EXPECT_EQ(crumb->GetPath(), dir.path() + "\\a\\b\\c");
+    const int last = crumb->GetCount() - 1;
+    EXPECT_EQ(crumb->BuildPath(99), crumb->BuildPath(last));
+    EXPECT_EQ(crumb->BuildPath(-1), "");
+    EXPECT_EQ(crumb->GetItem(last), "c");
+    EXPECT_THROW(crumb->GetItem(last + 1), EArgumentOutOfRangeException);
+
+    QString found = "unchanged";
+    EXPECT_TRUE(crumb->FindFileFromEnd("Legend.xml", found));
+    EXPECT_EQ(found, dir.path() + "/a/b/c/Legend.xml");
+    EXPECT_TRUE(crumb->FindFileFromStart("Legend.xml", found));
+    EXPECT_EQ(found, dir.path() + "/a/Legend.xml");
+    found = "unchanged";
+    EXPECT_FALSE(crumb->FindFileFromEnd("none.xml", found));
+    EXPECT_EQ(found, "unchanged");
+
+    crumb->SetPath("C:\\x\\");
+    EXPECT_EQ(crumb->GetCount(), 3); // the empty last element is kept
+}
+
+TEST(PathElements, FindsShallowestAndDeepestFolder)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("a/b/c");
+    WriteBytes(dir, "a/Legend.xml", "top");
+    WriteBytes(dir, "a/b/Legend.xml", "mid");
+    const QString file = WriteBytes(dir, "a/b/c/data.grd", "x");
+
+    const TPathElements elements(file, true);
+    EXPECT_EQ(elements.ToString(), dir.path() + "/a/b/c");
+    EXPECT_EQ(elements.PathContainingFileFromEnd("Legend.xml", false), dir.path() + "/a/b");
+    EXPECT_EQ(elements.PathContainingFileFromStart("Legend.xml", false), dir.path() + "/a");
+    EXPECT_EQ(elements.PathContainingFileFromEnd("Legend.xml", true), dir.path() + "/a/b/Legend.xml");
+    EXPECT_EQ(TPathElements::PathContainingFileFromStart(file, "Legend.xml", true),
+              dir.path() + "/a/Legend.xml");
+    EXPECT_EQ(MessageOf([&] { elements.PathContainingFileFromEnd("none.xml", false); }),
+              "The file \"none.xml\" could not be found");
+    EXPECT_THROW(TPathElements::PathContainingFileFromEnd(file, "none.xml", false), EFileNotFound);
+
+    QString result = "stale";
+    EXPECT_FALSE(elements.TryPathContainingFileFromEnd("none.xml", false, result));
+    EXPECT_EQ(result, "");
+    EXPECT_TRUE(elements.TryPathContainingFileFromStart("Legend.xml", false, result));
+    EXPECT_EQ(result, dir.path() + "/a");
+    EXPECT_TRUE(elements.PathContainsFile(elements.Count() - 1, "data.grd"));
+    EXPECT_FALSE(elements.PathContainsFile(elements.Count() - 2, "data.grd"));
+}
+
+TEST(PathElements, ElementsAndIndexes)
+{
+    TPathElements elements("C:\\ Data \\maps\\data\\x.grd", false);
+    EXPECT_EQ(elements.Count(), 5);
+    EXPECT_EQ(elements.GetElement(1), "Data");
+    EXPECT_EQ(elements.ToString(), "C:/Data/maps/data/x.grd");
+    EXPECT_EQ(elements.ToStringUpToIndex(1), "C:/Data");
+    EXPECT_EQ(elements.ToStringUpToIndex(-1), "");
+    EXPECT_EQ(elements.IndexFromStart("DATA"), 1);
+    EXPECT_EQ(elements.IndexFromEnd("DATA"), 3);
+    EXPECT_EQ(elements.IndexFromEnd("none"), -1);
+    elements.SetElement(4, "y.grd");
+    EXPECT_EQ(elements.GetElement(4), "y.grd");
+    EXPECT_THROW(elements.GetElement(5), EArgumentOutOfRangeException);
+    EXPECT_THROW(elements.ToStringUpToIndex(5), EArgumentOutOfRangeException);
+    EXPECT_THROW(TPathElements::RaiseFileNotFoundError("x"), EFileNotFound);
+}
