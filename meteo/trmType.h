@@ -2,6 +2,7 @@
 
 #include "trvEnumSet.h"
 #include "trvMonthsType.h"
+#include "trvNullable.h"
 
 #include <QString>
 
@@ -39,6 +40,8 @@ enum TClimateVariable
 inline constexpr int ClimateVariableCount = 22;
 using TClimateVariables = trv::TEnumSet<TClimateVariable>;
 using TClimateVariableArray = std::vector<TClimateVariable>;
+// An optional climate variable (a raster layer's, for one).
+using TNullableClimateVariable = trv::TNullable<TClimateVariable>;
 
 enum TSiteVariable
 {

@@ -1,0 +1,1 @@
+#include "dbfException.h"

@@ -1,0 +1,512 @@
+#include "dbfReader.h"
+#include "dbfException.h"
+#include "dbfField.h"
+#include "dbfHeader.h"
+#include "trvSysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cmath>
+
+using namespace trv;
+
+namespace {
+
+struct FieldSpec
+{
+    const char* name;
+    char type;
+    int length;
+};
+
+// Builds a table in memory: header, descriptors, terminator, then the given
+// record blocks as they stand (flag byte first).
+class DbfBuilder
+{
+public:
+    DbfBuilder& Field(const char* name, char type, int length)
+    {
+        fields.push_back({name, type, length});
+        return *this;
+    }
+    DbfBuilder& Record(const QByteArray& block)
+    {
+        records.append(block);
+        return *this;
+    }
+    // A live record from field texts padded with blanks to their lengths.
+    DbfBuilder& Live(const QList<QByteArray>& texts, char flag = ' ')
+    {
+        QByteArray block(1, flag);
+        for (int i = 0; i < texts.size(); ++i)
+            block += texts[i].leftJustified(fields[i].length, ' ', true);
+        return Record(block);
+    }
+    int NaturalRecordLength() const
+    {
+        int length = 1;
+        for (const FieldSpec& f : fields)
+            length += f.length;
+        return length;
+    }
+    QByteArray Build() const
+    {
+        const int headerLength =
+            headerLengthOverride >= 0 ? headerLengthOverride : 32 + 32 * int(fields.size()) + 1;
+        const int recordLength = recordLengthOverride >= 0 ? recordLengthOverride : NaturalRecordLength();
+        QByteArray bytes(32, '\0');
+        bytes[0] = 0x03;
+        bytes[1] = char(124);
+        bytes[2] = 3;
+        bytes[3] = 15;
+        qToLittleEndian<int32_t>(int32_t(records.size()), bytes.data() + 4);
+        qToLittleEndian<uint16_t>(uint16_t(headerLength), bytes.data() + 8);
+        qToLittleEndian<uint16_t>(uint16_t(recordLength), bytes.data() + 10);
+        for (const FieldSpec& f : fields) {
+            QByteArray d(32, '\0');
+            const QByteArray name(f.name);
+            d.replace(0, name.size(), name);
+            d[11] = f.type;
+            d[16] = char(uint8_t(f.length));
+            bytes += d;
+        }
+        bytes += char(0x0D);
+        while (bytes.size() < headerLength)
+            bytes += char(0);
+        for (const QByteArray& r : records)
+            bytes += r;
+        bytes += tail;
+        return bytes;
+    }
+
+    std::vector<FieldSpec> fields;
+    QList<QByteArray> records;
+    QByteArray tail;
+    int headerLengthOverride = -1;
+    int recordLengthOverride = -1;
+};
+
+// Reads every record with ToString of each value ("<nil>" for an element the
+// reader leaves out, "<null>" for NULL).
+QList<QStringList> ReadAll(TDBFReader& reader)
+{
+    QList<QStringList> rows;
+    for (int guard = 0; guard < 1000; ++guard) {
+        const TDBFFieldValueDynArray values = reader.Next();
+        if (values.empty())
+            return rows;
+        QStringList row;
+        for (const auto& v : values)
+            row.append(!v ? QStringLiteral("<nil>") : v->IsNULL() ? QStringLiteral("<null>") : v->ToString());
+        rows.append(row);
+    }
+    ADD_FAILURE() << "the reader did not come to an end";
+    return rows;
+}
+
+QList<QStringList> ReadAll(const QByteArray& table)
+{
+    QBuffer buffer;
+    buffer.setData(table);
+    buffer.open(QIODevice::ReadOnly);
+    TDBFReader reader(&buffer);
+    return ReadAll(reader);
+}
+
+DbfBuilder NameAndCount()
+{
+    DbfBuilder b;
+    b.Field("NAME", 'C', 6).Field("COUNT", 'N', 4);
+    return b;
+}
+
+TEST(DBFReader, ReadsLiveRecordsInOrderAndSkipsDeletedOnes)
+{
+    DbfBuilder b = NameAndCount();
+    b.Live({"Alpha", "1"}).Live({"Beta", "2"}, '*').Live({"Gamma", "3"}).Live({"Delta", "4"}, '*');
+    EXPECT_EQ(ReadAll(b.Build()), (QList<QStringList>{{"Alpha ", "1"}, {"Gamma ", "3"}}));
+}
+
+struct EndCase
+{
+    const char* name;
+    QByteArray tail;
+    bool lastDeleted;
+};
+
+class DBFEndTest : public ::testing::TestWithParam<EndCase>
+{
+};
+
+TEST_P(DBFEndTest, StopsAtTheEndOfData)
+{
+    DbfBuilder b = NameAndCount();
+    b.Live({"Alpha", "1"});
+    if (GetParam().lastDeleted)
+        b.Live({"Beta", "2"}, '*');
+    b.tail = GetParam().tail;
+    EXPECT_EQ(ReadAll(b.Build()), (QList<QStringList>{{"Alpha ", "1"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DBFEndTest,
+                         ::testing::Values(EndCase{"EndMark", QByteArray(1, 0x1A), false},
+                                           EndCase{"NoMark", QByteArray(), false},
+                                           EndCase{"DeletedLastNoMark", QByteArray(), true},
+                                           EndCase{"MarkThenGarbage",
+                                                   QByteArray("\x1A"
+                                                              "XXXXXXXXXXX"),
+                                                   false},
+                                           // A last record cut short ends the table.
+                                           EndCase{"TruncatedLast", QByteArray(" Bet"), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DBFReader, EmptyTableGivesNoRecord)
+{
+    EXPECT_TRUE(ReadAll(NameAndCount().Build()).isEmpty());
+    DbfBuilder b = NameAndCount();
+    b.tail = QByteArray(1, 0x1A);
+    EXPECT_TRUE(ReadAll(b.Build()).isEmpty());
+}
+
+TEST(DBFReader, FirstRecordStartsAtHeaderLength)
+{
+    DbfBuilder b = NameAndCount();
+    b.headerLengthOverride = 32 + 32 * 2 + 1 + 263; // a backlink area after the terminator
+    b.Live({"Alpha", "1"});
+    EXPECT_EQ(ReadAll(b.Build()), (QList<QStringList>{{"Alpha ", "1"}}));
+}
+
+TEST(DBFReader, ShortHeaderLengthStartsAfterTheTerminator)
+{
+    DbfBuilder b = NameAndCount();
+    b.headerLengthOverride = 32;
+    b.Live({"Alpha", "1"});
+    EXPECT_EQ(ReadAll(b.Build()), (QList<QStringList>{{"Alpha ", "1"}}));
+}
+
+TEST(DBFReader, PaddedRecordsKeepTheirPlace)
+{
+    // Records longer than their fields: the padding never shifts the next record.
+    DbfBuilder b = NameAndCount();
+    b.recordLengthOverride = b.NaturalRecordLength() + 5;
+    b.Record(QByteArray(" Alpha    1") + "PPPPP").Record(QByteArray("*Beta     2") + "*****");
+    b.Record(QByteArray(" Gamma    3") + "\x1A\x1A\x1A\x1A\x1A");
+    EXPECT_EQ(ReadAll(b.Build()), (QList<QStringList>{{"Alpha ", "1"}, {"Gamma ", "3"}}));
+}
+
+TEST(DBFReader, LengthsAboveSignedSixteenBitsAreRead)
+{
+    // A header length above 32767 is a valid unsigned length.
+    DbfBuilder b = NameAndCount();
+    b.headerLengthOverride = 40000;
+    b.Live({"Far", "9"});
+    EXPECT_EQ(ReadAll(b.Build()), (QList<QStringList>{{"Far   ", "9"}}));
+
+    DbfBuilder wide;
+    for (int i = 0; i < 140; ++i)
+        wide.Field(QByteArray("F" + QByteArray::number(i)).constData(), 'C', 250);
+    QByteArray block(1, ' ');
+    block += QByteArray(140 * 250, 'x');
+    block[1 + 139 * 250] = 'L';
+    wide.Record(block);
+    ASSERT_GT(wide.NaturalRecordLength(), 32767);
+    const QList<QStringList> rows = ReadAll(wide.Build());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].last().left(2), "Lx");
+}
+
+TEST(DBFReader, EveryFieldKind)
+{
+    DbfBuilder b;
+    b.Field("NAME", 'C', 5).Field("MEMO", 'M', 10).Field("WHEN", 'D', 8).Field("RATIO", 'F', 8);
+    b.Field("TOTAL", 'N', 10).Field("OK", 'L', 1).Field("CODE", 'C', 3);
+    b.Live({"ab", "0000000012", "20180315", "12.5", "-1234.75", "T", "xyz"});
+    b.Live({"cd", "", "", "", "", "?", "q"});
+    b.Live({"ef", "", "        ", "0.1", "1e3", "y", ""});
+    const QList<QStringList> rows = ReadAll(b.Build());
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], (QStringList{"ab   ", "<nil>", "15/03/2018", "12.5", "-1234.75", "True", "xyz"}));
+    EXPECT_EQ(rows[1], (QStringList{"cd   ", "<nil>", "<null>", "<null>", "<null>", "False", "q  "}));
+    // 0.1 is held as the nearest 32-bit float and shown to 15 digits.
+    EXPECT_EQ(rows[2], (QStringList{"ef   ", "<nil>", "<null>", "0.100000001490116", "1000", "True", "   "}));
+}
+
+TEST(DBFReader, TypedValues)
+{
+    DbfBuilder b;
+    b.Field("WHEN", 'D', 8)
+        .Field("RATIO", 'F', 6)
+        .Field("TOTAL", 'N', 6)
+        .Field("OK", 'L', 1)
+        .Field("S", 'C', 2);
+    b.Live({"20180315", "0.1", "+2.5", "N", "hi"});
+    QBuffer buffer;
+    buffer.setData(b.Build());
+    buffer.open(QIODevice::ReadOnly);
+    TDBFReader reader(&buffer);
+    const TDBFFieldValueDynArray values = reader.Next();
+    ASSERT_EQ(values.size(), 5u);
+    EXPECT_EQ(values[0]->GetType(), 'D');
+    EXPECT_EQ(std::dynamic_pointer_cast<IDBFDateFieldValue>(values[0])->GetValue(), QDate(2018, 3, 15));
+    EXPECT_EQ(std::dynamic_pointer_cast<IDBFFloatFieldValue>(values[1])->GetValue(), 0.1f);
+    EXPECT_EQ(std::dynamic_pointer_cast<IDBFNumericFieldValue>(values[2])->GetValue(), 2.5);
+    EXPECT_FALSE(std::dynamic_pointer_cast<IDBFLogicalFieldValue>(values[3])->GetValue());
+    EXPECT_EQ(std::dynamic_pointer_cast<IDBFCharFieldValue>(values[4])->GetValue(), "hi");
+    EXPECT_EQ(values[4]->GetType(), 'C');
+}
+
+TEST(DBFReader, ValuesFollowTheProcessFormat)
+{
+    TFormatSettingsGuard guard;
+    FormatSettings().DecimalSeparator = QLatin1Char(',');
+    FormatSettings().DateSeparator = QLatin1Char('.');
+    FormatSettings().ShortDateFormat = QStringLiteral("d/m/yy");
+    DbfBuilder b;
+    b.Field("WHEN", 'D', 8).Field("RATIO", 'F', 6);
+    b.Live({"20090305", "12.5"});
+    // The stored numbers keep "." whatever the user's separator.
+    EXPECT_EQ(ReadAll(b.Build()), (QList<QStringList>{{"5.3.09", "12,5"}}));
+}
+
+struct BadValueCase
+{
+    const char* name;
+    char type;
+    int length;
+    const char* text;
+};
+
+class DBFBadValueTest : public ::testing::TestWithParam<BadValueCase>
+{
+};
+
+TEST_P(DBFBadValueTest, EndsTheTable)
+{
+    DbfBuilder b;
+    b.Field("V", GetParam().type, GetParam().length);
+    b.Live({GetParam().text}).Live({GetParam().text});
+    EXPECT_TRUE(ReadAll(b.Build()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DBFBadValueTest,
+                         ::testing::Values(BadValueCase{"Month13", 'D', 8, "20181315"},
+                                           BadValueCase{"DayZero", 'D', 8, "20180300"},
+                                           BadValueCase{"AllZeros", 'D', 8, "00000000"},
+                                           BadValueCase{"NotDigits", 'D', 8, "2018ab15"},
+                                           BadValueCase{"ShortDate", 'D', 6, "201803"},
+                                           BadValueCase{"Overflowed", 'N', 6, "******"},
+                                           BadValueCase{"Comma", 'F', 6, "1,5"},
+                                           BadValueCase{"Words", 'N', 6, "twelve"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DBFReader, FailedRecordDoesNotDerailTheNext)
+{
+    DbfBuilder b;
+    b.Field("V", 'N', 4).Field("S", 'C', 2);
+    b.Live({"x", "aa"}).Live({"7", "bb"});
+    QBuffer buffer;
+    buffer.setData(b.Build());
+    buffer.open(QIODevice::ReadOnly);
+    TDBFReader reader(&buffer);
+    EXPECT_TRUE(reader.Next().empty());
+    // The bad record was consumed whole: the next call reads the next record.
+    EXPECT_EQ(ReadAll(reader), (QList<QStringList>{{"7", "bb"}}));
+}
+
+TEST(DBFReader, FirstRewinds)
+{
+    DbfBuilder b = NameAndCount();
+    b.Live({"Alpha", "1"}, '*').Live({"Beta", "2"}).Live({"Gamma", "3"});
+    QBuffer buffer;
+    buffer.setData(b.Build());
+    buffer.open(QIODevice::ReadOnly);
+    TDBFReader reader(&buffer);
+    EXPECT_EQ(ReadAll(reader).size(), 2);
+    reader.First();
+    EXPECT_EQ(ReadAll(reader), (QList<QStringList>{{"Beta  ", "2"}, {"Gamma ", "3"}}));
+}
+
+TEST(DBFReader, FieldsAndNames)
+{
+    QBuffer buffer;
+    buffer.setData(NameAndCount().Build());
+    buffer.open(QIODevice::ReadOnly);
+    TDBFReader reader(&buffer);
+    const TDBFFieldList& fields = reader.GetFields();
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0]->GetFieldName(), QByteArray("NAME\0\0\0\0\0\0\0", 11));
+    EXPECT_EQ(fields[1]->DataType(), 'N');
+    EXPECT_EQ(fields[1]->FieldLength(), 4);
+    EXPECT_EQ(reader.Header().Year(), 124);
+    EXPECT_EQ(reader.Header().Month(), 3);
+    EXPECT_EQ(reader.Header().NumberOfRecords(), 0);
+}
+
+TEST(DBFReader, ClosedReaderRefusesWork)
+{
+    QBuffer buffer;
+    buffer.setData(NameAndCount().Build());
+    buffer.open(QIODevice::ReadOnly);
+    TDBFReader reader(&buffer);
+    reader.Close();
+    reader.Close();
+    EXPECT_TRUE(buffer.isOpen()); // the caller's stream stays open
+    for (auto call : {+[](TDBFReader& r) { r.Next(); }, +[](TDBFReader& r) { r.First(); },
+                      +[](TDBFReader& r) { r.GetFields(); }}) {
+        try {
+            call(reader);
+            ADD_FAILURE() << "no exception";
+        } catch (const EDBFException& e) {
+            EXPECT_EQ(e.Message(), "DBF file has been closed");
+        }
+    }
+}
+
+TEST(DBFReader, OpensFilesByName)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("table.dbf");
+    DbfBuilder b = NameAndCount();
+    b.Live({"Alpha", "1"});
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(b.Build());
+    file.close();
+    TDBFReader reader(name);
+    EXPECT_EQ(ReadAll(reader), (QList<QStringList>{{"Alpha ", "1"}}));
+    EXPECT_THROW(TDBFReader(dir.filePath("missing.dbf")), EFOpenError);
+}
+
+struct HostileHeaderCase
+{
+    const char* name;
+    QByteArray bytes;
+    const char* message;
+};
+
+class DBFHostileHeaderTest : public ::testing::TestWithParam<HostileHeaderCase>
+{
+};
+
+TEST_P(DBFHostileHeaderTest, FailsClearlyOnCreation)
+{
+    QBuffer buffer;
+    buffer.setData(GetParam().bytes);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        TDBFReader reader(&buffer);
+        ADD_FAILURE() << "no exception";
+    } catch (const EDBFException& e) {
+        EXPECT_EQ(e.Message(), GetParam().message);
+    }
+}
+
+QByteArray WithRecordLength(int recordLength)
+{
+    DbfBuilder b = NameAndCount();
+    b.recordLengthOverride = recordLength;
+    b.Live({"Alpha", "1"});
+    return b.Build();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DBFHostileHeaderTest,
+    ::testing::Values(
+        HostileHeaderCase{"ShortHeader", QByteArray(20, '\0'), "The DBF file ends inside its header"},
+        HostileHeaderCase{"NoTerminator", NameAndCount().Build().left(32 + 32 + 10),
+                          "The DBF file ends inside its field descriptors"},
+        HostileHeaderCase{"NoTerminatorAtAll", NameAndCount().Build().left(32 + 64),
+                          "The DBF file ends inside its field descriptors"},
+        HostileHeaderCase{
+            "RecordLengthTooShort", WithRecordLength(10),
+            "The DBF record length (10) is shorter than its fields (11 bytes with the deletion flag)"},
+        HostileHeaderCase{
+            "RecordLengthZero", WithRecordLength(0),
+            "The DBF record length (0) is shorter than its fields (11 bytes with the deletion flag)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DBFReader, HugeRecordCountIsNotTrusted)
+{
+    QByteArray table = [] {
+        DbfBuilder b = NameAndCount();
+        b.Live({"Alpha", "1"});
+        return b.Build();
+    }();
+    qToLittleEndian<int32_t>(0x7FFFFFFF, table.data() + 4);
+    EXPECT_EQ(ReadAll(table), (QList<QStringList>{{"Alpha ", "1"}}));
+}
+
+TEST(DBFField, SettersCheckTheirValues)
+{
+    TDBFField field;
+    field.SetFieldName("ABCDEFGHIJ");
+    EXPECT_EQ(field.GetFieldName(), QByteArray("ABCDEFGHIJ\0", 11));
+    const auto expectMessage = [](auto call, const char* message) {
+        try {
+            call();
+            ADD_FAILURE() << "no exception for " << message;
+        } catch (const EDBFException& e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+    };
+    const char* nameMessage =
+        "Field name must not be an empty string, or a string greater than 10 characters long";
+    expectMessage([&] { field.SetFieldName("ABCDEFGHIJK"); }, nameMessage);
+    expectMessage([&] { field.SetFieldName(""); }, nameMessage);
+    EXPECT_EQ(field.GetFieldName(), QByteArray("ABCDEFGHIJ\0", 11));
+
+    field.SetDataType('N');
+    field.SetFieldLength(0);
+    field.SetFieldLength(8);
+    expectMessage([&] { field.SetFieldLength(-1); }, "Field length must be a positive number");
+    field.SetDecimalCount(8);
+    expectMessage([&] { field.SetDecimalCount(9); }, "Decimal length should be less than field length");
+    expectMessage([&] { field.SetDecimalCount(-1); }, "Decimal length should be a positive number");
+    EXPECT_EQ(field.FieldLength(), 8);
+    EXPECT_EQ(field.DecimalCount(), 8);
+
+    TDBFField date;
+    date.SetDataType('D');
+    expectMessage([&] { date.SetFieldLength(8); }, "Field length can not be set on DATE fields");
+    expectMessage([&] { date.SetFieldLength(-3); }, "Field length must be a positive number");
+}
+
+TEST(DBFHeader, WriteAndReadRoundTrip)
+{
+    TDBFHeader header;
+    header.SetSignature(3);
+    header.SetYear(118);
+    header.SetMonth(3);
+    header.SetDay(15);
+    header.SetNumberOfRecords(2);
+    header.SetHeaderLength(97);
+    header.SetRecordLength(41000);
+    auto field = std::make_unique<TDBFField>();
+    field->SetFieldName("CITY");
+    field->SetDataType('C');
+    field->SetFieldLength(200);
+    header.Fields().push_back(std::move(field));
+
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    header.Write(buffer);
+    EXPECT_EQ(buffer.size(), 32 + 32 + 1);
+    EXPECT_EQ(buffer.data().back(), '\x0D');
+    buffer.seek(0);
+    const auto copy = TDBFHeader::ReadHeader(buffer);
+    EXPECT_EQ(copy->Year(), 118);
+    EXPECT_EQ(copy->Day(), 15);
+    EXPECT_EQ(copy->NumberOfRecords(), 2);
+    EXPECT_EQ(copy->HeaderLength(), 97);
+    EXPECT_EQ(copy->RecordLength(), 41000);
+    ASSERT_EQ(copy->Fields().size(), 1u);
+    EXPECT_EQ(copy->Fields()[0]->GetFieldName(), QByteArray("CITY\0\0\0\0\0\0\0", 11));
+    EXPECT_EQ(copy->Fields()[0]->FieldLength(), 200);
+}
+
+} // namespace

@@ -1,0 +1,480 @@
+#include "trmSHPReader.h"
+
+#include "dbfReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace trm {
+
+namespace {
+
+const int32_t FileCode = 9994;
+const int32_t AltFileCode = 9997;
+const int HeaderSize = 100;
+
+[[noreturn]] void RaiseReadError()
+{
+    throw trv::EReadError(QStringLiteral("Stream read error"));
+}
+
+[[noreturn]] void RaiseIndexOutOfRange()
+{
+    throw trv::Exception(QStringLiteral("Index out of range"));
+}
+
+// The whole file, mapped when the platform allows it, read otherwise.
+class TFileBytes
+{
+public:
+    explicit TFileBytes(const QString& FileName) : FFile(FileName)
+    {
+        if (!FFile.open(QIODevice::ReadOnly))
+            throw trv::EFOpenError(
+                QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, FFile.errorString()));
+        FSize = FFile.size();
+        FData = FSize > 0 ? FFile.map(0, FSize) : nullptr;
+        if (!FData && FSize > 0) {
+            FCopy = FFile.readAll();
+            FData = reinterpret_cast<const uchar*>(FCopy.constData());
+            FSize = FCopy.size();
+        }
+    }
+
+    const uchar* Data() const { return FData; }
+    int64_t Size() const { return FSize; }
+
+private:
+    QFile FFile;
+    QByteArray FCopy;
+    const uchar* FData = nullptr;
+    int64_t FSize = 0;
+};
+
+// Reads fixed-size values at a position; running past the end is the
+// platform's stream read error.
+class TByteCursor
+{
+public:
+    TByteCursor(const uchar* Data, int64_t Size) : FData(Data), FSize(Size) {}
+
+    void Seek(int64_t Position) { FPos = Position; }
+    int64_t Position() const { return FPos; }
+    int64_t Left() const { return FSize - FPos; }
+    void Skip(int64_t Count)
+    {
+        Require(Count);
+        FPos += Count;
+    }
+    int32_t BigInt()
+    {
+        Require(4);
+        const auto v = qFromBigEndian<int32_t>(FData + FPos);
+        FPos += 4;
+        return v;
+    }
+    int32_t LittleInt()
+    {
+        Require(4);
+        const auto v = qFromLittleEndian<int32_t>(FData + FPos);
+        FPos += 4;
+        return v;
+    }
+    double LittleDouble()
+    {
+        Require(8);
+        double v;
+        const auto bits = qFromLittleEndian<uint64_t>(FData + FPos);
+        std::memcpy(&v, &bits, sizeof v);
+        FPos += 8;
+        return v;
+    }
+
+private:
+    void Require(int64_t Count) const
+    {
+        if (FPos < 0 || Count < 0 || Count > FSize - FPos)
+            RaiseReadError();
+    }
+
+    const uchar* FData;
+    int64_t FSize;
+    int64_t FPos = 0;
+};
+
+struct THeader
+{
+    int32_t code = 0;
+    int32_t lengthInWords = 0;
+    int32_t shapeType = 0;
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+};
+
+THeader ReadHeader(TByteCursor& cursor)
+{
+    THeader h;
+    h.code = cursor.BigInt();
+    cursor.Skip(20);
+    h.lengthInWords = cursor.BigInt();
+    cursor.Skip(4);
+    h.shapeType = cursor.LittleInt();
+    h.xmin = cursor.LittleDouble();
+    h.ymin = cursor.LittleDouble();
+    h.xmax = cursor.LittleDouble();
+    h.ymax = cursor.LittleDouble();
+    cursor.Skip(32);
+    return h;
+}
+
+void CheckCode(const THeader& header, const QString& FileName)
+{
+    if (header.code != FileCode && header.code != AltFileCode)
+        throw trv::Exception(QStringLiteral("Invalid file: ") + FileName);
+}
+
+// The companion of Path with extension Ext: the exact name when it exists,
+// otherwise a file of the same stem whose extension matches without regard
+// to case. Empty when there is none.
+QString FindCompanion(const QString& Path, const QString& Ext)
+{
+    const QString exact = trv::ChangeFileExt(Path, Ext);
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QFileInfo info(exact);
+    const QString wanted = info.fileName();
+    QStringList names = info.dir().entryList(QDir::Files);
+    names.sort();
+    for (const QString& name : names)
+        if (trv::SameText(name, wanted))
+            return info.dir().filePath(name);
+    return QString();
+}
+
+bool IsPolygonType(int32_t Type)
+{
+    return Type == 5 || Type == 15 || Type == 25;
+}
+
+bool IsPartsType(int32_t Type)
+{
+    switch (Type) {
+    case 1:
+    case 3:
+    case 5:
+    case 11:
+    case 13:
+    case 15:
+    case 21:
+    case 23:
+    case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TLayerType LayerTypeOf(int32_t ShapeType)
+{
+    if (ShapeType == 3 || ShapeType == 13)
+        return ltLine;
+    if (IsPolygonType(ShapeType))
+        return ltPoly;
+    return ltPoint;
+}
+
+[[noreturn]] void RaiseCorruptRecord(int32_t Record, const QString& FileName, const QString& Why)
+{
+    throw trv::Exception(QStringLiteral("Record %1 of %2 is corrupt: %3").arg(Record).arg(FileName, Why));
+}
+
+QStringList RowTexts(trv::IDBFReader& Reader)
+{
+    QStringList texts;
+    for (const auto& value : Reader.Next())
+        texts.append(value ? value->ToString() : QString());
+    return texts;
+}
+
+} // namespace
+
+TSHPPolygon::TSHPPolygon(float Xmin, float Xmax, float Ymin, float Ymax)
+    : MinX(Xmax), MaxX(Xmin), MinY(Ymax), MaxY(Ymin)
+{}
+
+void TSHPPolygon::AddXY(double x, double y)
+{
+    FPoints.push_back(trv::TDoublePoint{x, y});
+    MinX = static_cast<float>(std::min(static_cast<double>(MinX), x));
+    MaxX = static_cast<float>(std::max(static_cast<double>(MaxX), x));
+    MinY = static_cast<float>(std::min(static_cast<double>(MinY), y));
+    MaxY = static_cast<float>(std::max(static_cast<double>(MaxY), y));
+}
+
+trv::TDoublePoint TSHPPolygon::GetPoint(int index) const
+{
+    if (index < 0 || index >= PointCount())
+        RaiseIndexOutOfRange();
+    return FPoints[index];
+}
+
+int8_t TSHPPolygon::PointInPoly(const trv::TFloatPoint& point) const
+{
+    int8_t result = -1;
+    const size_t n = FPoints.size();
+    for (size_t i = 0; i < n; ++i) {
+        const trv::TDoublePoint& A = FPoints[i];
+        const trv::TDoublePoint& B = FPoints[(i + 1) % n];
+        const float ax = static_cast<float>(A.X - point.X);
+        const float ay = static_cast<float>(A.Y - point.Y);
+        const float bx = static_cast<float>(B.X - point.X);
+        const float by = static_cast<float>(B.Y - point.Y);
+        if (ax == 0 && ay == 0)
+            return 0; // on a vertex
+        if (ax == bx && ay == by)
+            continue;
+        if (ax == 0 && bx == 0 && ((ay >= 0) != (by >= 0)))
+            return 0; // on a vertical edge
+        if (ay == 0 && by == 0 && ((ax >= 0) != (bx >= 0)))
+            return 0; // on a horizontal edge
+        if (ay < 0 && by < 0)
+            continue;
+        if ((ax >= 0 && bx >= 0) || (ax < 0 && bx < 0))
+            continue;
+        if (ay >= 0 && by >= 0) {
+            result = static_cast<int8_t>(-result);
+            continue;
+        }
+        // Where the edge crosses the point's X, relative to the point.
+        const float t = static_cast<float>((static_cast<double>(ay) * bx - static_cast<double>(ax) * by) /
+                                           (static_cast<double>(bx) - ax));
+        if (t < 0)
+            continue;
+        if (t == 0)
+            return 0;
+        result = static_cast<int8_t>(-result);
+    }
+    return result;
+}
+
+bool TSHPPolygon::ClockWise() const
+{
+    const size_t n = FPoints.size();
+    if (n < 3)
+        return false;
+    const trv::TDoublePoint& p0 = FPoints[0];
+    double sum = 0;
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const double ux = FPoints[i].X - p0.X;
+        const double uy = FPoints[i].Y - p0.Y;
+        const double vx = FPoints[i + 1].X - p0.X;
+        const double vy = FPoints[i + 1].Y - p0.Y;
+        sum += ux * vy - uy * vx;
+    }
+    return sum < 0;
+}
+
+TPolyMap::TPolyMap() = default;
+
+std::unique_ptr<TPolyMap> TPolyMap::Open(const QString& shapeFN, trv::TColor aColor)
+{
+    const QString tableName = FindCompanion(shapeFN, QStringLiteral(".dbf"));
+    if (tableName.isEmpty())
+        return Open(shapeFN, aColor, nullptr);
+    trv::TDBFReader reader(tableName);
+    return Open(shapeFN, aColor, &reader);
+}
+
+std::unique_ptr<TPolyMap> TPolyMap::Open(const QString& shapeFN, trv::TColor aColor,
+                                         trv::IDBFReader* DBFReader)
+{
+    auto map = std::make_unique<TPolyMap>();
+    map->FPolyColor = aColor;
+    map->Read(shapeFN, DBFReader);
+    return map;
+}
+
+void TPolyMap::Read(const QString& shapeFN, trv::IDBFReader* DBFReader)
+{
+    FShapes.clear();
+    polyrecs.clear();
+    FVisible = true;
+    FFileName = trv::ExtractFileExt(shapeFN).isEmpty() ? shapeFN + QStringLiteral(".shp") : shapeFN;
+
+    const TFileBytes mainFile(FFileName);
+    TByteCursor main(mainFile.Data(), mainFile.Size());
+    const THeader mainHeader = ReadHeader(main);
+    CheckCode(mainHeader, FFileName);
+    MinX = static_cast<float>(mainHeader.xmin);
+    MaxX = static_cast<float>(mainHeader.xmax);
+    MinY = static_cast<float>(mainHeader.ymin);
+    MaxY = static_cast<float>(mainHeader.ymax);
+
+    QString indexName = FindCompanion(FFileName, QStringLiteral(".shx"));
+    if (indexName.isEmpty())
+        indexName = trv::ChangeFileExt(FFileName, QStringLiteral(".shx"));
+    const TFileBytes indexFile(indexName);
+    TByteCursor index(indexFile.Data(), indexFile.Size());
+    const THeader indexHeader = ReadHeader(index);
+    if (indexHeader.shapeType == 0)
+        return;
+    FPolyType = LayerTypeOf(indexHeader.shapeType);
+    CheckCode(indexHeader, indexName);
+
+    // The count comes from the header's length; it must match entries that
+    // are really there before anything is allocated for them.
+    const int64_t recordNum = (static_cast<int64_t>(indexHeader.lengthInWords) * 2 - HeaderSize) / 8;
+    if (recordNum < 0 || recordNum > (indexFile.Size() - HeaderSize) / 8)
+        RaiseReadError();
+    FRecordNum = static_cast<int32_t>(recordNum);
+
+    if (DBFReader) {
+        DBFReader->First();
+        for (const auto& field : DBFReader->GetFields())
+            FFieldNames.append(QString::fromLatin1(field->GetFieldName()));
+    }
+    polyrecs.assign(FRecordNum, 0);
+    if (indexHeader.shapeType == 1)
+        return;
+
+    std::vector<int32_t> partStarts;
+    for (int32_t i = 1; i <= FRecordNum; ++i) {
+        const int64_t offset = static_cast<int64_t>(index.BigInt()) * 2;
+        index.Skip(4);
+        main.Seek(offset);
+        main.Skip(4);
+        const int64_t contentBytes = static_cast<int64_t>(main.BigInt()) * 2;
+        const int32_t type = main.LittleInt();
+        const QStringList rowTexts = DBFReader ? RowTexts(*DBFReader) : QStringList();
+        if (type == 0)
+            continue;
+        if (!IsPartsType(type))
+            throw trv::Exception(QStringLiteral("Invalid ShapeType ") + QString::number(type));
+        main.Skip(32);
+        const int32_t numParts = main.LittleInt();
+        const int32_t numPoints = main.LittleInt();
+        if (numParts > MaxParts)
+            throw trv::Exception(QStringLiteral("Maximum number of parts exceeded: ") +
+                                 QString::number(numParts));
+        if (numParts < 0 || numPoints < 0)
+            RaiseCorruptRecord(i, FFileName, QStringLiteral("negative part or point count"));
+        // Type, box, counts, part starts and points must fit both the
+        // record's own length and the bytes left in the file.
+        const int64_t needed =
+            4 + 32 + 8 + 4 * static_cast<int64_t>(numParts) + 16 * static_cast<int64_t>(numPoints);
+        if (needed > contentBytes || needed - 44 > main.Left())
+            RaiseCorruptRecord(i, FFileName,
+                               QStringLiteral("%1 parts and %2 points do not fit in %3 bytes")
+                                   .arg(numParts)
+                                   .arg(numPoints)
+                                   .arg(std::min(contentBytes, main.Left() + 44)));
+        partStarts.resize(numParts);
+        for (int32_t k = 0; k < numParts; ++k) {
+            partStarts[k] = main.LittleInt();
+            const int32_t previous = k == 0 ? 0 : partStarts[k - 1];
+            if (partStarts[k] < previous || partStarts[k] > numPoints)
+                RaiseCorruptRecord(
+                    i, FFileName, QStringLiteral("part %1 starts at point %2").arg(k + 1).arg(partStarts[k]));
+        }
+        const int64_t pointsStart = main.Position();
+        const double z = QRandomGenerator::global()->bounded(1000000);
+        polyrecs[i - 1] = numParts;
+        for (int32_t k = 0; k < numParts; ++k) {
+            TSHPPolygon* shape = AddShape();
+            shape->SetClosed(IsPolygonType(type));
+            shape->SetZ(z);
+            shape->SetText(QString());
+            shape->SetId(i);
+            shape->SetRec(k + 1);
+            shape->SetCount(numParts);
+            shape->FieldValues = rowTexts;
+            const int32_t last = k + 1 < numParts ? partStarts[k + 1] : numPoints;
+            main.Seek(pointsStart + 16 * static_cast<int64_t>(partStarts[k]));
+            for (int32_t p = partStarts[k]; p < last; ++p) {
+                const double x = main.LittleDouble();
+                const double y = main.LittleDouble();
+                shape->AddXY(x, y);
+            }
+        }
+    }
+}
+
+TSHPPolygon* TPolyMap::AddShape()
+{
+    FShapes.push_back(std::make_unique<TSHPPolygon>(MinX, MaxX, MinY, MaxY));
+    return FShapes.back().get();
+}
+
+TSHPPolygon* TPolyMap::GetShape(int index) const
+{
+    if (index < 0 || index >= ShapeCount())
+        RaiseIndexOutOfRange();
+    return FShapes[index].get();
+}
+
+void TPolyMap::ClearSelect()
+{
+    for (const auto& shape : FShapes)
+        shape->SetSelected(false);
+}
+
+void TPolyMap::SelectPolygon(int nPolygon)
+{
+    if (nPolygon < 0 || nPolygon >= ShapeCount())
+        throw EPolygonFileError(QStringLiteral("Index out of range"));
+    FShapes[nPolygon]->SetSelected(true);
+}
+
+float TPolyMap::CalcArea(const TSHPPolygon& Polygon)
+{
+    const trv::TDoublePoints& p = Polygon.Points();
+    if (p.size() < 3)
+        throw EPolygonFileError(
+            QStringLiteral("The area can not be calculated. make sure the file includes a closed area."));
+    double sum = 0;
+    bool hole = false;
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+        if (p[i].X == 0 && p[i].Y == 0) {
+            hole = true;
+            continue;
+        }
+        const double term = p[i + 1].X * p[i].Y - p[i].X * p[i + 1].Y;
+        sum += hole ? -term : term;
+    }
+    return static_cast<float>(sum / 2);
+}
+
+trv::TFloatPoint TPolyMap::CalcCentroid(const TSHPPolygon& Polygon)
+{
+    const trv::TDoublePoints& p = Polygon.Points();
+    if (p.size() < 3)
+        throw EPolygonFileError(
+            QStringLiteral("The Centroid can not be calculated. make sure the file includes a closed area."));
+    double area = 0, sx = 0, sy = 0;
+    bool hole = false;
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+        if (p[i].X == 0 && p[i].Y == 0) {
+            hole = true;
+            continue;
+        }
+        const double e = p[i].X * p[i + 1].Y - p[i + 1].X * p[i].Y;
+        if (hole) {
+            area -= e;
+        } else {
+            area += e;
+            sx += (p[i].X + p[i + 1].X) * e;
+            sy += (p[i].Y + p[i + 1].Y) * e;
+        }
+    }
+    // A ring of zero area has no centroid: the division gives NaN or infinity.
+    return trv::TFloatPoint{static_cast<float>(sx / (3 * area)), static_cast<float>(sy / (3 * area))};
+}
+
+} // namespace trm
