@@ -1,0 +1,152 @@
+#pragma once
+
+#include "idlbIdrisiImageTypes.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace idl {
+
+// The cell handling shared by the kinds that hold one array of cells.
+template <typename Cell> class TTypedImage : public TAbstractImage
+{
+public:
+    std::vector<Cell> Buffer;
+
+    int32_t GetDataTypeSize() const override { return int32_t(sizeof(Cell)); }
+    void* GetElement0Ptr() override { return Buffer.data(); }
+    float BufferRead(int32_t index) override;
+    void BufferWrite(int32_t index, float val) override;
+    void LoadBufferValues(int32_t& count, int32_t start) override;
+
+    TTypedImage() = default;
+
+protected:
+    TTypedImage(const TTypedImage& Source) = default;
+    TTypedImage(const QString& inFileName, const TImageHeader* headerIn)
+        : TAbstractImage(inFileName, headerIn)
+    {}
+
+    // Writes the cells back to the cell file when the image changed.
+    void SaveCellsOnDestroy();
+
+    std::vector<Cell> RowBuffer;
+};
+
+// Images of binary cell files: the buffer is the file's cells.
+template <typename Cell> class TBinaryImage : public TTypedImage<Cell>
+{
+public:
+    ~TBinaryImage() override { this->SaveCellsOnDestroy(); }
+    void LoadData() override;
+
+    TBinaryImage() = default;
+
+protected:
+    TBinaryImage(const TBinaryImage& Source) = default;
+    TBinaryImage(const QString& inFileName, const TImageHeader* headerIn, trm::TDataType type, Cell initial);
+};
+
+// 32-bit float cells ("REAL").
+class TRealImage : public TBinaryImage<float>
+{
+public:
+    TRealImage(const QString& inFileName, const TImageHeader* headerIn);
+    TRealImage(const TRealImage& Source) = default;
+    TRealImage() = default; // empty; the Open functions fill it
+    static std::unique_ptr<TRealImage> Open(const QString& inFileName, bool aScaleBuff);
+    static TAbstractImageClass Kind();
+    TAbstractImageClass ClassType() const override { return Kind(); }
+    QString GetImageTypeID() const override { return "REAL"; }
+};
+
+// Unsigned 8-bit cells ("BYTE").
+class TByteImage : public TBinaryImage<uint8_t>
+{
+public:
+    TByteImage(const QString& inFileName, const TImageHeader* headerIn);
+    TByteImage(const TByteImage& Source) = default;
+    TByteImage() = default;
+    static std::unique_ptr<TByteImage> Open(const QString& inFileName, bool aScaleBuff);
+    static TAbstractImageClass Kind();
+    TAbstractImageClass ClassType() const override { return Kind(); }
+    QString GetImageTypeID() const override { return "BYTE"; }
+};
+
+// Signed 16-bit cells ("INT").
+class TIntegerImage : public TBinaryImage<int16_t>
+{
+public:
+    TIntegerImage(const QString& inFileName, const TImageHeader* headerIn);
+    TIntegerImage(const TIntegerImage& Source) = default;
+    TIntegerImage() = default;
+    static std::unique_ptr<TIntegerImage> Open(const QString& inFileName, bool aScaleBuff);
+    static TAbstractImageClass Kind();
+    TAbstractImageClass ClassType() const override { return Kind(); }
+    QString GetImageTypeID() const override { return "INT"; }
+};
+
+// Cells kept in a text file, one value per line ("ASCII").
+class TAsciiImage : public TTypedImage<float>
+{
+public:
+    TAsciiImage(const QString& inFileName, const TImageHeader* headerIn);
+    TAsciiImage(const TAsciiImage& Source) = default;
+    ~TAsciiImage() override;
+    // Text images are always read at full resolution: aScaleBuff is ignored.
+    static std::unique_ptr<TAsciiImage> Open(const QString& inFileName, bool aScaleBuff);
+    static TAbstractImageClass Kind();
+    TAbstractImageClass ClassType() const override { return Kind(); }
+    QString GetImageTypeID() const override { return "ASCII"; }
+    void LoadData() override {}
+    void LoadBufferValues(int32_t&, int32_t) override {}
+
+    TAsciiImage() = default;
+
+protected:
+    void ReadValues();
+};
+
+// An ArcInfo ASCII grid read as an image ("ARCGRID"); never written back.
+class TArcGridImage : public TAsciiImage
+{
+public:
+    TArcGridImage(const TArcGridImage& Source) = default;
+    static std::unique_ptr<TArcGridImage> Open(const QString& inFileName, bool aScaleBuff = false);
+    static TAbstractImageClass Kind();
+    TAbstractImageClass ClassType() const override { return Kind(); }
+    QString GetImageTypeID() const override { return "ARCGRID"; }
+
+    TArcGridImage();
+    // An image of this kind in memory (as a text image).
+    TArcGridImage(const QString& inFileName, const TImageHeader* headerIn);
+
+private:
+    void ReadGrid(const QString& inFileName);
+};
+
+// Opens an Idrisi image of whatever kind its documentation names.
+class TGenericImage
+{
+public:
+    TGenericImage() = delete;
+    static std::unique_ptr<TAbstractImage> Open(const QString& inFileName, bool aScaleBuff);
+    static std::unique_ptr<TAbstractImage> OpenZoomed(const QString& inFileName, float aminx, float amaxx,
+                                                      float aminy, float amaxy);
+};
+
+// Maps type names and data types to image kinds, and copies images.
+class TImageFactory
+{
+public:
+    TImageFactory() = delete;
+    static TAbstractImageClass GetImageClass(trm::TDataType DataType);
+    static TAbstractImageClass GetImageClass(const QString& DataType);
+    static TAbstractImageClass GetImageClassFromHeader(const QString& FileName);
+    static std::unique_ptr<TAbstractImage> Copy(const TAbstractImage& Source);
+};
+
+} // namespace idl

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace idltest {
+
+inline void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+inline QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+// The file's text without a leading UTF-8 byte-order mark.
+inline QString ReadText(const QString& path)
+{
+    QByteArray bytes = ReadFile(path);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return QString::fromUtf8(bytes);
+}
+
+// What the object's SaveToStream writes, without a leading byte-order mark.
+template <typename T> QByteArray StreamBytes(T& object)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    object.SaveToStream(buffer);
+    QByteArray bytes = buffer.data();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return bytes;
+}
+
+// A fixture with a fresh temporary folder.
+class TempDirTest : public ::testing::Test
+{
+protected:
+    QString Path(const QString& name) const { return FDir.filePath(name); }
+    QTemporaryDir FDir;
+};
+
+// Runs the call and returns the message it raised ("" when none).
+template <typename F> QString MessageOf(F&& call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+} // namespace idltest
