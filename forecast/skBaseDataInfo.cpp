@@ -1,7 +1,7 @@
 #include "skBaseDataInfo.h"
 
-#include "skXml.h"
 #include "trvSysUtils.h"
+#include "trvXml.h"
 
 #include <QDomElement>
 
@@ -13,7 +13,8 @@ void TBaseDataInfoXml::Parse(const QString& Xml, std::unique_ptr<TBaseDataInfo>&
     Info.reset();
     Status = bdiError;
     try {
-        const QDomDocument doc = ParseXmlText(Xml);
+        const QDomDocument doc =
+            trv::XmlParseDocument(Xml.toUtf8(), QStringLiteral("The base-data information reply"));
         const QDomElement root = doc.documentElement();
         if (root.isNull() || root.tagName() != QLatin1String("info") ||
             !root.hasAttribute(QStringLiteral("status")))
@@ -25,12 +26,14 @@ void TBaseDataInfoXml::Parse(const QString& Xml, std::unique_ptr<TBaseDataInfo>&
         }
         if (status != QLatin1String("OK"))
             return;
-        const QDomElement version = root.firstChildElement(QStringLiteral("version"));
-        const QDomElement code = root.firstChildElement(QStringLiteral("code"));
-        const QDomElement link = root.firstChildElement(QStringLiteral("link"));
-        if (version.isNull() || code.isNull() || link.isNull())
+        if (!trv::XmlHasChild(root, QStringLiteral("version")) ||
+            !trv::XmlHasChild(root, QStringLiteral("code")) ||
+            !trv::XmlHasChild(root, QStringLiteral("link")))
             throw trv::Exception(QStringLiteral("One or more required child nodes was not found"));
-        auto info = std::make_unique<TBaseDataInfo>(code.text(), link.text(), trv::StrToInt(version.text()));
+        const QString version = trv::XmlReadChildText(root, QStringLiteral("version"));
+        const QString code = trv::XmlReadChildText(root, QStringLiteral("code"));
+        const QString link = trv::XmlReadChildText(root, QStringLiteral("link"));
+        auto info = std::make_unique<TBaseDataInfo>(code, link, trv::StrToInt(version));
         Info = std::move(info);
         Status = bdiOK;
     } catch (const std::exception&) {

@@ -1,6 +1,6 @@
 #include "skvDownloadUrl.h"
 
-#include "skXml.h"
+#include "trvXml.h"
 
 #include <QDomElement>
 #include <utility>
@@ -11,7 +11,8 @@ void TDownloadUrlXml::Parse(const QString& Xml, QString& Url, TDownloadUrlStatus
 {
     Url.clear();
     Status = dumError;
-    const QDomDocument doc = ParseXmlText(Xml);
+    const QDomDocument doc =
+        trv::XmlParseDocument(Xml.toUtf8(), QStringLiteral("The download address reply"));
     const QDomElement root = doc.documentElement();
     if (root.isNull() || root.tagName() != QLatin1String("downloadinfo") ||
         !root.hasAttribute(QStringLiteral("status")))

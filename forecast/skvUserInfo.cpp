@@ -1,6 +1,6 @@
 #include "skvUserInfo.h"
 
-#include "skXml.h"
+#include "trvXml.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -15,7 +15,7 @@ void TUserInfoXml::Parse(const QString& Xml, QString& Name, QString& Email, QStr
     AccessToken.clear();
     Level.clear();
     Status = lamError;
-    const QDomDocument doc = ParseXmlText(Xml);
+    const QDomDocument doc = trv::XmlParseDocument(Xml.toUtf8(), QStringLiteral("The sign-in reply"));
     const QDomElement root = doc.documentElement();
     if (root.isNull() || root.tagName() != QLatin1String("info") ||
         !root.hasAttribute(QStringLiteral("status")))

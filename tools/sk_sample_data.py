@@ -263,7 +263,8 @@ def write_package(path, fid, level, pubdate, months_by_var, res, seed, sep="/"):
     mask = [[on_land(lon, lat) for lon in lons] for lat in lats]
     clm = fid.lower() == "clm"
     entry = {"path": path, "id": fid, "level": level, "pubdate": pubdate,
-             "code": COUNTRY_CODE, "name": COUNTRY_NAME, "vars": {}}
+             "code": COUNTRY_CODE, "name": COUNTRY_NAME, "vars": {},
+             "varorder": list(months_by_var)}
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("Info.xml", info_xml(COUNTRY_CODE, COUNTRY_NAME, fid, level, pubdate,

@@ -1,7 +1,7 @@
 #include "skBaseDataInfo.h"
-#include "skXml.h"
 #include "skvDownloadUrl.h"
 #include "skvUserInfo.h"
+#include "trvXml.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,8 @@ TEST(LoginReply, TextThatIsNotXmlRaises)
     QString name, email, token, level;
     TLoginStatus status = lamOK;
     EXPECT_THROW(TUserInfoXml::Parse(QStringLiteral("<info status="), name, email, token, level, status),
-                 EXmlParseError);
-    EXPECT_THROW(TUserInfoXml::Parse(QString(), name, email, token, level, status), EXmlParseError);
+                 trv::EXmlDocError);
+    EXPECT_THROW(TUserInfoXml::Parse(QString(), name, email, token, level, status), trv::EXmlDocError);
 }
 
 struct UrlCase
@@ -106,7 +106,7 @@ TEST(DownloadUrlReply, TextThatIsNotXmlRaises)
 {
     QString url;
     TDownloadUrlStatus status;
-    EXPECT_THROW(TDownloadUrlXml::Parse(QStringLiteral("not xml"), url, status), EXmlParseError);
+    EXPECT_THROW(TDownloadUrlXml::Parse(QStringLiteral("not xml"), url, status), trv::EXmlDocError);
 }
 
 struct BaseInfoCase

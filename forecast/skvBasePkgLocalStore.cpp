@@ -1,0 +1,226 @@
+#include "skvBasePkgLocalStore.h"
+
+#include "skSafePath.h"
+#include "trvSysUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <atomic>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace sk {
+
+Q_LOGGING_CATEGORY(lcBaseStore, "skykit.basestore")
+
+namespace {
+
+std::atomic<int64_t> GMaxExtractSize{int64_t(2) * 1024 * 1024 * 1024};
+
+const QString InfoName = QStringLiteral("Info.xml");
+
+// The member's name as a path relative to the country folder, or the empty
+// text when it must not be extracted (absolute, drive letter, "..").
+QString SafeRelativeName(QString Name)
+{
+    Name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (Name.startsWith(QLatin1Char('/')))
+        return {};
+    if (Name.length() >= 2 && Name[1] == QLatin1Char(':'))
+        return {};
+    QStringList parts;
+    for (const QString& part : Name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".."))
+            return {};
+        if (part != QLatin1String("."))
+            parts.append(part);
+    }
+    for (const QString& part : parts) {
+        for (const QChar c : part) {
+            if (c.unicode() < 32)
+                return {};
+        }
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+bool IsSymbolicLink(zip_t* Zip, zip_uint64_t Index)
+{
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(Zip, Index, 0, &opsys, &attributes) != 0)
+        return false;
+    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// Copies one member to Target, counting against the size budget.
+void ExtractMember(zip_t* Zip, zip_uint64_t Index, const QString& Target, int64_t& Budget)
+{
+    zip_file_t* file = zip_fopen_index(Zip, Index, 0);
+    if (!file)
+        throw trv::Exception(QStringLiteral("Cannot read the archive member %1: %2")
+                                 .arg(Target, QString::fromUtf8(zip_strerror(Zip))));
+    QSaveFile out(Target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        zip_fclose(file);
+        throw trv::EFCreateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(Target, out.errorString()));
+    }
+    char buffer[65536];
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+        if (got < 0) {
+            zip_fclose(file);
+            throw trv::Exception(QStringLiteral("The archive member %1 is damaged").arg(Target));
+        }
+        if (got == 0)
+            break;
+        Budget -= got;
+        if (Budget < 0) {
+            zip_fclose(file);
+            out.cancelWriting();
+            throw trv::Exception(QStringLiteral("The base data is larger than %1 bytes; extraction stopped")
+                                     .arg(TBasePkgLocalStore::MaxExtractSize()));
+        }
+        if (out.write(buffer, got) != got) {
+            zip_fclose(file);
+            throw trv::EWriteError(
+                QStringLiteral("Cannot write file \"%1\". %2").arg(Target, out.errorString()));
+        }
+    }
+    zip_fclose(file);
+    if (!out.commit())
+        throw trv::EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(Target, out.errorString()));
+}
+
+} // namespace
+
+int64_t TBasePkgLocalStore::MaxExtractSize()
+{
+    return GMaxExtractSize.load();
+}
+
+void TBasePkgLocalStore::SetMaxExtractSize(int64_t Bytes)
+{
+    GMaxExtractSize.store(Bytes);
+}
+
+TBasePkgLocalStore::TBasePkgLocalStore(const QString& Path) : FPath(Path)
+{
+    if (Path.isEmpty())
+        throw trv::EArgumentException(QStringLiteral("Path"));
+    if (!QDir().mkpath(Path))
+        throw trv::EInOutError(QStringLiteral("Cannot create the folder %1").arg(Path));
+}
+
+QString TBasePkgLocalStore::GetPath(const QString& CountryCode) const
+{
+    return JoinInside(FPath, CountryCode, QStringLiteral("Country code"));
+}
+
+bool TBasePkgLocalStore::HasData(const QString& CountryCode) const
+{
+    const QString folder = GetPath(CountryCode);
+    return QFileInfo(folder).isDir() && QFileInfo(QDir(folder).filePath(InfoName)).isFile();
+}
+
+std::unique_ptr<TBasePkgInfo> TBasePkgLocalStore::GetInfo(const QString& CountryCode) const
+{
+    if (!HasData(CountryCode))
+        throw trv::Exception(QStringLiteral("No data available"));
+    QFile f(QDir(GetPath(CountryCode)).filePath(InfoName));
+    if (!f.open(QIODevice::ReadOnly))
+        throw trv::EFOpenError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(f.fileName(), f.errorString()));
+    auto info = std::make_unique<TBasePkgInfo>();
+    info->Parse(QString::fromUtf8(f.readAll()));
+    return info;
+}
+
+std::unique_ptr<TBasePkg> TBasePkgLocalStore::Open(const QString& CountryCode) const
+{
+    return std::make_unique<TBasePkg>(GetPath(CountryCode));
+}
+
+void TBasePkgLocalStore::AddData(const QString& CountryCode, zip_t* ZipFile) const
+{
+    if (!ZipFile)
+        throw trv::EArgumentNilException(QStringLiteral("ZipFile"));
+    const QString folder = GetPath(CountryCode);
+    if (!QDir().mkpath(folder))
+        throw trv::EInOutError(QStringLiteral("Cannot create the folder %1").arg(folder));
+    const QString infoPath = QDir(folder).filePath(InfoName);
+    if (QFileInfo(infoPath).isFile() && !QFile::remove(infoPath))
+        throw trv::EInOutError(QStringLiteral("Cannot replace %1").arg(infoPath));
+
+    int64_t budget = MaxExtractSize();
+    zip_int64_t infoIndex = -1;
+    auto extract = [&](zip_uint64_t index, const QString& relative) {
+        const QString target = QDir(folder).filePath(relative);
+        if (!IsInsideFolder(folder, target)) {
+            qCWarning(lcBaseStore) << "Skipped archive member outside the folder:" << relative;
+            return;
+        }
+        if (relative.endsWith(QLatin1Char('/'))) {
+            QDir().mkpath(target);
+            return;
+        }
+        const QString parent = QFileInfo(target).absolutePath();
+        if (!QDir().mkpath(parent) || !IsInsideFolder(folder, target))
+            throw trv::EInOutError(QStringLiteral("Cannot create the folder %1").arg(parent));
+        ExtractMember(ZipFile, index, target, budget);
+    };
+
+    const zip_int64_t count = zip_get_num_entries(ZipFile, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(ZipFile, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!raw)
+            continue;
+        const QString name = QString::fromUtf8(raw);
+        QString relative = SafeRelativeName(name);
+        if (relative.isEmpty() || IsSymbolicLink(ZipFile, zip_uint64_t(i))) {
+            qCWarning(lcBaseStore) << "Skipped archive member:" << name;
+            continue;
+        }
+        const bool isFolder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
+        if (isFolder)
+            relative += QLatin1Char('/');
+        if (relative == InfoName) {
+            infoIndex = i;
+            continue;
+        }
+        extract(zip_uint64_t(i), relative);
+    }
+    if (infoIndex >= 0)
+        extract(zip_uint64_t(infoIndex), InfoName);
+}
+
+void TBasePkgLocalStore::Clear() const
+{
+    const QDir store(FPath);
+    for (const QFileInfo& sub :
+         store.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        // A link is never followed: what it points at is not the store's.
+        if (sub.isSymLink())
+            continue;
+        const QDir dir(sub.absoluteFilePath());
+        bool holdsInfo = false;
+        for (const QString& file : dir.entryList(QDir::Files | QDir::Hidden)) {
+            if (trv::SameText(file, QStringLiteral("info.xml")))
+                holdsInfo = true;
+        }
+        if (!holdsInfo)
+            continue;
+        QDir target(sub.absoluteFilePath());
+        if (!target.removeRecursively())
+            qCWarning(lcBaseStore, "%s",
+                      qUtf8Printable(QStringLiteral("Failed to delete directory: %1, error: %2")
+                                         .arg(sub.absoluteFilePath(),
+                                              QStringLiteral("not every entry could be removed"))));
+    }
+}
+
+} // namespace sk

@@ -1,0 +1,291 @@
+#include "skvSkyrandelPackage.h"
+
+#include "skUtils.h"
+#include "skfcImageData.h"
+#include "skfcLocationData.h"
+#include "trvDoubleArrayUtils.h"
+#include "trvSysUtils.h"
+#include "trvXml.h"
+#include "trvZipUtils.h"
+
+#include <QDomElement>
+#include <QFile>
+#include <QtEndian>
+#include <atomic>
+#include <zip.h>
+
+namespace sk {
+
+namespace {
+
+std::atomic<int64_t> GMaxMemberSize{int64_t(256) * 1024 * 1024};
+
+QString MonthMember(const QString& VarName, int32_t Number)
+{
+    return VarName + QLatin1Char('\\') + QString::asprintf("%.2d", Number) + QStringLiteral(".dat");
+}
+
+} // namespace
+
+QString TSkyrandelPackageCache::Key(const QString& VarName, int32_t ID)
+{
+    return QStringLiteral("_var=") + VarName + QStringLiteral(";_id=") + QString::number(ID);
+}
+
+TSharedSingleArray TSkyrandelPackageCache::GetData(const QString& Key) const
+{
+    const auto it = FData.constFind(Key);
+    if (it == FData.constEnd())
+        throw trv::EArgumentOutOfRangeException(QStringLiteral("Item not found"));
+    return it.value();
+}
+
+void TSkyrandelPackageCache::SetData(const QString& Key, TSharedSingleArray Data)
+{
+    if (!Data || Data->empty())
+        return;
+    FData.insert(Key, std::move(Data));
+}
+
+int64_t TSkyrandelPackage::MaxMemberSize()
+{
+    return GMaxMemberSize.load();
+}
+
+void TSkyrandelPackage::SetMaxMemberSize(int64_t Bytes)
+{
+    GMaxMemberSize.store(Bytes);
+}
+
+TSkyrandelPackage::TSkyrandelPackage() = default;
+
+TSkyrandelPackage::~TSkyrandelPackage()
+{
+    if (FZip)
+        zip_discard(FZip);
+}
+
+std::unique_ptr<TSkyrandelPackage> TSkyrandelPackage::OpenPackage(const QString& FileName)
+{
+    auto package = std::make_unique<TSkyrandelPackage>();
+    package->Open(FileName);
+    return package;
+}
+
+void TSkyrandelPackage::Open(const QString& FileName)
+{
+    if (FOpen)
+        throw trv::EInvalidOperation(QStringLiteral("SkyrandelPackage is already open"));
+    if (!QFile::exists(FileName))
+        throw trv::EFileNotFoundException(QStringLiteral("File not found: ") + FileName);
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(FileName).constData(), ZIP_RDONLY, &error);
+    if (!zip) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        const QString msg = QString::fromUtf8(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        throw trv::Exception(QStringLiteral("Cannot open zip archive \"%1\": %2").arg(FileName, msg));
+    }
+    FZip = zip;
+    FOpen = true;
+    LoadInfo();
+}
+
+int64_t TSkyrandelPackage::IndexOf(const QString& Name) const
+{
+    return FZip ? trv::ZipFileIndexOf(FZip, Name) : -1;
+}
+
+void TSkyrandelPackage::ReadMemberInto(int64_t Index, const QString& Name, void* (*Resize)(void*, size_t),
+                                       void* Buffer) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(FZip, zip_uint64_t(Index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw trv::Exception(QStringLiteral("Cannot read the package member %1").arg(Name));
+    const int64_t cap = MaxMemberSize();
+    if (st.size > zip_uint64_t(cap))
+        throw trv::Exception(
+            QStringLiteral("The package member %1 is larger than %2 bytes").arg(Name).arg(cap));
+    zip_file_t* file = zip_fopen_index(FZip, zip_uint64_t(Index), 0);
+    if (!file)
+        throw trv::Exception(QStringLiteral("Cannot read the package member %1: %2")
+                                 .arg(Name, QString::fromUtf8(zip_strerror(FZip))));
+    void* data = Resize(Buffer, size_t(st.size));
+    const zip_int64_t got = st.size ? zip_fread(file, data, st.size) : 0;
+    // One more byte must not be there: the directory's size is what we trust.
+    char extra;
+    const zip_int64_t more = zip_fread(file, &extra, 1);
+    zip_fclose(file);
+    if (got != zip_int64_t(st.size) || more != 0)
+        throw trv::Exception(QStringLiteral("The package member %1 is damaged").arg(Name));
+}
+
+QByteArray TSkyrandelPackage::ReadMember(int64_t Index, const QString& Name) const
+{
+    QByteArray data;
+    ReadMemberInto(
+        Index, Name,
+        [](void* buffer, size_t size) -> void* {
+            auto* bytes = static_cast<QByteArray*>(buffer);
+            bytes->resize(qsizetype(size));
+            return bytes->data();
+        },
+        &data);
+    return data;
+}
+
+void TSkyrandelPackage::LoadInfo()
+{
+    if (!FOpen)
+        throw trv::EInvalidOperation(QStringLiteral("Package not open"));
+    const int64_t index = IndexOf(QStringLiteral("Info.xml"));
+    if (index < 0)
+        throw trv::EInvalidOperation(QStringLiteral("Info data not found"));
+    const QDomDocument doc =
+        trv::XmlParseDocument(ReadMember(index, QStringLiteral("Info.xml")), QStringLiteral("Info.xml"));
+    const QDomElement root = doc.documentElement();
+    if (root.isNull())
+        throw trv::EInvalidOperation(QStringLiteral("Missing root node"));
+    if (root.tagName() != QLatin1String("skpkg"))
+        throw trv::EInvalidOperation(QStringLiteral("Invalid node name"));
+    auto info = std::make_unique<TSkyrandelPackageInfo>();
+    try {
+        auto required = [&](const char* name) {
+            if (!root.hasAttribute(QLatin1String(name)))
+                throw trv::Exception(QStringLiteral("Missing attribute"));
+            return root.attribute(QLatin1String(name));
+        };
+        info->CountryCode = root.attribute(QStringLiteral("code"));
+        info->CountryName = root.attribute(QStringLiteral("name"));
+        info->ForecastID = StrToForecastID(required("id"));
+        info->Level = trv::StrToInt(required("level"));
+        info->PubDate = StrToPubDate(required("pubdate"));
+        for (QDomElement v = root.firstChildElement(QStringLiteral("var")); !v.isNull();
+             v = v.nextSiblingElement(QStringLiteral("var")))
+            info->Vars.append(v.text());
+    } catch (const std::exception&) {
+        throw trv::EInvalidOperation(QStringLiteral("Unable to load info"));
+    }
+    FInfo = std::move(info);
+}
+
+bool TSkyrandelPackage::HasVar(const QString& VarName) const
+{
+    return FInfo && FInfo->Vars.contains(VarName);
+}
+
+int32_t TSkyrandelPackage::GetFileCount(const QString& VarName)
+{
+    if (!HasVar(VarName))
+        return 0;
+    const auto it = FFileCounts.constFind(VarName);
+    if (it != FFileCounts.constEnd())
+        return it.value();
+    int32_t count = 0;
+    while (IndexOf(MonthMember(VarName, count + 1)) >= 0)
+        ++count;
+    FFileCounts.insert(VarName, count);
+    return count;
+}
+
+trv::TIntegerArray TSkyrandelPackage::GetMonths(const QString& VarName)
+{
+    const int32_t count = GetFileCount(VarName);
+    trv::TIntegerArray months;
+    TMonthIndex month = FInfo ? FInfo->ForecastID.FirstDataMonth() : TMonthIndex{};
+    for (int32_t i = 0; i < count; ++i) {
+        months.push_back(month.M);
+        month = month.AddMonth();
+    }
+    return months;
+}
+
+TSharedSingleArray TSkyrandelPackage::ReadMonthData(const QString& VarName, int32_t MonthIndex, bool UseCache)
+{
+    if (MonthIndex < 1 || MonthIndex > 12)
+        throw trv::EArgumentException(QStringLiteral("MonthIndex is not valid"));
+    if (UseCache && FCache.HasData(VarName, MonthIndex))
+        return FCache.GetData(VarName, MonthIndex);
+    if (!FInfo)
+        throw trv::EInvalidOperation(QStringLiteral("Package not open"));
+    int32_t number = MonthIndex;
+    if (!FInfo->ForecastID.IsCLM) {
+        number = 1;
+        TMonthIndex month = FInfo->ForecastID.FirstDataMonth();
+        while (month.M != MonthIndex && number < 12) {
+            month = month.AddMonth();
+            ++number;
+        }
+    }
+    const QString member = MonthMember(VarName, number);
+    const int64_t index = IndexOf(member);
+    if (index < 0)
+        throw trv::Exception(QStringLiteral("Unable to locate entry: ") + member);
+    // The members hold the integers byte for byte: read them straight into
+    // the integer buffer (little-endian, as this platform is).
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "grid members are little-endian");
+    struct Target
+    {
+        trv::TIntegerArray* Ints;
+        size_t Size = 0;
+    } target{&FScratch};
+    ReadMemberInto(
+        index, member,
+        [](void* buffer, size_t size) -> void* {
+            auto* t = static_cast<Target*>(buffer);
+            t->Size = size;
+            t->Ints->resize((size + 3) / 4);
+            return t->Ints->data();
+        },
+        &target);
+    if (target.Size % 4 != 0)
+        throw trv::Exception(QStringLiteral("Invalid data size"));
+    auto grid = std::make_shared<const trv::TSingleArray>(
+        trv::SingleArrayFromScaledIntArray(FScratch, 100.0, -9999.0));
+    if (UseCache)
+        FCache.SetData(VarName, MonthIndex, grid);
+    return grid;
+}
+
+TSharedSingleArray TSkyrandelPackage::ReadCoordinates(const QString& Member, const QString& MissingMessage)
+{
+    if (FCache.HasData(Member))
+        return FCache.GetData(Member);
+    const int64_t index = IndexOf(Member);
+    if (index < 0)
+        throw trv::Exception(MissingMessage);
+    const QByteArray bytes = ReadMember(index, Member);
+    const trv::TDoubleArray values = LocationsFromBytes(bytes.constData(), bytes.size());
+    auto coords = std::make_shared<const trv::TSingleArray>(values.begin(), values.end());
+    FCache.SetData(Member, coords);
+    return coords;
+}
+
+void TSkyrandelPackage::ReadVarGrid(const QString& VarName, TSharedSingleArray& Lats,
+                                    TSharedSingleArray& Lons)
+{
+    Lats.reset();
+    Lons.reset();
+    Lats = ReadCoordinates(VarName + QStringLiteral("\\lats.dat"),
+                           QStringLiteral("Cannot find latitude location data for ") + VarName);
+    Lons = ReadCoordinates(VarName + QStringLiteral("\\lons.dat"),
+                           QStringLiteral("Cannot find longitude location data for ") + VarName);
+}
+
+bool TSkyrandelPackage::HasAsset(const QString& AssetName) const
+{
+    return IndexOf(QStringLiteral("assets\\") + AssetName) >= 0;
+}
+
+QByteArray TSkyrandelPackage::ReadAsset(const QString& AssetName) const
+{
+    const QString member = QStringLiteral("assets\\") + AssetName;
+    const int64_t index = IndexOf(member);
+    if (index < 0)
+        throw trv::Exception(QStringLiteral("Asset not found"));
+    return ReadMember(index, member);
+}
+
+} // namespace sk

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "skForecastID.h"
+#include "trvType.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+typedef struct zip zip_t;
+
+namespace sk {
+
+using TSharedSingleArray = std::shared_ptr<const trv::TSingleArray>;
+
+// The description of a package ("Info.xml").
+class TSkyrandelPackageInfo
+{
+public:
+    QString CountryCode;
+    QString CountryName;
+    TForecastID ForecastID;
+    int32_t Level = 0;
+    QStringList Vars;
+    double PubDate = 0;
+};
+
+// Arrays read from a package, by key: "_var=<var>;_id=<calendar month>" for
+// month grids, the member name for coordinate arrays. Arrays are shared,
+// not copied: holders treat them as read-only.
+class TSkyrandelPackageCache
+{
+public:
+    static QString Key(const QString& VarName, int32_t ID);
+
+    bool HasData(const QString& Key) const { return FData.contains(Key); }
+    bool HasData(const QString& VarName, int32_t ID) const { return HasData(Key(VarName, ID)); }
+    // A missing key raises EArgumentOutOfRangeException "Item not found".
+    TSharedSingleArray GetData(const QString& Key) const;
+    TSharedSingleArray GetData(const QString& VarName, int32_t ID) const { return GetData(Key(VarName, ID)); }
+    // Replaces an existing entry; an empty array is not stored.
+    void SetData(const QString& Key, TSharedSingleArray Data);
+    void SetData(const QString& VarName, int32_t ID, TSharedSingleArray Data)
+    {
+        SetData(Key(VarName, ID), std::move(Data));
+    }
+
+private:
+    QHash<QString, TSharedSingleArray> FData;
+};
+
+// A forecast or climatology package (".skpkg"): a zip archive with
+// "Info.xml", per variable the monthly grids "<var>\NN.dat" and the
+// coordinates "<var>\lats.dat", "<var>\lons.dat", and assets under "assets\".
+class TSkyrandelPackage
+{
+public:
+    TSkyrandelPackage();
+    ~TSkyrandelPackage();
+    TSkyrandelPackage(const TSkyrandelPackage&) = delete;
+    TSkyrandelPackage& operator=(const TSkyrandelPackage&) = delete;
+
+    // An open package, or the exception of the failed opening.
+    static std::unique_ptr<TSkyrandelPackage> OpenPackage(const QString& FileName);
+
+    void Open(const QString& FileName);
+    void LoadInfo();
+    // nullptr until the description is loaded.
+    const TSkyrandelPackageInfo* Info() const { return FInfo.get(); }
+
+    bool HasVar(const QString& VarName) const;
+    // The number of month files 01, 02, ... present without a gap.
+    int32_t GetFileCount(const QString& VarName);
+    // The calendar months (1 to 12) of the variable's files, in file order.
+    trv::TIntegerArray GetMonths(const QString& VarName);
+    // The grid of calendar month MonthIndex (1 to 12).
+    TSharedSingleArray ReadMonthData(const QString& VarName, int32_t MonthIndex, bool UseCache);
+    void ReadVarGrid(const QString& VarName, TSharedSingleArray& Lats, TSharedSingleArray& Lons);
+    bool HasAsset(const QString& AssetName) const;
+    QByteArray ReadAsset(const QString& AssetName) const;
+
+    // The most bytes one member may unpack to; larger members are refused
+    // so that a hostile package cannot exhaust memory.
+    static int64_t MaxMemberSize();
+    static void SetMaxMemberSize(int64_t Bytes);
+
+private:
+    int64_t IndexOf(const QString& Name) const;
+    QByteArray ReadMember(int64_t Index, const QString& Name) const;
+    // Reads the member into Buffer (resized to the member's size); checks
+    // the size cap and that the member holds exactly the bytes it declares.
+    void ReadMemberInto(int64_t Index, const QString& Name, void* (*Resize)(void* Buffer, size_t Size),
+                        void* Buffer) const;
+    TSharedSingleArray ReadCoordinates(const QString& Member, const QString& MissingMessage);
+
+    bool FOpen = false;
+    zip_t* FZip = nullptr;
+    std::unique_ptr<TSkyrandelPackageInfo> FInfo;
+    TSkyrandelPackageCache FCache;
+    QHash<QString, int32_t> FFileCounts;
+    // Reused between grids, so reading months does not allocate and clear a
+    // new buffer for the raw integers every time.
+    trv::TIntegerArray FScratch;
+};
+
+} // namespace sk

@@ -1,0 +1,134 @@
+#include "skFakeService.h"
+
+#include "TestSupport.h"
+#include "skTestHelpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace sktest {
+
+namespace {
+
+const QString Tool = QStringLiteral(SK_TOOLS_DIR "/fake_skyrandel.py");
+
+QString CertDir()
+{
+    static const QString dir = [] {
+        const QString d = trvtest::UserHome() + QStringLiteral("/fake-service-certs");
+        QByteArray err;
+        const int rc = RunProgram(QStringLiteral("python3"), {Tool, QStringLiteral("make-certs"), d}, &err);
+        EXPECT_EQ(rc, 0) << "making the test certificates failed: " << err.constData();
+        return d;
+    }();
+    return dir;
+}
+
+} // namespace
+
+FakeService::FakeService(bool Tls) : FTls(Tls)
+{
+    static int counter = 0;
+    FDir = trvtest::UserHome() + QStringLiteral("/fake-service-%1").arg(++counter);
+    QDir().mkpath(FDir);
+    QStringList args{Tool,
+                     QStringLiteral("serve"),
+                     QStringLiteral("--port-file"),
+                     FDir + QStringLiteral("/port"),
+                     QStringLiteral("--config"),
+                     FDir + QStringLiteral("/config.json"),
+                     QStringLiteral("--log"),
+                     FDir + QStringLiteral("/requests.log"),
+                     QStringLiteral("--data"),
+                     SampleDataDir()};
+    if (Tls)
+        args << QStringLiteral("--tls") << CertDir() + QStringLiteral("/server.pem")
+             << CertDir() + QStringLiteral("/server.key");
+    FProcess = std::make_unique<QProcess>();
+    FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcess->start(QStringLiteral("python3"), args);
+    EXPECT_TRUE(FProcess->waitForStarted(10000));
+    QElapsedTimer timer;
+    timer.start();
+    QFile portFile(FDir + QStringLiteral("/port"));
+    while (timer.elapsed() < 15000 && !portFile.exists())
+        QThread::msleep(20);
+    if (portFile.open(QIODevice::ReadOnly))
+        FPort = portFile.readAll().trimmed().toInt();
+    EXPECT_GT(FPort, 0) << "the fake service did not start";
+}
+
+FakeService::~FakeService()
+{
+    if (FProcess) {
+        FProcess->terminate();
+        if (!FProcess->waitForFinished(5000)) {
+            FProcess->kill();
+            FProcess->waitForFinished(5000);
+        }
+    }
+}
+
+bool FakeService::Running() const
+{
+    return FPort > 0 && FProcess && FProcess->state() == QProcess::Running;
+}
+
+QString FakeService::BaseUrl(bool ByName) const
+{
+    return QStringLiteral("%1://%2:%3")
+        .arg(FTls ? QStringLiteral("https") : QStringLiteral("http"),
+             ByName ? QStringLiteral("localhost") : QStringLiteral("127.0.0.1"))
+        .arg(FPort);
+}
+
+QString FakeService::CaFile()
+{
+    return CertDir() + QStringLiteral("/ca.pem");
+}
+
+void FakeService::SetConfig(const QJsonObject& Config)
+{
+    // Written whole and renamed, so the server never reads half a file.
+    const QString name = FDir + QStringLiteral("/config.json");
+    QFile f(name + QStringLiteral(".tmp"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(Config).toJson());
+    f.close();
+    QFile::remove(name);
+    ASSERT_TRUE(QFile::rename(name + QStringLiteral(".tmp"), name));
+}
+
+void FakeService::ClearLog()
+{
+    QFile::remove(FDir + QStringLiteral("/requests.log"));
+}
+
+QList<QJsonObject> FakeService::Requests() const
+{
+    QList<QJsonObject> out;
+    QFile f(FDir + QStringLiteral("/requests.log"));
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            out.append(QJsonDocument::fromJson(line).object());
+    }
+    return out;
+}
+
+bool WaitFor(const std::function<bool()>& Done, int TimeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!Done() && timer.elapsed() < TimeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return Done();
+}
+
+} // namespace sktest

@@ -1,0 +1,376 @@
+#include "skvBasePkgLocalStore.h"
+#include "skSafePath.h"
+#include "skTestHelpers.h"
+#include "skvLayerInfo.h"
+#include "skvSkyrandelPackage.h"
+
+#include "trvSysUtils.h"
+
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace sk;
+using sktest::ZipMember;
+
+namespace {
+
+// Opens a zip archive for reading and closes it with the scope.
+class ZipReader
+{
+public:
+    explicit ZipReader(const QString& FileName)
+    {
+        int error = 0;
+        FZip = zip_open(QFile::encodeName(FileName).constData(), ZIP_RDONLY, &error);
+        EXPECT_NE(FZip, nullptr) << "cannot open " << FileName.toStdString();
+    }
+    ~ZipReader()
+    {
+        if (FZip)
+            zip_discard(FZip);
+    }
+    zip_t* get() const { return FZip; }
+
+private:
+    zip_t* FZip = nullptr;
+};
+
+QByteArray ReadAll(const QString& FileName)
+{
+    QFile f(FileName);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << FileName.toStdString();
+    return f.readAll();
+}
+
+void WriteFile(const QString& FileName, const QByteArray& Data)
+{
+    QDir().mkpath(QFileInfo(FileName).absolutePath());
+    QFile f(FileName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Data);
+}
+
+// Every file and link below Folder, relative to it, sorted.
+QStringList Tree(const QString& Folder)
+{
+    QStringList out;
+    QDirIterator it(Folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out.append(QDir(Folder).relativeFilePath(it.next()));
+    out.sort();
+    return out;
+}
+
+const QByteArray GoodInfo = "<basePkg><code>NZ</code><version>4</version><date>20131001</date></basePkg>";
+
+class BaseStore : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FTmp.isValid());
+        FStorePath = FTmp.filePath(QStringLiteral("store"));
+        FStore = std::make_unique<TBasePkgLocalStore>(FStorePath);
+    }
+    QString Zip(const std::vector<ZipMember>& members)
+    {
+        const QString name = FTmp.filePath(QStringLiteral("archive%1.zip").arg(FCount++));
+        sktest::WriteZip(name, members);
+        return name;
+    }
+    void Add(const QString& code, const QString& zipName)
+    {
+        ZipReader zip(zipName);
+        FStore->AddData(code, zip.get());
+    }
+    QTemporaryDir FTmp;
+    QString FStorePath;
+    std::unique_ptr<TBasePkgLocalStore> FStore;
+    int FCount = 0;
+};
+
+TEST_F(BaseStore, UnpacksAndOpensTheGeneratedBaseData)
+{
+    const QJsonObject base = sktest::SampleManifest()[QStringLiteral("base")].toObject();
+    Add(QStringLiteral("NZ"), base[QStringLiteral("zip")].toString());
+    ASSERT_TRUE(FStore->HasData(QStringLiteral("NZ")));
+
+    // The unpacked folder is exactly what the generator laid out.
+    const QString reference = base[QStringLiteral("folder")].toString();
+    const QString unpacked = FStore->GetPath(QStringLiteral("NZ"));
+    EXPECT_EQ(unpacked, FStorePath + QStringLiteral("/NZ"));
+    ASSERT_EQ(Tree(unpacked), Tree(reference));
+    for (const QString& rel : Tree(reference)) {
+        if (QFileInfo(reference + QLatin1Char('/') + rel).isFile())
+            EXPECT_EQ(ReadAll(unpacked + QLatin1Char('/') + rel), ReadAll(reference + QLatin1Char('/') + rel))
+                << rel.toStdString();
+    }
+
+    auto info = FStore->GetInfo(QStringLiteral("NZ"));
+    EXPECT_EQ(info->CountryCode, QStringLiteral("NZ"));
+    EXPECT_EQ(info->Version, base[QStringLiteral("version")].toInt());
+    EXPECT_EQ(info->Date, double(QDate(1899, 12, 30).daysTo(QDate(2013, 10, 1))));
+
+    auto pkg = FStore->Open(QStringLiteral("NZ"));
+    auto names = [&](const QStringList& files, const char* folder) {
+        QStringList out;
+        for (const QString& f : files) {
+            EXPECT_EQ(QFileInfo(f).absolutePath(), unpacked + QLatin1Char('/') + QLatin1String(folder));
+            out.append(QFileInfo(f).fileName());
+        }
+        return out;
+    };
+    auto expected = [&](const char* key) {
+        QStringList out;
+        for (const auto v : base[QLatin1String(key)].toArray())
+            out.append(v.toString());
+        return out;
+    };
+    EXPECT_EQ(names(pkg->ShapeFiles(), "shp"), expected("shapefiles"));
+    EXPECT_EQ(names(pkg->PlaceNameLayers(), "names"), expected("names"));
+    EXPECT_EQ(names(pkg->DataLayers(), "layers"), expected("layers"));
+    EXPECT_TRUE(pkg->HasShapeFiles() && pkg->HasPlaceNamesLayers() && pkg->HasDataLayers());
+
+    QString towns;
+    EXPECT_TRUE(pkg->GetPlaceNameLayer(QStringLiteral("TOWNS"), towns));
+    EXPECT_EQ(towns, unpacked + QStringLiteral("/names/Towns.shp"));
+
+    ASSERT_TRUE(pkg->HasHistorical());
+    auto clm = TSkyrandelPackage::OpenPackage(pkg->HistoricalFileName());
+    EXPECT_TRUE(clm->Info()->ForecastID.IsCLM);
+    EXPECT_EQ(clm->GetFileCount(QStringLiteral("precip")), 12);
+
+    auto layer = TLayerInfoFactory::LoadObject(pkg->DataLayers().at(0));
+    EXPECT_EQ(layer->GetTitle(), QStringLiteral("Elevation"));
+    EXPECT_EQ(layer->GetLegendType(), QStringLiteral("classes"));
+    EXPECT_TRUE(layer->GetLegendData().startsWith(
+        QStringLiteral("(\"Coast and lowland\":0.0000:200.0000:#2E8B57FF)")));
+    EXPECT_TRUE(QFileInfo::exists(unpacked + QStringLiteral("/layers/") + layer->GetSource()));
+}
+
+TEST_F(BaseStore, HostileMembersWriteNothingOutside)
+{
+    const QString outside = FTmp.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString zipName = Zip({
+        {QStringLiteral("../evil1.txt"), "x"},
+        {QStringLiteral("..\\evil2.txt"), "x"},
+        {QStringLiteral("shp/../../evil3.txt"), "x"},
+        {QStringLiteral("shp\\..\\..\\outside\\evil4.txt"), "x"},
+        {FTmp.filePath(QStringLiteral("outside/abs.txt")), "x"},
+        {QStringLiteral("C:\\outside\\drive.txt"), "x"},
+        {QStringLiteral("link"), outside.toUtf8(), true},
+        {QStringLiteral("link/through.txt"), "x"},
+        {QStringLiteral("names\\Peaks.xml"), "<names/>"},
+        {QStringLiteral("./shp/ok.shp"), "shape"},
+        {QStringLiteral("Info.xml"), GoodInfo},
+    });
+    Add(QStringLiteral("NZ"), zipName);
+    EXPECT_EQ(Tree(outside), QStringList()) << "nothing lands outside the store";
+    EXPECT_EQ(Tree(FTmp.path()),
+              (QStringList{QStringLiteral("archive0.zip"), QStringLiteral("outside"), QStringLiteral("store"),
+                           QStringLiteral("store/NZ"), QStringLiteral("store/NZ/Info.xml"),
+                           QStringLiteral("store/NZ/link"), QStringLiteral("store/NZ/link/through.txt"),
+                           QStringLiteral("store/NZ/names"), QStringLiteral("store/NZ/names/Peaks.xml"),
+                           QStringLiteral("store/NZ/shp"), QStringLiteral("store/NZ/shp/ok.shp")}));
+    EXPECT_FALSE(QFileInfo(FStorePath + QStringLiteral("/NZ/link")).isSymLink())
+        << "the link entry is skipped; the later member makes a plain folder";
+    EXPECT_TRUE(FStore->HasData(QStringLiteral("NZ")));
+}
+
+TEST_F(BaseStore, ALinkAlreadyInTheStoreIsNotFollowed)
+{
+    const QString outside = FTmp.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QDir().mkpath(FStorePath + QStringLiteral("/NZ")));
+    ASSERT_TRUE(QFile::link(outside, FStorePath + QStringLiteral("/NZ/names")));
+    Add(QStringLiteral("NZ"),
+        Zip({{QStringLiteral("names/Peaks.xml"), "<names/>"}, {QStringLiteral("Info.xml"), GoodInfo}}));
+    EXPECT_EQ(Tree(outside), QStringList());
+    EXPECT_TRUE(FStore->HasData(QStringLiteral("NZ")));
+}
+
+TEST_F(BaseStore, OversizedDataStopsBeforeInfoIsWritten)
+{
+    Add(QStringLiteral("NZ"),
+        Zip({{QStringLiteral("Info.xml"), GoodInfo}, {QStringLiteral("shp/a.shp"), "old"}}));
+    ASSERT_TRUE(FStore->HasData(QStringLiteral("NZ")));
+    const QString big = Zip({{QStringLiteral("Info.xml"), GoodInfo},
+                             {QStringLiteral("shp/a.shp"), QByteArray(5000, 'a')},
+                             {QStringLiteral("shp/b.shp"), QByteArray(5000, 'b')}});
+    struct CapGuard
+    {
+        int64_t saved = TBasePkgLocalStore::MaxExtractSize();
+        ~CapGuard() { TBasePkgLocalStore::SetMaxExtractSize(saved); }
+    } guard;
+    TBasePkgLocalStore::SetMaxExtractSize(8000);
+    EXPECT_THROW(Add(QStringLiteral("NZ"), big), trv::Exception);
+    EXPECT_FALSE(FStore->HasData(QStringLiteral("NZ")))
+        << "a stopped extraction is not taken for complete data";
+    EXPECT_FALSE(QFileInfo::exists(FStorePath + QStringLiteral("/NZ/shp/b.shp")));
+}
+
+TEST_F(BaseStore, ANewerArchiveKeepsFilesItNoLongerHolds)
+{
+    Add(QStringLiteral("NZ"), Zip({{QStringLiteral("Info.xml"), GoodInfo},
+                                   {QStringLiteral("shp/a.shp"), "1"},
+                                   {QStringLiteral("shp/b.shp"), "1"}}));
+    Add(QStringLiteral("NZ"),
+        Zip({{QStringLiteral("shp/a.shp"), "2"},
+             {QStringLiteral("Info.xml"), QByteArray(GoodInfo).replace("<version>4", "<version>5")}}));
+    EXPECT_EQ(ReadAll(FStorePath + QStringLiteral("/NZ/shp/a.shp")), QByteArray("2"));
+    EXPECT_EQ(ReadAll(FStorePath + QStringLiteral("/NZ/shp/b.shp")), QByteArray("1"));
+    EXPECT_EQ(FStore->GetInfo(QStringLiteral("NZ"))->Version, 5);
+}
+
+TEST_F(BaseStore, CountryCodesThatLeaveTheStoreAreRefused)
+{
+    const QString zipName = Zip({{QStringLiteral("Info.xml"), GoodInfo}});
+    for (const char* code : {"..", "../NZ", "a/b", "a\\b", "", "/tmp", "."}) {
+        const QString c = QString::fromLatin1(code);
+        EXPECT_THROW(FStore->GetPath(c), EUnsafeName) << code;
+        EXPECT_THROW(FStore->HasData(c), EUnsafeName) << code;
+        EXPECT_THROW(Add(c, zipName), EUnsafeName) << code;
+    }
+    EXPECT_EQ(Tree(FTmp.path()), (QStringList{QStringLiteral("archive0.zip"), QStringLiteral("store")}));
+}
+
+TEST_F(BaseStore, ArgumentChecks)
+{
+    try {
+        TBasePkgLocalStore store(QString{});
+        FAIL();
+    } catch (const trv::EArgumentException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Path"));
+    }
+    try {
+        FStore->AddData(QStringLiteral("NZ"), nullptr);
+        FAIL();
+    } catch (const trv::EArgumentNilException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("ZipFile"));
+    }
+    EXPECT_TRUE(QFileInfo(TBasePkgLocalStore(FTmp.filePath(QStringLiteral("a/b/c"))).Path()).isDir());
+}
+
+TEST_F(BaseStore, FolderWithoutInfo)
+{
+    ASSERT_TRUE(QDir().mkpath(FStorePath + QStringLiteral("/AU/shp")));
+    EXPECT_FALSE(FStore->HasData(QStringLiteral("AU")));
+    EXPECT_FALSE(FStore->HasData(QStringLiteral("FJ")));
+    try {
+        FStore->GetInfo(QStringLiteral("AU"));
+        FAIL();
+    } catch (const trv::Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No data available"));
+    }
+    EXPECT_THROW(FStore->Open(QStringLiteral("AU")), trv::Exception);
+}
+
+TEST_F(BaseStore, InfoFailures)
+{
+    struct Case
+    {
+        const char* xml;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"<basepkg><code>NZ</code><version>1</version><date>20130101</date></basepkg>",
+               "Root node name is invalid"},
+          Case{"<basePkg><code>NZ</code><version>3.1</version><date>20130101</date></basePkg>",
+               "One or more values is invalid"},
+          Case{"<basePkg><code>NZ</code><version>3</version><date>2013-13-01</date></basePkg>",
+               "One or more values is invalid"},
+          Case{"<basePkg><code>NZ</code><date>20130101</date></basePkg>",
+               "One or more required nodes is missing"}}) {
+        TBasePkgInfo info;
+        info.CountryCode = QStringLiteral("old");
+        try {
+            info.Parse(QString::fromLatin1(c.xml));
+            ADD_FAILURE() << c.xml;
+        } catch (const trv::Exception& e) {
+            EXPECT_EQ(e.Message(), QString::fromLatin1(c.message)) << c.xml;
+        }
+        EXPECT_TRUE(info.CountryCode.isEmpty()) << c.xml;
+        EXPECT_EQ(info.Version, 0) << c.xml;
+    }
+}
+
+TEST_F(BaseStore, ListsOnlyTheRightExtensions)
+{
+    const QString nz = FStorePath + QStringLiteral("/NZ");
+    WriteFile(nz + QStringLiteral("/Info.xml"), GoodInfo);
+    WriteFile(nz + QStringLiteral("/names/Towns.SHP"), "s");
+    WriteFile(nz + QStringLiteral("/names/towns.dbf"), "d");
+    WriteFile(nz + QStringLiteral("/names/Capitals.xml"), "<x/>");
+    WriteFile(nz + QStringLiteral("/names/deeper/Other.xml"), "<x/>");
+    WriteFile(nz + QStringLiteral("/layers/a.LAYER"), "<l/>");
+    ASSERT_TRUE(QDir().mkpath(nz + QStringLiteral("/layers/dir.layer")));
+    auto pkg = FStore->Open(QStringLiteral("NZ"));
+    EXPECT_EQ(pkg->PlaceNameLayers(), (QStringList{nz + QStringLiteral("/names/Capitals.xml"),
+                                                   nz + QStringLiteral("/names/Towns.SHP")}));
+    EXPECT_EQ(pkg->DataLayers(), (QStringList{nz + QStringLiteral("/layers/a.LAYER")}));
+    EXPECT_FALSE(pkg->HasShapeFiles());
+    EXPECT_FALSE(pkg->HasHistorical());
+    EXPECT_EQ(pkg->HistoricalFileName(), nz + QStringLiteral("/clm.skpkg"));
+    QString found = QStringLiteral("stale");
+    EXPECT_FALSE(pkg->GetPlaceNameLayer(QStringLiteral("towns.shp"), found));
+    EXPECT_TRUE(found.isEmpty());
+}
+
+TEST_F(BaseStore, ClearRemovesOnlyCountryFolders)
+{
+    const QString outside = FTmp.filePath(QStringLiteral("outside"));
+    WriteFile(outside + QStringLiteral("/INFO.XML"), "keep");
+    WriteFile(FStorePath + QStringLiteral("/NZ/Info.xml"), GoodInfo);
+    WriteFile(FStorePath + QStringLiteral("/NZ/shp/a.shp"), "s");
+    WriteFile(FStorePath + QStringLiteral("/AU/info.XML"), GoodInfo);
+    WriteFile(FStorePath + QStringLiteral("/tmp/other.txt"), "t");
+    WriteFile(FStorePath + QStringLiteral("/loose.txt"), "l");
+    ASSERT_TRUE(QFile::link(outside, FStorePath + QStringLiteral("/linked")));
+    FStore->Clear();
+    EXPECT_EQ(Tree(FStorePath), (QStringList{QStringLiteral("linked"), QStringLiteral("loose.txt"),
+                                             QStringLiteral("tmp"), QStringLiteral("tmp/other.txt")}));
+    EXPECT_EQ(ReadAll(outside + QStringLiteral("/INFO.XML")), QByteArray("keep"));
+}
+
+TEST(LayerInfo, ReadsTheDescription)
+{
+    struct Case
+    {
+        const char* xml;
+        const char *title, *source, *type, *data;
+    };
+    for (const Case& c :
+         {Case{"<layer title=\"Elevation\" source=\"e.img\"><legend type=\"basic\">k</legend></layer>",
+               "Elevation", "e.img", "basic", "k"},
+          Case{"<Anything title=\"T\" source=\"s\"><legend type=\"classes\">d</legend></Anything>", "T", "s",
+               "classes", "d"},
+          Case{"<layer source=\"s\"><legend>only text</legend></layer>", "", "s", "", "only text"},
+          Case{"<layer title=\"x\"/>", "x", "", "", ""}}) {
+        auto info = TLayerInfoFactory::GetObject(QString::fromLatin1(c.xml));
+        EXPECT_EQ(info->GetTitle(), QString::fromLatin1(c.title)) << c.xml;
+        EXPECT_EQ(info->GetSource(), QString::fromLatin1(c.source)) << c.xml;
+        EXPECT_EQ(info->GetLegendType(), QString::fromLatin1(c.type)) << c.xml;
+        EXPECT_EQ(info->GetLegendData(), QString::fromLatin1(c.data)) << c.xml;
+    }
+    auto info = TLayerInfoFactory::GetObject();
+    EXPECT_TRUE(info->GetTitle().isEmpty());
+    info->Load(QStringLiteral("<a title=\"1\" source=\"2\"><legend type=\"3\">4</legend></a>"));
+    info->Load(QStringLiteral("<b title=\"5\"/>"));
+    EXPECT_EQ(info->GetTitle(), QStringLiteral("5"));
+    EXPECT_TRUE(info->GetSource().isEmpty() && info->GetLegendType().isEmpty() &&
+                info->GetLegendData().isEmpty())
+        << "a second load overwrites every value";
+    EXPECT_THROW(info->Load(QStringLiteral("<a")), trv::Exception);
+    EXPECT_THROW(TLayerInfoFactory::LoadObject(QStringLiteral("/nonexistent/x.layer")), trv::Exception);
+}
+
+} // namespace
