@@ -1,0 +1,264 @@
+// Loading shapefiles: a point file of one million records with a four-field
+// table (text, integer, decimal, date), and a polygon file of 20 000 polygons
+// of 200 vertices. The files are generated into a temporary folder first; set
+// TRV_BENCH_DATA_DIR to write them to (and keep them in) a folder of your
+// own, as bench/compare_ogr.sh does to time GDAL/OGR on the same files.
+
+#include "trvShapeFile.h"
+
+#if __has_include("dbfReader.h")
+#include "dbfReader.h"
+#define TRV_BENCH_HAS_DBF 1
+#endif
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kPointCount = 1'000'000;
+constexpr int kPolygonCount = 20'000;
+constexpr int kPolygonVertices = 200;
+
+void Big(QByteArray& Out, uint32_t V)
+{
+    const auto be = qToBigEndian(V);
+    Out.append(reinterpret_cast<const char*>(&be), 4);
+}
+
+template <typename T> void Little(QByteArray& Out, T V)
+{
+    const auto le = qToLittleEndian(V);
+    Out.append(reinterpret_cast<const char*>(&le), sizeof(T));
+}
+
+QByteArray MainHeader(int64_t FileBytes, int32_t ShapeType, double XMin, double YMin, double XMax, double YMax)
+{
+    QByteArray h;
+    Big(h, 9994);
+    h.append(20, '\0');
+    Big(h, uint32_t(FileBytes / 2));
+    Little<int32_t>(h, 1000);
+    Little<int32_t>(h, ShapeType);
+    for (double v : {XMin, YMin, XMax, YMax, 0.0, 0.0, 0.0, 0.0})
+        Little(h, v);
+    return h;
+}
+
+void WriteFile(const QString& Name, const QByteArray& Bytes)
+{
+    QFile file(Name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(Name));
+        std::exit(1);
+    }
+}
+
+// A main file and its index from the records' contents.
+void WriteShapes(const QString& Stem, int32_t ShapeType, const std::vector<QByteArray>& Contents, double XMin,
+                 double YMin, double XMax, double YMax)
+{
+    int64_t shpSize = 100;
+    for (const QByteArray& c : Contents)
+        shpSize += 8 + c.size();
+    const int64_t shxSize = 100 + 8 * int64_t(Contents.size());
+    QByteArray shp = MainHeader(shpSize, ShapeType, XMin, YMin, XMax, YMax);
+    QByteArray shx = MainHeader(shxSize, ShapeType, XMin, YMin, XMax, YMax);
+    shp.reserve(shpSize);
+    shx.reserve(shxSize);
+    uint32_t recordNo = 0;
+    for (const QByteArray& c : Contents) {
+        Big(shx, uint32_t(shp.size() / 2));
+        Big(shx, uint32_t(c.size() / 2));
+        Big(shp, ++recordNo);
+        Big(shp, uint32_t(c.size() / 2));
+        shp.append(c);
+    }
+    WriteFile(Stem + ".shp", shp);
+    WriteFile(Stem + ".shx", shx);
+}
+
+struct DbfField
+{
+    const char* Name;
+    char Type;
+    uint8_t Length;
+    uint8_t Decimals;
+};
+
+// A dBASE III table; Record(i) gives the fields of record i side by side.
+template <typename TRecord>
+void WriteTable(const QString& Name, const std::vector<DbfField>& Fields, int Count, TRecord Record)
+{
+    int recordLength = 1;
+    for (const DbfField& f : Fields)
+        recordLength += f.Length;
+    const int headerLength = 32 + 32 * int(Fields.size()) + 1;
+    QByteArray dbf;
+    dbf.reserve(headerLength + int64_t(recordLength) * Count + 1);
+    dbf.append(char(0x03)).append(char(126)).append(char(12)).append(char(14));
+    Little<uint32_t>(dbf, uint32_t(Count));
+    Little<uint16_t>(dbf, uint16_t(headerLength));
+    Little<uint16_t>(dbf, uint16_t(recordLength));
+    dbf.append(20, '\0');
+    for (const DbfField& f : Fields) {
+        QByteArray name(f.Name);
+        name.resize(11, '\0');
+        dbf.append(name).append(f.Type).append(4, '\0').append(char(f.Length)).append(char(f.Decimals));
+        dbf.append(14, '\0');
+    }
+    dbf.append(char(0x0D));
+    for (int i = 0; i < Count; ++i) {
+        const QByteArray record = Record(i);
+        dbf.append(' ').append(record);
+    }
+    dbf.append(char(0x1A));
+    WriteFile(Name, dbf);
+}
+
+QByteArray Padded(const QByteArray& Text, int Width, bool Right)
+{
+    const QByteArray pad(std::max<int>(0, Width - int(Text.size())), ' ');
+    return Right ? pad + Text : Text + pad;
+}
+
+// The benchmark's files, made once per run.
+class TData
+{
+public:
+    TData()
+    {
+        const QByteArray dir = qgetenv("TRV_BENCH_DATA_DIR");
+        if (!dir.isEmpty()) {
+            FFolder = QString::fromLocal8Bit(dir);
+            QDir().mkpath(FFolder);
+        } else {
+            FTemp = std::make_unique<QTemporaryDir>();
+            FFolder = FTemp->path();
+        }
+        WritePoints();
+        WritePolygons();
+    }
+    QString Points() const { return FFolder + "/points"; }
+    QString Polygons() const { return FFolder + "/polygons"; }
+
+private:
+    void WritePoints()
+    {
+        std::mt19937_64 random(20261214);
+        std::uniform_real_distribution<double> lon(166.0, 179.0), lat(-47.5, -34.0);
+        std::vector<QByteArray> contents;
+        contents.reserve(kPointCount);
+        for (int i = 0; i < kPointCount; ++i) {
+            QByteArray c;
+            Little<int32_t>(c, 1);
+            Little(c, lon(random));
+            Little(c, lat(random));
+            contents.push_back(c);
+        }
+        WriteShapes(Points(), 1, contents, 166, -47.5, 179, -34);
+        WriteTable(Points() + ".dbf", {{"NAME", 'C', 20, 0}, {"COUNT", 'N', 10, 0}, {"VALUE", 'N', 12, 4}, {"DATE", 'D', 8, 0}},
+                   kPointCount, [](int i) {
+                       return Padded("Place " + QByteArray::number(i), 20, false) +
+                              Padded(QByteArray::number(i * 7 - 3000), 10, true) +
+                              Padded(QByteArray::number(i * 0.0625 - 100.5, 'f', 4), 12, true) +
+                              QByteArray::number(20000101 + (i % 28));
+                   });
+    }
+
+    void WritePolygons()
+    {
+        std::vector<QByteArray> contents;
+        contents.reserve(kPolygonCount);
+        const double pi = 3.14159265358979323846;
+        for (int k = 0; k < kPolygonCount; ++k) {
+            const double cx = 1100000 + (k % 200) * 5000.0;
+            const double cy = 4700000 + (k / 200) * 15000.0;
+            const double r = 2000;
+            QByteArray c;
+            Little<int32_t>(c, 5);
+            for (double v : {cx - r, cy - r, cx + r, cy + r})
+                Little(c, v);
+            Little<int32_t>(c, 1);
+            Little<int32_t>(c, kPolygonVertices);
+            Little<int32_t>(c, 0);
+            for (int v = 0; v < kPolygonVertices; ++v) {
+                // clockwise, closed: the last vertex repeats the first
+                const double a = v == kPolygonVertices - 1 ? 0 : -2 * pi * v / (kPolygonVertices - 1);
+                Little(c, cx + r * std::cos(a));
+                Little(c, cy + r * std::sin(a));
+            }
+            contents.push_back(c);
+        }
+        WriteShapes(Polygons(), 5, contents, 1098000, 4698000, 2097000, 6198000);
+        WriteTable(Polygons() + ".dbf", {{"ID", 'N', 10, 0}}, kPolygonCount,
+                   [](int i) { return Padded(QByteArray::number(i), 10, true); });
+    }
+
+    std::unique_ptr<QTemporaryDir> FTemp;
+    QString FFolder;
+};
+
+const TData& Data()
+{
+    static const TData data;
+    return data;
+}
+
+void BM_LoadPointsWithTable(benchmark::State& State)
+{
+    const TData& data = Data();
+    for (auto _ : State) {
+        const auto shp = trv::TShpFile::LoadFromFile(data.Points() + ".shp");
+        int64_t rows = 0;
+#ifdef TRV_BENCH_HAS_DBF
+        trv::TDBFReader table(data.Points() + ".dbf");
+        for (auto row = table.Next(); !row.empty(); row = table.Next())
+            ++rows;
+#else
+        State.SkipWithError("the dBASE reader is not in this build");
+#endif
+        benchmark::DoNotOptimize(rows);
+        if (int64_t(shp->Points().size()) != kPointCount)
+            State.SkipWithError("wrong number of points");
+    }
+    State.SetItemsProcessed(State.iterations() * kPointCount);
+}
+BENCHMARK(BM_LoadPointsWithTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadPointsOnly(benchmark::State& State)
+{
+    const TData& data = Data();
+    for (auto _ : State) {
+        const auto shp = trv::TShpFile::LoadFromFile(data.Points() + ".shp");
+        benchmark::DoNotOptimize(shp->Points().data());
+    }
+    State.SetItemsProcessed(State.iterations() * kPointCount);
+}
+BENCHMARK(BM_LoadPointsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadPolygons(benchmark::State& State)
+{
+    const TData& data = Data();
+    for (auto _ : State) {
+        const auto shp = trv::TShpFile::LoadFromFile(data.Polygons() + ".shp");
+        if (shp->PolygonShapes().size() != size_t(kPolygonCount))
+            State.SkipWithError("wrong number of polygons");
+    }
+    State.SetItemsProcessed(State.iterations() * kPolygonCount);
+}
+BENCHMARK(BM_LoadPolygons)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
