@@ -46,25 +46,6 @@ void GlobalInit()
     std::call_once(Once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// ---------------------------------------------------------------------------
-// Address checks
-
-bool IsLoopbackHost(QString Host)
-{
-    if (Host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (Host.startsWith('[') && Host.endsWith(']'))
-        Host = Host.mid(1, Host.size() - 2);
-    const QByteArray Raw = Host.toLatin1();
-    in_addr V4{};
-    if (inet_pton(AF_INET, Raw.constData(), &V4) == 1)
-        return (ntohl(V4.s_addr) >> 24) == 127;
-    in6_addr V6{};
-    if (inet_pton(AF_INET6, Raw.constData(), &V6) == 1)
-        return IN6_IS_ADDR_LOOPBACK(&V6);
-    return false;
-}
-
 struct TUrlDeleter
 {
     void operator()(CURLU* U) const { curl_url_cleanup(U); }
@@ -104,6 +85,22 @@ struct TSlistDeleter
 };
 
 } // namespace
+
+bool IsLoopbackHost(QString Host)
+{
+    if (Host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (Host.startsWith('[') && Host.endsWith(']'))
+        Host = Host.mid(1, Host.size() - 2);
+    const QByteArray Raw = Host.toLatin1();
+    in_addr V4{};
+    if (inet_pton(AF_INET, Raw.constData(), &V4) == 1)
+        return (ntohl(V4.s_addr) >> 24) == 127;
+    in6_addr V6{};
+    if (inet_pton(AF_INET6, Raw.constData(), &V6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&V6);
+    return false;
+}
 
 void THttpTransportSettings::SetTrustedCaFile(const QString& FileName)
 {

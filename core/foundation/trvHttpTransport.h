@@ -26,6 +26,10 @@
 
 namespace trv {
 
+// True for "localhost" and addresses of this computer (127.0.0.0/8, ::1,
+// with or without brackets): the only hosts plain http may reach.
+bool IsLoopbackHost(QString Host);
+
 // The failure of a web request: transport, TLS, time-out or an HTTP status
 // outside 2xx (StatusCode then holds it; 0 otherwise).
 class EHttpException : public Exception

@@ -1,0 +1,229 @@
+#include "skSKViewerService.h"
+
+#include "trvHttpTransport.h"
+#include "trvSimpleHttpRequest.h"
+#include "trvSysUtils.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+#include <atomic>
+
+namespace sk {
+
+namespace {
+
+std::atomic<int64_t> GMaxReplySize{int64_t(16) * 1024 * 1024};
+std::atomic<int64_t> GMaxDownloadSize{int64_t(1024) * 1024 * 1024};
+
+const QString ApiVersion = QString::number(2);
+
+QString Decode(const trv::TByteArray& Data)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(Data.data()), qsizetype(Data.size()));
+}
+
+// Fails the transfer (on its worker thread) as soon as it announces or
+// reaches more than Cap bytes; then passes progress on.
+trv::THttpRequestProgressEvent CappedProgress(int64_t Cap, TServiceProgressEvent OnProgress)
+{
+    return [Cap, OnProgress = std::move(OnProgress)](int64_t ProgPos, int64_t ProgMax) {
+        if (ProgPos > Cap || ProgMax > Cap)
+            throw trv::Exception(QStringLiteral("The reply is larger than %1 bytes").arg(Cap));
+        if (OnProgress)
+            OnProgress(ProgPos, ProgMax);
+    };
+}
+
+// Reports an error that arises before any request is made, on the main
+// thread after the caller's call has returned, as the requests do.
+void PostError(TServiceErrorEvent OnError, QString Message)
+{
+    if (!OnError)
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [OnError = std::move(OnError), Message]() { OnError(Message); },
+        Qt::QueuedConnection);
+}
+
+const QString RefusedAddress =
+    QStringLiteral("The download address is not secure: only https addresses are accepted");
+
+} // namespace
+
+TSKViewerService::TSKViewerService(QString BaseUrl) : FBaseUrl(std::move(BaseUrl))
+{
+    while (FBaseUrl.endsWith(QLatin1Char('/')))
+        FBaseUrl.chop(1);
+}
+
+int64_t TSKViewerService::MaxReplySize()
+{
+    return GMaxReplySize.load();
+}
+
+void TSKViewerService::SetMaxReplySize(int64_t Bytes)
+{
+    GMaxReplySize.store(Bytes);
+}
+
+int64_t TSKViewerService::MaxDownloadSize()
+{
+    return GMaxDownloadSize.load();
+}
+
+void TSKViewerService::SetMaxDownloadSize(int64_t Bytes)
+{
+    GMaxDownloadSize.store(Bytes);
+}
+
+bool TSKViewerService::IsAllowedDownloadUrl(const QString& Url)
+{
+    const QUrl url(Url, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    return trv::IsLoopbackHost(url.host());
+}
+
+void TSKViewerService::Login(const QString& Email, const QString& Password, TLoginEvent OnSuccess,
+                             TServiceErrorEvent OnError)
+{
+    const trv::THttpParams params{{QStringLiteral("username"), Email},
+                                  {QStringLiteral("password"), Password},
+                                  {QStringLiteral("v"), ApiVersion}};
+    auto success = [OnSuccess = std::move(OnSuccess)](const trv::TByteArray& Data) {
+        std::unique_ptr<TUserInfo> user;
+        TLoginStatus status = lamError;
+        try {
+            QString name, email, token, level;
+            TUserInfoXml::Parse(Decode(Data), name, email, token, level, status);
+            if (status == lamOK)
+                user = std::make_unique<TUserInfo>(name, email, token, level);
+        } catch (const std::exception&) {
+            user.reset();
+            status = lamError;
+        }
+        if (OnSuccess)
+            OnSuccess(std::move(user), status);
+    };
+    trv::HttpRequest(QStringLiteral("POST"), FBaseUrl + QStringLiteral("/skviewerservice/login/"), params,
+                     std::move(success), std::move(OnError), CappedProgress(MaxReplySize(), {}));
+}
+
+void TSKViewerService::GetForecastListing(const TUserInfo& UserInfo, TForecastListingEvent OnSuccess,
+                                          TServiceErrorEvent OnError)
+{
+    const trv::THttpParams params{{QStringLiteral("tokenid"), UserInfo.AccessToken()},
+                                  {QStringLiteral("v"), ApiVersion}};
+    auto success = [OnSuccess = std::move(OnSuccess)](const trv::TByteArray& Data) {
+        auto listing = std::make_unique<TListing>();
+        TListingStatus status = lsamOK;
+        try {
+            listing->Parse(Decode(Data));
+        } catch (const EListingStatusException& e) {
+            listing.reset();
+            status = e.Status();
+        } catch (const std::exception&) {
+            listing.reset();
+            status = lsamError;
+        }
+        if (OnSuccess)
+            OnSuccess(std::move(listing), status);
+    };
+    trv::HttpRequest(QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/listing/"), params,
+                     std::move(success), std::move(OnError), CappedProgress(MaxReplySize(), {}));
+}
+
+void TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString& CountryCode,
+                                        const QString& ForecastID, TDownloadDataEvent OnSuccess,
+                                        TServiceErrorEvent OnError, TServiceProgressEvent OnProgress)
+{
+    const trv::THttpParams params{{QStringLiteral("tokenid"), UserInfo.AccessToken()},
+                                  {QStringLiteral("countrycode"), CountryCode},
+                                  {QStringLiteral("forecastid"), ForecastID},
+                                  {QStringLiteral("v"), ApiVersion}};
+    // The responder of both steps: the callbacks live in the lambdas until
+    // the last of them has run.
+    struct Responder
+    {
+        TDownloadDataEvent OnSuccess;
+        TServiceErrorEvent OnError;
+        TServiceProgressEvent OnProgress;
+    };
+    auto responder = std::make_shared<Responder>(
+        Responder{std::move(OnSuccess), std::move(OnError), std::move(OnProgress)});
+
+    auto urlSuccess = [responder](const trv::TByteArray& Data) {
+        QString url;
+        TDownloadUrlStatus status = dumError;
+        try {
+            TDownloadUrlXml::Parse(Decode(Data), url, status);
+        } catch (const std::exception&) {
+            status = dumError;
+        }
+        if (status != dumOK) {
+            if (responder->OnSuccess)
+                responder->OnSuccess(trv::TByteArray(), status);
+            return;
+        }
+        if (!IsAllowedDownloadUrl(url)) {
+            if (responder->OnError)
+                responder->OnError(RefusedAddress);
+            return;
+        }
+        auto packageSuccess = [responder](const trv::TByteArray& Package) {
+            if (responder->OnSuccess)
+                responder->OnSuccess(Package, dumOK);
+        };
+        auto packageError = [responder](const QString& Error) {
+            if (responder->OnError)
+                responder->OnError(Error);
+        };
+        trv::HttpRequest(QStringLiteral("GET"), url, trv::THttpParams(), std::move(packageSuccess),
+                         std::move(packageError), CappedProgress(MaxDownloadSize(), responder->OnProgress));
+    };
+    auto urlError = [responder](const QString& Error) {
+        if (responder->OnError)
+            responder->OnError(Error);
+    };
+    trv::HttpRequest(QStringLiteral("GET"),
+                     FBaseUrl + QStringLiteral("/skviewerservice/ForecastDownloadUrl/"), params,
+                     std::move(urlSuccess), std::move(urlError), CappedProgress(MaxReplySize(), {}));
+}
+
+void TSKViewerService::GetBaseDataInfo(const QString& CountryCode, TGetBaseDataInfoEvent OnSuccess,
+                                       TServiceErrorEvent OnError)
+{
+    const trv::THttpParams params{{QStringLiteral("countrycode"), CountryCode},
+                                  {QStringLiteral("v"), ApiVersion}};
+    auto success = [OnSuccess = std::move(OnSuccess)](const trv::TByteArray& Data) {
+        std::unique_ptr<TBaseDataInfo> info;
+        TBaseDataInfoStatus status = bdiError;
+        TBaseDataInfoXml::Parse(Decode(Data), info, status);
+        if (OnSuccess)
+            OnSuccess(std::move(info), status);
+    };
+    trv::HttpRequest(QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/BaseDataInfo"),
+                     params, std::move(success), std::move(OnError), CappedProgress(MaxReplySize(), {}));
+}
+
+void TSKViewerService::DownloadBaseData(const QString& Url, TDownloadBaseDataEvent OnSuccess,
+                                        TServiceErrorEvent OnError, TServiceProgressEvent OnProgress)
+{
+    if (!IsAllowedDownloadUrl(Url)) {
+        PostError(std::move(OnError), RefusedAddress);
+        return;
+    }
+    auto success = [OnSuccess = std::move(OnSuccess)](const trv::TByteArray& Data) {
+        if (OnSuccess)
+            OnSuccess(Data);
+    };
+    trv::HttpRequest(QStringLiteral("GET"), Url, trv::THttpParams(), std::move(success), std::move(OnError),
+                     CappedProgress(MaxDownloadSize(), std::move(OnProgress)));
+}
+
+} // namespace sk

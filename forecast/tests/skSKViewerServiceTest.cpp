@@ -1,0 +1,556 @@
+#include "skFakeService.h"
+#include "skSKViewerService.h"
+#include "skTestHelpers.h"
+
+#include "trvHttpTransport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace sk;
+using sktest::FakeService;
+using sktest::WaitFor;
+
+namespace {
+
+QJsonObject Endpoint(const char* name, const QJsonObject& settings)
+{
+    return QJsonObject{{QStringLiteral("endpoints"), QJsonObject{{QLatin1String(name), settings}}}};
+}
+
+QByteArray FileBytes(const QString& rel)
+{
+    QFile f(sktest::SampleDataDir() + QLatin1Char('/') + rel);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+QByteArray Bytes(const trv::TByteArray& data)
+{
+    return QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+}
+
+bool OnMainThread()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// What one operation reported.
+template <typename Status> struct Outcome
+{
+    int successes = 0;
+    int errors = 0;
+    bool mainThread = true;
+    std::optional<Status> status;
+    QString error;
+    bool Done() const { return successes + errors > 0; }
+};
+
+const TUserInfo DemoUser(QStringLiteral("Demo User"), QStringLiteral("demo@example.com"), QStringLiteral("tok-demo-1"),
+                         QStringLiteral("2"));
+
+class ServiceClient : public testing::TestWithParam<bool>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        trv::THttpTransportSettings::SetTrustedCaFile(FakeService::CaFile());
+        Http = new FakeService(false);
+        Https = new FakeService(true);
+    }
+    static void TearDownTestSuite()
+    {
+        delete Http;
+        delete Https;
+        Http = Https = nullptr;
+        trv::THttpTransportSettings::SetTrustedCaFile(QString());
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server().Running());
+        Server().SetConfig({});
+        Server().ClearLog();
+        trv::THttpTransportSettings::SetTrustedCaFile(FakeService::CaFile());
+    }
+    void TearDown() override { trv::THttpTransportSettings::SetReadStallLimitMs(trv::THttpTransportSettings::DefaultReadStallLimitMs); }
+
+    FakeService& Server() { return GetParam() ? *Https : *Http; }
+    TSKViewerService Client() { return TSKViewerService(Server().BaseUrl()); }
+
+    Outcome<TLoginStatus> Login(const QString& user = QStringLiteral("demo@example.com"),
+                                const QString& password = QStringLiteral("demo"), std::unique_ptr<TUserInfo>* got = nullptr)
+    {
+        Outcome<TLoginStatus> o;
+        Client().Login(
+            user, password,
+            [&](std::unique_ptr<TUserInfo> info, TLoginStatus status) {
+                ++o.successes;
+                o.mainThread = o.mainThread && OnMainThread();
+                o.status = status;
+                EXPECT_EQ(info != nullptr, status == lamOK);
+                if (got)
+                    *got = std::move(info);
+            },
+            [&](const QString& e) {
+                ++o.errors;
+                o.mainThread = o.mainThread && OnMainThread();
+                o.error = e;
+            });
+        EXPECT_TRUE(WaitFor([&] { return o.Done(); }));
+        return o;
+    }
+
+    Outcome<TListingStatus> Listing(std::unique_ptr<TListing>* got = nullptr)
+    {
+        Outcome<TListingStatus> o;
+        Client().GetForecastListing(
+            DemoUser,
+            [&](std::unique_ptr<TListing> listing, TListingStatus status) {
+                ++o.successes;
+                o.mainThread = o.mainThread && OnMainThread();
+                o.status = status;
+                EXPECT_EQ(listing != nullptr, status == lsamOK);
+                if (got)
+                    *got = std::move(listing);
+            },
+            [&](const QString& e) {
+                ++o.errors;
+                o.mainThread = o.mainThread && OnMainThread();
+                o.error = e;
+            });
+        EXPECT_TRUE(WaitFor([&] { return o.Done(); }));
+        return o;
+    }
+
+    Outcome<TDownloadUrlStatus> Download(const QString& id, QByteArray* data = nullptr,
+                                         std::vector<std::pair<int64_t, int64_t>>* progress = nullptr)
+    {
+        Outcome<TDownloadUrlStatus> o;
+        auto progressList = std::make_shared<std::vector<std::pair<int64_t, int64_t>>>();
+        Client().DownloadForecast(
+            DemoUser, QStringLiteral("NZ"), id,
+            [&](const trv::TByteArray& bytes, TDownloadUrlStatus status) {
+                ++o.successes;
+                o.mainThread = o.mainThread && OnMainThread();
+                o.status = status;
+                EXPECT_EQ(bytes.empty(), status != dumOK);
+                if (data)
+                    *data = Bytes(bytes);
+            },
+            [&](const QString& e) {
+                ++o.errors;
+                o.mainThread = o.mainThread && OnMainThread();
+                o.error = e;
+            },
+            // Progress arrives on the worker; the callbacks above are on the
+            // main thread only after it, so no lock is needed to read it.
+            [progressList](int64_t pos, int64_t max) { progressList->emplace_back(pos, max); });
+        EXPECT_TRUE(WaitFor([&] { return o.Done(); }));
+        if (progress)
+            *progress = *progressList;
+        return o;
+    }
+
+    Outcome<TBaseDataInfoStatus> BaseInfo(std::unique_ptr<TBaseDataInfo>* got = nullptr)
+    {
+        Outcome<TBaseDataInfoStatus> o;
+        Client().GetBaseDataInfo(
+            QStringLiteral("NZ"),
+            [&](std::unique_ptr<TBaseDataInfo> info, TBaseDataInfoStatus status) {
+                ++o.successes;
+                o.mainThread = o.mainThread && OnMainThread();
+                o.status = status;
+                EXPECT_EQ(info != nullptr, status == bdiOK);
+                if (got)
+                    *got = std::move(info);
+            },
+            [&](const QString& e) {
+                ++o.errors;
+                o.mainThread = o.mainThread && OnMainThread();
+                o.error = e;
+            });
+        EXPECT_TRUE(WaitFor([&] { return o.Done(); }));
+        return o;
+    }
+
+    Outcome<int> BaseData(const QString& url, QByteArray* data = nullptr)
+    {
+        Outcome<int> o;
+        Client().DownloadBaseData(
+            url,
+            [&](const trv::TByteArray& bytes) {
+                ++o.successes;
+                o.mainThread = o.mainThread && OnMainThread();
+                if (data)
+                    *data = Bytes(bytes);
+            },
+            [&](const QString& e) {
+                ++o.errors;
+                o.mainThread = o.mainThread && OnMainThread();
+                o.error = e;
+            });
+        EXPECT_TRUE(WaitFor([&] { return o.Done(); }));
+        return o;
+    }
+
+    static FakeService* Http;
+    static FakeService* Https;
+};
+
+FakeService* ServiceClient::Http = nullptr;
+FakeService* ServiceClient::Https = nullptr;
+
+// Each outcome arrives once, on the main thread; a short wait after the
+// first makes a second one show.
+template <typename T> void ExpectSingleMainThreadCallback(const Outcome<T>& o)
+{
+    WaitFor([] { return false; }, 100);
+    EXPECT_EQ(o.successes + o.errors, 1);
+    EXPECT_TRUE(o.mainThread);
+}
+
+TEST_P(ServiceClient, LoginStatusTexts)
+{
+    struct Case
+    {
+        const char* status;
+        TLoginStatus value;
+    };
+    for (const Case& c : {Case{"OK", lamOK}, Case{"UserError", lamInvalidUsernamePassword},
+                          Case{"AccessError", lamNoAccess}, Case{"ok", lamError}, Case{"Maintenance", lamError}}) {
+        Server().SetConfig(Endpoint("login", {{QStringLiteral("status"), QLatin1String(c.status)}}));
+        std::unique_ptr<TUserInfo> user;
+        const auto o = Login(QStringLiteral("demo@example.com"), QStringLiteral("demo"), &user);
+        ASSERT_EQ(o.successes, 1) << c.status << ": " << o.error.toStdString();
+        EXPECT_EQ(o.status, c.value) << c.status;
+        if (c.value == lamOK) {
+            ASSERT_TRUE(user);
+            EXPECT_EQ(user->Name(), QStringLiteral("Demo User"));
+            EXPECT_EQ(user->Email(), QStringLiteral("demo@example.com"));
+            EXPECT_EQ(user->AccessToken(), QStringLiteral("tok-demo-1"));
+            EXPECT_EQ(user->Level(), QStringLiteral("2"));
+        }
+    }
+    for (const char* body : {"", "not xml at all", "<info status=\"OK\""}) {
+        Server().SetConfig(Endpoint("login", {{QStringLiteral("body"), QLatin1String(body)}}));
+        const auto o = Login();
+        ASSERT_EQ(o.successes, 1) << body;
+        EXPECT_EQ(o.status, lamError) << body;
+    }
+    Server().SetConfig({});
+    EXPECT_EQ(Login(QStringLiteral("demo@example.com"), QStringLiteral("wrong")).status, lamInvalidUsernamePassword);
+}
+
+TEST_P(ServiceClient, ListingStatusTexts)
+{
+    std::unique_ptr<TListing> listing;
+    const auto ok = Listing(&listing);
+    ASSERT_EQ(ok.status, lsamOK) << ok.error.toStdString();
+    ASSERT_EQ(listing->Count(), 1);
+    EXPECT_EQ(listing->Item(0).CountryCode(), QStringLiteral("NZ"));
+    ASSERT_EQ(listing->Item(0).Count(), 3);
+    EXPECT_EQ(listing->Item(0).Item(0).ForecastID(), QStringLiteral("E2.201311"));
+    EXPECT_EQ(listing->Item(0).Item(1).ForecastID(), QStringLiteral("E1.201311"));
+    EXPECT_EQ(listing->Item(0).Item(2).ForecastID(), QStringLiteral("E3.201310"));
+
+    struct Case
+    {
+        const char* status;
+        TListingStatus value;
+    };
+    for (const Case& c : {Case{"TokenError", lsamTokenError}, Case{"UserError", lsamUserError},
+                          Case{"AccessError", lsamAccessError}, Case{"Whatever", lsamOK}}) {
+        Server().SetConfig(Endpoint("listing", {{QStringLiteral("status"), QLatin1String(c.status)}}));
+        const auto o = Listing();
+        ASSERT_EQ(o.successes, 1) << c.status;
+        EXPECT_EQ(o.status, c.value) << c.status;
+    }
+    for (const char* body : {"garbage", "<listing status=\"OK\"><country name=\"a\" code=\"A\">"
+                                        "<forecast id=\"E1.201310\" pubdate=\"2013-13-01\"/></country></listing>"}) {
+        Server().SetConfig(Endpoint("listing", {{QStringLiteral("body"), QLatin1String(body)}}));
+        EXPECT_EQ(Listing().status, lsamError) << body;
+    }
+    Server().SetConfig({{QStringLiteral("users"), QJsonArray()}});
+    EXPECT_EQ(Listing().status, lsamTokenError) << "an unknown token";
+}
+
+TEST_P(ServiceClient, DownloadStatusTexts)
+{
+    QByteArray data;
+    std::vector<std::pair<int64_t, int64_t>> progress;
+    const auto ok = Download(QStringLiteral("E2.201311"), &data, &progress);
+    ASSERT_EQ(ok.status, dumOK) << ok.error.toStdString();
+    const QByteArray expected = FileBytes(QStringLiteral("forecasts/NZ_E2.201311.skpkg"));
+    EXPECT_EQ(data, expected);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().first, expected.size());
+    for (const auto& [pos, max] : progress)
+        EXPECT_TRUE(max == 0 || max == expected.size()) << "progress belongs to the package download only: " << max;
+
+    struct Case
+    {
+        const char* status;
+        TDownloadUrlStatus value;
+    };
+    for (const Case& c : {Case{"TokenError", dumTokenError}, Case{"UserError", dumUserError},
+                          Case{"AccessError", dumAccessError}, Case{"ForecastNotFound", dumForecastNotFound},
+                          Case{"BlobNotFound", dumForecastBlobNotFound}, Case{"UrlError", dumUrlError},
+                          Case{"Unknown", dumError}}) {
+        Server().SetConfig(Endpoint("downloadurl", {{QStringLiteral("status"), QLatin1String(c.status)}}));
+        Server().ClearLog();
+        const auto o = Download(QStringLiteral("E2.201311"));
+        ASSERT_EQ(o.successes, 1) << c.status;
+        EXPECT_EQ(o.status, c.value) << c.status;
+        EXPECT_EQ(Server().Requests().size(), 1) << "no second request after " << c.status;
+    }
+    Server().SetConfig(Endpoint("downloadurl", {{QStringLiteral("omit"), QJsonArray{QStringLiteral("url")}}}));
+    EXPECT_EQ(Download(QStringLiteral("E2.201311")).status, dumError) << "OK without its url";
+    Server().SetConfig({});
+    EXPECT_EQ(Download(QStringLiteral("E1.209901")).status, dumForecastNotFound);
+}
+
+TEST_P(ServiceClient, BaseDataInfoStatusTexts)
+{
+    std::unique_ptr<TBaseDataInfo> info;
+    const auto ok = BaseInfo(&info);
+    ASSERT_EQ(ok.status, bdiOK) << ok.error.toStdString();
+    EXPECT_EQ(info->CountryCode(), QStringLiteral("NZ"));
+    EXPECT_EQ(info->Version(), 3);
+    EXPECT_EQ(info->DownloadLink(), Server().BaseUrl() + QStringLiteral("/basedata/NZ.zip"));
+
+    struct Case
+    {
+        QJsonObject settings;
+        TBaseDataInfoStatus value;
+    };
+    const Case cases[] = {
+        {{{QStringLiteral("status"), QStringLiteral("NotFound")}}, bdiNotFound},
+        {{{QStringLiteral("status"), QStringLiteral("Other")}}, bdiError},
+        {{{QStringLiteral("omit"), QJsonArray{QStringLiteral("link")}}}, bdiError},
+        {{{QStringLiteral("body"), QStringLiteral("<info status=\"OK\"><version>7a</version><code>NZ</code>"
+                                                  "<link>https://x/y</link></info>")}},
+         bdiError},
+        {{{QStringLiteral("body"), QStringLiteral("not xml")}}, bdiError},
+    };
+    for (const Case& c : cases) {
+        Server().SetConfig(Endpoint("basedatainfo", c.settings));
+        const auto o = BaseInfo();
+        ASSERT_EQ(o.successes, 1);
+        EXPECT_EQ(o.status, c.value) << QJsonDocument(c.settings).toJson().constData();
+    }
+}
+
+TEST_P(ServiceClient, BaseDataDownload)
+{
+    QByteArray data;
+    const auto ok = BaseData(Server().BaseUrl() + QStringLiteral("/basedata/NZ.zip"), &data);
+    ASSERT_EQ(ok.successes, 1) << ok.error.toStdString();
+    EXPECT_EQ(data, FileBytes(QStringLiteral("base/NZ.zip")));
+
+    Server().SetConfig(Endpoint("basedata", {{QStringLiteral("chunked"), true}, {QStringLiteral("chunk_size"), 777}}));
+    QByteArray chunked;
+    EXPECT_EQ(BaseData(Server().BaseUrl() + QStringLiteral("/basedata/NZ.zip"), &chunked).successes, 1);
+    EXPECT_EQ(chunked, data);
+
+    Server().SetConfig(Endpoint("basedata", {{QStringLiteral("http_status"), 404}}));
+    const auto missing = BaseData(Server().BaseUrl() + QStringLiteral("/basedata/NZ.zip"));
+    EXPECT_EQ(missing.errors, 1);
+    EXPECT_FALSE(missing.error.isEmpty());
+}
+
+TEST_P(ServiceClient, FailuresReachTheErrorCallback)
+{
+    struct Case
+    {
+        const char* endpoint;
+        QJsonObject settings;
+    };
+    const Case cases[] = {
+        {"login", {{QStringLiteral("http_status"), 500}}},
+        {"login", {{QStringLiteral("drop"), true}}},
+        {"listing", {{QStringLiteral("http_status"), 403}}},
+        {"listing", {{QStringLiteral("drop_after_headers"), true}}},
+        {"downloadurl", {{QStringLiteral("http_status"), 502}}},
+        {"download", {{QStringLiteral("http_status"), 404}}},
+        {"download", {{QStringLiteral("drop_after_headers"), true}}},
+        {"basedatainfo", {{QStringLiteral("drop"), true}}},
+    };
+    for (const Case& c : cases) {
+        Server().SetConfig(Endpoint(c.endpoint, c.settings));
+        const QByteArray what = QByteArray(c.endpoint) + " " + QJsonDocument(c.settings).toJson(QJsonDocument::Compact);
+        const QString endpoint = QLatin1String(c.endpoint);
+        if (endpoint == QLatin1String("login")) {
+            const auto o = Login();
+            EXPECT_EQ(o.errors, 1) << what.constData();
+            ExpectSingleMainThreadCallback(o);
+        } else if (endpoint == QLatin1String("listing")) {
+            const auto o = Listing();
+            EXPECT_EQ(o.errors, 1) << what.constData();
+            ExpectSingleMainThreadCallback(o);
+        } else if (endpoint == QLatin1String("basedatainfo")) {
+            const auto o = BaseInfo();
+            EXPECT_EQ(o.errors, 1) << what.constData();
+            ExpectSingleMainThreadCallback(o);
+        } else {
+            const auto o = Download(QStringLiteral("E2.201311"));
+            EXPECT_EQ(o.errors, 1) << what.constData();
+            ExpectSingleMainThreadCallback(o);
+        }
+    }
+}
+
+TEST_P(ServiceClient, AStalledReplyReachesTheErrorCallback)
+{
+    trv::THttpTransportSettings::SetReadStallLimitMs(1000);
+    Server().SetConfig(Endpoint("listing", {{QStringLiteral("stall_after_headers"), 8}}));
+    const auto o = Listing();
+    EXPECT_EQ(o.errors, 1);
+    ExpectSingleMainThreadCallback(o);
+}
+
+TEST_P(ServiceClient, SuccessCallbacksRunOnTheMainThreadOnce)
+{
+    ExpectSingleMainThreadCallback(Login());
+    ExpectSingleMainThreadCallback(Listing());
+    ExpectSingleMainThreadCallback(Download(QStringLiteral("E2.201311")));
+    ExpectSingleMainThreadCallback(BaseInfo());
+}
+
+TEST_P(ServiceClient, RequestsCarryExactlyTheirParameters)
+{
+    ASSERT_EQ(Login(QStringLiteral("a b@example.com"), QString::fromUtf8("p&ss=w\xC3\xB6rd")).successes, 1);
+    ASSERT_EQ(Listing().successes, 1);
+    ASSERT_EQ(Download(QStringLiteral("E2.201311")).status, dumOK);
+    ASSERT_EQ(BaseInfo().status, bdiOK);
+    ASSERT_EQ(BaseData(Server().BaseUrl() + QStringLiteral("/basedata/NZ.zip")).successes, 1);
+
+    const QList<QJsonObject> r = Server().Requests();
+    ASSERT_EQ(r.size(), 6);
+    auto strings = [](const QJsonValue& v) {
+        QMap<QString, QString> out;
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            out.insert(it.key(), it.value().toString());
+        return out;
+    };
+    using Params = QMap<QString, QString>;
+    struct Expected
+    {
+        const char* method;
+        const char* path;
+        Params query;
+        Params form;
+    };
+    const Expected expected[] = {
+        {"POST", "/skviewerservice/login/", {},
+         {{QStringLiteral("username"), QStringLiteral("a b@example.com")},
+          {QStringLiteral("password"), QString::fromUtf8("p&ss=w\xC3\xB6rd")},
+          {QStringLiteral("v"), QStringLiteral("2")}}},
+        {"GET", "/skviewerservice/listing/",
+         {{QStringLiteral("tokenid"), QStringLiteral("tok-demo-1")}, {QStringLiteral("v"), QStringLiteral("2")}},
+         {}},
+        {"GET", "/skviewerservice/ForecastDownloadUrl/",
+         {{QStringLiteral("tokenid"), QStringLiteral("tok-demo-1")},
+          {QStringLiteral("countrycode"), QStringLiteral("NZ")},
+          {QStringLiteral("forecastid"), QStringLiteral("E2.201311")},
+          {QStringLiteral("v"), QStringLiteral("2")}},
+         {}},
+        {"GET", "/files/NZ_E2.201311.skpkg", {}, {}},
+        {"GET", "/skviewerservice/BaseDataInfo",
+         {{QStringLiteral("countrycode"), QStringLiteral("NZ")}, {QStringLiteral("v"), QStringLiteral("2")}},
+         {}},
+        {"GET", "/basedata/NZ.zip", {}, {}},
+    };
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r[i][QStringLiteral("method")].toString(), QLatin1String(expected[i].method));
+        EXPECT_EQ(r[i][QStringLiteral("path")].toString(), QLatin1String(expected[i].path));
+        EXPECT_EQ(strings(r[i][QStringLiteral("query")]), expected[i].query);
+        EXPECT_EQ(strings(r[i][QStringLiteral("form")]), expected[i].form);
+        const QJsonObject headers = r[i][QStringLiteral("headers")].toObject();
+        EXPECT_EQ(headers[QStringLiteral("User-Agent")].toString(), QStringLiteral("Mozilla/5.0 (Trevalonics)"));
+    }
+    EXPECT_TRUE(r[0][QStringLiteral("headers")][QStringLiteral("Content-Type")].toString().startsWith(
+        QStringLiteral("application/x-www-form-urlencoded")));
+    EXPECT_TRUE(r[0][QStringLiteral("rawquery")].toString().isEmpty()) << "the POST carries no query";
+}
+
+TEST_P(ServiceClient, DownloadAddressesMustBeSecure)
+{
+    for (const char* url : {"ftp://127.0.0.1/x.skpkg", "http://example.com/x.skpkg", "file:///etc/passwd",
+                            "http://10.0.0.1/x", "not a url"}) {
+        Server().SetConfig(Endpoint("downloadurl", {{QStringLiteral("url"), QLatin1String(url)}}));
+        Server().ClearLog();
+        const auto o = Download(QStringLiteral("E2.201311"));
+        EXPECT_EQ(o.errors, 1) << url;
+        EXPECT_EQ(Server().Requests().size(), 1) << url;
+        const auto b = BaseData(QLatin1String(url));
+        EXPECT_EQ(b.errors, 1) << url;
+        EXPECT_TRUE(b.mainThread);
+    }
+    EXPECT_TRUE(TSKViewerService::IsAllowedDownloadUrl(QStringLiteral("https://downloads.example.com/a.skpkg")));
+    EXPECT_TRUE(TSKViewerService::IsAllowedDownloadUrl(QStringLiteral("HTTPS://downloads.example.com/a")));
+    EXPECT_TRUE(TSKViewerService::IsAllowedDownloadUrl(QStringLiteral("http://127.0.0.1:8080/a")));
+    EXPECT_TRUE(TSKViewerService::IsAllowedDownloadUrl(QStringLiteral("http://localhost/a")));
+    EXPECT_TRUE(TSKViewerService::IsAllowedDownloadUrl(QStringLiteral("http://[::1]:9/a")));
+    EXPECT_FALSE(TSKViewerService::IsAllowedDownloadUrl(QStringLiteral("http://127.0.0.1.example.com/a")));
+    EXPECT_FALSE(TSKViewerService::IsAllowedDownloadUrl(QStringLiteral("https:///nohost")));
+}
+
+TEST_P(ServiceClient, OversizedRepliesAreRefused)
+{
+    const int64_t saved = TSKViewerService::MaxDownloadSize();
+    TSKViewerService::SetMaxDownloadSize(1000);
+    const auto o = BaseData(Server().BaseUrl() + QStringLiteral("/basedata/NZ.zip"));
+    TSKViewerService::SetMaxDownloadSize(saved);
+    EXPECT_EQ(o.errors, 1);
+    EXPECT_EQ(o.successes, 0);
+}
+
+TEST_P(ServiceClient, CallbacksArriveAfterTheClientIsGone)
+{
+    int done = 0;
+    {
+        TSKViewerService client(Server().BaseUrl());
+        client.Login(QStringLiteral("demo@example.com"), QStringLiteral("demo"),
+                     [&](std::unique_ptr<TUserInfo> u, TLoginStatus s) { done += (u && s == lamOK) ? 1 : 100; },
+                     [&](const QString&) { done += 100; });
+    }
+    EXPECT_TRUE(WaitFor([&] { return done > 0; }));
+    EXPECT_EQ(done, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ServiceClient, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "https" : "http"; });
+
+TEST(ServiceClientTls, AnUntrustedCertificateFails)
+{
+    trv::THttpTransportSettings::SetTrustedCaFile(FakeService::CaFile());
+    FakeService https(true);
+    ASSERT_TRUE(https.Running());
+    trv::THttpTransportSettings::SetTrustedCaFile(QString());
+    int errors = 0, successes = 0;
+    TSKViewerService(https.BaseUrl()).GetBaseDataInfo(
+        QStringLiteral("NZ"), [&](std::unique_ptr<TBaseDataInfo>, TBaseDataInfoStatus) { ++successes; },
+        [&](const QString&) { ++errors; });
+    EXPECT_TRUE(WaitFor([&] { return errors + successes > 0; }));
+    EXPECT_EQ(errors, 1) << "the test authority is not among the system's roots";
+}
+
+TEST(ServiceState, KeepsTheLatestObjects)
+{
+    TSKViewerServiceState state;
+    EXPECT_EQ(state.UserInfo(), nullptr);
+    state.SetUserInfo(std::make_unique<TUserInfo>(DemoUser));
+    state.SetUserInfo(std::make_unique<TUserInfo>(QStringLiteral("B"), QString(), QString(), QString()));
+    EXPECT_EQ(state.UserInfo()->Name(), QStringLiteral("B"));
+    state.SetListing(std::make_unique<TListing>());
+    EXPECT_EQ(state.Listing()->Count(), 0);
+}
+
+} // namespace
