@@ -1,5 +1,6 @@
 #include "trvDoubleArrayUtils.h"
 
+#include "trvArrayHelpers.h"
 #include "trvExceptions.h"
 #include "trvFloatUtils.h"
 
@@ -91,11 +92,6 @@ bool RowsMinMax(const Row* Rows, size_t RowCount, double Threshold, double& Min,
     return found;
 }
 
-template <typename T> std::vector<T> Reversed(const std::vector<T>& Values)
-{
-    return std::vector<T>(Values.rbegin(), Values.rend());
-}
-
 bool HoldsData(double Value, double NoDataValue, bool NoDataIsNaN)
 {
     return NoDataIsNaN ? !std::isnan(Value) : !SameValue(Value, NoDataValue);
@@ -157,22 +153,22 @@ bool DoubleArrayArrayGetMinMax(const TDoubleArrayArray& Rows, double Threshold, 
 
 TSingleArray SingleArrayReverse(const TSingleArray& Values)
 {
-    return Reversed(Values);
+    return TArrayUtils::Reverse(Values);
 }
 
 TDoubleArray DoubleArrayReverse(const TDoubleArray& Values)
 {
-    return Reversed(Values);
+    return TArrayUtils::Reverse(Values);
 }
 
 TSingleArrayArray SingleArrayArrayReverse(const TSingleArrayArray& Rows)
 {
-    return Reversed(Rows);
+    return TArrayUtils::Reverse(Rows);
 }
 
 TDoubleArrayArray DoubleArrayArrayReverse(const TDoubleArrayArray& Rows)
 {
-    return Reversed(Rows);
+    return TArrayUtils::Reverse(Rows);
 }
 
 bool DoubleArrayGetDataRect(const TDoubleArrayArray& Source, double NoDataValue, TDataRect& DataRect)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace trv {
 
@@ -74,16 +75,69 @@ template <typename T, typename Less> void HeapSort(std::vector<T>& A, size_t N, 
     }
 }
 
-template <typename T> void Resize(std::vector<T>& Buffer, int32_t nItems, bool DoCopy)
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+template <typename T> const T& TBasedArray<T>::At(int32_t Index, const char* Operation) const
 {
+    if (Index < fBase || Index > fLast)
+        RaiseIndex(Operation, "Index = ", Index);
+    return Buffer[Index - fBase];
+}
+
+template <typename T> T& TBasedArray<T>::At(int32_t Index, const char* Operation)
+{
+    return const_cast<T&>(std::as_const(*this).At(Index, Operation));
+}
+
+template <typename T>
+void TBasedArray<T>::Resize(int32_t BaseIn, int32_t nItems, bool DoCopy, const char* UninitialisedMessage)
+{
+    if (DoCopy && Buffer.empty())
+        throw EGridException(QString::fromLatin1(UninitialisedMessage));
     const size_t n = nItems > 0 ? static_cast<size_t>(nItems) : 0;
     if (DoCopy)
         Buffer.resize(n, T{});
     else
         Buffer.assign(n, T{});
+    fCount = static_cast<int32_t>(Buffer.size());
+    SetBase(BaseIn);
 }
 
-} // namespace
+template <typename T> void TBasedArray<T>::SetElements(std::vector<T> Values, int32_t BaseIn)
+{
+    Buffer = std::move(Values);
+    fCount = static_cast<int32_t>(Buffer.size());
+    SetBase(BaseIn);
+}
+
+template <typename T> void TBasedArray<T>::Copy(TBasedArray& CopyTo) const
+{
+    std::copy_n(Buffer.begin(), std::min(fCount, CopyTo.fCount), CopyTo.Buffer.begin());
+}
+
+template <typename T> void TBasedArray<T>::CopyToArray(std::span<T> Dest) const
+{
+    std::copy_n(Buffer.begin(), std::min<size_t>(Buffer.size(), Dest.size()), Dest.begin());
+}
+
+template <typename T> void TBasedArray<T>::GetMinAndMax(T& Min, T& Max) const
+{
+    if (Buffer.empty())
+        return;
+    Min = Buffer[0];
+    Max = Buffer[0];
+    for (T v : Buffer) {
+        if (v < Min)
+            Min = v;
+        else if (v > Max)
+            Max = v;
+    }
+}
+
+template class TBasedArray<float>;
+template class TBasedArray<int32_t>;
 
 // ---------------------------------------------------------------------------
 
@@ -91,49 +145,7 @@ TFloatArray::TFloatArray(int32_t nItems)
 {
     if (nItems < 1)
         throw EGridException(QStringLiteral("Can't create a float array with a dimension less than 1"));
-    Buffer.assign(nItems, 0.0f);
-    fCount = nItems;
-    SetBase(1);
-}
-
-void TFloatArray::SetBase(int32_t Value)
-{
-    fBase = Value;
-    fLast = fBase + fCount - 1;
-}
-
-float TFloatArray::GetFloat(int32_t Index) const
-{
-    if (Index < fBase || Index > fLast)
-        RaiseIndex("Index out of bounds in TFloatArray.GetFloat", "Index = ", Index);
-    return Buffer[Index - fBase];
-}
-
-void TFloatArray::WriteFloat(int32_t Index, float Value)
-{
-    if (Index < fBase || Index > fLast)
-        RaiseIndex("Index out of bounds in TFloatArray.WriteFloat", "Index = ", Index);
-    Buffer[Index - fBase] = Value;
-}
-
-void TFloatArray::SetSize(int32_t BaseIn, int32_t nItems, bool DoCopy)
-{
-    if (DoCopy && Buffer.empty())
-        throw EGridException(QStringLiteral("Can't resize and copy an uninitialised TFloatArray"));
-    Resize(Buffer, nItems, DoCopy);
-    fCount = static_cast<int32_t>(Buffer.size());
-    SetBase(BaseIn);
-}
-
-void TFloatArray::Copy(TFloatArray& CopyTo) const
-{
-    const int32_t n = std::min(fCount, CopyTo.fCount);
-    std::copy_n(Buffer.begin(), n, CopyTo.Buffer.begin());
-}
-
-void TFloatArray::CopyToArray(std::span<float> Dest) const
-{
-    std::copy_n(Buffer.begin(), std::min<size_t>(Buffer.size(), Dest.size()), Dest.begin());
+    SetElements(TSingleArray(nItems, 0.0f), 1);
 }
 
 void TFloatArray::CopyFrom(std::span<const float> Source, int32_t SourceStart, int32_t DestStart,
@@ -165,20 +177,6 @@ TSingleArray TFloatArray::GetValues(int32_t StartIndex, int32_t Count) const
     for (int32_t i = 0; i < Count; ++i)
         values.push_back(GetFloat(StartIndex + i));
     return values;
-}
-
-void TFloatArray::GetMinAndMax(float& Min, float& Max) const
-{
-    if (Buffer.empty())
-        return;
-    Min = Buffer[0];
-    Max = Buffer[0];
-    for (float v : Buffer) {
-        if (v < Min)
-            Min = v;
-        else if (v > Max)
-            Max = v;
-    }
 }
 
 void TFloatArray::Sort()
@@ -274,63 +272,7 @@ void TFloatArray::SaveToCSVFile(const QString& FileName) const
 
 TIntArray::TIntArray(int32_t nItems)
 {
-    Buffer.assign(nItems > 0 ? nItems : 0, 0);
-    fCount = static_cast<int32_t>(Buffer.size());
-    SetBase(1);
-}
-
-void TIntArray::SetBase(int32_t Value)
-{
-    fBase = Value;
-    fLast = fBase + fCount - 1;
-}
-
-int32_t TIntArray::GetInt(int32_t Index) const
-{
-    if (Index < fBase || Index > fLast)
-        RaiseIndex("Index out of bounds in TIntArray.GetInt", "Index = ", Index);
-    return Buffer[Index - fBase];
-}
-
-void TIntArray::WriteInt(int32_t Index, int32_t Value)
-{
-    if (Index < fBase || Index > fLast)
-        RaiseIndex("Index out of bounds in TIntArray.WriteInt", "Index = ", Index);
-    Buffer[Index - fBase] = Value;
-}
-
-void TIntArray::SetSize(int32_t BaseIn, int32_t nItems, bool DoCopy)
-{
-    if (DoCopy && Buffer.empty())
-        throw EGridException(QStringLiteral("Can't resize and copy an uninitialised TIntArray"));
-    Resize(Buffer, nItems, DoCopy);
-    fCount = static_cast<int32_t>(Buffer.size());
-    SetBase(BaseIn);
-}
-
-void TIntArray::Copy(TIntArray& CopyTo) const
-{
-    const int32_t n = std::min(fCount, CopyTo.fCount);
-    std::copy_n(Buffer.begin(), n, CopyTo.Buffer.begin());
-}
-
-void TIntArray::CopyToArray(std::span<int32_t> Dest) const
-{
-    std::copy_n(Buffer.begin(), std::min<size_t>(Buffer.size(), Dest.size()), Dest.begin());
-}
-
-void TIntArray::GetMinAndMax(int32_t& Min, int32_t& Max) const
-{
-    if (Buffer.empty())
-        return;
-    Min = Buffer[0];
-    Max = Buffer[0];
-    for (int32_t v : Buffer) {
-        if (v < Min)
-            Min = v;
-        else if (v > Max)
-            Max = v;
-    }
+    SetElements(TIntBuffer(nItems > 0 ? nItems : 0, 0), 1);
 }
 
 void TIntArray::Sort(TIntArray& SortTo) const
@@ -416,35 +358,6 @@ void TAbstractGrid::AllocateMem(void* index)
 
 // ---------------------------------------------------------------------------
 
-TFloatGrid::TFloatGrid(int32_t Xnum, int32_t Ynum)
-    : TAbstractGrid(Xnum, Ynum), fmem(static_cast<size_t>(Xnum) * Ynum, 0.0f)
-{
-    AllocateMem(fmem.data());
-}
-
-float TFloatGrid::Get(int32_t X, int32_t Y) const
-{
-    CheckBounds(X, Y);
-    return fmem[Index(X, Y)];
-}
-
-void TFloatGrid::Put(int32_t X, int32_t Y, float Value)
-{
-    CheckBounds(X, Y);
-    fmem[Index(X, Y)] = Value;
-}
-
-void TFloatGrid::Initialise(float inival)
-{
-    std::fill(fmem.begin(), fmem.end(), inival);
-}
-
-void TFloatGrid::Copy(TFloatGrid* GridOut) const
-{
-    if (GridOut)
-        std::copy_n(fmem.begin(), std::min(fmem.size(), GridOut->fmem.size()), GridOut->fmem.begin());
-}
-
 void TFloatGrid::FlipVert()
 {
     const TFloatBuffer copy = fmem;
@@ -461,54 +374,7 @@ void TFloatGrid::FlipHoriz()
             fmem[Index(x, y)] = copy[Index(fBaseX + fLastX - x, y)];
 }
 
-std::unique_ptr<TFloatArray> TFloatGrid::ColToFloatArray(int32_t Col) const
-{
-    auto values = std::make_unique<TFloatArray>(fCountY);
-    for (int32_t y = 0; y < fCountY; ++y)
-        values->Buffer[y] = Get(Col, fBaseY + y);
-    return values;
-}
-
-std::unique_ptr<TFloatArray> TFloatGrid::RowToFloatArray(int32_t Row) const
-{
-    auto values = std::make_unique<TFloatArray>(fCountX);
-    for (int32_t x = 0; x < fCountX; ++x)
-        values->Buffer[x] = Get(fBaseX + x, Row);
-    return values;
-}
-
-// ---------------------------------------------------------------------------
-
-TDoubleGrid::TDoubleGrid(int32_t Xnum, int32_t Ynum)
-    : TAbstractGrid(Xnum, Ynum), fmem(static_cast<size_t>(Xnum) * Ynum, 0.0)
-{
-    AllocateMem(fmem.data());
-}
-
-double TDoubleGrid::Get(int32_t X, int32_t Y) const
-{
-    CheckBounds(X, Y);
-    return fmem[Index(X, Y)];
-}
-
-void TDoubleGrid::Put(int32_t X, int32_t Y, double Value)
-{
-    CheckBounds(X, Y);
-    fmem[Index(X, Y)] = Value;
-}
-
-void TDoubleGrid::Initialise()
-{
-    std::fill(fmem.begin(), fmem.end(), 0.0);
-}
-
-void TDoubleGrid::Copy(TDoubleGrid* GridOut) const
-{
-    if (GridOut)
-        std::copy_n(fmem.begin(), std::min(fmem.size(), GridOut->fmem.size()), GridOut->fmem.begin());
-}
-
-std::unique_ptr<TFloatArray> TDoubleGrid::ColToFloatArray(int32_t Col) const
+template <typename T> std::unique_ptr<TFloatArray> TCellGrid<T>::ColumnAsFloats(int32_t Col) const
 {
     auto values = std::make_unique<TFloatArray>(fCountY);
     for (int32_t y = 0; y < fCountY; ++y)
@@ -516,7 +382,7 @@ std::unique_ptr<TFloatArray> TDoubleGrid::ColToFloatArray(int32_t Col) const
     return values;
 }
 
-std::unique_ptr<TFloatArray> TDoubleGrid::RowToFloatArray(int32_t Row) const
+template <typename T> std::unique_ptr<TFloatArray> TCellGrid<T>::RowAsFloats(int32_t Row) const
 {
     auto values = std::make_unique<TFloatArray>(fCountX);
     for (int32_t x = 0; x < fCountX; ++x)
@@ -524,41 +390,15 @@ std::unique_ptr<TFloatArray> TDoubleGrid::RowToFloatArray(int32_t Row) const
     return values;
 }
 
-// ---------------------------------------------------------------------------
+template class TCellGrid<float>;
+template class TCellGrid<double>;
 
-TObjectGrid::TObjectGrid(int32_t Xnum, int32_t Ynum)
-    : TAbstractGrid(Xnum, Ynum), fmem(static_cast<size_t>(Xnum) * Ynum, nullptr)
-{
-    AllocateMem(static_cast<void*>(fmem.data()));
-}
+// ---------------------------------------------------------------------------
 
 TObjectGrid::~TObjectGrid()
 {
     for (QObject* object : fmem)
         delete object;
-}
-
-QObject* TObjectGrid::Get(int32_t X, int32_t Y) const
-{
-    CheckBounds(X, Y);
-    return fmem[Index(X, Y)];
-}
-
-void TObjectGrid::Put(int32_t X, int32_t Y, QObject* Value)
-{
-    CheckBounds(X, Y);
-    fmem[Index(X, Y)] = Value;
-}
-
-void TObjectGrid::Copy(TObjectGrid* GridOut) const
-{
-    if (GridOut)
-        std::copy_n(fmem.begin(), std::min(fmem.size(), GridOut->fmem.size()), GridOut->fmem.begin());
-}
-
-void TObjectGrid::Initialise()
-{
-    std::fill(fmem.begin(), fmem.end(), nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,10 +6,13 @@
 #include <QObject>
 #include <QString>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace trv {
 
@@ -22,33 +25,74 @@ public:
 // True when the value is to be removed.
 using TFloatFilterFunction = std::function<bool(float Value, void* Param)>;
 
-// 32-bit floats indexed from a movable first index (Base, 1 after creation).
-class TFloatArray
+// Elements indexed from a movable first index (Base, 1 after creation). The
+// float and integer arrays share this; each names itself in its messages.
+template <typename T> class TBasedArray
+{
+public:
+    int32_t Base() const { return fBase; }
+    void SetBase(int32_t Value)
+    {
+        fBase = Value;
+        fLast = fBase + fCount - 1;
+    }
+    int32_t Last() const { return fLast; }
+    int32_t Count() const { return fCount; }
+
+    // Copies the first min(Count, CopyTo.Count) values position by position.
+    void Copy(TBasedArray& CopyTo) const;
+    // Copies as many values as the caller's array holds (at most Count).
+    void CopyToArray(std::span<T> Dest) const;
+    // Leaves Min and Max alone when the array is empty.
+    void GetMinAndMax(T& Min, T& Max) const;
+
+    // The elements; index i lies at position i - Base.
+    std::vector<T> Buffer;
+
+protected:
+    TBasedArray() = default;
+    ~TBasedArray() = default;
+
+    // Index outside Base..Last raises EGridException with Operation as its
+    // first line.
+    const T& At(int32_t Index, const char* Operation) const;
+    T& At(int32_t Index, const char* Operation);
+    // Resizing with DoCopy an array without elements raises with UninitialisedMessage.
+    void Resize(int32_t BaseIn, int32_t nItems, bool DoCopy, const char* UninitialisedMessage);
+    void SetElements(std::vector<T> Values, int32_t BaseIn);
+
+    int32_t fBase = 1;
+    int32_t fLast = 0;
+    int32_t fCount = 0;
+};
+
+extern template class TBasedArray<float>;
+extern template class TBasedArray<int32_t>;
+
+// 32-bit floats indexed from a movable first index.
+class TFloatArray : public TBasedArray<float>
 {
 public:
     // nItems < 1 raises EGridException.
     explicit TFloatArray(int32_t nItems);
 
-    int32_t Base() const { return fBase; }
-    void SetBase(int32_t Value);
-    int32_t Last() const { return fLast; }
-    int32_t Count() const { return fCount; }
     int32_t GraphInc() const { return fGraphInc; }
     void SetGraphInc(int32_t Value) { fGraphInc = Value; }
 
-    float GetFloat(int32_t Index) const;
-    void WriteFloat(int32_t Index, float Value);
-    void SetSize(int32_t BaseIn, int32_t nItems, bool DoCopy);
-    // Copies the first min(Count, CopyTo.Count) values position by position.
-    void Copy(TFloatArray& CopyTo) const;
-    // Copies as many values as the caller's array holds (at most Count).
-    void CopyToArray(std::span<float> Dest) const;
+    float GetFloat(int32_t Index) const { return At(Index, "Index out of bounds in TFloatArray.GetFloat"); }
+    void WriteFloat(int32_t Index, float Value)
+    {
+        At(Index, "Index out of bounds in TFloatArray.WriteFloat") = Value;
+    }
+    void SetSize(int32_t BaseIn, int32_t nItems, bool DoCopy)
+    {
+        Resize(BaseIn, nItems, DoCopy, "Can't resize and copy an uninitialised TFloatArray");
+    }
     // Positions count from 0 in both arrays.
     void CopyFrom(std::span<const float> Source, int32_t SourceStart, int32_t DestStart, int32_t Count);
     TSingleArray GetRange(int32_t StartIndex, int32_t EndIndex) const;
     TSingleArray GetValues(int32_t StartIndex, int32_t Count) const;
     TSingleArray ToArray() const { return Buffer; }
-    void GetMinAndMax(float& Min, float& Max) const;
     void Sort();
     // Sorts in place; element i of the result is the former position (1-based)
     // of the value now at position i.
@@ -62,44 +106,29 @@ public:
     // "Index,Value", then one "index,value" line per element.
     void SaveToCSVFile(const QString& FileName) const;
 
-    // The elements; index i lies at position i - Base.
-    TFloatBuffer Buffer;
-
 private:
-    int32_t fBase = 1;
-    int32_t fLast = 0;
-    int32_t fCount = 0;
     int32_t fGraphInc = 1;
 };
 
-class TIntArray
+class TIntArray : public TBasedArray<int32_t>
 {
 public:
     // nItems 0 (or less) gives an array without elements.
     explicit TIntArray(int32_t nItems);
 
-    int32_t Base() const { return fBase; }
-    void SetBase(int32_t Value);
-    int32_t Last() const { return fLast; }
-    int32_t Count() const { return fCount; }
-
-    int32_t GetInt(int32_t Index) const;
-    void WriteInt(int32_t Index, int32_t Value);
-    void SetSize(int32_t BaseIn, int32_t nItems, bool DoCopy);
-    void Copy(TIntArray& CopyTo) const;
-    void CopyToArray(std::span<int32_t> Dest) const;
-    void GetMinAndMax(int32_t& Min, int32_t& Max) const;
+    int32_t GetInt(int32_t Index) const { return At(Index, "Index out of bounds in TIntArray.GetInt"); }
+    void WriteInt(int32_t Index, int32_t Value)
+    {
+        At(Index, "Index out of bounds in TIntArray.WriteInt") = Value;
+    }
+    void SetSize(int32_t BaseIn, int32_t nItems, bool DoCopy)
+    {
+        Resize(BaseIn, nItems, DoCopy, "Can't resize and copy an uninitialised TIntArray");
+    }
     // Copies into SortTo (unless it is this array), then sorts SortTo.
     void Sort(TIntArray& SortTo) const;
     // The values outside Min..Max; an empty array with Base 0 when none is left.
     std::unique_ptr<TIntArray> Clean(int32_t Min, int32_t Max) const;
-
-    TIntBuffer Buffer;
-
-private:
-    int32_t fBase = 1;
-    int32_t fLast = 0;
-    int32_t fCount = 0;
 };
 
 // Cells addressed (X, Y) from movable first indexes, stored row by row.
@@ -143,58 +172,77 @@ protected:
     int32_t fCountY;
 };
 
-class TFloatGrid : public TAbstractGrid
+// A grid whose cells are values of T, held by the grid.
+template <typename T> class TCellGrid : public TAbstractGrid
 {
 public:
-    TFloatGrid(int32_t Xnum, int32_t Ynum);
-
     // Outside the grid raises EGridException (CheckBounds).
-    float Get(int32_t X, int32_t Y) const;
-    void Put(int32_t X, int32_t Y, float Value);
-    void Initialise(float inival);
-    void Copy(TFloatGrid* GridOut) const;
+    T Get(int32_t X, int32_t Y) const
+    {
+        CheckBounds(X, Y);
+        return fmem[Index(X, Y)];
+    }
+    void Put(int32_t X, int32_t Y, T Value)
+    {
+        CheckBounds(X, Y);
+        fmem[Index(X, Y)] = Value;
+    }
+    // Copies the cells position by position, as many as both grids hold.
+    void Copy(TCellGrid* GridOut) const
+    {
+        if (GridOut)
+            std::copy_n(fmem.begin(), std::min(fmem.size(), GridOut->fmem.size()), GridOut->fmem.begin());
+    }
+
+protected:
+    TCellGrid(int32_t Xnum, int32_t Ynum)
+        : TAbstractGrid(Xnum, Ynum), fmem(static_cast<size_t>(Xnum) * Ynum, T{})
+    {
+        AllocateMem(static_cast<void*>(fmem.data()));
+    }
+    void Fill(T Value) { std::fill(fmem.begin(), fmem.end(), Value); }
+    // A column or row as floats (cells converted to 32-bit floats).
+    std::unique_ptr<TFloatArray> ColumnAsFloats(int32_t Col) const;
+    std::unique_ptr<TFloatArray> RowAsFloats(int32_t Row) const;
+
+    std::vector<T> fmem;
+};
+
+extern template class TCellGrid<float>;
+extern template class TCellGrid<double>;
+
+class TFloatGrid : public TCellGrid<float>
+{
+public:
+    TFloatGrid(int32_t Xnum, int32_t Ynum) : TCellGrid(Xnum, Ynum) {}
+
+    void Initialise(float inival) { Fill(inival); }
     void FlipVert();
     void FlipHoriz();
-    std::unique_ptr<TFloatArray> ColToFloatArray(int32_t Col) const;
-    std::unique_ptr<TFloatArray> RowToFloatArray(int32_t Row) const;
-
-private:
-    TFloatBuffer fmem;
+    std::unique_ptr<TFloatArray> ColToFloatArray(int32_t Col) const { return ColumnAsFloats(Col); }
+    std::unique_ptr<TFloatArray> RowToFloatArray(int32_t Row) const { return RowAsFloats(Row); }
 };
 
-class TDoubleGrid : public TAbstractGrid
+class TDoubleGrid : public TCellGrid<double>
 {
 public:
-    TDoubleGrid(int32_t Xnum, int32_t Ynum);
+    TDoubleGrid(int32_t Xnum, int32_t Ynum) : TCellGrid(Xnum, Ynum) {}
 
-    double Get(int32_t X, int32_t Y) const;
-    void Put(int32_t X, int32_t Y, double Value);
-    void Initialise();
-    void Copy(TDoubleGrid* GridOut) const;
-    std::unique_ptr<TFloatArray> ColToFloatArray(int32_t Col) const;
-    std::unique_ptr<TFloatArray> RowToFloatArray(int32_t Row) const;
-
-private:
-    TDoubleBuffer fmem;
+    void Initialise() { Fill(0.0); }
+    std::unique_ptr<TFloatArray> ColToFloatArray(int32_t Col) const { return ColumnAsFloats(Col); }
+    std::unique_ptr<TFloatArray> RowToFloatArray(int32_t Row) const { return RowAsFloats(Row); }
 };
 
-// Owns the objects in its cells: destroying the grid deletes them.
-class TObjectGrid : public TAbstractGrid
+// Owns the objects in its cells: destroying the grid deletes them. Put does
+// not delete an object it replaces; Copy gives GridOut the same references.
+class TObjectGrid : public TCellGrid<QObject*>
 {
 public:
-    TObjectGrid(int32_t Xnum, int32_t Ynum);
+    TObjectGrid(int32_t Xnum, int32_t Ynum) : TCellGrid(Xnum, Ynum) {}
     ~TObjectGrid() override;
 
-    QObject* Get(int32_t X, int32_t Y) const;
-    // Does not delete an object it replaces.
-    void Put(int32_t X, int32_t Y, QObject* Value);
-    // GridOut receives the same references.
-    void Copy(TObjectGrid* GridOut) const;
     // Empties every cell without deleting.
-    void Initialise();
-
-private:
-    std::vector<QObject*> fmem;
+    void Initialise() { Fill(nullptr); }
 };
 
 class TCube : public TAbstractGrid

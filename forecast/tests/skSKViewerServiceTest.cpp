@@ -1,5 +1,5 @@
-#include "skFakeService.h"
 #include "skSKViewerService.h"
+#include "skFakeService.h"
 #include "skTestHelpers.h"
 
 #include "trvHttpTransport.h"
@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -49,10 +50,31 @@ template <typename Status> struct Outcome
     std::optional<Status> status;
     QString error;
     bool Done() const { return successes + errors > 0; }
+
+    void Succeeded(std::optional<Status> Reported = std::nullopt)
+    {
+        ++successes;
+        mainThread = mainThread && OnMainThread();
+        if (Reported)
+            status = Reported;
+    }
+    // The error callback every operation takes.
+    std::function<void(const QString&)> OnError()
+    {
+        return [this](const QString& e) {
+            ++errors;
+            mainThread = mainThread && OnMainThread();
+            error = e;
+        };
+    }
+    void Await() const
+    {
+        EXPECT_TRUE(sktest::WaitFor([this] { return Done(); }));
+    }
 };
 
-const TUserInfo DemoUser(QStringLiteral("Demo User"), QStringLiteral("demo@example.com"), QStringLiteral("tok-demo-1"),
-                         QStringLiteral("2"));
+const TUserInfo DemoUser(QStringLiteral("Demo User"), QStringLiteral("demo@example.com"),
+                         QStringLiteral("tok-demo-1"), QStringLiteral("2"));
 
 class ServiceClient : public testing::TestWithParam<bool>
 {
@@ -77,31 +99,30 @@ protected:
         Server().ClearLog();
         trv::THttpTransportSettings::SetTrustedCaFile(FakeService::CaFile());
     }
-    void TearDown() override { trv::THttpTransportSettings::SetReadStallLimitMs(trv::THttpTransportSettings::DefaultReadStallLimitMs); }
+    void TearDown() override
+    {
+        trv::THttpTransportSettings::SetReadStallLimitMs(
+            trv::THttpTransportSettings::DefaultReadStallLimitMs);
+    }
 
     FakeService& Server() { return GetParam() ? *Https : *Http; }
     TSKViewerService Client() { return TSKViewerService(Server().BaseUrl()); }
 
     Outcome<TLoginStatus> Login(const QString& user = QStringLiteral("demo@example.com"),
-                                const QString& password = QStringLiteral("demo"), std::unique_ptr<TUserInfo>* got = nullptr)
+                                const QString& password = QStringLiteral("demo"),
+                                std::unique_ptr<TUserInfo>* got = nullptr)
     {
         Outcome<TLoginStatus> o;
         Client().Login(
             user, password,
             [&](std::unique_ptr<TUserInfo> info, TLoginStatus status) {
-                ++o.successes;
-                o.mainThread = o.mainThread && OnMainThread();
-                o.status = status;
+                o.Succeeded(status);
                 EXPECT_EQ(info != nullptr, status == lamOK);
                 if (got)
                     *got = std::move(info);
             },
-            [&](const QString& e) {
-                ++o.errors;
-                o.mainThread = o.mainThread && OnMainThread();
-                o.error = e;
-            });
-        EXPECT_TRUE(WaitFor([&] { return o.Done(); }));
+            o.OnError());
+        o.Await();
         return o;
     }
 
@@ -111,19 +132,13 @@ protected:
         Client().GetForecastListing(
             DemoUser,
             [&](std::unique_ptr<TListing> listing, TListingStatus status) {
-                ++o.successes;
-                o.mainThread = o.mainThread && OnMainThread();
-                o.status = status;
+                o.Succeeded(status);
                 EXPECT_EQ(listing != nullptr, status == lsamOK);
                 if (got)
                     *got = std::move(listing);
             },
-            [&](const QString& e) {
-                ++o.errors;
-                o.mainThread = o.mainThread && OnMainThread();
-                o.error = e;
-            });
-        EXPECT_TRUE(WaitFor([&] { return o.Done(); }));
+            o.OnError());
+        o.Await();
         return o;
     }
 
@@ -135,22 +150,16 @@ protected:
         Client().DownloadForecast(
             DemoUser, QStringLiteral("NZ"), id,
             [&](const trv::TByteArray& bytes, TDownloadUrlStatus status) {
-                ++o.successes;
-                o.mainThread = o.mainThread && OnMainThread();
-                o.status = status;
+                o.Succeeded(status);
                 EXPECT_EQ(bytes.empty(), status != dumOK);
                 if (data)
                     *data = Bytes(bytes);
             },
-            [&](const QString& e) {
-                ++o.errors;
-                o.mainThread = o.mainThread && OnMainThread();
-                o.error = e;
-            },
+            o.OnError(),
             // Progress arrives on the worker; the callbacks above are on the
             // main thread only after it, so no lock is needed to read it.
             [progressList](int64_t pos, int64_t max) { progressList->emplace_back(pos, max); });
-        EXPECT_TRUE(WaitFor([&] { return o.Done(); }));
+        o.Await();
         if (progress)
             *progress = *progressList;
         return o;
@@ -162,19 +171,13 @@ protected:
         Client().GetBaseDataInfo(
             QStringLiteral("NZ"),
             [&](std::unique_ptr<TBaseDataInfo> info, TBaseDataInfoStatus status) {
-                ++o.successes;
-                o.mainThread = o.mainThread && OnMainThread();
-                o.status = status;
+                o.Succeeded(status);
                 EXPECT_EQ(info != nullptr, status == bdiOK);
                 if (got)
                     *got = std::move(info);
             },
-            [&](const QString& e) {
-                ++o.errors;
-                o.mainThread = o.mainThread && OnMainThread();
-                o.error = e;
-            });
-        EXPECT_TRUE(WaitFor([&] { return o.Done(); }));
+            o.OnError());
+        o.Await();
         return o;
     }
 
@@ -184,17 +187,12 @@ protected:
         Client().DownloadBaseData(
             url,
             [&](const trv::TByteArray& bytes) {
-                ++o.successes;
-                o.mainThread = o.mainThread && OnMainThread();
+                o.Succeeded();
                 if (data)
                     *data = Bytes(bytes);
             },
-            [&](const QString& e) {
-                ++o.errors;
-                o.mainThread = o.mainThread && OnMainThread();
-                o.error = e;
-            });
-        EXPECT_TRUE(WaitFor([&] { return o.Done(); }));
+            o.OnError());
+        o.Await();
         return o;
     }
 
@@ -221,8 +219,9 @@ TEST_P(ServiceClient, LoginStatusTexts)
         const char* status;
         TLoginStatus value;
     };
-    for (const Case& c : {Case{"OK", lamOK}, Case{"UserError", lamInvalidUsernamePassword},
-                          Case{"AccessError", lamNoAccess}, Case{"ok", lamError}, Case{"Maintenance", lamError}}) {
+    for (const Case& c :
+         {Case{"OK", lamOK}, Case{"UserError", lamInvalidUsernamePassword}, Case{"AccessError", lamNoAccess},
+          Case{"ok", lamError}, Case{"Maintenance", lamError}}) {
         Server().SetConfig(Endpoint("login", {{QStringLiteral("status"), QLatin1String(c.status)}}));
         std::unique_ptr<TUserInfo> user;
         const auto o = Login(QStringLiteral("demo@example.com"), QStringLiteral("demo"), &user);
@@ -243,7 +242,8 @@ TEST_P(ServiceClient, LoginStatusTexts)
         EXPECT_EQ(o.status, lamError) << body;
     }
     Server().SetConfig({});
-    EXPECT_EQ(Login(QStringLiteral("demo@example.com"), QStringLiteral("wrong")).status, lamInvalidUsernamePassword);
+    EXPECT_EQ(Login(QStringLiteral("demo@example.com"), QStringLiteral("wrong")).status,
+              lamInvalidUsernamePassword);
 }
 
 TEST_P(ServiceClient, ListingStatusTexts)
@@ -270,8 +270,9 @@ TEST_P(ServiceClient, ListingStatusTexts)
         ASSERT_EQ(o.successes, 1) << c.status;
         EXPECT_EQ(o.status, c.value) << c.status;
     }
-    for (const char* body : {"garbage", "<listing status=\"OK\"><country name=\"a\" code=\"A\">"
-                                        "<forecast id=\"E1.201310\" pubdate=\"2013-13-01\"/></country></listing>"}) {
+    for (const char* body :
+         {"garbage", "<listing status=\"OK\"><country name=\"a\" code=\"A\">"
+                     "<forecast id=\"E1.201310\" pubdate=\"2013-13-01\"/></country></listing>"}) {
         Server().SetConfig(Endpoint("listing", {{QStringLiteral("body"), QLatin1String(body)}}));
         EXPECT_EQ(Listing().status, lsamError) << body;
     }
@@ -290,7 +291,8 @@ TEST_P(ServiceClient, DownloadStatusTexts)
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back().first, expected.size());
     for (const auto& [pos, max] : progress)
-        EXPECT_TRUE(max == 0 || max == expected.size()) << "progress belongs to the package download only: " << max;
+        EXPECT_TRUE(max == 0 || max == expected.size())
+            << "progress belongs to the package download only: " << max;
 
     struct Case
     {
@@ -308,7 +310,8 @@ TEST_P(ServiceClient, DownloadStatusTexts)
         EXPECT_EQ(o.status, c.value) << c.status;
         EXPECT_EQ(Server().Requests().size(), 1) << "no second request after " << c.status;
     }
-    Server().SetConfig(Endpoint("downloadurl", {{QStringLiteral("omit"), QJsonArray{QStringLiteral("url")}}}));
+    Server().SetConfig(
+        Endpoint("downloadurl", {{QStringLiteral("omit"), QJsonArray{QStringLiteral("url")}}}));
     EXPECT_EQ(Download(QStringLiteral("E2.201311")).status, dumError) << "OK without its url";
     Server().SetConfig({});
     EXPECT_EQ(Download(QStringLiteral("E1.209901")).status, dumForecastNotFound);
@@ -352,7 +355,8 @@ TEST_P(ServiceClient, BaseDataDownload)
     ASSERT_EQ(ok.successes, 1) << ok.error.toStdString();
     EXPECT_EQ(data, FileBytes(QStringLiteral("base/NZ.zip")));
 
-    Server().SetConfig(Endpoint("basedata", {{QStringLiteral("chunked"), true}, {QStringLiteral("chunk_size"), 777}}));
+    Server().SetConfig(
+        Endpoint("basedata", {{QStringLiteral("chunked"), true}, {QStringLiteral("chunk_size"), 777}}));
     QByteArray chunked;
     EXPECT_EQ(BaseData(Server().BaseUrl() + QStringLiteral("/basedata/NZ.zip"), &chunked).successes, 1);
     EXPECT_EQ(chunked, data);
@@ -382,7 +386,8 @@ TEST_P(ServiceClient, FailuresReachTheErrorCallback)
     };
     for (const Case& c : cases) {
         Server().SetConfig(Endpoint(c.endpoint, c.settings));
-        const QByteArray what = QByteArray(c.endpoint) + " " + QJsonDocument(c.settings).toJson(QJsonDocument::Compact);
+        const QByteArray what =
+            QByteArray(c.endpoint) + " " + QJsonDocument(c.settings).toJson(QJsonDocument::Compact);
         const QString endpoint = QLatin1String(c.endpoint);
         if (endpoint == QLatin1String("login")) {
             const auto o = Login();
@@ -447,21 +452,27 @@ TEST_P(ServiceClient, RequestsCarryExactlyTheirParameters)
         Params form;
     };
     const Expected expected[] = {
-        {"POST", "/skviewerservice/login/", {},
+        {"POST",
+         "/skviewerservice/login/",
+         {},
          {{QStringLiteral("username"), QStringLiteral("a b@example.com")},
           {QStringLiteral("password"), QString::fromUtf8("p&ss=w\xC3\xB6rd")},
           {QStringLiteral("v"), QStringLiteral("2")}}},
-        {"GET", "/skviewerservice/listing/",
-         {{QStringLiteral("tokenid"), QStringLiteral("tok-demo-1")}, {QStringLiteral("v"), QStringLiteral("2")}},
+        {"GET",
+         "/skviewerservice/listing/",
+         {{QStringLiteral("tokenid"), QStringLiteral("tok-demo-1")},
+          {QStringLiteral("v"), QStringLiteral("2")}},
          {}},
-        {"GET", "/skviewerservice/ForecastDownloadUrl/",
+        {"GET",
+         "/skviewerservice/ForecastDownloadUrl/",
          {{QStringLiteral("tokenid"), QStringLiteral("tok-demo-1")},
           {QStringLiteral("countrycode"), QStringLiteral("NZ")},
           {QStringLiteral("forecastid"), QStringLiteral("E2.201311")},
           {QStringLiteral("v"), QStringLiteral("2")}},
          {}},
         {"GET", "/files/NZ_E2.201311.skpkg", {}, {}},
-        {"GET", "/skviewerservice/BaseDataInfo",
+        {"GET",
+         "/skviewerservice/BaseDataInfo",
          {{QStringLiteral("countrycode"), QStringLiteral("NZ")}, {QStringLiteral("v"), QStringLiteral("2")}},
          {}},
         {"GET", "/basedata/NZ.zip", {}, {}},
@@ -473,7 +484,8 @@ TEST_P(ServiceClient, RequestsCarryExactlyTheirParameters)
         EXPECT_EQ(strings(r[i][QStringLiteral("query")]), expected[i].query);
         EXPECT_EQ(strings(r[i][QStringLiteral("form")]), expected[i].form);
         const QJsonObject headers = r[i][QStringLiteral("headers")].toObject();
-        EXPECT_EQ(headers[QStringLiteral("User-Agent")].toString(), QStringLiteral("Mozilla/5.0 (Trevalonics)"));
+        EXPECT_EQ(headers[QStringLiteral("User-Agent")].toString(),
+                  QStringLiteral("Mozilla/5.0 (Trevalonics)"));
     }
     EXPECT_TRUE(r[0][QStringLiteral("headers")][QStringLiteral("Content-Type")].toString().startsWith(
         QStringLiteral("application/x-www-form-urlencoded")));
@@ -493,7 +505,8 @@ TEST_P(ServiceClient, DownloadAddressesMustBeSecure)
         EXPECT_EQ(b.errors, 1) << url;
         EXPECT_TRUE(b.mainThread);
     }
-    EXPECT_TRUE(TSKViewerService::IsAllowedDownloadUrl(QStringLiteral("https://downloads.example.com/a.skpkg")));
+    EXPECT_TRUE(
+        TSKViewerService::IsAllowedDownloadUrl(QStringLiteral("https://downloads.example.com/a.skpkg")));
     EXPECT_TRUE(TSKViewerService::IsAllowedDownloadUrl(QStringLiteral("HTTPS://downloads.example.com/a")));
     EXPECT_TRUE(TSKViewerService::IsAllowedDownloadUrl(QStringLiteral("http://127.0.0.1:8080/a")));
     EXPECT_TRUE(TSKViewerService::IsAllowedDownloadUrl(QStringLiteral("http://localhost/a")));
@@ -517,16 +530,19 @@ TEST_P(ServiceClient, CallbacksArriveAfterTheClientIsGone)
     int done = 0;
     {
         TSKViewerService client(Server().BaseUrl());
-        client.Login(QStringLiteral("demo@example.com"), QStringLiteral("demo"),
-                     [&](std::unique_ptr<TUserInfo> u, TLoginStatus s) { done += (u && s == lamOK) ? 1 : 100; },
-                     [&](const QString&) { done += 100; });
+        client.Login(
+            QStringLiteral("demo@example.com"), QStringLiteral("demo"),
+            [&](std::unique_ptr<TUserInfo> u, TLoginStatus s) { done += (u && s == lamOK) ? 1 : 100; },
+            [&](const QString&) { done += 100; });
     }
     EXPECT_TRUE(WaitFor([&] { return done > 0; }));
     EXPECT_EQ(done, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ServiceClient, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "https" : "http"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "https" : "http";
+                         });
 
 TEST(ServiceClientTls, AnUntrustedCertificateFails)
 {
@@ -535,9 +551,10 @@ TEST(ServiceClientTls, AnUntrustedCertificateFails)
     ASSERT_TRUE(https.Running());
     trv::THttpTransportSettings::SetTrustedCaFile(QString());
     int errors = 0, successes = 0;
-    TSKViewerService(https.BaseUrl()).GetBaseDataInfo(
-        QStringLiteral("NZ"), [&](std::unique_ptr<TBaseDataInfo>, TBaseDataInfoStatus) { ++successes; },
-        [&](const QString&) { ++errors; });
+    TSKViewerService(https.BaseUrl())
+        .GetBaseDataInfo(
+            QStringLiteral("NZ"), [&](std::unique_ptr<TBaseDataInfo>, TBaseDataInfoStatus) { ++successes; },
+            [&](const QString&) { ++errors; });
     EXPECT_TRUE(WaitFor([&] { return errors + successes > 0; }));
     EXPECT_EQ(errors, 1) << "the test authority is not among the system's roots";
 }

@@ -109,9 +109,10 @@ TEST_F(BaseStore, UnpacksAndOpensTheGeneratedBaseData)
     EXPECT_EQ(unpacked, FStorePath + QStringLiteral("/NZ"));
     ASSERT_EQ(Tree(unpacked), Tree(reference));
     for (const QString& rel : Tree(reference)) {
-        if (QFileInfo(reference + QLatin1Char('/') + rel).isFile())
+        if (QFileInfo(reference + QLatin1Char('/') + rel).isFile()) {
             EXPECT_EQ(ReadAll(unpacked + QLatin1Char('/') + rel), ReadAll(reference + QLatin1Char('/') + rel))
                 << rel.toStdString();
+        }
     }
 
     auto info = FStore->GetInfo(QStringLiteral("NZ"));

@@ -118,10 +118,12 @@ TEST(ForecastListingComparer, IsAStrictWeakOrderWithUnreadableIdsLast)
         for (const auto& b : items) {
             EXPECT_EQ(TForecastListingComparer::Compare(a, b), -TForecastListingComparer::Compare(b, a));
             for (const auto& c : items) {
-                if (less(a, b) && less(b, c))
+                if (less(a, b) && less(b, c)) {
                     EXPECT_TRUE(less(a, c));
-                if (equiv(a, b) && equiv(b, c))
+                }
+                if (equiv(a, b) && equiv(b, c)) {
                     EXPECT_TRUE(equiv(a, c));
+                }
             }
         }
     }
