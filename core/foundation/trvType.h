@@ -35,6 +35,16 @@ struct TPeriod
     static TPeriod Create(int32_t StartYear, int32_t EndYear) { return TPeriod{StartYear, EndYear}; }
 };
 
+// A rectangle by its four edges in screen orientation (Y grows downwards).
+// Unlike QRect, Right and Bottom are the edge values themselves: the width is
+// Right - Left.
+struct TRect
+{
+    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+
+    friend bool operator==(const TRect&, const TRect&) = default;
+};
+
 // Rectangles by corner and size, not by two corners.
 struct TRectF
 {
