@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <type_traits>
 
 namespace trv {
 
@@ -99,6 +100,122 @@ void CheckPosition(int64_t Position, int64_t ContentStart, int64_t ContentLength
         QStringLiteral(
             "Record %1 holds %2 parts and %3 points, which need %4 bytes, but its content length is %5.")
             .arg(Num(RecordNo), Num(Parts), Num(Points), Num(Needed), Num(ContentLength)));
+}
+
+// Whether a record of an M or Z kind carries its optional measures: its
+// content length must be one of the two that its counts allow.
+bool MeasuresPresent(int64_t ContentLength, int64_t WithoutMeasures, int64_t WithMeasures, const char* Kinds)
+{
+    if (ContentLength == WithMeasures)
+        return true;
+    if (ContentLength != WithoutMeasures)
+        throw EShapeFileError(QStringLiteral("ContentLength %1 is not valid for a %2 record.")
+                                  .arg(Num(ContentLength), QString::fromLatin1(Kinds)));
+    return false;
+}
+
+// The values that follow a record's N X/Y points: for Z kinds the Z range and
+// one height per point, then, when present, the M range and one measure per
+// point.
+class TExtraValues
+{
+public:
+    TExtraValues(const char* After, int64_t N, bool HasZ, bool HasMeasures)
+        : FZRange(HasZ ? After : nullptr), FMRange(HasMeasures ? After + (HasZ ? 16 + 8 * N : 0) : nullptr)
+    {}
+    double ZMin() const { return DoubleAt(FZRange); }
+    double ZMax() const { return DoubleAt(FZRange + 8); }
+    double HeightAt(int64_t K) const { return DoubleAt(FZRange + 16 + 8 * K); }
+    bool HasMeasures() const { return FMRange != nullptr; }
+    double MMin() const { return DoubleAt(FMRange); }
+    double MMax() const { return DoubleAt(FMRange + 8); }
+    double MeasureAt(int64_t K) const
+    {
+        return FMRange ? DoubleAt(FMRange + 16 + 8 * K) : TShapeFileReader::NoMeasure;
+    }
+
+private:
+    const char* FZRange;
+    const char* FMRange;
+};
+
+// A multipart or multipoint record whose counts and lengths have been checked,
+// in place in the file's bytes.
+struct TCheckedRecord
+{
+    TShapeFileReader::TShpBoundingBox Box;
+    int64_t PartCount = 0;
+    int64_t PointCount = 0;
+    const char* Starts = nullptr; // the parts' first point indexes
+    const char* Points = nullptr; // X/Y pairs
+    TExtraValues Extra;
+};
+
+// The record's box widened to the box type of the event: Z and M ranges
+// where the kind has them.
+template <typename TBox> TBox BoxOf(const TCheckedRecord& Record)
+{
+    if constexpr (std::is_same_v<TBox, TShapeFileReader::TShpBoundingBox>) {
+        return Record.Box;
+    } else {
+        TBox box;
+        box.XMin = Record.Box.XMin;
+        box.YMin = Record.Box.YMin;
+        box.XMax = Record.Box.XMax;
+        box.YMax = Record.Box.YMax;
+        if constexpr (requires { box.ZMin; }) {
+            box.ZMin = Record.Extra.ZMin();
+            box.ZMax = Record.Extra.ZMax();
+        }
+        if (Record.Extra.HasMeasures()) {
+            box.FMMin = Record.Extra.MMin();
+            box.FMMax = Record.Extra.MMax();
+        }
+        return box;
+    }
+}
+
+// Points [First, Last) of the record as the event's point type.
+template <typename TPoint>
+std::vector<TPoint> PointRange(const TCheckedRecord& Record, int64_t First, int64_t Last)
+{
+    std::vector<TPoint> points(size_t(Last - First));
+    if constexpr (std::is_same_v<TPoint, TShpPoint>) {
+        std::memcpy(points.data(), Record.Points + 16 * First, size_t(16 * (Last - First)));
+    } else {
+        for (int64_t k = First; k < Last; ++k) {
+            TPoint& point = points[size_t(k - First)];
+            point.X = DoubleAt(Record.Points + 16 * k);
+            point.Y = DoubleAt(Record.Points + 16 * k + 8);
+            if constexpr (requires { point.Z; })
+                point.Z = Record.Extra.HeightAt(k);
+            point.FM = Record.Extra.MeasureAt(k);
+        }
+    }
+    return points;
+}
+
+// Hands a checked record to its event: one array of points for the
+// multipoint kinds, an array per part for the others.
+template <typename TPoint, typename TBox, typename TEvent>
+void Fire(const TEvent& Event, TShapeFileReader* Sender, uint32_t RecordNo, const TCheckedRecord& Record)
+{
+    if (!Event)
+        return;
+    TBox box = BoxOf<TBox>(Record);
+    if constexpr (std::is_invocable_v<TEvent, TShapeFileReader*, uint32_t, TBox&, std::vector<TPoint>&>) {
+        std::vector<TPoint> points = PointRange<TPoint>(Record, 0, Record.PointCount);
+        Event(Sender, RecordNo, box, points);
+    } else {
+        std::vector<std::vector<TPoint>> parts(size_t(Record.PartCount));
+        for (int64_t i = 0; i < Record.PartCount; ++i) {
+            const int64_t first = Int32At(Record.Starts + 4 * i);
+            const int64_t last =
+                i + 1 < Record.PartCount ? Int32At(Record.Starts + 4 * (i + 1)) : Record.PointCount;
+            parts[size_t(i)] = PointRange<TPoint>(Record, first, last);
+        }
+        Event(Sender, RecordNo, box, parts);
+    }
 }
 
 } // namespace
@@ -236,32 +353,16 @@ void TShapeFileReader::ReadMultiPart(TCursor& Cursor, uint32_t RecordNo, int64_t
     const bool isM = ShapeType == stPolyLineM || ShapeType == stPolygonM;
     const bool isZ = ShapeType == stPolyLineZ || ShapeType == stPolygonZ;
     bool hasMeasures = false;
-    int64_t length = plain;
-    if (isM) {
-        const int64_t withM = 60 + 4 * p + 24 * n;
-        if (ContentLength == withM)
-            hasMeasures = true;
-        else if (ContentLength != plain)
-            throw EShapeFileError(
-                QStringLiteral("ContentLength %1 is not valid for a PolyLineM or PolygonM record.")
-                    .arg(Num(ContentLength)));
-        length = ContentLength;
-    } else if (isZ) {
-        const int64_t withZ = 60 + 4 * p + 24 * n;
-        const int64_t withZM = 76 + 4 * p + 32 * n;
-        if (ContentLength == withZM)
-            hasMeasures = true;
-        else if (ContentLength != withZ)
-            throw EShapeFileError(
-                QStringLiteral("ContentLength %1 is not valid for a PolyLineZ or PolygonZ record.")
-                    .arg(Num(ContentLength)));
-        length = ContentLength;
-    }
+    if (isM)
+        hasMeasures = MeasuresPresent(ContentLength, plain, 60 + 4 * p + 24 * n, "PolyLineM or PolygonM");
+    else if (isZ)
+        hasMeasures =
+            MeasuresPresent(ContentLength, 60 + 4 * p + 24 * n, 76 + 4 * p + 32 * n, "PolyLineZ or PolygonZ");
+    const int64_t length = isM || isZ ? ContentLength : plain;
     // Everything the record holds is inside the file before anything is made.
     Cursor.Require(length - 44);
 
     const char* starts = Cursor.Here();
-    const char* points = starts + 4 * p;
     int32_t previous = 0;
     for (int64_t i = 0; i < p; ++i) {
         const int32_t start = Int32At(starts + 4 * i);
@@ -274,89 +375,28 @@ void TShapeFileReader::ReadMultiPart(TCursor& Cursor, uint32_t RecordNo, int64_t
                          Num(n)));
         previous = start;
     }
-    auto partRange = [&](int64_t i, int64_t& first, int64_t& last) {
-        first = Int32At(starts + 4 * i);
-        last = i + 1 < p ? Int32At(starts + 4 * (i + 1)) : n;
-    };
     Cursor.Seek(contentStart + length);
     CheckPosition(Cursor.Position(), contentStart, ContentLength);
 
-    if (!isM && !isZ) {
-        TShpPartArr parts(static_cast<size_t>(p));
-        for (int64_t i = 0; i < p; ++i) {
-            int64_t first, last;
-            partRange(i, first, last);
-            parts[i].resize(size_t(last - first));
-            std::memcpy(parts[i].data(), points + 16 * first, size_t(16 * (last - first)));
-        }
-        const TMultiPartShapeEvent& event = ShapeType == stPolygon ? OnPolygonShape : OnPolyLineShape;
-        if (event)
-            event(this, RecordNo, box, parts);
+    const char* points = starts + 4 * p;
+    const TCheckedRecord record{box,    p,      n,
+                                starts, points, TExtraValues(points + 16 * n, n, isZ, hasMeasures)};
+    switch (ShapeType) {
+    case stPolyLine:
+    case stPolygon:
+        Fire<TShpPoint, TShpBoundingBox>(ShapeType == stPolygon ? OnPolygonShape : OnPolyLineShape, this,
+                                         RecordNo, record);
+        return;
+    case stPolyLineM:
+    case stPolygonM:
+        Fire<TShpPointM, TShpBoundingBoxM>(ShapeType == stPolygonM ? OnPolygonMShape : OnPolyLineMShape, this,
+                                           RecordNo, record);
+        return;
+    default:
+        Fire<TShpPointZ, TShpBoundingBoxZ>(ShapeType == stPolygonZ ? OnPolygonZShape : OnPolyLineZShape, this,
+                                           RecordNo, record);
         return;
     }
-
-    const char* after = points + 16 * n;
-    if (isM) {
-        TShpBoundingBoxM boxM;
-        boxM.XMin = box.XMin;
-        boxM.YMin = box.YMin;
-        boxM.XMax = box.XMax;
-        boxM.YMax = box.YMax;
-        const char* measures = hasMeasures ? after + 16 : nullptr;
-        if (hasMeasures) {
-            boxM.FMMin = DoubleAt(after);
-            boxM.FMMax = DoubleAt(after + 8);
-        }
-        TShpPartMArr parts(static_cast<size_t>(p));
-        for (int64_t i = 0; i < p; ++i) {
-            int64_t first, last;
-            partRange(i, first, last);
-            TShpPointMArr& part = parts[i];
-            part.resize(size_t(last - first));
-            for (int64_t k = first; k < last; ++k) {
-                TShpPointM& point = part[k - first];
-                point.X = DoubleAt(points + 16 * k);
-                point.Y = DoubleAt(points + 16 * k + 8);
-                point.FM = measures ? DoubleAt(measures + 8 * k) : NoMeasure;
-            }
-        }
-        const TMultiPartMShapeEvent& event = ShapeType == stPolygonM ? OnPolygonMShape : OnPolyLineMShape;
-        if (event)
-            event(this, RecordNo, boxM, parts);
-        return;
-    }
-
-    TShpBoundingBoxZ boxZ;
-    boxZ.XMin = box.XMin;
-    boxZ.YMin = box.YMin;
-    boxZ.XMax = box.XMax;
-    boxZ.YMax = box.YMax;
-    boxZ.ZMin = DoubleAt(after);
-    boxZ.ZMax = DoubleAt(after + 8);
-    const char* heights = after + 16;
-    const char* mRange = heights + 8 * n;
-    const char* measures = hasMeasures ? mRange + 16 : nullptr;
-    if (hasMeasures) {
-        boxZ.FMMin = DoubleAt(mRange);
-        boxZ.FMMax = DoubleAt(mRange + 8);
-    }
-    TShpPartZArr parts(static_cast<size_t>(p));
-    for (int64_t i = 0; i < p; ++i) {
-        int64_t first, last;
-        partRange(i, first, last);
-        TShpPointZArr& part = parts[i];
-        part.resize(size_t(last - first));
-        for (int64_t k = first; k < last; ++k) {
-            TShpPointZ& point = part[k - first];
-            point.X = DoubleAt(points + 16 * k);
-            point.Y = DoubleAt(points + 16 * k + 8);
-            point.Z = DoubleAt(heights + 8 * k);
-            point.FM = measures ? DoubleAt(measures + 8 * k) : NoMeasure;
-        }
-    }
-    const TMultiPartZShapeEvent& event = ShapeType == stPolygonZ ? OnPolygonZShape : OnPolyLineZShape;
-    if (event)
-        event(this, RecordNo, boxZ, parts);
 }
 
 void TShapeFileReader::ReadMultiPoint(TCursor& Cursor, uint32_t RecordNo, int64_t ContentLength,
@@ -375,77 +415,25 @@ void TShapeFileReader::ReadMultiPoint(TCursor& Cursor, uint32_t RecordNo, int64_
         CountsDoNotFit(RecordNo, 0, n, plain, ContentLength);
 
     bool hasMeasures = false;
-    int64_t length = plain;
-    if (ShapeType == stMultiPointM) {
-        if (ContentLength == 56 + 24 * n)
-            hasMeasures = true;
-        else if (ContentLength != plain)
-            throw EShapeFileError(QStringLiteral("ContentLength %1 is not valid for a MultiPointM record.")
-                                      .arg(Num(ContentLength)));
-        length = ContentLength;
-    } else if (ShapeType == stMultiPointZ) {
-        if (ContentLength == 72 + 32 * n)
-            hasMeasures = true;
-        else if (ContentLength != 56 + 24 * n)
-            throw EShapeFileError(QStringLiteral("ContentLength %1 is not valid for a MultiPointZ record.")
-                                      .arg(Num(ContentLength)));
-        length = ContentLength;
-    }
+    if (ShapeType == stMultiPointM)
+        hasMeasures = MeasuresPresent(ContentLength, plain, 56 + 24 * n, "MultiPointM");
+    else if (ShapeType == stMultiPointZ)
+        hasMeasures = MeasuresPresent(ContentLength, 56 + 24 * n, 72 + 32 * n, "MultiPointZ");
+    const int64_t length = ShapeType == stMultiPoint ? plain : ContentLength;
     Cursor.Require(length - 40);
     const char* points = Cursor.Here();
     Cursor.Seek(contentStart + length);
     CheckPosition(Cursor.Position(), contentStart, ContentLength);
 
-    if (ShapeType == stMultiPoint) {
-        TShpPointArr array(static_cast<size_t>(n));
-        std::memcpy(array.data(), points, size_t(16 * n));
-        if (OnMultiPointShape)
-            OnMultiPointShape(this, RecordNo, box, array);
-        return;
-    }
-    const char* after = points + 16 * n;
-    if (ShapeType == stMultiPointM) {
-        TShpBoundingBoxM boxM;
-        boxM.XMin = box.XMin;
-        boxM.YMin = box.YMin;
-        boxM.XMax = box.XMax;
-        boxM.YMax = box.YMax;
-        if (hasMeasures) {
-            boxM.FMMin = DoubleAt(after);
-            boxM.FMMax = DoubleAt(after + 8);
-        }
-        TShpPointMArr array(static_cast<size_t>(n));
-        for (int64_t k = 0; k < n; ++k) {
-            array[k].X = DoubleAt(points + 16 * k);
-            array[k].Y = DoubleAt(points + 16 * k + 8);
-            array[k].FM = hasMeasures ? DoubleAt(after + 16 + 8 * k) : NoMeasure;
-        }
-        if (OnMultiPointMShape)
-            OnMultiPointMShape(this, RecordNo, boxM, array);
-        return;
-    }
-    TShpBoundingBoxZ boxZ;
-    boxZ.XMin = box.XMin;
-    boxZ.YMin = box.YMin;
-    boxZ.XMax = box.XMax;
-    boxZ.YMax = box.YMax;
-    boxZ.ZMin = DoubleAt(after);
-    boxZ.ZMax = DoubleAt(after + 8);
-    const char* heights = after + 16;
-    const char* mRange = heights + 8 * n;
-    if (hasMeasures) {
-        boxZ.FMMin = DoubleAt(mRange);
-        boxZ.FMMax = DoubleAt(mRange + 8);
-    }
-    TShpPointZArr array(static_cast<size_t>(n));
-    for (int64_t k = 0; k < n; ++k) {
-        array[k].X = DoubleAt(points + 16 * k);
-        array[k].Y = DoubleAt(points + 16 * k + 8);
-        array[k].Z = DoubleAt(heights + 8 * k);
-        array[k].FM = hasMeasures ? DoubleAt(mRange + 16 + 8 * k) : NoMeasure;
-    }
-    if (OnMultiPointZShape)
-        OnMultiPointZShape(this, RecordNo, boxZ, array);
+    const TCheckedRecord record{
+        box,     0,      n,
+        nullptr, points, TExtraValues(points + 16 * n, n, ShapeType == stMultiPointZ, hasMeasures)};
+    if (ShapeType == stMultiPoint)
+        Fire<TShpPoint, TShpBoundingBox>(OnMultiPointShape, this, RecordNo, record);
+    else if (ShapeType == stMultiPointM)
+        Fire<TShpPointM, TShpBoundingBoxM>(OnMultiPointMShape, this, RecordNo, record);
+    else
+        Fire<TShpPointZ, TShpBoundingBoxZ>(OnMultiPointZShape, this, RecordNo, record);
 }
 
 QString TShapeFileReader::ShapeTypeToString(int32_t Code)
