@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 using namespace trv;
 
@@ -96,7 +98,7 @@ public:
 QList<QStringList> ReadAll(TDBFReader& reader)
 {
     QList<QStringList> rows;
-    for (int guard = 0; guard < 1000; ++guard) {
+    for (int guard = 0; guard < 1000000; ++guard) {
         const TDBFFieldValueDynArray values = reader.Next();
         if (values.empty())
             return rows;
@@ -329,6 +331,81 @@ TEST(DBFReader, FirstRewinds)
     EXPECT_EQ(ReadAll(reader).size(), 2);
     reader.First();
     EXPECT_EQ(ReadAll(reader), (QList<QStringList>{{"Beta  ", "2"}, {"Gamma ", "3"}}));
+}
+
+// Numbers must come out exactly as the nearest double to their text, however
+// they are parsed: plain short ones, long ones, and ones with many decimals.
+TEST(DBFReader, NumbersAreTheNearestDouble)
+{
+    for (const char* text : {"0.1", "-0", "-0.0", "7", "-1234.5678", ".5", "5.", "0.3", "2.675",
+                             "123456789012345", "12345678901234.5", "999999999999999", "1234567890123456",
+                             "9007199254740993", "0.1000000000000000055511", "0.0000000000000000000001",
+                             "0.00000000000000000000001", "-100.5000", "00000000000000000000012.25"}) {
+        double expected = 0;
+        const char* end = text + std::strlen(text);
+        ASSERT_EQ(std::from_chars(text, end, expected, std::chars_format::fixed).ptr, end) << text;
+        const auto value = TDBFNumericFieldValue::ReadField(text, int(end - text));
+        EXPECT_EQ(value->GetValue(), expected) << text;
+        EXPECT_EQ(std::signbit(value->GetValue()), std::signbit(expected)) << text;
+        EXPECT_EQ(TDBFFloatFieldValue::ReadField(text, int(end - text))->GetValue(), float(expected)) << text;
+    }
+}
+
+// A device that hands out a few bytes per read once past the header's small
+// reads, so records arrive in pieces.
+class TricklingBuffer : public QBuffer
+{
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        return QBuffer::readData(data, maxSize > 32 ? 5 : maxSize);
+    }
+};
+
+TEST(DBFReader, ManyRecordsAcrossReadsAndRewinds)
+{
+    DbfBuilder b;
+    b.Field("ID", 'N', 6).Field("TAG", 'C', 3);
+    QList<QStringList> expected;
+    for (int i = 0; i < 12000; ++i) {
+        const QByteArray id = QByteArray::number(i);
+        const bool deleted = i % 7 == 3;
+        b.Live({id, "t" + QByteArray::number(i % 10)}, deleted ? '*' : ' ');
+        if (!deleted)
+            expected.append({QString::fromLatin1(id), QStringLiteral("t%1 ").arg(i % 10)});
+    }
+    b.tail = QByteArray(1, 0x1A);
+    const QByteArray table = b.Build();
+    ASSERT_GT(table.size(), 100000);
+
+    QBuffer plain;
+    TricklingBuffer trickling;
+    for (QBuffer* device : std::initializer_list<QBuffer*>{&plain, &trickling}) {
+        device->setData(table);
+        device->open(QIODevice::ReadOnly);
+        TDBFReader reader(device);
+        for (int i = 0; i < 5000; ++i)
+            reader.Next();
+        reader.First();
+        EXPECT_EQ(ReadAll(reader), expected);
+    }
+}
+
+TEST(DBFReader, ValuesOutliveTheirRecordAndReader)
+{
+    DbfBuilder b = NameAndCount();
+    b.Live({"Alpha", "1"}).Live({"Beta", "2"});
+    QBuffer buffer;
+    buffer.setData(b.Build());
+    buffer.open(QIODevice::ReadOnly);
+    std::shared_ptr<IDBFFieldValue> kept;
+    {
+        TDBFReader reader(&buffer);
+        kept = reader.Next()[1];
+        EXPECT_EQ(reader.Next()[0]->ToString(), "Beta  ");
+    }
+    EXPECT_EQ(kept->ToString(), "1");
+    EXPECT_EQ(std::dynamic_pointer_cast<IDBFNumericFieldValue>(kept)->GetValue(), 1.0);
 }
 
 TEST(DBFReader, FieldsAndNames)

@@ -69,8 +69,9 @@ protected:
     bool FIsNULL = false;
 };
 
-// Each ReadField decodes one field from its bytes in a record. A number or
-// date that does not convert raises EConvertError.
+// Each ReadField decodes one field from its bytes in a record into a new
+// value, Read into an existing one. A number or date that does not convert
+// raises EConvertError.
 
 class TDBFCharFieldValue : public TDBFFieldValue, public IDBFCharFieldValue
 {
@@ -79,6 +80,8 @@ public:
     QByteArray GetValue() const override { return FValue; }
     // The bytes as they stand, trailing blanks kept.
     static std::shared_ptr<TDBFCharFieldValue> ReadField(const char* Bytes, int Length);
+    // The same decoding into this value.
+    void Read(const char* Bytes, int Length);
 
 protected:
     QString GetString() const override;
@@ -94,6 +97,8 @@ public:
     QDate GetValue() const override { return FValue; }
     // Year (4 digits), month (2), day (2); NULL when blank.
     static std::shared_ptr<TDBFDateFieldValue> ReadField(const char* Bytes, int Length);
+    // The same decoding into this value.
+    void Read(const char* Bytes, int Length);
 
 protected:
     // The date in the process's short date format.
@@ -110,6 +115,8 @@ public:
     float GetValue() const override { return FValue; }
     // A decimal number with "."; NULL when blank.
     static std::shared_ptr<TDBFFloatFieldValue> ReadField(const char* Bytes, int Length);
+    // The same decoding into this value.
+    void Read(const char* Bytes, int Length);
 
 protected:
     // Up to 15 significant digits with the process decimal separator.
@@ -125,6 +132,8 @@ public:
     TDBFNumericFieldValue();
     double GetValue() const override { return FValue; }
     static std::shared_ptr<TDBFNumericFieldValue> ReadField(const char* Bytes, int Length);
+    // The same decoding into this value.
+    void Read(const char* Bytes, int Length);
 
 protected:
     QString GetString() const override;
@@ -140,6 +149,8 @@ public:
     bool GetValue() const override { return FValue; }
     // True for 'T', 'Y', 't', 'y'; false for any other byte.
     static std::shared_ptr<TDBFLogicalFieldValue> ReadField(const char* Bytes, int Length);
+    // The same decoding into this value.
+    void Read(const char* Bytes, int Length);
 
 protected:
     // "True" or "False".

@@ -5,7 +5,33 @@
 
 #include <QFile>
 
+#include <cstring>
+#include <variant>
+
 namespace trv {
+
+namespace {
+
+// Room for one value of any kind read; empty for a field that is not read.
+using TValueSlot = std::variant<std::monostate, TDBFCharFieldValue, TDBFDateFieldValue, TDBFFloatFieldValue,
+                                TDBFNumericFieldValue, TDBFLogicalFieldValue>;
+using TValueBlock = std::shared_ptr<TValueSlot[]>;
+
+// Reads bytes into a value in the record's block, and hands out a pointer
+// that keeps the whole block alive.
+template <typename TValue>
+std::shared_ptr<IDBFFieldValue> ReadInto(const TValueBlock& Block, size_t Index, const char* Bytes,
+                                         int Length)
+{
+    TValue& value = Block[Index].template emplace<TValue>();
+    value.Read(Bytes, Length);
+    return std::shared_ptr<IDBFFieldValue>(Block, &value);
+}
+
+// Read-ahead of about this many bytes, in whole records.
+constexpr size_t kReadAheadBytes = 64 * 1024;
+
+} // namespace
 
 TDBFReader::TDBFReader(const QString& FileName)
 {
@@ -37,9 +63,9 @@ void TDBFReader::PrepareForReading()
     FHeader->Read(*FReader);
     // Every field must lie inside the record block after the flag byte.
     int64_t offset = 1;
-    FFieldOffsets.clear();
+    FSlots.clear();
     for (const auto& field : FHeader->Fields()) {
-        FFieldOffsets.push_back(static_cast<int>(offset));
+        FSlots.push_back({static_cast<int>(offset), field->FieldLength(), field->DataType()});
         offset += field->FieldLength();
     }
     if (offset > FHeader->RecordLength())
@@ -50,12 +76,14 @@ void TDBFReader::PrepareForReading()
                 .arg(offset));
     const int64_t descriptorsEnd = 32 + 32 * static_cast<int64_t>(FHeader->Fields().size()) + 1;
     FDataPosition = FStart + std::max<int64_t>(FHeader->HeaderLength(), descriptorsEnd);
-    FRecord.resize(FHeader->RecordLength());
+    const size_t recordLength = FHeader->RecordLength();
+    FBuffer.resize(std::max<size_t>(1, kReadAheadBytes / recordLength) * recordLength);
     SeekToDataPosition();
 }
 
 void TDBFReader::SeekToDataPosition()
 {
+    FBufferStart = FBufferEnd = 0;
     if (!FReader->seek(FDataPosition))
         throw EDBFException(QStringLiteral("Cannot move to the first DBF record"));
 }
@@ -100,39 +128,72 @@ TDBFFieldValueDynArray TDBFReader::Next()
 
 TDBFFieldValueDynArray TDBFReader::DoNext()
 {
-    const qint64 recordLength = FRecord.size();
-    char* record = FRecord.data();
+    const char* record = nullptr;
     for (;;) {
-        if (FReader->atEnd())
+        if (!NextBlock(record) || record[0] == dbfEndOfData)
             return {};
-        const qint64 got = FReader->read(record, recordLength);
-        if (got <= 0 || record[0] == dbfEndOfData)
-            return {};
-        if (got < recordLength)
-            return {}; // the last record is cut short
         if (record[0] != dbfDeleted)
             break;
     }
-    const TDBFFieldList& fields = FHeader->Fields();
-    TDBFFieldValueDynArray values(fields.size());
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const char* bytes = record + FFieldOffsets[i];
-        const int length = fields[i]->FieldLength();
-        switch (fields[i]->DataType()) {
+    return DecodeRecord(record);
+}
+
+// The next RecordLength bytes of the table; false at the end of the device,
+// and when the last record is cut short (its bytes are consumed).
+bool TDBFReader::NextBlock(const char*& Record)
+{
+    const size_t recordLength = FHeader->RecordLength();
+    if (FBufferEnd - FBufferStart < recordLength) {
+        FillBuffer();
+        if (FBufferEnd - FBufferStart < recordLength) {
+            FBufferStart = FBufferEnd;
+            return false;
+        }
+    }
+    Record = FBuffer.data() + FBufferStart;
+    FBufferStart += recordLength;
+    return true;
+}
+
+// Moves the unread bytes to the front and reads until the buffer is full or
+// the device has no more.
+void TDBFReader::FillBuffer()
+{
+    const size_t unread = FBufferEnd - FBufferStart;
+    std::memmove(FBuffer.data(), FBuffer.data() + FBufferStart, unread);
+    FBufferStart = 0;
+    FBufferEnd = unread;
+    while (FBufferEnd < FBuffer.size()) {
+        const qint64 got = FReader->read(FBuffer.data() + FBufferEnd, qint64(FBuffer.size() - FBufferEnd));
+        if (got <= 0)
+            break;
+        FBufferEnd += size_t(got);
+    }
+}
+
+TDBFFieldValueDynArray TDBFReader::DecodeRecord(const char* Record) const
+{
+    // One allocation holds every value of the record.
+    const auto block = std::make_shared<TValueSlot[]>(FSlots.size());
+    TDBFFieldValueDynArray values(FSlots.size());
+    for (size_t i = 0; i < FSlots.size(); ++i) {
+        const TFieldSlot& slot = FSlots[i];
+        const char* bytes = Record + slot.Offset;
+        switch (slot.DataType) {
         case dbfChar:
-            values[i] = TDBFCharFieldValue::ReadField(bytes, length);
+            values[i] = ReadInto<TDBFCharFieldValue>(block, i, bytes, slot.Length);
             break;
         case dbfDate:
-            values[i] = TDBFDateFieldValue::ReadField(bytes, length);
+            values[i] = ReadInto<TDBFDateFieldValue>(block, i, bytes, slot.Length);
             break;
         case dbfFloat:
-            values[i] = TDBFFloatFieldValue::ReadField(bytes, length);
+            values[i] = ReadInto<TDBFFloatFieldValue>(block, i, bytes, slot.Length);
             break;
         case dbfNumeric:
-            values[i] = TDBFNumericFieldValue::ReadField(bytes, length);
+            values[i] = ReadInto<TDBFNumericFieldValue>(block, i, bytes, slot.Length);
             break;
         case dbfLogical:
-            values[i] = TDBFLogicalFieldValue::ReadField(bytes, length);
+            values[i] = ReadInto<TDBFLogicalFieldValue>(block, i, bytes, slot.Length);
             break;
         default:
             break; // not read: the element stays empty

@@ -29,9 +29,11 @@ public:
     virtual void First() = 0;
 };
 
-// Reads the header and descriptors when created; records are then read one
+// Reads the header and descriptors when created; records are then taken one
 // block of RecordLength bytes at a time and their fields decoded at their
 // offsets, so a deleted record or padding never shifts the records after it.
+// Records are read from the device ahead of the caller, so a caller's device
+// stands further on than the last record returned.
 // On a closed reader GetFields, Next and First raise EDBFException
 // "DBF file has been closed".
 class TDBFReader : public TDBFBase, public IDBFReader
@@ -53,10 +55,21 @@ public:
     const TDBFHeader& Header() const { return *FHeader; }
 
 private:
+    // Where a field lies in a record and how it is decoded.
+    struct TFieldSlot
+    {
+        int Offset;
+        int Length;
+        char DataType;
+    };
+
     void PrepareForReading();
     void SeekToDataPosition();
     void CheckOpen() const;
     TDBFFieldValueDynArray DoNext();
+    bool NextBlock(const char*& Record);
+    void FillBuffer();
+    TDBFFieldValueDynArray DecodeRecord(const char* Record) const;
 
     std::unique_ptr<QIODevice> FOwnedDevice;
     QIODevice* FReader = nullptr;
@@ -64,8 +77,13 @@ private:
     std::unique_ptr<TDBFHeader> FHeader;
     int64_t FStart = 0;
     int64_t FDataPosition = 0;
-    std::vector<int> FFieldOffsets;
-    QByteArray FRecord;
+    std::vector<TFieldSlot> FSlots;
+    // Whole records read ahead of the caller: the device is read in large
+    // chunks, not a record at a time. The unread bytes are
+    // [FBufferStart, FBufferEnd).
+    std::vector<char> FBuffer;
+    size_t FBufferStart = 0;
+    size_t FBufferEnd = 0;
 };
 
 } // namespace trv
