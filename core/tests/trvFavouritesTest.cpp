@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -51,7 +52,11 @@ protected:
     {
         return TSpecialFolders::GetAppData() + "/Trevalonics/Norvaki/Favourites/TestSelections.xml";
     }
-    void SetUp() override { QFile::remove(FileName()); }
+    void SetUp() override
+    {
+        QDir().mkpath(QFileInfo(FileName()).path());
+        QFile::remove(FileName());
+    }
     void TearDown() override { QFile::remove(FileName()); }
 
     void WriteFile(const QByteArray& Text)
