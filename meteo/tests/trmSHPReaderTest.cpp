@@ -24,8 +24,8 @@ using Ring = std::vector<TDoublePoint>;
 struct Record
 {
     int32_t type = 5;
-    std::vector<Ring> parts;
-    QByteArray raw;            // used as the content when not empty
+    std::vector<Ring> parts{};
+    QByteArray raw{};          // used as the content when not empty
     int32_t contentWords = -1; // the record header's length, when forced
 };
 
@@ -401,6 +401,22 @@ INSTANTIATE_TEST_SUITE_P(
                     [](ShapeFixture& fx) {
                         const QString path = fx.Write({Record{5, {Square}}});
                         fx.Save("parcels.shp", fx.mainBytes.left(104));
+                        return path;
+                    },
+                    "Stream read error"},
+        HostileCase{"NegativeRecordOffset",
+                    [](ShapeFixture& fx) {
+                        const QString path = fx.Write({Record{5, {Square}}});
+                        PutBig(fx.indexBytes, 100, -8);
+                        fx.Save("parcels.shx", fx.indexBytes);
+                        return path;
+                    },
+                    "Stream read error"},
+        HostileCase{"RecordOffsetBeyondTheFile",
+                    [](ShapeFixture& fx) {
+                        const QString path = fx.Write({Record{5, {Square}}});
+                        PutBig(fx.indexBytes, 100, 0x7FFFFFF0);
+                        fx.Save("parcels.shx", fx.indexBytes);
                         return path;
                     },
                     "Stream read error"},
