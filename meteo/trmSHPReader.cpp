@@ -1,24 +1,21 @@
 #include "trmSHPReader.h"
 
 #include "dbfReader.h"
+#include "trvShapeFileReader.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <limits>
 
 namespace trm {
 
 namespace {
 
-const int32_t FileCode = 9994;
-const int32_t AltFileCode = 9997;
+const uint32_t FileCode = 9994;
+const uint32_t AltFileCode = 9997;
 const int HeaderSize = 100;
 
 [[noreturn]] void RaiseReadError()
@@ -31,112 +28,12 @@ const int HeaderSize = 100;
     throw trv::Exception(QStringLiteral("Index out of range"));
 }
 
-// The whole file, mapped when the platform allows it, read otherwise.
-class TFileBytes
-{
-public:
-    explicit TFileBytes(const QString& FileName) : FFile(FileName)
-    {
-        if (!FFile.open(QIODevice::ReadOnly))
-            throw trv::EFOpenError(
-                QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, FFile.errorString()));
-        FSize = FFile.size();
-        FData = FSize > 0 ? FFile.map(0, FSize) : nullptr;
-        if (!FData && FSize > 0) {
-            FCopy = FFile.readAll();
-            FData = reinterpret_cast<const uchar*>(FCopy.constData());
-            FSize = FCopy.size();
-        }
-    }
-
-    const uchar* Data() const { return FData; }
-    int64_t Size() const { return FSize; }
-
-private:
-    QFile FFile;
-    QByteArray FCopy;
-    const uchar* FData = nullptr;
-    int64_t FSize = 0;
-};
-
-// Reads fixed-size values at a position; running past the end is the
-// platform's stream read error.
-class TByteCursor
-{
-public:
-    TByteCursor(const uchar* Data, int64_t Size) : FData(Data), FSize(Size) {}
-
-    void Seek(int64_t Position) { FPos = Position; }
-    int64_t Position() const { return FPos; }
-    int64_t Left() const { return FSize - FPos; }
-    void Skip(int64_t Count)
-    {
-        Require(Count);
-        FPos += Count;
-    }
-    int32_t BigInt()
-    {
-        Require(4);
-        const auto v = qFromBigEndian<int32_t>(FData + FPos);
-        FPos += 4;
-        return v;
-    }
-    int32_t LittleInt()
-    {
-        Require(4);
-        const auto v = qFromLittleEndian<int32_t>(FData + FPos);
-        FPos += 4;
-        return v;
-    }
-    double LittleDouble()
-    {
-        Require(8);
-        double v;
-        const auto bits = qFromLittleEndian<uint64_t>(FData + FPos);
-        std::memcpy(&v, &bits, sizeof v);
-        FPos += 8;
-        return v;
-    }
-
-private:
-    void Require(int64_t Count) const
-    {
-        if (FPos < 0 || Count < 0 || Count > FSize - FPos)
-            RaiseReadError();
-    }
-
-    const uchar* FData;
-    int64_t FSize;
-    int64_t FPos = 0;
-};
-
-struct THeader
-{
-    int32_t code = 0;
-    int32_t lengthInWords = 0;
-    int32_t shapeType = 0;
-    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-};
-
-THeader ReadHeader(TByteCursor& cursor)
-{
-    THeader h;
-    h.code = cursor.BigInt();
-    cursor.Skip(20);
-    h.lengthInWords = cursor.BigInt();
-    cursor.Skip(4);
-    h.shapeType = cursor.LittleInt();
-    h.xmin = cursor.LittleDouble();
-    h.ymin = cursor.LittleDouble();
-    h.xmax = cursor.LittleDouble();
-    h.ymax = cursor.LittleDouble();
-    cursor.Skip(32);
-    return h;
-}
+using TShapeFileReader = trv::TShapeFileReader;
+using THeader = TShapeFileReader::TShpMainFileHeader;
 
 void CheckCode(const THeader& header, const QString& FileName)
 {
-    if (header.code != FileCode && header.code != AltFileCode)
+    if (header.FileCode() != FileCode && header.FileCode() != AltFileCode)
         throw trv::Exception(QStringLiteral("Invalid file: ") + FileName);
 }
 
@@ -307,30 +204,40 @@ void TPolyMap::Read(const QString& shapeFN, trv::IDBFReader* DBFReader)
     polyrecs.clear();
     FVisible = true;
     FFileName = trv::ExtractFileExt(shapeFN).isEmpty() ? shapeFN + QStringLiteral(".shp") : shapeFN;
+    // Reads past either end of a file are this reader's plain stream read error.
+    try {
+        ReadFiles(DBFReader);
+    } catch (const trv::EReadError&) {
+        RaiseReadError();
+    }
+}
 
-    const TFileBytes mainFile(FFileName);
-    TByteCursor main(mainFile.Data(), mainFile.Size());
-    const THeader mainHeader = ReadHeader(main);
+void TPolyMap::ReadFiles(trv::IDBFReader* DBFReader)
+{
+    const TShapeFileReader::TFileBytes mainFile(FFileName);
+    TShapeFileReader::TCursor main(mainFile.Data(), mainFile.Size());
+    const THeader mainHeader = TShapeFileReader::ReadMainFileHeader(main);
     CheckCode(mainHeader, FFileName);
-    MinX = static_cast<float>(mainHeader.xmin);
-    MaxX = static_cast<float>(mainHeader.xmax);
-    MinY = static_cast<float>(mainHeader.ymin);
-    MaxY = static_cast<float>(mainHeader.ymax);
+    MinX = static_cast<float>(mainHeader.XMin);
+    MaxX = static_cast<float>(mainHeader.XMax);
+    MinY = static_cast<float>(mainHeader.YMin);
+    MaxY = static_cast<float>(mainHeader.YMax);
 
     QString indexName = FindCompanion(FFileName, QStringLiteral(".shx"));
     if (indexName.isEmpty())
         indexName = trv::ChangeFileExt(FFileName, QStringLiteral(".shx"));
-    const TFileBytes indexFile(indexName);
-    TByteCursor index(indexFile.Data(), indexFile.Size());
-    const THeader indexHeader = ReadHeader(index);
-    if (indexHeader.shapeType == 0)
+    const TShapeFileReader::TFileBytes indexFile(indexName);
+    TShapeFileReader::TCursor index(indexFile.Data(), indexFile.Size());
+    const THeader indexHeader = TShapeFileReader::ReadMainFileHeader(index);
+    const int32_t shapeType = static_cast<int32_t>(indexHeader.FShapeType);
+    if (shapeType == 0)
         return;
-    FPolyType = LayerTypeOf(indexHeader.shapeType);
+    FPolyType = LayerTypeOf(shapeType);
     CheckCode(indexHeader, indexName);
 
     // The count comes from the header's length; it must match entries that
     // are really there before anything is allocated for them.
-    const int64_t recordNum = (static_cast<int64_t>(indexHeader.lengthInWords) * 2 - HeaderSize) / 8;
+    const int64_t recordNum = (indexHeader.FileLength() - HeaderSize) / 8;
     if (recordNum < 0 || recordNum > (indexFile.Size() - HeaderSize) / 8)
         RaiseReadError();
     FRecordNum = static_cast<int32_t>(recordNum);
@@ -341,48 +248,50 @@ void TPolyMap::Read(const QString& shapeFN, trv::IDBFReader* DBFReader)
             FFieldNames.append(QString::fromLatin1(field->GetFieldName()));
     }
     polyrecs.assign(FRecordNum, 0);
-    if (indexHeader.shapeType == 1)
+    if (shapeType == 1)
         return;
 
     std::vector<int32_t> partStarts;
     for (int32_t i = 1; i <= FRecordNum; ++i) {
-        const int64_t offset = static_cast<int64_t>(index.BigInt()) * 2;
+        const int64_t offset = static_cast<int64_t>(static_cast<int32_t>(index.ReadBig32())) * 2;
         index.Skip(4);
         main.Seek(offset);
         main.Skip(4);
-        const int64_t contentBytes = static_cast<int64_t>(main.BigInt()) * 2;
-        const int32_t type = main.LittleInt();
+        const int64_t contentBytes = static_cast<int64_t>(static_cast<int32_t>(main.ReadBig32())) * 2;
+        const int32_t type = static_cast<int32_t>(main.ReadLittle32());
         const QStringList rowTexts = DBFReader ? RowTexts(*DBFReader) : QStringList();
         if (type == 0)
             continue;
         if (!IsPartsType(type))
             throw trv::Exception(QStringLiteral("Invalid ShapeType ") + QString::number(type));
         main.Skip(32);
-        const int32_t numParts = main.LittleInt();
-        const int32_t numPoints = main.LittleInt();
+        const int32_t numParts = static_cast<int32_t>(main.ReadLittle32());
+        const int32_t numPoints = static_cast<int32_t>(main.ReadLittle32());
         if (numParts > MaxParts)
             throw trv::Exception(QStringLiteral("Maximum number of parts exceeded: ") +
                                  QString::number(numParts));
-        if (numParts < 0 || numPoints < 0)
+        const TShapeFileReader::TPartCounts counts{numParts, numPoints};
+        if (counts.Negative())
             RaiseCorruptRecord(i, FFileName, QStringLiteral("negative part or point count"));
         // Type, box, counts, part starts and points must fit both the
         // record's own length and the bytes left in the file.
-        const int64_t needed =
-            4 + 32 + 8 + 4 * static_cast<int64_t>(numParts) + 16 * static_cast<int64_t>(numPoints);
+        const int64_t needed = counts.PlainLength();
         if (needed > contentBytes || needed - 44 > main.Left())
             RaiseCorruptRecord(i, FFileName,
                                QStringLiteral("%1 parts and %2 points do not fit in %3 bytes")
                                    .arg(numParts)
                                    .arg(numPoints)
                                    .arg(std::min(contentBytes, main.Left() + 44)));
-        partStarts.resize(numParts);
-        for (int32_t k = 0; k < numParts; ++k) {
-            partStarts[k] = main.LittleInt();
-            const int32_t previous = k == 0 ? 0 : partStarts[k - 1];
-            if (partStarts[k] < previous || partStarts[k] > numPoints)
-                RaiseCorruptRecord(
-                    i, FFileName, QStringLiteral("part %1 starts at point %2").arg(k + 1).arg(partStarts[k]));
+        if (const int64_t bad = counts.FirstBadStart(main.Here()); bad >= 0) {
+            main.Skip(4 * bad);
+            RaiseCorruptRecord(i, FFileName,
+                               QStringLiteral("part %1 starts at point %2")
+                                   .arg(bad + 1)
+                                   .arg(static_cast<int32_t>(main.ReadLittle32())));
         }
+        partStarts.resize(numParts);
+        for (int32_t& start : partStarts)
+            start = static_cast<int32_t>(main.ReadLittle32());
         const int64_t pointsStart = main.Position();
         const double z = QRandomGenerator::global()->bounded(1000000);
         polyrecs[i - 1] = numParts;
@@ -398,8 +307,8 @@ void TPolyMap::Read(const QString& shapeFN, trv::IDBFReader* DBFReader)
             const int32_t last = k + 1 < numParts ? partStarts[k + 1] : numPoints;
             main.Seek(pointsStart + 16 * static_cast<int64_t>(partStarts[k]));
             for (int32_t p = partStarts[k]; p < last; ++p) {
-                const double x = main.LittleDouble();
-                const double y = main.LittleDouble();
+                const double x = main.ReadDouble();
+                const double y = main.ReadDouble();
                 shape->AddXY(x, y);
             }
         }

@@ -128,6 +128,7 @@ public:
 
 private:
     void Read(const QString& shapeFN, trv::IDBFReader* DBFReader);
+    void ReadFiles(trv::IDBFReader* DBFReader);
 
     int32_t FRecordNum = 0;
     TPolygons FShapes;

@@ -352,6 +352,48 @@ INSTANTIATE_TEST_SUITE_P(
              ShpFile(5).Add(MultiPart(5, {0}, {{0, 0}, {1, 1}}).Int(0)).Bytes(),
              "StreamPosition is 188 but should be 192 (Length: 84)")));
 
+TEST(ShapeFileReader, CursorRefusesReadsOutsideTheData)
+{
+    const QByteArray bytes(16, '\x01');
+    const std::vector<std::pair<int64_t, int64_t>> outside{{-8, 4}, {-1, 1}, {14, 4}, {16, 1}, {100, 0}};
+    for (const auto& [position, count] : outside) {
+        R::TCursor cursor(bytes.constData(), bytes.size());
+        cursor.Seek(position);
+        EXPECT_THROW(cursor.Skip(count), EReadError) << position << " " << count;
+    }
+    R::TCursor cursor(bytes.constData(), bytes.size());
+    cursor.Seek(12);
+    EXPECT_EQ(cursor.ReadLittle32(), 0x01010101u);
+    EXPECT_TRUE(cursor.AtEnd());
+    cursor.Seek(-4);
+    EXPECT_TRUE(ThrowsWithMessage<EReadError>(
+        [&] { cursor.ReadLittle32(); }, "The .shp file ends early: 4 bytes needed at byte -4, 0 left."));
+}
+
+TEST(ShapeFileReader, PartCountsAndStarts)
+{
+    const auto starts = [](std::vector<int32_t> Values) {
+        QByteArray b;
+        for (int32_t v : Values)
+            b.append(reinterpret_cast<const char*>(&v), 4);
+        return b;
+    };
+    struct Case
+    {
+        R::TPartCounts Counts;
+        QByteArray Starts;
+        int64_t FirstBad;
+    };
+    const std::vector<Case> cases{{{3, 9}, starts({0, 5, 9}), -1}, {{3, 9}, starts({0, 5, 3}), 2},
+                                  {{2, 9}, starts({0, 10}), 1},    {{1, 4}, starts({-1}), 0},
+                                  {{2, 4}, starts({2, 2}), -1},    {{0, 0}, QByteArray(), -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.Counts.FirstBadStart(c.Starts.constData()), c.FirstBad) << c.Starts.toHex().toStdString();
+    EXPECT_TRUE((R::TPartCounts{-1, 0}.Negative()));
+    EXPECT_FALSE((R::TPartCounts{0, 0}.Negative()));
+    EXPECT_EQ((R::TPartCounts{2, 3}.PlainLength()), 44 + 8 + 48);
+}
+
 TEST(ShapeFileReader, ShapeTypeNames)
 {
     const std::vector<std::pair<int, const char*>> names{

@@ -404,6 +404,22 @@ INSTANTIATE_TEST_SUITE_P(
                         return path;
                     },
                     "Stream read error"},
+        HostileCase{"NegativeRecordOffset",
+                    [](ShapeFixture& fx) {
+                        const QString path = fx.Write({Record{5, {Square}}});
+                        PutBig(fx.indexBytes, 100, -8);
+                        fx.Save("parcels.shx", fx.indexBytes);
+                        return path;
+                    },
+                    "Stream read error"},
+        HostileCase{"RecordOffsetBeyondTheFile",
+                    [](ShapeFixture& fx) {
+                        const QString path = fx.Write({Record{5, {Square}}});
+                        PutBig(fx.indexBytes, 100, 0x7FFFFFF0);
+                        fx.Save("parcels.shx", fx.indexBytes);
+                        return path;
+                    },
+                    "Stream read error"},
         HostileCase{"PartStartBeyondPoints",
                     [](ShapeFixture& fx) {
                         QByteArray c = CountsOnly(2, 1);

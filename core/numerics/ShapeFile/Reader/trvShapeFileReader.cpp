@@ -19,53 +19,36 @@ QString Num(int64_t Value)
 
 } // namespace
 
-// A read position over the bytes of the whole file. Every read is checked
-// against the end of the data.
-class TShapeFileReader::TCursor
+TShapeFileReader::TFileBytes::TFileBytes(const QString& FileName) : FFile(FileName)
 {
-public:
-    TCursor(const char* Data, int64_t Size) : FData(Data), FSize(Size) {}
-
-    int64_t Position() const { return FPos; }
-    int64_t Size() const { return FSize; }
-    int64_t Left() const { return FSize - FPos; }
-    bool AtEnd() const { return FPos >= FSize; }
-    const char* Here() const { return FData + FPos; }
-
-    // Fails unless Count bytes are left from the current position.
-    void Require(int64_t Count) const
-    {
-        if (Count > Left())
-            throw EReadError(QStringLiteral("The .shp file ends early: %1 bytes needed at byte %2, %3 left.")
-                                 .arg(Num(Count), Num(FPos), Num(std::max<int64_t>(Left(), 0))));
+    if (!FFile.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(FileName), FFile.errorString()));
+    FSize = FFile.size();
+    if (FSize <= 0)
+        return;
+    if (const uchar* mapped = FFile.map(0, FSize)) {
+        FData = reinterpret_cast<const char*>(mapped);
+        return;
     }
+    FCopy = FFile.readAll();
+    FData = FCopy.constData();
+    FSize = FCopy.size();
+}
 
-    void Read(void* Target, int64_t Count)
-    {
-        Require(Count);
-        std::memcpy(Target, FData + FPos, size_t(Count));
-        FPos += Count;
-    }
-    uint32_t ReadLittle32()
-    {
-        uint32_t v;
-        Read(&v, 4);
-        return v;
-    }
-    uint32_t ReadBig32() { return Swap32(ReadLittle32()); }
-    double ReadDouble()
-    {
-        double v;
-        Read(&v, 8);
-        return v;
-    }
-    void Seek(int64_t Position) { FPos = Position; }
+void TShapeFileReader::TCursor::Require(int64_t Count) const
+{
+    if (FPos < 0 || Count > Left())
+        throw EReadError(QStringLiteral("The .shp file ends early: %1 bytes needed at byte %2, %3 left.")
+                             .arg(Num(Count), Num(FPos), Num(FPos < 0 ? 0 : std::max<int64_t>(Left(), 0))));
+}
 
-private:
-    const char* FData;
-    int64_t FSize;
-    int64_t FPos = 0;
-};
+void TShapeFileReader::TCursor::Read(void* Target, int64_t Count)
+{
+    Require(Count);
+    std::memcpy(Target, FData + FPos, size_t(Count));
+    FPos += Count;
+}
 
 namespace {
 
@@ -222,35 +205,41 @@ void Fire(const TEvent& Event, TShapeFileReader* Sender, uint32_t RecordNo, cons
 
 void TShapeFileReader::ReadFile(const QString& FileName)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(FileName), file.errorString()));
-    const qint64 size = file.size();
-    if (size > 0) {
-        if (const uchar* mapped = file.map(0, size)) {
-            ReadData(reinterpret_cast<const char*>(mapped), size);
-            return; // closing the file unmaps it, also when the read fails
-        }
+    const TFileBytes bytes(FileName);
+    ReadData(bytes.Data(), bytes.Size());
+}
+
+TShapeFileReader::TShpMainFileHeader TShapeFileReader::ReadMainFileHeader(TCursor& Cursor)
+{
+    TShpMainFileHeader header;
+    Cursor.Require(kHeaderSize);
+    header.FFileCode = Cursor.ReadLittle32();
+    Cursor.Skip(20);
+    header.FFileLength = Cursor.ReadLittle32();
+    header.Version = Cursor.ReadLittle32();
+    header.FShapeType = Cursor.ReadLittle32();
+    for (double* field : {&header.XMin, &header.YMin, &header.XMax, &header.YMax, &header.ZMin, &header.ZMax,
+                          &header.FMMin, &header.FMMax})
+        *field = Cursor.ReadDouble();
+    return header;
+}
+
+int64_t TShapeFileReader::TPartCounts::FirstBadStart(const char* Starts) const
+{
+    int32_t previous = 0;
+    for (int64_t i = 0; i < Parts; ++i) {
+        const int32_t start = Int32At(Starts + 4 * i);
+        if (start < previous || start > Points)
+            return i;
+        previous = start;
     }
-    const QByteArray bytes = file.readAll();
-    ReadData(bytes.constData(), bytes.size());
+    return -1;
 }
 
 void TShapeFileReader::ReadData(const char* Data, int64_t Size)
 {
     TCursor cursor(Data, Size);
-    TShpMainFileHeader header;
-    cursor.Require(kHeaderSize);
-    header.FFileCode = cursor.ReadLittle32();
-    cursor.Seek(24);
-    header.FFileLength = cursor.ReadLittle32();
-    header.Version = cursor.ReadLittle32();
-    header.FShapeType = cursor.ReadLittle32();
-    for (double* field : {&header.XMin, &header.YMin, &header.XMax, &header.YMax, &header.ZMin, &header.ZMax,
-                          &header.FMMin, &header.FMMax})
-        *field = cursor.ReadDouble();
-
+    const TShpMainFileHeader header = ReadMainFileHeader(cursor);
     if (OnFileHeader)
         OnFileHeader(this, header.FileCode(), header.FileLength(), header.Version, header.ShapeType(),
                      header.XMin, header.YMin, header.ZMin, header.MMin(), header.XMax, header.YMax,
@@ -341,12 +330,13 @@ void TShapeFileReader::ReadMultiPart(TCursor& Cursor, uint32_t RecordNo, int64_t
     Cursor.Require(40);
     TShpBoundingBox box;
     Cursor.Read(&box, 32);
-    const int64_t p = int32_t(Cursor.ReadLittle32());
-    const int64_t n = int32_t(Cursor.ReadLittle32());
-    if (p < 0 || n < 0)
+    const TPartCounts counts{int32_t(Cursor.ReadLittle32()), int32_t(Cursor.ReadLittle32())};
+    const int64_t p = counts.Parts;
+    const int64_t n = counts.Points;
+    if (counts.Negative())
         throw EShapeFileError(QStringLiteral("Record %1 has a negative count: %2 parts, %3 points.")
                                   .arg(Num(RecordNo), Num(p), Num(n)));
-    const int64_t plain = 44 + 4 * p + 16 * n;
+    const int64_t plain = counts.PlainLength();
     if (plain > ContentLength)
         CountsDoNotFit(RecordNo, p, n, plain, ContentLength);
 
@@ -363,17 +353,14 @@ void TShapeFileReader::ReadMultiPart(TCursor& Cursor, uint32_t RecordNo, int64_t
     Cursor.Require(length - 44);
 
     const char* starts = Cursor.Here();
-    int32_t previous = 0;
-    for (int64_t i = 0; i < p; ++i) {
-        const int32_t start = Int32At(starts + 4 * i);
-        if (start < previous || start > n)
-            throw EShapeFileError(
-                QStringLiteral("Record %1: part %2 starts at point %3, which is %4 (of %5 points).")
-                    .arg(Num(RecordNo), Num(i), Num(start),
-                         start > n ? QStringLiteral("beyond the last point")
-                                   : QStringLiteral("before the previous part"),
-                         Num(n)));
-        previous = start;
+    if (const int64_t bad = counts.FirstBadStart(starts); bad >= 0) {
+        const int32_t start = Int32At(starts + 4 * bad);
+        throw EShapeFileError(
+            QStringLiteral("Record %1: part %2 starts at point %3, which is %4 (of %5 points).")
+                .arg(Num(RecordNo), Num(bad), Num(start),
+                     start > n ? QStringLiteral("beyond the last point")
+                               : QStringLiteral("before the previous part"),
+                     Num(n)));
     }
     Cursor.Seek(contentStart + length);
     CheckPosition(Cursor.Position(), contentStart, ContentLength);

@@ -10,6 +10,8 @@
 #include "trvShapeFileConsts.h"
 #include "trvSysUtils.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <cmath>
@@ -167,6 +169,87 @@ public:
     TMultiPointMShapeEvent OnMultiPointMShape;
     TMultiPointZShapeEvent OnMultiPointZShape;
 
+    // The bytes of a whole file: mapped when the platform allows it, read
+    // otherwise. A file that cannot be opened raises EFOpenError
+    // "Cannot open file "<name>". <reason>".
+    class TFileBytes
+    {
+    public:
+        explicit TFileBytes(const QString& FileName);
+        TFileBytes(const TFileBytes&) = delete;
+        TFileBytes& operator=(const TFileBytes&) = delete;
+
+        const char* Data() const { return FData; }
+        int64_t Size() const { return FSize; }
+
+    private:
+        QFile FFile; // closing it unmaps the bytes
+        QByteArray FCopy;
+        const char* FData = nullptr;
+        int64_t FSize = 0;
+    };
+
+    // A read position over the bytes of a whole file. Every read is checked
+    // against both ends of the data: reading at a position outside them (after
+    // a seek to a stored offset, say) or past the end raises EReadError.
+    class TCursor
+    {
+    public:
+        TCursor(const char* Data, int64_t Size) : FData(Data), FSize(Size) {}
+
+        int64_t Position() const { return FPos; }
+        int64_t Size() const { return FSize; }
+        int64_t Left() const { return FSize - FPos; }
+        bool AtEnd() const { return FPos >= FSize; }
+        const char* Here() const { return FData + FPos; }
+
+        // Fails unless Count bytes are there from the current position.
+        void Require(int64_t Count) const;
+        void Read(void* Target, int64_t Count);
+        void Skip(int64_t Count)
+        {
+            Require(Count);
+            FPos += Count;
+        }
+        uint32_t ReadLittle32()
+        {
+            uint32_t v;
+            Read(&v, 4);
+            return v;
+        }
+        uint32_t ReadBig32() { return Swap32(ReadLittle32()); }
+        double ReadDouble()
+        {
+            double v;
+            Read(&v, 8);
+            return v;
+        }
+        // Any position; the next read checks it.
+        void Seek(int64_t Position) { FPos = Position; }
+
+    private:
+        const char* FData;
+        int64_t FSize;
+        int64_t FPos = 0;
+    };
+
+    // The part and point counts of a multipart record, and the checks every
+    // reader of such records makes before it allocates anything.
+    struct TPartCounts
+    {
+        int64_t Parts = 0;
+        int64_t Points = 0;
+
+        bool Negative() const { return Parts < 0 || Points < 0; }
+        // Bytes from the shape type to the last X/Y pair: type, box, the two
+        // counts, the part starts and the points.
+        int64_t PlainLength() const { return 44 + 4 * Parts + 16 * Points; }
+        // The first part whose start (Starts holds Parts little-endian
+        // integers) lies before the previous part's start or beyond the last
+        // point; -1 when every start is in order.
+        int64_t FirstBadStart(const char* Starts) const;
+    };
+
     TShapeFileReader() = default;
 
     // Reads the file front to back and fires the events. Failures end the
@@ -175,12 +258,15 @@ public:
     // The same over the bytes of a whole main file held in memory.
     void ReadData(const char* Data, int64_t Size);
 
+    // The 100-byte header of a main or index file at the cursor (EReadError
+    // when fewer bytes are left); the cursor stands after it.
+    static TShpMainFileHeader ReadMainFileHeader(TCursor& Cursor);
+
     // "Point", "PolygonZ", ... for a code of the format; any other code
     // raises "%d is not a valid ShapeType value.".
     static QString ShapeTypeToString(int32_t Code);
 
 private:
-    class TCursor;
     void ReadRecord(TCursor& Cursor);
     void ReadMultiPart(TCursor& Cursor, uint32_t RecordNo, int64_t ContentLength, uint32_t ShapeType);
     void ReadMultiPoint(TCursor& Cursor, uint32_t RecordNo, int64_t ContentLength, uint32_t ShapeType);
