@@ -24,8 +24,8 @@ using Ring = std::vector<TDoublePoint>;
 struct Record
 {
     int32_t type = 5;
-    std::vector<Ring> parts;
-    QByteArray raw;            // used as the content when not empty
+    std::vector<Ring> parts{};
+    QByteArray raw{};          // used as the content when not empty
     int32_t contentWords = -1; // the record header's length, when forced
 };
 

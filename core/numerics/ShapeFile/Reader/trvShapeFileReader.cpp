@@ -36,18 +36,10 @@ TShapeFileReader::TFileBytes::TFileBytes(const QString& FileName) : FFile(FileNa
     FSize = FCopy.size();
 }
 
-void TShapeFileReader::TCursor::Require(int64_t Count) const
+void TShapeFileReader::TCursor::FailRequire(int64_t Count) const
 {
-    if (FPos < 0 || Count > Left())
-        throw EReadError(QStringLiteral("The .shp file ends early: %1 bytes needed at byte %2, %3 left.")
-                             .arg(Num(Count), Num(FPos), Num(FPos < 0 ? 0 : std::max<int64_t>(Left(), 0))));
-}
-
-void TShapeFileReader::TCursor::Read(void* Target, int64_t Count)
-{
-    Require(Count);
-    std::memcpy(Target, FData + FPos, size_t(Count));
-    FPos += Count;
+    throw EReadError(QStringLiteral("The .shp file ends early: %1 bytes needed at byte %2, %3 left.")
+                         .arg(Num(Count), Num(FPos), Num(FPos < 0 ? 0 : std::max<int64_t>(Left(), 0))));
 }
 
 namespace {

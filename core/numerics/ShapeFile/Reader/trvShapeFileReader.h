@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -204,8 +205,17 @@ public:
         const char* Here() const { return FData + FPos; }
 
         // Fails unless Count bytes are there from the current position.
-        void Require(int64_t Count) const;
-        void Read(void* Target, int64_t Count);
+        void Require(int64_t Count) const
+        {
+            if (FPos < 0 || Count > Left()) [[unlikely]]
+                FailRequire(Count);
+        }
+        void Read(void* Target, int64_t Count)
+        {
+            Require(Count);
+            std::memcpy(Target, FData + FPos, size_t(Count));
+            FPos += Count;
+        }
         void Skip(int64_t Count)
         {
             Require(Count);
@@ -228,6 +238,8 @@ public:
         void Seek(int64_t Position) { FPos = Position; }
 
     private:
+        [[noreturn]] void FailRequire(int64_t Count) const;
+
         const char* FData;
         int64_t FSize;
         int64_t FPos = 0;
