@@ -202,7 +202,7 @@ void TTrevCompressor::AddFile(const QString& FileName, const QString& NewFileNam
 {
     if (!QFileInfo(FileName).isFile())
         return;
-    if (FRestrictToBase && RelativeToBase(FileName).isEmpty())
+    if (FRestrictToBase && !FBaseDirectory.isEmpty() && RelativeToBase(FileName).isEmpty())
         DoError(ceNotInsideBaseDirectory, true);
     FFiles.push_back({FileName, NewFileName});
 }

@@ -299,6 +299,9 @@ TEST_F(CompressTest, ListingRules)
     EXPECT_EQ(MessageOf<ETrevCompress>([&] { compressor.AddFile(base + QStringLiteral("/../base2/b.txt")); }),
               QStringLiteral("This was is not contained within the specified base directory"));
     EXPECT_EQ(compressor.IndexOf(inside), 0);
+    TTrevCompressor noBase(QString(), false, true);
+    noBase.AddFile(sibling);
+    EXPECT_EQ(noBase.FileCount(), 1) << "without a base folder nothing is outside it";
     EXPECT_EQ(compressor.IndexOfJustFileName(QStringLiteral("/elsewhere/A.TXT")), 0);
     EXPECT_EQ(compressor.IndexOfJustFileName(QStringLiteral("b.txt")), -1);
 }
