@@ -1,10 +1,83 @@
 #include "trvFileTypeAssociation.h"
 
 #include "trvRegistryUtils.h"
+#include "trvSpecialFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 namespace trv {
 
 namespace {
+
+// The file type's name becomes part of file names below the user's data
+// folder: it must be one plain name.
+bool IsPlainName(const QString& Name)
+{
+    return !Name.isEmpty() && Name != QLatin1String(".") && Name != QLatin1String("..") &&
+           !Name.contains(QLatin1Char('/')) && !Name.contains(QLatin1Char('\\')) && !Name.contains(QChar(0));
+}
+
+// A text on one line: a line break would start a new key in a desktop entry.
+QString OneLine(QString Text)
+{
+    for (QChar& C : Text)
+        if (C.unicode() < 32)
+            C = QLatin1Char(' ');
+    return Text;
+}
+
+QString XmlEscaped(const QString& Text)
+{
+    return OneLine(Text).toHtmlEscaped();
+}
+
+QString MimeTypeOf(const QString& FileTypeName)
+{
+    QString Subtype;
+    for (const QChar C : FileTypeName) {
+        const bool Allowed = (C >= QLatin1Char('a') && C <= QLatin1Char('z')) ||
+                             (C >= QLatin1Char('0') && C <= QLatin1Char('9')) || C == QLatin1Char('.') ||
+                             C == QLatin1Char('+') || C == QLatin1Char('-');
+        const QChar Lower = LoCase(C);
+        Subtype += Allowed || Lower != C ? Lower : QLatin1Char('-');
+    }
+    return QStringLiteral("application/x-trv-") + Subtype;
+}
+
+// The command line of a desktop entry: "%1" (quoted or not) becomes the
+// entry's file code, any other "%" is written doubled.
+QString DesktopExec(const QString& Command)
+{
+    QString Exec = OneLine(Command);
+    Exec.replace(QLatin1String("%"), QLatin1String("%%"));
+    for (const char* Code : {"\"%%1\"", "%%1", "\"%%L\"", "%%L"})
+        Exec.replace(QLatin1String(Code), QLatin1String("%f"));
+    return Exec;
+}
+
+QString MimePackageFile(const QString& FileTypeName)
+{
+    return TSpecialFolders::GetAppData() + QStringLiteral("/mime/packages/trv-") + FileTypeName +
+           QStringLiteral(".xml");
+}
+
+QString DesktopEntryFile(const QString& FileTypeName)
+{
+    return TSpecialFolders::GetAppData() + QStringLiteral("/applications/trv-") + FileTypeName +
+           QStringLiteral(".desktop");
+}
+
+void WriteWhole(const QString& FileName, const QString& Text)
+{
+    QDir().mkpath(QFileInfo(FileName).path());
+    QSaveFile File(FileName);
+    const QByteArray Data = Text.toUtf8();
+    if (!File.open(QIODevice::WriteOnly) || File.write(Data) != Data.size() || !File.commit())
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(FileName));
+}
 
 const QString DefaultIconKey = QStringLiteral("DefaultIcon");
 const QString ShellKey = QStringLiteral("shell");
@@ -39,6 +112,40 @@ void TFileTypeAssociation::Save()
     for (auto It = FActions.constBegin(); It != FActions.constEnd(); ++It)
         TRegistryUtils::WriteChildKeyString(*Registry, It.key() + QLatin1Char('\\') + CommandKey, QString(),
                                             It.value());
+    Publish();
+}
+
+void TFileTypeAssociation::Publish() const
+{
+    if (!IsPlainName(FFileTypeName) || FExt.isEmpty() || FExt.contains(QLatin1Char('/')))
+        return;
+    const QString MimeType = MimeTypeOf(FFileTypeName);
+    WriteWhole(MimePackageFile(FFileTypeName),
+               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                              "  <mime-type type=\"%1\">\n"
+                              "    <comment>%2</comment>\n"
+                              "    <glob pattern=\"*%3\"/>\n"
+                              "  </mime-type>\n"
+                              "</mime-info>\n")
+                   .arg(MimeType, XmlEscaped(FName), XmlEscaped(FExt)));
+    const QString Command = FActions.value(FDefaultAction);
+    if (Command.isEmpty())
+        return;
+    QString Entry = QStringLiteral("[Desktop Entry]\nType=Application\nNoDisplay=true\nName=%1\nExec=%2\n")
+                        .arg(OneLine(FName.isEmpty() ? FFileTypeName : FName), DesktopExec(Command));
+    if (!FDefaultIcon.isEmpty())
+        Entry += QStringLiteral("Icon=%1\n").arg(OneLine(FDefaultIcon));
+    Entry += QStringLiteral("MimeType=%1;\n").arg(MimeType);
+    WriteWhole(DesktopEntryFile(FFileTypeName), Entry);
+}
+
+void TFileTypeAssociation::Unpublish() const
+{
+    if (!IsPlainName(FFileTypeName))
+        return;
+    QFile::remove(MimePackageFile(FFileTypeName));
+    QFile::remove(DesktopEntryFile(FFileTypeName));
 }
 
 void TFileTypeAssociation::Load(const QString& Ext)
@@ -62,6 +169,7 @@ void TFileTypeAssociation::Delete()
 {
     if (!FExt.isEmpty())
         TRegistryUtils::DeleteKey(HKEY_CLASSES_ROOT, QString(), FExt, true);
+    Unpublish();
     if (!FFileTypeName.isEmpty())
         TRegistryUtils::DeleteKey(HKEY_CLASSES_ROOT, QString(), FFileTypeName, true);
 }

@@ -7,6 +7,13 @@
 //   <FileTypeName>\DefaultIcon             -> DefaultIcon
 //   <FileTypeName>\shell                   -> DefaultAction
 //   <FileTypeName>\shell\<action>\Command  -> the action's command line
+// Saving also tells the desktop: a MIME package "mime/packages/trv-<FileTypeName>.xml"
+// (type "application/x-trv-<name>", a glob on the extension, the description)
+// and, when the default action has a command, a hidden desktop entry
+// "applications/trv-<FileTypeName>.desktop" that opens such files with it
+// ("%1" becomes the entry's "%f"), both in the user's data folder. They are
+// written only for a file type name that is one plain name, and take effect
+// when the desktop next updates its MIME database. Deleting removes them.
 
 #include <QMap>
 #include <QString>
@@ -47,6 +54,9 @@ public:
     static void Delete(const QString& Ext);
 
 private:
+    void Publish() const;
+    void Unpublish() const;
+
     QString FDefaultIcon;
     QString FName;
     QString FDefaultAction;

@@ -272,3 +272,60 @@ TEST(UACHelper, ProbesReportFailuresAndDoNotFollowLinks)
         QFile::setPermissions(Dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }
+
+namespace {
+
+QString ReadText(const QString& FileName)
+{
+    QFile File(FileName);
+    return File.open(QIODevice::ReadOnly) ? QString::fromUtf8(File.readAll()) : QString();
+}
+
+QString DataHome()
+{
+    return qEnvironmentVariable("XDG_DATA_HOME");
+}
+
+} // namespace
+
+TEST_F(Registry, SaveTellsTheDesktopAndDeleteTakesItBack)
+{
+    TFileTypeAssociation Assoc;
+    Assoc.SetExt(".abc");
+    Assoc.SetFileTypeName("ABCfile_2");
+    Assoc.SetName("ABC <document>\nExec=evil");
+    Assoc.SetDefaultIcon("abc-icon");
+    Assoc.SetDefaultAction("open");
+    Assoc.SetAction("open", "/usr/bin/abcview --at 50% \"%1\"");
+    Assoc.Save();
+
+    const QString Package = DataHome() + "/mime/packages/trv-ABCfile_2.xml";
+    const QString Entry = DataHome() + "/applications/trv-ABCfile_2.desktop";
+    const QString PackageText = ReadText(Package);
+    EXPECT_TRUE(PackageText.contains("<mime-type type=\"application/x-trv-abcfile-2\">"));
+    EXPECT_TRUE(PackageText.contains("<comment>ABC &lt;document&gt; Exec=evil</comment>"));
+    EXPECT_TRUE(PackageText.contains("<glob pattern=\"*.abc\"/>"));
+    const QString EntryText = ReadText(Entry);
+    EXPECT_TRUE(EntryText.contains("\nExec=/usr/bin/abcview --at 50%% %f\n"));
+    EXPECT_TRUE(EntryText.contains("\nName=ABC <document> Exec=evil\n"));
+    EXPECT_TRUE(EntryText.contains("\nIcon=abc-icon\n"));
+    EXPECT_TRUE(EntryText.contains("\nMimeType=application/x-trv-abcfile-2;\n"));
+
+    Assoc.Delete();
+    EXPECT_FALSE(QFile::exists(Package));
+    EXPECT_FALSE(QFile::exists(Entry));
+}
+
+TEST_F(Registry, AFileTypeNameThatIsNoPlainNameIsNotPublished)
+{
+    TFileTypeAssociation Assoc;
+    Assoc.SetExt(".abc");
+    Assoc.SetFileTypeName("../escape");
+    Assoc.SetDefaultAction("open");
+    Assoc.SetAction("open", "abcview %1");
+    Assoc.Save();
+    EXPECT_EQ(DefaultOf(".abc"), "../escape");
+    EXPECT_FALSE(QFile::exists(DataHome() + "/mime/escape.xml"));
+    EXPECT_FALSE(QFile::exists(DataHome() + "/mime/packages/trv-../escape.xml"));
+    EXPECT_FALSE(QDir(DataHome() + "/applications").exists("trv-../escape.desktop"));
+}
