@@ -1,30 +1,8 @@
 #include "skSafePath.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace sk {
-
-namespace {
-
-// The canonical form of the longest existing leading part of Path, with the
-// rest appended: symbolic links of existing folders are followed.
-QString ResolvedPath(const QString& Path)
-{
-    QString existing = QDir::cleanPath(QFileInfo(Path).absoluteFilePath());
-    QString rest;
-    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
-        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0)
-            break;
-        rest = existing.mid(slash) + rest;
-        existing.truncate(slash);
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
-}
-
-} // namespace
 
 void CheckNameElement(const QString& Name, const QString& What)
 {
@@ -53,14 +31,6 @@ QString JoinInside(const QString& Folder, const QString& Name, const QString& Wh
     if (!IsInsideFolder(Folder, path))
         throw EUnsafeName(QStringLiteral("%1 \"%2\" leads outside the folder %3").arg(What, Name, Folder));
     return path;
-}
-
-bool IsInsideFolder(const QString& Folder, const QString& Path)
-{
-    const QString root = ResolvedPath(Folder);
-    const QString target = ResolvedPath(Path);
-    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    return target.startsWith(prefix) && target.length() > prefix.length();
 }
 
 } // namespace sk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trvSafePath.h"
 #include "trvSysUtils.h"
 
 #include <QString>
@@ -25,6 +26,6 @@ QString JoinInside(const QString& Folder, const QString& Name, const QString& Wh
 
 // True when Path, resolved (".." and symbolic links of existing parts),
 // lies inside Folder (Folder itself does not count).
-bool IsInsideFolder(const QString& Folder, const QString& Path);
+using trv::IsInsideFolder;
 
 } // namespace sk
