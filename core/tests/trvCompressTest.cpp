@@ -545,3 +545,26 @@ TEST_F(CompressTest, AnInputFileThatCannotBeReadIsLeftOutWhenTheHandlerAllows)
     compressor.SaveToFile(Path(QStringLiteral("x.trv")));
     EXPECT_EQ(TTrevDecompressor(Path(QStringLiteral("x.trv"))).FileEntryCount(), 1);
 }
+
+TEST_F(CompressTest, FilesBeyondTheSizeFieldsAreReportedAsUnreadable)
+{
+    // A sparse file: its length passes what the 32-bit size fields hold.
+    const QString huge = Source(QStringLiteral("huge.bin"), {});
+    ASSERT_TRUE(QFile(huge).resize(qint64(INT32_MAX) + 1));
+    TTrevCompressor compressor;
+    compressor.AddFile(huge);
+    compressor.AddFile(Source(QStringLiteral("small.txt"), "s"));
+    EXPECT_EQ(MessageOf<ETrevCompress>([&] { compressor.SaveToFile(Path(QStringLiteral("h.trv"))); }),
+              QStringLiteral("A file to be compressed can not be accessed"));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("h.trv"))));
+
+    std::vector<int> progress;
+    compressor.SetOnProgress([&](int32_t No, int32_t) { progress.push_back(No); });
+    compressor.SetOnError([](void*, TCompressorError, bool& Stop) { Stop = false; });
+    compressor.SaveToFile(Path(QStringLiteral("h.trv")));
+    EXPECT_EQ(progress, (std::vector<int>{1, 2})) << "the left-out file still reports progress";
+    TTrevDecompressor decompressor(Path(QStringLiteral("h.trv")));
+    ASSERT_EQ(decompressor.FileEntryCount(), 1);
+    EXPECT_EQ(decompressor.GetFileEntryAt(0).FileName, QStringLiteral("small.txt"));
+    EXPECT_EQ(compressor.LastError(), ceCannotOpenInputFile);
+}
