@@ -14,8 +14,16 @@ namespace trv {
 
 namespace {
 
+TFileUtils::TProcessStarter& ProcessStarter()
+{
+    static TFileUtils::TProcessStarter starter;
+    return starter;
+}
+
 bool StartDetached(const QString& program, const QStringList& arguments, const QString& workingDir)
 {
+    if (ProcessStarter())
+        return ProcessStarter()(program, arguments, workingDir);
     return QProcess::startDetached(program, arguments, workingDir);
 }
 
@@ -61,6 +69,20 @@ bool TFileUtils::Execute(const QString& FileName, const QString& Params, const Q
 bool TFileUtils::ExecuteAdmin(const QString& FileName, const QString& Params, const QString& WorkingDir)
 {
     return Execute(QStringLiteral("runas"), FileName, Params, WorkingDir);
+}
+
+bool TFileUtils::ExecuteAdmin(const QString& FileName, const QStringList& Arguments,
+                              const QString& WorkingDir)
+{
+    return StartDetached(QStringLiteral("pkexec"), QStringList{NormalizePathSeparators(FileName)} + Arguments,
+                         NormalizePathSeparators(WorkingDir));
+}
+
+TFileUtils::TProcessStarter TFileUtils::SetProcessStarter(TProcessStarter Starter)
+{
+    TProcessStarter previous = std::move(ProcessStarter());
+    ProcessStarter() = std::move(Starter);
+    return previous;
 }
 
 IVersionNumberPtr TFileUtils::GetVersion(const QString& FileName)

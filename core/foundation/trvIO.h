@@ -3,6 +3,9 @@
 #include "trvVersionNumber.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace trv {
 
@@ -22,6 +25,17 @@ public:
     static bool Execute(const QString& Command, const QString& FileName);
     static bool Execute(const QString& FileName, const QString& Params, const QString& WorkingDir);
     static bool ExecuteAdmin(const QString& FileName, const QString& Params, const QString& WorkingDir);
+    // The same with the program's arguments as a list (nothing is split).
+    static bool ExecuteAdmin(const QString& FileName, const QStringList& Arguments,
+                             const QString& WorkingDir);
+
+    // Starts a program detached; true when the start was accepted.
+    using TProcessStarter =
+        std::function<bool(const QString& Program, const QStringList& Arguments, const QString& WorkingDir)>;
+    // Replaces how programs are started (tests record instead of starting);
+    // returns the starter it replaced. An empty function brings back
+    // QProcess::startDetached.
+    static TProcessStarter SetProcessStarter(TProcessStarter Starter);
 
     // The file's version as a version number; fails as
     // TVersionNumberFactory::GetInstance does for a file without one.

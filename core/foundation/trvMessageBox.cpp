@@ -1,6 +1,7 @@
 #include "trvMessageBox.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -8,6 +9,12 @@
 namespace trv {
 
 namespace {
+
+TModalDialogRunner& DialogRunner()
+{
+    static TModalDialogRunner runner;
+    return runner;
+}
 
 TMsgBoxPresenter& Presenter()
 {
@@ -141,6 +148,35 @@ TMsgBoxPresenterScope::TMsgBoxPresenterScope(TMsgBoxPresenter presenter)
 TMsgBoxPresenterScope::~TMsgBoxPresenterScope()
 {
     TMsgBox::SetPresenter(std::move(FPrevious));
+}
+
+int TModalDialog::DefaultRunner(QDialog& Dialog)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||
+        QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return QDialog::Rejected;
+    return Dialog.exec();
+}
+
+int TModalDialog::Exec(QDialog& Dialog)
+{
+    return DialogRunner() ? DialogRunner()(Dialog) : DefaultRunner(Dialog);
+}
+
+TModalDialogRunner TModalDialog::SetRunner(TModalDialogRunner Runner)
+{
+    TModalDialogRunner previous = std::move(DialogRunner());
+    DialogRunner() = std::move(Runner);
+    return previous;
+}
+
+TModalDialogRunnerScope::TModalDialogRunnerScope(TModalDialogRunner Runner)
+    : FPrevious(TModalDialog::SetRunner(std::move(Runner)))
+{}
+
+TModalDialogRunnerScope::~TModalDialogRunnerScope()
+{
+    TModalDialog::SetRunner(std::move(FPrevious));
 }
 
 bool ClickedOK(uint32_t button)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace trv {
@@ -108,6 +109,38 @@ public:
 
 private:
     TMsgBoxPresenter FPrevious;
+};
+
+// Runs a dialog modally and returns its result code (QDialog::Accepted,
+// QDialog::Rejected or the code it was closed with). The default runner is
+// QDialog::exec(); on the offscreen platform (tests, CI), where nobody can
+// answer, it shows nothing and returns QDialog::Rejected. Tests install their
+// own runner, which may set the dialog up and accept it.
+using TModalDialogRunner = std::function<int(QDialog& Dialog)>;
+
+class TModalDialog
+{
+public:
+    TModalDialog() = delete;
+
+    static int Exec(QDialog& Dialog);
+    // Replaces the runner; returns the one it replaced. An empty function
+    // brings back the default runner.
+    static TModalDialogRunner SetRunner(TModalDialogRunner Runner);
+    static int DefaultRunner(QDialog& Dialog);
+};
+
+// Installs a dialog runner for the lifetime of the object (for tests).
+class TModalDialogRunnerScope
+{
+public:
+    explicit TModalDialogRunnerScope(TModalDialogRunner Runner);
+    ~TModalDialogRunnerScope();
+    TModalDialogRunnerScope(const TModalDialogRunnerScope&) = delete;
+    TModalDialogRunnerScope& operator=(const TModalDialogRunnerScope&) = delete;
+
+private:
+    TModalDialogRunner FPrevious;
 };
 
 bool ClickedOK(uint32_t button);

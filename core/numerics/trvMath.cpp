@@ -272,7 +272,10 @@ TCalc::TCalc(TCalc* Owner, const QString& S) : TCalcObj(Owner), FDepth(Owner ? O
 {
     if (FDepth > MaxNesting)
         throw ECalcException(ceSyntax);
-    RegisterBuiltIns();
+    // The built-in functions are found through the owner, which holds them:
+    // a call with very many parameters must not carry a function table each.
+    if (!Owner)
+        RegisterBuiltIns();
     SetExp(S);
 }
 
@@ -462,21 +465,25 @@ long double TCalc::Calculate()
         return static_cast<TBaseNum*>(Slot.Obj)->Number();
     };
 
+    // Each pass folds its operators into the value on their left, copying the
+    // rest, so a long expression costs time in proportion to its length.
     static const char* const Passes[] = {"^", "*/", "+-"};
     for (const char* Pass : Passes) {
-        size_t i = 1;
-        while (i < Work.size()) {
+        std::vector<TSlot> Folded;
+        Folded.reserve(Work.size());
+        Folded.push_back(Work[0]);
+        for (size_t i = 1; i + 1 < Work.size(); i += 2) {
             const auto* Op = static_cast<const TOperator*>(Work[i].Obj);
             if (!std::strchr(Pass, Op->Str()[0].toLatin1())) {
-                i += 2;
+                Folded.push_back(Work[i]);
+                Folded.push_back(Work[i + 1]);
                 continue;
             }
-            const long double A = ValueOf(Work[i - 1]);
+            const long double A = ValueOf(Folded.back());
             const long double B = ValueOf(Work[i + 1]);
-            Work[i - 1] = {nullptr, true, Op->Execute(A, B)};
-            Work.erase(Work.begin() + static_cast<std::ptrdiff_t>(i),
-                       Work.begin() + static_cast<std::ptrdiff_t>(i + 2));
+            Folded.back() = {nullptr, true, Op->Execute(A, B)};
         }
+        Work = std::move(Folded);
     }
     return ValueOf(Work[0]);
 }

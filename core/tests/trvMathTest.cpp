@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 using namespace trv;
 
@@ -192,15 +194,60 @@ TEST(Calc, GarbageNeverCrashes)
                             "@sum((1) (2) ((3)))",
                             "(@sum(1 2)",
                             ",,,"};
-    for (const char* Input : Inputs) {
-        SCOPED_TRACE(Input);
+    std::vector<QString> Texts;
+    for (const char* Input : Inputs)
+        Texts.push_back(QString::fromUtf8(Input));
+    // And random texts over the characters the parser gives meaning to.
+    const QString Alphabet = QStringLiteral("()@$n12.+-*/^ ,sumax");
+    std::mt19937 Random(12345);
+    std::uniform_int_distribution<int> Pick(0, static_cast<int>(Alphabet.size()) - 1);
+    std::uniform_int_distribution<int> Length(1, 24);
+    for (int i = 0; i < 20000; ++i) {
+        QString Text;
+        for (int n = Length(Random); n > 0; --n)
+            Text += Alphabet[Pick(Random)];
+        Texts.push_back(Text);
+    }
+    int Calculated = 0;
+    for (const QString& Text : Texts) {
+        SCOPED_TRACE(Text.toStdString());
+        // Only the system's own exceptions may come out.
         try {
-            TCalc Calc(QString::fromUtf8(Input));
+            TCalc Calc(Text);
             Calc.Calculate();
+            ++Calculated;
         } catch (const Exception&) {
         }
     }
-    SUCCEED();
+    EXPECT_GT(Calculated, 0);
+}
+
+TEST(Calc, LongExpressionsTakeLinearTime)
+{
+    const int Terms = 100000;
+    QString Text;
+    Text.reserve(Terms * 4);
+    Text += QLatin1Char('1');
+    for (int i = 1; i < Terms; ++i)
+        Text += (i % 2) ? QStringLiteral(" + 1") : QStringLiteral(" * 1");
+    TCalc Calc(Text);
+    EXPECT_EQ(Calc.Calculate(), Terms / 2 + 1);
+
+    QString Call = QStringLiteral("@sum(");
+    for (int i = 0; i < Terms; ++i)
+        Call += QStringLiteral("1 ");
+    Call += QLatin1Char(')');
+    TCalc Sum(Call);
+    EXPECT_EQ(Sum.Calculate(), Terms);
+}
+
+TEST(Calc, NumbersAreReadInTheProcessFormat)
+{
+    TFormatSettingsGuard Guard;
+    FormatSettings().DecimalSeparator = QLatin1Char(',');
+    TCalc Calc(QStringLiteral("1,5 * 2"));
+    EXPECT_EQ(Calc.Calculate(), 3);
+    EXPECT_NEAR(GetLatitudeValue(QStringLiteral("45,5N")), 455, 1e-3); // commas are removed first
 }
 
 TEST(Calc, KeywordsUsed)

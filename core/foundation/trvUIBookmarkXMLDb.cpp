@@ -1,0 +1,126 @@
+#include "trvUIBookmarkXMLDb.h"
+
+#include "trvXml.h"
+#include "trvXmlUtils.h"
+
+#include <QFile>
+
+namespace trv {
+
+namespace {
+
+const QString RootName = QStringLiteral("uibCollections");
+const QString CollectionName = QStringLiteral("uibCollection");
+const QString BookmarkName = QStringLiteral("uibBookmark");
+const QString ValuesName = QStringLiteral("values");
+const QString ValueName = QStringLiteral("value");
+const QString NameAttr = QStringLiteral("name");
+
+IUIBookmarkPtr ReadBookmark(const QDomNode& Node)
+{
+    XmlUtils::CheckAttributes(Node, {NameAttr});
+    XmlUtils::CheckChildNodes(Node, {ValuesName});
+    IUIBookmarkPtr Bookmark = TUIBookmarkFactory::GetObject();
+    Bookmark->SetName(XmlUtils::GetAttributeValue(Node, NameAttr));
+    const QDomNode Values = XmlUtils::GetChild(Node, ValuesName);
+    const auto ValueNodes = XmlUtils::GetChildNodes(Values, ValueName);
+    for (const QDomNode& Value : *ValueNodes) {
+        XmlUtils::CheckAttributes(Value, {NameAttr});
+        Bookmark->SetValue(XmlUtils::GetAttributeValue(Value, NameAttr), XmlUtils::GetValue(Value));
+    }
+    return Bookmark;
+}
+
+IUIBookmarkCollectionPtr ReadCollection(const QDomNode& Node)
+{
+    XmlUtils::CheckAttributes(Node, {NameAttr});
+    IUIBookmarkCollectionPtr Collection = TUIBookmarkCollectionFactory::GetObject();
+    Collection->SetName(XmlUtils::GetAttributeValue(Node, NameAttr));
+    const auto Bookmarks = XmlUtils::GetChildNodes(Node, BookmarkName);
+    for (const QDomNode& Child : *Bookmarks) {
+        try {
+            Collection->Add(ReadBookmark(Child));
+        } catch (const std::exception&) {
+            // An incomplete bookmark is left out; its neighbours still load.
+        }
+    }
+    return Collection;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TUIBookmarkXMLDb
+
+void TUIBookmarkXMLDb::Load(const QString& LoadPath)
+{
+    TBaseUIBookmarkDb::Load(LoadPath);
+    Clear();
+    const TUIBookmarkXMLDbLoader Loader(LoadPath);
+    AddRange(*Loader.Collections());
+}
+
+void TUIBookmarkXMLDb::Save(const QString& SavePath)
+{
+    TUIBookmarkXMLDbSaver Saver(SavePath);
+    for (const IUIBookmarkCollectionPtr& Collection : *this)
+        Saver.Write(Collection);
+    Saver.Save();
+}
+
+// ---------------------------------------------------------------------------
+// Loader and saver
+
+TUIBookmarkXMLDbLoader::TUIBookmarkXMLDbLoader(const QString& FileName)
+{
+    if (!QFile::exists(FileName))
+        return;
+    const QDomDocument Doc = XmlLoadDocument(FileName);
+    const QDomElement Root = XmlUtils::GetRootNode(Doc, RootName);
+    const auto Collections = XmlUtils::GetChildNodes(Root, CollectionName);
+    for (const QDomNode& Child : *Collections) {
+        try {
+            FCollections->Add(ReadCollection(Child));
+        } catch (const std::exception&) {
+            // A collection without a name is left out.
+        }
+    }
+}
+
+TUIBookmarkXMLDbSaver::TUIBookmarkXMLDbSaver(const QString& FileName)
+    : FDoc(XmlNewDocument(RootName)), FRoot(FDoc.documentElement()), FFileName(FileName)
+{}
+
+void TUIBookmarkXMLDbSaver::Write(const IUIBookmarkCollectionPtr& Collection)
+{
+    QDomElement CollectionNode = FDoc.createElement(CollectionName);
+    CollectionNode.setAttribute(NameAttr, Collection->GetName());
+    FRoot.appendChild(CollectionNode);
+    for (const IUIBookmarkPtr& Bookmark : *Collection) {
+        QDomElement BookmarkNode = FDoc.createElement(BookmarkName);
+        BookmarkNode.setAttribute(NameAttr, Bookmark->GetName());
+        CollectionNode.appendChild(BookmarkNode);
+        QDomElement ValuesNode = FDoc.createElement(ValuesName);
+        BookmarkNode.appendChild(ValuesNode);
+        const TUIBookmarkValues& Values = Bookmark->GetValues();
+        for (auto It = Values.constBegin(); It != Values.constEnd(); ++It) {
+            QDomElement ValueNode = FDoc.createElement(ValueName);
+            ValueNode.setAttribute(NameAttr, It.key());
+            ValueNode.appendChild(FDoc.createTextNode(It.value()));
+            ValuesNode.appendChild(ValueNode);
+        }
+    }
+}
+
+void TUIBookmarkXMLDbSaver::Save()
+{
+    if (!XmlSaveDocument(FDoc, FFileName))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(FFileName));
+}
+
+IUIBookmarkDbPtr TUIBookmarkXMLDbFactory::GetObject()
+{
+    return std::make_shared<TUIBookmarkXMLDb>();
+}
+
+} // namespace trv
