@@ -1,10 +1,8 @@
 #include "trvNumberGrid.h"
 
 #include "trvList.h"
+#include "trvSafeTextFile.h"
 #include "trvSysUtils.h"
-#include "trvTextFile.h"
-
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -303,27 +301,19 @@ INumberGridPtr TNumberGrid::RemoveColumns(const TStringDynArray& Names)
 
 INumberGridPtr TNumberGrid::SaveCsv(const QString& FileName)
 {
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
-        throw EFCreateError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, File.errorString()));
-    {
-        TTextFileWriter Writer(&File, QStringConverter::Utf8, false);
-        QString Line;
-        for (const QString& Name : FColumns->ToColumnNameArray())
-            Line += Name + QLatin1Char(',');
-        Writer.WriteLine(Line);
-        for (int32_t r = 0; r < FRows->Count(); ++r) {
-            const TRow& Row = FRows->Items(r);
-            Line.clear();
-            for (int32_t c = 0; c < Row.Count(); ++c)
-                Line += Row.GetValueAsString(c) + QLatin1Char(',');
-            Writer.WriteLine(Line);
-        }
-        Writer.Flush();
+    QStringList Lines;
+    QString Line;
+    for (const QString& Name : FColumns->ToColumnNameArray())
+        Line += Name + QLatin1Char(',');
+    Lines.append(Line);
+    for (int32_t r = 0; r < FRows->Count(); ++r) {
+        const TRow& Row = FRows->Items(r);
+        Line.clear();
+        for (int32_t c = 0; c < Row.Count(); ++c)
+            Line += Row.GetValueAsString(c) + QLatin1Char(',');
+        Lines.append(Line);
     }
-    if (!File.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, File.errorString()));
+    SaveLinesToFile(FileName, Lines);
     return shared_from_this();
 }
 
