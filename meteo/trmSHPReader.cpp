@@ -1,5 +1,7 @@
 #include "trmSHPReader.h"
 
+#include "trvGraphicPrims.h"
+
 #include "dbfReader.h"
 #include "trvShapeFileReader.h"
 
@@ -124,41 +126,11 @@ trv::TDoublePoint TSHPPolygon::GetPoint(int index) const
 
 int8_t TSHPPolygon::PointInPoly(const trv::TFloatPoint& point) const
 {
-    int8_t result = -1;
-    const size_t n = FPoints.size();
-    for (size_t i = 0; i < n; ++i) {
-        const trv::TDoublePoint& A = FPoints[i];
-        const trv::TDoublePoint& B = FPoints[(i + 1) % n];
-        const float ax = static_cast<float>(A.X - point.X);
-        const float ay = static_cast<float>(A.Y - point.Y);
-        const float bx = static_cast<float>(B.X - point.X);
-        const float by = static_cast<float>(B.Y - point.Y);
-        if (ax == 0 && ay == 0)
-            return 0; // on a vertex
-        if (ax == bx && ay == by)
-            continue;
-        if (ax == 0 && bx == 0 && ((ay >= 0) != (by >= 0)))
-            return 0; // on a vertical edge
-        if (ay == 0 && by == 0 && ((ax >= 0) != (bx >= 0)))
-            return 0; // on a horizontal edge
-        if (ay < 0 && by < 0)
-            continue;
-        if ((ax >= 0 && bx >= 0) || (ax < 0 && bx < 0))
-            continue;
-        if (ay >= 0 && by >= 0) {
-            result = static_cast<int8_t>(-result);
-            continue;
-        }
-        // Where the edge crosses the point's X, relative to the point.
-        const float t = static_cast<float>((static_cast<double>(ay) * bx - static_cast<double>(ax) * by) /
-                                           (static_cast<double>(bx) - ax));
-        if (t < 0)
-            continue;
-        if (t == 0)
-            return 0;
-        result = static_cast<int8_t>(-result);
-    }
-    return result;
+    // Differences taken in 64 bits, then rounded to floats for the test.
+    return trv::PointInRing(FPoints.size(), [&](size_t i) {
+        return trv::TFloatPoint{static_cast<float>(FPoints[i].X - point.X),
+                                static_cast<float>(FPoints[i].Y - point.Y)};
+    });
 }
 
 bool TSHPPolygon::ClockWise() const

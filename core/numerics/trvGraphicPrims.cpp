@@ -178,41 +178,9 @@ TRect OrderRect(const TRect& Rect)
 
 int8_t PointInPoly(const TFloatPoint& Point, const TFloatPointArray& Points)
 {
-    // Counts the edges crossing the ray from Point towards growing Y.
-    int8_t result = -1;
-    const size_t count = Points.size();
-    for (size_t i = 0; i < count; ++i) {
-        const TFloatPoint& from = Points[i];
-        const TFloatPoint& to = Points[(i + 1) % count];
-        const float ax = from.X - Point.X;
-        const float ay = from.Y - Point.Y;
-        const float bx = to.X - Point.X;
-        const float by = to.Y - Point.Y;
-        if (ax == 0 && ay == 0)
-            return 0; // a vertex
-        if (ax == bx && ay == by)
-            continue;
-        if (ax == 0 && bx == 0 && (ay >= 0) != (by >= 0))
-            return 0; // on a vertical edge
-        if (ay == 0 && by == 0 && (ax >= 0) != (bx >= 0))
-            return 0; // on a horizontal edge
-        if (ay < 0 && by < 0)
-            continue;
-        if ((ax >= 0 && bx >= 0) || (ax < 0 && bx < 0))
-            continue;
-        if (ay >= 0 && by >= 0) {
-            result = int8_t(-result);
-            continue;
-        }
-        // The Y offset at which the edge passes the point's X; the products of
-        // two floats are exact in double, so a point on the edge gives 0.
-        const double t = (double(ay) * bx - double(ax) * by) / (double(bx) - ax);
-        if (t == 0)
-            return 0;
-        if (t > 0)
-            result = int8_t(-result);
-    }
-    return result;
+    return PointInRing(Points.size(), [&](size_t i) {
+        return TFloatPoint{Points[i].X - Point.X, Points[i].Y - Point.Y};
+    });
 }
 
 void BSpline(QPainter& Canvas, const TPointArray& Points, int32_t Steps)

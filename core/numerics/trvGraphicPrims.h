@@ -9,6 +9,7 @@
 
 #include "trvType.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class QPainter;
@@ -55,6 +56,43 @@ TRect OrderRect(const TRect& Rect);
 // The ring closes by itself; repeating the first point at the end changes
 // nothing.
 int8_t PointInPoly(const TFloatPoint& Point, const TFloatPointArray& Points);
+
+// The same test over a ring of Count points given by their offsets from the
+// tested point: OffsetOfPoint(i) is point i minus the tested point, as floats.
+// Rings held in other point types share the test through this.
+template <typename OffsetOf> int8_t PointInRing(size_t Count, OffsetOf OffsetOfPoint)
+{
+    // Counts the edges crossing the ray from the point towards growing Y.
+    int8_t result = -1;
+    for (size_t i = 0; i < Count; ++i) {
+        const TFloatPoint a = OffsetOfPoint(i);
+        const TFloatPoint b = OffsetOfPoint((i + 1) % Count);
+        if (a.X == 0 && a.Y == 0)
+            return 0; // a vertex
+        if (a.X == b.X && a.Y == b.Y)
+            continue;
+        if (a.X == 0 && b.X == 0 && (a.Y >= 0) != (b.Y >= 0))
+            return 0; // on a vertical edge
+        if (a.Y == 0 && b.Y == 0 && (a.X >= 0) != (b.X >= 0))
+            return 0; // on a horizontal edge
+        if (a.Y < 0 && b.Y < 0)
+            continue;
+        if ((a.X >= 0 && b.X >= 0) || (a.X < 0 && b.X < 0))
+            continue;
+        if (a.Y >= 0 && b.Y >= 0) {
+            result = int8_t(-result);
+            continue;
+        }
+        // The Y offset at which the edge passes the point's X; the products of
+        // two floats are exact in double, so a point on the edge gives 0.
+        const float t = float((double(a.Y) * b.X - double(a.X) * b.Y) / (double(b.X) - a.X));
+        if (t == 0)
+            return 0;
+        if (t > 0)
+            result = int8_t(-result);
+    }
+    return result;
+}
 
 // A uniform cubic B-spline over the control points: every run of four points
 // is one span, drawn as Steps straight pieces. Fewer than four points, or
