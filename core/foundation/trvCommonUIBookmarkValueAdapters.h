@@ -10,13 +10,6 @@
 
 namespace trv {
 
-// A checked cast to a class the object is not of.
-class EInvalidCast : public Exception
-{
-public:
-    EInvalidCast() : Exception(QStringLiteral("Invalid class typecast")) {}
-};
-
 // QCheckBox: "-1" when checked, "0" when not. Reads a Boolean text
 // (EConvertError for others), sets the state, then emits clicked().
 class TCheckBoxUIBookmarkValueAdapter : public IUIBookmarkValueAdapter

@@ -63,6 +63,20 @@ public:
     using Exception::Exception;
 };
 
+// An index outside the range an operation allows.
+class ERangeError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A checked cast to a class the object is not of.
+class EInvalidCast : public Exception
+{
+public:
+    EInvalidCast() : Exception(QStringLiteral("Invalid class typecast")) {}
+};
+
 class ENotSupportedException : public Exception
 {
 public:

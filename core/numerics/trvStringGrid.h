@@ -13,13 +13,6 @@
 
 namespace trv {
 
-// An index outside the range an operation allows.
-class ERangeError : public Exception
-{
-public:
-    using Exception::Exception;
-};
-
 class TStringGrid : public QTableWidget
 {
 public:
