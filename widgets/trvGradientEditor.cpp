@@ -4,6 +4,7 @@
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
 #include "trwEventGuard.h"
+#include "trwPaintHelpers.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -22,11 +23,6 @@ namespace {
 const TColor32 kCheckerGrey = Color32(0xA9, 0xA9, 0xA9);
 const TColor32 kOpaqueWhite = 0xFFFFFFFF;
 const TColor32 kOpaqueBlack = 0xFF000000;
-
-int RoundInt(double Value)
-{
-    return static_cast<int>(std::nearbyint(Value));
-}
 
 // "%.3f" with the process's decimal separator.
 QString FormatValue(double Value)
@@ -404,11 +400,7 @@ QImage TGradientEditor::Render() const
 
 void TGradientEditor::paintEvent(QPaintEvent*)
 {
-    GuardEvent(this, [&] {
-        const QImage image = Render();
-        QPainter p(this);
-        p.drawImage(0, 0, image);
-    });
+    PaintRendered(this, [this] { return Render(); });
 }
 
 void TGradientEditor::resizeEvent(QResizeEvent*)

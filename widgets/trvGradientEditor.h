@@ -9,6 +9,7 @@
 #include "trvColor.h"
 #include "trvEnumSet.h"
 #include "trvGradient.h"
+#include "trvSysUtils.h"
 #include "trvValueRange.h"
 
 #include <QImage>
@@ -40,7 +41,6 @@ class TGrabber;
 using TGrabberChangedEvent = std::function<void(void* Sender, TGrabber* Grabber)>;
 // The host may replace the proposed colour.
 using TQueryGrabberColorEvent = std::function<void(void* Sender, TColor32& Color)>;
-using TEditorNotifyEvent = std::function<void(void* Sender)>;
 
 // One colour stop of an editor. Created for an editor and owned by its list.
 class TGrabber
@@ -148,7 +148,7 @@ public:
     // The bar, laid out for the control's current size.
     const TGradientDisplay& GradientDisplay() const;
 
-    TEditorNotifyEvent OnSelectionChanged;
+    trv::TNotifyEvent OnSelectionChanged;
     TGrabberChangedEvent OnChanged;
     TQueryGrabberColorEvent OnQueryNewGrabberColor;
     TQueryGrabberColorEvent OnQueryGrabberColor;
