@@ -1,5 +1,6 @@
 #include "trvGradientEditor.h"
 
+#include "MouseHelpers.h"
 #include "TestSupport.h"
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
@@ -21,15 +22,7 @@ const TColor32 kBlue = 0xFF0000FF;
 const TColor32 kGreen = 0xFF00FF00;
 const TColor32 kWhite = 0xFFFFFFFF;
 
-// What the platform delivers for a double-click: press, release, double-click
-// press, release.
-void DoubleClick(QWidget* W, const QPoint& Pt)
-{
-    QTest::mousePress(W, Qt::LeftButton, {}, Pt);
-    QTest::mouseRelease(W, Qt::LeftButton, {}, Pt);
-    QTest::mouseDClick(W, Qt::LeftButton, {}, Pt);
-    QTest::mouseRelease(W, Qt::LeftButton, {}, Pt);
-}
+using trwtest::DoubleClick;
 
 class GradientEditorTest : public ::testing::Test
 {
