@@ -514,3 +514,55 @@ TEST(ResBrowserDialogTest, DeleteAsksFirstAndPropertiesGoToTheSource)
 }
 
 } // namespace
+
+namespace {
+
+// A source that keeps the library's refusals for folders and deletes.
+class TBareSource : public TResBrowserSource
+{
+public:
+    TBareSource()
+    {
+        SetText(QStringLiteral("Bare"));
+        FOptions = TResBrowserSourceOptions{roSave, roFolders, roDelete};
+        Items().push_back(std::make_unique<TTestItem>(this, QStringLiteral("Only"), QString(), 0xFF000000));
+    }
+};
+
+TEST(ResBrowserDialogTest, ModelErrorsAreShownAndTheDialogStaysOpen)
+{
+    TBareSource bare;
+    const std::vector<TResBrowserSource*> sources{&bare};
+    TResBrowserDialog dialog;
+    dialog.Init(mdSave);
+    dialog.SetSources(&sources);
+    dialog.show();
+    ClickNode(dialog, QStringLiteral("Bare"));
+
+    std::vector<TMsgBoxRequest> boxes;
+    TMsgBoxPresenterScope presenter([&](const TMsgBoxRequest& R) {
+        boxes.push_back(R);
+        return uint32_t(IDYES);
+    });
+    TModalDialogRunnerScope runner([&](QDialog& D) {
+        auto& ask = dynamic_cast<TResBrowserNewFolderDialog&>(D);
+        ask.FolderNameEdit()->setText(QStringLiteral("New"));
+        QTest::mouseClick(ask.findChild<QPushButton*>(), Qt::LeftButton);
+        return ask.result();
+    });
+    QTest::mouseClick(dialog.NewFolderButton(), Qt::LeftButton);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, QStringLiteral("CreateNewFolder implementation not provided"));
+    EXPECT_EQ(NodeOf(dialog.SourcesTree(), QStringLiteral("Bare"))->childCount(), 0);
+
+    ClickRow(dialog, 0);
+    QTest::mouseClick(dialog.DeleteButton(), Qt::LeftButton); // asked, then refused
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].Text, QStringLiteral("DeleteItem implementation not provided"));
+    EXPECT_EQ(dialog.ItemsList()->topLevelItemCount(), 1);
+    EXPECT_EQ(bare.Items().size(), 1u);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
+
+} // namespace
