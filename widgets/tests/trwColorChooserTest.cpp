@@ -1,9 +1,12 @@
 #include "trwColorChooser.h"
+#include "trvColor32Button.h"
 #include "trvColorSelector.h"
+#include "trvGradientEditor.h"
 #include "trwColorChooseList.h"
 #include "trwColorChooserDialog.h"
 #include "trwColorChooserNewList.h"
 
+#include "MouseHelpers.h"
 #include "TestSupport.h"
 #include "trvGR32Utils.h"
 #include "trvGraphics.h"
@@ -105,6 +108,32 @@ TEST(ColorSelectorTest, FieldShowsTheColoursAndTheMouseSelects)
     QTest::mouseRelease(&field, Qt::LeftButton, {}, QPoint(250, -10));
     QTest::mouseMove(&field, QPoint(10, 10));
     EXPECT_NEAR(field.SelectedPoint().x(), 1.0, 1e-9);
+}
+
+TEST(ColorSelectorTest, ShowingTheFieldFiresOnceAndMarginsShrinkTheArea)
+{
+    TColorSelector field;
+    field.resize(120, 80);
+    int changes = 0;
+    field.OnChange = [&](void*) { ++changes; };
+    field.show();
+    EXPECT_EQ(changes, 1);
+    field.hide();
+    field.show();
+    EXPECT_EQ(changes, 1);
+
+    field.SetMargin(10);
+    EXPECT_EQ(field.DrawArea(), QRect(10, 10, 100, 60));
+    field.SetColorValue(0);
+    field.SetSelectedPoint(QPointF(0.5, 0.5));
+    const QImage image = field.Render();
+    // Outside the area the control's background; inside the colours.
+    EXPECT_EQ(image.pixel(3, 40), field.palette().color(field.backgroundRole()).rgb());
+    EXPECT_EQ(image.pixel(30, 10), 0xFF000000u); // top row of the area: lightness 0
+    QTest::mousePress(&field, Qt::LeftButton, {}, QPoint(35, 25));
+    EXPECT_NEAR(field.SelectedPoint().x(), 0.25, 1e-9);
+    EXPECT_NEAR(field.SelectedPoint().y(), 0.25, 1e-9);
+    QTest::mouseRelease(&field, Qt::LeftButton, {}, QPoint(35, 25));
 }
 
 class ColorChooserDialogTest : public ::testing::Test
@@ -469,6 +498,52 @@ TEST(ColorChooserListsTest, AFileIsReadOnShowAndWrittenOnlyOnOK)
     QTest::mouseClick(dialog.OKButton(), Qt::LeftButton);
     check.LoadFromFile(file);
     EXPECT_EQ(check.Item(1)->size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// The way hosts wire a swatch button and a gradient editor to the chooser.
+TEST(ColorChooserHostTest, SwatchAndGradientStopTakeTheChosenColour)
+{
+    TModalDialogRunnerScope runner([](QDialog& D) {
+        auto& dialog = dynamic_cast<TColorChooserDialog&>(D);
+        dialog.show();
+        QTest::mouseClick(dialog.BasicColorSwatch(26), Qt::LeftButton); // 1E90FF
+        dialog.OpacityEdit()->setText(QStringLiteral("128"));
+        QTest::mouseClick(dialog.OKButton(), Qt::LeftButton);
+        return dialog.result();
+    });
+    auto choose = [](TColor32& Color) {
+        IColorChooserPtr chooser = TColorChooserFactory::GetObject(TColorChooserDialogOptions{cdoOpacity});
+        chooser->SetColor32(Color);
+        if (chooser->Execute())
+            Color = chooser->GetColor32();
+    };
+
+    TColor32Button button;
+    button.OnClick = [&](void*) {
+        TColor32 c = button.SelectedColor();
+        choose(c);
+        button.SetSelectedColor(c);
+    };
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(button.SelectedColor(), 0x801E90FFu);
+    // Lower-right triangle: the colour made opaque.
+    EXPECT_EQ(button.Render().pixel(46, 20), 0xFF1E90FFu);
+
+    TGradientEditor editor;
+    editor.resize(102, 30);
+    editor.SetOptions({geoShowGrabbers, geoAddOnDblClick});
+    editor.OnQueryGrabberColor = [&](void*, TColor32& c) { choose(c); };
+    editor.show();
+    TGrabber* stop = editor.Add(0xFFFF0000, 0.5);
+    editor.Add(0xFF0000FF, 1);
+    trwtest::DoubleClick(&editor, stop->GetUnselectedRect().center());
+    EXPECT_EQ(stop->Color(), 0x801E90FFu);
+    EXPECT_EQ(editor.GetGradient()->GetStops()[0].Color, 0x801E90FFu);
 }
 
 } // namespace
