@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -233,6 +234,25 @@ TEST_F(ProxyEditorTest, CancelLeavesTheSettingsAsTheyWere)
     EXPECT_TRUE(reread.Enabled());
     EXPECT_EQ(reread.Server(), QStringLiteral("first"));
     EXPECT_EQ(reread.Password(), QStringLiteral("pw"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProxyEditorTest, AFailedSaveIsShownAndTheDialogStaysOpen)
+{
+    // A folder where the file should be makes the write fail.
+    ASSERT_TRUE(QDir().mkpath(FileName));
+    TProxyEditor editor;
+    editor.show();
+    Type(editor, true, QStringLiteral("h"), QStringLiteral("8080"), QString(), QString());
+    QTest::mouseClick(editor.OKButton(), Qt::LeftButton);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, QStringLiteral("The proxy settings could not be written"));
+    EXPECT_NE(editor.result(), QDialog::Accepted);
+    EXPECT_TRUE(editor.isVisible());
+    ASSERT_TRUE(QDir(FileName).removeRecursively());
 }
 
 } // namespace
