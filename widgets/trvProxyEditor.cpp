@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -87,7 +88,10 @@ void TProxyEditor::BuildForm()
     edPort->setMaximumWidth(80);
     server->addRow(QStringLiteral("Address:"), edServer);
     server->addRow(QStringLiteral("Port:"), edPort);
-    frame.Content->addWidget(gbServer);
+    // The two groups side by side keep the dialog at its designed height.
+    auto* groups = new QHBoxLayout();
+    groups->addWidget(gbServer, 1);
+    frame.Content->addLayout(groups);
 
     gbLogin = new QGroupBox(QStringLiteral(" Authentication (if required) "), this);
     auto* login = new QFormLayout(gbLogin);
@@ -96,7 +100,8 @@ void TProxyEditor::BuildForm()
     edPassword->setEchoMode(QLineEdit::Password);
     login->addRow(QStringLiteral("User name:"), edUsername);
     login->addRow(QStringLiteral("Password:"), edPassword);
-    frame.Content->addWidget(gbLogin);
+    groups->addWidget(gbLogin, 1);
+    frame.Content->addStretch(1);
 
     resize(510, 244);
 }

@@ -113,6 +113,7 @@ TEST_F(ProxyEditorTest, SettingsMakeTheRoundTripThroughTheFile)
     EXPECT_EQ(again.PasswordEdit()->text(), QStringLiteral("s3cret-Pw!"));
     EXPECT_EQ(again.PasswordEdit()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(again.windowTitle(), QStringLiteral("Proxy"));
+    EXPECT_EQ(again.size(), QSize(510, 244));
 }
 
 TEST_F(ProxyEditorTest, BadPortsAreRefusedAndChangeNothing)
