@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -87,6 +88,26 @@ QImage TFormHeading::Render() const
 void TFormHeading::paintEvent(QPaintEvent*)
 {
     PaintRendered(this, [this] { return Render(); });
+}
+
+void TFormHeading::mousePressEvent(QMouseEvent* Event)
+{
+    FPressed = Event->button() == Qt::LeftButton;
+}
+
+void TFormHeading::mouseReleaseEvent(QMouseEvent* Event)
+{
+    const bool click =
+        FPressed && Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint());
+    FPressed = false;
+    if (click && OnClick)
+        GuardEvent(this, [&] { OnClick(this); });
+}
+
+void TFormHeading::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+    if (Event->button() == Qt::LeftButton && OnDblClick)
+        GuardEvent(this, [&] { OnDblClick(this); });
 }
 
 } // namespace trw

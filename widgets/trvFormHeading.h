@@ -3,6 +3,7 @@
 // The 40-pixel heading strip at the top of the dialogs: a bold caption.
 
 #include "trvColor.h"
+#include "trvSysUtils.h"
 
 #include <QImage>
 #include <QWidget>
@@ -32,14 +33,23 @@ public:
 
     QImage Render() const;
 
+    trv::TNotifyEvent OnClick;
+    trv::TNotifyEvent OnDblClick;
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
 
 private:
     QString FCaption = QStringLiteral("Enter Form Title");
     trv::TColor FColor1 = trv::clBtnHighlight;
     trv::TColor FColor2 = trv::clBtnFace;
     trv::TColor FTextColor = trv::clBtnText;
+    // A click is a press and a release; a double-click's second release is
+    // no click.
+    bool FPressed = false;
 };
 
 } // namespace trw

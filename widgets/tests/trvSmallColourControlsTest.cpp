@@ -3,6 +3,7 @@
 #include "trvFormHeading.h"
 #include "trwPaintHelpers.h"
 
+#include "MouseHelpers.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,20 @@ TEST(FormHeadingTest, CaptionIsBoldAndPlacedFromTheFontMetrics)
     // Outside the caption the strip keeps the control's own colour.
     EXPECT_EQ(image.pixel(4, 4), heading.palette().color(heading.backgroundRole()).rgb());
     EXPECT_EQ(image.pixel(box.right() + 5, 20), image.pixel(4, 4));
+}
+
+TEST(FormHeadingTest, ClicksReachTheHost)
+{
+    TFormHeading heading;
+    EXPECT_EQ(heading.Caption(), QStringLiteral("Enter Form Title"));
+    EXPECT_EQ(heading.size(), QSize(100, 40));
+    int clicks = 0, doubles = 0;
+    heading.OnClick = [&](void*) { ++clicks; };
+    heading.OnDblClick = [&](void*) { ++doubles; };
+    heading.show();
+    trwtest::DoubleClick(&heading, QPoint(20, 20));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(doubles, 1);
 }
 
 } // namespace
