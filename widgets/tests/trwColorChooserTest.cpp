@@ -241,20 +241,32 @@ TEST_F(ColorChooserDialogTest, BasicSwatchClickSelectsItsColourAndTheSwatchShows
 
 TEST_F(ColorChooserDialogTest, OpacityIsKeptToAByte)
 {
+    // When the slider already stands at the bound it does not move, so the
+    // edit keeps the typed text and the result is read from it.
     struct Case
     {
+        uint8_t Start;
         QString Text;
-        uint8_t Opacity;
+        QString EditAfter;
+        int Opacity;
         int Slider;
     };
-    const Case cases[] = {{QStringLiteral("128"), 128, 128},
-                          {QStringLiteral("300"), 255, 255},
-                          {QStringLiteral("-5"), 0, 0},
-                          {QStringLiteral("abc"), 255, 0}};
+    const Case cases[] = {
+        {255, QStringLiteral("128"), QStringLiteral("128"), 128, 128},
+        {255, QStringLiteral("300"), QStringLiteral("300"), 255, 255}, // not 300 mod 256 = 44
+        {255, QStringLiteral("511"), QStringLiteral("511"), 255, 255}, // not 255 by chance of the bits
+        {0, QStringLiteral("-5"), QStringLiteral("-5"), 0, 0},
+        {0, QStringLiteral("-200"), QStringLiteral("-200"), 0, 0},     // not 56
+        {128, QStringLiteral("300"), QStringLiteral("255"), 255, 255}, // the moving slider rewrites it
+        {128, QStringLiteral("abc"), QStringLiteral("abc"), 255, 128},
+    };
     for (const Case& c : cases) {
+        Dialog.SetSelectedOpacity(c.Start);
         Dialog.OpacityEdit()->setText(c.Text);
-        EXPECT_EQ(Dialog.SelectedOpacity(), c.Opacity) << c.Text.toStdString();
-        EXPECT_EQ(Dialog.OpacitySlider()->value(), c.Slider) << c.Text.toStdString();
+        const std::string label = std::to_string(c.Start) + " " + c.Text.toStdString();
+        EXPECT_EQ(Dialog.OpacityEdit()->text(), c.EditAfter) << label;
+        EXPECT_EQ(int(Dialog.SelectedOpacity()), c.Opacity) << label;
+        EXPECT_EQ(Dialog.OpacitySlider()->value(), c.Slider) << label;
     }
     Dialog.SetSelectedOpacity(40);
     EXPECT_EQ(Dialog.OpacityEdit()->text(), QStringLiteral("40"));
@@ -293,7 +305,8 @@ TEST(ColorChooserTest, ExecuteTakesTheChoiceOnlyOnOK)
             dialog.show();
             sawOpacityPanel = dialog.OpacityPanel()->isVisible();
             QTest::mouseClick(dialog.BasicColorSwatch(4), Qt::LeftButton); // red
-            dialog.OpacityEdit()->setText(QStringLiteral("300"));
+            dialog.OpacitySlider()->setValue(255);
+            dialog.OpacityEdit()->setText(QStringLiteral("300")); // the slider stays at 255
             QTest::mouseClick(dialog.OKButton(), Qt::LeftButton);
             return dialog.result();
         });
@@ -301,7 +314,7 @@ TEST(ColorChooserTest, ExecuteTakesTheChoiceOnlyOnOK)
     }
     EXPECT_TRUE(sawOpacityPanel);
     EXPECT_EQ(chooser->GetColor(), clRed);
-    EXPECT_EQ(chooser->GetOpacity(), 255); // clamped, not wrapped to 44
+    EXPECT_EQ(int(chooser->GetOpacity()), 255); // clamped, not wrapped to 44
     EXPECT_EQ(chooser->GetColor32(), 0xFFFF0000u);
 
     TModalDialogRunnerScope cancel([&](QDialog& D) {
