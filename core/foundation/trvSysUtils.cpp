@@ -420,6 +420,11 @@ bool TryStrToFloat(const QString& S, float& Value, QChar DecimalSeparator)
     return ParseFloat(S, Value, DecimalSeparator);
 }
 
+bool TryStrToFloat(const QString& S, long double& Value, QChar DecimalSeparator)
+{
+    return ParseFloat(S, Value, DecimalSeparator);
+}
+
 double StrToFloat(const QString& S)
 {
     return ConvertOrRaise<double>(

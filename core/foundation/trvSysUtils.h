@@ -249,6 +249,7 @@ double StrToFloatDef(const QString& S, double Default);
 // The same with an explicit decimal separator (e.g. "." for fixed formats).
 bool TryStrToFloat(const QString& S, double& Value, QChar DecimalSeparator);
 bool TryStrToFloat(const QString& S, float& Value, QChar DecimalSeparator);
+bool TryStrToFloat(const QString& S, long double& Value, QChar DecimalSeparator);
 
 // The shortest general form with 15 significant digits for double (7 for
 // float, 18 for long double): fixed notation unless the exponent reaches the

@@ -1,0 +1,30 @@
+#pragma once
+
+// Which meridian a longitude is measured from: -180..180 (prime side) or
+// 0..360 (antimeridian side), and moving a longitude between the two.
+
+#include "trvEnumSet.h"
+
+#include <QString>
+
+namespace gpn {
+
+enum TMeridianSide
+{
+    mrPrime, // longitudes -180..180
+    mrAnti   // longitudes 0..360
+};
+
+// Empty: not applicable; both sides: either.
+using TMeridian = trv::TEnumSet<TMeridianSide>;
+
+// Prime side below 0, antimeridian side above 180, either in between.
+TMeridian GetMeridian(long double Value);
+// Prime side when Min < 0; else antimeridian side when Max > 180; else either.
+TMeridian GetMeridian(long double Min, long double Max);
+QString MeridianToStr(TMeridian M);
+// The longitude in Target's convention (shifted by 360 when it is not already
+// valid there); unchanged for an empty or two-sided target.
+long double TranslateValue(long double Value, TMeridian Target);
+
+} // namespace gpn

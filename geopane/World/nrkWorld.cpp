@@ -1,0 +1,237 @@
+#include "nrkWorld.h"
+
+#include "trvFloatUtils.h"
+#include "trvSysUtils.h"
+
+#include <algorithm>
+
+namespace gpn {
+
+using namespace trv;
+
+namespace {
+
+// The lowest scale, whatever MinScale says: a bound of MinScale (0.1 in the
+// map control) would keep a map in metres from being shown whole.
+constexpr long double ScaleFloor = 0.0001L;
+
+const IWorldSystem& CheckedSystem(const TWorld* World)
+{
+    if (!World)
+        throw EInvalidOperation(QStringLiteral("The viewport's world no longer exists"));
+    const IWorldSystem& S = *World->WorldSystem();
+    if (S.GetOrientation().X <= 0)
+        throw ENotImplemented(QStringLiteral("MapPointToPoint Orientation.X < 0"));
+    return S;
+}
+
+void CheckY(const IWorldSystem& S)
+{
+    if (S.GetOrientation().Y > 0)
+        throw ENotImplemented(QStringLiteral("MapPointToPoint Orientation.Y > 0"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TWorld
+
+TWorld::TWorld(const IWorldSystemPtr& WorldSystem) : FWorldSystem(WorldSystem)
+{
+    if (!FWorldSystem)
+        throw EArgumentException(QStringLiteral("WorldSystem"));
+}
+
+TWorld::~TWorld()
+{
+    for (TWorldViewport* V : FViewports)
+        V->FWorld = nullptr;
+}
+
+void TWorld::SetWorldSystem(const IWorldSystemPtr& Value)
+{
+    if (!Value)
+        throw EArgumentException(QStringLiteral("WorldSystem"));
+    if (Value == FWorldSystem)
+        return;
+    FWorldSystem = Value;
+    // A subscriber may destroy a viewport; only those still listed are told.
+    const std::vector<TWorldViewport*> Snapshot = FViewports;
+    for (TWorldViewport* V : Snapshot)
+        if (std::find(FViewports.begin(), FViewports.end(), V) != FViewports.end())
+            V->FOnChanged.Send(V);
+}
+
+// ---------------------------------------------------------------------------
+// TWorldViewportLocal
+
+TMapPoint TWorldViewportLocal::MapPointToPoint(const TMapPoint& MapPoint) const
+{
+    const IWorldSystem& S = CheckedSystem(World);
+    const TMapArea A = S.Area();
+    const long double W = A.GetWidth();
+    const long double H = A.GetHeight();
+    const long double X = (MapPoint.X - A.Left) / W * (W * Scale) + Translation.x();
+    CheckY(S);
+    const long double Y = (A.Top - MapPoint.Y) / H * (H * Scale) + Translation.y();
+    return {X, Y};
+}
+
+TMapPoint TWorldViewportLocal::PointToMapPoint(const TMapPoint& Pt) const
+{
+    const IWorldSystem& S = CheckedSystem(World);
+    const TMapArea A = S.Area();
+    const long double W = A.GetWidth();
+    const long double H = A.GetHeight();
+    const long double X = (Pt.X - Translation.x()) / Scale / W * W + A.Left;
+    CheckY(S);
+    const long double Y = A.Top - (Pt.Y - Translation.y()) / Scale / H * H;
+    return {X, Y};
+}
+
+// ---------------------------------------------------------------------------
+// TWorldViewport
+
+TWorldViewport::TWorldViewport(TWorld* World) : FWorld(World)
+{
+    if (!FWorld)
+        throw EArgumentException(QStringLiteral("World"));
+    FWorld->FViewports.push_back(this);
+}
+
+TWorldViewport::~TWorldViewport()
+{
+    if (FWorld) {
+        auto& L = FWorld->FViewports;
+        L.erase(std::remove(L.begin(), L.end(), this), L.end());
+    }
+}
+
+TMapPoint TWorldViewport::MapPointToPoint(const TMapPoint& MapPoint) const
+{
+    return GetLocal().MapPointToPoint(MapPoint);
+}
+
+TMapPoint TWorldViewport::PointToMapPoint(const TMapPoint& Pt) const
+{
+    return GetLocal().PointToMapPoint(Pt);
+}
+
+TMapArea TWorldViewport::GetRect(const TMapArea& Area) const
+{
+    const TMapPoint P1 = MapPointToPoint(Area.GetTranslatedTopLeft());
+    const TMapPoint P2 = MapPointToPoint(Area.GetTranslatedBottomRight());
+    return TMapArea(std::min(P1.X, P2.X), std::min(P1.Y, P2.Y), std::max(P1.X, P2.X), std::max(P1.Y, P2.Y));
+}
+
+TMapArea TWorldViewport::GetVisibleMapArea() const
+{
+    return TMapArea(PointToMapPoint(TMapPoint(0, 0)),
+                    PointToMapPoint(TMapPoint(FViewSize.width() - 1, FViewSize.height() - 1)));
+}
+
+TMapSize TWorldViewport::GetWorldSize() const
+{
+    const TMapArea A = CheckedSystem(FWorld).Area();
+    return TMapSize(A.GetWidth() * FScale, A.GetHeight() * FScale);
+}
+
+TMapArea TWorldViewport::GetWorldRect() const
+{
+    const TMapSize S = GetWorldSize();
+    const long double L = FTranslation.x();
+    const long double T = FTranslation.y();
+    return TMapArea(L, T, L + S.Width, T + S.Height);
+}
+
+TMapPoint TWorldViewport::GetCenter() const
+{
+    return PointToMapPoint(TMapPoint(FViewSize.width() / 2, FViewSize.height() / 2));
+}
+
+void TWorldViewport::SetCenter(const TMapPoint& Point, bool Notify)
+{
+    const TMapArea R = GetWorldRect();
+    if (R.GetWidth() == 0 || R.GetHeight() == 0)
+        return;
+    const TMapPoint P = MapPointToPoint(Point);
+    const QPoint Value(FViewSize.width() / 2 - RoundToInt(P.X - FTranslation.x()),
+                       FViewSize.height() / 2 - RoundToInt(P.Y - FTranslation.y()));
+    if (Notify)
+        SetTranslation(Value);
+    else
+        FTranslation = Value;
+}
+
+void TWorldViewport::SetScale(long double Value)
+{
+    if (Value == FScale)
+        return;
+    const TMapPoint C = GetCenter();
+    FScale = std::max(std::min(Value, FMaxScale), ScaleFloor);
+    SetCenter(C, true);
+    FOnChanged.Send(this);
+}
+
+void TWorldViewport::SetTranslation(const QPoint& Value)
+{
+    if (Value == FTranslation)
+        return;
+    FTranslation = Value;
+    FOnChanged.Send(this);
+}
+
+void TWorldViewport::SetViewSize(const QSize& Value)
+{
+    if (Value == FViewSize)
+        return;
+    const TMapPoint C = GetCenter();
+    FViewSize = Value;
+    SetCenter(C, false);
+    FOnChanged.Send(this);
+    FOnViewSizeChanged.Send(this);
+}
+
+void TWorldViewport::StartPan()
+{
+    FPanOrigin = FTranslation;
+    FIsPanning = true;
+}
+
+void TWorldViewport::EndPan()
+{
+    FIsPanning = false;
+}
+
+bool TWorldViewport::PanBy(const QPoint& Point)
+{
+    if (!FIsPanning)
+        return false;
+    SetTranslation(FPanOrigin + Point);
+    return true;
+}
+
+bool TWorldViewport::ZoomTo(const TMapArea& ZoomArea)
+{
+    const long double Width = ZoomArea.GetWidth();
+    const long double Height = ZoomArea.GetHeight();
+    if (SameValue(Width, 0.0L) || SameValue(Height, 0.0L))
+        return false;
+    const long double Sx = FViewSize.width() / Width;
+    const long double Sy = FViewSize.height() / Height;
+    const IWorldSystem& S = CheckedSystem(FWorld);
+    TMapArea Z = S.ToWorldArea(ZoomArea);
+    // Across the wrap line only the far edge moved: stop at the world's edge.
+    if (ZoomArea.Left < ZoomArea.Right && Z.Left > Z.Right)
+        Z.Right = S.Area().Right;
+    SetScale(std::min(Sx, Sy));
+    SetCenter(Z.GetCenter(), true);
+    return true;
+}
+
+TWorldViewportLocal TWorldViewport::GetLocal() const
+{
+    return TWorldViewportLocal(FWorld, FScale, FTranslation);
+}
+
+} // namespace gpn

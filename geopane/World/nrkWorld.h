@@ -1,0 +1,139 @@
+#pragma once
+
+// A world (the world system of a map and its viewports) and a viewport: one
+// scale (pixels per map unit on both axes) and one integer pixel translation
+// of the world area's top-left corner.
+
+#include "nrkWorldSystem.h"
+#include "trvEventList.h"
+
+#include <QPoint>
+#include <QSize>
+
+#include <vector>
+
+namespace gpn {
+
+class TWorldViewport;
+
+// Swallows a subscriber's exception; the rest still run.
+class TWorldViewportEventList : public trv::TEventList<TWorldViewport*>
+{
+public:
+    TWorldViewportEventList() : TEventList(trv::epSwallow) {}
+};
+
+class TWorld
+{
+public:
+    // A null system raises EArgumentException "WorldSystem".
+    explicit TWorld(const IWorldSystemPtr& WorldSystem);
+    // Viewports still alive forget the world.
+    ~TWorld();
+    TWorld(const TWorld&) = delete;
+    TWorld& operator=(const TWorld&) = delete;
+
+    const std::vector<TWorldViewport*>& Viewports() const { return FViewports; }
+    const IWorldSystemPtr& WorldSystem() const { return FWorldSystem; }
+    // Another system is stored and every viewport sends OnChanged, in list
+    // order. A null system raises EArgumentException "WorldSystem".
+    void SetWorldSystem(const IWorldSystemPtr& Value);
+
+private:
+    friend class TWorldViewport;
+
+    std::vector<TWorldViewport*> FViewports;
+    IWorldSystemPtr FWorldSystem;
+};
+
+// A value snapshot of a viewport for render threads. The world (and its
+// system) must outlive the render.
+struct TWorldViewportLocal
+{
+    QPoint Translation;
+    long double Scale = 1;
+    const TWorld* World = nullptr;
+
+    TWorldViewportLocal() = default;
+    TWorldViewportLocal(const TWorld* AWorld, long double AScale, const QPoint& ATranslation)
+        : Translation(ATranslation), Scale(AScale), World(AWorld)
+    {}
+
+    // Fractional pixels; no rounding. A system that is not oriented
+    // (positive, non-positive) raises ENotImplemented.
+    TMapPoint MapPointToPoint(const TMapPoint& MapPoint) const;
+    TMapPoint PointToMapPoint(const TMapPoint& Pt) const;
+};
+
+class TWorldViewport
+{
+public:
+    // Joins the world's viewport list; a null world raises
+    // EArgumentException "World".
+    explicit TWorldViewport(TWorld* World);
+    ~TWorldViewport();
+    TWorldViewport(const TWorldViewport&) = delete;
+    TWorldViewport& operator=(const TWorldViewport&) = delete;
+
+    TWorld* World() const { return FWorld; }
+    QSize ViewSize() const { return FViewSize; }
+    long double Scale() const { return FScale; }
+    QPoint Translation() const { return FTranslation; }
+    long double MinScale() const { return FMinScale; }
+    void SetMinScale(long double Value) { FMinScale = Value; }
+    long double MaxScale() const { return FMaxScale; }
+    void SetMaxScale(long double Value) { FMaxScale = Value; }
+    bool IsPanning() const { return FIsPanning; }
+    QPoint PanOrigin() const { return FPanOrigin; }
+
+    // After every effective change of scale, translation, view size or
+    // world system.
+    TWorldViewportEventList& OnChanged() { return FOnChanged; }
+    // After a change of view size, following OnChanged.
+    TWorldViewportEventList& OnViewSizeChanged() { return FOnViewSizeChanged; }
+
+    TMapPoint MapPointToPoint(const TMapPoint& MapPoint) const;
+    TMapPoint PointToMapPoint(const TMapPoint& Pt) const;
+    // The pixel rectangle of the area's translated corners, ordered so that
+    // Left <= Right and Top <= Bottom; fractional, zero translation.
+    TMapArea GetRect(const TMapArea& Area) const;
+    // From the top-left pixel to pixel (width - 1, height - 1).
+    TMapArea GetVisibleMapArea() const;
+    TMapSize GetWorldSize() const;
+    TMapArea GetWorldRect() const;
+    TMapPoint GetCenter() const;
+    void SetCenter(const TMapPoint& Point, bool Notify = true);
+
+    // Clamped to [0.0001, MaxScale], keeping the map point at the centre.
+    void SetScale(long double Value);
+    void SetTranslation(const QPoint& Value);
+    // Keeps the map point at the centre.
+    void SetViewSize(const QSize& Value);
+
+    void StartPan();
+    void EndPan();
+    // Translation := pan origin + Point (the cursor's offset since the pan
+    // started); false when not panning.
+    bool PanBy(const QPoint& Point);
+    // Fits the area's width or height to the view and centres it; false for
+    // an area without width or height.
+    bool ZoomTo(const TMapArea& ZoomArea);
+
+    TWorldViewportLocal GetLocal() const;
+
+private:
+    friend class TWorld;
+
+    QPoint FPanOrigin;
+    bool FIsPanning = false;
+    TWorld* FWorld = nullptr;
+    QSize FViewSize{0, 0};
+    long double FScale = 1;
+    QPoint FTranslation{0, 0};
+    long double FMinScale = 0.0001L;
+    long double FMaxScale = 100000;
+    TWorldViewportEventList FOnChanged;
+    TWorldViewportEventList FOnViewSizeChanged;
+};
+
+} // namespace gpn

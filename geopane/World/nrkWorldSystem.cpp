@@ -1,0 +1,53 @@
+#include "nrkWorldSystem.h"
+
+#include "idlbIdrisiImageHeader.h"
+#include "nrkLatLonAntimerdianWorldSystem.h"
+#include "nrkLatLonWorldSystem.h"
+#include "nrkNZMGWorldSystem.h"
+#include "trvExceptions.h"
+
+#include <algorithm>
+
+namespace gpn {
+
+TMapArea TBaseWorldSystem::CreateMapArea(long double MinX, long double MinY, long double MaxX,
+                                         long double MaxY) const
+{
+    return TMapArea(MinX, MaxY, MaxX, MinY);
+}
+
+TMapArea TBaseWorldSystem::ConstrainRect(const TMapArea& Rect) const
+{
+    return TMapArea(std::max(Rect.Left, FArea.Left), std::min(Rect.Top, FArea.Top),
+                    std::min(Rect.Right, FArea.Right), std::max(Rect.Bottom, FArea.Bottom));
+}
+
+TWorldMapArea::TWorldMapArea(const TMapArea& AArea, const IWorldSystemPtr& WorldSystemVal)
+    : Area(AArea), WorldSystem(WorldSystemVal)
+{
+    if (!WorldSystem)
+        throw trv::EExArgumentNilException(QStringLiteral("TWorldMapArea.Create"),
+                                           QStringLiteral("WorldSystemVal"));
+}
+
+TWorldMapArea::TWorldMapArea(const idl::TImageHeader* IdrisiImageHeader)
+{
+    if (!IdrisiImageHeader)
+        throw trv::EExArgumentNilException(QStringLiteral("TWorldMapArea.Create"),
+                                           QStringLiteral("IdrisiImageHeader"));
+    const idl::TImageHeader& H = *IdrisiImageHeader;
+    if (!H.IsLatLon())
+        WorldSystem = TNZMGWorldSystemFactory::GetObject();
+    else if (H.Minx > 180 || H.Maxx > 180)
+        WorldSystem = TLatLonAntimeridianWorldSystemFactory::GetObject();
+    else
+        WorldSystem = TLatLonWorldSystemFactory::GetObject();
+    Area = TMapArea(H.Minx, H.Maxy, H.Maxx, H.Miny);
+}
+
+bool TWorldMapArea::Equals(const TWorldMapArea& Other) const
+{
+    return WorldSystem == Other.WorldSystem && Area.Equals(Other.Area);
+}
+
+} // namespace gpn

@@ -1,0 +1,300 @@
+#include "nrkWorld.h"
+#include "TestSupport.h"
+#include "ThrowsWithMessage.h"
+#include "nrkLatLonAntimerdianWorldSystem.h"
+#include "nrkLatLonWorldSystem.h"
+#include "nrkNZMGWorldSystem.h"
+#include "trvSysUtils.h"
+
+#include <stdexcept>
+
+using namespace gpn;
+
+namespace {
+
+::testing::AssertionResult Near(const TMapPoint& P, long double X, long double Y)
+{
+    if (P.Equals(TMapPoint(X, Y)) || (std::fabs(double(P.X - X)) < 1e-9 && std::fabs(double(P.Y - Y)) < 1e-9))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << double(P.X) << ", " << double(P.Y) << "), expected ("
+                                         << double(X) << ", " << double(Y) << ")";
+}
+
+// A lat/lon world seen through a 360 x 180 view at one pixel per degree.
+struct LatLonView
+{
+    TWorld World{TLatLonWorldSystemFactory::GetObject()};
+    TWorldViewport Viewport{&World};
+    std::vector<std::string> Events;
+
+    LatLonView()
+    {
+        Viewport.SetViewSize(QSize(360, 180));
+        Viewport.SetTranslation(QPoint(0, 0));
+        Viewport.OnChanged().Add([this](TWorldViewport* V) {
+            Events.push_back("changed " + std::to_string(V->Translation().x()) + "," +
+                             std::to_string(V->Translation().y()));
+        });
+        Viewport.OnViewSizeChanged().Add([this](TWorldViewport*) { Events.push_back("size"); });
+    }
+};
+
+class OrientedSystem : public TNZMGWorldSystem
+{
+public:
+    explicit OrientedSystem(TMapOrientation O) : FOrientation(O) {}
+    TMapOrientation GetOrientation() const override { return FOrientation; }
+
+private:
+    TMapOrientation FOrientation;
+};
+
+} // namespace
+
+TEST(WorldViewportTest, StartsAtScaleOneWithoutASize)
+{
+    TWorld World(TLatLonWorldSystemFactory::GetObject());
+    TWorldViewport V(&World);
+    EXPECT_EQ(V.Scale(), 1);
+    EXPECT_EQ(V.Translation(), QPoint(0, 0));
+    EXPECT_EQ(V.ViewSize(), QSize(0, 0));
+    EXPECT_EQ(V.MinScale(), 0.0001L);
+    EXPECT_EQ(V.MaxScale(), 100000);
+    EXPECT_FALSE(V.IsPanning());
+    ASSERT_EQ(World.Viewports().size(), 1u);
+    EXPECT_EQ(World.Viewports()[0], &V);
+    {
+        TWorldViewport Second(&World);
+        EXPECT_EQ(World.Viewports().size(), 2u);
+    }
+    EXPECT_EQ(World.Viewports().size(), 1u);
+
+    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([] { TWorld W(nullptr); }, "WorldSystem"));
+    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([] { TWorldViewport W(nullptr); }, "World"));
+    EXPECT_TRUE(
+        ThrowsWithMessage<trv::EArgumentException>([&] { World.SetWorldSystem(nullptr); }, "WorldSystem"));
+}
+
+TEST(WorldViewportTest, ConvertsBetweenMapAndPixels)
+{
+    LatLonView F;
+    EXPECT_TRUE(Near(F.Viewport.MapPointToPoint({0, 0}), 180, 90));
+    EXPECT_TRUE(Near(F.Viewport.PointToMapPoint({0, 0}), -180, 90));
+    EXPECT_TRUE(Near(F.Viewport.PointToMapPoint({359, 179}), 179, -89));
+    F.Viewport.SetTranslation(QPoint(10, -20));
+    F.Viewport.SetScale(2);
+    const TMapPoint P = F.Viewport.MapPointToPoint({172.5L, -41.25L});
+    EXPECT_TRUE(Near(F.Viewport.PointToMapPoint(P), 172.5L, -41.25L));
+
+    // Pixel size and placement of the whole world.
+    const TWorldViewportLocal L = F.Viewport.GetLocal();
+    EXPECT_TRUE(Near(L.MapPointToPoint({172.5L, -41.25L}), P.X, P.Y));
+    EXPECT_EQ(F.Viewport.GetWorldSize().Width, 720);
+    EXPECT_EQ(F.Viewport.GetWorldSize().Height, 360);
+    const TMapArea R = F.Viewport.GetWorldRect();
+    EXPECT_TRUE(Near(R.GetTopLeft(), F.Viewport.Translation().x(), F.Viewport.Translation().y()));
+    EXPECT_TRUE(
+        Near(R.GetBottomRight(), F.Viewport.Translation().x() + 720, F.Viewport.Translation().y() + 360));
+
+    // The snapshot keeps its values when the viewport moves on.
+    F.Viewport.SetScale(3);
+    EXPECT_TRUE(Near(L.MapPointToPoint({172.5L, -41.25L}), P.X, P.Y));
+}
+
+TEST(WorldViewportTest, RectsAndVisibleArea)
+{
+    LatLonView F;
+    // Top is the larger latitude; the pixel rectangle has Top the smaller row.
+    const TMapArea R = F.Viewport.GetRect(TMapArea(170, 10, 180, -10));
+    EXPECT_TRUE(Near(R.GetTopLeft(), 350, 80));
+    EXPECT_TRUE(Near(R.GetBottomRight(), 360, 100));
+    // A piece moved across the wrap line is placed by its translated edges.
+    TMapArea Piece(180, 10, 190, -10);
+    Piece.XTranslate = -360;
+    const TMapArea Moved = F.Viewport.GetRect(Piece);
+    EXPECT_TRUE(Near(Moved.GetTopLeft(), 0, 80));
+    EXPECT_TRUE(Near(Moved.GetBottomRight(), 10, 100));
+
+    const TMapArea Visible = F.Viewport.GetVisibleMapArea();
+    EXPECT_TRUE(Near(Visible.GetTopLeft(), -180, 90));
+    EXPECT_TRUE(Near(Visible.GetBottomRight(), 179, -89));
+}
+
+TEST(WorldViewportTest, ZoomToAnAreaAcrossTheWrapLine)
+{
+    LatLonView F;
+    ASSERT_TRUE(F.Viewport.ZoomTo(TMapArea(170, 10, 190, -10)));
+    EXPECT_EQ(F.Viewport.Scale(), 9);
+    // The right edge (190, i.e. -170) gives way to the world's edge: centre 175.
+    EXPECT_TRUE(Near(F.Viewport.GetCenter(), 175, 0));
+    EXPECT_EQ(F.Viewport.Translation(), QPoint(-3015, -720));
+    EXPECT_TRUE(Near(F.Viewport.MapPointToPoint({175, 0}), 180, 90));
+
+    const TMapPoint Before = F.Viewport.GetCenter();
+    F.Events.clear();
+    EXPECT_FALSE(F.Viewport.ZoomTo(TMapArea(5, 10, 5, -10)));
+    EXPECT_FALSE(F.Viewport.ZoomTo(TMapArea(5, 10, 6, 10)));
+    EXPECT_TRUE(F.Events.empty());
+    EXPECT_TRUE(Near(F.Viewport.GetCenter(), Before.X, Before.Y));
+
+    // An ordinary area: the tighter axis decides the scale.
+    ASSERT_TRUE(F.Viewport.ZoomTo(TMapArea(160, -30, 180, -50)));
+    EXPECT_EQ(F.Viewport.Scale(), 9);
+    EXPECT_TRUE(Near(F.Viewport.GetCenter(), 170, -40));
+}
+
+TEST(WorldViewportTest, ZoomToInTheAntimeridianWorld)
+{
+    TWorld World(TLatLonAntimeridianWorldSystemFactory::GetObject());
+    TWorldViewport V(&World);
+    V.SetViewSize(QSize(200, 100));
+    ASSERT_TRUE(V.ZoomTo(TMapArea(-10, 10, 10, -10)));
+    EXPECT_EQ(V.Scale(), 5);
+    // -10 becomes 350 and passes 10: the area is cut at the world's east edge.
+    EXPECT_TRUE(Near(V.GetCenter(), 355, 0));
+}
+
+TEST(WorldViewportTest, ScaleLimitsAndTheCentreStays)
+{
+    LatLonView F;
+    struct Case
+    {
+        long double In, Out;
+    } Cases[] = {{1e-9L, 0.0001L}, {1e9L, 100000}, {4, 4}, {0.05L, 0.05L}};
+    for (const Case& K : Cases) {
+        F.Viewport.SetScale(1);
+        F.Viewport.SetCenter({170, -40});
+        F.Viewport.SetScale(K.In);
+        EXPECT_EQ(F.Viewport.Scale(), K.Out) << double(K.In);
+        // Within the half pixel that rounding the translation allows.
+        const double Tolerance = 0.5 / double(K.Out) + 1e-9;
+        EXPECT_NEAR(double(F.Viewport.GetCenter().X), 170, Tolerance) << double(K.In);
+        EXPECT_NEAR(double(F.Viewport.GetCenter().Y), -40, Tolerance) << double(K.In);
+    }
+    // MinScale is kept but does not bound the scale; MaxScale does.
+    F.Viewport.SetMinScale(0.1L);
+    F.Viewport.SetScale(0.001L);
+    EXPECT_EQ(F.Viewport.Scale(), 0.001L);
+    F.Viewport.SetMaxScale(50);
+    F.Viewport.SetScale(80);
+    EXPECT_EQ(F.Viewport.Scale(), 50);
+
+    // The same value sends nothing; a new one sends OnChanged even when the
+    // translation stays.
+    F.Events.clear();
+    F.Viewport.SetScale(50);
+    EXPECT_TRUE(F.Events.empty());
+    F.Viewport.SetScale(20);
+    ASSERT_FALSE(F.Events.empty());
+    EXPECT_EQ(F.Events.back().rfind("changed", 0), 0u);
+}
+
+TEST(WorldViewportTest, CentringRoundsPixelsHalfToEven)
+{
+    LatLonView F;
+    // Scales and centres whose pixel offsets fall exactly on halves.
+    struct Case
+    {
+        long double Scale;
+        TMapPoint Centre;
+        QPoint Translation;
+    } Cases[] = {
+        {0.25L, {-90, 0}, {180 - 22, 90 - 22}},    // 22.5 -> 22
+        {0.75L, {-90, 0}, {180 - 68, 90 - 68}},    // 67.5 -> 68
+        {1.25L, {-90, 0}, {180 - 112, 90 - 112}},  // 112.5 -> 112
+        {0.25L, {-270, 180}, {180 + 22, 90 + 22}}, // -22.5 -> -22
+    };
+    for (const Case& C : Cases) {
+        F.Viewport.SetScale(C.Scale);
+        F.Viewport.SetCenter(C.Centre);
+        EXPECT_EQ(F.Viewport.Translation(), C.Translation) << double(C.Scale) << " " << double(C.Centre.X);
+    }
+
+    // Without notification the translation changes silently.
+    F.Viewport.SetScale(1);
+    F.Viewport.SetTranslation(QPoint(0, 0));
+    F.Events.clear();
+    F.Viewport.SetCenter({20, 0}, false);
+    EXPECT_EQ(F.Viewport.Translation(), QPoint(-20, 0));
+    EXPECT_TRUE(F.Events.empty());
+    F.Viewport.SetCenter({30, 0});
+    EXPECT_EQ(F.Events, std::vector<std::string>{"changed -30,0"});
+}
+
+TEST(WorldViewportTest, PanFromTheOrigin)
+{
+    LatLonView F;
+    EXPECT_FALSE(F.Viewport.PanBy(QPoint(5, 5)));
+    F.Viewport.SetTranslation(QPoint(10, 20));
+    F.Events.clear();
+    F.Viewport.StartPan();
+    EXPECT_TRUE(F.Viewport.PanBy(QPoint(5, -5)));
+    EXPECT_EQ(F.Viewport.Translation(), QPoint(15, 15));
+    // The offset counts from where the pan started, not from the last step.
+    EXPECT_TRUE(F.Viewport.PanBy(QPoint(5, -5)));
+    EXPECT_EQ(F.Viewport.Translation(), QPoint(15, 15));
+    EXPECT_EQ(F.Events, std::vector<std::string>{"changed 15,15"});
+    F.Viewport.EndPan();
+    EXPECT_FALSE(F.Viewport.PanBy(QPoint(50, 50)));
+    EXPECT_EQ(F.Viewport.Translation(), QPoint(15, 15));
+}
+
+TEST(WorldViewportTest, ResizingKeepsTheCentreAndNotifiesInOrder)
+{
+    LatLonView F;
+    F.Viewport.SetCenter({100, 20});
+    F.Events.clear();
+    F.Viewport.SetViewSize(QSize(360, 180));
+    EXPECT_TRUE(F.Events.empty());
+    F.Viewport.SetViewSize(QSize(500, 301));
+    ASSERT_EQ(F.Events.size(), 2u);
+    EXPECT_EQ(F.Events[1], "size");
+    EXPECT_EQ(F.Events[0].rfind("changed", 0), 0u);
+    EXPECT_TRUE(Near(F.Viewport.GetCenter(), 100, 20));
+    EXPECT_TRUE(Near(F.Viewport.MapPointToPoint({100, 20}), 250, 150));
+}
+
+TEST(WorldViewportTest, AnotherWorldSystemNotifiesEveryViewport)
+{
+    TWorld World(TLatLonWorldSystemFactory::GetObject());
+    TWorldViewport A(&World), B(&World);
+    std::vector<TWorldViewport*> Seen;
+    A.OnChanged().Add([&](TWorldViewport* V) {
+        Seen.push_back(V);
+        throw std::runtime_error("a subscriber's error is swallowed");
+    });
+    A.OnChanged().Add([&](TWorldViewport* V) { Seen.push_back(V); });
+    B.OnChanged().Add([&](TWorldViewport* V) { Seen.push_back(V); });
+    World.SetWorldSystem(TLatLonWorldSystemFactory::GetObject());
+    EXPECT_TRUE(Seen.empty());
+    World.SetWorldSystem(TLatLonAntimeridianWorldSystemFactory::GetObject());
+    EXPECT_EQ(Seen, (std::vector<TWorldViewport*>{&A, &A, &B}));
+    EXPECT_EQ(World.WorldSystem(), TLatLonAntimeridianWorldSystemFactory::GetObject());
+    EXPECT_TRUE(Near(A.PointToMapPoint({0, 0}), 0, 90));
+}
+
+TEST(WorldViewportTest, OnlyNorthUpSystemsConvert)
+{
+    struct Case
+    {
+        TMapOrientation Orientation;
+        const char* Message;
+    } Cases[] = {{{0, -1}, "MapPointToPoint Orientation.X < 0"},
+                 {{-1, -1}, "MapPointToPoint Orientation.X < 0"},
+                 {{1, 1}, "MapPointToPoint Orientation.Y > 0"}};
+    for (const Case& C : Cases) {
+        TWorld World(std::make_shared<OrientedSystem>(C.Orientation));
+        TWorldViewport V(&World);
+        EXPECT_TRUE(ThrowsWithMessage<trv::ENotImplemented>(
+            [&] {
+                V.MapPointToPoint({2000000, 6000000});
+            },
+            C.Message));
+        EXPECT_TRUE(ThrowsWithMessage<trv::ENotImplemented>([&] { V.PointToMapPoint({1, 1}); }, C.Message));
+        EXPECT_TRUE(ThrowsWithMessage<trv::ENotImplemented>(
+            [&] {
+                V.GetLocal().PointToMapPoint({1, 1});
+            },
+            C.Message));
+    }
+}
