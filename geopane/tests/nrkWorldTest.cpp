@@ -298,3 +298,16 @@ TEST(WorldViewportTest, OnlyNorthUpSystemsConvert)
             C.Message));
     }
 }
+
+TEST(WorldViewportTest, AViewportOutlivingItsWorldRefusesToConvert)
+{
+    auto World = std::make_unique<TWorld>(TLatLonWorldSystemFactory::GetObject());
+    TWorldViewport V(World.get());
+    World.reset();
+    EXPECT_EQ(V.World(), nullptr);
+    EXPECT_TRUE(ThrowsWithMessage<trv::EInvalidOperation>(
+        [&] {
+            V.MapPointToPoint({0, 0});
+        },
+        "The viewport's world no longer exists"));
+}
