@@ -33,7 +33,6 @@ namespace {
 // One notch of a mouse wheel.
 constexpr int kWheelStep = 120;
 
-
 } // namespace
 
 TGeoPaneControl::TGeoPaneControl(QWidget* Parent) : TGeoPaneControl(Parent, DefaultSpecialLayerAccess()) {}

@@ -8,6 +8,7 @@
 #include "nrkNZMGWorldSystem.h"
 
 #include "trvExceptions.h"
+#include "trvGR32Utils.h"
 #include "trvMessageBox.h"
 
 #include <QApplication>
@@ -566,4 +567,72 @@ TEST(MapControlWithRulers, FramesTheMapWithTwoStripsOnlyWhenAsked)
     EXPECT_FALSE(control.HRuler()->isVisible());
     EXPECT_FALSE(control.VRuler()->isVisible());
     EXPECT_EQ(control.GeoPane()->geometry(), QRect(0, 0, 400, 300));
+}
+
+TEST_F(MapControlTest, CrosshairThicknessAndHighlightsRebuildTheSprite)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    Map->SetBackgroundColor(kBlue);
+    Map->SetShowCrosshair(true);
+    Map->SetCrosshairMapPoint(TMapPoint(50, 40));
+    const QPoint tl = PixelOf(50, 40) - QPoint(10, 10);
+
+    Map->SetCrosshairThickness(3);
+    QImage screen = Screen();
+    // Three pixels wide: columns 7 to 9 of the sprite.
+    EXPECT_EQ(screen.pixel(tl + QPoint(6, 2)), kBlue);
+    EXPECT_EQ(screen.pixel(tl + QPoint(7, 2)), 0xFF000000u);
+    EXPECT_EQ(screen.pixel(tl + QPoint(9, 2)), 0xFF000000u);
+    EXPECT_EQ(screen.pixel(tl + QPoint(10, 2)), kBlue);
+
+    Map->SetCrosshairThickness(1);
+    Map->SetCrosshairColor(kRed);
+    Map->SetCrosshairHighlights(true);
+    screen = Screen();
+    EXPECT_EQ(screen.pixel(tl + QPoint(9, 2)), kRed);
+    // The white highlight (alpha 175) one pixel right and down of each arm.
+    const QRgb glow = screen.pixel(tl + QPoint(10, 3));
+    EXPECT_NEAR(qRed(glow), 175, 1);
+    EXPECT_NEAR(qGreen(glow), 175, 1);
+    EXPECT_EQ(qBlue(glow), 255);
+}
+
+TEST_F(MapControlTest, AClickFocusesTheMapAndTheFocusFrameShowsIt)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    Map->SetShowFocusedBorder(true);
+    Map->show();
+    QApplication::setActiveWindow(Map.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Map.get()));
+    Map->clearFocus();
+    EXPECT_FALSE(Map->hasFocus());
+    EXPECT_EQ(Screen().pixel(0, 0), kWhite);
+
+    QTest::mouseClick(Map.get(), Qt::RightButton, Qt::NoModifier, {50, 50});
+    EXPECT_TRUE(Map->hasFocus());
+    const QRgb frame = Color32(clHighlight);
+    const QImage screen = Screen();
+    EXPECT_EQ(screen.pixel(0, 0), frame);
+    EXPECT_EQ(screen.pixel(359, 179), frame);
+    EXPECT_EQ(screen.pixel(1, 1), kWhite);
+}
+
+TEST_F(MapControlTest, ViewportChangesAreReportedAndZoomWaitsForAMiddleButtonPan)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    int updates = 0;
+    Map->OnViewportUpdated = [&](void* Sender) {
+        EXPECT_EQ(Sender, Map.get());
+        ++updates;
+    };
+    QTest::mousePress(Map.get(), Qt::MiddleButton, Qt::NoModifier, {100, 100});
+    QTest::mouseMove(Map.get(), {110, 100});
+    EXPECT_EQ(updates, 1);
+    Map->ZoomIn();
+    Map->ZoomOut();
+    EXPECT_EQ(Map->Viewport()->Scale(), 1.0L);
+    QTest::mouseRelease(Map.get(), Qt::MiddleButton, Qt::NoModifier, {110, 100});
+    Map->ZoomIn();
+    EXPECT_GT(Map->Viewport()->Scale(), 1.0L);
+    EXPECT_GE(updates, 2);
 }
