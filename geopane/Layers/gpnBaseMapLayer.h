@@ -195,7 +195,10 @@ protected:
     // Frees the current component (later, from the event loop, as it may be
     // inside its own handler) and sends OnLegendComponentChanged; nothing
     // when Comp is the current one. Comp derives from TBaseLegendControl.
-    template <typename TLegend> void SetLegendComponent(TLegend* Comp) { SetLegendComponentWidget(Comp, Comp); }
+    template <typename TLegend> void SetLegendComponent(TLegend* Comp)
+    {
+        SetLegendComponentWidget(Comp, Comp);
+    }
     void SetLegendComponent(std::nullptr_t) { SetLegendComponentWidget(nullptr, nullptr); }
     // The same with the component given as both types (this unit sees the
     // legend base only as a declaration).
