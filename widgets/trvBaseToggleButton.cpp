@@ -213,7 +213,7 @@ void TPngToggleButton::SetOffImage(const QImage* Value)
 
 void TPngToggleButton::RenderToggleState(QPainter& Painter, bool IsSelected)
 {
-    SetImage(IsSelected ? FOnImage : FOffImage);
+    StoreImage(IsSelected ? FOnImage : FOffImage);
     TPngButton::RenderToggleState(Painter, IsSelected);
 }
 

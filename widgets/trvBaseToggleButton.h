@@ -118,6 +118,8 @@ public:
 
 protected:
     void RenderToggleState(QPainter& Painter, bool IsSelected) override;
+    // Stores the image without asking for a repaint (used while painting).
+    void StoreImage(const QImage* Value) { FImage = Value; }
 
 private:
     const QImage* FImage = nullptr;
