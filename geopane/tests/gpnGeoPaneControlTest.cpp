@@ -271,6 +271,12 @@ TEST_F(MapControlTest, ADraggedRectangleZoomsInZoomModeAndStaysInSelectionMode)
     EXPECT_GT(white, 10);
     EXPECT_EQ(black + white, 41);
 
+    // Outside the selection modes the rectangle stays but is not drawn.
+    Map->SetMode(mdPan);
+    EXPECT_TRUE(selection->Enabled());
+    EXPECT_EQ(Screen().pixel(181, 70), kWhite);
+    EXPECT_EQ(Screen().pixel(182, 70), kWhite);
+
     Map->SetMode(mdZoomToSelection);
     Drag(Qt::LeftButton, {180, 90}, {220, 70});
     EXPECT_FALSE(selection->Enabled());
@@ -307,7 +313,9 @@ TEST_F(MapControlTest, RulersArePlacedByDraggingAndDrawnAcrossTheView)
     QTest::mouseRelease(Map.get(), Qt::LeftButton, Qt::NoModifier, {10, 10});
     EXPECT_EQ(rulers->VRulers().size(), 1u);
 
-    // Rulers follow the map: drawn on top of the layers after a pan.
+    // Rulers follow the map: drawn on top of the layers after a pan, and
+    // drawn whatever the layer's visibility flag.
+    rulers->SetIsVisible(false);
     Map->Viewport()->SetTranslation({5, 0});
     screen = Screen();
     EXPECT_EQ(screen.pixel(215, 10), kCyan);
