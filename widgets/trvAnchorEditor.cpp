@@ -1,6 +1,6 @@
 #include "trvAnchorEditor.h"
 
-#include "trwEventGuard.h"
+#include "trvAppExceptionHandler.h"
 #include "trwPaintHelpers.h"
 
 #include <QMouseEvent>
@@ -97,16 +97,16 @@ void TAnchorEditor::CalcRects() const
     FRectsFor = size();
     const int w = width();
     const int h = height();
-    const int mx = RoundInt(w / 2.0);
-    const int my = RoundInt(h / 2.0);
-    const int iw = RoundInt(w / 3.0);
-    const int ih = RoundInt(h / 3.0);
-    const int il = RoundInt(mx - iw / 2.0) - 1;
-    const int it = RoundInt(my - ih / 2.0) - 1;
+    const int mx = RoundToInt(w / 2.0);
+    const int my = RoundToInt(h / 2.0);
+    const int iw = RoundToInt(w / 3.0);
+    const int ih = RoundToInt(h / 3.0);
+    const int il = RoundToInt(mx - iw / 2.0) - 1;
+    const int it = RoundToInt(my - ih / 2.0) - 1;
     FInnerBoxRect = QRect(il, it, iw, ih);
     FOuterBoxRect = QRect(0, 0, w, h);
-    const int selTop = RoundInt(my - FSelectorSize / 2.0) - 1;
-    const int selLeft = RoundInt(mx - FSelectorSize / 2.0) - 1;
+    const int selTop = RoundToInt(my - FSelectorSize / 2.0) - 1;
+    const int selLeft = RoundToInt(mx - FSelectorSize / 2.0) - 1;
     const int innerRight = RightOf(FInnerBoxRect);
     const int innerBottom = BottomOf(FInnerBoxRect);
     FAnchorRects[0] = FromSides(FLineMargin, selTop, il - FLineMargin, selTop + FSelectorSize);
@@ -139,13 +139,13 @@ QImage TAnchorEditor::Render() const
         p.setPen(pen);
         const bool horizontal = (i == 0 || i == 2);
         if (horizontal) {
-            const int y = RoundInt(r.height() / 2.0 + r.top());
+            const int y = RoundToInt(r.height() / 2.0 + r.top());
             p.drawLine(r.left(), y, right, y);
             p.setPen(QPen(color, 1));
             p.drawLine(r.left(), r.top(), r.left(), bottom);
             p.drawLine(right, r.top(), right, bottom);
         } else {
-            const int x = RoundInt(r.width() / 2.0 + r.left());
+            const int x = RoundToInt(r.width() / 2.0 + r.left());
             p.drawLine(x, r.top(), x, bottom);
             p.setPen(QPen(color, 1));
             p.drawLine(r.left(), r.top(), right, r.top());
@@ -174,7 +174,7 @@ void TAnchorEditor::changeEvent(QEvent* Event)
 
 void TAnchorEditor::mousePressEvent(QMouseEvent* Event)
 {
-    GuardEvent(this, [&] {
+    trv::GuardHandler(this, [&] {
         CalcRects();
         const QPoint pt = Event->position().toPoint();
         for (int i = 0; i < 4; ++i) {

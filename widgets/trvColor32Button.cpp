@@ -1,7 +1,7 @@
 #include "trvColor32Button.h"
 
 #include "trvGR32Utils.h"
-#include "trwEventGuard.h"
+#include "trvAppExceptionHandler.h"
 #include "trwPaintHelpers.h"
 
 #include <QKeyEvent>
@@ -100,7 +100,7 @@ void TColor32Button::keyPressEvent(QKeyEvent* Event)
 
 void TColor32Button::Click()
 {
-    GuardEvent(this, [&] {
+    trv::GuardHandler(this, [&] {
         if (OnClick)
             OnClick(this);
     });

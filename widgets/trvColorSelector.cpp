@@ -2,7 +2,7 @@
 
 #include "trvFloatUtils.h"
 #include "trvGraphics.h"
-#include "trwEventGuard.h"
+#include "trvAppExceptionHandler.h"
 #include "trwPaintHelpers.h"
 
 #include <QMouseEvent>
@@ -163,7 +163,7 @@ void TColorSelector::showEvent(QShowEvent* Event)
         return;
     FShown = true;
     // Lets the host fill its displays from the initial colour.
-    GuardEvent(this, [&] {
+    trv::GuardHandler(this, [&] {
         if (OnChange)
             OnChange(this);
     });
@@ -182,13 +182,13 @@ void TColorSelector::SelectAt(const QPoint& Pt)
 void TColorSelector::mousePressEvent(QMouseEvent* Event)
 {
     FCapture = true;
-    GuardEvent(this, [&] { SelectAt(Event->position().toPoint()); });
+    trv::GuardHandler(this, [&] { SelectAt(Event->position().toPoint()); });
 }
 
 void TColorSelector::mouseMoveEvent(QMouseEvent* Event)
 {
     if (FCapture)
-        GuardEvent(this, [&] { SelectAt(Event->position().toPoint()); });
+        trv::GuardHandler(this, [&] { SelectAt(Event->position().toPoint()); });
 }
 
 void TColorSelector::mouseReleaseEvent(QMouseEvent*)

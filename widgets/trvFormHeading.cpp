@@ -1,6 +1,6 @@
 #include "trvFormHeading.h"
 
-#include "trwEventGuard.h"
+#include "trvAppExceptionHandler.h"
 #include "trwPaintHelpers.h"
 
 #include <QFontDatabase>
@@ -64,7 +64,7 @@ QFont TFormHeading::CaptionFont() const
 QPoint TFormHeading::CaptionPos() const
 {
     const QFontMetrics fm(CaptionFont());
-    return QPoint(12, RoundInt(height() / 2.0 - fm.height() / 2.0 - 1));
+    return QPoint(12, RoundToInt(height() / 2.0 - fm.height() / 2.0 - 1));
 }
 
 QImage TFormHeading::Render() const
@@ -101,13 +101,13 @@ void TFormHeading::mouseReleaseEvent(QMouseEvent* Event)
         FPressed && Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint());
     FPressed = false;
     if (click && OnClick)
-        GuardEvent(this, [&] { OnClick(this); });
+        trv::GuardHandler(this, [&] { OnClick(this); });
 }
 
 void TFormHeading::mouseDoubleClickEvent(QMouseEvent* Event)
 {
     if (Event->button() == Qt::LeftButton && OnDblClick)
-        GuardEvent(this, [&] { OnDblClick(this); });
+        trv::GuardHandler(this, [&] { OnDblClick(this); });
 }
 
 } // namespace trw

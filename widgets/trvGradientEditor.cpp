@@ -3,7 +3,7 @@
 #include "trvFloatUtils.h"
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
-#include "trwEventGuard.h"
+#include "trvAppExceptionHandler.h"
 #include "trwPaintHelpers.h"
 
 #include <QFontMetrics>
@@ -90,8 +90,8 @@ QRect TGrabber::GetSelectedRect() const
 {
     const QRect& bar = FEditor->GradientDisplay().Rect();
     const int h = bar.height();
-    const int x = RoundInt(bar.width() * FLocation);
-    const int a = RoundInt(0.75 * h);
+    const int x = RoundToInt(bar.width() * FLocation);
+    const int a = RoundToInt(0.75 * h);
     return QRect(bar.left() + x - a / 2, bar.top() + h / 2 - a / 2, a, a);
 }
 
@@ -99,7 +99,7 @@ QRect TGrabber::GetUnselectedRect() const
 {
     const QRect& bar = FEditor->GradientDisplay().Rect();
     const int h = bar.height();
-    const int x = RoundInt(bar.width() * FLocation);
+    const int x = RoundToInt(bar.width() * FLocation);
     return QRect(bar.left() + x - h / 4, bar.top() + h / 2 - h / 4, h / 2, h / 2);
 }
 
@@ -405,13 +405,13 @@ void TGradientEditor::paintEvent(QPaintEvent*)
 
 void TGradientEditor::resizeEvent(QResizeEvent*)
 {
-    GuardEvent(this, [&] { LayoutBar(); });
+    trv::GuardHandler(this, [&] { LayoutBar(); });
 }
 
 void TGradientEditor::changeEvent(QEvent* Event)
 {
     if (Event->type() == QEvent::FontChange)
-        GuardEvent(this, [&] { LayoutBar(); });
+        trv::GuardHandler(this, [&] { LayoutBar(); });
     QWidget::changeEvent(Event);
 }
 
@@ -468,12 +468,12 @@ bool TGradientEditor::DoDblClick()
 
 void TGradientEditor::mousePressEvent(QMouseEvent* Event)
 {
-    GuardEvent(this, [&] { DoMouseDown(Event->position().toPoint(), Event->button()); });
+    trv::GuardHandler(this, [&] { DoMouseDown(Event->position().toPoint(), Event->button()); });
 }
 
 void TGradientEditor::mouseMoveEvent(QMouseEvent* Event)
 {
-    GuardEvent(this, [&] {
+    trv::GuardHandler(this, [&] {
         if (FIsMouseDown && FOptions.Contains(geoShowGrabbers) && FSelGrabber)
             FSelGrabber->SetLocation(FGradientDisplay->CalcLocation(Event->position().toPoint().x()));
     });
@@ -481,12 +481,12 @@ void TGradientEditor::mouseMoveEvent(QMouseEvent* Event)
 
 void TGradientEditor::mouseReleaseEvent(QMouseEvent*)
 {
-    GuardEvent(this, [&] { EndDrag(); });
+    trv::GuardHandler(this, [&] { EndDrag(); });
 }
 
 void TGradientEditor::mouseDoubleClickEvent(QMouseEvent* Event)
 {
-    GuardEvent(this, [&] {
+    trv::GuardHandler(this, [&] {
         LayoutBar();
         // The first click of the pair pressed here too.
         FLastMouseDownPt = Event->position().toPoint();

@@ -4,7 +4,7 @@
 #include "trvProxy.h"
 #include "trvWindows.h"
 #include "trwDialogFrame.h"
-#include "trwEventGuard.h"
+#include "trvAppExceptionHandler.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -79,7 +79,7 @@ void TProxyEditor::BuildForm()
     cbProxyEnabled = new QCheckBox(QStringLiteral("I use a proxy server to connect to the Internet"), this);
     frame.Content->addWidget(cbProxyEnabled);
     connect(cbProxyEnabled, &QCheckBox::clicked, this,
-            [this] { GuardEvent(this, [&] { UpdateEnabling(); }); });
+            [this] { trv::GuardHandler(this, [&] { UpdateEnabling(); }); });
 
     gbServer = new QGroupBox(QStringLiteral(" Server address and port "), this);
     auto* server = new QFormLayout(gbServer);
@@ -127,7 +127,7 @@ void TProxyEditor::UpdateEnabling()
 void TProxyEditor::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    GuardEvent(this, [&] { UpdateEnabling(); });
+    trv::GuardHandler(this, [&] { UpdateEnabling(); });
 }
 
 void TProxyEditor::OKClick()

@@ -9,7 +9,7 @@
 #include "trwColorChooseList.h"
 #include "trwColorChooserNewList.h"
 #include "trwDialogFrame.h"
-#include "trwEventGuard.h"
+#include "trvAppExceptionHandler.h"
 #include "trwPaintHelpers.h"
 
 #include <QAction>
@@ -60,7 +60,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        GuardEvent(this, [&] {
+        trv::GuardHandler(this, [&] {
             QPainter p(this);
             p.setPen(VclToQColor(clBtnShadow));
             p.setBrush(VclToQColor(FColor));
@@ -69,7 +69,7 @@ protected:
     }
     void mousePressEvent(QMouseEvent*) override
     {
-        GuardEvent(this, [&] {
+        trv::GuardHandler(this, [&] {
             if (OnMouseDown)
                 OnMouseDown(this);
         });
@@ -88,7 +88,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent*) override
     {
-        GuardEvent(this, [&] {
+        trv::GuardHandler(this, [&] {
             if (OnClick)
                 OnClick();
         });
@@ -171,7 +171,7 @@ protected:
             return;
         FDialog->FColorCapture = false;
         QGuiApplication::restoreOverrideCursor();
-        GuardEvent(this, [&] { FDialog->PickScreenColor(); });
+        trv::GuardHandler(this, [&] { FDialog->PickScreenColor(); });
     }
 
 private:
@@ -269,14 +269,14 @@ void TColorChooserDialog::BuildForm()
     }
     for (int i = 0; i < 3; ++i)
         connect(FEdits[i], &QLineEdit::textChanged, this,
-                [this] { GuardEvent(this, [&] { RGBEditChanged(); }); });
+                [this] { trv::GuardHandler(this, [&] { RGBEditChanged(); }); });
     for (int i = 3; i < 6; ++i)
         connect(FEdits[i], &QLineEdit::textChanged, this,
-                [this] { GuardEvent(this, [&] { HSLEditChanged(); }); });
+                [this] { trv::GuardHandler(this, [&] { HSLEditChanged(); }); });
     connect(FEdits[6], &QLineEdit::textChanged, this,
-            [this] { GuardEvent(this, [&] { HexEditChanged(); }); });
+            [this] { trv::GuardHandler(this, [&] { HexEditChanged(); }); });
     connect(FValueSlider, &QSlider::valueChanged, this,
-            [this](int v) { GuardEvent(this, [&] { ValueSliderChanged(v); }); });
+            [this](int v) { trv::GuardHandler(this, [&] { ValueSliderChanged(v); }); });
     FPicker = new TPickerImage(this, this);
     edits->addWidget(FPicker, 1, 4, 1, 2, Qt::AlignLeft);
     edits->setColumnStretch(6, 1);
@@ -320,18 +320,18 @@ void TColorChooserDialog::BuildForm()
     FDeleteListAction = FListMenu->addAction(QStringLiteral("Delete color list"));
     connect(FListMenuButton, &QToolButton::clicked, this,
             [this] { FListMenu->popup(FListMenuButton->mapToGlobal(FListMenuButton->rect().bottomLeft())); });
-    connect(FAddListAction, &QAction::triggered, this, [this] { GuardEvent(this, [&] { AddColorList(); }); });
+    connect(FAddListAction, &QAction::triggered, this, [this] { trv::GuardHandler(this, [&] { AddColorList(); }); });
     connect(FDeleteListAction, &QAction::triggered, this,
-            [this] { GuardEvent(this, [&] { DeleteColorList(); }); });
+            [this] { trv::GuardHandler(this, [&] { DeleteColorList(); }); });
     connect(FListCombo, &QComboBox::currentIndexChanged, this,
-            [this](int index) { GuardEvent(this, [&] { ShowList(index); }); });
+            [this](int index) { trv::GuardHandler(this, [&] { ShowList(index); }); });
 
     FListBox = new QListWidget(this);
     FListBox->setItemDelegate(new TColorLineDelegate(FListBox));
     FListBox->setUniformItemSizes(true);
     right->addWidget(FListBox, 1);
     connect(FListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        GuardEvent(this, [&] { ListBoxClicked(FListBox->row(item)); });
+        trv::GuardHandler(this, [&] { ListBoxClicked(FListBox->row(item)); });
     });
     auto* listButtons = new QHBoxLayout();
     FAddColorButton = new QPushButton(QStringLiteral("Add"), this);
@@ -342,9 +342,9 @@ void TColorChooserDialog::BuildForm()
     listButtons->addWidget(FDeleteColorButton);
     listButtons->addStretch(1);
     right->addLayout(listButtons);
-    connect(FAddColorButton, &QPushButton::clicked, this, [this] { GuardEvent(this, [&] { AddColor(); }); });
+    connect(FAddColorButton, &QPushButton::clicked, this, [this] { trv::GuardHandler(this, [&] { AddColor(); }); });
     connect(FDeleteColorButton, &QPushButton::clicked, this,
-            [this] { GuardEvent(this, [&] { DeleteColor(); }); });
+            [this] { trv::GuardHandler(this, [&] { DeleteColor(); }); });
 
     resize(756, 590);
 }
@@ -413,7 +413,7 @@ void TColorChooserDialog::SelectorChanged()
         for (int i = 0; i < 3; ++i)
             FEdits[3 + i]->setText(QString::asprintf("%.2f", hsl[i]).replace(QLatin1Char('.'), separator));
         FEdits[6]->setText(QString::asprintf("#%.2X%.2X%.2X", r, g, b));
-        FValueSlider->setValue(RoundInt((1 - FSelector->ColorValue()) * FValueSlider->maximum()));
+        FValueSlider->setValue(RoundToInt((1 - FSelector->ColorValue()) * FValueSlider->maximum()));
     } catch (...) {
         FUpdatingEdits = false;
         throw;
@@ -515,7 +515,7 @@ void TColorChooserDialog::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
     if (!FMyColorListDb)
-        GuardEvent(this, [&] { LoadMyColors(); });
+        trv::GuardHandler(this, [&] { LoadMyColors(); });
 }
 
 void TColorChooserDialog::LoadMyColors()

@@ -1,7 +1,7 @@
 #include "trwDialogFrame.h"
 
 #include "trvFormHeading.h"
-#include "trwEventGuard.h"
+#include "trvAppExceptionHandler.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -37,7 +37,7 @@ TDialogFrame BuildDialogFrame(QDialog* Dialog, const QString& Caption, const QSt
     outer->addLayout(buttons);
 
     QObject::connect(frame.OKButton, &QPushButton::clicked, Dialog,
-                     [Dialog, OnOK] { GuardEvent(Dialog, OnOK); });
+                     [Dialog, OnOK] { trv::GuardHandler(Dialog, OnOK); });
     // Escape reaches QDialog::reject, as the cancel button does.
     QObject::connect(frame.CancelButton, &QPushButton::clicked, Dialog, &QDialog::reject);
     return frame;

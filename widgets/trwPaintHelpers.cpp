@@ -1,6 +1,6 @@
 #include "trwPaintHelpers.h"
 
-#include "trwEventGuard.h"
+#include "trvAppExceptionHandler.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -15,7 +15,7 @@ QColor VclToQColor(trv::TColor Color)
 
 void PaintRendered(QWidget* Widget, const std::function<QImage()>& Render)
 {
-    GuardEvent(Widget, [&] {
+    trv::GuardHandler(Widget, [&] {
         const QImage image = Render();
         QPainter p(Widget);
         p.drawImage(0, 0, image);

@@ -4,6 +4,7 @@
 // encodings as QColors, rounding, and a guarded paint of a rendered image.
 
 #include "trvColor.h"
+#include "trvFloatUtils.h"
 
 #include <QColor>
 #include <QImage>
@@ -18,11 +19,8 @@ namespace trw {
 // A window colour (system colours resolved from the palette), opaque.
 QColor VclToQColor(trv::TColor Color);
 
-// To the nearest integer, halves to even.
-inline int RoundInt(double Value)
-{
-    return static_cast<int>(std::nearbyint(Value));
-}
+// To the nearest integer, halves to even (the core's rounding).
+using trv::RoundToInt;
 
 // Paints what Render returns at the widget's top-left corner; an exception
 // of Render is reported and leaves the widget usable.

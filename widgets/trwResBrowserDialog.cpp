@@ -4,7 +4,7 @@
 #include "trvFormHeading.h"
 #include "trvMessageBox.h"
 #include "trwDialogFrame.h"
-#include "trwEventGuard.h"
+#include "trvAppExceptionHandler.h"
 #include "trwResBrowser.h"
 #include "trwResBrowserNewFolderDialog.h"
 
@@ -60,7 +60,7 @@ public:
 
     void paint(QPainter* P, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
-        GuardEvent(FDialog, [&] {
+        trv::GuardHandler(FDialog, [&] {
             const QTreeWidgetItem* row = FDialog->lvItems->itemFromIndex(Index.siblingAtColumn(0));
             TResBrowserItem* item = FDialog->ItemAt(row);
             const bool selected = Option.state & QStyle::State_Selected;
@@ -144,15 +144,15 @@ void TResBrowserDialog::BuildForm()
     splitter->setSizes({220, 500});
 
     connect(tvSources, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* node) { GuardEvent(this, [&] { NodeChosen(node); }); });
+            [this](QTreeWidgetItem* node) { trv::GuardHandler(this, [&] { NodeChosen(node); }); });
     connect(lvItems, &QTreeWidget::itemSelectionChanged, this,
-            [this] { GuardEvent(this, [&] { RowSelectionChanged(); }); });
-    connect(lvItems, &QTreeWidget::itemDoubleClicked, this, [this] { GuardEvent(this, [&] { OKClick(); }); });
+            [this] { trv::GuardHandler(this, [&] { RowSelectionChanged(); }); });
+    connect(lvItems, &QTreeWidget::itemDoubleClicked, this, [this] { trv::GuardHandler(this, [&] { OKClick(); }); });
     connect(btnNewFolder, &QPushButton::clicked, this,
-            [this] { GuardEvent(this, [&] { NewFolderClick(); }); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { GuardEvent(this, [&] { DeleteClick(); }); });
+            [this] { trv::GuardHandler(this, [&] { NewFolderClick(); }); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { trv::GuardHandler(this, [&] { DeleteClick(); }); });
     connect(btnProperties, &QPushButton::clicked, this,
-            [this] { GuardEvent(this, [&] { PropertiesClick(); }); });
+            [this] { trv::GuardHandler(this, [&] { PropertiesClick(); }); });
 
     resize(752, 613);
 }

@@ -1,4 +1,4 @@
-#include "trwEventGuard.h"
+#include "trvAppExceptionHandler.h"
 
 #include "TestSupport.h"
 #include "trvAppExceptionHandler.h"
@@ -9,12 +9,11 @@
 
 #include <stdexcept>
 
-using namespace trw;
 using namespace trv;
 
 namespace {
 
-TEST(EventGuardTest, ErrorsGoToTheApplicationEventOrAnErrorBox)
+TEST(GuardHandlerTest, ErrorsGoToTheApplicationEventOrAnErrorBox)
 {
     std::vector<TMsgBoxRequest> boxes;
     TMsgBoxPresenterScope presenter([&](const TMsgBoxRequest& R) {
@@ -22,15 +21,15 @@ TEST(EventGuardTest, ErrorsGoToTheApplicationEventOrAnErrorBox)
         return uint32_t(IDOK);
     });
     bool ran = false;
-    EXPECT_TRUE(GuardEvent(nullptr, [&] { ran = true; }));
+    EXPECT_TRUE(GuardHandler(nullptr, [&] { ran = true; }));
     EXPECT_TRUE(ran);
     EXPECT_TRUE(boxes.empty());
 
     // No application event installed: an error box with the cause.
     EXPECT_FALSE(
-        GuardEvent(nullptr, [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); }));
-    EXPECT_FALSE(GuardEvent(nullptr, [] { throw std::runtime_error("disk full"); }));
-    EXPECT_FALSE(GuardEvent(nullptr, [] { throw 42; }));
+        GuardHandler(nullptr, [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); }));
+    EXPECT_FALSE(GuardHandler(nullptr, [] { throw std::runtime_error("disk full"); }));
+    EXPECT_FALSE(GuardHandler(nullptr, [] { throw 42; }));
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].Text, QStringLiteral("'x' is not a valid integer value"));
     EXPECT_EQ(boxes[0].Flags & MB_ICONERROR, uint32_t(MB_ICONERROR));
@@ -42,7 +41,7 @@ TEST(EventGuardTest, ErrorsGoToTheApplicationEventOrAnErrorBox)
     SetApplicationOnException(
         [&](QObject*, const std::exception& E) { seen << QString::fromUtf8(E.what()); });
     EXPECT_FALSE(
-        GuardEvent(nullptr, [] { throw EInvalidOperation(QStringLiteral("Dialog not initialized")); }));
+        GuardHandler(nullptr, [] { throw EInvalidOperation(QStringLiteral("Dialog not initialized")); }));
     SetApplicationOnException({});
     EXPECT_EQ(seen, QStringList{QStringLiteral("Dialog not initialized")});
     EXPECT_EQ(boxes.size(), 3u);
