@@ -23,6 +23,33 @@ inline bool IsFlagValue(float V)
 
 constexpr float NoDataFlag = -9990.0f;
 
+// Blend of two whole rows, the same as Blend per cell, with one weight for
+// the row (P[0]) or one per cell (P[c]). Without branches, so that the
+// compiler vectorises it (the file is built without trapping maths).
+template <bool WeightPerCell>
+void BlendRows(const float* __restrict A, const float* __restrict B, float* __restrict Dest, size_t N,
+               const double* __restrict P, bool BestGuessEdges)
+{
+    constexpr float limit = trm::TSpatialConst::FlagLimit;
+    const double rowWeight = P[0];
+    if (BestGuessEdges) {
+        for (size_t c = 0; c < N; ++c) {
+            const float a = A[c], b = B[c];
+            const double p = WeightPerCell ? P[c] : rowWeight;
+            const float blended = float(double(a) + (double(b) - double(a)) * p);
+            const float edge = a > limit ? a : (b > limit ? b : NoDataFlag);
+            Dest[c] = (a > limit) & (b > limit) ? blended : edge;
+        }
+    } else {
+        for (size_t c = 0; c < N; ++c) {
+            const float a = A[c], b = B[c];
+            const double p = WeightPerCell ? P[c] : rowWeight;
+            const float blended = float(double(a) + (double(b) - double(a)) * p);
+            Dest[c] = (a > limit) & (b > limit) ? blended : NoDataFlag;
+        }
+    }
+}
+
 } // namespace
 
 void CheckAscendingAxis(const TSingleArray& Values, const char* What)
@@ -65,21 +92,41 @@ float BlendValues(float A, float B, double P, bool BestGuessEdges)
 {
     const bool flagA = IsFlagValue(A);
     const bool flagB = IsFlagValue(B);
-    if (flagA || flagB) {
-        if (!BestGuessEdges)
-            return NoDataFlag;
-        if (!flagA)
-            return A;
-        if (!flagB)
-            return B;
+    if (!flagA && !flagB)
+        return float(double(A) + (double(B) - double(A)) * P);
+    if (!BestGuessEdges)
         return NoDataFlag;
-    }
-    return float(double(A) + (double(B) - double(A)) * P);
+    if (!flagA)
+        return A;
+    if (!flagB)
+        return B;
+    return NoDataFlag;
 }
 
-TSingleArrayArray TGaussianToGridInterpolation::Interpolate(float Width, float Height, float Left, float Top,
-                                                            float Res, const TSingleArrayArray& Source,
-                                                            int32_t& NumRows, int32_t& NumCols) const
+void TGaussianToGridInterpolation::OutputSize(float Width, float Height, float Res, size_t SourceRows,
+                                              int32_t& NumRows, int32_t& NumCols) const
+{
+    // The size is decided in double and checked before it becomes an integer
+    // or anything is allocated: coordinates come from downloaded files.
+    if (!(Res > 0) || !std::isfinite(Res))
+        throw EInvalidOperation(Format("The grid resolution %g is not a positive number", double(Res)));
+    const double cols = std::nearbyint(double(Width) / double(Res));
+    const double rows = std::nearbyint(double(Height) / double(Res));
+    const double cap = double(std::clamp<int64_t>(FMaxCells, 0, INT32_MAX));
+    if (!(cols >= 0) || !(rows >= 0) || !(cols <= cap) || !(rows <= cap) || cols * rows > cap ||
+        cols * double(SourceRows) > cap)
+        throw EInvalidOperation(
+            Format("An interpolated grid of %.0f columns by %.0f rows at a resolution of %g is "
+                   "larger than the limit of %.0f cells",
+                   cols, rows, double(Res), cap));
+    NumCols = int32_t(cols);
+    NumRows = int32_t(rows);
+}
+
+void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, float Left, float Top,
+                                                   float Res, const TSingleArrayArray& Source,
+                                                   const std::function<float*(int32_t Row)>& OutputRow,
+                                                   int32_t& NumRows, int32_t& NumCols) const
 {
     CheckAscendingAxis(FXVals, "X values");
     CheckAscendingAxis(FYVals, "Y values");
@@ -90,57 +137,65 @@ TSingleArrayArray TGaussianToGridInterpolation::Interpolate(float Width, float H
         if (Source[s].size() != FXVals.size())
             throw EArgumentException(Format("Row %d of the grid has %d values for %d X values", int(s),
                                             int(Source[s].size()), int(FXVals.size())));
+    OutputSize(Width, Height, Res, Source.size(), NumRows, NumCols);
+    const size_t numCols = size_t(NumCols);
 
-    // The size is decided in double and checked before it becomes an integer
-    // or anything is allocated: coordinates come from downloaded files.
-    if (!(Res > 0) || !std::isfinite(Res))
-        throw EInvalidOperation(Format("The grid resolution %g is not a positive number", double(Res)));
-    const double cols = std::nearbyint(double(Width) / double(Res));
-    const double rows = std::nearbyint(double(Height) / double(Res));
-    const double cap = double(std::clamp<int64_t>(FMaxCells, 0, INT32_MAX));
-    if (!(cols >= 0) || !(rows >= 0) || !(cols <= cap) || !(rows <= cap) || cols * rows > cap ||
-        cols * double(Source.size()) > cap)
-        throw EInvalidOperation(
-            Format("An interpolated grid of %.0f columns by %.0f rows at a resolution of %g is "
-                   "larger than the limit of %.0f cells",
-                   cols, rows, double(Res), cap));
-    NumCols = int32_t(cols);
-    NumRows = int32_t(rows);
+    // The column offsets as arrays; invalid columns read the first source
+    // value and get the missing value afterwards.
+    std::vector<int32_t> index0(numCols), index1(numCols);
+    std::vector<double> weights(numCols);
+    std::vector<size_t> invalidCols;
+    for (size_t c = 0; c < numCols; ++c) {
+        const TIntpOffset o = LocateOnAxis(FXVals, (long double)Left + (long double)c * Res, FXWrapsAround);
+        if (!o.IsValid)
+            invalidCols.push_back(c);
+        index0[c] = o.IsValid ? o.Index0 : 0;
+        index1[c] = o.IsValid ? o.Index1 : 0;
+        weights[c] = o.IsValid ? o.P : 0;
+    }
 
-    std::vector<TIntpOffset> colOffsets(static_cast<size_t>(NumCols));
-    for (int32_t c = 0; c < NumCols; ++c)
-        colOffsets[size_t(c)] = LocateOnAxis(FXVals, (long double)Left + (long double)c * Res, FXWrapsAround);
-    std::vector<TIntpOffset> rowOffsets(static_cast<size_t>(NumRows));
-    for (int32_t r = 0; r < NumRows; ++r)
-        rowOffsets[size_t(r)] = LocateOnAxis(FYVals, (long double)Top + (long double)r * Res, FYWrapsAround);
-
-    // Pass 1: along X, every source row by the output columns.
-    TSingleArrayArray across(Source.size(), TSingleArray(size_t(NumCols)));
+    // Pass 1: along X, every source row by the output columns, one after
+    // the other in one block.
+    std::vector<float> across(Source.size() * numCols);
+    std::vector<float> left(numCols), right(numCols);
     for (size_t s = 0; s < Source.size(); ++s) {
         const float* src = Source[s].data();
-        float* dst = across[s].data();
-        for (size_t c = 0; c < colOffsets.size(); ++c) {
-            const TIntpOffset& o = colOffsets[c];
-            dst[c] =
-                o.IsValid ? BlendValues(src[o.Index0], src[o.Index1], o.P, FBestGuessEdges) : FMissingValue;
+        for (size_t c = 0; c < numCols; ++c) {
+            left[c] = src[index0[c]];
+            right[c] = src[index1[c]];
         }
+        float* dst = across.data() + s * numCols;
+        BlendRows<true>(left.data(), right.data(), dst, numCols, weights.data(), FBestGuessEdges);
+        for (size_t c : invalidCols)
+            dst[c] = FMissingValue;
     }
 
     // Pass 2: along Y, every output row.
-    TSingleArrayArray result(static_cast<size_t>(NumRows));
-    for (size_t r = 0; r < rowOffsets.size(); ++r) {
-        const TIntpOffset& o = rowOffsets[r];
+    for (int32_t r = 0; r < NumRows; ++r) {
+        const TIntpOffset o = LocateOnAxis(FYVals, (long double)Top + (long double)r * Res, FYWrapsAround);
+        float* dst = OutputRow(r);
         if (!o.IsValid) {
-            result[r].assign(size_t(NumCols), FMissingValue);
+            std::fill(dst, dst + numCols, FMissingValue);
             continue;
         }
-        result[r].resize(size_t(NumCols));
-        const float* a = across[size_t(o.Index0)].data();
-        const float* b = across[size_t(o.Index1)].data();
-        float* dst = result[r].data();
-        for (size_t c = 0; c < size_t(NumCols); ++c)
-            dst[c] = BlendValues(a[c], b[c], o.P, FBestGuessEdges);
+        BlendRows<false>(across.data() + size_t(o.Index0) * numCols,
+                         across.data() + size_t(o.Index1) * numCols, dst, numCols, &o.P, FBestGuessEdges);
     }
+}
+
+TSingleArrayArray TGaussianToGridInterpolation::Interpolate(float Width, float Height, float Left, float Top,
+                                                            float Res, const TSingleArrayArray& Source,
+                                                            int32_t& NumRows, int32_t& NumCols) const
+{
+    TSingleArrayArray result;
+    InterpolateInto(
+        Width, Height, Left, Top, Res, Source,
+        [&](int32_t Row) {
+            if (result.empty())
+                result.assign(size_t(NumRows), TSingleArray(size_t(NumCols)));
+            return result[size_t(Row)].data();
+        },
+        NumRows, NumCols);
     return result;
 }
 

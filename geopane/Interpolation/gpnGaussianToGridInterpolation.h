@@ -7,6 +7,7 @@
 #include "trvType.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace gpn {
 
@@ -66,6 +67,19 @@ public:
     // Width / Res columns from Left and Height / Res rows from Top.
     TSingleArrayArray Interpolate(float Width, float Height, float Left, float Top, float Res,
                                   const TSingleArrayArray& Source, int32_t& NumRows, int32_t& NumCols) const;
+
+    // The same, writing output row r (0 at Top) to OutputRow(r), which
+    // must hold NumCols values; NumRows and NumCols are set before the first
+    // call. Lets a caller fill its own buffer without a copy.
+    void InterpolateInto(float Width, float Height, float Left, float Top, float Res,
+                         const TSingleArrayArray& Source, const std::function<float*(int32_t Row)>& OutputRow,
+                         int32_t& NumRows, int32_t& NumCols) const;
+
+    // The output size for Width, Height and Res; refuses a resolution that is
+    // not a positive number and a grid (or a first pass over SourceRows rows)
+    // above MaxCells.
+    void OutputSize(float Width, float Height, float Res, size_t SourceRows, int32_t& NumRows,
+                    int32_t& NumCols) const;
 
 private:
     TSingleArray FXVals;

@@ -182,6 +182,69 @@ TEST(InterpolateImageTest, FlagsBlendByTheBestGuessRule)
     EXPECT_EQ(InterpolateGrid(lats, lons, data, -9999, false, info)[2][2], -9990);
 }
 
+// The two passes cell by cell, as plainly as they can be written: the row
+// loops of the interpolation must give exactly these values.
+TSingleArrayArray PlainTwoPasses(const TGaussianToGridInterpolation& In, int32_t NumRows, int32_t NumCols,
+                                 float Left, float Top, float Res, const TSingleArrayArray& Source)
+{
+    TSingleArrayArray across(Source.size(), TSingleArray(size_t(NumCols)));
+    for (size_t s = 0; s < Source.size(); ++s)
+        for (int32_t c = 0; c < NumCols; ++c) {
+            const TIntpOffset o =
+                LocateOnAxis(In.XVals(), (long double)Left + (long double)c * Res, In.XWrapsAround());
+            across[s][size_t(c)] = o.IsValid
+                                       ? BlendValues(Source[s][size_t(o.Index0)], Source[s][size_t(o.Index1)],
+                                                     o.P, In.BestGuessEdges())
+                                       : In.MissingValue();
+        }
+    TSingleArrayArray out(static_cast<size_t>(NumRows), TSingleArray(static_cast<size_t>(NumCols)));
+    for (int32_t r = 0; r < NumRows; ++r) {
+        const TIntpOffset o =
+            LocateOnAxis(In.YVals(), (long double)Top + (long double)r * Res, In.YWrapsAround());
+        for (int32_t c = 0; c < NumCols; ++c)
+            out[size_t(r)][size_t(c)] =
+                o.IsValid ? BlendValues(across[size_t(o.Index0)][size_t(c)],
+                                        across[size_t(o.Index1)][size_t(c)], o.P, In.BestGuessEdges())
+                          : In.MissingValue();
+    }
+    return out;
+}
+
+TEST(InterpolateImageTest, RowLoopsGiveTheCellByCellValues)
+{
+    // Irregular axes, a wrapping and a non-wrapping case, flags and NaN
+    // scattered through the values.
+    const TSingleArray xs{0.5f, 1.25f, 3, 3.5f, 7, 11.75f, 12, 15.5f, 20, 33.3f, 35.5f};
+    const TSingleArray ys{-12.5f, -12, -9.75f, -4, -3.5f, 0.25f, 2, 7.5f};
+    TSingleArrayArray source(ys.size(), TSingleArray(xs.size()));
+    for (size_t i = 0; i < ys.size(); ++i)
+        for (size_t j = 0; j < xs.size(); ++j) {
+            const size_t k = i * xs.size() + j;
+            source[i][j] = k % 13 == 5   ? -9999.0f
+                           : k % 17 == 3 ? std::nanf("")
+                           : k % 19 == 7 ? -9991.5f
+                                         : float(std::sin(double(k)) * 40 + double(k) * 0.37);
+        }
+    for (const bool best : {true, false})
+        for (const bool wraps : {true, false}) {
+            TGaussianToGridInterpolation in;
+            in.SetXVals(xs);
+            in.SetYVals(ys);
+            in.SetXWrapsAround(wraps);
+            in.SetBestGuessEdges(best);
+            in.SetMissingValue(-9999);
+            int32_t numRows = 0, numCols = 0;
+            const TSingleArrayArray fast = in.Interpolate(37, 21, 0, -13, 0.3f, source, numRows, numCols);
+            ASSERT_EQ(numCols, 123);
+            ASSERT_EQ(numRows, 70);
+            const TSingleArrayArray plain = PlainTwoPasses(in, numRows, numCols, 0, -13, 0.3f, source);
+            for (int32_t r = 0; r < numRows; ++r)
+                for (int32_t c = 0; c < numCols; ++c)
+                    ASSERT_EQ(fast[size_t(r)][size_t(c)], plain[size_t(r)][size_t(c)])
+                        << "row " << r << " column " << c << " best " << best << " wraps " << wraps;
+        }
+}
+
 TEST(InterpolateImageTest, LocatingOnAnAxis)
 {
     const TSingleArray axis{1, 2, 4};
