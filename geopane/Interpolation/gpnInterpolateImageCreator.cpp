@@ -111,12 +111,10 @@ TPreparedGrid PrepareGrid(const TSingleArray& Lats, const TSingleArray& Lons, co
 {
     CheckGridArrays(Lats, Lons, Data);
     TPreparedGrid g;
-    g.Rows = trv::SingleArray1DTo2D(Data, int32_t(Lons.size()), int32_t(Lats.size()));
     TSingleArray lats = Lats;
-    if (lats.back() < lats.front()) {
-        std::reverse(g.Rows.begin(), g.Rows.end());
+    const bool northToSouth = lats.back() < lats.front();
+    if (northToSouth)
         std::reverse(lats.begin(), lats.end());
-    }
     CheckAscendingAxis(lats, "Latitudes");
     CheckAscendingAxis(Lons, "Longitudes");
 
@@ -135,6 +133,13 @@ TPreparedGrid PrepareGrid(const TSingleArray& Lats, const TSingleArray& Lons, co
     g.Interpolation.SetMissingValue(float(MissingValue));
     g.Interpolation.SetBestGuessEdges(BestGuessEdges);
     g.Interpolation.SetMaxCells(MaxCells);
+    // Refuse an oversized output before the grid is copied into rows.
+    int32_t numRows = 0, numCols = 0;
+    g.Interpolation.OutputSize(g.Width, g.Height, g.Res, Lats.size(), numRows, numCols);
+
+    g.Rows = trv::SingleArray1DTo2D(Data, int32_t(Lons.size()), int32_t(Lats.size()));
+    if (northToSouth)
+        std::reverse(g.Rows.begin(), g.Rows.end());
     return g;
 }
 
