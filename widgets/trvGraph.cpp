@@ -169,8 +169,8 @@ TSerrie* TAbstractGraph::FindSerrie(const QString& Label) const
 {
     if (FSerries.empty())
         return nullptr;
-    const auto Found =
-        std::find_if(FSerries.begin(), FSerries.end(), [&](const auto& S) { return S->SerrieLabel == Label; });
+    const auto Found = std::find_if(FSerries.begin(), FSerries.end(),
+                                    [&](const auto& S) { return S->SerrieLabel == Label; });
     if (Found == FSerries.end()) {
         ShowSerrieNotFound(Label);
         return nullptr;
