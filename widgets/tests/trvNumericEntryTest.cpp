@@ -207,24 +207,23 @@ TEST(NumberPickerTest, StepsByKeysAndArrowsWithinTheRange)
         {10, 20, 3, 0, "abc", Qt::Key_Down, "10"}, // and stays at it going down
         {0, 100, 1, 0, "0", Qt::Key_Down, "0"},    {-5, 5, 2.5f, 2, "1", Qt::Key_Down, "-1.50"},
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.Start.toStdString());
-        TNumberPicker Picker;
+    auto Setup = [](TNumberPicker& Picker, const Case& C) {
         Picker.SetMinimum(C.Min);
         Picker.SetMaximum(C.Max);
         Picker.SetChangeValue(C.Step);
         Picker.SetDecimalPlaces(C.Decimals);
         Picker.Edit()->setText(C.Start);
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Start.toStdString());
+        TNumberPicker Picker;
+        Setup(Picker, C);
         QTest::keyClick(Picker.Edit(), static_cast<Qt::Key>(C.Key));
         EXPECT_EQ(Picker.Edit()->text(), C.Expected);
 
         // The arrow buttons step the same way.
         TNumberPicker ByButton;
-        ByButton.SetMinimum(C.Min);
-        ByButton.SetMaximum(C.Max);
-        ByButton.SetChangeValue(C.Step);
-        ByButton.SetDecimalPlaces(C.Decimals);
-        ByButton.Edit()->setText(C.Start);
+        Setup(ByButton, C);
         QTest::mouseClick(C.Key == Qt::Key_Up ? ByButton.UpButton() : ByButton.DownButton(), Qt::LeftButton);
         EXPECT_EQ(ByButton.Edit()->text(), C.Expected);
     }
