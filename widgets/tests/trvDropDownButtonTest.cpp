@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "trvColor.h"
 #include "trwPaintHelpers.h"
+#include "trwTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,9 @@
 #include <QTest>
 
 using namespace trw;
+using trwtest::Grab;
 
 namespace {
-
-QImage Grab(QWidget& Widget)
-{
-    QImage Image(Widget.size(), QImage::Format_ARGB32);
-    Image.fill(0);
-    Widget.render(&Image);
-    return Image;
-}
 
 class TNotifyingFrame : public QWidget, public IDropDownButtonNotify
 {

@@ -5,6 +5,7 @@
 #include "trvColor.h"
 #include "trvUIBookmark.h"
 #include "trwPaintHelpers.h"
+#include "trwTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <cmath>
 
 using namespace trw;
+using trwtest::Grab;
 
 namespace {
 
@@ -35,14 +37,6 @@ void LeaveControl(QWidget& Control)
 {
     QFocusEvent Out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(&Control, &Out);
-}
-
-QImage Grab(QWidget& Widget)
-{
-    QImage Image(Widget.size(), QImage::Format_ARGB32);
-    Image.fill(0);
-    Widget.render(&Image);
-    return Image;
 }
 
 } // namespace
