@@ -1,6 +1,6 @@
 #include "trvCustomPaintRadioButton.h"
 
-#include "trwGuard.h"
+#include "trwEventGuard.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,13 +34,13 @@ void TCustomPaintRadioButton::Click()
 void TCustomPaintRadioButton::mouseReleaseEvent(QMouseEvent* Event)
 {
     if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()))
-        Guarded(this, [this] { Click(); });
+        GuardEvent(this, [this] { Click(); });
 }
 
 void TCustomPaintRadioButton::keyPressEvent(QKeyEvent* Event)
 {
     if (Event->key() == Qt::Key_Space)
-        Guarded(this, [this] { Click(); });
+        GuardEvent(this, [this] { Click(); });
     else
         QWidget::keyPressEvent(Event);
 }
@@ -56,7 +56,7 @@ void TCustomPaintRadioButton::PaintHandler(QPainter&) {}
 
 void TCustomPaintRadioButton::paintEvent(QPaintEvent*)
 {
-    Guarded(this, [this] {
+    GuardEvent(this, [this] {
         QPainter Canvas(this);
         PaintButton(Canvas);
     });

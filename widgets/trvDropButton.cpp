@@ -1,7 +1,7 @@
 #include "trvDropButton.h"
 
 #include "trvColor.h"
-#include "trwGuard.h"
+#include "trwEventGuard.h"
 #include "trwPaintHelpers.h"
 
 #include <QElapsedTimer>
@@ -149,13 +149,13 @@ void TDropButton::mousePressEvent(QMouseEvent* Event)
 void TDropButton::mouseReleaseEvent(QMouseEvent* Event)
 {
     if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()))
-        Guarded(this, [this] { Click(); });
+        GuardEvent(this, [this] { Click(); });
 }
 
 void TDropButton::keyPressEvent(QKeyEvent* Event)
 {
     if (Event->key() == Qt::Key_Space && !Event->isAutoRepeat())
-        Guarded(this, [this] { Click(); });
+        GuardEvent(this, [this] { Click(); });
     else
         QWidget::keyPressEvent(Event);
 }
@@ -174,26 +174,26 @@ void TDropButton::focusOutEvent(QFocusEvent* Event)
 
 void TDropButton::paintEvent(QPaintEvent*)
 {
-    Guarded(this, [this] {
+    GuardEvent(this, [this] {
         const int W = width();
         const int H = height();
         QImage Buffer(W, H, QImage::Format_ARGB32_Premultiplied);
         QPainter Canvas(&Buffer);
-        Canvas.fillRect(Buffer.rect(), QColorOf(trv::clWindow));
-        Canvas.setPen(QColorOf(trv::clBtnShadow));
+        Canvas.fillRect(Buffer.rect(), VclToQColor(trv::clWindow));
+        Canvas.setPen(VclToQColor(trv::clBtnShadow));
         Canvas.drawRect(0, 0, W - 1, H - 1);
 
         Canvas.setRenderHint(QPainter::TextAntialiasing);
         Canvas.setFont(font());
-        Canvas.setPen(QColorOf(trv::clWindowText));
+        Canvas.setPen(VclToQColor(trv::clWindowText));
         const QFontMetrics Metrics(font());
         const int Top = static_cast<int>(std::nearbyint((H - 2) / 2.0 - Metrics.height() / 2.0)) + 1;
         Canvas.drawText(5, Top + Metrics.ascent(), FText);
 
-        QColor Chevron = QColorOf(trv::clBtnShadow);
+        QColor Chevron = VclToQColor(trv::clBtnShadow);
         if (FDropped) {
-            Canvas.fillRect(W - 20, 0, 20, H, QColorOf(trv::clBtnShadow));
-            Chevron = QColorOf(trv::clBtnHighlight);
+            Canvas.fillRect(W - 20, 0, 20, H, VclToQColor(trv::clBtnShadow));
+            Chevron = VclToQColor(trv::clBtnHighlight);
         }
         Canvas.setRenderHint(QPainter::Antialiasing);
         Canvas.setPen(QPen(Chevron, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));

@@ -1,7 +1,7 @@
 #include "trvDropDownButton.h"
 
 #include "trvColor.h"
-#include "trwGuard.h"
+#include "trwEventGuard.h"
 #include "trwPaintHelpers.h"
 
 #include <QCloseEvent>
@@ -22,7 +22,7 @@ TBaseDropDownButton::TBaseDropDownButton(QWidget* Parent) : QWidget(Parent)
 {
     resize(75, 23);
     QPalette Palette = palette();
-    Palette.setColor(QPalette::Window, QColorOf(trv::clBtnFace));
+    Palette.setColor(QPalette::Window, VclToQColor(trv::clBtnFace));
     setPalette(Palette);
 }
 
@@ -59,18 +59,18 @@ void TBaseDropDownButton::Click()
 void TBaseDropDownButton::mouseReleaseEvent(QMouseEvent* Event)
 {
     if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()))
-        Guarded(this, [this] { Click(); });
+        GuardEvent(this, [this] { Click(); });
 }
 
 void TBaseDropDownButton::paintEvent(QPaintEvent*)
 {
-    Guarded(this, [this] {
+    GuardEvent(this, [this] {
         QPainter Canvas(this);
         const int W = width();
         const int H = height();
-        Canvas.fillRect(rect(), QColorOf(trv::clWindow));
+        Canvas.fillRect(rect(), VclToQColor(trv::clWindow));
 
-        const QColor Shadow = QColorOf(trv::clBtnShadow);
+        const QColor Shadow = VclToQColor(trv::clBtnShadow);
         Canvas.setPen(Shadow);
         Canvas.drawLine(0, 0, 0, H - 1);
         Canvas.drawLine(W - 1, 0, W - 1, H - 1);
@@ -88,7 +88,7 @@ void TBaseDropDownButton::paintEvent(QPaintEvent*)
         Regular.setBold(false);
         Regular.setItalic(false);
         Canvas.setFont(Regular);
-        Canvas.setPen(QColorOf(trv::clWindowText));
+        Canvas.setPen(VclToQColor(trv::clWindowText));
         Canvas.drawText(QRect(IconPart + 10, 0, W - H - IconPart, H),
                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, FText);
 
@@ -114,7 +114,7 @@ public:
     {
         setAutoFillBackground(true);
         QPalette Palette = palette();
-        Palette.setColor(QPalette::Window, QColorOf(trv::clWindow));
+        Palette.setColor(QPalette::Window, VclToQColor(trv::clWindow));
         setPalette(Palette);
     }
 
@@ -125,9 +125,9 @@ protected:
     {
         if (!FContainer)
             return;
-        Guarded(this, [this] {
+        GuardEvent(this, [this] {
             QPainter Canvas(this);
-            Canvas.setPen(QColorOf(trv::clBtnShadow));
+            Canvas.setPen(VclToQColor(trv::clBtnShadow));
             const int CW = width();
             const int CH = height();
             const TButtonPosition Position = FContainer->ButtonPosition();
@@ -148,7 +148,7 @@ protected:
     {
         QWidget::closeEvent(Event);
         if (FContainer)
-            Guarded(this, [this] { FContainer->FormClosed(); });
+            GuardEvent(this, [this] { FContainer->FormClosed(); });
     }
 
 private:

@@ -2,8 +2,8 @@
 
 #include "trvColor.h"
 #include "trvSysUtils.h"
+#include "trwEventGuard.h"
 #include "trwFixedText.h"
-#include "trwGuard.h"
 #include "trwPaintHelpers.h"
 
 #include <QAction>
@@ -54,14 +54,14 @@ void TFloatEditValidationHelper::SetErrorMessage(const QString& Value)
 
 void TFloatEditValidationHelper::paintEvent(QPaintEvent*)
 {
-    Guarded(this, [this] {
+    GuardEvent(this, [this] {
         QPainter Canvas(this);
-        Canvas.fillRect(rect(), QColorOf(trv::clBtnShadow));
+        Canvas.fillRect(rect(), VclToQColor(trv::clBtnShadow));
         QFont Bold = font();
         Bold.setPointSize(8);
         Bold.setBold(true);
         Canvas.setFont(Bold);
-        Canvas.setPen(QColorOf(trv::clBtnHighlight));
+        Canvas.setPen(VclToQColor(trv::clBtnHighlight));
         Canvas.drawText(rect(), Qt::AlignCenter, QStringLiteral("!"));
     });
 }
@@ -76,7 +76,7 @@ TFloatEdit::TFloatEdit(QWidget* Parent) : QLineEdit(Parent)
     BuildMenu();
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!FUpdating)
-            Guarded(this, [this] { TextEdited(); });
+            GuardEvent(this, [this] { TextEdited(); });
     });
     WriteText();
 }
@@ -185,7 +185,7 @@ void TFloatEdit::resizeEvent(QResizeEvent* Event)
 void TFloatEdit::focusOutEvent(QFocusEvent* Event)
 {
     QLineEdit::focusOutEvent(Event);
-    Guarded(this, [this] { WriteText(); });
+    GuardEvent(this, [this] { WriteText(); });
 }
 
 void TFloatEdit::BuildMenu()
@@ -204,7 +204,7 @@ void TFloatEdit::BuildMenu()
     QMenu* DigitsMenu = FPopup->addMenu(QStringLiteral("Digits"));
     for (int d = 2; d <= 8; ++d)
         DigitsMenu->addAction(QString::number(d), this, [this, d] {
-            Guarded(this, [this, d] { SetDigits(static_cast<uint8_t>(d)); });
+            GuardEvent(this, [this, d] { SetDigits(static_cast<uint8_t>(d)); });
         });
 }
 

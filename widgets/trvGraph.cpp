@@ -3,8 +3,8 @@
 #include "trvGraphicPrims.h"
 #include "trvMessageBox.h"
 #include "trvSysUtils.h"
+#include "trwEventGuard.h"
 #include "trwFixedText.h"
-#include "trwGuard.h"
 #include "trwPaintHelpers.h"
 
 #include <QEvent>
@@ -26,7 +26,7 @@ namespace {
 
 QColor ButtonFace()
 {
-    return QColorOf(trv::clBtnFace);
+    return VclToQColor(trv::clBtnFace);
 }
 
 int Trunc(double Value)
@@ -223,7 +223,7 @@ void TAbstractGraph::VTextOut(QPainter& Canvas, int x, int y, const QString& Tex
 void TAbstractGraph::DottedLine(QPainter& Canvas, int X1, int Y1, int X2, int Y2) const
 {
     Canvas.save();
-    Canvas.setPen(QPen(QColorOf(trv::clBtnShadow), 1, Qt::DotLine));
+    Canvas.setPen(QPen(VclToQColor(trv::clBtnShadow), 1, Qt::DotLine));
     Canvas.drawLine(X1, Y1, X2, Y2);
     Canvas.restore();
 }
@@ -298,7 +298,7 @@ bool TAbstractGraph::PaintFrame(QPainter& Canvas)
                 continue;
             const int RowTop = Box.top() + Row * RowHeight;
             const int LineY = RowTop + RowHeight / 2 + 3;
-            Canvas.setPen(QPen(QColorOf(Serrie->LineColor), 1));
+            Canvas.setPen(QPen(VclToQColor(Serrie->LineColor), 1));
             Canvas.drawLine(Box.left() + 2, LineY, Box.left() + 13, LineY);
             Canvas.setPen(Qt::black);
             Canvas.drawText(Box.left() + 16, RowTop + 3 + Metrics.ascent(), Serrie->SerrieLabel);
@@ -328,7 +328,7 @@ void TAbstractGraph::PaintGraph(QPainter& Canvas)
 
 void TAbstractGraph::paintEvent(QPaintEvent*)
 {
-    Guarded(this, [this] {
+    GuardEvent(this, [this] {
         QPainter Canvas(this);
         PaintGraph(Canvas);
     });
@@ -337,13 +337,13 @@ void TAbstractGraph::paintEvent(QPaintEvent*)
 void TAbstractGraph::mouseReleaseEvent(QMouseEvent* Event)
 {
     if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) && OnClick)
-        Guarded(this, [this] { OnClick(); });
+        GuardEvent(this, [this] { OnClick(); });
 }
 
 void TAbstractGraph::mouseDoubleClickEvent(QMouseEvent*)
 {
     if (OnDblClick)
-        Guarded(this, [this] { OnDblClick(); });
+        GuardEvent(this, [this] { OnDblClick(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -588,7 +588,7 @@ void TScatterGraph::PaintScatter(QPainter& Canvas)
                 Shape = static_cast<TNodeShape>(ShapeIndex % (nsVary + 1));
                 ++ShapeIndex;
             }
-            const QColor Colour = QColorOf(Serrie->LineColor);
+            const QColor Colour = VclToQColor(Serrie->LineColor);
             for (const TDataPoint* Point : VisiblePoints(*Serrie))
                 DrawNode(Canvas, PixelX(Point->X), PixelY(Point->Y), Shape, Colour);
         }
@@ -609,7 +609,7 @@ void TScatterGraph::PaintGraph(QPainter& Canvas)
 void TScatterGraph::mousePressEvent(QMouseEvent* Event)
 {
     const QPoint Pos = Event->position().toPoint();
-    Guarded(this, [&] {
+    GuardEvent(this, [&] {
         const TGraphDisplayOptions& Options = *DisplayOptions();
         if (FXScale != 0 && FYScale != 0) {
             for (size_t s = 0; s < FSerries.size(); ++s) {
@@ -662,7 +662,7 @@ void TScatterGraph::mouseReleaseEvent(QMouseEvent* Event)
         FDragRect = QRect();
         update();
         if (OnRegionSelect && FXScale != 0 && FYScale != 0)
-            Guarded(this, [&] {
+            GuardEvent(this, [&] {
                 const TGraphDisplayOptions& Options = *DisplayOptions();
                 const int PlotLeft = fPlotRect.left();
                 const int PlotTop = fPlotRect.top();
@@ -698,7 +698,7 @@ void TLineGraph::PaintGraph(QPainter& Canvas)
         QPolygon Line;
         for (const TDataPoint* Point : VisiblePoints(*Serrie))
             Line << QPoint(PixelX(Point->X), PixelY(Point->Y));
-        Canvas.setPen(QPen(QColorOf(Serrie->LineColor), 1, Qt::SolidLine));
+        Canvas.setPen(QPen(VclToQColor(Serrie->LineColor), 1, Qt::SolidLine));
         Canvas.drawPolyline(Line);
     }
 }

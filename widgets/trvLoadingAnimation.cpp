@@ -2,7 +2,7 @@
 
 #include "trvColor.h"
 #include "trvSysUtils.h"
-#include "trwGuard.h"
+#include "trwEventGuard.h"
 #include "trwPaintHelpers.h"
 
 #include <QPainter>
@@ -52,14 +52,14 @@ void TLoadingAnimation::PaintFrame(QPainter& Canvas, int FrameNum) const
     const int Diameter = height() - 1;
     const int Lefts[] = {0, width() / 2 - Diameter / 2, width() - Diameter - 1};
     for (int i = 0; i < 3; ++i) {
-        Canvas.setBrush(QColorOf(i == FrameNum ? trv::clBtnText : trv::clBtnShadow));
+        Canvas.setBrush(VclToQColor(i == FrameNum ? trv::clBtnText : trv::clBtnShadow));
         Canvas.drawEllipse(QRectF(Lefts[i], 0, Diameter, Diameter));
     }
 }
 
 void TLoadingAnimation::paintEvent(QPaintEvent*)
 {
-    Guarded(this, [this] {
+    GuardEvent(this, [this] {
         QPainter Canvas(this);
         PaintFrame(Canvas, FFrameNum);
     });

@@ -2,7 +2,7 @@
 
 #include "trvColor.h"
 #include "trvSysUtils.h"
-#include "trwGuard.h"
+#include "trwEventGuard.h"
 #include "trwPaintHelpers.h"
 
 #include <QLabel>
@@ -30,7 +30,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override
     {
         if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()))
-            Guarded(this, [this] { FOnClick(); });
+            GuardEvent(this, [this] { FOnClick(); });
     }
 
 private:
@@ -98,7 +98,7 @@ void TMultiPanelHeading::AddLabel(TMultiPanelItem* Item)
     QFont Bold = Label->font();
     Bold.setBold(true);
     Label->setFont(Bold);
-    SetLabelColour(Label, QColorOf(trv::clBtnShadow));
+    SetLabelColour(Label, VclToQColor(trv::clBtnShadow));
     Label->setCursor(Qt::PointingHandCursor);
     Label->adjustSize();
     Label->show();
@@ -143,7 +143,7 @@ void TMultiPanelHeading::SetMargin(int Value)
 void TMultiPanelHeading::SetCurrent(TMultiPanelItem* Item)
 {
     if (QLabel* Previous = FLabelIndex.value(FCurrent))
-        SetLabelColour(Previous, QColorOf(trv::clBtnShadow));
+        SetLabelColour(Previous, VclToQColor(trv::clBtnShadow));
     FCurrent = FLabelIndex.contains(Item) ? Item : nullptr;
     if (QLabel* Current = FLabelIndex.value(FCurrent))
         SetLabelColour(Current, QColor(0x00, 0x40, 0x80));

@@ -1,8 +1,8 @@
 #include "trvNumberPicker.h"
 
 #include "trvColor.h"
+#include "trwEventGuard.h"
 #include "trwFixedText.h"
-#include "trwGuard.h"
 #include "trwPaintHelpers.h"
 
 #include <QKeyEvent>
@@ -28,14 +28,14 @@ TNumberPickerPosIndicator::TNumberPickerPosIndicator(TNumberPicker* Picker) : QW
 
 void TNumberPickerPosIndicator::paintEvent(QPaintEvent*)
 {
-    Guarded(this, [this] {
+    GuardEvent(this, [this] {
         QPainter Canvas(this);
         Canvas.fillRect(rect(), FPicker->palette().color(QPalette::Window));
         const float Min = FPicker->Minimum();
         const float Max = FPicker->Maximum();
         const float Fraction = Max > Min ? (FPicker->Value() - Min) / (Max - Min) : 1.0f;
         const int Length = static_cast<int>(std::nearbyint(width() * Fraction));
-        const QColor Colour = isEnabled() ? QColorOf(trv::clHighlight) : QColorOf(trv::clBtnShadow);
+        const QColor Colour = isEnabled() ? VclToQColor(trv::clHighlight) : VclToQColor(trv::clBtnShadow);
         Canvas.fillRect(QRect(0, 0, std::max(Length, 0), 2), Colour);
     });
 }
@@ -51,13 +51,13 @@ void TNumberPickerPosIndicator::SetFromMouse(int X)
 void TNumberPickerPosIndicator::mousePressEvent(QMouseEvent* Event)
 {
     FIsMouseDown = true;
-    Guarded(this, [&] { SetFromMouse(Event->position().toPoint().x()); });
+    GuardEvent(this, [&] { SetFromMouse(Event->position().toPoint().x()); });
 }
 
 void TNumberPickerPosIndicator::mouseMoveEvent(QMouseEvent* Event)
 {
     if (FIsMouseDown)
-        Guarded(this, [&] { SetFromMouse(Event->position().toPoint().x()); });
+        GuardEvent(this, [&] { SetFromMouse(Event->position().toPoint().x()); });
 }
 
 void TNumberPickerPosIndicator::mouseReleaseEvent(QMouseEvent*)
@@ -82,10 +82,10 @@ TNumberPicker::TNumberPicker(QWidget* Parent) : QWidget(Parent)
     connect(FEdit, &QLineEdit::textChanged, this, [this] {
         FIndicator->update();
         if (OnChange)
-            Guarded(this, [this] { OnChange(this); });
+            GuardEvent(this, [this] { OnChange(this); });
     });
-    connect(FUp, &QToolButton::clicked, this, [this] { Guarded(this, [this] { StepUp(); }); });
-    connect(FDown, &QToolButton::clicked, this, [this] { Guarded(this, [this] { StepDown(); }); });
+    connect(FUp, &QToolButton::clicked, this, [this] { GuardEvent(this, [this] { StepUp(); }); });
+    connect(FDown, &QToolButton::clicked, this, [this] { GuardEvent(this, [this] { StepDown(); }); });
     setFixedHeight(FEdit->sizeHint().height() + 2);
     resize(121, height());
     Layout();
@@ -160,7 +160,7 @@ bool TNumberPicker::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == FEdit && Event->type() == QEvent::KeyPress) {
         const int Key = static_cast<QKeyEvent*>(Event)->key();
         if (Key == Qt::Key_Up || Key == Qt::Key_Down) {
-            Guarded(this, [this, Key] { Key == Qt::Key_Up ? StepUp() : StepDown(); });
+            GuardEvent(this, [this, Key] { Key == Qt::Key_Up ? StepUp() : StepDown(); });
             return true;
         }
     }

@@ -1,6 +1,6 @@
 #include "trvSectionLabel.h"
 
-#include "trwGuard.h"
+#include "trwEventGuard.h"
 #include "trwPaintHelpers.h"
 
 #include <QFontMetrics>
@@ -48,12 +48,12 @@ void TSectionLabel::SetColor(trv::TColor Value)
 
 void TSectionLabel::paintEvent(QPaintEvent*)
 {
-    Guarded(this, [this] {
+    GuardEvent(this, [this] {
         QPainter Canvas(this);
-        const QColor Background = QColorOf(FColor);
+        const QColor Background = VclToQColor(FColor);
         Canvas.fillRect(rect(), Background);
         const int Middle = height() / 2;
-        Canvas.setPen(QColorOf(FLineColor));
+        Canvas.setPen(VclToQColor(FLineColor));
         Canvas.drawLine(0, Middle, width() - 1, Middle);
         const QFontMetrics Metrics(font());
         const int TextHeight = Metrics.height();

@@ -1,14 +1,26 @@
 #include "trwPaintHelpers.h"
 
+#include "trwEventGuard.h"
+
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWidget>
 
 namespace trw {
 
-QColor QColorOf(trv::TColor Color)
+QColor VclToQColor(trv::TColor Color)
 {
-    const trv::TColor Rgb = trv::ColorToRGB(Color);
-    return QColor(trv::ColorRed(Rgb), trv::ColorGreen(Rgb), trv::ColorBlue(Rgb));
+    const trv::TColor rgb = trv::ColorToRGB(Color);
+    return QColor(trv::ColorRed(rgb), trv::ColorGreen(rgb), trv::ColorBlue(rgb));
+}
+
+void PaintRendered(QWidget* Widget, const std::function<QImage()>& Render)
+{
+    GuardEvent(Widget, [&] {
+        const QImage image = Render();
+        QPainter p(Widget);
+        p.drawImage(0, 0, image);
+    });
 }
 
 void DrawUpwardText(QPainter& Canvas, int X, int Y, const QString& Text, const QColor& Background)

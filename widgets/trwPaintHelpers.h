@@ -1,19 +1,34 @@
 #pragma once
 
-// Small painting helpers the controls share.
+// Small helpers the controls share for painting: colours of the stored
+// encodings as QColors, rounding, and a guarded paint of a rendered image.
 
 #include "trvColor.h"
 
 #include <QColor>
-#include <QString>
+#include <QImage>
+
+#include <cmath>
+#include <functional>
 
 class QPainter;
+class QString;
+class QWidget;
 
 namespace trw {
 
-// A stored colour as a QColor; system colours resolve against the
-// application palette.
-QColor QColorOf(trv::TColor Color);
+// A window colour (system colours resolved from the palette), opaque.
+QColor VclToQColor(trv::TColor Color);
+
+// To the nearest integer, halves to even.
+inline int RoundInt(double Value)
+{
+    return static_cast<int>(std::nearbyint(Value));
+}
+
+// Paints what Render returns at the widget's top-left corner; an exception
+// of Render is reported and leaves the widget usable.
+void PaintRendered(QWidget* Widget, const std::function<QImage()>& Render);
 
 // Text reading upwards whose box (as wide as the text, one line high) has its
 // lower-left corner at (X, Y): the box of the text turned a quarter to the

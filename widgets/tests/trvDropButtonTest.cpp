@@ -193,8 +193,8 @@ TEST_F(DropButtonFixture, PaintsTextAreaFrameAndChevron)
     Place(WorkArea().topLeft() + QPoint(40, 40));
     EXPECT_EQ(Button->size(), QSize(80, 23));
     EXPECT_EQ(Button->Text(), "Nothing");
-    const QRgb Shadow = QColorOf(trv::clBtnShadow).rgb();
-    const QRgb Window = QColorOf(trv::clWindow).rgb();
+    const QRgb Shadow = VclToQColor(trv::clBtnShadow).rgb();
+    const QRgb Window = VclToQColor(trv::clWindow).rgb();
     QImage Image = Grab(*Button);
     EXPECT_EQ(Image.pixel(0, 10), Shadow);
     EXPECT_EQ(Image.pixel(79, 10), Shadow);

@@ -88,8 +88,8 @@ TEST(DropDownButtonTest, PaintsBorderCaptionAreaAndArrow)
         TBorderEdges Edges;
         bool Top, Bottom;
     } Cases[] = {{beAll, true, true}, {beNoTop, false, true}, {beNoBottom, true, false}};
-    const QRgb Shadow = QColorOf(trv::clBtnShadow).rgb();
-    const QRgb Window = QColorOf(trv::clWindow).rgb();
+    const QRgb Shadow = VclToQColor(trv::clBtnShadow).rgb();
+    const QRgb Window = VclToQColor(trv::clWindow).rgb();
     for (const Case& C : Cases) {
         TBaseDropDownButton Button;
         EXPECT_EQ(Button.size(), QSize(75, 23));
@@ -157,9 +157,9 @@ TEST(DropDownButtonTest, OpensBelowTheButtonAndClosesOnAClickOutside)
 
     // Body outline in the shadow colour.
     const QImage Image = Grab(*Form);
-    EXPECT_EQ(Image.pixel(0, 60), QColorOf(trv::clBtnShadow).rgb());
-    EXPECT_EQ(Image.pixel(203, 60), QColorOf(trv::clBtnShadow).rgb());
-    EXPECT_EQ(Image.pixel(100, 126), QColorOf(trv::clBtnShadow).rgb());
+    EXPECT_EQ(Image.pixel(0, 60), VclToQColor(trv::clBtnShadow).rgb());
+    EXPECT_EQ(Image.pixel(203, 60), VclToQColor(trv::clBtnShadow).rgb());
+    EXPECT_EQ(Image.pixel(100, 126), VclToQColor(trv::clBtnShadow).rgb());
 
     QTest::mouseClick(Form, Qt::LeftButton, Qt::NoModifier, QPoint(400, 400));
     EXPECT_FALSE(Form->isVisible());

@@ -33,7 +33,7 @@ QImage Render(TAbstractGraph& Graph)
 
 QRgb Rgb(TColor Color)
 {
-    return QColorOf(Color).rgb();
+    return VclToQColor(Color).rgb();
 }
 
 QRgb Face()

@@ -103,8 +103,8 @@ TEST(FloatEditTest, MarkerIsAShadowSquareAtTheRightEnd)
     const QRect Marker = Edit->ValidationHelper()->geometry();
     EXPECT_EQ(Marker, QRect(150 - 2 - 22, 2, 22, 22));
     const QImage Image = Grab(*Edit);
-    EXPECT_EQ(Image.pixel(Marker.left() + 1, Marker.top() + 1), QColorOf(trv::clBtnShadow).rgb());
-    EXPECT_EQ(Image.pixel(Marker.right() - 1, Marker.bottom() - 1), QColorOf(trv::clBtnShadow).rgb());
+    EXPECT_EQ(Image.pixel(Marker.left() + 1, Marker.top() + 1), VclToQColor(trv::clBtnShadow).rgb());
+    EXPECT_EQ(Image.pixel(Marker.right() - 1, Marker.bottom() - 1), VclToQColor(trv::clBtnShadow).rgb());
 }
 
 TEST(FloatEditTest, RangeDigitsAndSeparatorShapeTheText)
@@ -276,7 +276,7 @@ TEST(NumberPickerTest, BarShowsAndSetsThePosition)
             ++Length;
         return Length;
     };
-    const QRgb Highlight = QColorOf(trv::clHighlight).rgb();
+    const QRgb Highlight = VclToQColor(trv::clHighlight).rgb();
     Picker->SetValue(25);
     EXPECT_EQ(BarLength(Highlight), 50);
 
@@ -295,7 +295,7 @@ TEST(NumberPickerTest, BarShowsAndSetsThePosition)
     EXPECT_EQ(BarLength(Highlight), 20);
 
     Picker->setEnabled(false);
-    EXPECT_EQ(BarLength(QColorOf(trv::clBtnShadow).rgb()), 20);
+    EXPECT_EQ(BarLength(VclToQColor(trv::clBtnShadow).rgb()), 20);
 
     // Without a range the bar is full.
     Picker->setEnabled(true);

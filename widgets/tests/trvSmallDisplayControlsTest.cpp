@@ -41,8 +41,8 @@ TEST(SectionLabelTest, RuleIsInterruptedBehindTheCaption)
         // The gap before and after the caption's own letters.
         EXPECT_NE(Image.pixel(8, Middle), Red);
         EXPECT_NE(Image.pixel(GapEnd - 1, Middle), Red);
-        EXPECT_EQ(Image.pixel(8, Middle), QColorOf(trv::clBtnFace).rgb());
-        EXPECT_EQ(Image.pixel(50, 2), QColorOf(trv::clBtnFace).rgb());
+        EXPECT_EQ(Image.pixel(8, Middle), VclToQColor(trv::clBtnFace).rgb());
+        EXPECT_EQ(Image.pixel(50, 2), VclToQColor(trv::clBtnFace).rgb());
     }
 }
 
@@ -70,8 +70,8 @@ TEST(LoadingAnimationTest, StepsThroughTheDotsAndRestartsAtTheFirst)
 TEST(LoadingAnimationTest, PaintsTheCurrentDotDark)
 {
     TLoadingAnimation Animation;
-    const QRgb Dark = QColorOf(trv::clBtnText).rgb();
-    const QRgb Light = QColorOf(trv::clBtnShadow).rgb();
+    const QRgb Dark = VclToQColor(trv::clBtnText).rgb();
+    const QRgb Light = VclToQColor(trv::clBtnShadow).rgb();
     const int D = 9;
     const QPoint Centres[] = {{D / 2, D / 2}, {40 - D / 2 + D / 2, D / 2}, {80 - D - 1 + D / 2, D / 2}};
     for (int Frame = 0; Frame < 3; ++Frame) {
@@ -211,17 +211,17 @@ TEST_F(MultiPanelContainerTest, HeadingLabelsSwitchThePanels)
     EXPECT_EQ(Colours->geometry(), Container->Host()->rect());
     EXPECT_EQ(Content->geometry(), Colours->rect());
     EXPECT_EQ(ColoursLabel->palette().color(QPalette::WindowText), QColor(0x00, 0x40, 0x80));
-    EXPECT_EQ(GeneralLabel->palette().color(QPalette::WindowText), QColorOf(trv::clBtnShadow));
+    EXPECT_EQ(GeneralLabel->palette().color(QPalette::WindowText), VclToQColor(trv::clBtnShadow));
 
     General->Activate();
     EXPECT_FALSE(Colours->isVisible());
     EXPECT_TRUE(General->isVisible());
-    EXPECT_EQ(ColoursLabel->palette().color(QPalette::WindowText), QColorOf(trv::clBtnShadow));
+    EXPECT_EQ(ColoursLabel->palette().color(QPalette::WindowText), VclToQColor(trv::clBtnShadow));
 
     Container->SetActiveItem(nullptr);
     EXPECT_FALSE(General->isVisible());
     EXPECT_EQ(Container->Heading()->Current(), nullptr);
-    EXPECT_EQ(GeneralLabel->palette().color(QPalette::WindowText), QColorOf(trv::clBtnShadow));
+    EXPECT_EQ(GeneralLabel->palette().color(QPalette::WindowText), VclToQColor(trv::clBtnShadow));
 
     // A later heading change keeps the label's text.
     General->SetHeading("Other");
