@@ -14,6 +14,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   gdal-bin python3
   xvfb xauth
+  poppler-utils
 )
 
 missing=()
