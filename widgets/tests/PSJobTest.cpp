@@ -18,18 +18,6 @@ using trwtest::PdfText;
 
 namespace {
 
-// An A4 PDF printer at 300 dpi whose unprintable edge is 10 mm.
-std::shared_ptr<QPrinter> PdfPrinter(const QString& File)
-{
-    auto Printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    Printer->setOutputFormat(QPrinter::PdfFormat);
-    Printer->setOutputFileName(File);
-    Printer->setResolution(300);
-    Printer->setPageSize(QPageSize(QPageSize::A4));
-    Printer->setPageOrientation(QPageLayout::Portrait);
-    Printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    return Printer;
-}
 
 QRect ToQRect(const trv::TRect& R)
 {
@@ -43,7 +31,7 @@ protected:
     {
         ASSERT_TRUE(Folder.isValid());
         Pdf = Folder.filePath("job.pdf");
-        Job.SetPrinter(PdfPrinter(Pdf));
+        Job.SetPrinter(trwtest::A4PdfPrinter(Pdf));
     }
     QTemporaryDir Folder;
     QString Pdf;

@@ -17,25 +17,13 @@ using namespace trw;
 
 namespace {
 
-std::shared_ptr<QPrinter> A4Printer(const QString& File)
-{
-    auto Printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    Printer->setOutputFormat(QPrinter::PdfFormat);
-    Printer->setOutputFileName(File);
-    Printer->setResolution(300);
-    Printer->setPageSize(QPageSize(QPageSize::A4));
-    Printer->setPageOrientation(QPageLayout::Portrait);
-    Printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    return Printer;
-}
-
 // A preview in a shown window over a three-page job whose page area is red.
 class PreviewTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        Job.SetPrinter(A4Printer(Folder.filePath("p.pdf")));
+        Job.SetPrinter(trwtest::A4PdfPrinter(Folder.filePath("p.pdf")));
         Job.SetPageCount(3);
         Job.OnDraw = [this](TCustomPrintJob*, QPainter& Canvas, int Page, const trv::TRect& R, TDrawArea,
                             TDrawTarget Target) {
@@ -225,7 +213,7 @@ TEST_F(PreviewTest, LinkedBarsAreRefreshedAndTheJobMayGoFirst)
     EXPECT_EQ(Bar.Updates, 2);
     {
         auto Short = std::make_unique<TPrintJob>();
-        Short->SetPrinter(A4Printer(Folder.filePath("s.pdf")));
+        Short->SetPrinter(trwtest::A4PdfPrinter(Folder.filePath("s.pdf")));
         Preview->SetPrintJob(Short.get());
         EXPECT_EQ(Preview->PrintJob(), Short.get());
     }

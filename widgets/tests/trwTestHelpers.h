@@ -63,3 +63,24 @@ inline QString PdfText(const QString& PdfFile)
 }
 
 } // namespace trwtest
+
+#include <QPrinter>
+
+#include <memory>
+
+namespace trwtest {
+
+// An A4 portrait PDF printer at 300 dpi whose unprintable edge is 10 mm.
+inline std::shared_ptr<QPrinter> A4PdfPrinter(const QString& File)
+{
+    auto Printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    Printer->setOutputFormat(QPrinter::PdfFormat);
+    Printer->setOutputFileName(File);
+    Printer->setResolution(300);
+    Printer->setPageSize(QPageSize(QPageSize::A4));
+    Printer->setPageOrientation(QPageLayout::Portrait);
+    Printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    return Printer;
+}
+
+} // namespace trwtest
