@@ -18,7 +18,6 @@ using trwtest::PdfText;
 
 namespace {
 
-
 QRect ToQRect(const trv::TRect& R)
 {
     return QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
