@@ -21,34 +21,22 @@ TPreviewComboBox::TPreviewComboBox(QWidget* Parent) : QComboBox(Parent)
     Update();
 }
 
-TPreviewComboBox::~TPreviewComboBox()
-{
-    if (FPreview)
-        FPreview->DeleteControlNotification(this);
-}
-
 void TPreviewComboBox::SetPreview(TCustomPreview* Value)
 {
-    if (FPreview)
-        FPreview->DeleteControlNotification(this);
-    FPreview = Value;
-    if (FPreview)
-        FPreview->AddControlNotification(this);
+    FLink.Set(Value);
     Update();
 }
 
 void TPreviewComboBox::PreviewDestroyed(TCustomPreview* Preview)
 {
-    if (Preview == FPreview) {
-        FPreview = nullptr;
+    if (FLink.Forget(Preview))
         Update();
-    }
 }
 
 void TPreviewComboBox::Update()
 {
     const QSignalBlocker Blocker(this);
-    setEditText(FPreview ? FPreview->ScaleText() : ps::NotLinked);
+    setEditText(Preview() ? Preview()->ScaleText() : ps::NotLinked);
     if (OnUpdate)
         OnUpdate(this);
 }
@@ -74,32 +62,32 @@ void TPreviewComboBox::showPopup()
 
 void TPreviewComboBox::FocusPreview()
 {
-    if (FPreview)
-        FPreview->setFocus(Qt::OtherFocusReason);
+    if (Preview())
+        Preview()->setFocus(Qt::OtherFocusReason);
 }
 
 void TPreviewComboBox::ChooseItem(int Index)
 {
     if (count() == 0)
         FillList();
-    if (!FPreview || Index < 0 || Index >= count())
+    if (!Preview() || Index < 0 || Index >= count())
         return;
     if (Index == 0)
-        FPreview->SetViewMode(vmWholePage);
+        Preview()->SetViewMode(vmWholePage);
     else if (Index == 1)
-        FPreview->SetViewMode(vmPageWidth);
+        Preview()->SetViewMode(vmPageWidth);
     else {
-        FPreview->SetViewMode(vmCustom);
+        Preview()->SetViewMode(vmCustom);
         QString Digits = itemText(Index);
         Digits.remove(QLatin1Char('%'));
-        FPreview->SetViewScale(Digits.toInt());
+        Preview()->SetViewScale(Digits.toInt());
     }
     Update();
 }
 
 void TPreviewComboBox::ApplyText()
 {
-    if (!FPreview)
+    if (!Preview())
         return;
     QString Digits;
     for (const QChar C : currentText())
@@ -112,8 +100,8 @@ void TPreviewComboBox::ApplyText()
         Update();
         return;
     }
-    FPreview->SetViewMode(vmCustom);
-    FPreview->SetViewScale(static_cast<int>(Value));
+    Preview()->SetViewMode(vmCustom);
+    Preview()->SetViewScale(static_cast<int>(Value));
     FocusPreview();
     Update();
 }

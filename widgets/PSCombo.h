@@ -16,9 +16,8 @@ class TPreviewComboBox : public QComboBox, public IPreviewControl
 {
 public:
     explicit TPreviewComboBox(QWidget* Parent = nullptr);
-    ~TPreviewComboBox() override;
 
-    TCustomPreview* Preview() const { return FPreview; }
+    TCustomPreview* Preview() const { return FLink.Get(); }
     void SetPreview(TCustomPreview* Value);
     // The text becomes the preview's scale text, or "not linked".
     void Update();
@@ -42,7 +41,7 @@ private:
     void FillList();
     void FocusPreview();
 
-    TCustomPreview* FPreview = nullptr;
+    TPreviewLink FLink{this};
 };
 
 } // namespace trw

@@ -10,28 +10,16 @@ TCustomPreviewLabel::TCustomPreviewLabel(QWidget* Parent) : QLabel(Parent)
     Update();
 }
 
-TCustomPreviewLabel::~TCustomPreviewLabel()
-{
-    if (FPreview)
-        FPreview->DeleteControlNotification(this);
-}
-
 void TCustomPreviewLabel::SetPreview(TCustomPreview* Value)
 {
-    if (FPreview)
-        FPreview->DeleteControlNotification(this);
-    FPreview = Value;
-    if (FPreview)
-        FPreview->AddControlNotification(this);
+    FLink.Set(Value);
     Update();
 }
 
 void TCustomPreviewLabel::PreviewDestroyed(TCustomPreview* Preview)
 {
-    if (Preview == FPreview) {
-        FPreview = nullptr;
+    if (FLink.Forget(Preview))
         Update();
-    }
 }
 
 void TCustomPreviewLabel::SetMode(TMode Value)
@@ -44,10 +32,10 @@ void TCustomPreviewLabel::SetMode(TMode Value)
 
 void TCustomPreviewLabel::Update()
 {
-    if (!FPreview)
+    if (!Preview())
         setText(ps::NotLinked);
     else
-        setText(FMode == lmPage ? FPreview->PageText() : FPreview->ScaleText());
+        setText(FMode == lmPage ? Preview()->PageText() : Preview()->ScaleText());
     if (OnUpdate)
         OnUpdate(this);
 }

@@ -20,9 +20,8 @@ class TCustomPreviewLabel : public QLabel, public IPreviewControl
 {
 public:
     explicit TCustomPreviewLabel(QWidget* Parent = nullptr);
-    ~TCustomPreviewLabel() override;
 
-    TCustomPreview* Preview() const { return FPreview; }
+    TCustomPreview* Preview() const { return FLink.Get(); }
     void SetPreview(TCustomPreview* Value);
     TMode Mode() const { return FMode; }
     void SetMode(TMode Value);
@@ -34,7 +33,7 @@ public:
     void PreviewDestroyed(TCustomPreview* Preview) override;
 
 private:
-    TCustomPreview* FPreview = nullptr;
+    TPreviewLink FLink{this};
     TMode FMode = lmPage;
 };
 

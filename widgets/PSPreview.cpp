@@ -32,6 +32,32 @@ int Round(double Value)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// TPreviewLink
+
+TPreviewLink::~TPreviewLink()
+{
+    if (FPreview)
+        FPreview->DeleteControlNotification(FOwner);
+}
+
+void TPreviewLink::Set(TCustomPreview* Value)
+{
+    if (FPreview)
+        FPreview->DeleteControlNotification(FOwner);
+    FPreview = Value;
+    if (FPreview)
+        FPreview->AddControlNotification(FOwner);
+}
+
+bool TPreviewLink::Forget(TCustomPreview* Preview)
+{
+    if (Preview != FPreview || !Preview)
+        return false;
+    FPreview = nullptr;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // TDrawPanel
 
 TDrawPanel::TDrawPanel(TCustomPreview* Preview, QWidget* Parent) : QWidget(Parent), FPreview(Preview) {}

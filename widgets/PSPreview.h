@@ -37,6 +37,26 @@ public:
     virtual void PreviewDestroyed(TCustomPreview* Preview) = 0;
 };
 
+// A bar's link to its preview: registers and unregisters the bar, and
+// forgets the preview when it goes.
+class TPreviewLink
+{
+public:
+    explicit TPreviewLink(IPreviewControl* Owner) : FOwner(Owner) {}
+    ~TPreviewLink();
+    TPreviewLink(const TPreviewLink&) = delete;
+    TPreviewLink& operator=(const TPreviewLink&) = delete;
+
+    TCustomPreview* Get() const { return FPreview; }
+    void Set(TCustomPreview* Value);
+    // True when Preview was the linked one (now forgotten).
+    bool Forget(TCustomPreview* Preview);
+
+private:
+    IPreviewControl* FOwner;
+    TCustomPreview* FPreview = nullptr;
+};
+
 // A scroll area that takes no child but its canvas.
 class TSpecialScrollBox : public QScrollArea
 {

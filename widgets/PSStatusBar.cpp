@@ -23,28 +23,16 @@ TCustomPreviewStatusBar::TCustomPreviewStatusBar(QWidget* Parent) : QStatusBar(P
     Update();
 }
 
-TCustomPreviewStatusBar::~TCustomPreviewStatusBar()
-{
-    if (FPreview)
-        FPreview->DeleteControlNotification(this);
-}
-
 void TCustomPreviewStatusBar::SetPreview(TCustomPreview* Value)
 {
-    if (FPreview)
-        FPreview->DeleteControlNotification(this);
-    FPreview = Value;
-    if (FPreview)
-        FPreview->AddControlNotification(this);
+    FLink.Set(Value);
     Update();
 }
 
 void TCustomPreviewStatusBar::PreviewDestroyed(TCustomPreview* Preview)
 {
-    if (Preview == FPreview) {
-        FPreview = nullptr;
+    if (FLink.Forget(Preview))
         Update();
-    }
 }
 
 void TCustomPreviewStatusBar::SetPanels(TPanels Value)
@@ -89,15 +77,15 @@ void TCustomPreviewStatusBar::Update()
         int Width;
     };
     QList<Part> Shown;
-    if (FPreview) {
+    if (Preview()) {
         if (FPanels.Contains(pnPage))
-            Shown << Part{FPreview->PageText(), FPagePanelWidth};
+            Shown << Part{Preview()->PageText(), FPagePanelWidth};
         if (FPanels.Contains(pnScale))
-            Shown << Part{FPreview->ScaleText(), FScalePanelWidth};
+            Shown << Part{Preview()->ScaleText(), FScalePanelWidth};
         int Used = 0;
         for (const Part& P : Shown)
             Used += P.Width;
-        Shown << Part{FUserText, std::max(FPreview->width() - Used, 0)};
+        Shown << Part{FUserText, std::max(Preview()->width() - Used, 0)};
     }
     for (int i = 0; i < FParts.size(); ++i) {
         QLabel* Label = FParts[i];

@@ -25,9 +25,8 @@ class TCustomPreviewStatusBar : public QStatusBar, public IPreviewControl
 {
 public:
     explicit TCustomPreviewStatusBar(QWidget* Parent = nullptr);
-    ~TCustomPreviewStatusBar() override;
 
-    TCustomPreview* Preview() const { return FPreview; }
+    TCustomPreview* Preview() const { return FLink.Get(); }
     void SetPreview(TCustomPreview* Value);
     TPanels Panels() const { return FPanels; }
     void SetPanels(TPanels Value);
@@ -51,7 +50,7 @@ public:
     void PreviewDestroyed(TCustomPreview* Preview) override;
 
 private:
-    TCustomPreview* FPreview = nullptr;
+    TPreviewLink FLink{this};
     TPanels FPanels{pnPage, pnScale};
     int FPagePanelWidth = 100;
     int FScalePanelWidth = 100;

@@ -110,29 +110,17 @@ TCustomPreviewToolbar::TCustomPreviewToolbar(QWidget* Parent) : QWidget(Parent)
     UpdateButtons();
 }
 
-TCustomPreviewToolbar::~TCustomPreviewToolbar()
-{
-    if (FPreview)
-        FPreview->DeleteControlNotification(this);
-}
-
 void TCustomPreviewToolbar::SetPreview(TCustomPreview* Value)
 {
-    if (FPreview)
-        FPreview->DeleteControlNotification(this);
-    FPreview = Value;
-    if (FPreview)
-        FPreview->AddControlNotification(this);
+    FLink.Set(Value);
     FComboBox->SetPreview(Value);
     Update();
 }
 
 void TCustomPreviewToolbar::PreviewDestroyed(TCustomPreview* Preview)
 {
-    if (Preview == FPreview) {
-        FPreview = nullptr;
+    if (FLink.Forget(Preview))
         Update();
-    }
 }
 
 void TCustomPreviewToolbar::SetButtons(TButtons Value)
@@ -211,16 +199,16 @@ void TCustomPreviewToolbar::UpdateButtons()
 
 void TCustomPreviewToolbar::EnableButtons()
 {
-    if (!FPreview || !FPreview->PrintJob() || !FPreview->PrintJob()->PrinterOK())
+    if (!Preview() || !Preview()->PrintJob() || !Preview()->PrintJob()->PrinterOK())
         return;
-    const int Page = FPreview->PageIndex();
-    const int Count = FPreview->PrintJob()->PageCount();
+    const int Page = Preview()->PageIndex();
+    const int Count = Preview()->PrintJob()->PageCount();
     FButtonWidgets[btnFirstPage]->setEnabled(Page > 1);
     FButtonWidgets[btnPrevPage]->setEnabled(Page > 1);
     FButtonWidgets[btnNextPage]->setEnabled(Page < Count);
     FButtonWidgets[btnLastPage]->setEnabled(Page < Count);
-    FButtonWidgets[btnZoomOut]->setEnabled(FPreview->ViewScale() > ps::ZoomSteps.front());
-    FButtonWidgets[btnZoomIn]->setEnabled(FPreview->ViewScale() < ps::ZoomSteps.back());
+    FButtonWidgets[btnZoomOut]->setEnabled(Preview()->ViewScale() > ps::ZoomSteps.front());
+    FButtonWidgets[btnZoomIn]->setEnabled(Preview()->ViewScale() < ps::ZoomSteps.back());
     FComboBox->setEnabled(true);
 }
 
@@ -242,8 +230,8 @@ void TCustomPreviewToolbar::ButtonClick(TButtonKind Button)
         window()->close();
     if (Button == btnUser && OnUserButtonClick)
         OnUserButtonClick(this);
-    TCustomPrintJob* Job = FPreview ? FPreview->PrintJob() : nullptr;
-    if (FPreview && Job) {
+    TCustomPrintJob* Job = Preview() ? Preview()->PrintJob() : nullptr;
+    if (Preview() && Job) {
         switch (Button) {
         case btnPrint:
             Job->Print();
@@ -255,28 +243,28 @@ void TCustomPreviewToolbar::ButtonClick(TButtonKind Button)
             Job->PrinterSetupDialog();
             break;
         case btnFirstPage:
-            FPreview->SetPageIndex(1);
+            Preview()->SetPageIndex(1);
             break;
         case btnPrevPage:
-            FPreview->SetPageIndex(FPreview->PageIndex() - 1);
+            Preview()->SetPageIndex(Preview()->PageIndex() - 1);
             break;
         case btnNextPage:
-            FPreview->SetPageIndex(FPreview->PageIndex() + 1);
+            Preview()->SetPageIndex(Preview()->PageIndex() + 1);
             break;
         case btnLastPage:
-            FPreview->SetPageIndex(Job->PageCount());
+            Preview()->SetPageIndex(Job->PageCount());
             break;
         case btnWholePage:
-            FPreview->SetViewMode(vmWholePage);
+            Preview()->SetViewMode(vmWholePage);
             break;
         case btnPageWidth:
-            FPreview->SetViewMode(vmPageWidth);
+            Preview()->SetViewMode(vmPageWidth);
             break;
         case btnZoomOut:
-            FPreview->ZoomOut();
+            Preview()->ZoomOut();
             break;
         case btnZoomIn:
-            FPreview->ZoomIn();
+            Preview()->ZoomIn();
             break;
         case btnRefresh:
             Job->Update();

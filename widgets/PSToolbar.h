@@ -48,9 +48,8 @@ public:
     }
 
     explicit TCustomPreviewToolbar(QWidget* Parent = nullptr);
-    ~TCustomPreviewToolbar() override;
 
-    TCustomPreview* Preview() const { return FPreview; }
+    TCustomPreview* Preview() const { return FLink.Get(); }
     void SetPreview(TCustomPreview* Value);
     TButtons Buttons() const { return FButtons; }
     void SetButtons(TButtons Value);
@@ -83,7 +82,7 @@ public:
     void PreviewDestroyed(TCustomPreview* Preview) override;
 
 private:
-    TCustomPreview* FPreview = nullptr;
+    TPreviewLink FLink{this};
     TButtons FButtons = DefaultButtons();
     bool FFlat = true;
     bool FScaleBox = true;
