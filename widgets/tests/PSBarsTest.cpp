@@ -4,6 +4,7 @@
 #include "PSToolbar.h"
 #include "PSWindow.h"
 
+#include "PreviewFixture.h"
 #include "TestSupport.h"
 #include "trvMessageBox.h"
 #include "trwTestHelpers.h"
@@ -21,28 +22,8 @@ using namespace trw;
 
 namespace {
 
-// A shown preview over a three-page job, with the bars to link to it.
-class BarsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Job.SetPrinter(trwtest::A4PdfPrinter(Folder.filePath("b.pdf")));
-        Job.SetPageCount(3);
-        Job.OnDraw = [](TCustomPrintJob*, QPainter& Canvas, int, const trv::TRect& R, TDrawArea,
-                        TDrawTarget) { Canvas.fillRect(QRect(R.Left, R.Top, 100, 100), Qt::blue); };
-        Preview = new TPreview(&Window);
-        Preview->setGeometry(0, 30, 400, 400);
-        Window.resize(500, 500);
-        Window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
-        Preview->SetPrintJob(&Job);
-    }
-    QTemporaryDir Folder;
-    TPrintJob Job;
-    QWidget Window;
-    TPreview* Preview = nullptr;
-};
+// The bars are linked to the fixture's preview.
+using BarsTest = trwtest::PreviewFixture;
 
 QStringList ShownKinds(TCustomPreviewToolbar& Bar)
 {

@@ -1,5 +1,6 @@
 #include "PSPreview.h"
 
+#include "PreviewFixture.h"
 #include "TestSupport.h"
 #include "trwPaintHelpers.h"
 #include "trwTestHelpers.h"
@@ -17,35 +18,7 @@ using namespace trw;
 
 namespace {
 
-// A preview in a shown window over a three-page job whose page area is red.
-class PreviewTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Job.SetPrinter(trwtest::A4PdfPrinter(Folder.filePath("p.pdf")));
-        Job.SetPageCount(3);
-        Job.OnDraw = [this](TCustomPrintJob*, QPainter& Canvas, int Page, const trv::TRect& R, TDrawArea,
-                            TDrawTarget Target) {
-            Drawn << Page;
-            Targets << Target;
-            Canvas.fillRect(QRect(R.Left + 300, R.Top + 300, R.Right - R.Left - 600, R.Bottom - R.Top - 600),
-                            Qt::red);
-        };
-        Preview = new TPreview(&Window);
-        Window.resize(400, 500);
-        Preview->resize(400, 500);
-        Window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
-        Preview->SetPrintJob(&Job);
-    }
-    QTemporaryDir Folder;
-    TPrintJob Job;
-    QWidget Window;
-    TPreview* Preview = nullptr;
-    QList<int> Drawn;
-    QList<TDrawTarget> Targets;
-};
+using PreviewTest = trwtest::PreviewFixture;
 
 } // namespace
 
