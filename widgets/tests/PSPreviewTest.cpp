@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace trw;
 
@@ -194,4 +197,37 @@ TEST_F(PreviewTest, LinkedBarsAreRefreshedAndTheJobMayGoFirst)
     EXPECT_FALSE(Preview->DrawPanel()->isVisible());
     delete Preview;
     EXPECT_TRUE(Bar.Gone);
+}
+
+TEST_F(PreviewTest, WheelAndDragScroll)
+{
+    Preview->SetViewMode(vmCustom);
+    Preview->SetViewScale(200);
+    QScrollBar* V = Preview->ScrollBox()->verticalScrollBar();
+    QScrollBar* H = Preview->ScrollBox()->horizontalScrollBar();
+    ASSERT_GT(V->maximum(), 100);
+    ASSERT_GT(H->maximum(), 100);
+    QWidget* Viewport = Preview->ScrollBox()->viewport();
+    QWheelEvent Wheel(QPointF(50, 50), Viewport->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Viewport, &Wheel);
+    EXPECT_EQ(V->value(), 120 * 200 / 480);
+
+    // Without DragScroll a press only focuses; with it, dragging moves both
+    // bars by the distance dragged.
+    TDrawPanel* Panel = Preview->DrawPanel();
+    const int Before = V->value();
+    QTest::mousePress(Panel, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseRelease(Panel, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    EXPECT_TRUE(Preview->hasFocus());
+    Preview->SetDragScroll(true);
+    QTest::mousePress(Panel, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    EXPECT_EQ(Panel->cursor().shape(), Qt::SizeAllCursor);
+    QMouseEvent Move(QEvent::MouseMove, QPointF(80, 70), Panel->mapToGlobal(QPointF(80, 70)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Panel, &Move);
+    QTest::mouseRelease(Panel, Qt::LeftButton, Qt::NoModifier, QPoint(80, 70));
+    EXPECT_EQ(V->value(), Before + 30);
+    EXPECT_EQ(H->value(), 20);
+    EXPECT_NE(Panel->cursor().shape(), Qt::SizeAllCursor);
 }
