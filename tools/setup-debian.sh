@@ -14,6 +14,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   gdal-bin python3 python3-gdal python3-numpy
   xvfb xauth
+  poppler-utils
 )
 
 missing=()

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <functional>
 
+class QPainter;
+class QString;
 class QWidget;
 
 namespace trw {
@@ -25,5 +27,10 @@ using trv::RoundToInt;
 // Paints what Render returns at the widget's top-left corner; an exception
 // of Render is reported and leaves the widget usable.
 void PaintRendered(QWidget* Widget, const std::function<QImage()>& Render);
+
+// Text reading upwards whose box (as wide as the text, one line high) has its
+// lower-left corner at (X, Y): the box of the text turned a quarter to the
+// left. The box is filled with Background first unless it is invalid.
+void DrawUpwardText(QPainter& Canvas, int X, int Y, const QString& Text, const QColor& Background);
 
 } // namespace trw
