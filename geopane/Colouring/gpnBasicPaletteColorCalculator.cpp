@@ -9,8 +9,8 @@ namespace gpn {
 
 using namespace trv;
 
-TBasicPaletteColorCalculator::TBasicPaletteColorCalculator(float MinVal, float MaxVal, const IColorKeyPtr& ColorKey,
-                                                           bool Reserve)
+TBasicPaletteColorCalculator::TBasicPaletteColorCalculator(float MinVal, float MaxVal,
+                                                           const IColorKeyPtr& ColorKey, bool Reserve)
     : FColorKey(ColorKey), FReserveFirstColorForNoData(Reserve)
 {
     FMinVal = MinVal;
@@ -59,13 +59,15 @@ TColor32 TBasicPaletteColorCalculator::GetColor(float Value)
 IBaseColorCalculatorPtr TBasicPaletteColorCalculator::Clone()
 {
     return std::make_shared<TBasicPaletteColorCalculator>(
-        FMinVal, FMaxVal, FColorKey ? TColorKeyFactory::GetObject(FColorKey) : nullptr, FReserveFirstColorForNoData);
+        FMinVal, FMaxVal, FColorKey ? TColorKeyFactory::GetObject(FColorKey) : nullptr,
+        FReserveFirstColorForNoData);
 }
 
 IBaseMinMaxColorCalculatorPtr TBasicPaletteColorCalculator::Clone(float MinVal, float MaxVal)
 {
     return std::make_shared<TBasicPaletteColorCalculator>(
-        MinVal, MaxVal, FColorKey ? TColorKeyFactory::GetObject(FColorKey) : nullptr, FReserveFirstColorForNoData);
+        MinVal, MaxVal, FColorKey ? TColorKeyFactory::GetObject(FColorKey) : nullptr,
+        FReserveFirstColorForNoData);
 }
 
 TColorLookupPtr TBasicPaletteColorCalculator::GetColorLookup()
@@ -94,12 +96,13 @@ IBasicPaletteColorCalculatorPtr TBasicPaletteColorCalculatorFactory::GetObject()
     return std::make_shared<TBasicPaletteColorCalculator>();
 }
 
-IBasicPaletteColorCalculatorPtr TBasicPaletteColorCalculatorFactory::GetObject(const TValueRange& ValueRange,
-                                                                               const TColorKeyItems& ColorKeys,
-                                                                               bool FirstColorNoData)
+IBasicPaletteColorCalculatorPtr
+TBasicPaletteColorCalculatorFactory::GetObject(const TValueRange& ValueRange, const TColorKeyItems& ColorKeys,
+                                               bool FirstColorNoData)
 {
     return std::make_shared<TBasicPaletteColorCalculator>(float(ValueRange.Min), float(ValueRange.Max),
-                                                          TColorKeyFactory::GetObject(ColorKeys), FirstColorNoData);
+                                                          TColorKeyFactory::GetObject(ColorKeys),
+                                                          FirstColorNoData);
 }
 
 IBasicPaletteColorCalculatorPtr

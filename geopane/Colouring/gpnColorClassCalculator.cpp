@@ -21,8 +21,8 @@ TColor32 TColorClassCalculator::GetColor(float Value)
 
 IBaseColorCalculatorPtr TColorClassCalculator::Clone()
 {
-    return std::make_shared<TColorClassCalculator>(FColorClasses ? TColorClassesFactory::GetObject(FColorClasses)
-                                                                 : nullptr);
+    return std::make_shared<TColorClassCalculator>(
+        FColorClasses ? TColorClassesFactory::GetObject(FColorClasses) : nullptr);
 }
 
 TColorLookupPtr TColorClassCalculator::GetColorLookup()
@@ -61,7 +61,8 @@ IColorClassCalculatorPtr TColorClassCalculatorFactory::GetObject(const IColorCla
     if (!Source)
         throw EArgumentNilException(QStringLiteral("Source"));
     const IColorClassesPtr classes = Source->GetColorClasses();
-    return std::make_shared<TColorClassCalculator>(classes ? TColorClassesFactory::GetObject(classes) : nullptr);
+    return std::make_shared<TColorClassCalculator>(classes ? TColorClassesFactory::GetObject(classes)
+                                                           : nullptr);
 }
 
 } // namespace gpn

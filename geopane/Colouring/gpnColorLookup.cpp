@@ -118,8 +118,8 @@ void TColorLookup::BuildBuckets()
     FBucketRun.resize(count);
     for (size_t k = 0; k < count; ++k) {
         const float start = float(lo + double(k) / scale);
-        const size_t run = size_t(std::upper_bound(FThresholds.begin(), FThresholds.end(), start) -
-                                  FThresholds.begin());
+        const size_t run =
+            size_t(std::upper_bound(FThresholds.begin(), FThresholds.end(), start) - FThresholds.begin());
         FBucketRun[k] = uint32_t(std::clamp<size_t>(run, 1, m - 1));
     }
 }

@@ -28,7 +28,7 @@ public:
     // lowest point takes ColorOf(-inf). Points must include every value at
     // which ColorOf changes.
     static std::shared_ptr<const TColorLookup> FromBoundaries(std::vector<float> Boundaries,
-                                                               const TColorOfValue& ColorOf);
+                                                              const TColorOfValue& ColorOf);
     // For colourings that cannot be flattened: asks ColorOf per cell.
     static std::shared_ptr<const TColorLookup> PerCell(TColorOfValue ColorOf);
 

@@ -75,7 +75,8 @@ void TColorPalette::Save(const QString& FileName) const
                 QByteArray::number(GetBValue32(color)) + ' ' + QByteArray::number(GetAValue(color)) + '\n';
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
+        throw EFCreateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
     file.write(text);
     if (!file.commit())
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));

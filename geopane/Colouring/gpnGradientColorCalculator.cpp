@@ -68,14 +68,14 @@ TColor32 TGradientColorCalculator::GetColor(float Value)
 
 IBaseColorCalculatorPtr TGradientColorCalculator::Clone()
 {
-    return std::make_shared<TGradientColorCalculator>(FMinVal, FMaxVal, FDefaultColor,
-                                                      FGradient ? TGradientFactory::GetObject(FGradient) : nullptr);
+    return std::make_shared<TGradientColorCalculator>(
+        FMinVal, FMaxVal, FDefaultColor, FGradient ? TGradientFactory::GetObject(FGradient) : nullptr);
 }
 
 IBaseMinMaxColorCalculatorPtr TGradientColorCalculator::Clone(float MinVal, float MaxVal)
 {
-    return TGradientColorCalculatorFactory::GetObject(MinVal, MaxVal,
-                                                      FGradient ? TGradientFactory::GetObject(FGradient) : nullptr);
+    return TGradientColorCalculatorFactory::GetObject(
+        MinVal, MaxVal, FGradient ? TGradientFactory::GetObject(FGradient) : nullptr);
 }
 
 std::vector<float> TGradientColorCalculator::GradientBreaks(IGradient& Gradient)
@@ -151,7 +151,8 @@ TColorLookupPtr TGradientColorCalculator::GetColorLookup()
     std::lock_guard lock(FCacheLock);
     const TColorStops& stops = gradient.GetStops();
     const bool same = FCachedLookup && FCachedGradient == &gradient && FCachedMin == FMinVal &&
-                      FCachedMax == FMaxVal && FCachedDefault == FDefaultColor && SameStops(stops, FCachedStops);
+                      FCachedMax == FMaxVal && FCachedDefault == FDefaultColor &&
+                      SameStops(stops, FCachedStops);
     if (same)
         return FCachedLookup;
     FCachedLookup = BuildLookup(stops);
@@ -187,14 +188,15 @@ IGradientColorCalculatorPtr TGradientColorCalculatorFactory::GetObject(float Min
     return std::make_shared<TGradientColorCalculator>(MinVal, MaxVal, DefaultColor, Gradient);
 }
 
-IGradientColorCalculatorPtr TGradientColorCalculatorFactory::GetObject(const IGradientColorCalculatorPtr& Source)
+IGradientColorCalculatorPtr
+TGradientColorCalculatorFactory::GetObject(const IGradientColorCalculatorPtr& Source)
 {
     if (!Source)
         throw EArgumentNilException(QStringLiteral("Source"));
     const IGradientPtr gradient = Source->GetGradient();
-    return std::make_shared<TGradientColorCalculator>(Source->GetMinVal(), Source->GetMaxVal(),
-                                                      Source->GetDefaultColor(),
-                                                      gradient ? TGradientFactory::GetObject(gradient) : nullptr);
+    return std::make_shared<TGradientColorCalculator>(
+        Source->GetMinVal(), Source->GetMaxVal(), Source->GetDefaultColor(),
+        gradient ? TGradientFactory::GetObject(gradient) : nullptr);
 }
 
 } // namespace gpn

@@ -33,7 +33,8 @@ class TGradientColorCalculator : public TBaseMinMaxColorCalculator, public IGrad
 public:
     TGradientColorCalculator() = default;
     TGradientColorCalculator(float MinVal, float MaxVal, const trv::IGradientPtr& Gradient);
-    TGradientColorCalculator(float MinVal, float MaxVal, TColor32 DefaultColor, const trv::IGradientPtr& Gradient);
+    TGradientColorCalculator(float MinVal, float MaxVal, TColor32 DefaultColor,
+                             const trv::IGradientPtr& Gradient);
 
     // A range whose ends are the same value gives the colour at location 1
     // for every value; otherwise the location (Value - Min) / (Max - Min) in
@@ -51,7 +52,10 @@ public:
     void SetDefaultColor(TColor32 Color) override { FDefaultColor = Color; }
 
     // The gradient's location for Value over Min..Max, as GetColor takes it.
-    static float Location(float Value, float MinVal, float MaxVal) { return (Value - MinVal) / (MaxVal - MinVal); }
+    static float Location(float Value, float MinVal, float MaxVal)
+    {
+        return (Value - MinVal) / (MaxVal - MinVal);
+    }
     // The locations in 0..1 at which the gradient's colour may change: its
     // colour is constant from each one up to the next.
     static std::vector<float> GradientBreaks(trv::IGradient& Gradient);
@@ -81,7 +85,8 @@ public:
     static IGradientColorCalculatorPtr GetObject();
     static IGradientColorCalculatorPtr GetObject(const trv::TValueRange& ValueRange,
                                                  const trv::IGradientPtr& Gradient);
-    static IGradientColorCalculatorPtr GetObject(float MinVal, float MaxVal, const trv::IGradientPtr& Gradient);
+    static IGradientColorCalculatorPtr GetObject(float MinVal, float MaxVal,
+                                                 const trv::IGradientPtr& Gradient);
     static IGradientColorCalculatorPtr GetObject(float MinVal, float MaxVal, TColor32 DefaultColor,
                                                  const trv::IGradientPtr& Gradient);
     // Range and default colour of Source, a copy of its gradient.

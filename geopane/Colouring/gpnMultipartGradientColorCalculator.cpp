@@ -72,21 +72,23 @@ IMultipartGradientColorCalculatorPtr TMultipartGradientColorCalculatorFactory::G
     return std::make_shared<TMultipartGradientColorCalculator>();
 }
 
-IMultipartGradientColorCalculatorPtr TMultipartGradientColorCalculatorFactory::GetObject(float MinVal, float MaxVal)
+IMultipartGradientColorCalculatorPtr TMultipartGradientColorCalculatorFactory::GetObject(float MinVal,
+                                                                                         float MaxVal)
 {
     return std::make_shared<TMultipartGradientColorCalculator>(MinVal, MaxVal);
 }
 
-IMultipartGradientColorCalculatorPtr TMultipartGradientColorCalculatorFactory::GetObject(
-    float MinVal, float MaxVal, const TGradientColorCalculators& Gradients)
+IMultipartGradientColorCalculatorPtr
+TMultipartGradientColorCalculatorFactory::GetObject(float MinVal, float MaxVal,
+                                                    const TGradientColorCalculators& Gradients)
 {
     auto calc = std::make_shared<TMultipartGradientColorCalculator>(MinVal, MaxVal);
     calc->GetGradients() = Gradients;
     return calc;
 }
 
-IMultipartGradientColorCalculatorPtr TMultipartGradientColorCalculatorFactory::GetObject(
-    const IMultipartGradientColorCalculatorPtr& Source)
+IMultipartGradientColorCalculatorPtr
+TMultipartGradientColorCalculatorFactory::GetObject(const IMultipartGradientColorCalculatorPtr& Source)
 {
     if (!Source)
         throw EArgumentNilException(QStringLiteral("Source"));

@@ -98,7 +98,8 @@ TEST(ColorClassTest, ShortOrDamagedClassesRaiseWhatWasExpected)
 TEST(ColorClassTest, ListReadingStopsQuietlyOrFailsWhole)
 {
     EXPECT_TRUE(DeSerializeColorClasses(QStringLiteral("x")).empty());
-    EXPECT_EQ(DeSerializeColorClasses(QStringLiteral("(\"a\":0:1:#FF0000FF);(\"b\":1:2:#FF0000FF)")).size(), 1u);
+    EXPECT_EQ(DeSerializeColorClasses(QStringLiteral("(\"a\":0:1:#FF0000FF);(\"b\":1:2:#FF0000FF)")).size(),
+              1u);
     // A damaged second class: the error passes on and the list is left empty.
     const IColorClassesPtr list = TColorClassesFactory::GetObject(QStringLiteral("(\"a\":0:1:#FF0000FF)"));
     EXPECT_THROW(list->DeSerialize(QStringLiteral("(\"a\":0:1:#FF0000FF),(\"b\":1:2:#FF00")), trv::Exception);
@@ -120,9 +121,9 @@ TEST(ColorClassTest, GetClassTakesTheFirstHoldingClassThenThePolicy)
         TColorClassArray{{"a", 0, 10, kRed}, {"b", 20, 30, kGreen}, {"c", 10, 15, kGreen}});
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const GetClassCase cases[] = {
-        {-5, orpClosestMatch, 0}, {35, orpClosestMatch, 1}, {17, orpClosestMatch, -1},
-        {10, orpClosestMatch, 0}, {12, orpReturnNil, 2},    {0, orpReturnNil, 0},
-        {30, orpReturnNil, 1},    {-5, orpReturnNil, -1},   {35, orpReturnNil, -1},
+        {-5, orpClosestMatch, 0},   {35, orpClosestMatch, 1}, {17, orpClosestMatch, -1},
+        {10, orpClosestMatch, 0},   {12, orpReturnNil, 2},    {0, orpReturnNil, 0},
+        {30, orpReturnNil, 1},      {-5, orpReturnNil, -1},   {35, orpReturnNil, -1},
         {nan, orpClosestMatch, -1}, {nan, orpReturnNil, -1},
     };
     for (const GetClassCase& c : cases) {

@@ -32,8 +32,9 @@ protected:
 
 TEST_F(ColorPaletteTest, ColourLinesReadWithEitherLineEnd)
 {
-    const QByteArray lines[] = {"NORVAKI45PAL", "255 0 0 255", "255 0 0", "255  0 0 255", "300 0 0 255",
-                                "1 2 3 4 5",    "a b c d",     "0 128 255 0", ""};
+    const QByteArray lines[] = {"NORVAKI45PAL", "255 0 0 255", "255 0 0",
+                                "255  0 0 255", "300 0 0 255", "1 2 3 4 5",
+                                "a b c d",      "0 128 255 0", ""};
     for (const char* eol : {"\n", "\r\n", "\r"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(eol)));
         QByteArray bytes;
