@@ -109,50 +109,102 @@ void TColorLookup::BuildBuckets()
         return;
     const double lo = FThresholds.front();
     const double span = double(FThresholds.back()) - lo;
-    const size_t count = std::clamp<size_t>(m * 2, 16, 16384);
-    const double scale = count / span;
-    if (!std::isfinite(scale) || scale <= 0)
-        return; // every lookup then walks from the first run
-    FBucketScale = float(scale);
-    FBucketCount = float(count);
-    FBucketRun.resize(count);
-    for (size_t k = 0; k < count; ++k) {
-        const float start = float(lo + double(k) / scale);
-        const size_t run =
-            size_t(std::upper_bound(FThresholds.begin(), FThresholds.end(), start) - FThresholds.begin());
-        FBucketRun[k] = uint32_t(std::clamp<size_t>(run, 1, m - 1));
+    const size_t count = std::clamp<size_t>(std::bit_ceil(m) * 4, 256, 32768);
+    const float scale = float(double(count) / span);
+    if (!std::isfinite(scale) || !(scale > 0))
+        return; // every cell then searches the thresholds
+    FBucketLo = FThresholds.front();
+    FBucketScale = scale;
+    // Bucket 0 takes the values below the first threshold (flags and
+    // no-data values mostly), the last one the values above the last
+    // threshold and NaN.
+    const size_t buckets = count + 2;
+    FBucketTop = float(count + 1);
+
+    // Cells find their bucket exactly as here, so a threshold t splits a
+    // bucket exactly when t and the float just below it share one. Every
+    // other threshold lies at or below all values of its bucket.
+    std::vector<int64_t> thresholdBucket(m);
+    std::vector<uint8_t> splits(buckets, 0);
+    std::vector<uint32_t> splitAt(buckets, 0);
+    for (size_t i = 0; i < m; ++i) {
+        const float t = FThresholds[i];
+        thresholdBucket[i] = BucketOf(t);
+        const int64_t below = BucketOf(std::nextafter(t, -std::numeric_limits<float>::infinity()));
+        if (below == thresholdBucket[i]) {
+            splits[size_t(below)] = uint8_t(std::min(splits[size_t(below)] + 1, 2));
+            splitAt[size_t(below)] = uint32_t(i);
+        }
+    }
+    splits[buckets - 1] = 2; // NaN is not ordered: always searched
+    // A marker colour that no run has.
+    std::vector<TColor32> used(FColors);
+    std::sort(used.begin(), used.end());
+    FMixed = 1;
+    for (TColor32 c : used)
+        if (c == FMixed)
+            ++FMixed;
+        else if (c > FMixed)
+            break;
+
+    FBuckets.resize(buckets);
+    size_t run = 0; // thresholds in earlier buckets, or first in this one
+    for (size_t k = 0; k < buckets; ++k) {
+        while (run < m && thresholdBucket[run] < int64_t(k))
+            ++run;
+        while (run < m && thresholdBucket[run] == int64_t(k) && !(splits[k] && splitAt[k] == run))
+            ++run;
+        TBucket& bucket = FBuckets[k];
+        bucket.Split = std::numeric_limits<float>::infinity();
+        if (splits[k] == 0) {
+            bucket.Color[0] = bucket.Color[1] = FColors[run];
+        } else if (splits[k] == 1) {
+            // Values below the threshold lie in its run, the rest in the next.
+            const size_t i = splitAt[k];
+            bucket.Split = FThresholds[i];
+            bucket.Color[0] = FColors[i];
+            bucket.Color[1] = FColors[i + 1];
+        } else {
+            bucket.Color[0] = bucket.Color[1] = FMixed;
+        }
     }
 }
 
-// For Thresholds[0] <= Value < Thresholds[m - 1]: the run holding Value.
-inline size_t TColorLookup::RunIndex(float Value) const
+inline int64_t TColorLookup::BucketOf(float Value) const
 {
-    const float* t = FThresholds.data();
-    size_t run = 1;
-    if (!FBucketRun.empty()) {
-        const float f = (Value - t[0]) * FBucketScale;
-        run = FBucketRun[f < FBucketCount ? size_t(f) : FBucketRun.size() - 1];
-    }
-    while (Value >= t[run])
-        ++run;
-    while (Value < t[run - 1])
-        --run;
-    return run;
+    // Shifted by one so that truncation sends everything below the first
+    // threshold to bucket 0; NaN fails the first test and goes to the top.
+    float f = (Value - FBucketLo) * FBucketScale + 1.0f;
+    f = f < FBucketTop ? f : FBucketTop;
+    f = f > 0.0f ? f : 0.0f;
+    return int32_t(f);
+}
+
+TColor32 TColorLookup::EdgeColor(float Value) const
+{
+    // Also the search for buckets that several thresholds split.
+    if (Value < FThresholds.front())
+        return FColors.front();
+    if (Value >= FThresholds.back())
+        return FColors.back();
+    if (Value != Value)
+        return FNanColor;
+    const size_t run =
+        size_t(std::upper_bound(FThresholds.begin(), FThresholds.end(), Value) - FThresholds.begin());
+    return FColors[run];
 }
 
 TColor32 TColorLookup::ColorOf(float Value) const
 {
     if (FPerCell)
         return FPerCell(Value);
-    const size_t m = FThresholds.size();
-    if (m == 0)
+    if (FThresholds.empty())
         return Value == Value ? FColors[0] : FNanColor;
-    if (Value >= FThresholds.front()) {
-        if (Value >= FThresholds.back())
-            return FColors[m];
-        return FColors[RunIndex(Value)];
-    }
-    return Value < FThresholds.front() ? FColors[0] : FNanColor;
+    if (FBuckets.empty())
+        return EdgeColor(Value);
+    const TBucket& bucket = FBuckets[size_t(BucketOf(Value))];
+    const TColor32 color = bucket.Color[Value >= bucket.Split];
+    return color != FMixed ? color : EdgeColor(Value);
 }
 
 void TColorLookup::ColorRow(const float* Values, TColor32* Colors, size_t Count) const
@@ -162,31 +214,27 @@ void TColorLookup::ColorRow(const float* Values, TColor32* Colors, size_t Count)
             Colors[i] = FPerCell(Values[i]);
         return;
     }
-    const size_t m = FThresholds.size();
-    const TColor32 below = FColors[0];
-    const TColor32 nan = FNanColor;
-    if (m == 0) {
+    if (FBuckets.empty()) {
         for (size_t i = 0; i < Count; ++i)
-            Colors[i] = Values[i] == Values[i] ? below : nan;
+            Colors[i] = ColorOf(Values[i]);
         return;
     }
-    const float lo = FThresholds.front();
-    const float hi = FThresholds.back();
-    const TColor32 above = FColors[m];
-    if (m == 1) {
-        for (size_t i = 0; i < Count; ++i) {
-            const float v = Values[i];
-            Colors[i] = v >= lo ? above : (v < lo ? below : nan);
-        }
-        return;
-    }
-    const TColor32* colors = FColors.data();
+    const float lo = FBucketLo, scale = FBucketScale, top = FBucketTop;
+    const TBucket* buckets = FBuckets.data();
+    const TColor32 mixedMark = FMixed;
     for (size_t i = 0; i < Count; ++i) {
         const float v = Values[i];
-        if (v >= lo)
-            Colors[i] = v < hi ? colors[RunIndex(v)] : above;
+        // As BucketOf, without a branch.
+        float f = (v - lo) * scale + 1.0f;
+        f = f < top ? f : top;
+        f = f > 0.0f ? f : 0.0f;
+        const TBucket& bucket = buckets[int32_t(f)];
+        // Indexed rather than branched: split buckets go either way.
+        const TColor32 color = bucket.Color[v >= bucket.Split];
+        if (color != mixedMark) [[likely]]
+            Colors[i] = color;
         else
-            Colors[i] = v < lo ? below : nan;
+            Colors[i] = EdgeColor(v);
     }
 }
 

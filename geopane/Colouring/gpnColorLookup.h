@@ -44,16 +44,29 @@ public:
 
 private:
     void BuildBuckets();
-    size_t RunIndex(float Value) const;
+    // The bucket of Value.
+    int64_t BucketOf(float Value) const;
+    // The colour of Value by a search of the thresholds.
+    TColor32 EdgeColor(float Value) const;
 
     std::vector<float> FThresholds;
     std::vector<TColor32> FColors;
     TColor32 FNanColor = 0;
     TColorOfValue FPerCell;
-    // Bucketed start runs over [first threshold, last threshold).
-    std::vector<uint32_t> FBucketRun;
+    // Buckets over [first threshold, last threshold]. A bucket within one
+    // run has the same colour below and above; one that a single threshold
+    // splits has it as Split; one that more split holds FMixed and its cells
+    // search the thresholds.
+    struct TBucket
+    {
+        float Split;
+        TColor32 Color[2]; // below Split, at or above it
+    };
+    std::vector<TBucket> FBuckets;
+    TColor32 FMixed = 0;
+    float FBucketLo = 0;
     float FBucketScale = 0;
-    float FBucketCount = 0;
+    float FBucketTop = 0;
 };
 
 using TColorLookupPtr = std::shared_ptr<const TColorLookup>;
