@@ -1,6 +1,7 @@
 #include "gpnGradientColorCalculator.h"
 
 #include "trvFloatUtils.h"
+#include "trvGradientEditor.h"
 #include "trvSysUtils.h"
 
 #include <algorithm>
@@ -197,6 +198,11 @@ TGradientColorCalculatorFactory::GetObject(const IGradientColorCalculatorPtr& So
     return std::make_shared<TGradientColorCalculator>(
         Source->GetMinVal(), Source->GetMaxVal(), Source->GetDefaultColor(),
         gradient ? TGradientFactory::GetObject(gradient) : nullptr);
+}
+
+IGradientColorCalculatorPtr TGradientColorCalculatorFactory::GetObject(const trw::TGradientEditor& Editor)
+{
+    return GetObject(Editor.ValueRange(), Editor.GetGradient());
 }
 
 } // namespace gpn

@@ -91,6 +91,8 @@ public:
                                                  const trv::IGradientPtr& Gradient);
     // Range and default colour of Source, a copy of its gradient.
     static IGradientColorCalculatorPtr GetObject(const IGradientColorCalculatorPtr& Source);
+    // The editor's value range and its grabbers as a new gradient.
+    static IGradientColorCalculatorPtr GetObject(const trw::TGradientEditor& Editor);
 };
 
 } // namespace gpn

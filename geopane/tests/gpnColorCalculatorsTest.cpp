@@ -290,3 +290,23 @@ TEST(ColorCalculatorCloneTest, BasicPaletteClonesCopyTheKey)
 }
 
 } // namespace
+
+#include "trvGradientEditor.h"
+
+namespace {
+
+TEST(GradientColorCalculatorTest, FromAnEditorsRangeAndGrabbers)
+{
+    trw::TGradientEditor editor;
+    editor.SetValueRange(trv::TValueRange::Create(-2, 8));
+    editor.SetGradient(TGradientFactory::GetObject({kRed, kGreen, kBlue}));
+    const auto calc = TGradientColorCalculatorFactory::GetObject(editor);
+    EXPECT_EQ(calc->GetMinVal(), -2);
+    EXPECT_EQ(calc->GetMaxVal(), 8);
+    EXPECT_EQ(calc->GetDefaultColor(), 0u);
+    EXPECT_EQ(calc->GetGradient()->Serialize(),
+              QStringLiteral("(0.0000:#FF0000FF),(0.5000:#00FF00FF),(1.0000:#0000FFFF)"));
+    EXPECT_EQ(calc->GetColor(3), kGreen);
+}
+
+} // namespace

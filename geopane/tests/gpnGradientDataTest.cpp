@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "trvGR32Utils.h"
 
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -101,14 +102,21 @@ TEST(GradientDataTest, GroupsWriteAndReadBack)
     data->GetGroups().push_back(std::move(second));
     QString text;
     data->SaveToText(text);
-    EXPECT_EQ(text, QStringLiteral("<?xml version=\"1.0\"?>\n"
-                                   "<gradient>\n"
-                                   "  <group startAtValue=\"min\" endAtValue=\"max\">\n"
-                                   "    <color>255,0,0,255</color>\n"
-                                   "    <color>1,2,3,4</color>\n"
-                                   "  </group>\n"
-                                   "  <group startAtValue=\"-2.5000\" endAtValue=\"\"/>\n"
-                                   "</gradient>\n"));
+    // Qt writes attributes in no fixed order: compare the document's parts.
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\"?>\n<gradient>\n")));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(text));
+    const QDomElement first = doc.documentElement().firstChildElement();
+    EXPECT_EQ(first.tagName(), QStringLiteral("group"));
+    EXPECT_EQ(first.attribute(QStringLiteral("startAtValue")), QStringLiteral("min"));
+    EXPECT_EQ(first.attribute(QStringLiteral("endAtValue")), QStringLiteral("max"));
+    EXPECT_EQ(first.firstChildElement(QStringLiteral("color")).text(), QStringLiteral("255,0,0,255"));
+    EXPECT_EQ(first.lastChildElement(QStringLiteral("color")).text(), QStringLiteral("1,2,3,4"));
+    const QDomElement next = first.nextSiblingElement();
+    EXPECT_EQ(next.attribute(QStringLiteral("startAtValue")), QStringLiteral("-2.5000"));
+    ASSERT_TRUE(next.hasAttribute(QStringLiteral("endAtValue")));
+    EXPECT_EQ(next.attribute(QStringLiteral("endAtValue")), QString());
+    EXPECT_FALSE(next.hasChildNodes());
     const auto back = FromText(text);
     ASSERT_EQ(back->GetGroups().size(), 2u);
     EXPECT_EQ(back->GetGroups()[0]->StartAt().Kind, sekMin);
