@@ -10,6 +10,15 @@ QString FormatPointFloat(const char* Format, double Value)
     return QString::asprintf(Format, Value);
 }
 
+QString FormatUserFloat(const char* Format, double Value)
+{
+    QString text = QString::asprintf(Format, Value);
+    const QChar separator = trv::FormatSettings().DecimalSeparator;
+    if (separator != QLatin1Char('.'))
+        text.replace(QLatin1Char('.'), separator);
+    return text;
+}
+
 bool TryStrToFloatPointFirst(const QString& Text, double& Value)
 {
     return trv::TryStrToFloat(Text, Value, QLatin1Char('.')) || trv::TryStrToFloat(Text, Value);

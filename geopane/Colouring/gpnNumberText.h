@@ -13,6 +13,9 @@ namespace gpn {
 // Value by a printf format (e.g. "%.4f"), always with ".".
 QString FormatPointFloat(const char* Format, double Value);
 
+// Value by a printf format in the user's number format (legend labels).
+QString FormatUserFloat(const char* Format, double Value);
+
 bool TryStrToFloatPointFirst(const QString& Text, double& Value);
 // Raises the platform's conversion error when neither separator reads.
 double StrToFloatPointFirst(const QString& Text);
