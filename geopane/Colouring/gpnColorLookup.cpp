@@ -1,6 +1,9 @@
 #include "gpnColorLookup.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -222,19 +225,36 @@ void TColorLookup::ColorRow(const float* Values, TColor32* Colors, size_t Count)
     const float lo = FBucketLo, scale = FBucketScale, top = FBucketTop;
     const TBucket* buckets = FBuckets.data();
     const TColor32 mixedMark = FMixed;
-    for (size_t i = 0; i < Count; ++i) {
-        const float v = Values[i];
-        // As BucketOf, without a branch.
-        float f = (v - lo) * scale + 1.0f;
-        f = f < top ? f : top;
-        f = f > 0.0f ? f : 0.0f;
-        const TBucket& bucket = buckets[int32_t(f)];
-        // Indexed rather than branched: split buckets go either way.
-        const TColor32 color = bucket.Color[v >= bucket.Split];
-        if (color != mixedMark) [[likely]]
-            Colors[i] = color;
-        else
-            Colors[i] = EdgeColor(v);
+    // Bucket numbers a block at a time (four lanes where the processor
+    // has them, the same arithmetic as BucketOf), then the colours.
+    constexpr size_t kBlock = 256;
+    int32_t bucketOf[kBlock];
+    for (size_t start = 0; start < Count; start += kBlock) {
+        const size_t n = std::min(kBlock, Count - start);
+        const float* values = Values + start;
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128 vLo = _mm_set1_ps(lo), vScale = _mm_set1_ps(scale), vTop = _mm_set1_ps(top);
+        const __m128 vOne = _mm_set1_ps(1.0f), vZero = _mm_setzero_ps();
+        for (; i + 4 <= n; i += 4) {
+            __m128 f = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(values + i), vLo), vScale), vOne);
+            f = _mm_max_ps(_mm_min_ps(f, vTop), vZero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bucketOf + i), _mm_cvttps_epi32(f));
+        }
+#endif
+        for (; i < n; ++i)
+            bucketOf[i] = int32_t(BucketOf(values[i]));
+        TColor32* colors = Colors + start;
+        for (i = 0; i < n; ++i) {
+            const float v = values[i];
+            const TBucket& bucket = buckets[bucketOf[i]];
+            // Indexed rather than branched: split buckets go either way.
+            const TColor32 color = bucket.Color[v >= bucket.Split];
+            if (color != mixedMark) [[likely]]
+                colors[i] = color;
+            else
+                colors[i] = EdgeColor(v);
+        }
     }
 }
 

@@ -49,22 +49,39 @@ TColorLookupPtr TMultipartGradientColorCalculator::GetColorLookup()
     // The colour may change at the whole range's ends, at each part's ends
     // and wherever a part's own colouring changes.
     std::vector<float> bounds{FMinVal, NextFloatUp(FMaxVal)};
+    std::vector<TColorLookupPtr> partLookups;
+    bool perCell = false;
     for (const IGradientColorCalculatorPtr& part : FGradients) {
-        if (!part)
-            continue;
-        const float partMin = part->GetMinVal(), partMax = part->GetMaxVal();
-        bounds.push_back(partMin);
-        bounds.push_back(NextFloatUp(partMax));
-        if (!(partMin <= partMax) || partMax < FMinVal || partMin > FMaxVal)
-            continue; // never asked
-        const TColorLookupPtr partLookup = part->GetColorLookup();
-        if (partLookup->IsPerCell()) {
-            auto copy = Clone();
-            return TColorLookup::PerCell([copy](float v) { return copy->GetColor(v); });
+        TColorLookupPtr partLookup;
+        if (part) {
+            const float partMin = part->GetMinVal(), partMax = part->GetMaxVal();
+            bounds.push_back(partMin);
+            bounds.push_back(NextFloatUp(partMax));
+            // Parts that no value reaches are never asked.
+            if (partMin <= partMax && partMax >= FMinVal && partMin <= FMaxVal) {
+                partLookup = part->GetColorLookup();
+                perCell = perCell || partLookup->IsPerCell();
+                bounds.insert(bounds.end(), partLookup->Thresholds().begin(), partLookup->Thresholds().end());
+            }
         }
-        bounds.insert(bounds.end(), partLookup->Thresholds().begin(), partLookup->Thresholds().end());
+        partLookups.push_back(partLookup);
     }
-    return TColorLookup::FromBoundaries(std::move(bounds), [this](float v) { return GetColor(v); });
+    std::lock_guard lock(FCacheLock);
+    if (FCachedLookup && FCachedMin == FMinVal && FCachedMax == FMaxVal && FCachedParts == FGradients &&
+        FCachedPartLookups == partLookups)
+        return FCachedLookup;
+    if (perCell) {
+        auto copy = Clone();
+        FCachedLookup = TColorLookup::PerCell([copy](float v) { return copy->GetColor(v); });
+    } else {
+        FCachedLookup =
+            TColorLookup::FromBoundaries(std::move(bounds), [this](float v) { return GetColor(v); });
+    }
+    FCachedMin = FMinVal;
+    FCachedMax = FMaxVal;
+    FCachedParts = FGradients;
+    FCachedPartLookups = std::move(partLookups);
+    return FCachedLookup;
 }
 
 IMultipartGradientColorCalculatorPtr TMultipartGradientColorCalculatorFactory::GetObject()

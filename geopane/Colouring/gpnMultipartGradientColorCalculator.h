@@ -5,6 +5,7 @@
 
 #include "gpnGradientColorCalculator.h"
 
+#include <mutex>
 #include <vector>
 
 namespace gpn {
@@ -41,6 +42,14 @@ public:
 
 private:
     TGradientColorCalculators FGradients;
+
+    // The last lookup, kept while the range, the parts and their own
+    // lookups stay the same.
+    std::mutex FCacheLock;
+    float FCachedMin = 0, FCachedMax = 0;
+    TGradientColorCalculators FCachedParts;
+    std::vector<TColorLookupPtr> FCachedPartLookups;
+    TColorLookupPtr FCachedLookup;
 };
 
 class TMultipartGradientColorCalculatorFactory

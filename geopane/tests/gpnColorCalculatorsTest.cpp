@@ -119,6 +119,20 @@ TEST(MultipartGradientColorCalculatorTest, FirstPartHoldingTheValueColoursIt)
     EXPECT_EQ(gap->GetGradient(25), gap->GetGradients()[1]);
 }
 
+TEST(MultipartGradientColorCalculatorTest, LookupFollowsChangesOfTheParts)
+{
+    auto low = Part(0, 10, kRed, kBlue);
+    const auto calc = TMultipartGradientColorCalculatorFactory::GetObject(0, 20, {low});
+    EXPECT_EQ(calc->GetColorLookup()->ColorOf(0), kRed);
+    low->GetGradient()->GetStops()[0].Color = kGreen;
+    EXPECT_EQ(calc->GetColorLookup()->ColorOf(0), kGreen);
+    low->SetMaxVal(20);
+    EXPECT_EQ(calc->GetColorLookup()->ColorOf(20), kBlue);
+    calc->GetGradients().push_back(Part(-10, 0, kWhite, kWhite));
+    calc->SetMinVal(-10);
+    EXPECT_EQ(calc->GetColorLookup()->ColorOf(-5), kWhite);
+}
+
 TEST(MultipartGradientColorCalculatorTest, PartsKeepTheirOwnDefaultColour)
 {
     auto low = Part(0, 10, kRed, kBlue);
