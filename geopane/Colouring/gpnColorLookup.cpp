@@ -110,16 +110,24 @@ void TColorLookup::BuildBuckets()
     const size_t m = FThresholds.size();
     if (m < 2)
         return;
-    const double lo = FThresholds.front();
-    const double span = double(FThresholds.back()) - lo;
+    // The buckets span the finite thresholds; infinite ones (open-ended
+    // classes) fall in the end buckets.
+    const auto firstFinite =
+        std::find_if(FThresholds.begin(), FThresholds.end(), [](float t) { return std::isfinite(t); });
+    const auto lastFinite =
+        std::find_if(FThresholds.rbegin(), FThresholds.rend(), [](float t) { return std::isfinite(t); });
+    if (firstFinite == FThresholds.end())
+        return; // every cell then searches the thresholds
+    const double lo = *firstFinite;
+    const double span = double(*lastFinite) - lo;
     const size_t count = std::clamp<size_t>(std::bit_ceil(m) * 4, 256, 32768);
     const float scale = float(double(count) / span);
     if (!std::isfinite(scale) || !(scale > 0))
-        return; // every cell then searches the thresholds
-    FBucketLo = FThresholds.front();
+        return;
+    FBucketLo = float(lo);
     FBucketScale = scale;
-    // Bucket 0 takes the values below the first threshold (flags and
-    // no-data values mostly), the last one the values above the last
+    // Bucket 0 takes the values below the first finite threshold (flags and
+    // no-data values mostly), the last one the values above the last finite
     // threshold and NaN.
     const size_t buckets = count + 2;
     FBucketTop = float(count + 1);
