@@ -125,7 +125,8 @@ TEST(ColorLookupTest, ClassAndMultipartRowsMatchGetColor)
                                                                  {"", 3, 8, Color32(2, 0, 0)},
                                                                  {"", 10, 10, Color32(3, 0, 0)},
                                                                  {"", -kInf, -100, Color32(4, 0, 0)},
-                                                                 {"", 20, 15, Color32(5, 0, 0)}});
+                                                                 {"", 20, 15, Color32(5, 0, 0)},
+                                                                 {"", 50, kInf, Color32(6, 0, 0)}});
     for (TOutOfRangePolicy policy : {orpReturnNil, orpClosestMatch}) {
         classes->SetOutOfRangePolicy(policy);
         ExpectLookupMatches(*classes, -200, 30);
