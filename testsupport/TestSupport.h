@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <ostream>
 
 namespace trvtest {
@@ -12,6 +13,18 @@ QString UserHome();
 
 // The source tree's root (for fixtures kept beside the tests).
 QString SourceDir();
+
+// Runs the call and returns the message of the exception it raised ("" when
+// none).
+template <typename F> QString MessageOf(F&& call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
 
 } // namespace trvtest
 
