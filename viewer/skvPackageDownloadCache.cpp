@@ -15,7 +15,8 @@ TPackageDownloadCache::TPackageDownloadCache(QString CacheDir)
                                    : std::move(CacheDir))
 {
     if (!QDir().mkpath(FCacheDir))
-        throw trv::EInOutError(QStringLiteral("Cannot create the download cache folder \"%1\"").arg(FCacheDir));
+        throw trv::EInOutError(
+            QStringLiteral("Cannot create the download cache folder \"%1\"").arg(FCacheDir));
 }
 
 bool TPackageDownloadCache::Exists(const QString& CountryCode, const QString& ForecastID, int32_t Level) const
@@ -35,15 +36,17 @@ QString TPackageDownloadCache::GetFileName(const QString& CountryCode, const QSt
 }
 
 QString TPackageDownloadCache::Save(const QString& CountryCode, const QString& ForecastID, int32_t Level,
-                                   const trv::TByteArray& Data) const
+                                    const trv::TByteArray& Data) const
 {
     const QString fileName = GetFileName(CountryCode, ForecastID, Level);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw trv::EFCreateError(QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, file.errorString()));
+        throw trv::EFCreateError(
+            QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, file.errorString()));
     if (file.write(reinterpret_cast<const char*>(Data.data()), qint64(Data.size())) != qint64(Data.size()) ||
         !file.commit())
-        throw trv::EFCreateError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
+        throw trv::EFCreateError(
+            QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
     return fileName;
 }
 

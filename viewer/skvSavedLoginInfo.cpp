@@ -36,8 +36,7 @@ TSavedLoginInfo::TSavedLoginInfo(trv::TByteArray Key, QString FileName)
     : FKey(std::move(Key)),
       FFileName(FileName.isEmpty() ? TAppConfig::GetPrivateDir() + QStringLiteral("/sinfo.dat")
                                    : std::move(FileName))
-{
-}
+{}
 
 bool TSavedLoginInfo::Exists() const
 {
@@ -97,14 +96,17 @@ void TSavedLoginInfo::Save()
             QStringLiteral("Cannot create file \"%1\": the folder cannot be made private").arg(FFileName));
     QSaveFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw trv::EFCreateError(QStringLiteral("Cannot create file \"%1\": %2").arg(FFileName, file.errorString()));
+        throw trv::EFCreateError(
+            QStringLiteral("Cannot create file \"%1\": %2").arg(FFileName, file.errorString()));
     // The temporary file is private before anything is written to it.
     if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
-        throw trv::EFCreateError(QStringLiteral("Cannot create file \"%1\": its mode cannot be set").arg(FFileName));
+        throw trv::EFCreateError(
+            QStringLiteral("Cannot create file \"%1\": its mode cannot be set").arg(FFileName));
     file.write(reinterpret_cast<const char*>(iv.data()), qint64(iv.size()));
     file.write(reinterpret_cast<const char*>(cipher.data()), qint64(cipher.size()));
     if (!file.commit())
-        throw trv::EFCreateError(QStringLiteral("Cannot write file \"%1\": %2").arg(FFileName, file.errorString()));
+        throw trv::EFCreateError(
+            QStringLiteral("Cannot write file \"%1\": %2").arg(FFileName, file.errorString()));
 }
 
 void TSavedLoginInfo::Delete()

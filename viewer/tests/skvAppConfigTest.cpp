@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "skvAppConfig.h"
+#include "TestSupport.h"
 #include "skvInstallSettings.h"
 
 #include <QDir>
@@ -28,7 +28,8 @@ struct ConfigCase
 };
 
 class AppConfigLoad : public ::testing::TestWithParam<ConfigCase>
-{};
+{
+};
 
 } // namespace
 
@@ -75,8 +76,10 @@ TEST(AppConfig, SaveWritesBothElementsAndReadsBack)
     QFile file(TAppConfig::GetConfigFileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("<shownGettingStarted>False</shownGettingStarted>"))) << qPrintable(text);
-    EXPECT_TRUE(text.contains(QStringLiteral("<clearCacheOnStartup>False</clearCacheOnStartup>"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("<shownGettingStarted>False</shownGettingStarted>")))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("<clearCacheOnStartup>False</clearCacheOnStartup>")))
+        << qPrintable(text);
     EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\""))) << qPrintable(text);
 
     TAppConfig::SetShownGettingStarted(true);
@@ -97,7 +100,9 @@ TEST(AppConfig, FoldersAndFileNames)
     QDir(TAppConfig::GetPrivateDir()).removeRecursively();
     const QString places = TAppConfig::GetPlacesFileName();
     EXPECT_EQ(places, TAppConfig::GetPrivateDir() + QStringLiteral("/MyPlaces.xml"));
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(TAppConfig::GetPrivateDir()).constData(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -150,7 +155,8 @@ struct BadSettings
 };
 
 class InstallSettingsErrors : public ::testing::TestWithParam<BadSettings>
-{};
+{
+};
 
 } // namespace
 
@@ -165,8 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, InstallSettingsErrors,
     ::testing::Values(
         BadSettings{"<settings/>", "Installation settings test.xml: the root element is not \"install\""},
-        BadSettings{"<install><signInKey>000102030405060708090a0b0c0d0e0f</signInKey></install>",
-                    "Installation settings test.xml: \"serviceBaseUrl\" is not an http or https address: \"\""},
+        BadSettings{
+            "<install><signInKey>000102030405060708090a0b0c0d0e0f</signInKey></install>",
+            "Installation settings test.xml: \"serviceBaseUrl\" is not an http or https address: \"\""},
         BadSettings{"<install><serviceBaseUrl>ftp://a.example</serviceBaseUrl>"
                     "<signInKey>000102030405060708090a0b0c0d0e0f</signInKey></install>",
                     "Installation settings test.xml: \"serviceBaseUrl\" is not an http or https address: "
@@ -187,8 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InstallSettings, MissingFileNamesIt)
 {
-    const QString msg =
-        trvtest::MessageOf([] { TInstallSettings::LoadFromFile(QStringLiteral("/nonexistent/install.xml")); });
-    EXPECT_TRUE(msg.startsWith(QStringLiteral("Installation settings /nonexistent/install.xml: cannot be read")))
+    const QString msg = trvtest::MessageOf(
+        [] { TInstallSettings::LoadFromFile(QStringLiteral("/nonexistent/install.xml")); });
+    EXPECT_TRUE(
+        msg.startsWith(QStringLiteral("Installation settings /nonexistent/install.xml: cannot be read")))
         << qPrintable(msg);
 }
