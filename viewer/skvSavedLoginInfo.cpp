@@ -18,18 +18,6 @@ namespace {
 
 constexpr int IVSize = 16;
 
-void AppendInt32(trv::TByteArray& Out, int32_t Value)
-{
-    uint8_t bytes[4];
-    qToLittleEndian<qint32>(Value, bytes);
-    Out.insert(Out.end(), bytes, bytes + 4);
-}
-
-void AppendBytes(trv::TByteArray& Out, const QByteArray& Bytes)
-{
-    Out.insert(Out.end(), Bytes.begin(), Bytes.end());
-}
-
 } // namespace
 
 TSavedLoginInfo::TSavedLoginInfo(trv::TByteArray Key, QString FileName)
@@ -80,11 +68,11 @@ void TSavedLoginInfo::Save()
 {
     const QByteArray user = FUsername.toUtf8();
     const QByteArray password = FPassword.toUtf8();
-    trv::TByteArray plain;
-    AppendInt32(plain, int32_t(user.size()));
-    AppendInt32(plain, int32_t(password.size()));
-    AppendBytes(plain, user);
-    AppendBytes(plain, password);
+    trv::TByteArray plain(size_t(8 + user.size() + password.size()));
+    qToLittleEndian<qint32>(qint32(user.size()), plain.data());
+    qToLittleEndian<qint32>(qint32(password.size()), plain.data() + 4);
+    std::copy(user.begin(), user.end(), plain.begin() + 8);
+    std::copy(password.begin(), password.end(), plain.begin() + 8 + user.size());
 
     const trv::TByteArray iv = trv::TRandomBytesFactory::GetObject()->GetIVBytes();
     const trv::TByteArray cipher = trv::TEncryptorFactory::GetObject()->Encrypt(FKey, iv, plain);
