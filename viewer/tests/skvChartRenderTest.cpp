@@ -349,3 +349,24 @@ TEST(ChartRender, MinMaxBoxesAndSplitBackground)
     EXPECT_EQ(At(image, cx2, y(-1)), 0xFFF0F0F0u);
     EXPECT_EQ(At(image, cx2, y(1)), 0xFFF0F0F0u);
 }
+
+// Labels longer than their slot are cut with an ellipsis and stay inside it.
+TEST(ChartRender, LongLabelsStayInTheirSlots)
+{
+    const auto data = TwoLines();
+    data->XAxis.SetLabels(QStringList(6, QStringLiteral("September 2013 forecast")));
+    TChartRender render(BaseFont());
+    render.SetData(data.get());
+    QImage image = NewImage(420, 300);
+    render.Render(image);
+    const TChartLayout l = render.GetLayout(image.size());
+    const QFontMetrics fm(render.Options().LegendFont);
+    const double slot = l.XAxis.width() / 6;
+    ASSERT_LT(slot, fm.horizontalAdvance(QStringLiteral("September 2013 forecast")));
+    const double top = l.XAxis.top() + 6; // below the ticks
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_GT(InkIn(image, QRectF(l.XAxis.left() + slot * i, top, slot, fm.height() - 6)), 0) << i;
+        if (i > 0)
+            EXPECT_EQ(InkIn(image, QRectF(l.XAxis.left() + slot * i - 0.5, top, 1, fm.height() - 6)), 0) << i;
+    }
+}
