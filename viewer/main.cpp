@@ -1,3 +1,4 @@
+#include "skvAppConfig.h"
 #include "skvMainForm.h"
 
 #include <QApplication>
@@ -7,6 +8,15 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName("Skyrandel Viewer");
     QApplication::setApplicationVersion(FORECASTDESK_VERSION);
+
+    skv::TAppConfig::Init();
+    // "-install-settings FILE" (or "--install-settings FILE") points the
+    // program at another installation settings file: the demo and the tests.
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == QLatin1String("-install-settings") || args[i] == QLatin1String("--install-settings"))
+            skv::TAppConfig::SetInstallSettingsFileName(args[i + 1]);
+    skv::TAppConfig::LoadConfig();
 
     skv::TMainForm mainForm;
     mainForm.show();

@@ -2,8 +2,7 @@
 
 namespace skv {
 
-TMainForm::TMainForm(QWidget* parent)
-    : QMainWindow(parent)
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle("Skyrandel Viewer");
     setMinimumSize(1100, 700);

@@ -1,0 +1,170 @@
+#include "skvAppConfig.h"
+
+#include "trvSysUtils.h"
+#include "trvXml.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <mutex>
+
+namespace skv {
+
+namespace {
+
+struct TConfigState
+{
+    QString WorkingPath;
+    bool ShownGettingStarted = false;
+    bool ClearCacheOnStartup = false;
+    QString InstallSettingsFileName;
+    std::unique_ptr<TInstallSettings> InstallSettings;
+};
+
+TConfigState& State()
+{
+    static TConfigState state;
+    return state;
+}
+
+const QString ConfigRoot = QStringLiteral("config");
+const QString ShownGettingStartedName = QStringLiteral("shownGettingStarted");
+const QString ClearCacheOnStartupName = QStringLiteral("clearCacheOnStartup");
+
+} // namespace
+
+void TAppConfig::Init()
+{
+    State().WorkingPath = QCoreApplication::applicationDirPath() + QStringLiteral("/../");
+}
+
+QString TAppConfig::GetWorkingPath()
+{
+    if (State().WorkingPath.isEmpty())
+        Init();
+    return State().WorkingPath;
+}
+
+void TAppConfig::LoadConfig()
+{
+    TConfigState& s = State();
+    s.ShownGettingStarted = false;
+    s.ClearCacheOnStartup = false;
+    const QString fileName = GetConfigFileName();
+    if (!QFile::exists(fileName))
+        return;
+    try {
+        const QDomDocument doc = trv::XmlLoadDocument(fileName);
+        const QDomElement root = doc.documentElement();
+        if (root.isNull() || root.tagName() != ConfigRoot)
+            return;
+        if (trv::XmlHasChild(root, ShownGettingStartedName))
+            s.ShownGettingStarted = trv::StrToBool(trv::XmlReadChildText(root, ShownGettingStartedName));
+        if (trv::XmlHasChild(root, ClearCacheOnStartupName))
+            s.ClearCacheOnStartup = trv::StrToBool(trv::XmlReadChildText(root, ClearCacheOnStartupName));
+    } catch (const std::exception&) {
+        // A damaged file keeps what was read before the fault.
+    }
+}
+
+void TAppConfig::SaveConfig()
+{
+    try {
+        QDomDocument doc = trv::XmlNewDocument(ConfigRoot);
+        const QDomElement root = doc.documentElement();
+        trv::XmlSetChildText(root, ShownGettingStartedName, trv::BoolToStr(State().ShownGettingStarted, true),
+                             false);
+        trv::XmlSetChildText(root, ClearCacheOnStartupName, trv::BoolToStr(State().ClearCacheOnStartup, true),
+                             false);
+        trv::XmlSaveDocument(doc, GetConfigFileName());
+    } catch (const std::exception&) {
+        // Settings that cannot be written are kept for this run only.
+    }
+}
+
+bool TAppConfig::ShownGettingStarted()
+{
+    return State().ShownGettingStarted;
+}
+
+void TAppConfig::SetShownGettingStarted(bool Value)
+{
+    State().ShownGettingStarted = Value;
+}
+
+bool TAppConfig::ClearCacheOnStartup()
+{
+    return State().ClearCacheOnStartup;
+}
+
+void TAppConfig::SetClearCacheOnStartup(bool Value)
+{
+    State().ClearCacheOnStartup = Value;
+}
+
+QString TAppConfig::GetPrivateDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Trevalonics/Skyrandel Viewer");
+}
+
+QString TAppConfig::ForcePrivateDir()
+{
+    const QString dir = GetPrivateDir();
+    if (!QDir().mkpath(dir))
+        throw trv::EInOutError(QStringLiteral("Cannot create the folder \"%1\"").arg(dir));
+    // The folder holds the saved sign-in: only its owner may look inside.
+    if (!QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        throw trv::EInOutError(QStringLiteral("Cannot restrict the folder \"%1\" to its owner").arg(dir));
+    return dir;
+}
+
+QString TAppConfig::GetConfigFileName()
+{
+    return GetPrivateDir() + QStringLiteral("/config.xml");
+}
+
+QString TAppConfig::GetPlacesFileName()
+{
+    return ForcePrivateDir() + QStringLiteral("/MyPlaces.xml");
+}
+
+QString TAppConfig::GetResourceFileName(const QString& FileName)
+{
+    QString name = FileName;
+    name.replace(u'\\', u'/');
+    return GetWorkingPath() + QStringLiteral("Resources/") + name;
+}
+
+QStringList TAppConfig::GetPlaceNamesFileNames(const QString& CountryCode)
+{
+    return {GetResourceFileName(QStringLiteral("placenames/") + CountryCode + QStringLiteral(".xml")),
+            GetResourceFileName(QStringLiteral("placenames/") + CountryCode + QStringLiteral(".shp"))};
+}
+
+QString TAppConfig::GetInstallSettingsFileName()
+{
+    if (!State().InstallSettingsFileName.isEmpty())
+        return State().InstallSettingsFileName;
+    const QString env = qEnvironmentVariable("FORECASTDESK_INSTALL_SETTINGS");
+    if (!env.isEmpty())
+        return env;
+    return GetResourceFileName(QStringLiteral("install.xml"));
+}
+
+void TAppConfig::SetInstallSettingsFileName(const QString& FileName)
+{
+    State().InstallSettingsFileName = FileName;
+    State().InstallSettings.reset();
+}
+
+const TInstallSettings& TAppConfig::InstallSettings()
+{
+    TConfigState& s = State();
+    if (!s.InstallSettings)
+        s.InstallSettings = TInstallSettings::LoadFromFile(GetInstallSettingsFileName());
+    return *s.InstallSettings;
+}
+
+} // namespace skv

@@ -1,0 +1,94 @@
+#pragma once
+
+// The viewer's shared state. Views change it (mostly through the controller)
+// and subscribe to its change events; they never call each other.
+
+#include "nrkMappingTypes.h"
+#include "skSKViewerService.h"
+#include "skvOpenedShapeFile.h"
+#include "trvEventList.h"
+
+#include <QString>
+#include <memory>
+
+namespace sk {
+class TBasePkgLocalStore;
+}
+
+namespace skv {
+
+class TAppModel;
+class TPackageSource;
+
+// Subscribers run in subscription order; one that raises is skipped and the
+// rest still run.
+using TAppModelEventList = trv::TEventList<TAppModel*>;
+
+// What the map's custom mouse mode does.
+enum TCustomMode
+{
+    csmAddPlace,
+    csmInfo
+};
+
+class TAppModel
+{
+public:
+    // BasePkgStoreDir: the base-data store's folder, "BasePkgLocalStore" of
+    // the per-user folder unless given.
+    explicit TAppModel(const QString& BasePkgStoreDir = QString());
+    ~TAppModel();
+    TAppModel(const TAppModel&) = delete;
+    TAppModel& operator=(const TAppModel&) = delete;
+
+    const gpn::TMapPoint& MapPt() const { return FMapPt; }
+    void SetMapPt(const gpn::TMapPoint& Value);
+    // The controller's; the model only refers to it.
+    TPackageSource* PackageSource() const { return FPackageSource; }
+    // Another source first deletes the opened shapefiles (the model's own
+    // first subscriber), then tells the views.
+    void SetPackageSource(TPackageSource* Value);
+    bool ShowPlaceNames() const { return FShowPlaceNames; }
+    void SetShowPlaceNames(bool Value);
+    bool ShowPins() const { return FShowPins; }
+    void SetShowPins(bool Value);
+    bool IsUpdateAvailable() const { return FIsUpdateAvailable; }
+    void SetIsUpdateAvailable(bool Value);
+    TCustomMode CustomMode() const { return FCustomMode; }
+    void SetCustomMode(TCustomMode Value) { FCustomMode = Value; }
+    const QString& SelectedPlacesGroup() const { return FSelectedPlacesGroup; }
+    void SetSelectedPlacesGroup(const QString& Value) { FSelectedPlacesGroup = Value; }
+
+    TOpenedShpFileList& OpenedShapeFiles() { return *FOpenedShapeFiles; }
+    sk::TSKViewerServiceState& ServiceState() { return *FServiceState; }
+    sk::TBasePkgLocalStore& BasePkgLocalStore() { return *FBasePkgLocalStore; }
+
+    TAppModelEventList& OnMapPtChanged() { return FOnMapPtChanged; }
+    TAppModelEventList& OnPackageSourceChanged() { return FOnPackageSourceChanged; }
+    TAppModelEventList& OnShowPlaceNamesChanged() { return FOnShowPlaceNamesChanged; }
+    TAppModelEventList& OnShowPinsChanged() { return FOnShowPinsChanged; }
+    // Raised by the controller when the map tool or the navigation
+    // synchronisation changes.
+    TAppModelEventList& OnMapToolChanged() { return FOnMapToolChanged; }
+    TAppModelEventList& OnIsUpdateAvailableChanged() { return FOnIsUpdateAvailableChanged; }
+
+private:
+    gpn::TMapPoint FMapPt;
+    TPackageSource* FPackageSource = nullptr;
+    TAppModelEventList FOnMapPtChanged{trv::epSwallow};
+    TAppModelEventList FOnPackageSourceChanged{trv::epSwallow};
+    TAppModelEventList FOnShowPlaceNamesChanged{trv::epSwallow};
+    TAppModelEventList FOnShowPinsChanged{trv::epSwallow};
+    TAppModelEventList FOnMapToolChanged{trv::epSwallow};
+    TCustomMode FCustomMode = csmAddPlace;
+    bool FShowPlaceNames = false;
+    std::unique_ptr<TOpenedShpFileList> FOpenedShapeFiles;
+    bool FIsUpdateAvailable = false;
+    TAppModelEventList FOnIsUpdateAvailableChanged{trv::epSwallow};
+    QString FSelectedPlacesGroup;
+    std::unique_ptr<sk::TSKViewerServiceState> FServiceState;
+    std::unique_ptr<sk::TBasePkgLocalStore> FBasePkgLocalStore;
+    bool FShowPins = true;
+};
+
+} // namespace skv

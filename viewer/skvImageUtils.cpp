@@ -1,0 +1,35 @@
+#include "skvImageUtils.h"
+
+#include "gpnInterpolateImageCreator.h"
+#include "idlbIdrisiImages.h"
+#include "skvSkyrandelPackage.h"
+#include "trvSysUtils.h"
+
+namespace skv {
+
+int32_t ClampMonthIndex(int32_t MonthIndex, int32_t Count, const QString& VarName)
+{
+    if (Count <= 0)
+        throw trv::EArgumentOutOfRangeException(
+            QStringLiteral("The variable \"%1\" has no months").arg(VarName));
+    if (MonthIndex < 0)
+        throw trv::EArgumentOutOfRangeException(
+            QStringLiteral("Month index %1 is outside the month list of \"%2\"")
+                .arg(MonthIndex)
+                .arg(VarName));
+    return std::min(MonthIndex, Count - 1);
+}
+
+std::unique_ptr<idl::TAbstractImage> CreateMonthImage(sk::TSkyrandelPackage& Package, const QString& VarName,
+                                                      int32_t MonthIndex, bool UseCache)
+{
+    sk::TSharedSingleArray lats;
+    sk::TSharedSingleArray lons;
+    Package.ReadVarGrid(VarName, lats, lons);
+    const trv::TIntegerArray months = Package.GetMonths(VarName);
+    const int32_t month = months[size_t(ClampMonthIndex(MonthIndex, int32_t(months.size()), VarName))];
+    const sk::TSharedSingleArray data = Package.ReadMonthData(VarName, month, UseCache);
+    return gpn::InterpolateAndCreateImageFromGrid(*lats, *lons, *data, -9999.0f, true);
+}
+
+} // namespace skv

@@ -1,0 +1,94 @@
+#pragma once
+
+// The shapefiles the user laid over the maps, and the list that owns them.
+
+#include "trvColor.h"
+#include "trvEventList.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace trv {
+class TShpFile;
+}
+
+namespace skv {
+
+class TOpenedShpFile;
+class TOpenedShpFileList;
+
+// Sender, the name of the property that changed.
+using TOpenedShpFileChangedEvent = std::function<void(TOpenedShpFile* Sender, const QString& PropName)>;
+// Added, removed and item-changed events of the list: subscribers run in
+// order; one that raises does not stop the others.
+using TOpenedShapeFileItemEventList = trv::TEventList<TOpenedShpFileList*, TOpenedShpFile*>;
+
+class TOpenedShpFile
+{
+public:
+    TOpenedShpFile(QString ShpFileName, QString Projection, std::unique_ptr<trv::TShpFile> ShpFile);
+    ~TOpenedShpFile();
+
+    const QString& ShpFileName() const { return FShpFileName; }
+    const trv::TShpFile* ShpFile() const { return FShpFile.get(); }
+    const QString& Projection() const { return FProjection; }
+    const QString& ShpLabel() const { return FShpLabel; }
+    void SetShpLabel(const QString& Value);
+    trv::TColor ShpColor() const { return FShpColor; }
+    void SetShpColor(trv::TColor Value);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+
+    // Set by the owning list.
+    void SetOnChanged(TOpenedShpFileChangedEvent Value) { FOnChanged = std::move(Value); }
+
+private:
+    void Changed(const QString& PropName);
+
+    QString FShpFileName;
+    QString FProjection;
+    std::unique_ptr<trv::TShpFile> FShpFile;
+    QString FShpLabel;
+    trv::TColor FShpColor = trv::TColor(0);
+    bool FVisible = true;
+    TOpenedShpFileChangedEvent FOnChanged;
+};
+
+class TOpenedShpFileList
+{
+public:
+    TOpenedShpFileList();
+    ~TOpenedShpFileList();
+    TOpenedShpFileList(const TOpenedShpFileList&) = delete;
+    TOpenedShpFileList& operator=(const TOpenedShpFileList&) = delete;
+
+    // Loads the shapes ("NZGD2000" or "D_NZGD_2000" converts New Zealand grid
+    // coordinates to degrees; anything else keeps them) and appends the
+    // entry. A file that cannot be read raises and nothing is added.
+    TOpenedShpFile* Open(const QString& ShpFileName, const QString& ShpLabel, const QString& Projection,
+                         trv::TColor ShpColor);
+    // Appends; OnAdded runs once the entry is in the list.
+    TOpenedShpFile* Add(std::unique_ptr<TOpenedShpFile> Item);
+    // OnRemoved runs after the entry has left the list, while it still exists.
+    void Delete(int Index);
+    std::unique_ptr<TOpenedShpFile> Extract(int Index);
+    // Deletes the entries one by one from the front.
+    void Clear();
+
+    int Count() const { return int(FItems.size()); }
+    TOpenedShpFile* Item(int Index) const;
+    int IndexOf(const TOpenedShpFile* Item) const;
+
+    TOpenedShapeFileItemEventList& OnAdded() { return FOnAdded; }
+    TOpenedShapeFileItemEventList& OnRemoved() { return FOnRemoved; }
+    TOpenedShapeFileItemEventList& OnItemChanged() { return FOnItemChanged; }
+
+private:
+    TOpenedShapeFileItemEventList FOnAdded{trv::epSwallow};
+    TOpenedShapeFileItemEventList FOnRemoved{trv::epSwallow};
+    TOpenedShapeFileItemEventList FOnItemChanged{trv::epSwallow};
+    std::vector<std::unique_ptr<TOpenedShpFile>> FItems;
+};
+
+} // namespace skv

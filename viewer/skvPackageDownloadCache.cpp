@@ -1,0 +1,64 @@
+#include "skvPackageDownloadCache.h"
+
+#include "skSafePath.h"
+#include "skvAppConfig.h"
+#include "trvSysUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace skv {
+
+TPackageDownloadCache::TPackageDownloadCache(QString CacheDir)
+    : FCacheDir(CacheDir.isEmpty() ? TAppConfig::ForcePrivateDir() + QStringLiteral("/DownloadCache")
+                                   : std::move(CacheDir))
+{
+    if (!QDir().mkpath(FCacheDir))
+        throw trv::EInOutError(
+            QStringLiteral("Cannot create the download cache folder \"%1\"").arg(FCacheDir));
+}
+
+bool TPackageDownloadCache::Exists(const QString& CountryCode, const QString& ForecastID, int32_t Level) const
+{
+    return QFileInfo(GetFileName(CountryCode, ForecastID, Level)).isFile();
+}
+
+QString TPackageDownloadCache::GetFileName(const QString& CountryCode, const QString& ForecastID,
+                                           int32_t Level) const
+{
+    sk::CheckNameElement(CountryCode, QStringLiteral("Country code"));
+    sk::CheckNameElement(ForecastID, QStringLiteral("Forecast identifier"));
+    return sk::JoinInside(FCacheDir,
+                          QString::asprintf("_ci_%s_%s_%d.cachedskpkg", qUtf8Printable(CountryCode),
+                                            qUtf8Printable(ForecastID), Level),
+                          QStringLiteral("Cache file name"));
+}
+
+QString TPackageDownloadCache::Save(const QString& CountryCode, const QString& ForecastID, int32_t Level,
+                                    const trv::TByteArray& Data) const
+{
+    const QString fileName = GetFileName(CountryCode, ForecastID, Level);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw trv::EFCreateError(
+            QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, file.errorString()));
+    if (file.write(reinterpret_cast<const char*>(Data.data()), qint64(Data.size())) != qint64(Data.size()) ||
+        !file.commit())
+        throw trv::EFCreateError(
+            QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
+    return fileName;
+}
+
+void TPackageDownloadCache::Clear() const
+{
+    const QDir dir(FCacheDir);
+    if (!dir.exists())
+        return;
+    const QStringList files =
+        dir.entryList({QStringLiteral("*.cachedskpkg")}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : files)
+        QFile::remove(dir.filePath(name));
+}
+
+} // namespace skv

@@ -1,0 +1,105 @@
+#include "skvPackageSource.h"
+
+#include "skVarTypes.h"
+#include "skvBasePkgLocalStore.h"
+#include "skvPackageImageProvider.h"
+#include "skvSkyrandelPackage.h"
+#include "trvSysUtils.h"
+
+namespace skv {
+
+TPackageSource::TPackageSource() = default;
+TPackageSource::~TPackageSource() = default;
+
+void TPackageSource::Open(const QString& FileName, const sk::TBasePkgLocalStore* BasePkgLS)
+{
+    if (!IsEmpty())
+        throw trv::EInvalidOperation(QStringLiteral("PackageSource has already been loaded"));
+    // Everything is opened first and kept only when all of it succeeded.
+    std::unique_ptr<sk::TSkyrandelPackage> package = sk::TSkyrandelPackage::OpenPackage(FileName);
+    std::unique_ptr<sk::TBasePkg> basePkg;
+    if (BasePkgLS)
+        basePkg = BasePkgLS->Open(package->Info()->CountryCode);
+    std::unique_ptr<sk::TSkyrandelPackage> historical;
+    std::unique_ptr<sk::TSkyrandelPackage> forecast;
+    if (package->Info()->ForecastID.IsCLM) {
+        historical = std::move(package);
+    } else {
+        forecast = std::move(package);
+        if (basePkg && basePkg->HasHistorical())
+            historical = sk::TSkyrandelPackage::OpenPackage(basePkg->HistoricalFileName());
+    }
+    FBasePkg = std::move(basePkg);
+    FForecast = std::move(forecast);
+    FHistorical = std::move(historical);
+}
+
+void TPackageSource::SetHistorical(std::unique_ptr<sk::TSkyrandelPackage> Value)
+{
+    FHistorical = std::move(Value);
+}
+
+void TPackageSource::SetForecast(std::unique_ptr<sk::TSkyrandelPackage> Value)
+{
+    FForecast = std::move(Value);
+}
+
+sk::TSkyrandelPackage* TPackageSource::DefaultPackage() const
+{
+    return FForecast ? FForecast.get() : FHistorical.get();
+}
+
+QString TPackageSource::CountryCode() const
+{
+    const sk::TSkyrandelPackage* package = DefaultPackage();
+    return package && package->Info() ? package->Info()->CountryCode : QString();
+}
+
+sk::TSkyrandelPackage* TPackageSource::GetPackage(TForecastPackageType PkgType) const
+{
+    switch (PkgType) {
+    case ssForecast:
+        return FForecast.get();
+    case ssHistorical:
+        return FHistorical.get();
+    case ssDataLayer:
+        break;
+    }
+    return nullptr;
+}
+
+IImageProviderPtr TPackageSource::GetImageProvider(TForecastPackageType PkgType) const
+{
+    if (PkgType == ssDataLayer)
+        return nullptr;
+    return std::make_shared<TPackageImageProvider>(GetPackage(PkgType));
+}
+
+QStringList TPackageSource::GetVars() const
+{
+    const sk::TSkyrandelPackage* package = DefaultPackage();
+    return package && package->Info() ? package->Info()->Vars : QStringList();
+}
+
+QString TPackageSource::GetPackageVarName(TForecastPackageType PkgType, const QString& VarName,
+                                          const sk::TSkVarTypes& Types)
+{
+    const sk::TSkVarType* type = nullptr;
+    if (PkgType == ssForecast)
+        type = Types.GetVarType(VarName);
+    else if (PkgType == ssHistorical)
+        type = Types.GetHistoricalVarType(VarName);
+    return type ? type->ID() : QString();
+}
+
+trv::TIntegerArray TPackageSource::GetMonths(TForecastPackageType PkgType, const QString& VarName,
+                                             const sk::TSkVarTypes& Types) const
+{
+    sk::TSkyrandelPackage* package = GetPackage(PkgType);
+    const QString name = GetPackageVarName(PkgType, VarName, Types);
+    if (!package || name.isEmpty() || !package->HasVar(name))
+        return {};
+    return package->GetMonths(name);
+}
+
+} // namespace skv

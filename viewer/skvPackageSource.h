@@ -1,0 +1,74 @@
+#pragma once
+
+// What the viewer has open: a forecast package, the country's climatology
+// package from the base-data store, and the country's base data.
+
+#include "skvImageProvider.h"
+#include "trvType.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace sk {
+class TSkyrandelPackage;
+class TBasePkg;
+class TBasePkgLocalStore;
+class TSkVarTypes;
+} // namespace sk
+
+namespace skv {
+
+enum TForecastPackageType
+{
+    ssForecast,
+    ssHistorical,
+    ssDataLayer
+};
+
+class TPackageSource
+{
+public:
+    TPackageSource();
+    ~TPackageSource();
+    TPackageSource(const TPackageSource&) = delete;
+    TPackageSource& operator=(const TPackageSource&) = delete;
+
+    // Opens the package; a forecast package brings the climatology package
+    // of its country's base data when the store (may be null) holds one.
+    // A second Open raises EInvalidOperation "PackageSource has already been
+    // loaded"; any failure leaves the source empty.
+    void Open(const QString& FileName, const sk::TBasePkgLocalStore* BasePkgLS);
+
+    sk::TSkyrandelPackage* Historical() const { return FHistorical.get(); }
+    void SetHistorical(std::unique_ptr<sk::TSkyrandelPackage> Value);
+    sk::TSkyrandelPackage* Forecast() const { return FForecast.get(); }
+    void SetForecast(std::unique_ptr<sk::TSkyrandelPackage> Value);
+    // The forecast package, else the climatology package.
+    sk::TSkyrandelPackage* DefaultPackage() const;
+    const sk::TBasePkg* BasePkg() const { return FBasePkg.get(); }
+    QString CountryCode() const;
+
+    sk::TSkyrandelPackage* GetPackage(TForecastPackageType PkgType) const;
+    // None for data layers.
+    IImageProviderPtr GetImageProvider(TForecastPackageType PkgType) const;
+    QStringList GetVars() const;
+    bool IsEmpty() const { return !FForecast && !FHistorical; }
+
+    // The name under which the package of PkgType holds the variable a panel
+    // shows: the identifier of VarName's type, for climatology the identifier
+    // of its historical type. Empty when no type is known or for data layers.
+    static QString GetPackageVarName(TForecastPackageType PkgType, const QString& VarName,
+                                     const sk::TSkVarTypes& Types);
+    // The calendar months of that variable in the package of PkgType, in file
+    // order; empty when the package or the variable is missing.
+    trv::TIntegerArray GetMonths(TForecastPackageType PkgType, const QString& VarName,
+                                 const sk::TSkVarTypes& Types) const;
+
+private:
+    std::unique_ptr<sk::TSkyrandelPackage> FHistorical;
+    std::unique_ptr<sk::TSkyrandelPackage> FForecast;
+    std::unique_ptr<sk::TBasePkg> FBasePkg;
+};
+
+} // namespace skv

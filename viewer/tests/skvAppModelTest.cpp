@@ -1,0 +1,207 @@
+#include "skvAppModel.h"
+#include "TestSupport.h"
+#include "skTestHelpers.h"
+#include "skvBasePkgLocalStore.h"
+#include "skvForecastPanelModel.h"
+#include "skvOpenedShapeFile.h"
+#include "skvPackageSource.h"
+#include "trvShapeFile.h"
+
+#include <QDir>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace skv;
+
+namespace {
+
+QString StoreDir(const char* Name)
+{
+    const QString dir = trvtest::UserHome() + QStringLiteral("/model-stores/") + QLatin1String(Name);
+    QDir(dir).removeRecursively();
+    return dir;
+}
+
+QString SampleShapeFile()
+{
+    return sktest::SampleDataDir() + QStringLiteral("/base/NZ/shp/coastline.shp");
+}
+
+QString ClimatologyPackage()
+{
+    return sktest::SampleDataDir() + QStringLiteral("/base/NZ/clm.skpkg");
+}
+
+} // namespace
+
+TEST(AppModel, StartsWithItsDefaults)
+{
+    TAppModel model(StoreDir("defaults"));
+    EXPECT_EQ(model.PackageSource(), nullptr);
+    EXPECT_TRUE(model.ShowPins());
+    EXPECT_FALSE(model.ShowPlaceNames());
+    EXPECT_FALSE(model.IsUpdateAvailable());
+    EXPECT_EQ(model.CustomMode(), csmAddPlace);
+    EXPECT_EQ(model.OpenedShapeFiles().Count(), 0);
+    EXPECT_EQ(model.ServiceState().UserInfo(), nullptr);
+    EXPECT_EQ(model.BasePkgLocalStore().Path(), StoreDir("defaults"));
+}
+
+// Each setter notifies its own list once per change and never for the value
+// it already has.
+TEST(AppModel, SettersNotifyOnlyOnAChange)
+{
+    TAppModel model(StoreDir("setters"));
+    QStringList log;
+    model.OnMapPtChanged().Add([&](TAppModel* m) {
+        EXPECT_EQ(m, &model);
+        log << QStringLiteral("map %1").arg(m->MapPt().ToString());
+    });
+    model.OnShowPinsChanged().Add([&](TAppModel* m) { log << QStringLiteral("pins %1").arg(m->ShowPins()); });
+    model.OnShowPlaceNamesChanged().Add(
+        [&](TAppModel* m) { log << QStringLiteral("names %1").arg(m->ShowPlaceNames()); });
+    model.OnIsUpdateAvailableChanged().Add(
+        [&](TAppModel* m) { log << QStringLiteral("update %1").arg(m->IsUpdateAvailable()); });
+
+    model.SetShowPins(true); // already on
+    model.SetShowPins(false);
+    model.SetShowPins(false);
+    model.SetShowPlaceNames(false); // already off
+    model.SetShowPlaceNames(true);
+    model.SetIsUpdateAvailable(true);
+    model.SetIsUpdateAvailable(true);
+    model.SetMapPt(gpn::TMapPoint(174.5L, -41.25L));
+    model.SetMapPt(gpn::TMapPoint(174.5L, -41.25L));
+    model.SetMapPt(gpn::TMapPoint(0, 0));
+    EXPECT_EQ(log,
+              QStringList({"pins 0", "names 1", "update 1", "map 174.500, -41.250", "map 0.000, 0.000"}));
+}
+
+TEST(AppModel, AFailingSubscriberDoesNotStopTheOthers)
+{
+    TAppModel model(StoreDir("failing"));
+    QStringList log;
+    model.OnShowPinsChanged().Add([&](TAppModel*) { log << QStringLiteral("first"); });
+    model.OnShowPinsChanged().Add([&](TAppModel*) {
+        log << QStringLiteral("raises");
+        throw std::runtime_error("view failed");
+    });
+    model.OnShowPinsChanged().Add([&](TAppModel*) { log << QStringLiteral("third"); });
+    EXPECT_NO_THROW(model.SetShowPins(false));
+    EXPECT_EQ(log, QStringList({"first", "raises", "third"}));
+    EXPECT_FALSE(model.ShowPins());
+}
+
+// Opening another package deletes the opened shapefiles, each removal
+// announced, before any view hears of the new package.
+TEST(AppModel, AnotherPackageClearsTheShapefilesFirst)
+{
+    TAppModel model(StoreDir("shapes"));
+    TOpenedShpFileList& shapes = model.OpenedShapeFiles();
+    QStringList log;
+    shapes.OnRemoved().Add([&](TOpenedShpFileList* list, TOpenedShpFile* item) {
+        // Gone from the list, still whole.
+        EXPECT_EQ(list->IndexOf(item), -1);
+        EXPECT_NE(item->ShpFile(), nullptr);
+        log << QStringLiteral("removed ") + item->ShpLabel();
+    });
+    model.OnPackageSourceChanged().Add([&](TAppModel* m) {
+        log << QStringLiteral("view 1 sees %1 shapefiles").arg(m->OpenedShapeFiles().Count());
+    });
+    model.OnPackageSourceChanged().Add([&](TAppModel* m) {
+        log << QStringLiteral("view 2 sees source %1")
+                   .arg(m->PackageSource() ? m->PackageSource()->CountryCode() : QStringLiteral("none"));
+    });
+
+    shapes.Open(SampleShapeFile(), QStringLiteral("coast"), QStringLiteral("WGS84"), trv::TColor(0x0000FF));
+    shapes.Open(SampleShapeFile(), QStringLiteral("coast 2"), QStringLiteral("WGS84"), trv::TColor(0x00FF00));
+    ASSERT_EQ(shapes.Count(), 2);
+
+    TPackageSource source;
+    source.Open(ClimatologyPackage(), nullptr);
+    model.SetSelectedPlacesGroup(QStringLiteral("Farms"));
+    model.SetPackageSource(&source);
+    EXPECT_EQ(log, QStringList({"removed coast", "removed coast 2", "view 1 sees 0 shapefiles",
+                                "view 2 sees source NZ"}));
+    EXPECT_EQ(model.SelectedPlacesGroup(), QString());
+
+    log.clear();
+    model.SetPackageSource(&source); // the same source: nothing
+    EXPECT_TRUE(log.isEmpty());
+    model.SetPackageSource(nullptr);
+    EXPECT_EQ(log, QStringList({"view 1 sees 0 shapefiles", "view 2 sees source none"}));
+}
+
+TEST(OpenedShpFileList, EventsOfAddingChangingAndRemoving)
+{
+    TOpenedShpFileList list;
+    QStringList log;
+    list.OnAdded().Add([&](TOpenedShpFileList* l, TOpenedShpFile* item) {
+        log << QStringLiteral("added %1 at %2").arg(item->ShpLabel()).arg(l->IndexOf(item));
+    });
+    list.OnItemChanged().Add([&](TOpenedShpFileList*, TOpenedShpFile* item) {
+        log << QStringLiteral("changed %1 %2 %3")
+                   .arg(item->ShpLabel())
+                   .arg(trv::ColorValue(item->ShpColor()))
+                   .arg(item->Visible());
+    });
+    list.OnRemoved().Add([&](TOpenedShpFileList*, TOpenedShpFile* item) {
+        log << QStringLiteral("removed ") + item->ShpLabel();
+    });
+
+    TOpenedShpFile* a =
+        list.Open(SampleShapeFile(), QStringLiteral("a"), QStringLiteral("WGS84"), trv::TColor(1));
+    EXPECT_EQ(a->ShpFileName(), SampleShapeFile());
+    EXPECT_EQ(a->Projection(), QStringLiteral("WGS84"));
+    EXPECT_TRUE(a->Visible());
+    a->SetShpColor(trv::TColor(1)); // unchanged: no event
+    a->SetShpColor(trv::TColor(2));
+    a->SetVisible(false);
+    a->SetShpLabel(QStringLiteral("b"));
+    std::unique_ptr<TOpenedShpFile> out = list.Extract(0);
+    out->SetVisible(true); // no longer in the list: no event
+    EXPECT_EQ(log,
+              QStringList({"added a at 0", "changed a 2 1", "changed a 2 0", "changed b 2 0", "removed b"}));
+
+    const QString missing = trvtest::UserHome() + QStringLiteral("/missing.shp");
+    EXPECT_FALSE(trvtest::MessageOf([&] {
+                     list.Open(missing, QStringLiteral("x"), QStringLiteral("WGS84"), trv::TColor(0));
+                 }).isEmpty());
+    EXPECT_EQ(list.Count(), 0);
+}
+
+// A NZGD2000 file is converted to degrees while it is read.
+TEST(OpenedShpFileList, TheProjectionChoosesTheConversion)
+{
+    TOpenedShpFileList list;
+    const QString nztm = sktest::SampleDataDir() + QStringLiteral("/base/NZ/shp/islands_nztm.shp");
+    const TOpenedShpFile* raw =
+        list.Open(nztm, QStringLiteral("raw"), QStringLiteral("WGS84"), trv::TColor(0));
+    const TOpenedShpFile* deg =
+        list.Open(nztm, QStringLiteral("deg"), QStringLiteral("NZGD2000"), trv::TColor(0));
+    EXPECT_GT(raw->ShpFile()->MaxX(), 1000000.0); // metres
+    EXPECT_GT(deg->ShpFile()->MinX(), 165.0);
+    EXPECT_LT(deg->ShpFile()->MaxX(), 180.0);
+    EXPECT_LT(deg->ShpFile()->MaxY(), -33.0);
+}
+
+TEST(ForecastPanelModel, NotifyUpdatedStopsAtAFailingSubscriber)
+{
+    TForecastPanelModel panel;
+    EXPECT_EQ(panel.SelectedMonthIndex(), 0);
+    EXPECT_EQ(panel.SelectedSource(), ssForecast);
+    EXPECT_EQ(panel.Map(), nullptr);
+    QStringList log;
+    panel.OnUpdated().Add([&](TForecastPanelModel* p) {
+        log << QStringLiteral("first %1 %2").arg(p->VarName()).arg(p->SelectedMonthIndex());
+    });
+    panel.OnUpdated().Add([&](TForecastPanelModel*) {
+        log << QStringLiteral("raises");
+        throw trv::Exception(QStringLiteral("panel failed"));
+    });
+    panel.OnUpdated().Add([&](TForecastPanelModel*) { log << QStringLiteral("never"); });
+    panel.SetVarName(QStringLiteral("precip"));
+    panel.SetSelectedMonthIndex(3);
+    EXPECT_EQ(trvtest::MessageOf([&] { panel.NotifyUpdated(); }), QStringLiteral("panel failed"));
+    EXPECT_EQ(log, QStringList({"first precip 3", "raises"}));
+}

@@ -1,0 +1,231 @@
+#include "skvSavedLoginInfo.h"
+#include "TestSupport.h"
+#include "skSafePath.h"
+#include "skvPackageDownloadCache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace skv;
+
+namespace {
+
+const trv::TByteArray Key{0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87,
+                          0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F};
+
+QByteArray ReadAll(const QString& FileName)
+{
+    QFile file(FileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& FileName, const QByteArray& Data)
+{
+    QFile file(FileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(Data);
+}
+
+unsigned ModeOf(const QString& Path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(Path).constData(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0xFFFFu;
+}
+
+class SavedLoginInfo : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FDir = trvtest::UserHome() + QStringLiteral("/signin-") +
+               QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        QDir(FDir).removeRecursively();
+        FFile = FDir + QStringLiteral("/sinfo.dat");
+    }
+    QString FDir;
+    QString FFile;
+};
+
+} // namespace
+
+TEST_F(SavedLoginInfo, ReadsBackAndTheOpensslCommandDeciphersIt)
+{
+    TSavedLoginInfo info(Key, FFile);
+    EXPECT_FALSE(info.Exists());
+    info.SetUsername(QStringLiteral("jörg@example.com"));
+    info.SetPassword(QStringLiteral("pa55 wörd"));
+    info.Save();
+    ASSERT_TRUE(info.Exists());
+    EXPECT_EQ(ModeOf(FFile), 0600u);
+    EXPECT_EQ(ModeOf(FDir), 0700u);
+
+    TSavedLoginInfo back(Key, FFile);
+    back.Load();
+    EXPECT_EQ(back.Username(), QStringLiteral("jörg@example.com"));
+    EXPECT_EQ(back.Password(), QStringLiteral("pa55 wörd"));
+
+    // The file is the vector, then plain AES-128-CBC with zero padding.
+    const QByteArray file = ReadAll(FFile);
+    ASSERT_GT(file.size(), 16);
+    ASSERT_EQ((file.size() - 16) % 16, 0);
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-aes-128-cbc"),
+                   QStringLiteral("-nopad"), QStringLiteral("-K"),
+                   QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(Key.data()), 16).toHex()),
+                   QStringLiteral("-iv"), QString::fromLatin1(file.left(16).toHex())});
+    ASSERT_TRUE(openssl.waitForStarted(10000));
+    openssl.write(file.mid(16));
+    openssl.closeWriteChannel();
+    ASSERT_TRUE(openssl.waitForFinished(10000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().constData();
+    const QByteArray plain = openssl.readAllStandardOutput();
+    const QByteArray user = QStringLiteral("jörg@example.com").toUtf8();
+    const QByteArray password = QStringLiteral("pa55 wörd").toUtf8();
+    ASSERT_EQ(plain.size(), file.size() - 16);
+    EXPECT_EQ(qFromLittleEndian<qint32>(plain.constData()), user.size());
+    EXPECT_EQ(qFromLittleEndian<qint32>(plain.constData() + 4), password.size());
+    EXPECT_EQ(plain.mid(8, user.size()), user);
+    EXPECT_EQ(plain.mid(8 + user.size(), password.size()), password);
+    EXPECT_EQ(plain.mid(8 + user.size() + password.size()),
+              QByteArray(plain.size() - 8 - user.size() - password.size(), '\0'));
+}
+
+TEST_F(SavedLoginInfo, EachSaveTakesANewVector)
+{
+    TSavedLoginInfo info(Key, FFile);
+    info.SetUsername(QStringLiteral("a"));
+    info.SetPassword(QStringLiteral("b"));
+    info.Save();
+    const QByteArray first = ReadAll(FFile);
+    info.Save();
+    const QByteArray second = ReadAll(FFile);
+    EXPECT_NE(first.left(16), second.left(16));
+    EXPECT_NE(first, second);
+    info.Load();
+    EXPECT_EQ(info.Username(), QStringLiteral("a"));
+    EXPECT_EQ(info.Password(), QStringLiteral("b"));
+}
+
+TEST_F(SavedLoginInfo, EmptyFieldsMakeA32ByteFile)
+{
+    TSavedLoginInfo info(Key, FFile);
+    info.Save();
+    EXPECT_EQ(ReadAll(FFile).size(), 32);
+    info.SetUsername(QStringLiteral("left over"));
+    info.Load();
+    EXPECT_EQ(info.Username(), QString());
+    EXPECT_EQ(info.Password(), QString());
+}
+
+TEST_F(SavedLoginInfo, UnreadableFilesReadAsNoSignIn)
+{
+    TSavedLoginInfo writer(Key, FFile);
+    writer.SetUsername(QString(101, u'u')); // 101 UTF-8 bytes: written, but not read back
+    writer.SetPassword(QStringLiteral("p"));
+    writer.Save();
+    const QByteArray tooLong = ReadAll(FFile);
+    writer.SetUsername(QStringLiteral("user"));
+    writer.Save();
+    const QByteArray good = ReadAll(FFile);
+
+    struct Case
+    {
+        const char* What;
+        QByteArray Data;
+        trv::TByteArray Key;
+    };
+    trv::TByteArray otherKey = Key;
+    otherKey[0] ^= 0xFF;
+    const std::vector<Case> cases{
+        {"name of 101 bytes", tooLong, Key},
+        {"exactly 16 bytes", good.left(16), Key},
+        {"empty", QByteArray(), Key},
+        {"another key", good, otherKey},
+        {"truncated record", good.left(16 + 4), Key},
+        {"random bytes", QByteArray(48, '\x5A'), Key},
+    };
+    for (const Case& c : cases) {
+        WriteAll(FFile, c.Data);
+        TSavedLoginInfo info(c.Key, FFile);
+        info.SetUsername(QStringLiteral("stale"));
+        info.SetPassword(QStringLiteral("stale"));
+        info.Load();
+        EXPECT_EQ(info.Username(), QString()) << c.What;
+        EXPECT_EQ(info.Password(), QString()) << c.What;
+    }
+}
+
+TEST_F(SavedLoginInfo, DeleteEmptiesAndRemoves)
+{
+    TSavedLoginInfo info(Key, FFile);
+    info.SetUsername(QStringLiteral("u"));
+    info.SetPassword(QStringLiteral("p"));
+    info.Save();
+    info.Delete();
+    EXPECT_FALSE(info.Exists());
+    EXPECT_EQ(info.Username(), QString());
+    EXPECT_EQ(info.Password(), QString());
+    info.Delete(); // no file: nothing to report
+}
+
+TEST_F(SavedLoginInfo, AFailedWriteNamesTheFile)
+{
+    // A folder standing where the file belongs cannot be replaced by a file.
+    ASSERT_TRUE(QDir().mkpath(FFile));
+    TSavedLoginInfo info(Key, FFile);
+    info.SetUsername(QStringLiteral("u"));
+    const QString msg = trvtest::MessageOf([&] { info.Save(); });
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Cannot create file \"") + FFile + QStringLiteral("\": ")))
+        << qPrintable(msg);
+}
+
+TEST(PackageDownloadCache, NamesSavesAndClears)
+{
+    const QString dir = trvtest::UserHome() + QStringLiteral("/cache-test/DownloadCache");
+    QDir(dir).removeRecursively();
+    TPackageDownloadCache cache(dir);
+    EXPECT_TRUE(QDir(dir).exists());
+    EXPECT_EQ(cache.GetFileName(QStringLiteral("NZ"), QStringLiteral("E1.201805"), 3),
+              dir + QStringLiteral("/_ci_NZ_E1.201805_3.cachedskpkg"));
+    EXPECT_FALSE(cache.Exists(QStringLiteral("NZ"), QStringLiteral("E1.201805"), 3));
+
+    const trv::TByteArray data{'P', 'K', 3, 4, 0, 1};
+    const QString name = cache.Save(QStringLiteral("NZ"), QStringLiteral("E1.201805"), 3, data);
+    EXPECT_EQ(name, dir + QStringLiteral("/_ci_NZ_E1.201805_3.cachedskpkg"));
+    EXPECT_TRUE(cache.Exists(QStringLiteral("NZ"), QStringLiteral("E1.201805"), 3));
+    EXPECT_FALSE(cache.Exists(QStringLiteral("NZ"), QStringLiteral("E1.201805"), 2));
+    EXPECT_EQ(ReadAll(name), QByteArray("PK\x03\x04\x00\x01", 6));
+    // Only the finished file is in the folder: no temporary copy stays.
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("_ci_NZ_E1.201805_3.cachedskpkg")});
+
+    WriteAll(dir + QStringLiteral("/keep.txt"), "x");
+    cache.Save(QStringLiteral("AU"), QStringLiteral("E2.201806"), 1, data);
+    cache.Clear();
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.txt")});
+}
+
+TEST(PackageDownloadCache, RefusesNamesThatLeaveTheFolder)
+{
+    TPackageDownloadCache cache(trvtest::UserHome() + QStringLiteral("/cache-test2"));
+    for (const char* code : {"../NZ", "a/b", "", ".."})
+        EXPECT_THROW(cache.GetFileName(QString::fromLatin1(code), QStringLiteral("E1.201805"), 3),
+                     sk::EUnsafeName)
+            << code;
+    EXPECT_THROW(cache.Save(QStringLiteral("NZ"), QStringLiteral("../../x"), 3, {}), sk::EUnsafeName);
+}
+
+TEST(PackageDownloadCache, DefaultsToThePrivateFolder)
+{
+    TPackageDownloadCache cache;
+    EXPECT_TRUE(cache.CacheDir().endsWith(QStringLiteral("/Trevalonics/Skyrandel Viewer/DownloadCache")));
+    EXPECT_TRUE(QDir(cache.CacheDir()).exists());
+    EXPECT_EQ(ModeOf(cache.CacheDir() + QStringLiteral("/..")), 0700u);
+}

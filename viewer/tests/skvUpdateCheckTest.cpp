@@ -1,0 +1,139 @@
+#include "skvUpdateCheck.h"
+#include "TestSupport.h"
+#include "skFakeService.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace skv;
+
+namespace {
+
+struct VersionCase
+{
+    const char* What;
+    QJsonObject Config; // the fake service's settings
+    const char* Program;
+    bool Handled;
+    bool Update;
+};
+
+QJsonObject Version(const char* V)
+{
+    return QJsonObject{{QStringLiteral("version"), QLatin1String(V)}};
+}
+
+QJsonObject Endpoint(const QJsonObject& Options)
+{
+    return QJsonObject{{QStringLiteral("endpoints"), QJsonObject{{QStringLiteral("getversion"), Options}}}};
+}
+
+std::vector<VersionCase> Cases()
+{
+    return {
+        {"newer, numbers compared as numbers", Version("1.2.10.0"), "1.2.9.5", true, true},
+        {"newer build", Version("1.2.9.6"), "1.2.9.5", true, true},
+        {"same", Version("1.2.9.5"), "1.2.9.5", true, false},
+        {"older", Version("1.0.0.0"), "1.2.0.0", true, false},
+        {"older major, newer minor", Version("1.9.0.0"), "2.0.0.0", true, false},
+        {"two parts", Version("1.3"), "1.0.0.0", false, false},
+        {"not a number", Version("1.x.0.0"), "1.0.0.0", false, false},
+        {"another root", Endpoint({{QStringLiteral("body"), QStringLiteral("<ver>9.0.0.0</ver>")}}),
+         "1.0.0.0", false, false},
+        {"not XML", Endpoint({{QStringLiteral("body"), QStringLiteral("<version>9.0.0.0")}}), "1.0.0.0",
+         false, false},
+        {"HTTP error", Endpoint({{QStringLiteral("http_status"), 500}}), "1.0.0.0", false, false},
+        {"connection dropped", Endpoint({{QStringLiteral("drop"), true}}), "1.0.0.0", false, false},
+    };
+}
+
+} // namespace
+
+TEST(UpdateCheck, AgainstTheService)
+{
+    sktest::FakeService service(false);
+    ASSERT_TRUE(service.Running());
+    for (const VersionCase& c : Cases()) {
+        service.SetConfig(c.Config);
+        TUpdateCheck check(service.BaseUrl(), QLatin1String(c.Program));
+        EXPECT_EQ(check.Check(), c.Handled) << c.What;
+        EXPECT_EQ(check.IsUpdateAvailable(), c.Update) << c.What;
+    }
+    const QList<QJsonObject> requests = service.Requests();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.front().value(QStringLiteral("method")).toString(), QStringLiteral("GET"));
+    EXPECT_EQ(requests.front().value(QStringLiteral("path")).toString(),
+              QStringLiteral("/viewer/getversion"));
+}
+
+TEST(UpdateCheck, NoServiceMeansNoUpdate)
+{
+    QString url;
+    {
+        sktest::FakeService service(false);
+        url = service.BaseUrl();
+    }
+    TUpdateCheck check(url, QStringLiteral("1.0.0.0"));
+    EXPECT_FALSE(check.Check());
+    EXPECT_FALSE(check.IsUpdateAvailable());
+}
+
+// The asynchronous check returns at once and answers on the main thread; a
+// failure answers "no update".
+TEST(UpdateCheck, AsynchronousCheckNeverBlocks)
+{
+    sktest::FakeService service(false);
+    ASSERT_TRUE(service.Running());
+    for (const VersionCase& c : Cases()) {
+        QJsonObject config = c.Config;
+        QJsonObject endpoints = config.value(QStringLiteral("endpoints")).toObject();
+        QJsonObject options = endpoints.value(QStringLiteral("getversion")).toObject();
+        options.insert(QStringLiteral("delay"), 0.5);
+        endpoints.insert(QStringLiteral("getversion"), options);
+        config.insert(QStringLiteral("endpoints"), endpoints);
+        service.SetConfig(config);
+
+        QObject owner;
+        std::optional<bool> result;
+        TUpdateCheck check(service.BaseUrl(), QLatin1String(c.Program));
+        QElapsedTimer timer;
+        timer.start();
+        check.CheckAsync([&](bool Update) { result = Update; }, &owner);
+        EXPECT_LT(timer.elapsed(), 300) << c.What;
+        EXPECT_FALSE(result.has_value()) << c.What;
+        ASSERT_TRUE(sktest::WaitFor([&] { return result.has_value(); })) << c.What;
+        EXPECT_EQ(*result, c.Update) << c.What;
+    }
+}
+
+TEST(UpdateCheck, NoAnswerAfterTheOwnerIsGone)
+{
+    sktest::FakeService service(false);
+    service.SetConfig(Endpoint({{QStringLiteral("delay"), 0.3}}));
+    bool called = false;
+    {
+        QObject owner;
+        TUpdateCheck(service.BaseUrl(), QStringLiteral("0.0.0.1"))
+            .CheckAsync([&](bool) { called = true; }, &owner);
+    }
+    // The reply arrives, but nobody is left to hear it.
+    sktest::WaitFor([] { return false; }, 1500);
+    EXPECT_FALSE(called);
+}
+
+TEST(UpdateCheck, TheProgramVersionIsTheBuildsVersion)
+{
+    const QString compiled = TUpdateCheck::CompiledVersion();
+    EXPECT_TRUE(compiled.startsWith(QLatin1String(FORECASTDESK_VERSION))) << qPrintable(compiled);
+    const QStringList parts = compiled.split(u'.');
+    ASSERT_EQ(parts.size(), 4);
+    for (const QString& p : parts) {
+        bool ok = false;
+        p.toInt(&ok);
+        EXPECT_TRUE(ok) << qPrintable(compiled);
+    }
+    EXPECT_EQ(TUpdateCheck(QStringLiteral("http://127.0.0.1:1")).ProgramVersion(), compiled);
+}
