@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "gpnBaseShapeLayer.h"
 #include "gpnTestMap.h"
 
@@ -9,8 +10,9 @@
 #include <mutex>
 
 using namespace gpn;
-using gpntest::PumpFor;
-using gpntest::PumpUntil;
+using trvtest::PumpFor;
+using trvtest::PumpUntil;
+using namespace std::chrono_literals;
 using gpntest::TTestMap;
 
 namespace {
@@ -222,7 +224,7 @@ TEST(BufferedMapLayer, AStaleRenderIsNeverInstalled)
         for (const int Index : OldFirst ? std::vector<int>{0, 1} : std::vector<int>{1, 0}) {
             F.Probe->OpenGate(Index);
             ASSERT_TRUE(F.Probe->WaitFinished(Index));
-            PumpFor(30);
+            PumpFor(30ms);
         }
         EXPECT_TRUE(F.Probe->SawStop(0));
         EXPECT_FALSE(F.Probe->SawStop(1));
@@ -242,7 +244,7 @@ TEST(BufferedMapLayer, ARenderCancelledAfterItHandedOverIsDropped)
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     F.Map.Viewport->SetTranslation(QPoint(0, 7));
     F.Map.Paint(*F.Layer);
-    PumpFor(50);
+    PumpFor(50ms);
     EXPECT_EQ(F.Layer->BufferedBitmap(), nullptr);
     EXPECT_TRUE(F.Layer->IsRendering());
     F.Probe->OpenGate(1);
@@ -297,7 +299,7 @@ TEST(BufferedMapLayer, ColourAndContentChangesCancelTheRunningRender)
         EXPECT_FALSE(F.Layer->IsRendering());
         F.Probe->OpenGate(1);
         ASSERT_TRUE(F.Probe->WaitFinished(1));
-        PumpFor(50);
+        PumpFor(50ms);
         EXPECT_EQ(F.Layer->BufferedBitmap(), nullptr);
         // Nothing of the layer shows until the next render arrives.
         EXPECT_EQ(F.Map.Paint(*F.Layer).pixel(281, 90), kWhite);
@@ -336,7 +338,7 @@ TEST(BufferedMapLayer, ALayerRemovedDuringItsRenderLeavesTheRenderItsData)
     ASSERT_TRUE(F.Probe->WaitFinished(0));
     EXPECT_TRUE(F.Probe->SawStop(0));
     EXPECT_EQ(F.Probe->DrawnAt(0), QPointF(280, 90));
-    PumpFor(30);
+    PumpFor(30ms);
     EXPECT_TRUE(PumpUntil([&] { return Data.expired(); }));
 }
 
@@ -354,7 +356,7 @@ TEST(BufferedMapLayer, AMapDestroyedDuringARenderLeavesTheRenderItsWorld)
     ASSERT_TRUE(Probe->WaitFinished(0));
     // The render converted through its own world at the view's scale.
     EXPECT_EQ(Probe->DrawnAt(0), QPointF(560, 180));
-    PumpFor(30);
+    PumpFor(30ms);
 }
 
 TEST(BufferedMapLayer, ABufferOfTheVisibleAreaIsDrawnOneToOneAndMovedWithTheView)

@@ -9,14 +9,10 @@
 #include "nrkLatLonWorldSystem.h"
 #include "nrkWorld.h"
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <thread>
 
 namespace gpntest {
 
@@ -46,24 +42,5 @@ struct TTestMap
         return Image;
     }
 };
-
-// Delivers events until Done is true; false when Ms pass first.
-inline bool PumpUntil(const std::function<bool()>& Done, int Ms = 5000)
-{
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > Deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-// Delivers events for a while, to see that nothing more arrives.
-inline void PumpFor(int Ms)
-{
-    PumpUntil([] { return false; }, Ms);
-}
 
 } // namespace gpntest
