@@ -24,8 +24,9 @@ std::string Label(TInfoQueryPoint* P)
 struct TWatchedLayer
 {
     TTestMap Map;
-    std::unique_ptr<TInfoQueryPointLayer> Layer = std::make_unique<TInfoQueryPointLayer>(Map.Manager);
+    // Before the layer: its destructor still reports to the log.
     TLog Log;
+    std::unique_ptr<TInfoQueryPointLayer> Layer = std::make_unique<TInfoQueryPointLayer>(Map.Manager);
 
     TWatchedLayer()
     {
@@ -185,4 +186,24 @@ TEST(InfoQueryPointLayer, TheMarkerOutline)
         EXPECT_NEAR(qRed(Image.pixel(50, C.Row)), C.Red, 3);
         EXPECT_EQ(qGreen(Image.pixel(50, 55)), 0); // the fill inside
     }
+}
+
+TEST(InfoQueryPointLayer, PointsPlacedAtClickedPixelsAreMarkedThere)
+{
+    // As the map's info mode does: the clicked pixel's map point becomes a
+    // query point, on a zoomed and panned view.
+    TWatchedLayer W;
+    W.Map.Viewport->SetScale(3);
+    W.Map.Viewport->SetTranslation(QPoint(-400, -100));
+    const std::vector<QPoint> Clicks{QPoint(50, 60), QPoint(300, 170), QPoint(120, 25)};
+    for (const QPoint& Click : Clicks)
+        W.Layer->Points().Add(std::make_unique<TInfoQueryPoint>(
+            W.Layer.get(), W.Map.Viewport->PointToMapPoint(TMapPoint(Click)), 0xFF00A000));
+    const QImage Image = W.Map.Paint(*W.Layer);
+    for (const QPoint& Click : Clicks) {
+        SCOPED_TRACE(Click.x());
+        EXPECT_EQ(Image.pixel(Click.x(), Click.y() - 8), qRgb(0, 160, 0));
+        EXPECT_EQ(Image.pixel(Click.x(), Click.y() + 5), qRgb(255, 255, 255));
+    }
+    EXPECT_EQ(W.Layer->Points()[1]->Point().ToPoint().x(), (300 + 400) / 3 - 180);
 }
