@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <ostream>
 
@@ -21,6 +22,17 @@ bool PumpUntil(const std::function<bool()>& Done,
                std::chrono::milliseconds Timeout = std::chrono::seconds(10));
 // Processes events for a while (to see that nothing more arrives).
 void PumpFor(std::chrono::milliseconds Duration);
+// Runs the call and returns the message of the exception it raised ("" when
+// none).
+template <typename F> QString MessageOf(F&& call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
 
 } // namespace trvtest
 

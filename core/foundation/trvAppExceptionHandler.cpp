@@ -51,6 +51,16 @@ bool HandleApplicationException(QObject* Sender, const std::exception& E)
     return true;
 }
 
+void ShowHandlerException(QObject* Sender, const std::exception& E)
+{
+    try {
+        if (!HandleApplicationException(Sender, E))
+            TMsgBox::Error(MessageOf(E), QStringLiteral("Error"));
+    } catch (...) {
+        // Reporting must not raise out of the handler it protects.
+    }
+}
+
 TAppExceptionHandler::~TAppExceptionHandler()
 {
     Unregister();

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 class QObject;
 
@@ -17,6 +18,27 @@ const TExceptionEvent& ApplicationOnException();
 void SetApplicationOnException(TExceptionEvent Event);
 // Calls the application's exception event when one is set; true when it did.
 bool HandleApplicationException(QObject* Sender, const std::exception& E);
+
+// Reports an exception that reached an event handler, slot or paint: through
+// the application's exception event when one is set, else in an error box
+// with the exception's message.
+void ShowHandlerException(QObject* Sender, const std::exception& E);
+
+// Runs Fn and keeps any exception from leaving it (Qt's event code must never
+// see one): the exception is reported by ShowHandlerException. True when Fn
+// ran without raising.
+template <typename F> bool GuardHandler(QObject* Sender, F&& Fn)
+{
+    try {
+        Fn();
+        return true;
+    } catch (const std::exception& E) {
+        ShowHandlerException(Sender, E);
+    } catch (...) {
+        ShowHandlerException(Sender, std::runtime_error("Unknown exception in an event handler"));
+    }
+    return false;
+}
 
 // Shows one error box per exception, worded by the exception's class.
 class TAppExceptionHandler

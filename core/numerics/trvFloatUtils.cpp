@@ -1,5 +1,7 @@
 #include "trvFloatUtils.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +31,18 @@ bool SameValue(double a, double b)
 bool SameValue(long double a, long double b)
 {
     return SameWithin<long double>(a, b, 1e-16L);
+}
+
+int32_t RoundToInt(long double Value)
+{
+    if (std::isnan(Value))
+        return 0;
+    const long double R = std::nearbyintl(Value);
+    if (R <= static_cast<long double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (R >= static_cast<long double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(R);
 }
 
 } // namespace trv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace trv {
 
 // Tolerant equality of floating-point values: two values are the same when
@@ -9,5 +11,9 @@ namespace trv {
 bool SameValue(float a, float b);
 bool SameValue(double a, double b);
 bool SameValue(long double a, long double b);
+
+// To the nearest integer, halves to even; NaN gives 0 and values beyond the
+// 32-bit range saturate, instead of an undefined conversion.
+int32_t RoundToInt(long double Value);
 
 } // namespace trv

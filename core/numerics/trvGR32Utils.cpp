@@ -164,4 +164,10 @@ TRGBQuad ColorToRGBQuad(TColor Color)
     return quad;
 }
 
+TColor32 Color32(TColor Color)
+{
+    const TColor c = ColorToRGB(Color);
+    return Color32(ColorRed(c), ColorGreen(c), ColorBlue(c));
+}
+
 } // namespace trv

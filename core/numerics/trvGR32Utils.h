@@ -47,6 +47,10 @@ constexpr TColor32 Color32(uint8_t R, uint8_t G, uint8_t B, uint8_t A = 0xFF)
     return (TColor32(A) << 24) | (TColor32(R) << 16) | (TColor32(G) << 8) | TColor32(B);
 }
 
+// An opaque 32-bit colour from a TColor; system colours are resolved against
+// the application palette first.
+TColor32 Color32(TColor Color);
+
 // Adds the deltas to red, green and blue, each clamped to 0..255. The alpha
 // channel is kept.
 TColor32 OffsetColor32(TColor32 Color, int32_t Delta);

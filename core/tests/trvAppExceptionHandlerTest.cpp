@@ -127,3 +127,32 @@ TEST(AppExceptionHandler, DestructionUnregisters)
     }
     EXPECT_FALSE(ApplicationOnException());
 }
+
+TEST(GuardHandler, ReportsTheExceptionAndReturnsWhetherTheHandlerRan)
+{
+    std::vector<TMsgBoxRequest> boxes;
+    TMsgBoxPresenterScope scope([&](const TMsgBoxRequest& R) {
+        boxes.push_back(R);
+        return uint32_t(IDOK);
+    });
+    SetApplicationOnException({});
+
+    int runs = 0;
+    EXPECT_TRUE(GuardHandler(nullptr, [&] { ++runs; }));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(boxes.empty());
+
+    EXPECT_FALSE(GuardHandler(nullptr, [] { throw EInvalidOperation("Layer 2 cannot paint: no world"); }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, "Layer 2 cannot paint: no world");
+    EXPECT_EQ(boxes[0].Title, "Error");
+    EXPECT_EQ(boxes[0].Flags & MB_ICONERROR, uint32_t(MB_ICONERROR));
+
+    // The application's exception event, when set, reports instead of the box.
+    QString seen;
+    SetApplicationOnException([&](QObject*, const std::exception& E) { seen = QString::fromUtf8(E.what()); });
+    EXPECT_FALSE(GuardHandler(nullptr, [] { throw std::runtime_error("disk full"); }));
+    SetApplicationOnException({});
+    EXPECT_EQ(seen, "disk full");
+    EXPECT_EQ(boxes.size(), 1u);
+}

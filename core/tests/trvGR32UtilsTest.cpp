@@ -173,3 +173,12 @@ TEST(WindowsPixelRecords, TakeTheColourBytesAsTheyStand)
 }
 
 } // namespace
+
+TEST(GR32Utils, Color32OfATColorIsOpaqueAndResolvesSystemColours)
+{
+    EXPECT_EQ(Color32(clRed), 0xFFFF0000u);
+    EXPECT_EQ(Color32(ColorFromRGB(0x12, 0x34, 0x56)), 0xFF123456u);
+    const TColor shadow = ColorToRGB(clBtnShadow);
+    EXPECT_EQ(Color32(clBtnShadow), Color32(ColorRed(shadow), ColorGreen(shadow), ColorBlue(shadow)));
+    EXPECT_EQ(GetAValue(Color32(clBtnShadow)), 0xFF);
+}

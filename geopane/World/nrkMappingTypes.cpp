@@ -44,17 +44,6 @@ TOrder GetOrder(double A, double B)
     throw EInvalidOperation(QStringLiteral("Unable to get order, two location values canot be equal"));
 }
 
-int32_t RoundToInt(long double Value)
-{
-    if (std::isnan(Value))
-        return 0;
-    const long double R = std::nearbyintl(Value);
-    if (R <= static_cast<long double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (R >= static_cast<long double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(R);
-}
 
 // ---------------------------------------------------------------------------
 // TMapPoint

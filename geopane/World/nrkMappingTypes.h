@@ -3,6 +3,7 @@
 // Map points, areas and sizes in map units (80-bit floats). The same records
 // carry fractional pixel positions; ToPoint and ToRect round those.
 
+#include "trvFloatUtils.h"
 #include "trvType.h"
 
 #include <QPoint>
@@ -23,10 +24,9 @@ enum TOrder
 // doAsc when A < B, doDesc when A > B; equal values raise EInvalidOperation.
 TOrder GetOrder(double A, double B);
 
-// The nearest integer, halves to even. Values beyond the 32-bit range
-// saturate and NaN gives 0, so a far-off map point never makes an undefined
-// conversion.
-int32_t RoundToInt(long double Value);
+// The core's rounding (halves to even, saturating, NaN gives 0), so a far-off
+// map point never makes an undefined conversion.
+using trv::RoundToInt;
 
 struct TMapPoint
 {

@@ -1,0 +1,50 @@
+#include "trvAppExceptionHandler.h"
+
+#include "TestSupport.h"
+#include "trvAppExceptionHandler.h"
+#include "trvMessageBox.h"
+#include "trvSysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace trv;
+
+namespace {
+
+TEST(GuardHandlerTest, ErrorsGoToTheApplicationEventOrAnErrorBox)
+{
+    std::vector<TMsgBoxRequest> boxes;
+    TMsgBoxPresenterScope presenter([&](const TMsgBoxRequest& R) {
+        boxes.push_back(R);
+        return uint32_t(IDOK);
+    });
+    bool ran = false;
+    EXPECT_TRUE(GuardHandler(nullptr, [&] { ran = true; }));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(boxes.empty());
+
+    // No application event installed: an error box with the cause.
+    EXPECT_FALSE(
+        GuardHandler(nullptr, [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); }));
+    EXPECT_FALSE(GuardHandler(nullptr, [] { throw std::runtime_error("disk full"); }));
+    EXPECT_FALSE(GuardHandler(nullptr, [] { throw 42; }));
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].Text, QStringLiteral("'x' is not a valid integer value"));
+    EXPECT_EQ(boxes[0].Flags & MB_ICONERROR, uint32_t(MB_ICONERROR));
+    EXPECT_EQ(boxes[1].Text, QStringLiteral("disk full"));
+    EXPECT_FALSE(boxes[2].Text.isEmpty());
+
+    // With the application's event installed, it gets the exception instead.
+    QStringList seen;
+    SetApplicationOnException(
+        [&](QObject*, const std::exception& E) { seen << QString::fromUtf8(E.what()); });
+    EXPECT_FALSE(
+        GuardHandler(nullptr, [] { throw EInvalidOperation(QStringLiteral("Dialog not initialized")); }));
+    SetApplicationOnException({});
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Dialog not initialized")});
+    EXPECT_EQ(boxes.size(), 3u);
+}
+
+} // namespace

@@ -1,0 +1,935 @@
+#include "gpnGeoPaneControl.h"
+
+#include "gpnRulersMapLayer.h"
+#include "gpnSelectionMapLayer.h"
+
+#include "trvAppExceptionHandler.h"
+#include "trvExceptions.h"
+#include "trvFormat.h"
+#include "trvGR32Utils.h"
+#include "trvMessageBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QContextMenuEvent>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace trv;
+
+namespace gpn {
+
+namespace {
+
+// One notch of a mouse wheel.
+constexpr int kWheelStep = 120;
+
+} // namespace
+
+TGeoPaneControl::TGeoPaneControl(QWidget* Parent) : TGeoPaneControl(Parent, DefaultSpecialLayerAccess()) {}
+
+TGeoPaneControl::TGeoPaneControl(QWidget* Parent, TSpecialLayerAccess SpecialLayerAccess)
+    : QWidget(Parent), FSpecialLayerAccess(SpecialLayerAccess)
+{
+    FCrosshairThickness = 1;
+    FCrosshairColor = 0xFF000000;
+    Setup();
+    FZoomScale = 0.04f;
+}
+
+TSpecialLayerAccess TGeoPaneControl::DefaultSpecialLayerAccess()
+{
+    return {slSelection, slRulers, slInfoQueryPointLayer, slObject};
+}
+
+void TGeoPaneControl::Setup()
+{
+    FOnModeChanged = std::make_unique<TMapModeChangedEventList>(epSwallow);
+    FScaleAmount = 0.1L;
+    FBackgroundColor = 0xFFFFFFFF;
+    // The control paints every pixel itself.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Position reports need no button down; a click focuses the map, so copy
+    // and export act on the map the user last clicked.
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    FPopupMenu = new QMenu(this);
+    AddPopupMenuItem(QStringLiteral("Change &background color..."),
+                     [this](void* Sender) { BackgroundColorMenuItem_Click(Sender); });
+    AddPopupMenuItem(QStringLiteral("Toggle Checkerboard"),
+                     [this](void* Sender) { CheckerboardMenuItem_Click(Sender); });
+    FMode = mdNone;
+}
+
+TGeoPaneControl::~TGeoPaneControl()
+{
+    FDestroying = true;
+    if (FLayerManager) {
+        // The manager may outlive the control: leave nothing of it behind.
+        try {
+            UnregisterLayerManagerEvents();
+            UnregisterSpecialLayers();
+        } catch (...) {
+        }
+        FLayerManager.reset();
+    }
+    FViewport.reset();
+    FWorld.reset();
+}
+
+IWorldSystemPtr TGeoPaneControl::WorldSystem() const
+{
+    return FWorld ? FWorld->WorldSystem() : nullptr;
+}
+
+TMapPoint TGeoPaneControl::CursorDownMapPt() const
+{
+    if (!FViewport)
+        return {};
+    return FViewport->PointToMapPoint(TMapPoint(FCursorDownPt));
+}
+
+// ---------------------------------------------------------------------------
+// The layer manager
+
+void TGeoPaneControl::SetLayerManager(const ILayerManagerPtr& Value)
+{
+    if (Value == FLayerManager)
+        return;
+    if (OnBeforeLayerManagerChanged)
+        OnBeforeLayerManagerChanged(this);
+    if (FLayerManager) {
+        UnregisterLayerManagerEvents();
+        UnregisterSpecialLayers();
+    }
+    FLayerManager = Value;
+    InvalidateComposite();
+    if (FLayerManager) {
+        RegisterLayerManagerEvents();
+        RegisterSpecialLayers();
+    }
+    if (OnAfterLayerManagerChanged)
+        OnAfterLayerManagerChanged(this);
+    RepaintMap();
+}
+
+void TGeoPaneControl::RegisterLayerManagerEvents()
+{
+    if (!FLayerManager)
+        throw EExArgumentNilException(QStringLiteral("TGeoPaneControl.RegisterLayerManagerEvents"),
+                                      QStringLiteral("LayerManager"));
+    ILayerManager& m = *FLayerManager;
+    auto hook = [this](auto& List, auto Handler) {
+        const TEventToken token = List.Add(std::move(Handler));
+        auto* list = &List;
+        FManagerUnhooks.push_back([list, token] { list->Remove(token); });
+    };
+    hook(m.GetOnLayerAdded(), [this](ILayerManager*, TBaseMapLayer* Layer) { LayerAdded(Layer); });
+    hook(m.GetOnLayerRemoved(), [this](ILayerManager*, TBaseMapLayer* Layer) {
+        if (Layer == FSpSelectionLayer)
+            FSpSelectionLayer = nullptr;
+        if (Layer == FSpRulersLayer)
+            FSpRulersLayer = nullptr;
+        LayerChanged(Layer);
+    });
+    hook(m.GetOnLayerVisibilityChanged(),
+         [this](ILayerManager*, TBaseMapLayer* Layer) { LayerChanged(Layer); });
+    hook(m.GetOnLayerReadyToDraw(), [this](ILayerManager*, TBaseMapLayer* Layer) { LayerChanged(Layer); });
+    hook(m.GetOnLayerMoved(), [this](ILayerManager*, int32_t, int32_t) { LayerChanged(nullptr); });
+    hook(m.GetOnMapCommand(),
+         [this](TBaseMapLayer* Layer, TLayerMapCommand Cmd, void*) { MapCommand(Layer, Cmd); });
+}
+
+void TGeoPaneControl::UnregisterLayerManagerEvents()
+{
+    std::vector<std::function<void()>> unhooks;
+    unhooks.swap(FManagerUnhooks);
+    for (auto& unhook : unhooks)
+        unhook();
+}
+
+void TGeoPaneControl::RegisterSpecialLayers()
+{
+    if (!FLayerManager)
+        throw EExArgumentNilException(QStringLiteral("TGeoPaneControl.RegisterSpecialLayers"),
+                                      QStringLiteral("LayerManager"));
+    if (FSpecialLayerAccess.Contains(slSelection)) {
+        auto layer = std::make_unique<TSelectionMapLayer>(FLayerManager);
+        layer->SetFlags({lfSpecial});
+        FSpSelectionLayer = layer.get();
+        FLayerManager->GetSpecialLayers().Add(std::move(layer));
+    }
+    if (FSpecialLayerAccess.Contains(slRulers)) {
+        auto layer = std::make_unique<TRulerMapLayer>(FLayerManager);
+        layer->SetFlags({lfSpecial});
+        FSpRulersLayer = layer.get();
+        FLayerManager->GetSpecialLayers().Add(std::move(layer));
+    }
+}
+
+void TGeoPaneControl::UnregisterSpecialLayers()
+{
+    auto& specials = FLayerManager->GetSpecialLayers();
+    for (TBaseMapLayer* layer :
+         {static_cast<TBaseMapLayer*>(FSpSelectionLayer), static_cast<TBaseMapLayer*>(FSpRulersLayer)}) {
+        if (layer != nullptr)
+            specials.Remove(layer);
+    }
+    FSpSelectionLayer = nullptr;
+    FSpRulersLayer = nullptr;
+}
+
+void TGeoPaneControl::LayerAdded(TBaseMapLayer* Layer)
+{
+    if (Layer != nullptr && !Layer->Flags().Contains(lfSpecial) && FLayerManager) {
+        const IWorldSystemPtr system = Layer->LayerArea().WorldSystem;
+        const auto& layers = FLayerManager->GetLayers();
+        if (system && layers.IndexOf(Layer) >= 0) {
+            // A layer with a world system joining a list without one sets the
+            // map's system, so each new package is shown in its own system.
+            bool othersHaveSystem = false;
+            for (int i = 0; i < layers.Count(); ++i) {
+                TBaseMapLayer* other = layers.Items(i);
+                if (other != Layer && other->LayerArea().WorldSystem)
+                    othersHaveSystem = true;
+            }
+            if (!FWorld)
+                CreateWorldAndViewport(system);
+            else if (!othersHaveSystem)
+                ChangeWorldSystem(system);
+        }
+    }
+    LayerChanged(Layer);
+}
+
+void TGeoPaneControl::LayerChanged(TBaseMapLayer* Layer)
+{
+    if (!FWorld)
+        return;
+    // The tools' own layers paint over the composite; anything else changes it.
+    const bool tool = Layer != nullptr && (Layer == FSpSelectionLayer || Layer == FSpRulersLayer);
+    if (!tool)
+        InvalidateComposite();
+    RepaintMap();
+}
+
+void TGeoPaneControl::MapCommand(TBaseMapLayer* Layer, TLayerMapCommand Cmd)
+{
+    if (Cmd == cmdGotoExtent && FViewport && Layer != nullptr)
+        FViewport->ZoomTo(Layer->LayerArea().Area);
+}
+
+void TGeoPaneControl::ViewportChanged()
+{
+    InvalidateComposite();
+    RepaintMap();
+    if (OnViewportUpdated)
+        OnViewportUpdated(this);
+}
+
+// ---------------------------------------------------------------------------
+// World, viewport, zooming
+
+void TGeoPaneControl::CreateWorldAndViewport(const IWorldSystemPtr& WorldSystem)
+{
+    if (!WorldSystem)
+        return;
+    FViewport.reset();
+    FWorld = std::make_unique<TWorld>(WorldSystem);
+    FViewport = std::make_unique<TWorldViewport>(FWorld.get());
+    FViewport->OnChanged().Add([this](TWorldViewport*) { ViewportChanged(); });
+    FViewport->SetMinScale(FScaleAmount);
+    FViewport->SetViewSize(size());
+    InvalidateComposite();
+}
+
+void TGeoPaneControl::ChangeWorldSystem(const IWorldSystemPtr& WorldSystem)
+{
+    if (!FWorld) {
+        CreateWorldAndViewport(WorldSystem);
+        return;
+    }
+    if (!WorldSystem || WorldSystem == FWorld->WorldSystem())
+        return;
+    FWorld->SetWorldSystem(WorldSystem);
+    if (FLayerManager) {
+        const auto& layers = FLayerManager->GetLayers();
+        for (int i = 0; i < layers.Count(); ++i)
+            layers.Items(i)->Invalidate();
+    }
+}
+
+void TGeoPaneControl::SetCenter(const TMapPoint& Value)
+{
+    if (FViewport)
+        FViewport->SetCenter(Value);
+}
+
+void TGeoPaneControl::ZoomIn()
+{
+    if (!FViewport || (FIsMouseDown && FMouseButton == Qt::MiddleButton))
+        return;
+    const long double scale = FViewport->Scale();
+    FViewport->SetScale(scale + scale * FZoomScale);
+}
+
+void TGeoPaneControl::ZoomOut()
+{
+    if (!FViewport || (FIsMouseDown && FMouseButton == Qt::MiddleButton))
+        return;
+    const long double scale = FViewport->Scale();
+    FViewport->SetScale(scale - scale * FZoomScale);
+}
+
+void TGeoPaneControl::ZoomTo(TBaseMapLayer* Layer)
+{
+    if (!FWorld || !FViewport || Layer == nullptr || !FLayerManager)
+        return;
+    if (FLayerManager->GetLayers().IndexOf(Layer) < 0)
+        return;
+    FViewport->ZoomTo(Layer->LayerArea().Area);
+}
+
+void TGeoPaneControl::WheelSteps(int Steps, const QPoint& Pt)
+{
+    // Each step zooms about the centre and then moves the map so that the
+    // point under the cursor stays under it.
+    for (int i = 0; i < std::abs(Steps); ++i) {
+        const TMapPoint under = FViewport->PointToMapPoint(TMapPoint(Pt));
+        if (Steps > 0)
+            ZoomIn();
+        else
+            ZoomOut();
+        const TMapPoint now = FViewport->MapPointToPoint(under);
+        const QPoint shift(RoundToInt(Pt.x() - now.X), RoundToInt(Pt.y() - now.Y));
+        if (!shift.isNull())
+            FViewport->SetTranslation(FViewport->Translation() + shift);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+
+void TGeoPaneControl::SetMode(TMapMode Value)
+{
+    if (Value == FMode)
+        return;
+    FMode = Value;
+    switch (FMode) {
+    case mdPan:
+        setCursor(Qt::SizeAllCursor);
+        break;
+    case mdSelection:
+    case mdZoomToSelection:
+        setCursor(Qt::CrossCursor);
+        break;
+    case mdPlaceRulerH:
+        setCursor(Qt::SplitHCursor);
+        break;
+    case mdPlaceRulerV:
+        setCursor(Qt::SplitVCursor);
+        break;
+    case mdCustom:
+        if (FCustomModeObject)
+            setCursor(FCustomModeObject->GetCursor());
+        else
+            unsetCursor();
+        break;
+    case mdNone:
+    case mdInfoQuery:
+        unsetCursor();
+        break;
+    }
+    // Tools painted only in some modes appear or go.
+    RepaintMap();
+    FOnModeChanged->Send(this, FMode);
+}
+
+void TGeoPaneControl::SetBackgroundColor(TColor32 Value)
+{
+    if (Value == FBackgroundColor)
+        return;
+    FBackgroundColor = Value;
+    InvalidateComposite();
+    RepaintMap();
+}
+
+void TGeoPaneControl::SetShowCheckerboard(bool Value)
+{
+    if (Value == FShowCheckerboard)
+        return;
+    FShowCheckerboard = Value;
+    InvalidateComposite();
+    RepaintMap();
+}
+
+void TGeoPaneControl::SetShowCrosshair(bool Value)
+{
+    if (Value == FShowCrosshair)
+        return;
+    FShowCrosshair = Value;
+    RepaintMap();
+}
+
+void TGeoPaneControl::SetCrosshairMapPoint(const TMapPoint& Value)
+{
+    if (Value.Equals(FCrosshairMapPoint))
+        return;
+    FCrosshairMapPoint = Value;
+    RepaintMap();
+}
+
+void TGeoPaneControl::SetShowFocusedBorder(bool Value)
+{
+    if (Value == FShowFocusedBorder)
+        return;
+    FShowFocusedBorder = Value;
+    RepaintMap();
+}
+
+void TGeoPaneControl::SetCrosshairThickness(int32_t Value)
+{
+    if (Value == FCrosshairThickness)
+        return;
+    FCrosshairThickness = Value;
+    BuildCrosshairSprite();
+    RepaintMap();
+}
+
+void TGeoPaneControl::SetCrosshairColor(TColor32 Value)
+{
+    if (Value == FCrosshairColor)
+        return;
+    FCrosshairColor = Value;
+    BuildCrosshairSprite();
+    RepaintMap();
+}
+
+void TGeoPaneControl::SetCrosshairHighlights(bool Value)
+{
+    if (Value == FCrosshairHighlights)
+        return;
+    FCrosshairHighlights = Value;
+    BuildCrosshairSprite();
+    RepaintMap();
+}
+
+void TGeoPaneControl::RepaintMap()
+{
+    if (FDestroying)
+        return;
+    try {
+        update();
+    } catch (...) {
+        TMsgBox::Error(QStringLiteral("Error in RepaintMap()"), QStringLiteral("Error"));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Popup menu
+
+void TGeoPaneControl::AddPopupMenuItem(const QString& Caption, const TNotifyEvent& Event)
+{
+    QAction* action = FPopupMenu->addAction(Caption);
+    QObject::connect(action, &QAction::triggered, this, [this, action, Event] {
+        GuardHandler(this, [&] {
+            if (Event)
+                Event(action);
+        });
+    });
+}
+
+void TGeoPaneControl::BackgroundColorMenuItem_Click(void*)
+{
+    QColorDialog dialog(QColor::fromRgba(FBackgroundColor), this);
+    if (TModalDialog::Exec(dialog) != QDialog::Accepted)
+        return;
+    SetBackgroundColor(dialog.selectedColor().rgb() | 0xFF000000u);
+}
+
+void TGeoPaneControl::CheckerboardMenuItem_Click(void*)
+{
+    SetShowCheckerboard(!FShowCheckerboard);
+}
+
+QString TGeoPaneControl::DiagnosticsText() const
+{
+    if (!FViewport || !FWorld)
+        return {};
+    const TWorldViewport& v = *FViewport;
+    const TMapArea area = FWorld->WorldSystem()->Area();
+    const QStringList lines{
+        Format("Scale:\t%f", double(v.Scale())),
+        Format("Translation:\t%d, %d", v.Translation().x(), v.Translation().y()),
+        Format("View size:\t%d, %d", v.ViewSize().width(), v.ViewSize().height()),
+        Format("Center:\t%s", v.GetCenter().ToString()),
+        Format("Visible area:\t%s", v.GetVisibleMapArea().ToString()),
+        QString(),
+        Format("WorldSystem:\t%s", FWorld->WorldSystem()->Name()),
+        Format("Area:\t%s", area.ToString()),
+        Format("Width:\t%f", double(area.GetWidth())),
+        Format("Height\t%f", double(area.GetHeight())),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TGeoPaneControl::CopyDiagnosticsMenuItem_Click(void*)
+{
+    if (FViewport)
+        QGuiApplication::clipboard()->setText(DiagnosticsText());
+}
+
+void TGeoPaneControl::TranslationMenuItem_Click(void*)
+{
+    if (!FViewport)
+        return;
+    const QPoint t = FViewport->Translation();
+    const QString current = Format("%d,%d", t.x(), t.y());
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Translation"));
+    dialog.setLabelText(QStringLiteral("Translation:"));
+    dialog.setTextValue(current);
+    if (TModalDialog::Exec(dialog) != QDialog::Accepted || dialog.textValue() == current)
+        return;
+    const QStringList parts = dialog.textValue().split(QLatin1Char(','));
+    if (parts.size() != 2)
+        throw EConvertError(
+            QStringLiteral("'%1' is not a translation of two integers").arg(dialog.textValue()));
+    FViewport->SetTranslation(QPoint(StrToInt(parts[0].trimmed()), StrToInt(parts[1].trimmed())));
+}
+
+void TGeoPaneControl::ZoomScaleMenuItem_Click(void*)
+{
+    if (!FViewport)
+        return;
+    const QString current = FloatToStr(FViewport->Scale());
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Zoom Scale"));
+    dialog.setLabelText(QStringLiteral("Zoom scale:"));
+    dialog.setTextValue(current);
+    if (TModalDialog::Exec(dialog) != QDialog::Accepted || dialog.textValue() == current)
+        return;
+    FViewport->SetScale(StrToFloat(dialog.textValue().trimmed()));
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+bool TGeoPaneControl::CanPaintLayers() const
+{
+    return FLayerManager && FWorld && FViewport && !FDestroying;
+}
+
+void TGeoPaneControl::InvalidateComposite()
+{
+    FCompositeValid = false;
+}
+
+void TGeoPaneControl::PaintBackground(QPainter& Painter, const QSize& Size)
+{
+    if (FShowCheckerboard) {
+        if (FCheckerboard.width() < Size.width() || FCheckerboard.height() < Size.height()) {
+            FCheckerboard = QImage(Size * 2, QImage::Format_ARGB32);
+            DrawCheckerboard(&FCheckerboard, 0xFFFFFFFF, Color32(220, 220, 220), 8);
+        }
+        Painter.drawImage(QPoint(0, 0), FCheckerboard);
+    } else {
+        Painter.save();
+        Painter.setCompositionMode(QPainter::CompositionMode_Source);
+        Painter.fillRect(QRect(QPoint(0, 0), Size), QColor::fromRgba(FBackgroundColor));
+        Painter.restore();
+    }
+}
+
+void TGeoPaneControl::PaintOrdinaryLayers(QPainter& Painter, std::exception_ptr* FirstError)
+{
+    const auto& layers = FLayerManager->GetLayers();
+    for (int i = 0; i < layers.Count(); ++i) {
+        TBaseMapLayer* layer = layers.Items(i);
+        if (!layer->IsVisible() || !layer->GetHasContent() || !layer->IsReadyToDraw())
+            continue;
+        Painter.save();
+        try {
+            layer->Paint(*FWorld, *FViewport, Painter);
+        } catch (...) {
+            Painter.restore();
+            if (FirstError == nullptr)
+                throw;
+            // The other layers still draw; the first failure is reported.
+            if (!*FirstError)
+                *FirstError = std::current_exception();
+            continue;
+        }
+        Painter.restore();
+    }
+}
+
+void TGeoPaneControl::ReportPaintError(std::exception_ptr Error)
+{
+    // A box shown from inside a paint would run an event loop there: the
+    // report waits for the event loop, once per failed composition.
+    if (!Error || FPaintErrorQueued)
+        return;
+    FPaintErrorQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, Error] {
+            FPaintErrorQueued = false;
+            GuardHandler(this, [&] { std::rethrow_exception(Error); });
+        },
+        Qt::QueuedConnection);
+}
+
+void TGeoPaneControl::PaintTools(QPainter& Painter)
+{
+    if ((FMode == mdSelection || FMode == mdZoomToSelection) && FSpSelectionLayer != nullptr &&
+        FSpSelectionLayer->Enabled()) {
+        Painter.save();
+        FSpSelectionLayer->Paint(*FWorld, *FViewport, Painter);
+        Painter.restore();
+    }
+    if (FSpRulersLayer != nullptr) {
+        Painter.save();
+        FSpRulersLayer->Paint(*FWorld, *FViewport, Painter);
+        Painter.restore();
+    }
+}
+
+void TGeoPaneControl::BuildCrosshairSprite()
+{
+    const int side = FCrosshairHighlights ? 21 : 20;
+    FCrosshairSprite = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    FCrosshairSprite.fill(Qt::transparent);
+    QPainter p(&FCrosshairSprite);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal t = FCrosshairThickness;
+    auto arms = [&](qreal o, QColor Colour) {
+        QPen pen(Colour, t, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        p.setPen(pen);
+        const qreal c = 10 + o - t / 2;
+        p.drawLine(QPointF(c, o), QPointF(c, o + 8));
+        p.drawLine(QPointF(c, o + 12), QPointF(c, o + 20));
+        p.drawLine(QPointF(o, c), QPointF(o + 8, c));
+        p.drawLine(QPointF(o + 12, c), QPointF(o + 20, c));
+    };
+    if (FCrosshairHighlights)
+        arms(1, QColor(255, 255, 255, 175));
+    arms(0, QColor::fromRgba(FCrosshairColor));
+    FCrosshairCenterPoint = QPoint(10, 10);
+}
+
+void TGeoPaneControl::PaintCrosshair(QPainter& Painter)
+{
+    if (!FShowCrosshair)
+        return;
+    if (FCrosshairSprite.isNull())
+        BuildCrosshairSprite();
+    const TMapPoint px = FViewport->MapPointToPoint(FCrosshairMapPoint);
+    const QPoint at(RoundToInt(px.X - FCrosshairCenterPoint.x()),
+                    RoundToInt(px.Y - FCrosshairCenterPoint.y()));
+    Painter.drawImage(at, FCrosshairSprite);
+}
+
+void TGeoPaneControl::PaintFocusedBorder(QPainter& Painter)
+{
+    if (!FShowFocusedBorder || !hasFocus())
+        return;
+    Painter.save();
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    Painter.setPen(Qt::NoPen);
+    const QColor c = QColor::fromRgba(Color32(clHighlight));
+    const int w = width(), h = height();
+    Painter.fillRect(QRect(0, 0, w, 1), c);
+    Painter.fillRect(QRect(0, h - 1, w, 1), c);
+    Painter.fillRect(QRect(0, 0, 1, h), c);
+    Painter.fillRect(QRect(w - 1, 0, 1, h), c);
+    Painter.restore();
+}
+
+void TGeoPaneControl::PaintMap(QPainter& Painter)
+{
+    PaintBackground(Painter, size());
+    if (!CanPaintLayers())
+        return;
+    PaintOrdinaryLayers(Painter, nullptr);
+    PaintTools(Painter);
+    PaintCrosshair(Painter);
+}
+
+void TGeoPaneControl::paintEvent(QPaintEvent*)
+{
+    std::exception_ptr error;
+    try {
+        QPainter painter(this);
+        if (!FCompositeValid || FComposite.size() != size()) {
+            FComposite = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+            // Valid even when a layer failed: it is reported once, not
+            // redrawn and reported on every repaint.
+            FCompositeValid = true;
+            ++FCompositeBuilds;
+            QPainter composite(&FComposite);
+            PaintBackground(composite, size());
+            if (CanPaintLayers())
+                PaintOrdinaryLayers(composite, &error);
+        }
+        painter.drawImage(QPoint(0, 0), FComposite);
+        if (CanPaintLayers()) {
+            PaintTools(painter);
+            PaintCrosshair(painter);
+        }
+        PaintFocusedBorder(painter);
+    } catch (...) {
+        if (!error)
+            error = std::current_exception();
+    }
+    ReportPaintError(error);
+}
+
+void TGeoPaneControl::resizeEvent(QResizeEvent* Event)
+{
+    QWidget::resizeEvent(Event);
+    GuardHandler(this, [&] {
+        InvalidateComposite();
+        if (FViewport)
+            FViewport->SetViewSize(size());
+    });
+}
+
+void TGeoPaneControl::focusInEvent(QFocusEvent* Event)
+{
+    QWidget::focusInEvent(Event);
+    if (FShowFocusedBorder)
+        update();
+}
+
+void TGeoPaneControl::focusOutEvent(QFocusEvent* Event)
+{
+    QWidget::focusOutEvent(Event);
+    if (FShowFocusedBorder)
+        update();
+}
+
+// ---------------------------------------------------------------------------
+// Mouse, wheel and keys
+
+TMapMode TGeoPaneControl::EffectiveMode() const
+{
+    return FAutoPanning ? mdPan : FMode;
+}
+
+TBaseMapLayer* TGeoPaneControl::MouseLayer(TMouseSupportAction Action) const
+{
+    if (!FLayerManager)
+        return nullptr;
+    TBaseMapLayer* selected = FLayerManager->GetSelLayer();
+    if (selected != nullptr && selected->GetMouseSupport().Contains(Action))
+        return selected;
+    return nullptr;
+}
+
+void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPoint& Pt)
+{
+    if (!FViewport || FIsMouseDown)
+        return;
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    FCursorDownPt = Pt;
+    FMouseButton = Button;
+    if (Button == Qt::RightButton)
+        return;
+    if (Button == Qt::MiddleButton) {
+        FViewport->StartPan();
+        FIsMouseDown = true;
+        return;
+    }
+    if (Button != Qt::LeftButton)
+        return;
+    const TMapPoint mapPt = FViewport->PointToMapPoint(TMapPoint(Pt));
+    switch (EffectiveMode()) {
+    case mdNone:
+        if (TBaseMapLayer* layer = MouseLayer(msMouseDown)) {
+            FIsMouseDown = true;
+            layer->MouseDown(*FViewport, Pt);
+        }
+        break;
+    case mdPan:
+        FViewport->StartPan();
+        FIsMouseDown = true;
+        break;
+    case mdSelection:
+    case mdZoomToSelection:
+        if (FSpSelectionLayer != nullptr) {
+            FSpSelectionLayer->StartSelection(mapPt);
+            FIsMouseDown = true;
+        }
+        break;
+    case mdPlaceRulerH:
+        if (FSpRulersLayer != nullptr) {
+            FSpRulersLayer->StartPlacing(pmHorizontal, mapPt.X);
+            FIsMouseDown = true;
+        }
+        break;
+    case mdPlaceRulerV:
+        if (FSpRulersLayer != nullptr) {
+            FSpRulersLayer->StartPlacing(pmVertical, mapPt.Y);
+            FIsMouseDown = true;
+        }
+        break;
+    case mdInfoQuery:
+        break;
+    case mdCustom:
+        if (FCustomModeObject)
+            FCustomModeObject->MouseDown(this, Pt, mapPt);
+        break;
+    }
+}
+
+void TGeoPaneControl::MouseMove(const QPoint& Pt)
+{
+    if (!FViewport)
+        return;
+    const TMapPoint mapPt = FViewport->PointToMapPoint(TMapPoint(Pt));
+    if (FMouseButton == Qt::LeftButton) {
+        switch (EffectiveMode()) {
+        case mdNone:
+            if (TBaseMapLayer* layer = MouseLayer(msMouseMove))
+                layer->MouseMove(*FViewport, Pt, FIsMouseDown);
+            break;
+        case mdPan:
+            if (FIsMouseDown)
+                FViewport->PanBy(Pt - FCursorDownPt);
+            break;
+        case mdSelection:
+        case mdZoomToSelection:
+            if (FIsMouseDown && FSpSelectionLayer != nullptr)
+                FSpSelectionLayer->Adjust(mapPt);
+            break;
+        case mdPlaceRulerH:
+            if (FIsMouseDown && FSpRulersLayer != nullptr)
+                FSpRulersLayer->SetPlacingValue(mapPt.X);
+            break;
+        case mdPlaceRulerV:
+            if (FIsMouseDown && FSpRulersLayer != nullptr)
+                FSpRulersLayer->SetPlacingValue(mapPt.Y);
+            break;
+        case mdInfoQuery:
+            break;
+        case mdCustom:
+            if (FCustomModeObject)
+                FCustomModeObject->MouseMove(this, Pt, mapPt);
+            break;
+        }
+    } else if (FMouseButton == Qt::MiddleButton) {
+        if (FIsMouseDown)
+            FViewport->PanBy(Pt - FCursorDownPt);
+    }
+    if (OnMouseCursorLocationChanged && FWorld)
+        OnMouseCursorLocationChanged(this, Pt, FViewport->PointToMapPoint(TMapPoint(Pt)));
+}
+
+void TGeoPaneControl::MouseUp(Qt::MouseButton Button, const QPoint& Pt)
+{
+    const bool wasDown = FIsMouseDown;
+    FIsMouseDown = false;
+    if (!FViewport || Button != Qt::LeftButton)
+        return;
+    const TMapPoint mapPt = FViewport->PointToMapPoint(TMapPoint(Pt));
+    switch (EffectiveMode()) {
+    case mdNone:
+        if (TBaseMapLayer* layer = MouseLayer(msMouseUp))
+            layer->MouseUp(*FViewport, Pt, wasDown);
+        break;
+    case mdPan:
+        FViewport->EndPan();
+        break;
+    case mdSelection:
+        break;
+    case mdPlaceRulerH:
+    case mdPlaceRulerV:
+        // Only a ruler that a press started is confirmed.
+        if (FSpRulersLayer != nullptr && FSpRulersLayer->IsPlacing())
+            FSpRulersLayer->ConfirmPlacing();
+        break;
+    case mdZoomToSelection:
+        if (FSpSelectionLayer != nullptr && FSpSelectionLayer->Enabled()) {
+            FViewport->ZoomTo(TMapArea(FSpSelectionLayer->TopLeft(), FSpSelectionLayer->BottomRight()));
+            FSpSelectionLayer->SetEnabled(false);
+        }
+        break;
+    case mdInfoQuery:
+        break;
+    case mdCustom:
+        if (FCustomModeObject)
+            FCustomModeObject->MouseUp(this, Pt, mapPt);
+        break;
+    }
+}
+
+void TGeoPaneControl::mousePressEvent(QMouseEvent* Event)
+{
+    GuardHandler(this, [&] { MouseDown(Event->button(), Event->position().toPoint()); });
+}
+
+void TGeoPaneControl::mouseMoveEvent(QMouseEvent* Event)
+{
+    GuardHandler(this, [&] { MouseMove(Event->position().toPoint()); });
+}
+
+void TGeoPaneControl::mouseReleaseEvent(QMouseEvent* Event)
+{
+    GuardHandler(this, [&] { MouseUp(Event->button(), Event->position().toPoint()); });
+}
+
+void TGeoPaneControl::wheelEvent(QWheelEvent* Event)
+{
+    Event->accept();
+    GuardHandler(this, [&] {
+        if (!FViewport)
+            return;
+        // Touchpads send small deltas: they add up to whole notches.
+        FWheelRemainder += Event->angleDelta().y();
+        const int steps = FWheelRemainder / kWheelStep;
+        FWheelRemainder -= steps * kWheelStep;
+        if (steps != 0)
+            WheelSteps(steps, Event->position().toPoint());
+    });
+}
+
+void TGeoPaneControl::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_Space && FAutoPan) {
+        if (!Event->isAutoRepeat())
+            FAutoPanning = true;
+        Event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(Event);
+}
+
+void TGeoPaneControl::keyReleaseEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_Space) {
+        if (!Event->isAutoRepeat())
+            FAutoPanning = false;
+        Event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(Event);
+}
+
+void TGeoPaneControl::contextMenuEvent(QContextMenuEvent* Event)
+{
+    GuardHandler(this, [&] { FPopupMenu->popup(Event->globalPos()); });
+}
+
+} // namespace gpn

@@ -1,0 +1,261 @@
+#pragma once
+
+// The interactive map canvas: paints a layer manager's layers through one
+// world and viewport and turns mouse, wheel and key input into panning,
+// zooming, rubber-band selection, ruler placing or calls into a host-supplied
+// handler, by its current mode.
+
+#include "nrkMappingTypes.h"
+#include "nrkWorld.h"
+#include "nrkWorldSystem.h"
+
+#include "gpnBaseMapLayer.h"
+#include "gpnLayerManager.h"
+
+#include "trvColor.h"
+#include "trvEnumSet.h"
+#include "trvEventList.h"
+#include "trvSysUtils.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMenu;
+
+namespace gpn {
+
+class TSelectionMapLayer;
+class TRulerMapLayer;
+class TGeoPaneControl;
+
+enum TMapMode
+{
+    mdNone,
+    mdPan,
+    mdSelection,
+    mdPlaceRulerH,
+    mdPlaceRulerV,
+    mdZoomToSelection,
+    mdInfoQuery,
+    mdCustom,
+};
+
+enum TSpecialLayers
+{
+    slSelection,
+    slRulers,
+    slInfoQueryPointLayer,
+    slObject,
+    slDisableObjectLegendControlOption,
+};
+using TSpecialLayerAccess = trv::TEnumSet<TSpecialLayers>;
+
+// What a host plugs in for mdCustom.
+class IGeoPaneControlCustomModeObject
+{
+public:
+    virtual ~IGeoPaneControlCustomModeObject() = default;
+    virtual void MouseUp(TGeoPaneControl* Map, const QPoint& ScreenPt, const TMapPoint& MapPt) = 0;
+    virtual void MouseDown(TGeoPaneControl* Map, const QPoint& ScreenPt, const TMapPoint& MapPt) = 0;
+    virtual void MouseMove(TGeoPaneControl* Map, const QPoint& ScreenPt, const TMapPoint& MapPt) = 0;
+    virtual Qt::CursorShape GetCursor() = 0;
+};
+using IGeoPaneControlCustomModeObjectPtr = std::shared_ptr<IGeoPaneControlCustomModeObject>;
+
+using TMouseCursorLocationChangedEvent =
+    std::function<void(TGeoPaneControl* Sender, const QPoint& CursorPt, const TMapPoint& MapPt)>;
+// Subscribers' exceptions are swallowed.
+using TMapModeChangedEventList = trv::TEventList<TGeoPaneControl*, TMapMode>;
+
+class TGeoPaneControl : public QWidget
+{
+public:
+    // Makes the selection and rulers layers (the special layers built so far).
+    explicit TGeoPaneControl(QWidget* Parent = nullptr);
+    TGeoPaneControl(QWidget* Parent, TSpecialLayerAccess SpecialLayerAccess);
+    ~TGeoPaneControl() override;
+
+    static TSpecialLayerAccess DefaultSpecialLayerAccess();
+
+    const ILayerManagerPtr& LayerManager() const { return FLayerManager; }
+    void SetLayerManager(const ILayerManagerPtr& Value);
+
+    TWorld* World() const { return FWorld.get(); }
+    TWorldViewport* Viewport() const { return FViewport.get(); }
+    IWorldSystemPtr WorldSystem() const;
+
+    long double ScaleAmount() const { return FScaleAmount; }
+
+    TMapMode Mode() const { return FMode; }
+    void SetMode(TMapMode Value);
+
+    trv::TColor32 BackgroundColor() const { return FBackgroundColor; }
+    void SetBackgroundColor(trv::TColor32 Value);
+
+    const IGeoPaneControlCustomModeObjectPtr& CustomModeObject() const { return FCustomModeObject; }
+    void SetCustomModeObject(IGeoPaneControlCustomModeObjectPtr Value)
+    {
+        FCustomModeObject = std::move(Value);
+    }
+
+    TSelectionMapLayer* SpecialSelectionLayer() const { return FSpSelectionLayer; }
+    TRulerMapLayer* SpecialRulersLayer() const { return FSpRulersLayer; }
+
+    QPoint CursorDownPt() const { return FCursorDownPt; }
+    TMapPoint CursorDownMapPt() const;
+
+    TMouseCursorLocationChangedEvent OnMouseCursorLocationChanged;
+    trv::TNotifyEvent OnViewportUpdated;
+    trv::TNotifyEvent OnBeforeLayerManagerChanged;
+    trv::TNotifyEvent OnAfterLayerManagerChanged;
+    TMapModeChangedEventList& OnModeChanged() { return *FOnModeChanged; }
+
+    bool ShowCheckerboard() const { return FShowCheckerboard; }
+    void SetShowCheckerboard(bool Value);
+
+    float ZoomScale() const { return FZoomScale; }
+    void SetZoomScale(float Value) { FZoomScale = Value; }
+
+    bool ShowCrosshair() const { return FShowCrosshair; }
+    void SetShowCrosshair(bool Value);
+    TMapPoint CrosshairMapPoint() const { return FCrosshairMapPoint; }
+    void SetCrosshairMapPoint(const TMapPoint& Value);
+    bool ShowFocusedBorder() const { return FShowFocusedBorder; }
+    void SetShowFocusedBorder(bool Value);
+    bool AutoPan() const { return FAutoPan; }
+    void SetAutoPan(bool Value) { FAutoPan = Value; }
+    int32_t CrosshairThickness() const { return FCrosshairThickness; }
+    void SetCrosshairThickness(int32_t Value);
+    trv::TColor32 CrosshairColor() const { return FCrosshairColor; }
+    void SetCrosshairColor(trv::TColor32 Value);
+    bool CrosshairHighlights() const { return FCrosshairHighlights; }
+    void SetCrosshairHighlights(bool Value);
+
+    void SetCenter(const TMapPoint& Value);
+
+    void ZoomIn();
+    void ZoomOut();
+    // Zooms to a layer of the ordinary list; others are ignored.
+    void ZoomTo(TBaseMapLayer* Layer);
+    void CreateWorldAndViewport(const IWorldSystemPtr& WorldSystem);
+    void ChangeWorldSystem(const IWorldSystemPtr& WorldSystem);
+    void RepaintMap();
+
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    void AddPopupMenuItem(const QString& Caption, const trv::TNotifyEvent& Event);
+
+    // The handlers a host may add to the popup menu.
+    void CopyDiagnosticsMenuItem_Click(void* Sender);
+    void TranslationMenuItem_Click(void* Sender);
+    void ZoomScaleMenuItem_Click(void* Sender);
+    void BackgroundColorMenuItem_Click(void* Sender);
+    void CheckerboardMenuItem_Click(void* Sender);
+
+    // The text the diagnostics handler copies.
+    QString DiagnosticsText() const;
+
+    // Paints the whole map (background, layers, tools, crosshair) onto any
+    // painter at the control's size, drawing every layer afresh. A layer's
+    // exception reaches the caller.
+    void PaintMap(QPainter& Painter);
+
+    // How many times the ordinary layers were composed for the screen (the
+    // composite is kept while only the tools or the crosshair change).
+    int CompositeBuilds() const { return FCompositeBuilds; }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
+    void focusInEvent(QFocusEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
+
+private:
+    void Setup();
+    void RegisterLayerManagerEvents();
+    void UnregisterLayerManagerEvents();
+    void RegisterSpecialLayers();
+    void UnregisterSpecialLayers();
+
+    void LayerAdded(TBaseMapLayer* Layer);
+    void LayerChanged(TBaseMapLayer* Layer);
+    void MapCommand(TBaseMapLayer* Layer, TLayerMapCommand Cmd);
+    void ViewportChanged();
+
+    TMapMode EffectiveMode() const;
+    void MouseDown(Qt::MouseButton Button, const QPoint& Pt);
+    void MouseMove(const QPoint& Pt);
+    void MouseUp(Qt::MouseButton Button, const QPoint& Pt);
+    void WheelSteps(int Steps, const QPoint& Pt);
+    TBaseMapLayer* MouseLayer(TMouseSupportAction Action) const;
+
+    void PaintBackground(QPainter& Painter, const QSize& Size);
+    // With FirstError, a layer that raises is skipped and its exception kept;
+    // without, the exception passes on.
+    void PaintOrdinaryLayers(QPainter& Painter, std::exception_ptr* FirstError);
+    void ReportPaintError(std::exception_ptr Error);
+    void PaintTools(QPainter& Painter);
+    void PaintCrosshair(QPainter& Painter);
+    void PaintFocusedBorder(QPainter& Painter);
+    void BuildCrosshairSprite();
+    void InvalidateComposite();
+    bool CanPaintLayers() const;
+
+    ILayerManagerPtr FLayerManager;
+    std::unique_ptr<TWorld> FWorld;
+    std::unique_ptr<TWorldViewport> FViewport;
+    long double FScaleAmount = 0.1L;
+    TMapMode FMode = mdNone;
+    trv::TColor32 FBackgroundColor = 0xFFFFFFFF;
+    TSpecialLayerAccess FSpecialLayerAccess;
+    IGeoPaneControlCustomModeObjectPtr FCustomModeObject;
+    TSelectionMapLayer* FSpSelectionLayer = nullptr;
+    TRulerMapLayer* FSpRulersLayer = nullptr;
+
+    bool FIsMouseDown = false;
+    Qt::MouseButton FMouseButton = Qt::NoButton;
+    QPoint FCursorDownPt;
+
+    std::unique_ptr<TMapModeChangedEventList> FOnModeChanged;
+    QMenu* FPopupMenu = nullptr;
+
+    QImage FCheckerboard;
+    bool FShowCheckerboard = false;
+    float FZoomScale = 0.04f;
+    bool FShowCrosshair = false;
+    TMapPoint FCrosshairMapPoint;
+    bool FShowFocusedBorder = false;
+    bool FAutoPan = false;
+    bool FAutoPanning = false;
+    int32_t FCrosshairThickness = 1;
+    trv::TColor32 FCrosshairColor = 0xFF000000;
+    bool FCrosshairHighlights = false;
+    QImage FCrosshairSprite;
+    QPoint FCrosshairCenterPoint;
+
+    // The background and ordinary layers as last composed for the screen.
+    QImage FComposite;
+    bool FCompositeValid = false;
+    int FCompositeBuilds = 0;
+    // Wheel movement not yet worth a whole zoom step.
+    int FWheelRemainder = 0;
+    bool FDestroying = false;
+    bool FPaintErrorQueued = false;
+
+    // Undo the control's subscriptions to the manager's events.
+    std::vector<std::function<void()>> FManagerUnhooks;
+};
+
+} // namespace gpn

@@ -1,0 +1,202 @@
+#include "gpnGaussianToGridInterpolation.h"
+
+#include "trmSpatialConst.h"
+#include "trvFormat.h"
+#include "trvSysUtils.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gpn {
+
+using trv::EArgumentException;
+using trv::EInvalidOperation;
+using trv::Format;
+
+namespace {
+
+// TSpatialConst::IsFlag in the inner loops: NaN and values <= -9990.
+inline bool IsFlagValue(float V)
+{
+    return !(V > trm::TSpatialConst::FlagLimit);
+}
+
+constexpr float NoDataFlag = -9990.0f;
+
+// Blend of two whole rows, the same as Blend per cell, with one weight for
+// the row (P[0]) or one per cell (P[c]). Without branches, so that the
+// compiler vectorises it (the file is built without trapping maths).
+template <bool WeightPerCell>
+void BlendRows(const float* __restrict A, const float* __restrict B, float* __restrict Dest, size_t N,
+               const double* __restrict P, bool BestGuessEdges)
+{
+    constexpr float limit = trm::TSpatialConst::FlagLimit;
+    const double rowWeight = P[0];
+    if (BestGuessEdges) {
+        for (size_t c = 0; c < N; ++c) {
+            const float a = A[c], b = B[c];
+            const double p = WeightPerCell ? P[c] : rowWeight;
+            const float blended = float(double(a) + (double(b) - double(a)) * p);
+            const float edge = a > limit ? a : (b > limit ? b : NoDataFlag);
+            Dest[c] = (a > limit) & (b > limit) ? blended : edge;
+        }
+    } else {
+        for (size_t c = 0; c < N; ++c) {
+            const float a = A[c], b = B[c];
+            const double p = WeightPerCell ? P[c] : rowWeight;
+            const float blended = float(double(a) + (double(b) - double(a)) * p);
+            Dest[c] = (a > limit) & (b > limit) ? blended : NoDataFlag;
+        }
+    }
+}
+
+} // namespace
+
+void CheckAscendingAxis(const TSingleArray& Values, const char* What)
+{
+    for (size_t i = 0; i < Values.size(); ++i) {
+        if (!std::isfinite(Values[i]))
+            throw EInvalidOperation(Format("%s value %d is not a finite number", What, int(i)));
+        if (i > 0 && !(Values[i] > Values[i - 1]))
+            throw EInvalidOperation(Format("%s must be strictly ascending: value %d (%g) follows %g", What,
+                                           int(i), double(Values[i]), double(Values[i - 1])));
+    }
+    if (Values.size() < 2)
+        throw EInvalidOperation(Format("%s need at least two values", What));
+}
+
+TIntpOffset LocateOnAxis(const TSingleArray& Values, long double X, bool WrapsAround)
+{
+    TIntpOffset offset;
+    const size_t n = Values.size();
+    if (n >= 2 && Values[0] <= X && X <= Values[n - 1]) {
+        // The first segment [v[i-1], v[i]] holding X is the one ending at the
+        // first v[i] >= X: a coordinate on an inner node belongs below it.
+        const auto it = std::lower_bound(Values.begin() + 1, Values.end(), X,
+                                         [](float v, long double x) { return v < x; });
+        const size_t i = size_t(it - Values.begin());
+        offset.Index0 = int32_t(i - 1);
+        offset.Index1 = int32_t(i);
+        offset.P = (double(X) - double(Values[i - 1])) / (double(Values[i]) - double(Values[i - 1]));
+        offset.IsValid = true;
+    } else if (WrapsAround && n > 0) {
+        offset.Index0 = int32_t(n - 1);
+        offset.Index1 = 0;
+        offset.P = 0.5;
+        offset.IsValid = true;
+    }
+    return offset;
+}
+
+float BlendValues(float A, float B, double P, bool BestGuessEdges)
+{
+    const bool flagA = IsFlagValue(A);
+    const bool flagB = IsFlagValue(B);
+    if (!flagA && !flagB)
+        return float(double(A) + (double(B) - double(A)) * P);
+    if (!BestGuessEdges)
+        return NoDataFlag;
+    if (!flagA)
+        return A;
+    if (!flagB)
+        return B;
+    return NoDataFlag;
+}
+
+void TGaussianToGridInterpolation::OutputSize(float Width, float Height, float Res, size_t SourceRows,
+                                              int32_t& NumRows, int32_t& NumCols) const
+{
+    // The size is decided in double and checked before it becomes an integer
+    // or anything is allocated: coordinates come from downloaded files.
+    if (!(Res > 0) || !std::isfinite(Res))
+        throw EInvalidOperation(Format("The grid resolution %g is not a positive number", double(Res)));
+    const double cols = std::nearbyint(double(Width) / double(Res));
+    const double rows = std::nearbyint(double(Height) / double(Res));
+    const double cap = double(std::clamp<int64_t>(FMaxCells, 0, INT32_MAX));
+    if (!(cols >= 0) || !(rows >= 0) || !(cols <= cap) || !(rows <= cap) || cols * rows > cap ||
+        cols * double(SourceRows) > cap)
+        throw EInvalidOperation(
+            Format("An interpolated grid of %.0f columns by %.0f rows at a resolution of %g is "
+                   "larger than the limit of %.0f cells",
+                   cols, rows, double(Res), cap));
+    NumCols = int32_t(cols);
+    NumRows = int32_t(rows);
+}
+
+void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, float Left, float Top,
+                                                   float Res, const TSingleArrayArray& Source,
+                                                   const std::function<float*(int32_t Row)>& OutputRow,
+                                                   int32_t& NumRows, int32_t& NumCols) const
+{
+    CheckAscendingAxis(FXVals, "X values");
+    CheckAscendingAxis(FYVals, "Y values");
+    if (Source.size() != FYVals.size())
+        throw EArgumentException(
+            Format("The grid has %d rows for %d Y values", int(Source.size()), int(FYVals.size())));
+    for (size_t s = 0; s < Source.size(); ++s)
+        if (Source[s].size() != FXVals.size())
+            throw EArgumentException(Format("Row %d of the grid has %d values for %d X values", int(s),
+                                            int(Source[s].size()), int(FXVals.size())));
+    OutputSize(Width, Height, Res, Source.size(), NumRows, NumCols);
+    const size_t numCols = size_t(NumCols);
+
+    // The column offsets as arrays; invalid columns read the first source
+    // value and get the missing value afterwards.
+    std::vector<int32_t> index0(numCols), index1(numCols);
+    std::vector<double> weights(numCols);
+    std::vector<size_t> invalidCols;
+    for (size_t c = 0; c < numCols; ++c) {
+        const TIntpOffset o = LocateOnAxis(FXVals, (long double)Left + (long double)c * Res, FXWrapsAround);
+        if (!o.IsValid)
+            invalidCols.push_back(c);
+        index0[c] = o.IsValid ? o.Index0 : 0;
+        index1[c] = o.IsValid ? o.Index1 : 0;
+        weights[c] = o.IsValid ? o.P : 0;
+    }
+
+    // Pass 1: along X, every source row by the output columns, one after
+    // the other in one block.
+    std::vector<float> across(Source.size() * numCols);
+    std::vector<float> left(numCols), right(numCols);
+    for (size_t s = 0; s < Source.size(); ++s) {
+        const float* src = Source[s].data();
+        for (size_t c = 0; c < numCols; ++c) {
+            left[c] = src[index0[c]];
+            right[c] = src[index1[c]];
+        }
+        float* dst = across.data() + s * numCols;
+        BlendRows<true>(left.data(), right.data(), dst, numCols, weights.data(), FBestGuessEdges);
+        for (size_t c : invalidCols)
+            dst[c] = FMissingValue;
+    }
+
+    // Pass 2: along Y, every output row.
+    for (int32_t r = 0; r < NumRows; ++r) {
+        const TIntpOffset o = LocateOnAxis(FYVals, (long double)Top + (long double)r * Res, FYWrapsAround);
+        float* dst = OutputRow(r);
+        if (!o.IsValid) {
+            std::fill(dst, dst + numCols, FMissingValue);
+            continue;
+        }
+        BlendRows<false>(across.data() + size_t(o.Index0) * numCols,
+                         across.data() + size_t(o.Index1) * numCols, dst, numCols, &o.P, FBestGuessEdges);
+    }
+}
+
+TSingleArrayArray TGaussianToGridInterpolation::Interpolate(float Width, float Height, float Left, float Top,
+                                                            float Res, const TSingleArrayArray& Source,
+                                                            int32_t& NumRows, int32_t& NumCols) const
+{
+    TSingleArrayArray result;
+    InterpolateInto(
+        Width, Height, Left, Top, Res, Source,
+        [&](int32_t Row) {
+            if (result.empty())
+                result.assign(size_t(NumRows), TSingleArray(size_t(NumCols)));
+            return result[size_t(Row)].data();
+        },
+        NumRows, NumCols);
+    return result;
+}
+
+} // namespace gpn

@@ -1,0 +1,94 @@
+#pragma once
+
+// Separable linear resampling of a grid given on ascending (possibly
+// irregular) axes onto a regular grid: first along the columns, then along
+// the rows. Flag values (<= -9990) take no part in a blend.
+
+#include "trvType.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace gpn {
+
+using trv::TSingleArray;
+using trv::TSingleArrayArray;
+
+// The most cells an interpolated grid (and the intermediate grid of its first
+// pass) may have unless the caller allows more: 256 MiB of floats.
+inline constexpr int64_t DefaultMaxInterpolatedCells = int64_t(64) * 1024 * 1024;
+
+// Where an output column or row falls on a source axis: the two source
+// indices to blend and the weight of the second.
+struct TIntpOffset
+{
+    int32_t Index0 = -1;
+    int32_t Index1 = -1;
+    double P = -1.0;
+    bool IsValid = false;
+};
+
+// Refuses an axis that is not at least two finite, strictly ascending values
+// (What names it in the message).
+void CheckAscendingAxis(const TSingleArray& Values, const char* What);
+
+// Locates X on the ascending axis Values. Beyond either end of a wrapping
+// axis, the last and the first value blend half and half.
+TIntpOffset LocateOnAxis(const TSingleArray& Values, long double X, bool WrapsAround);
+
+// Blends A (weight 1 - P) and B (weight P). A flag on either side gives the
+// other value with best-guess edges when it is a value, else -9990.
+float BlendValues(float A, float B, double P, bool BestGuessEdges);
+
+class TGaussianToGridInterpolation
+{
+public:
+    TGaussianToGridInterpolation() = default;
+
+    const TSingleArray& XVals() const { return FXVals; }
+    void SetXVals(const TSingleArray& Value) { FXVals = Value; }
+    const TSingleArray& YVals() const { return FYVals; }
+    void SetYVals(const TSingleArray& Value) { FYVals = Value; }
+    bool XWrapsAround() const { return FXWrapsAround; }
+    void SetXWrapsAround(bool Value) { FXWrapsAround = Value; }
+    bool YWrapsAround() const { return FYWrapsAround; }
+    void SetYWrapsAround(bool Value) { FYWrapsAround = Value; }
+    float MissingValue() const { return FMissingValue; }
+    void SetMissingValue(float Value) { FMissingValue = Value; }
+    bool BestGuessEdges() const { return FBestGuessEdges; }
+    void SetBestGuessEdges(bool Value) { FBestGuessEdges = Value; }
+    // The most cells the output, or the first pass's grid of source rows by
+    // output columns, may have; a larger grid is refused before anything is
+    // allocated.
+    int64_t MaxCells() const { return FMaxCells; }
+    void SetMaxCells(int64_t Value) { FMaxCells = Value; }
+
+    // Resamples Source (rows along YVals, columns along XVals) onto
+    // Width / Res columns from Left and Height / Res rows from Top.
+    TSingleArrayArray Interpolate(float Width, float Height, float Left, float Top, float Res,
+                                  const TSingleArrayArray& Source, int32_t& NumRows, int32_t& NumCols) const;
+
+    // The same, writing output row r (0 at Top) to OutputRow(r), which
+    // must hold NumCols values; NumRows and NumCols are set before the first
+    // call. Lets a caller fill its own buffer without a copy.
+    void InterpolateInto(float Width, float Height, float Left, float Top, float Res,
+                         const TSingleArrayArray& Source, const std::function<float*(int32_t Row)>& OutputRow,
+                         int32_t& NumRows, int32_t& NumCols) const;
+
+    // The output size for Width, Height and Res; refuses a resolution that is
+    // not a positive number and a grid (or a first pass over SourceRows rows)
+    // above MaxCells.
+    void OutputSize(float Width, float Height, float Res, size_t SourceRows, int32_t& NumRows,
+                    int32_t& NumCols) const;
+
+private:
+    TSingleArray FXVals;
+    TSingleArray FYVals;
+    bool FXWrapsAround = false;
+    bool FYWrapsAround = false;
+    float FMissingValue = -9999.0f;
+    bool FBestGuessEdges = false;
+    int64_t FMaxCells = DefaultMaxInterpolatedCells;
+};
+
+} // namespace gpn

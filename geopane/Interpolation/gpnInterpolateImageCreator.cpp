@@ -1,0 +1,238 @@
+#include "gpnInterpolateImageCreator.h"
+
+#include "trmSpatialConst.h"
+#include "trvDoubleArrayUtils.h"
+#include "trvFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace gpn {
+
+using trv::EArgumentException;
+using trv::EInvalidOperation;
+using trv::Format;
+
+namespace {
+
+// The smallest step between neighbouring values of an ascending axis.
+float SmallestStep(const TSingleArray& Values)
+{
+    float step = std::numeric_limits<float>::infinity();
+    for (size_t i = 1; i < Values.size(); ++i)
+        step = std::min(step, Values[i] - Values[i - 1]);
+    return step;
+}
+
+// Widens [Lo, Hi] to the values above the flag limit among N values; four
+// at a time where SSE2 is there (always on x86-64): an image has millions of
+// cells and the compiler does not vectorise this loop itself.
+void AccumulateRange(const float* Values, size_t N, float& Lo, float& Hi)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float limit = trm::TSpatialConst::FlagLimit;
+    float l = Lo, h = Hi;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 vlimit = _mm_set1_ps(limit), vinf = _mm_set1_ps(inf), vminf = _mm_set1_ps(-inf);
+    __m128 vlo = vinf, vhi = vminf;
+    for (; i + 4 <= N; i += 4) {
+        const __m128 v = _mm_loadu_ps(Values + i);
+        const __m128 isValue = _mm_cmpgt_ps(v, vlimit); // false for NaN
+        vlo = _mm_min_ps(vlo, _mm_or_ps(_mm_and_ps(isValue, v), _mm_andnot_ps(isValue, vinf)));
+        vhi = _mm_max_ps(vhi, _mm_or_ps(_mm_and_ps(isValue, v), _mm_andnot_ps(isValue, vminf)));
+    }
+    float lanes[4];
+    _mm_storeu_ps(lanes, vlo);
+    for (float v : lanes)
+        l = v < l ? v : l;
+    _mm_storeu_ps(lanes, vhi);
+    for (float v : lanes)
+        h = v > h ? v : h;
+#endif
+    for (; i < N; ++i) {
+        const float v = Values[i];
+        if (v > limit) {
+            l = v < l ? v : l;
+            h = v > h ? v : h;
+        }
+    }
+    Lo = l;
+    Hi = h;
+}
+
+void NoValidValues()
+{
+    throw EInvalidOperation(QStringLiteral("The specified data set does not contain any valid values"));
+}
+
+// The header of an image of the grid; the value range is set by the caller.
+idl::TImageHeader GridImageHeader(float Left, float Top, float Right, float Bottom, float Res,
+                                  int32_t NumCols, int32_t NumRows)
+{
+    idl::TImageHeader header;
+    header.RefUnits = QStringLiteral("deg");
+    header.SetRefSystem(QStringLiteral("latlon"));
+    header.ValueUnits = QStringLiteral("Unspecified");
+    header.FlagDef = QStringLiteral("NODATA");
+    header.DataType = trm::TReal;
+    header.FileType = trm::Binary;
+    header.Width = NumCols;
+    header.Height = NumRows;
+    header.UnitDistance = 1;
+    header.ResolutionX = Res;
+    header.ResolutionY = Res;
+    header.Minx = Left;
+    header.Maxx = Right;
+    header.Miny = Top;
+    header.Maxy = Bottom;
+    header.FlagValue = trm::TSpatialConst::FlagLimit;
+    header.Flag = true;
+    return header;
+}
+
+// The south-to-north rows of a grid with their bounds and the interpolation
+// set up for them.
+struct TPreparedGrid
+{
+    TSingleArrayArray Rows;
+    TGaussianToGridInterpolation Interpolation;
+    float Left = 0, Right = 0, Top = 0, Bottom = 0, Width = 0, Height = 0, Res = 0;
+};
+
+TPreparedGrid PrepareGrid(const TSingleArray& Lats, const TSingleArray& Lons, const TSingleArray& Data,
+                          double MissingValue, bool BestGuessEdges, int64_t MaxCells)
+{
+    CheckGridArrays(Lats, Lons, Data);
+    TPreparedGrid g;
+    TSingleArray lats = Lats;
+    const bool northToSouth = lats.back() < lats.front();
+    if (northToSouth)
+        std::reverse(lats.begin(), lats.end());
+    CheckAscendingAxis(lats, "Latitudes");
+    CheckAscendingAxis(Lons, "Longitudes");
+
+    g.Left = std::floor(Lons.front());
+    g.Right = std::ceil(Lons.back());
+    g.Top = std::floor(lats.front());
+    g.Bottom = std::ceil(lats.back());
+    g.Width = g.Right - g.Left;
+    g.Height = g.Bottom - g.Top;
+    g.Res = std::min(SmallestStep(lats), SmallestStep(Lons)) / 2;
+
+    g.Interpolation.SetXVals(Lons);
+    g.Interpolation.SetYVals(lats);
+    g.Interpolation.SetXWrapsAround(g.Right - g.Left == 360.0f);
+    g.Interpolation.SetYWrapsAround(false);
+    g.Interpolation.SetMissingValue(float(MissingValue));
+    g.Interpolation.SetBestGuessEdges(BestGuessEdges);
+    g.Interpolation.SetMaxCells(MaxCells);
+    // Refuse an oversized output before the grid is copied into rows.
+    int32_t numRows = 0, numCols = 0;
+    g.Interpolation.OutputSize(g.Width, g.Height, g.Res, Lats.size(), numRows, numCols);
+
+    g.Rows = trv::SingleArray1DTo2D(Data, int32_t(Lons.size()), int32_t(Lats.size()));
+    if (northToSouth)
+        std::reverse(g.Rows.begin(), g.Rows.end());
+    return g;
+}
+
+} // namespace
+
+void CheckGridArrays(const TSingleArray& Lats, const TSingleArray& Lons, const TSingleArray& Data)
+{
+    if (Lats.empty())
+        throw EArgumentException(QStringLiteral("Lats"));
+    if (Lons.empty())
+        throw EArgumentException(QStringLiteral("Lons"));
+    if (Data.empty())
+        throw EArgumentException(QStringLiteral("Data"));
+    size_t cells = 0;
+    if (Lats.size() > size_t(INT32_MAX) || Lons.size() > size_t(INT32_MAX) ||
+        __builtin_mul_overflow(Lats.size(), Lons.size(), &cells) || cells != Data.size())
+        throw EInvalidOperation(
+            QStringLiteral("Data length should match length of latitude * longitude data"));
+}
+
+TSingleArrayArray InterpolateGrid(const TSingleArray& Lats, const TSingleArray& Lons,
+                                  const TSingleArray& Data, double MissingValue, bool BestGuessEdges,
+                                  TInterpolatedInfo& Info, int64_t MaxCells)
+{
+    const TPreparedGrid g = PrepareGrid(Lats, Lons, Data, MissingValue, BestGuessEdges, MaxCells);
+    int32_t numRows = 0, numCols = 0;
+    TSingleArrayArray grid =
+        g.Interpolation.Interpolate(g.Width, g.Height, g.Left, g.Top, g.Res, g.Rows, numRows, numCols);
+    Info = {g.Left, g.Top, g.Right, g.Bottom, g.Res, numRows, numCols};
+    return grid;
+}
+
+std::unique_ptr<idl::TRealImage> CreateImageFromGrid(float Left, float Top, float Right, float Bottom,
+                                                     float Res, int32_t NumCols, int32_t NumRows,
+                                                     const TSingleArrayArray& Grid)
+{
+    if (NumCols < 0 || NumRows < 0 || int64_t(NumCols) * NumRows > INT32_MAX ||
+        Grid.size() != size_t(NumRows))
+        throw EArgumentException(Format("A grid of %d rows cannot make an image of %d columns by %d rows",
+                                        int(Grid.size()), NumCols, NumRows));
+    for (size_t r = 0; r < Grid.size(); ++r)
+        if (Grid[r].size() != size_t(NumCols))
+            throw EArgumentException(Format("Row %d of the grid has %d values, the image %d columns", int(r),
+                                            int(Grid[r].size()), NumCols));
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    for (const TSingleArray& row : Grid)
+        AccumulateRange(row.data(), row.size(), lo, hi);
+    if (!(lo <= hi))
+        NoValidValues();
+
+    idl::TImageHeader header = GridImageHeader(Left, Top, Right, Bottom, Res, NumCols, NumRows);
+    header.MinValue = lo;
+    header.MaxValue = hi;
+    auto image = std::make_unique<idl::TRealImage>(QString(), &header);
+    for (int32_t i = 0; i < NumRows; ++i)
+        std::memcpy(image->Buffer.data() + size_t(i) * size_t(NumCols), Grid[size_t(NumRows - 1 - i)].data(),
+                    size_t(NumCols) * sizeof(float));
+    return image;
+}
+
+std::unique_ptr<idl::TRealImage> InterpolateAndCreateImageFromGrid(const TSingleArray& Lats,
+                                                                   const TSingleArray& Lons,
+                                                                   const TSingleArray& Data,
+                                                                   float MissingValue, bool BestGuessEdges,
+                                                                   int64_t MaxCells)
+{
+    // The same as InterpolateGrid followed by CreateImageFromGrid, with the
+    // rows written straight into the image (northernmost at the top).
+    const TPreparedGrid g = PrepareGrid(Lats, Lons, Data, MissingValue, BestGuessEdges, MaxCells);
+    int32_t numRows = 0, numCols = 0;
+    g.Interpolation.OutputSize(g.Width, g.Height, g.Res, g.Rows.size(), numRows, numCols);
+    idl::TImageHeader header = GridImageHeader(g.Left, g.Top, g.Right, g.Bottom, g.Res, numCols, numRows);
+    auto image = std::make_unique<idl::TRealImage>(QString(), &header);
+    float* cells = image->Buffer.data();
+    const auto rowCells = [&](int32_t Row) { return cells + size_t(numRows - 1 - Row) * size_t(numCols); };
+    // The value range is taken row by row while the row just written is
+    // still in the cache.
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    g.Interpolation.InterpolateInto(
+        g.Width, g.Height, g.Left, g.Top, g.Res, g.Rows,
+        [&](int32_t Row) {
+            if (Row > 0)
+                AccumulateRange(rowCells(Row - 1), size_t(numCols), lo, hi);
+            return rowCells(Row);
+        },
+        numRows, numCols);
+    if (numRows > 0)
+        AccumulateRange(rowCells(numRows - 1), size_t(numCols), lo, hi);
+    if (!(lo <= hi))
+        NoValidValues();
+    image->Header()->MinValue = lo;
+    image->Header()->MaxValue = hi;
+    return image;
+}
+
+} // namespace gpn

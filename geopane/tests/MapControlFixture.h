@@ -1,0 +1,136 @@
+#pragma once
+
+// A map control over a lat/lon world of 360 x 180 pixels at scale 1, so that
+// map point (x, y) starts at pixel (x + 180, 90 - y), and a test layer that
+// fills a map area with one colour.
+
+#include "gpnBaseLayerManagerLayer.h"
+#include "gpnGeoPaneControl.h"
+#include "gpnLayerManager.h"
+#include "nrkLatLonWorldSystem.h"
+#include "nrkWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
+#include <memory>
+
+namespace gpntest {
+
+using namespace gpn;
+
+// Fills its area (in map units) with one colour.
+class TSquareLayer : public TBaseLayerManagerLayer
+{
+public:
+    TSquareLayer(const ILayerManagerPtr& Manager, const TMapArea& Area, QRgb Colour,
+                 const IWorldSystemPtr& System = TLatLonWorldSystemFactory::GetObject())
+        : TBaseLayerManagerLayer(Manager), FColour(Colour)
+    {
+        if (System)
+            FLayerArea = TWorldMapArea(Area, System);
+        SetIsReadyToDraw(true);
+    }
+
+    int Paints = 0;
+    std::function<void()> OnPaint;
+
+    void Paint(const TWorld&, const TWorldViewport& Viewport, QPainter& Canvas) override
+    {
+        ++Paints;
+        if (OnPaint)
+            OnPaint();
+        const TMapArea r = Viewport.GetRect(LayerArea().Area);
+        const QPoint a = TMapPoint(r.Left, r.Top).ToPoint();
+        const QPoint b = TMapPoint(r.Right, r.Bottom).ToPoint();
+        Canvas.fillRect(QRect(a, b - QPoint(1, 1)), QColor::fromRgba(FColour));
+    }
+    QString GetLayerTypeName() const override { return QStringLiteral("Square"); }
+    QString ClassName() const override { return QStringLiteral("TSquareLayer"); }
+    void SetReady(bool Value) { SetIsReadyToDraw(Value); }
+
+private:
+    QRgb FColour;
+};
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kBlue = 0xFF0000FF;
+constexpr QRgb kCyan = 0xFF00FFFF;
+
+class MapControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Manager = TLayerManagerFactory::GetObject();
+        Map = std::make_unique<TGeoPaneControl>();
+        Map->resize(360, 180);
+        Map->SetLayerManager(Manager);
+    }
+    void TearDown() override { Map.reset(); }
+
+    TSquareLayer* AddSquare(const TMapArea& Area, QRgb Colour,
+                            const IWorldSystemPtr& System = TLatLonWorldSystemFactory::GetObject())
+    {
+        TSquareLayer* layer =
+            Manager->GetLayers().Add(std::make_unique<TSquareLayer>(Manager, Area, Colour, System));
+        // A new viewport keeps the world's top-left corner at the view's
+        // centre; the tests start from it at the top-left pixel.
+        if (!Homed && Map->Viewport()) {
+            Map->Viewport()->SetTranslation({0, 0});
+            Homed = true;
+        }
+        return layer;
+    }
+
+    // What the control draws on the screen (through its composite).
+    QImage Screen()
+    {
+        QImage image(Map->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        Map->render(&image);
+        return image;
+    }
+    // What it draws afresh on another painter.
+    QImage Painted()
+    {
+        QImage image(Map->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        Map->PaintMap(painter);
+        return image;
+    }
+
+    QPoint PixelOf(long double X, long double Y) const
+    {
+        return Map->Viewport()->MapPointToPoint(TMapPoint(X, Y)).ToPoint();
+    }
+    TMapPoint MapOf(QPoint Pt) const { return Map->Viewport()->PointToMapPoint(TMapPoint(Pt)); }
+
+    void Drag(Qt::MouseButton Button, QPoint From, QPoint To)
+    {
+        QTest::mousePress(Map.get(), Button, Qt::NoModifier, From);
+        QTest::mouseMove(Map.get(), (From + To) / 2);
+        QTest::mouseMove(Map.get(), To);
+        QTest::mouseRelease(Map.get(), Button, Qt::NoModifier, To);
+    }
+
+    void Wheel(QPoint At, int Delta)
+    {
+        QWheelEvent event(QPointF(At), QPointF(Map->mapToGlobal(At)), QPoint(), QPoint(0, Delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Map.get(), &event);
+    }
+
+    ILayerManagerPtr Manager;
+    std::unique_ptr<TGeoPaneControl> Map;
+    bool Homed = false;
+};
+
+} // namespace gpntest

@@ -1,0 +1,646 @@
+#include "MapControlFixture.h"
+
+#include "gpnGeoPaneRuler.h"
+#include "gpnMapControl.h"
+#include "gpnRulersMapLayer.h"
+#include "gpnSelectionMapLayer.h"
+#include "nrkLatLonAntimerdianWorldSystem.h"
+#include "nrkNZMGWorldSystem.h"
+
+#include "trvExceptions.h"
+#include "trvGR32Utils.h"
+#include "trvMessageBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QInputDialog>
+#include <QMenu>
+
+#include <cmath>
+#include <vector>
+
+using namespace gpn;
+using namespace gpntest;
+using namespace trv;
+
+namespace {
+
+// Counts the subscribers of every manager list the control hooks.
+std::vector<int> HookCounts(ILayerManager& M)
+{
+    return {M.GetOnLayerAdded().Count(),
+            M.GetOnLayerRemoved().Count(),
+            M.GetOnLayerVisibilityChanged().Count(),
+            M.GetOnLayerReadyToDraw().Count(),
+            M.GetOnLayerMoved().Count(),
+            M.GetOnMapCommand().Count()};
+}
+
+class TRecordingCustomMode : public IGeoPaneControlCustomModeObject
+{
+public:
+    std::vector<QString> Calls;
+    bool ThrowOnDown = false;
+    void MouseUp(TGeoPaneControl*, const QPoint& Pt, const TMapPoint&) override
+    {
+        Calls.push_back(QString("up %1,%2").arg(Pt.x()).arg(Pt.y()));
+    }
+    void MouseDown(TGeoPaneControl*, const QPoint& Pt, const TMapPoint& MapPt) override
+    {
+        if (ThrowOnDown)
+            throw EInvalidOperation("No tool for this map");
+        Calls.push_back(QString("down %1,%2 at %3").arg(Pt.x()).arg(Pt.y()).arg(MapPt.ToString()));
+    }
+    void MouseMove(TGeoPaneControl*, const QPoint& Pt, const TMapPoint&) override
+    {
+        Calls.push_back(QString("move %1,%2").arg(Pt.x()).arg(Pt.y()));
+    }
+    Qt::CursorShape GetCursor() override { return Qt::PointingHandCursor; }
+};
+
+} // namespace
+
+TEST_F(MapControlTest, TakesOnTheOptionsAMapCanvasNeeds)
+{
+    EXPECT_TRUE(Map->hasMouseTracking());
+    EXPECT_EQ(Map->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(Map->Mode(), mdNone);
+    EXPECT_EQ(Map->BackgroundColor(), 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(Map->ZoomScale(), 0.04f);
+    ASSERT_NE(Map->SpecialSelectionLayer(), nullptr);
+    ASSERT_NE(Map->SpecialRulersLayer(), nullptr);
+    EXPECT_TRUE(Map->SpecialSelectionLayer()->Flags().Contains(lfSpecial));
+    EXPECT_EQ(Manager->GetSpecialLayers().Count(), 2);
+    EXPECT_EQ(Manager->GetSpecialLayerWithType("SelectionMapLayer"), Map->SpecialSelectionLayer());
+}
+
+TEST_F(MapControlTest, WithoutAnOrdinaryLayerThereIsNoWorldAndOnlyTheBackground)
+{
+    EXPECT_EQ(Map->World(), nullptr);
+    // A special layer with a world system does not make the world.
+    Manager->GetSpecialLayers().Add(std::make_unique<TSquareLayer>(Manager, TMapArea(0, 10, 10, 0), kRed));
+    EXPECT_EQ(Map->World(), nullptr);
+    Map->ZoomIn();
+    Drag(Qt::LeftButton, {10, 10}, {50, 50});
+    const QImage screen = Screen();
+    EXPECT_EQ(screen.pixel(180, 90), kWhite);
+    EXPECT_EQ(screen.pixel(0, 0), kWhite);
+
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    ASSERT_NE(Map->World(), nullptr);
+    EXPECT_EQ(Map->WorldSystem(), TLatLonWorldSystemFactory::GetObject());
+    EXPECT_EQ(Map->Viewport()->ViewSize(), QSize(360, 180));
+    EXPECT_DOUBLE_EQ(double(Map->Viewport()->MinScale()), 0.1);
+}
+
+TEST_F(MapControlTest, TheFirstLayerWithASystemInAnEmptyListSetsTheMapsSystem)
+{
+    const auto latlon = TLatLonWorldSystemFactory::GetObject();
+    const auto across = TLatLonAntimeridianWorldSystemFactory::GetObject();
+    // A layer without a system makes no world.
+    AddSquare(TMapArea(), kRed, nullptr);
+    EXPECT_EQ(Map->World(), nullptr);
+    TSquareLayer* first = AddSquare(TMapArea(170, 10, 190, -10), kRed, across);
+    EXPECT_EQ(Map->WorldSystem(), across);
+    // A later layer in another system leaves the map's system alone.
+    AddSquare(TMapArea(-10, 10, 10, -10), kBlue, latlon);
+    EXPECT_EQ(Map->WorldSystem(), across);
+
+    // A new package: the old layers go, the first new one brings its system.
+    Manager->GetLayers().Clear();
+    first = AddSquare(TMapArea(-10, 10, 10, -10), kBlue, latlon);
+    EXPECT_EQ(Map->WorldSystem(), latlon);
+    Map->ZoomTo(first);
+    EXPECT_EQ(Screen().pixel(PixelOf(0, 0)), kBlue);
+}
+
+TEST_F(MapControlTest, PaintsVisibleReadyLayersInListOrder)
+{
+    TSquareLayer* red = AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    TSquareLayer* blue = AddSquare(TMapArea(0, 10, 20, -10), kBlue);
+    struct Probe
+    {
+        long double X, Y;
+        QRgb Expected;
+    };
+    auto check = [&](const QImage& Image, std::initializer_list<Probe> Probes, const char* What) {
+        for (const Probe& p : Probes)
+            EXPECT_EQ(Image.pixel(PixelOf(p.X, p.Y)), p.Expected)
+                << What << " at map " << double(p.X) << ", " << double(p.Y);
+    };
+    // Map (x, y) is pixel (x + 180, 90 - y) before any pan or zoom.
+    EXPECT_EQ(PixelOf(-5, 0), QPoint(175, 90));
+    for (const QImage& image : {Screen(), Painted()})
+        check(image, {{-5, 0, kRed}, {5, 0, kBlue}, {15, 0, kBlue}, {-5, 15, kWhite}, {50, 50, kWhite}},
+              "both layers");
+
+    EXPECT_TRUE(Manager->MoveLayer(1, 0));
+    check(Screen(), {{-5, 0, kRed}, {5, 0, kRed}, {15, 0, kBlue}}, "red on top");
+
+    red->SetIsVisible(false);
+    check(Screen(), {{-5, 0, kWhite}, {5, 0, kBlue}}, "red hidden");
+    blue->SetReady(false);
+    check(Screen(), {{5, 0, kWhite}}, "blue not ready");
+    check(Painted(), {{5, 0, kWhite}}, "blue not ready");
+}
+
+TEST_F(MapControlTest, ALeftDragInPanModeMovesTheMapAndTheLayerPixelsWithIt)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    EXPECT_EQ(Screen().pixel(172, 82), kRed);
+    Map->SetMode(mdPan);
+    Drag(Qt::LeftButton, {100, 100}, {130, 80});
+    EXPECT_EQ(Map->Viewport()->Translation(), QPoint(30, -20));
+    EXPECT_FALSE(Map->Viewport()->IsPanning());
+    // The square, pixels 170..189 by 80..99 before, now lies 30 right, 20 up.
+    const QImage screen = Screen();
+    EXPECT_EQ(screen.pixel(172, 82), kWhite);
+    EXPECT_EQ(screen.pixel(200, 60), kRed);
+    EXPECT_EQ(screen.pixel(219, 79), kRed);
+    EXPECT_EQ(screen.pixel(220, 80), kWhite);
+    EXPECT_EQ(PixelOf(0, 0), QPoint(210, 70));
+}
+
+TEST_F(MapControlTest, AMiddleDragPansInAnyModeAndARightPressTouchesNoTool)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    Map->SetMode(mdSelection);
+    Drag(Qt::MiddleButton, {50, 50}, {40, 70});
+    EXPECT_EQ(Map->Viewport()->Translation(), QPoint(-10, 20));
+    EXPECT_FALSE(Map->SpecialSelectionLayer()->Enabled());
+
+    Drag(Qt::RightButton, {50, 50}, {90, 90});
+    EXPECT_EQ(Map->Viewport()->Translation(), QPoint(-10, 20));
+    EXPECT_FALSE(Map->SpecialSelectionLayer()->Enabled());
+    EXPECT_EQ(Map->CursorDownPt(), QPoint(50, 50));
+}
+
+TEST_F(MapControlTest, WheelZoomsInAndOutAboutTheCursorOneStepPerNotch)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    Map->SetZoomScale(1.0f); // one step doubles the scale
+    const QPoint cursor(270, 45);
+    const TMapPoint under = MapOf(cursor);
+    EXPECT_TRUE(under.Equals(TMapPoint(90, 45)));
+
+    Wheel(cursor, 120);
+    EXPECT_DOUBLE_EQ(double(Map->Viewport()->Scale()), 2.0);
+    // The map point under the cursor stays under it.
+    EXPECT_EQ(PixelOf(90, 45), cursor);
+    // The square now spans 40 pixels from the pixel of its north-west corner.
+    const QPoint nw = PixelOf(-10, 10);
+    QImage screen = Screen();
+    EXPECT_EQ(screen.pixel(nw), kRed);
+    EXPECT_EQ(screen.pixel(nw + QPoint(39, 39)), kRed);
+    EXPECT_EQ(screen.pixel(nw + QPoint(40, 40)), kWhite);
+    EXPECT_EQ(screen.pixel(nw - QPoint(1, 1)), kWhite);
+
+    // A touchpad's small deltas add up to whole notches.
+    Map->SetZoomScale(0.5f); // one step out halves the scale
+    Wheel(cursor, -60);
+    EXPECT_DOUBLE_EQ(double(Map->Viewport()->Scale()), 2.0);
+    Wheel(cursor, -70);
+    EXPECT_DOUBLE_EQ(double(Map->Viewport()->Scale()), 1.0);
+    EXPECT_EQ(PixelOf(90, 45), cursor);
+    screen = Screen();
+    EXPECT_EQ(screen.pixel(PixelOf(-10, 10)), kRed);
+    EXPECT_EQ(screen.pixel(PixelOf(-10, 10) + QPoint(19, 19)), kRed);
+    EXPECT_EQ(screen.pixel(PixelOf(-10, 10) + QPoint(20, 20)), kWhite);
+    // The 10 left over count against the next movement.
+    Wheel(cursor, 120);
+    EXPECT_DOUBLE_EQ(double(Map->Viewport()->Scale()), 1.0);
+    Wheel(cursor, 10);
+    EXPECT_DOUBLE_EQ(double(Map->Viewport()->Scale()), 1.5);
+}
+
+TEST_F(MapControlTest, ZoomStepsUseTheSinglePrecisionZoomScale)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    Map->Viewport()->SetScale(10);
+    Map->ZoomIn();
+    const long double in = Map->Viewport()->Scale();
+    EXPECT_EQ(in, 10 + 10 * (long double)(0.04f));
+    EXPECT_LT(in, 10.4L);
+    Map->ZoomOut();
+    EXPECT_LT(Map->Viewport()->Scale(), 10.0L);
+}
+
+TEST_F(MapControlTest, ZoomToALayerOnlyForLayersOfTheOrdinaryList)
+{
+    TSquareLayer* square = AddSquare(TMapArea(0, 20, 40, 0), kRed);
+    auto outsider = std::make_unique<TSquareLayer>(Manager, TMapArea(100, 50, 110, 40), kBlue);
+    Map->ZoomTo(outsider.get());
+    EXPECT_EQ(Map->Viewport()->Scale(), 1.0L);
+    Map->ZoomTo(square);
+    EXPECT_EQ(Map->Viewport()->Scale(), 9.0L);
+    EXPECT_EQ(PixelOf(20, 10), QPoint(180, 90));
+
+    // A layer's go-to-extent command zooms too.
+    Map->Viewport()->SetScale(1);
+    square->GotoExtendMenuItem_Click(nullptr);
+    EXPECT_EQ(Map->Viewport()->Scale(), 9.0L);
+}
+
+TEST_F(MapControlTest, ADraggedRectangleZoomsInZoomModeAndStaysInSelectionMode)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    TSelectionMapLayer* selection = Map->SpecialSelectionLayer();
+
+    Map->SetMode(mdSelection);
+    Drag(Qt::LeftButton, {220, 70}, {180, 90}); // right to left
+    EXPECT_TRUE(selection->Enabled());
+    EXPECT_TRUE(selection->TopLeft().Equals(TMapPoint(40, 20)));
+    EXPECT_TRUE(selection->BottomRight().Equals(TMapPoint(0, 0)));
+    const TMapArea rect = selection->SelectedRect();
+    EXPECT_GT(rect.Left, rect.Right);
+    const TMapArea pixels = Map->Viewport()->GetRect(rect);
+    EXPECT_EQ(pixels.ToRect().Left, 180);
+    EXPECT_EQ(pixels.ToRect().Right, 220);
+    EXPECT_EQ(Map->Viewport()->Scale(), 1.0L);
+
+    // The frame is dotted black and white over the map.
+    const QImage screen = Screen();
+    int black = 0, white = 0;
+    for (int x = 180; x <= 220; ++x) {
+        const QRgb p = screen.pixel(x, 70);
+        black += p == 0xFF000000;
+        white += p == kWhite;
+    }
+    EXPECT_GT(black, 10);
+    EXPECT_GT(white, 10);
+    EXPECT_EQ(black + white, 41);
+
+    // Outside the selection modes the rectangle stays but is not drawn.
+    Map->SetMode(mdPan);
+    EXPECT_TRUE(selection->Enabled());
+    EXPECT_EQ(Screen().pixel(181, 70), kWhite);
+    EXPECT_EQ(Screen().pixel(182, 70), kWhite);
+
+    Map->SetMode(mdZoomToSelection);
+    Drag(Qt::LeftButton, {180, 90}, {220, 70});
+    EXPECT_FALSE(selection->Enabled());
+    EXPECT_EQ(Map->Viewport()->Scale(), 9.0L);
+    EXPECT_EQ(PixelOf(20, 10), QPoint(180, 90));
+}
+
+TEST_F(MapControlTest, RulersArePlacedByDraggingAndDrawnAcrossTheView)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    TRulerMapLayer* rulers = Map->SpecialRulersLayer();
+
+    Map->SetMode(mdPlaceRulerH);
+    QTest::mousePress(Map.get(), Qt::LeftButton, Qt::NoModifier, {200, 50});
+    EXPECT_TRUE(rulers->IsPlacing());
+    EXPECT_EQ(rulers->PlacingMode(), pmHorizontal);
+    QTest::mouseMove(Map.get(), {210, 40});
+    EXPECT_EQ(rulers->PlacingValue(), 30.0L);
+    QImage screen = Screen();
+    EXPECT_EQ(screen.pixel(210, 0), kCyan);
+    EXPECT_EQ(screen.pixel(210, 179), kCyan);
+    EXPECT_EQ(screen.pixel(209, 100), kWhite);
+    QTest::mouseRelease(Map.get(), Qt::LeftButton, Qt::NoModifier, {210, 40});
+    ASSERT_EQ(rulers->HRulers().size(), 1u);
+    EXPECT_EQ(rulers->HRulers()[0]->Location, 30.0L);
+    EXPECT_FALSE(rulers->IsPlacing());
+
+    Map->SetMode(mdPlaceRulerV);
+    Drag(Qt::LeftButton, {10, 60}, {10, 100});
+    ASSERT_EQ(rulers->VRulers().size(), 1u);
+    EXPECT_EQ(rulers->VRulers()[0]->Location, -10.0L);
+
+    // A release without a press that started placing adds nothing.
+    QTest::mouseRelease(Map.get(), Qt::LeftButton, Qt::NoModifier, {10, 10});
+    EXPECT_EQ(rulers->VRulers().size(), 1u);
+
+    // Rulers follow the map: drawn on top of the layers after a pan, and
+    // drawn whatever the layer's visibility flag.
+    rulers->SetIsVisible(false);
+    Map->Viewport()->SetTranslation({5, 0});
+    screen = Screen();
+    EXPECT_EQ(screen.pixel(215, 10), kCyan);
+    EXPECT_EQ(screen.pixel(10, 100), kCyan);
+    EXPECT_EQ(screen.pixel(PixelOf(0, -10) + QPoint(0, 0)), kCyan);
+    EXPECT_EQ(screen.pixel(PixelOf(-5, 5)), kRed);
+}
+
+TEST_F(MapControlTest, ACrosshairMoveRepaintsWithoutRedrawingTheLayers)
+{
+    TSquareLayer* square = AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    Screen();
+    const int paints = square->Paints;
+    const int builds = Map->CompositeBuilds();
+
+    Map->SetShowCrosshair(true);
+    Map->SetCrosshairMapPoint(TMapPoint(50, 40));
+    QImage screen = Screen();
+    // The sprite's top-left is 10 pixels up and left of the point; its arms
+    // run along column and row 9 with a gap over 8..11.
+    const QPoint tl = PixelOf(50, 40) - QPoint(10, 10);
+    EXPECT_EQ(screen.pixel(tl + QPoint(9, 0)), 0xFF000000u);
+    EXPECT_EQ(screen.pixel(tl + QPoint(9, 7)), 0xFF000000u);
+    EXPECT_EQ(screen.pixel(tl + QPoint(9, 9)), kWhite);
+    EXPECT_EQ(screen.pixel(tl + QPoint(19, 9)), 0xFF000000u);
+    EXPECT_EQ(screen.pixel(tl + QPoint(0, 0)), kWhite);
+
+    Map->SetCrosshairMapPoint(TMapPoint(-50, -40));
+    screen = Screen();
+    EXPECT_EQ(screen.pixel(tl + QPoint(9, 0)), kWhite);
+    EXPECT_EQ(screen.pixel(PixelOf(-50, -40) + QPoint(-1, -10)), 0xFF000000u);
+    // A selection being dragged leaves the layers' composite alone too.
+    Map->SetMode(mdSelection);
+    Drag(Qt::LeftButton, {10, 10}, {60, 60});
+    Screen();
+    EXPECT_EQ(square->Paints, paints);
+    EXPECT_EQ(Map->CompositeBuilds(), builds);
+
+    // A pan changes the composite.
+    Map->Viewport()->SetTranslation({3, 3});
+    Screen();
+    EXPECT_EQ(square->Paints, paints + 1);
+    EXPECT_EQ(Map->CompositeBuilds(), builds + 1);
+}
+
+TEST_F(MapControlTest, ALayerThatFailsToPaintIsReportedOnceAndTheRestStillDraw)
+{
+    std::vector<QString> boxes;
+    TMsgBoxPresenterScope scope([&](const TMsgBoxRequest& R) {
+        boxes.push_back(R.Text);
+        return uint32_t(IDOK);
+    });
+    TSquareLayer* broken = AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    broken->OnPaint = [] { throw EInvalidOperation("Grid 3 has no cells"); };
+    AddSquare(TMapArea(20, 10, 30, -10), kBlue);
+    const QImage screen = Screen();
+    EXPECT_EQ(screen.pixel(PixelOf(25, 0)), kBlue);
+    Screen();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Grid 3 has no cells");
+
+    // The control stays usable.
+    Map->SetMode(mdPan);
+    Drag(Qt::LeftButton, {10, 10}, {20, 10});
+    EXPECT_EQ(Map->Viewport()->Translation(), QPoint(10, 0));
+}
+
+TEST_F(MapControlTest, CustomModeGetsTheMouseAndItsErrorsAreShown)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    auto custom = std::make_shared<TRecordingCustomMode>();
+    Map->SetCustomModeObject(custom);
+    std::vector<TMapMode> modes;
+    Map->OnModeChanged().Add([&](TGeoPaneControl* Sender, TMapMode Mode) {
+        EXPECT_EQ(Sender, Map.get());
+        modes.push_back(Mode);
+    });
+    Map->SetMode(mdCustom);
+    Map->SetMode(mdCustom);
+    EXPECT_EQ(modes, std::vector<TMapMode>{mdCustom});
+    EXPECT_EQ(Map->cursor().shape(), Qt::PointingHandCursor);
+
+    QTest::mousePress(Map.get(), Qt::LeftButton, Qt::NoModifier, {180, 90});
+    QTest::mouseMove(Map.get(), {181, 91});
+    QTest::mouseRelease(Map.get(), Qt::LeftButton, Qt::NoModifier, {182, 92});
+    EXPECT_EQ(custom->Calls,
+              (std::vector<QString>{"down 180,90 at 0.000, 0.000", "move 181,91", "up 182,92"}));
+
+    std::vector<QString> boxes;
+    TMsgBoxPresenterScope scope([&](const TMsgBoxRequest& R) {
+        boxes.push_back(R.Text);
+        return uint32_t(IDOK);
+    });
+    custom->ThrowOnDown = true;
+    QTest::mousePress(Map.get(), Qt::LeftButton, Qt::NoModifier, {10, 10});
+    QTest::mouseRelease(Map.get(), Qt::LeftButton, Qt::NoModifier, {10, 10});
+    EXPECT_EQ(boxes, std::vector<QString>{"No tool for this map"});
+    Map->SetMode(mdPan);
+    EXPECT_EQ(Map->cursor().shape(), Qt::SizeAllCursor);
+    Drag(Qt::LeftButton, {10, 10}, {15, 10});
+    EXPECT_EQ(Map->Viewport()->Translation(), QPoint(5, 0));
+}
+
+TEST_F(MapControlTest, ReportsTheCursorsMapPointWithoutAButtonDown)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    std::vector<std::pair<QPoint, QString>> seen;
+    Map->OnMouseCursorLocationChanged = [&](TGeoPaneControl*, const QPoint& Pt, const TMapPoint& MapPt) {
+        seen.push_back({Pt, MapPt.ToString()});
+    };
+    // Tracking reports moves without a button down.
+    QMouseEvent hover(QEvent::MouseMove, QPointF(190, 80), Map->mapToGlobal(QPointF(190, 80)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Map.get(), &hover);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().first, QPoint(190, 80));
+    EXPECT_EQ(seen.back().second, "10.000, 10.000");
+}
+
+TEST_F(MapControlTest, TheSpaceBarPansWhileHeldWhenAutoPanIsOn)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    Drag(Qt::LeftButton, {10, 10}, {30, 10});
+    EXPECT_EQ(Map->Viewport()->Translation(), QPoint(0, 0));
+
+    Map->SetAutoPan(true);
+    QTest::keyPress(Map.get(), Qt::Key_Space);
+    Drag(Qt::LeftButton, {10, 10}, {30, 10});
+    EXPECT_EQ(Map->Viewport()->Translation(), QPoint(20, 0));
+    QTest::keyRelease(Map.get(), Qt::Key_Space);
+    Drag(Qt::LeftButton, {10, 10}, {30, 10});
+    EXPECT_EQ(Map->Viewport()->Translation(), QPoint(20, 0));
+}
+
+TEST_F(MapControlTest, ReplacingTheManagerLeavesNothingOfTheControlInTheOldOne)
+{
+    const ILayerManagerPtr fresh = TLayerManagerFactory::GetObject();
+    const std::vector<int> unhooked = HookCounts(*fresh);
+    int before = 0, after = 0;
+    Map->OnBeforeLayerManagerChanged = [&](void*) { ++before; };
+    Map->OnAfterLayerManagerChanged = [&](void*) { ++after; };
+
+    Map->SetLayerManager(fresh);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(Manager->GetSpecialLayers().Count(), 0);
+    EXPECT_EQ(HookCounts(*Manager), unhooked);
+    EXPECT_EQ(fresh->GetSpecialLayers().Count(), 2);
+    EXPECT_EQ(fresh->GetSpecialLayers()[0], Map->SpecialSelectionLayer());
+
+    // The same manager again changes nothing.
+    Map->SetLayerManager(fresh);
+    EXPECT_EQ(before, 1);
+
+    // A control that goes first leaves the manager clean too.
+    Map.reset();
+    EXPECT_EQ(fresh->GetSpecialLayers().Count(), 0);
+    EXPECT_EQ(HookCounts(*fresh), unhooked);
+}
+
+TEST_F(MapControlTest, AccessSetChoosesTheSpecialLayers)
+{
+    TGeoPaneControl bare(nullptr, TSpecialLayerAccess{slRulers});
+    const ILayerManagerPtr m = TLayerManagerFactory::GetObject();
+    bare.SetLayerManager(m);
+    EXPECT_EQ(bare.SpecialSelectionLayer(), nullptr);
+    ASSERT_NE(bare.SpecialRulersLayer(), nullptr);
+    EXPECT_EQ(m->GetSpecialLayers().Count(), 1);
+}
+
+TEST_F(MapControlTest, PopupHandlersChangeBackgroundCheckerboardTranslationAndScale)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    ASSERT_EQ(Map->PopupMenu()->actions().size(), 2);
+    EXPECT_EQ(Map->PopupMenu()->actions()[0]->text(), "Change &background color...");
+    EXPECT_EQ(Map->PopupMenu()->actions()[1]->text(), "Toggle Checkerboard");
+
+    Map->PopupMenu()->actions()[1]->trigger();
+    EXPECT_TRUE(Map->ShowCheckerboard());
+    QImage screen = Screen();
+    EXPECT_EQ(screen.pixel(0, 0), kWhite);
+    EXPECT_EQ(screen.pixel(8, 0), qRgb(220, 220, 220));
+    EXPECT_EQ(screen.pixel(8, 8), kWhite);
+    Map->PopupMenu()->actions()[1]->trigger();
+
+    std::vector<QString> answers{"0,255,0", "12, -4", "2.5"};
+    size_t next = 0;
+    TModalDialogRunnerScope runner([&](QDialog& Dialog) {
+        if (auto* colour = qobject_cast<QColorDialog*>(&Dialog)) {
+            colour->setCurrentColor(QColor(0, 255, 0));
+            colour->accept();
+            return int(QDialog::Accepted);
+        }
+        auto* input = qobject_cast<QInputDialog*>(&Dialog);
+        EXPECT_NE(input, nullptr);
+        input->setTextValue(answers.at(next++));
+        return int(QDialog::Accepted);
+    });
+    Map->PopupMenu()->actions()[0]->trigger();
+    EXPECT_EQ(Map->BackgroundColor(), 0xFF00FF00u);
+    EXPECT_EQ(Screen().pixel(0, 0), 0xFF00FF00u);
+
+    next = 1;
+    Map->TranslationMenuItem_Click(nullptr);
+    EXPECT_EQ(Map->Viewport()->Translation(), QPoint(12, -4));
+    Map->ZoomScaleMenuItem_Click(nullptr);
+    EXPECT_EQ(Map->Viewport()->Scale(), 2.5L);
+
+    // A translation that is not two integers is refused.
+    answers.push_back("12;4");
+    const QPoint kept = Map->Viewport()->Translation();
+    EXPECT_THROW(Map->TranslationMenuItem_Click(nullptr), EConvertError);
+    EXPECT_EQ(Map->Viewport()->Translation(), kept);
+}
+
+TEST_F(MapControlTest, DiagnosticsListTheViewAndTheWorld)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    Map->AddPopupMenuItem("Copy diagnostics", [this](void* S) { Map->CopyDiagnosticsMenuItem_Click(S); });
+    Map->PopupMenu()->actions().back()->trigger();
+    const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines[0], "Scale:\t1.000000");
+    EXPECT_EQ(lines[1], "Translation:\t0, 0");
+    EXPECT_EQ(lines[2], "View size:\t360, 180");
+    EXPECT_EQ(lines[3], "Center:\t0.000, 0.000");
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[6], "WorldSystem:\tLat/lon");
+    EXPECT_EQ(lines[7], "Area:\t-180.000000,90.000000,180.000000,-90.000000");
+    EXPECT_EQ(lines[8], "Width:\t360.000000");
+    EXPECT_EQ(lines[9], "Height\t180.000000");
+}
+
+TEST(MapControlWithRulers, FramesTheMapWithTwoStripsOnlyWhenAsked)
+{
+    TMapControl control;
+    control.resize(300, 200);
+    control.show();
+    EXPECT_FALSE(control.ShowRulers());
+    EXPECT_EQ(control.GeoPane()->geometry(), QRect(0, 0, 300, 200));
+    EXPECT_EQ(control.HRuler()->Orientation(), TMapRulerOrientation::roHorizontal);
+    EXPECT_EQ(control.VRuler()->Orientation(), TMapRulerOrientation::roVertical);
+
+    control.SetShowRulers(true);
+    EXPECT_EQ(control.HRuler()->geometry(), QRect(20, 0, 280, 20));
+    EXPECT_EQ(control.VRuler()->geometry(), QRect(0, 20, 20, 180));
+    EXPECT_EQ(control.GeoPane()->geometry(), QRect(20, 20, 280, 180));
+    EXPECT_TRUE(control.HRuler()->isVisible());
+    EXPECT_TRUE(control.VRuler()->isVisible());
+
+    control.resize(400, 300);
+    EXPECT_EQ(control.GeoPane()->geometry(), QRect(20, 20, 380, 280));
+    EXPECT_EQ(control.HRuler()->width(), 380);
+
+    control.SetShowRulers(false);
+    EXPECT_FALSE(control.HRuler()->isVisible());
+    EXPECT_FALSE(control.VRuler()->isVisible());
+    EXPECT_EQ(control.GeoPane()->geometry(), QRect(0, 0, 400, 300));
+}
+
+TEST_F(MapControlTest, CrosshairThicknessAndHighlightsRebuildTheSprite)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    Map->SetBackgroundColor(kBlue);
+    Map->SetShowCrosshair(true);
+    Map->SetCrosshairMapPoint(TMapPoint(50, 40));
+    const QPoint tl = PixelOf(50, 40) - QPoint(10, 10);
+
+    Map->SetCrosshairThickness(3);
+    QImage screen = Screen();
+    // Three pixels wide: columns 7 to 9 of the sprite.
+    EXPECT_EQ(screen.pixel(tl + QPoint(6, 2)), kBlue);
+    EXPECT_EQ(screen.pixel(tl + QPoint(7, 2)), 0xFF000000u);
+    EXPECT_EQ(screen.pixel(tl + QPoint(9, 2)), 0xFF000000u);
+    EXPECT_EQ(screen.pixel(tl + QPoint(10, 2)), kBlue);
+
+    Map->SetCrosshairThickness(1);
+    Map->SetCrosshairColor(kRed);
+    Map->SetCrosshairHighlights(true);
+    screen = Screen();
+    EXPECT_EQ(screen.pixel(tl + QPoint(9, 2)), kRed);
+    // The white highlight (alpha 175) one pixel right and down of each arm.
+    const QRgb glow = screen.pixel(tl + QPoint(10, 3));
+    EXPECT_NEAR(qRed(glow), 175, 1);
+    EXPECT_NEAR(qGreen(glow), 175, 1);
+    EXPECT_EQ(qBlue(glow), 255);
+}
+
+TEST_F(MapControlTest, AClickFocusesTheMapAndTheFocusFrameShowsIt)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    Map->SetShowFocusedBorder(true);
+    Map->show();
+    QApplication::setActiveWindow(Map.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Map.get()));
+    Map->clearFocus();
+    EXPECT_FALSE(Map->hasFocus());
+    EXPECT_EQ(Screen().pixel(0, 0), kWhite);
+
+    QTest::mouseClick(Map.get(), Qt::RightButton, Qt::NoModifier, {50, 50});
+    EXPECT_TRUE(Map->hasFocus());
+    const QRgb frame = Color32(clHighlight);
+    const QImage screen = Screen();
+    EXPECT_EQ(screen.pixel(0, 0), frame);
+    EXPECT_EQ(screen.pixel(359, 179), frame);
+    EXPECT_EQ(screen.pixel(1, 1), kWhite);
+}
+
+TEST_F(MapControlTest, ViewportChangesAreReportedAndZoomWaitsForAMiddleButtonPan)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    int updates = 0;
+    Map->OnViewportUpdated = [&](void* Sender) {
+        EXPECT_EQ(Sender, Map.get());
+        ++updates;
+    };
+    QTest::mousePress(Map.get(), Qt::MiddleButton, Qt::NoModifier, {100, 100});
+    QTest::mouseMove(Map.get(), {110, 100});
+    EXPECT_EQ(updates, 1);
+    Map->ZoomIn();
+    Map->ZoomOut();
+    EXPECT_EQ(Map->Viewport()->Scale(), 1.0L);
+    QTest::mouseRelease(Map.get(), Qt::MiddleButton, Qt::NoModifier, {110, 100});
+    Map->ZoomIn();
+    EXPECT_GT(Map->Viewport()->Scale(), 1.0L);
+    EXPECT_GE(updates, 2);
+}

@@ -1,0 +1,417 @@
+#include "gpnGaussianToGridInterpolation.h"
+#include "gpnInterpolateImageCreator.h"
+#include "gpnLinearImageCreator.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace gpn;
+using trv::TSingleArray;
+using trv::TSingleArrayArray;
+using trvtest::MessageOf;
+
+namespace {
+
+// An axis of Count values from First in steps of Step.
+TSingleArray Axis(float First, float Step, int Count)
+{
+    TSingleArray values;
+    for (int i = 0; i < Count; ++i)
+        values.push_back(First + Step * float(i));
+    return values;
+}
+
+// A flat grid of Rows x Cols whose every row holds 0, 1, ... Cols - 1.
+TSingleArray ColumnNumbers(int Rows, int Cols)
+{
+    TSingleArray data;
+    for (int i = 0; i < Rows; ++i)
+        for (int j = 0; j < Cols; ++j)
+            data.push_back(float(j));
+    return data;
+}
+
+// The image's cells, top row first.
+TSingleArrayArray ImageRows(idl::TRealImage& image)
+{
+    const int w = image.Header()->Width, h = image.Header()->Height;
+    TSingleArrayArray rows(static_cast<size_t>(h), TSingleArray(static_cast<size_t>(w)));
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            rows[size_t(r)][size_t(c)] = image.BufferRead(r * w + c);
+    return rows;
+}
+
+// Four source cells at half degrees: 1 and 2 along the southern latitude,
+// 3 and 4 along the northern one.
+TEST(InterpolateImageTest, WorkedExampleOfFourCells)
+{
+    const TSingleArray lats{-41.5f, -40.5f}, lons{170.5f, 171.5f}, data{1, 2, 3, 4};
+    TInterpolatedInfo info;
+    const TSingleArrayArray grid = InterpolateGrid(lats, lons, data, -9999, true, info);
+    EXPECT_EQ(info.Left, 170);
+    EXPECT_EQ(info.Right, 172);
+    EXPECT_EQ(info.Top, -42);
+    EXPECT_EQ(info.Bottom, -40);
+    EXPECT_EQ(info.Res, 0.5);
+    EXPECT_EQ(info.NumCols, 4);
+    EXPECT_EQ(info.NumRows, 4);
+    // Row 0 (latitude -42) lies south of the source: the missing value. Column
+    // 0 (longitude 170) lies west of a non-wrapping axis: -9990 inside.
+    const TSingleArrayArray expected{
+        {-9999, -9999, -9999, -9999},
+        {-9990, 1, 1.5f, 2},
+        {-9990, 2, 2.5f, 3},
+        {-9990, 3, 3.5f, 4},
+    };
+    EXPECT_EQ(grid, expected);
+
+    const auto image = InterpolateAndCreateImageFromGrid(lats, lons, data, -9999, true);
+    const idl::TImageHeader& h = *image->Header();
+    EXPECT_EQ(h.Width, 4);
+    EXPECT_EQ(h.Height, 4);
+    EXPECT_EQ(h.Minx, 170);
+    EXPECT_EQ(h.Maxx, 172);
+    EXPECT_EQ(h.Miny, -42);
+    EXPECT_EQ(h.Maxy, -40);
+    EXPECT_EQ(h.ResolutionX, 0.5f);
+    EXPECT_EQ(h.ResolutionY, 0.5f);
+    EXPECT_EQ(h.MinValue, 1);
+    EXPECT_EQ(h.MaxValue, 4);
+    EXPECT_EQ(h.FlagValue, -9990);
+    EXPECT_TRUE(h.Flag);
+    EXPECT_TRUE(h.IsLatLon());
+    EXPECT_EQ(h.RefUnits, "deg");
+    EXPECT_EQ(h.ValueUnits, "Unspecified");
+    EXPECT_EQ(h.FlagDef, "NODATA");
+    EXPECT_EQ(h.DataType, trm::TReal);
+    EXPECT_EQ(h.FileType, trm::Binary);
+    EXPECT_EQ(h.UnitDistance, 1);
+    EXPECT_TRUE(image->FileName().isEmpty());
+    // The northernmost row is the top of the image.
+    EXPECT_EQ(ImageRows(*image), (TSingleArrayArray{expected[3], expected[2], expected[1], expected[0]}));
+    // The cell whose south-west corner is (171, -41) holds the value sampled there.
+    EXPECT_EQ(image->ReadXY(171.25f, -40.75f), 2.5f);
+}
+
+TEST(InterpolateImageTest, GridAcrossTheAntimeridianDoesNotWrap)
+{
+    const TSingleArray lons = Axis(160.25f, 0.5f, 80); // 160.25 .. 199.75
+    const TSingleArray lats = Axis(-50.25f, 0.5f, 4);
+    const TSingleArray data = ColumnNumbers(4, 80);
+    TInterpolatedInfo info;
+    const TSingleArrayArray grid = InterpolateGrid(lats, lons, data, -9999, false, info);
+    EXPECT_EQ(info.Left, 160);
+    EXPECT_EQ(info.Right, 200);
+    EXPECT_EQ(info.Res, 0.25);
+    EXPECT_EQ(info.NumCols, 160);
+    EXPECT_EQ(info.NumRows, 12);             // -51 .. -48 by 0.25
+    const TSingleArray& inside = grid.at(4); // latitude -50
+    EXPECT_EQ(inside[0], -9990);             // 160, west of the first longitude
+    EXPECT_EQ(inside[1], 0);                 // 160.25
+    EXPECT_EQ(inside[2], 0.5f);              // 160.5
+    EXPECT_EQ(inside[79], 39);               // 179.75, just west of 180
+    EXPECT_EQ(inside[80], 39.5f);            // 180
+    EXPECT_EQ(inside[159], 79);              // 199.75
+}
+
+TEST(InterpolateImageTest, WholeCircleOfLongitudesWraps)
+{
+    const TSingleArray lons = Axis(0.5f, 1, 360); // 0.5 .. 359.5
+    const TSingleArray lats{10.5f, 11.5f};
+    const TSingleArray data = ColumnNumbers(2, 360);
+    TInterpolatedInfo info;
+    const TSingleArrayArray grid = InterpolateGrid(lats, lons, data, -9999, false, info);
+    EXPECT_EQ(info.Left, 0);
+    EXPECT_EQ(info.Right, 360);
+    ASSERT_EQ(info.NumCols, 720);
+    ASSERT_EQ(info.NumRows, 4);
+    const TSingleArray& row = grid.at(1); // latitude 10.5
+    EXPECT_EQ(row[0], 179.5f);            // longitude 0: 359.5 and 0.5 half and half
+    EXPECT_EQ(row[1], 0);                 // 0.5
+    EXPECT_EQ(row[2], 0.5f);              // 1
+    EXPECT_EQ(row[719], 359);             // 359.5
+    for (float v : row)
+        EXPECT_GT(v, -9990);
+}
+
+TEST(InterpolateImageTest, NorthToSouthLatitudesGiveTheSameImage)
+{
+    const TSingleArray lons = Axis(166.5f, 1, 4);
+    const TSingleArray south{-46.5f, -45, -44.5f};
+    const TSingleArray north{-44.5f, -45, -46.5f};
+    const TSingleArray bySouth{1, 2, 3, 4, 5, 6, -9999, 8, 9, 10, 11, 12};
+    const TSingleArray byNorth{9, 10, 11, 12, 5, 6, -9999, 8, 1, 2, 3, 4};
+    const TSingleArray northCopy = north, byNorthCopy = byNorth, lonsCopy = lons;
+    const auto a = InterpolateAndCreateImageFromGrid(south, lons, bySouth, -9999, true);
+    const auto b = InterpolateAndCreateImageFromGrid(north, lons, byNorth, -9999, true);
+    EXPECT_EQ(ImageRows(*a), ImageRows(*b));
+    EXPECT_EQ(a->Header()->Height, 12); // -47 .. -44 by half the smallest step
+    EXPECT_EQ(a->Header()->Miny, -47);
+    // The inputs are left as they were.
+    EXPECT_EQ(north, northCopy);
+    EXPECT_EQ(byNorth, byNorthCopy);
+    EXPECT_EQ(lons, lonsCopy);
+}
+
+TEST(InterpolateImageTest, FlagsBlendByTheBestGuessRule)
+{
+    struct Row
+    {
+        float a, b;
+        bool bestGuess;
+        float expected;
+    };
+    const Row rows[] = {
+        {10, -9999, true, 10},       {10, -9999, false, -9990}, {-9999, 10, true, 10},
+        {-9991, -9999, true, -9990}, {10, -9990, true, 10},     {10, -9989.5f, true, 10 + (-9999.5f) * 0.25f},
+        {std::nanf(""), 4, true, 4}, {10, 20, false, 12.5f},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(BlendValues(r.a, r.b, 0.25, r.bestGuess), r.expected)
+            << r.a << " " << r.b << " " << r.bestGuess;
+
+    // Through a grid: the middle column between 10 and a flag.
+    const TSingleArray lats{0.5f, 1.5f}, lons{0.5f, 1.5f}, data{10, -9999, 10, -9999};
+    TInterpolatedInfo info;
+    EXPECT_EQ(InterpolateGrid(lats, lons, data, -9999, true, info)[2][2], 10);
+    EXPECT_EQ(InterpolateGrid(lats, lons, data, -9999, false, info)[2][2], -9990);
+}
+
+// The two passes cell by cell, as plainly as they can be written: the row
+// loops of the interpolation must give exactly these values.
+TSingleArrayArray PlainTwoPasses(const TGaussianToGridInterpolation& In, int32_t NumRows, int32_t NumCols,
+                                 float Left, float Top, float Res, const TSingleArrayArray& Source)
+{
+    TSingleArrayArray across(Source.size(), TSingleArray(size_t(NumCols)));
+    for (size_t s = 0; s < Source.size(); ++s)
+        for (int32_t c = 0; c < NumCols; ++c) {
+            const TIntpOffset o =
+                LocateOnAxis(In.XVals(), (long double)Left + (long double)c * Res, In.XWrapsAround());
+            across[s][size_t(c)] = o.IsValid
+                                       ? BlendValues(Source[s][size_t(o.Index0)], Source[s][size_t(o.Index1)],
+                                                     o.P, In.BestGuessEdges())
+                                       : In.MissingValue();
+        }
+    TSingleArrayArray out(static_cast<size_t>(NumRows), TSingleArray(static_cast<size_t>(NumCols)));
+    for (int32_t r = 0; r < NumRows; ++r) {
+        const TIntpOffset o =
+            LocateOnAxis(In.YVals(), (long double)Top + (long double)r * Res, In.YWrapsAround());
+        for (int32_t c = 0; c < NumCols; ++c)
+            out[size_t(r)][size_t(c)] =
+                o.IsValid ? BlendValues(across[size_t(o.Index0)][size_t(c)],
+                                        across[size_t(o.Index1)][size_t(c)], o.P, In.BestGuessEdges())
+                          : In.MissingValue();
+    }
+    return out;
+}
+
+TEST(InterpolateImageTest, RowLoopsGiveTheCellByCellValues)
+{
+    // Irregular axes, a wrapping and a non-wrapping case, flags and NaN
+    // scattered through the values.
+    const TSingleArray xs{0.5f, 1.25f, 3, 3.5f, 7, 11.75f, 12, 15.5f, 20, 33.3f, 35.5f};
+    const TSingleArray ys{-12.5f, -12, -9.75f, -4, -3.5f, 0.25f, 2, 7.5f};
+    TSingleArrayArray source(ys.size(), TSingleArray(xs.size()));
+    for (size_t i = 0; i < ys.size(); ++i)
+        for (size_t j = 0; j < xs.size(); ++j) {
+            const size_t k = i * xs.size() + j;
+            source[i][j] = k % 13 == 5   ? -9999.0f
+                           : k % 17 == 3 ? std::nanf("")
+                           : k % 19 == 7 ? -9991.5f
+                                         : float(std::sin(double(k)) * 40 + double(k) * 0.37);
+        }
+    for (const bool best : {true, false})
+        for (const bool wraps : {true, false}) {
+            TGaussianToGridInterpolation in;
+            in.SetXVals(xs);
+            in.SetYVals(ys);
+            in.SetXWrapsAround(wraps);
+            in.SetBestGuessEdges(best);
+            in.SetMissingValue(-9999);
+            int32_t numRows = 0, numCols = 0;
+            const TSingleArrayArray fast = in.Interpolate(37, 21, 0, -13, 0.3f, source, numRows, numCols);
+            ASSERT_EQ(numCols, 123);
+            ASSERT_EQ(numRows, 70);
+            const TSingleArrayArray plain = PlainTwoPasses(in, numRows, numCols, 0, -13, 0.3f, source);
+            for (int32_t r = 0; r < numRows; ++r)
+                for (int32_t c = 0; c < numCols; ++c)
+                    ASSERT_EQ(fast[size_t(r)][size_t(c)], plain[size_t(r)][size_t(c)])
+                        << "row " << r << " column " << c << " best " << best << " wraps " << wraps;
+        }
+}
+
+TEST(InterpolateImageTest, LocatingOnAnAxis)
+{
+    const TSingleArray axis{1, 2, 4};
+    struct Row
+    {
+        long double x;
+        bool wraps;
+        int i0, i1;
+        double p;
+        bool valid;
+    };
+    const Row rows[] = {
+        {1, false, 0, 1, 0, true},     {2, false, 0, 1, 1, true},        {3, false, 1, 2, 0.5, true},
+        {4, false, 1, 2, 1, true},     {0.5L, false, -1, -1, -1, false}, {4.5L, false, -1, -1, -1, false},
+        {0.5L, true, 2, 0, 0.5, true}, {9, true, 2, 0, 0.5, true},
+    };
+    for (const Row& r : rows) {
+        const TIntpOffset o = LocateOnAxis(axis, r.x, r.wraps);
+        EXPECT_EQ(o.Index0, r.i0) << double(r.x);
+        EXPECT_EQ(o.Index1, r.i1) << double(r.x);
+        EXPECT_EQ(o.P, r.p) << double(r.x);
+        EXPECT_EQ(o.IsValid, r.valid) << double(r.x);
+    }
+}
+
+TEST(InterpolateImageTest, UnusableGridsAreRefusedWithTheirReason)
+{
+    const TSingleArray two{1, 2};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // 65536 x 65537 wraps to 65536 in 32 bits.
+    const TSingleArray lats65536 = Axis(0, 0.001f, 65536);
+    const TSingleArray lons65537 = Axis(0, 0.001f, 65537);
+    const TSingleArray data65536(65536, 1.0f);
+    struct Row
+    {
+        const char* what;
+        std::function<void()> call;
+        QString message;
+    };
+    const std::vector<Row> rows = {
+        {"no lats",
+         [&] {
+             InterpolateAndCreateImageFromGrid({}, two, {1, 2}, -9999, true);
+         },
+         "Lats"},
+        {"no lons",
+         [&] {
+             InterpolateAndCreateImageFromGrid(two, {}, {1, 2}, -9999, true);
+         },
+         "Lons"},
+        {"no data", [&] { InterpolateAndCreateImageFromGrid(two, two, {}, -9999, true); }, "Data"},
+        {"short data",
+         [&] {
+             InterpolateAndCreateImageFromGrid(two, two, {1, 2, 3}, -9999, true);
+         },
+         "Data length should match length of latitude * longitude data"},
+        {"32-bit overflow",
+         [&] { InterpolateAndCreateImageFromGrid(lats65536, lons65537, data65536, -9999, true); },
+         "Data length should match length of latitude * longitude data"},
+        {"all flags",
+         [&] {
+             InterpolateAndCreateImageFromGrid(two, two, {-9999, -9990, nan, -10000}, -9999, true);
+         },
+         "The specified data set does not contain any valid values"},
+        {"NaN longitude",
+         [&] {
+             InterpolateAndCreateImageFromGrid(two, {1, nan}, {1, 2, 3, 4}, -9999, true);
+         },
+         "Longitudes value 1 is not a finite number"},
+        {"infinite latitude",
+         [&] {
+             InterpolateAndCreateImageFromGrid({-inf, 2}, two, {1, 2, 3, 4}, -9999, true);
+         },
+         "Latitudes value 0 is not a finite number"},
+        {"repeated latitude",
+         [&] {
+             InterpolateAndCreateImageFromGrid({1, 2, 2}, two, {1, 2, 3, 4, 5, 6}, -9999, true);
+         },
+         "Latitudes must be strictly ascending: value 2 (2) follows 2"},
+        {"descending longitudes",
+         [&] {
+             InterpolateAndCreateImageFromGrid(two, {2, 1}, {1, 2, 3, 4}, -9999, true);
+         },
+         "Longitudes must be strictly ascending: value 1 (1) follows 2"},
+        {"one latitude",
+         [&] {
+             InterpolateAndCreateImageFromGrid({5}, two, {1, 2}, -9999, true);
+         },
+         "Latitudes need at least two values"},
+        {"above the cap",
+         [&] {
+             InterpolateAndCreateImageFromGrid({-41.5f, -40.5f}, {170.5f, 171.5f}, {1, 2, 3, 4}, -9999, true,
+                                               15);
+         },
+         "An interpolated grid of 4 columns by 4 rows at a resolution of 0.5 is larger than the limit of 15 "
+         "cells"},
+        {"tiny steps",
+         [&] {
+             InterpolateAndCreateImageFromGrid({0, 1e-6f}, {0, 180}, {1, 2, 3, 4}, -9999, true);
+         },
+         "An interpolated grid of 360000001 columns by 2000000 rows at a resolution of 5e-07 is larger than "
+         "the "
+         "limit of "
+         "67108864 cells"},
+        {"linear resolutions",
+         [&] {
+             CreateFromLinearGrid({0, 10}, {0, 20}, {1, 2, 3, 4});
+         },
+         "X and Y resoloutions do not match"},
+        {"linear short data",
+         [&] {
+             CreateFromLinearGrid({0, 10}, {0, 10}, {1, 2, 3});
+         },
+         "Data length should match length of latitude * longitude data"},
+        {"image rows",
+         [&] {
+             CreateImageFromGrid(0, 0, 2, 2, 1, 2, 2, {{1, 2}});
+         },
+         "A grid of 1 rows cannot make an image of 2 columns by 2 rows"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(MessageOf(r.call), r.message) << r.what;
+
+    // The cap is checked on the grid of the first pass too: 3 source rows by 4 columns.
+    TGaussianToGridInterpolation interpolation;
+    interpolation.SetXVals({0, 1});
+    interpolation.SetYVals({0, 1, 2});
+    interpolation.SetMaxCells(11);
+    int32_t numRows = 0, numCols = 0;
+    EXPECT_EQ(MessageOf([&] {
+                  interpolation.Interpolate(2, 1, 0, 0, 0.5f, {{1, 2}, {3, 4}, {5, 6}}, numRows, numCols);
+              }),
+              "An interpolated grid of 4 columns by 2 rows at a resolution of 0.5 is larger than the limit "
+              "of 11 cells");
+    EXPECT_EQ(MessageOf([&] {
+                  interpolation.Interpolate(2, 1, 0, 0, nan, {{1, 2}, {3, 4}, {5, 6}}, numRows, numCols);
+              }),
+              "The grid resolution nan is not a positive number");
+    interpolation.SetMaxCells(12);
+    EXPECT_EQ(interpolation.Interpolate(2, 1, 0, 0, 0.5f, {{1, 2}, {3, 4}, {5, 6}}, numRows, numCols).size(),
+              2u);
+}
+
+TEST(LinearImageTest, RegularGridBecomesAnImageWithoutInterpolation)
+{
+    // Four latitudes by five longitudes, south to north; the resolution is the
+    // span over the count on both axes (3.2 / 4 and 4 / 5).
+    const TSingleArray lats{-44, -43, -42, -40.8f}, lons{170, 171, 172, 173, 174};
+    TSingleArray data;
+    for (int i = 0; i < 20; ++i)
+        data.push_back(i == 7 ? -9999.0f : float(i));
+    const auto image = CreateFromLinearGrid(lats, lons, data);
+    const idl::TImageHeader& h = *image->Header();
+    EXPECT_EQ(h.Width, 5);
+    EXPECT_EQ(h.Height, 4);
+    EXPECT_EQ(h.ResolutionX, 0.8f);
+    EXPECT_EQ(h.Minx, 170);
+    EXPECT_EQ(h.Maxx, 174);
+    EXPECT_EQ(h.Miny, -44);
+    EXPECT_EQ(h.Maxy, -40.8f);
+    EXPECT_EQ(h.MinValue, 0);
+    EXPECT_EQ(h.MaxValue, 19);
+    const TSingleArrayArray rows = ImageRows(*image);
+    EXPECT_EQ(rows[0], (TSingleArray{15, 16, 17, 18, 19}));
+    EXPECT_EQ(rows[2], (TSingleArray{5, 6, -9999, 8, 9}));
+    EXPECT_EQ(rows[3], (TSingleArray{0, 1, 2, 3, 4}));
+}
+
+} // namespace
