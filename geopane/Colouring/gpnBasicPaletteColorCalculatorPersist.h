@@ -1,0 +1,17 @@
+#pragma once
+
+#include "gpnBaseMinMaxColorCalculatorPersist.h"
+
+namespace gpn {
+
+// "BasicPaletteColorCalculator": reserveFirstColorForNoData, colorKey (when
+// the calculator has a key), minVal, maxVal.
+class TBasicPaletteColorCalculatorPersist : public TBaseMinMaxColorCalculatorPersist
+{
+public:
+    IBaseColorCalculatorPtr CreateCalculator() override;
+    void Write(const IBaseColorCalculatorPtr& ColorCalc, const QDomElement& Node) override;
+    void Read(const IBaseColorCalculatorPtr& ColorCalc, const QDomElement& Node) override;
+};
+
+} // namespace gpn

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace gpn {
+
+enum TLegendOrientation
+{
+    loHorizontal,
+    loVertical
+};
+
+} // namespace gpn

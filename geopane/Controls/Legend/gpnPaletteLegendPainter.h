@@ -1,0 +1,47 @@
+#pragma once
+
+// Draws the legend of a basic palette or of colour classes into an image: a
+// list of colour boxes with labels.
+
+#include "gpnBasicPaletteColorCalculator.h"
+#include "gpnColorClassCalculator.h"
+#include "gpnLegendObjectUtils.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace gpn {
+
+struct TPaletteValueColorItem
+{
+    QString Text;
+    TColor32 Color = 0;
+
+    bool operator==(const TPaletteValueColorItem&) const = default;
+};
+
+using TPaletteValueColorItems = std::vector<TPaletteValueColorItem>;
+
+// Whether the entry at Index of the full list is drawn.
+using TPalettePainterFilterCallback = std::function<bool(int Index, const TPaletteValueColorItem& Item)>;
+
+// One entry per key item: "NODATA" for a reserved first item, else the
+// item's name, or the range of its class "%.3f - %.3f" when it has none.
+TPaletteValueColorItems PaletteLegendPainter_GetItems(const IBasicPaletteColorCalculatorPtr& Calculator);
+// One entry per class: its label and colour.
+TPaletteValueColorItems PaletteLegendPainter_GetItems(const IColorClassCalculatorPtr& Calculator);
+
+// BoxSize + 2 x Margin + Spacing: one row of a vertical legend.
+int PaletteLegendPainter_GetItemHeight(int BoxSize, int Margin, int Spacing);
+
+// Raises the argument-nil error for a missing bitmap.
+void PaletteLegendPainter_Paint(QImage* Bitmap, TLegendOrientation Orientation,
+                                const TPaletteValueColorItems& Items, int BoxSize, int BoxLabelGap,
+                                int Spacing, int Margin, TColor32 OutlineColor, const QString& FontName,
+                                int FontSize, TColor32 LabelColor,
+                                const TPalettePainterFilterCallback& Filter);
+
+} // namespace gpn
