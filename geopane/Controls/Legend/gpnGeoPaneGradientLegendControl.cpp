@@ -1,7 +1,7 @@
 #include "gpnGeoPaneGradientLegendControl.h"
 
 #include "trvGraphics.h"
-#include "trwEventGuard.h"
+#include "trvAppExceptionHandler.h"
 
 #include <QPainter>
 
@@ -82,12 +82,12 @@ void TGeoPaneGradientLegendControl::Layout()
 void TGeoPaneGradientLegendControl::resizeEvent(QResizeEvent* Event)
 {
     TBaseLegendControl::resizeEvent(Event);
-    trw::GuardEvent(this, [this] { Layout(); });
+    trv::GuardHandler(this, [this] { Layout(); });
 }
 
 void TGeoPaneGradientLegendControl::paintEvent(QPaintEvent*)
 {
-    trw::GuardEvent(this, [this] {
+    trv::GuardHandler(this, [this] {
         QImage bitmap(size(), QImage::Format_ARGB32);
         // The outline follows the button text colour; BorderColor only
         // asks for a repaint.

@@ -1,6 +1,6 @@
 #include "gpnGeoPaneMultipartGradientLegendControl.h"
 
-#include "trwEventGuard.h"
+#include "trvAppExceptionHandler.h"
 
 #include <cmath>
 
@@ -62,7 +62,7 @@ void TGeoPaneMultipartGradientLegendControl::Layout()
 void TGeoPaneMultipartGradientLegendControl::resizeEvent(QResizeEvent* Event)
 {
     TBaseLegendControl::resizeEvent(Event);
-    trw::GuardEvent(this, [this] { Layout(); });
+    trv::GuardHandler(this, [this] { Layout(); });
 }
 
 } // namespace gpn

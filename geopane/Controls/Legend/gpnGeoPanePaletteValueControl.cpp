@@ -1,7 +1,7 @@
 #include "gpnGeoPanePaletteValueControl.h"
 
 #include "trvGraphics.h"
-#include "trwEventGuard.h"
+#include "trvAppExceptionHandler.h"
 
 #include <QPainter>
 
@@ -51,12 +51,12 @@ void TGeoPanePaletteValueControl::Layout()
 void TGeoPanePaletteValueControl::resizeEvent(QResizeEvent* Event)
 {
     TBaseLegendControl::resizeEvent(Event);
-    trw::GuardEvent(this, [this] { Layout(); });
+    trv::GuardHandler(this, [this] { Layout(); });
 }
 
 void TGeoPanePaletteValueControl::paintEvent(QPaintEvent*)
 {
-    trw::GuardEvent(this, [this] {
+    trv::GuardHandler(this, [this] {
         QPainter painter(this);
         painter.fillRect(rect(), QColor::fromRgba(TColorConvert::ToARGB(clBtnFace)));
         const TRect& r = FColorRect;

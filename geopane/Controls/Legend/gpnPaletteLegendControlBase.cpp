@@ -2,7 +2,7 @@
 
 #include "trvGR32Utils.h"
 #include "trvGraphics.h"
-#include "trwEventGuard.h"
+#include "trvAppExceptionHandler.h"
 
 #include <QPainter>
 
@@ -17,7 +17,7 @@ int TPaletteLegendControlBase::GetSuggestedHeight()
 
 void TPaletteLegendControlBase::paintEvent(QPaintEvent*)
 {
-    trw::GuardEvent(this, [this] {
+    trv::GuardHandler(this, [this] {
         QImage bitmap(size(), QImage::Format_ARGB32);
         bitmap.fill(TColorConvert::ToARGB(clBtnFace));
         PaletteLegendPainter_Paint(&bitmap, loVertical, FItems, 16, 8, 0, 2, Color32(0, 0, 0),
