@@ -269,6 +269,8 @@ TEST_F(ArcInfoGridTest, ReaderRefusesASecondStreamAndAShortGrid)
     TextSource bad(QByteArray("ncols 3\nnrows 2\n"));
     EXPECT_THROW(TArcInfoAsciiGridReaderFactory::GetObject(bad.Buffer), EArgumentException);
     EXPECT_THROW(TArcInfoAsciiGridReaderFactory::GetObject(Path(QStringLiteral("missing.asc"))), EFOpenError);
+    EXPECT_THROW(TArcInfoAsciiGridHeaderFactory::GetObject(Path(QStringLiteral("missing.asc"))), EFOpenError);
+    EXPECT_THROW(TArcInfoAsciiGridRasterFrame(Path(QStringLiteral("missing.asc")), dkFloat), EFOpenError);
 }
 
 TEST_F(ArcInfoGridTest, FramesSaveAndReadBackTheSameHeaderAndCells)
@@ -300,12 +302,15 @@ TEST_F(ArcInfoGridTest, FramesSaveAndReadBackTheSameHeaderAndCells)
 
         TArcInfoAsciiGridRasterFrame back(file, c.kind);
         EXPECT_TRUE(back.GetHeader()->Equals(frame.GetHeader()));
+        EXPECT_TRUE(TArcInfoAsciiGridHeaderFactory::GetObject(file)->Equals(frame.GetHeader()));
         EXPECT_TRUE(back.GetBounds().Equals(TMapArea(10, 21, 11.5, 20)));
         EXPECT_EQ(back.GetBufferKind(), c.kind);
         EXPECT_EQ(back.GetDataCopy(), frame.GetDataCopy());
         // A no-data cell keeps the NODATA_value.
         EXPECT_EQ(back.ReadCell(1, 0), -9999);
         FormatSettings().DecimalSeparator = QLatin1Char('.');
+        // A file that cannot be made is reported as such.
+        EXPECT_THROW(frame.Save(Path(QStringLiteral("no/such/folder/grid.asc"))), EFCreateError);
     }
 }
 
@@ -361,8 +366,8 @@ TEST_F(ArcInfoGridTest, GridsWrittenByGdalReadIntoFramesWithTheSameCells)
     hdr.close();
     const QString asc = Path(QStringLiteral("gdal.asc"));
     RunTool(QStringLiteral("gdal_translate"),
-        {QStringLiteral("-q"), QStringLiteral("-of"), QStringLiteral("AAIGrid"),
-         Path(QStringLiteral("source.bil")), asc});
+            {QStringLiteral("-q"), QStringLiteral("-of"), QStringLiteral("AAIGrid"),
+             Path(QStringLiteral("source.bil")), asc});
 
     // Under a comma format too: the grid's "." numbers read first.
     FormatSettings().DecimalSeparator = QLatin1Char(',');
@@ -386,7 +391,8 @@ TEST_F(ArcInfoGridTest, GridsWrittenByTheFrameReadInGdalWithTheSameSizeExtentAnd
     frame.Save(file);
 
     const QJsonObject info =
-        QJsonDocument::fromJson(RunTool(QStringLiteral("gdalinfo"), {QStringLiteral("-json"), file})).object();
+        QJsonDocument::fromJson(RunTool(QStringLiteral("gdalinfo"), {QStringLiteral("-json"), file}))
+            .object();
     const QJsonArray size = info.value(QStringLiteral("size")).toArray();
     ASSERT_EQ(size.size(), 2);
     EXPECT_EQ(size[0].toInt(), 3);
@@ -405,8 +411,9 @@ TEST_F(ArcInfoGridTest, GridsWrittenByTheFrameReadInGdalWithTheSameSizeExtentAnd
 
     // GDAL's reading of the cells, as x y value lines from the top row.
     const QString xyz = Path(QStringLiteral("frame.xyz"));
-    RunTool(QStringLiteral("gdal_translate"), {QStringLiteral("-q"), QStringLiteral("-of"), QStringLiteral("XYZ"),
-                                           QStringLiteral("-ot"), QStringLiteral("Float32"), file, xyz});
+    RunTool(QStringLiteral("gdal_translate"),
+            {QStringLiteral("-q"), QStringLiteral("-of"), QStringLiteral("XYZ"), QStringLiteral("-ot"),
+             QStringLiteral("Float32"), file, xyz});
     QFile out(xyz);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = out.readAll().trimmed().split('\n');
