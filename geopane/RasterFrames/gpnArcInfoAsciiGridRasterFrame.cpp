@@ -47,6 +47,13 @@ void TArcInfoAsciiGridRasterFrame::ReadFrom(QIODevice& Stream, TDataKind BuffKin
     const TDataKind bufferKind = BufferKindOf(BuffKind);
     if (bufferKind != dkInt && bufferKind != dkFloat)
         throw EInvalidOperation(QStringLiteral("Unsupported data kind"));
+    if (h->GetNCols() < 0 || h->GetNRows() < 0 || int64_t(h->GetNCols()) * h->GetNRows() > MaxGridCells)
+        throw EReadError(
+            QStringLiteral("The grid's %1 columns and %2 rows are more cells than a frame may hold "
+                           "(at most %3)")
+                .arg(h->GetNCols())
+                .arg(h->GetNRows())
+                .arg(MaxGridCells));
     const double left = h->GetXCorner();
     const double bottom = h->GetYCorner();
     const TMapArea bounds(left, bottom + h->GetNRows() * h->GetCellSize(),

@@ -31,6 +31,12 @@ public:
 
     IArcInfoAsciiGridHeaderPtr GetHeader() const override { return FHeader; }
 
+    // The most cells a grid read from a file or stream may have (1 GiB of
+    // 32-bit cells): a header from outside never makes the frame ask for
+    // more memory than that. A larger grid raises EReadError before any cell
+    // is made.
+    static constexpr int64_t MaxGridCells = int64_t(1) << 28;
+
     // Creates or replaces the file; a failed write leaves an old file whole.
     void Save(const QString& FileName) override;
     // The header's "asc" form, then one line per row from the top: cells

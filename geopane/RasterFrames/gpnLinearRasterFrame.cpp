@@ -3,6 +3,7 @@
 #include "trvSysUtils.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace trv;
 
@@ -24,7 +25,8 @@ TLinearRasterFrame::TLinearRasterFrame(const IRasterFrame& Source)
 
 void TLinearRasterFrame::Init(const TMapArea& Bounds, int32_t Width, int32_t Height, TDataKind Kind)
 {
-    if (Width < 0 || Height < 0)
+    // Cell indexes are 32-bit.
+    if (Width < 0 || Height < 0 || int64_t(Width) * Height > std::numeric_limits<int32_t>::max())
         throw EArgumentException(
             QStringLiteral("A raster frame cannot have %1 columns and %2 rows").arg(Width).arg(Height));
     FBounds = Bounds;

@@ -329,6 +329,15 @@ TEST_F(ArcInfoGridTest, FramesFromBoundsAndKindsThatCannotBeRead)
             [&] { TArcInfoAsciiGridRasterFrame bad(source.Buffer, kind); },
             QStringLiteral("Unsupported data kind")));
     }
+    // A header from outside cannot ask for more cells than a frame may hold;
+    // nor can a negative count make a frame.
+    for (const char* counts : {"ncols 100000\nnrows 100000\n", "ncols -3\nnrows 2\n"}) {
+        TextSource huge(QByteArray(counts) +
+                        "xllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n1 2 3\n");
+        EXPECT_THROW(TArcInfoAsciiGridRasterFrame(huge.Buffer, dkFloat), EReadError) << counts;
+    }
+    EXPECT_THROW(TLinearRasterFrame(TMapArea(0, 1, 1, 0), 65536, 65536, dkByte), EArgumentException);
+
     // Kinds stored as integers read as integers.
     TextSource indexed(Grid("1 2 3\n4 5 6\n"));
     TArcInfoAsciiGridRasterFrame classes(indexed.Buffer, dkIndexed);
