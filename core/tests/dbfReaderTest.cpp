@@ -69,6 +69,7 @@ public:
         qToLittleEndian<int32_t>(int32_t(records.size()), bytes.data() + 4);
         qToLittleEndian<uint16_t>(uint16_t(headerLength), bytes.data() + 8);
         qToLittleEndian<uint16_t>(uint16_t(recordLength), bytes.data() + 10);
+        bytes[29] = char(languageDriver);
         for (const FieldSpec& f : fields) {
             QByteArray d(32, '\0');
             const QByteArray name(f.name);
@@ -91,6 +92,7 @@ public:
     QByteArray tail;
     int headerLengthOverride = -1;
     int recordLengthOverride = -1;
+    uint8_t languageDriver = 0;
 };
 
 // Reads every record with ToString of each value ("<nil>" for an element the
@@ -442,6 +444,59 @@ TEST(DBFReader, FieldsAndNames)
     EXPECT_EQ(reader.Header().Month(), 3);
     EXPECT_EQ(reader.Header().NumberOfRecords(), 0);
 }
+
+// Text is decoded from the code page the header's language-driver byte
+// declares; a table that declares none (or a multi-byte one) is Windows-1252,
+// never UTF-8 or Latin-1.
+struct CodePageCase
+{
+    uint8_t driver;
+    int codePage;
+    QByteArray bytes;
+    QString text;
+};
+
+class DBFCodePageTest : public ::testing::TestWithParam<CodePageCase>
+{
+};
+
+TEST_P(DBFCodePageTest, DecodesFromTheDeclaredCodePage)
+{
+    const CodePageCase& c = GetParam();
+    DbfBuilder b;
+    b.Field("NAME", 'C', 8).Live({c.bytes});
+    b.languageDriver = c.driver;
+    QBuffer buffer;
+    buffer.setData(b.Build());
+    buffer.open(QIODevice::ReadOnly);
+    TDBFReader reader(&buffer);
+    EXPECT_EQ(reader.CodePage().Number(), c.codePage);
+    const TDBFFieldValueDynArray values = reader.Next();
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0]->ToString(), c.text.leftJustified(8, QLatin1Char(' ')));
+    EXPECT_EQ(reader.DecodeText(c.bytes), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DBFReader, DBFCodePageTest,
+    ::testing::Values(
+        // "Mâcon €" with no code page declared: Windows-1252 (0x80 is the euro sign).
+        CodePageCase{0x00, 1252,
+                     QByteArray("M\xE2"
+                                "con \x80"),
+                     QString::fromUtf8("Mâcon €")},
+        CodePageCase{0x57, 1252, QByteArray("Z\xFCrich"), QString::fromUtf8("Zürich")},
+        // DOS Latin-1: 0x82 is "é", 0x94 "ö".
+        CodePageCase{0x02, 850, QByteArray("Caf\x82 G\x94"), QString::fromUtf8("Café Gö")},
+        CodePageCase{0xC9, 1251, QByteArray("\xCC\xEE\xF1\xEA\xE2\xE0"), QString::fromUtf8("Москва")},
+        CodePageCase{0xC8, 1250,
+                     QByteArray("\xA3\xF3"
+                                "d\x9F"),
+                     QString::fromUtf8("Łódź")},
+        // A multi-byte code page (Shift-JIS) is not taken: Windows-1252 again.
+        CodePageCase{0x13, 1252, QByteArray("\xE9t\xE9"), QString::fromUtf8("été")},
+        // UTF-8 bytes in a table that declares nothing are not read as UTF-8.
+        CodePageCase{0x00, 1252, QByteArray("\xC3\xA9"), QString::fromUtf8("Ã©")}));
 
 TEST(DBFReader, ClosedReaderRefusesWork)
 {

@@ -65,6 +65,23 @@ std::unique_ptr<TRulerItem> TRulerMapLayer::Extract(TRulerItem* Item)
     return nullptr;
 }
 
+bool TRulerMapLayer::ChangeOrientation(TRulerItem* Item, TRulerOrientation Orientation)
+{
+    for (TRulerItems* list : {&FVRulers, &FHRulers}) {
+        auto it = std::find_if(list->begin(), list->end(), [&](const auto& P) { return P.get() == Item; });
+        if (it == list->end())
+            continue;
+        if (Item->Orientation != Orientation || list != &ListOf(Orientation)) {
+            std::unique_ptr<TRulerItem> owned = std::move(*it);
+            list->erase(it);
+            owned->Orientation = Orientation;
+            ListOf(Orientation).push_back(std::move(owned));
+        }
+        return true;
+    }
+    return false;
+}
+
 void TRulerMapLayer::Delete(TRulerItem* Item)
 {
     Extract(Item);

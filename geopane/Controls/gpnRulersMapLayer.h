@@ -72,6 +72,10 @@ public:
     void Delete(TRulerItem* Item);
     // Removes the item and hands it back; null when no list holds it.
     std::unique_ptr<TRulerItem> Extract(TRulerItem* Item);
+    // Gives a held ruler another kind and files it in that kind's list (at
+    // its end), so it is drawn the new way. The ruler stays the same object
+    // and no ruler event is sent; false when no list holds it.
+    bool ChangeOrientation(TRulerItem* Item, TRulerOrientation Orientation);
 
     void StartPlacing(TPlacingMode PMode, long double StartValue);
     void CancelPlacing();

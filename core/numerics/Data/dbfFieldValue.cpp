@@ -171,7 +171,7 @@ void TDBFCharFieldValue::Read(const char* Bytes, int Length)
 
 QString TDBFCharFieldValue::GetString() const
 {
-    return QString::fromLatin1(FValue);
+    return FCodePage->Decode(FValue);
 }
 
 TDBFDateFieldValue::TDBFDateFieldValue() : TDBFFieldValue(dbfDate) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dbfCodePage.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -82,12 +84,17 @@ public:
     static std::shared_ptr<TDBFCharFieldValue> ReadField(const char* Bytes, int Length);
     // The same decoding into this value.
     void Read(const char* Bytes, int Length);
+    // The code page the text is decoded from (Windows-1252 until set).
+    const TDBFCodePage& CodePage() const { return *FCodePage; }
+    void SetCodePage(const TDBFCodePage& Value) { FCodePage = &Value; }
 
 protected:
+    // The bytes decoded from the value's code page.
     QString GetString() const override;
 
 private:
     QByteArray FValue;
+    const TDBFCodePage* FCodePage = &TDBFCodePage::Windows1252();
 };
 
 class TDBFDateFieldValue : public TDBFFieldValue, public IDBFDateFieldValue

@@ -61,6 +61,7 @@ void TDBFReader::PrepareForReading()
     FOpen = true;
     FStart = FReader->pos();
     FHeader->Read(*FReader);
+    FCodePage = &TDBFCodePage::FromLanguageDriver(FHeader->LanguageDriver());
     // Every field must lie inside the record block after the flag byte.
     int64_t offset = 1;
     FSlots.clear();
@@ -182,9 +183,13 @@ TDBFFieldValueDynArray TDBFReader::DecodeRecord(const char* Record) const
         const TFieldSlot& slot = FSlots[i];
         const char* bytes = Record + slot.Offset;
         switch (slot.DataType) {
-        case dbfChar:
-            values[i] = ReadInto<TDBFCharFieldValue>(block, i, bytes, slot.Length);
+        case dbfChar: {
+            TDBFCharFieldValue& value = block[i].emplace<TDBFCharFieldValue>();
+            value.Read(bytes, slot.Length);
+            value.SetCodePage(*FCodePage);
+            values[i] = std::shared_ptr<IDBFFieldValue>(block, &value);
             break;
+        }
         case dbfDate:
             values[i] = ReadInto<TDBFDateFieldValue>(block, i, bytes, slot.Length);
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbfBase.h"
+#include "dbfCodePage.h"
 #include "dbfFieldValue.h"
 #include "dbfHeader.h"
 
@@ -57,6 +58,11 @@ public:
     int64_t RecordNo() const { return FRecordNo; }
 
     const TDBFHeader& Header() const { return *FHeader; }
+    // The code page the header declares; character values and DecodeText
+    // read text from it.
+    const TDBFCodePage& CodePage() const { return *FCodePage; }
+    // Single-byte text of the table (a field name, a value's bytes) as text.
+    QString DecodeText(const QByteArray& Bytes) const { return FCodePage->Decode(Bytes); }
 
 private:
     // Where a field lies in a record and how it is decoded.
@@ -79,6 +85,7 @@ private:
     QIODevice* FReader = nullptr;
     bool FOpen = false;
     std::unique_ptr<TDBFHeader> FHeader;
+    const TDBFCodePage* FCodePage = &TDBFCodePage::Windows1252();
     int64_t FStart = 0;
     int64_t FDataPosition = 0;
     int64_t FRecordNo = 0;
