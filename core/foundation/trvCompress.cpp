@@ -33,13 +33,13 @@ template <typename T> T GetLE(const QByteArray& Bytes, int Offset)
 int ZlibLevel(TCompressionLevel Level)
 {
     switch (Level) {
-    case clNone:
+    case TCompressionLevel::clNone:
         return Z_NO_COMPRESSION;
-    case clFastest:
+    case TCompressionLevel::clFastest:
         return Z_BEST_SPEED;
-    case clMax:
+    case TCompressionLevel::clMax:
         return Z_BEST_COMPRESSION;
-    case clDefault:
+    case TCompressionLevel::clDefault:
         break;
     }
     return Z_DEFAULT_COMPRESSION;
@@ -51,7 +51,7 @@ QByteArray HeaderBytes(int32_t NumFiles, bool HasSubfolders, TCompressionLevel L
     PutLE<int32_t>(header, 0, HeaderID1);
     PutLE<int32_t>(header, 4, NumFiles);
     header[8] = HasSubfolders ? 1 : 0;
-    PutLE<int32_t>(header, 9, Level);
+    PutLE<int32_t>(header, 9, int32_t(Level));
     PutLE<int32_t>(header, 13, HeaderID2);
     return header;
 }

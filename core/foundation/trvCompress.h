@@ -35,8 +35,9 @@ enum TCompressorError
 };
 
 // The level stored in the header: none (zlib 0), fastest (1), zlib's
-// default, maximum (9).
-enum TCompressionLevel : int32_t
+// default, maximum (9). Scoped, as the colour constants of trvColor.h hold
+// the names clNone and clDefault in the same namespace.
+enum class TCompressionLevel : int32_t
 {
     clNone,
     clFastest,
@@ -125,7 +126,7 @@ private:
     TCompressorError FLastError = ceNone;
     TCompressorErrorEvent FOnError;
     TCompressorProgress FOnProgress;
-    TCompressionLevel FCompressionLevel = clDefault;
+    TCompressionLevel FCompressionLevel = TCompressionLevel::clDefault;
 };
 
 class TTrevCompressor : public TTrevBaseCompressor

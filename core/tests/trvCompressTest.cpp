@@ -1,4 +1,5 @@
 #include "trvCompress.h"
+#include "trvColor.h"
 
 #include "CoreSvcTestHelpers.h"
 #include "TestSupport.h"
@@ -112,6 +113,17 @@ QByteArray Binary(int Size)
 
 } // namespace
 
+// The colour constants and the compression levels share two names; both
+// headers are included above, and each name keeps its own meaning.
+TEST(CompressionLevels, LiveBesideTheColourConstants)
+{
+    EXPECT_EQ(uint32_t(clNone), 0x1FFFFFFFu);
+    EXPECT_EQ(uint32_t(clDefault), 0x20000000u);
+    EXPECT_EQ(int32_t(TCompressionLevel::clNone), 0);
+    EXPECT_EQ(int32_t(TCompressionLevel::clDefault), 2);
+    EXPECT_EQ(TTrevCompressor().CompressionLevel(), TCompressionLevel::clDefault);
+}
+
 TEST_F(CompressTest, AnEmptyArchiveIsTheBareHeader)
 {
     TTrevCompressor compressor;
@@ -134,7 +146,8 @@ TEST_F(CompressTest, FilesComeBackByteForByteAtEveryLevel)
     const QString a = Source(QStringLiteral("src/a.bin"), big);
     const QString b = Source(QStringLiteral("src/b.txt"), "hello\r\n");
     const QString e = Source(QStringLiteral("src/empty"), {});
-    for (const TCompressionLevel level : {clNone, clFastest, clDefault, clMax}) {
+    for (const TCompressionLevel level : {TCompressionLevel::clNone, TCompressionLevel::clFastest,
+                                          TCompressionLevel::clDefault, TCompressionLevel::clMax}) {
         TTrevCompressor compressor;
         compressor.SetCompressionLevel(level);
         for (const QString& file : {a, b, e})
@@ -152,7 +165,7 @@ TEST_F(CompressTest, FilesComeBackByteForByteAtEveryLevel)
         EXPECT_EQ(first.OriginalSize, big.size());
         EXPECT_EQ(first.Position, 17 + 225);
         EXPECT_EQ(decompressor.GetFileEntryAt(1).Position, 17 + 225 + first.CompressedSize + 225);
-        if (level == clNone) {
+        if (level == TCompressionLevel::clNone) {
             EXPECT_GT(first.CompressedSize, big.size()) << "level 0 stores the data";
         } else {
             EXPECT_LT(first.CompressedSize, big.size());
