@@ -8,9 +8,4 @@ namespace idl {
 // are trimmed. A line without a colon is all key.
 void IdrisiHeaderProcessLine(const QString& line, QString& key, QString& value);
 
-// The companion of a file: the same name with the extension `ext` (".doc",
-// ".img", ".dvc"), matched without regard to case. When no such file exists
-// the name with `ext` as given is returned.
-QString FindCompanionFile(const QString& fileName, const QString& ext);
-
 } // namespace idl

@@ -3,6 +3,7 @@
 #include "idHeaderUtils.h"
 #include "idlFileIO.h"
 #include "idlNumberText.h"
+#include "trvFileIO.h"
 #include "trvFloatUtils.h"
 #include "trvTextFile.h"
 
@@ -112,7 +113,7 @@ void TImageHeader::SetRefSystem(const QString& RefSystem)
 
 void TImageHeader::LoadFromFile(const QString& FileName)
 {
-    this->FileName = FindCompanionFile(FileName, ".doc");
+    this->FileName = trv::FindCompanionFile(FileName, ".doc");
     QFile file(this->FileName);
     OpenForReading(file);
     LoadFromStream(file);

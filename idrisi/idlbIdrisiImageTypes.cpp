@@ -6,6 +6,7 @@
 #include "idlbImageReclass.h"
 #include "trmSHPReader.h"
 #include "trmSpatialConst.h"
+#include "trvFileIO.h"
 #include "trvString.h"
 #include "trvTextFile.h"
 
@@ -90,8 +91,9 @@ TAbstractImage::TAbstractImage(const QString& inFileName, const TImageHeader* he
 {
     if (!headerIn)
         throw EImageFileError("No image header information supplied");
-    FFileName = trv::SameText(trv::ExtractFileExt(inFileName), ".doc") ? FindCompanionFile(inFileName, ".img")
-                                                                       : inFileName;
+    FFileName = trv::SameText(trv::ExtractFileExt(inFileName), ".doc")
+                    ? trv::FindCompanionFile(inFileName, ".img")
+                    : inFileName;
     headerIn->Copy(*FHeader);
     NumRecs = CellCount(FHeader->Width, FHeader->Height);
 }
@@ -129,7 +131,7 @@ void TAbstractImage::StoreDocumentation()
     if (!SavesOnDestroy())
         return;
     try {
-        FHeader->SaveAs(FindCompanionFile(FFileName, ".doc"));
+        FHeader->SaveAs(trv::FindCompanionFile(FFileName, ".doc"));
     } catch (const std::exception& e) {
         qCWarning(lcIdrisiImage) << "Saving the documentation of" << FFileName << "failed:" << e.what();
     }
@@ -146,7 +148,7 @@ void TAbstractImage::Initialise(bool aScaleBuff)
 {
     FScaleImage = 1;
     if (trv::SameText(trv::ExtractFileExt(FFileName), ".doc"))
-        FFileName = FindCompanionFile(FFileName, ".img");
+        FFileName = trv::FindCompanionFile(FFileName, ".img");
     FHeader = TImageHeader::Open(FFileName);
     if (FHeader->Width < 0 || FHeader->Height < 0)
         throw trv::Exception("Header doesn't contain required Width or Height value");

@@ -3,9 +3,9 @@
 #include "trvGraphicPrims.h"
 
 #include "dbfReader.h"
+#include "trvFileIO.h"
 #include "trvShapeFileReader.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -37,24 +37,6 @@ void CheckCode(const THeader& header, const QString& FileName)
 {
     if (header.FileCode() != FileCode && header.FileCode() != AltFileCode)
         throw trv::Exception(QStringLiteral("Invalid file: ") + FileName);
-}
-
-// The companion of Path with extension Ext: the exact name when it exists,
-// otherwise a file of the same stem whose extension matches without regard
-// to case. Empty when there is none.
-QString FindCompanion(const QString& Path, const QString& Ext)
-{
-    const QString exact = trv::ChangeFileExt(Path, Ext);
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QFileInfo info(exact);
-    const QString wanted = info.fileName();
-    QStringList names = info.dir().entryList(QDir::Files);
-    names.sort();
-    for (const QString& name : names)
-        if (trv::SameText(name, wanted))
-            return info.dir().filePath(name);
-    return QString();
 }
 
 bool IsPolygonType(int32_t Type)
@@ -154,8 +136,8 @@ TPolyMap::TPolyMap() = default;
 
 std::unique_ptr<TPolyMap> TPolyMap::Open(const QString& shapeFN, trv::TColor aColor)
 {
-    const QString tableName = FindCompanion(shapeFN, QStringLiteral(".dbf"));
-    if (tableName.isEmpty())
+    const QString tableName = trv::FindCompanionFile(shapeFN, QStringLiteral(".dbf"));
+    if (!QFileInfo::exists(tableName))
         return Open(shapeFN, aColor, nullptr);
     trv::TDBFReader reader(tableName);
     return Open(shapeFN, aColor, &reader);
@@ -195,9 +177,7 @@ void TPolyMap::ReadFiles(trv::IDBFReader* DBFReader)
     MinY = static_cast<float>(mainHeader.YMin);
     MaxY = static_cast<float>(mainHeader.YMax);
 
-    QString indexName = FindCompanion(FFileName, QStringLiteral(".shx"));
-    if (indexName.isEmpty())
-        indexName = trv::ChangeFileExt(FFileName, QStringLiteral(".shx"));
+    const QString indexName = trv::FindCompanionFile(FFileName, QStringLiteral(".shx"));
     const TShapeFileReader::TFileBytes indexFile(indexName);
     TShapeFileReader::TCursor index(indexFile.Data(), indexFile.Size());
     const THeader indexHeader = TShapeFileReader::ReadMainFileHeader(index);

@@ -3,6 +3,7 @@
 #include "idHeaderUtils.h"
 #include "idlFileIO.h"
 #include "idlNumberText.h"
+#include "trvFileIO.h"
 #include "trvGraphicPrims.h"
 #include "trvTextFile.h"
 
@@ -180,7 +181,7 @@ void TVector::LoadFromFile(const QString& FileName)
     WrittenTo = false;
     if (!QFileInfo::exists(FileName))
         throw EVectorFileError("Vector file (" + FileName + ") does not exist");
-    const QString docName = FindCompanionFile(FileName, ".dvc");
+    const QString docName = trv::FindCompanionFile(FileName, ".dvc");
     if (!QFileInfo::exists(docName))
         throw EVectorFileError(docName + " does not exist");
     FHeader->LoadFromFile(docName);
