@@ -157,10 +157,13 @@ void TSkyrandelPackage::LoadInfo()
     if (root.tagName() != QLatin1String("skpkg"))
         throw trv::EInvalidOperation(QStringLiteral("Invalid node name"));
     auto info = std::make_unique<TSkyrandelPackageInfo>();
+    // The fixed message stays; the attribute and the reason travel nested in it.
+    const char* attribute = "";
     try {
         auto required = [&](const char* name) {
+            attribute = name;
             if (!root.hasAttribute(QLatin1String(name)))
-                throw trv::Exception(QStringLiteral("Missing attribute"));
+                throw trv::Exception(QStringLiteral("Info.xml: the attribute \"%1\" is missing").arg(name));
             return root.attribute(QLatin1String(name));
         };
         info->CountryCode = root.attribute(QStringLiteral("code"));
@@ -172,7 +175,15 @@ void TSkyrandelPackage::LoadInfo()
              v = v.nextSiblingElement(QStringLiteral("var")))
             info->Vars.append(v.text());
     } catch (const std::exception&) {
-        throw trv::EInvalidOperation(QStringLiteral("Unable to load info"));
+        try {
+            if (root.hasAttribute(QLatin1String(attribute)))
+                std::throw_with_nested(
+                    trv::Exception(QStringLiteral("Info.xml: the attribute \"%1\" holds \"%2\"")
+                                       .arg(attribute, root.attribute(QLatin1String(attribute)))));
+            throw;
+        } catch (const std::exception&) {
+            std::throw_with_nested(trv::EInvalidOperation(QStringLiteral("Unable to load info")));
+        }
     }
     FInfo = std::move(info);
 }
