@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 
+#include <mutex>
 #include <ostream>
 
 namespace trvtest {
@@ -12,6 +15,29 @@ QString UserHome();
 
 // The source tree's root (for fixtures kept beside the tests).
 QString SourceDir();
+
+// Collects the warnings and critical messages logged (qWarning, qCWarning,
+// ...) while it lives, from any thread; the handler before it comes back when
+// it goes. One at a time.
+class TWarningCapture
+{
+public:
+    TWarningCapture();
+    ~TWarningCapture();
+    TWarningCapture(const TWarningCapture&) = delete;
+    TWarningCapture& operator=(const TWarningCapture&) = delete;
+
+    QStringList Messages() const;
+    // The messages joined by new lines: for "contains" checks.
+    QString Text() const { return Messages().join(QLatin1Char('\n')); }
+
+private:
+    static void Handler(QtMsgType Type, const QMessageLogContext& Context, const QString& Message);
+
+    mutable std::mutex FLock;
+    QStringList FMessages;
+    QtMessageHandler FPrevious = nullptr;
+};
 
 } // namespace trvtest
 
