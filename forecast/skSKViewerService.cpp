@@ -6,14 +6,10 @@
 
 #include <QCoreApplication>
 #include <QUrl>
-#include <atomic>
 
 namespace sk {
 
 namespace {
-
-std::atomic<int64_t> GMaxReplySize{int64_t(16) * 1024 * 1024};
-std::atomic<int64_t> GMaxDownloadSize{int64_t(1024) * 1024 * 1024};
 
 const QString ApiVersion = QString::number(2);
 
@@ -54,26 +50,6 @@ TSKViewerService::TSKViewerService(QString BaseUrl) : FBaseUrl(std::move(BaseUrl
 {
     while (FBaseUrl.endsWith(QLatin1Char('/')))
         FBaseUrl.chop(1);
-}
-
-int64_t TSKViewerService::MaxReplySize()
-{
-    return GMaxReplySize.load();
-}
-
-void TSKViewerService::SetMaxReplySize(int64_t Bytes)
-{
-    GMaxReplySize.store(Bytes);
-}
-
-int64_t TSKViewerService::MaxDownloadSize()
-{
-    return GMaxDownloadSize.load();
-}
-
-void TSKViewerService::SetMaxDownloadSize(int64_t Bytes)
-{
-    GMaxDownloadSize.store(Bytes);
 }
 
 bool TSKViewerService::IsAllowedDownloadUrl(const QString& Url)
@@ -157,7 +133,7 @@ void TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString
     auto responder = std::make_shared<Responder>(
         Responder{std::move(OnSuccess), std::move(OnError), std::move(OnProgress)});
 
-    auto urlSuccess = [responder](const trv::TByteArray& Data) {
+    auto urlSuccess = [responder, maxDownload = MaxDownloadSize()](const trv::TByteArray& Data) {
         QString url;
         TDownloadUrlStatus status = dumError;
         try {
@@ -184,7 +160,7 @@ void TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString
                 responder->OnError(Error);
         };
         trv::HttpRequest(QStringLiteral("GET"), url, trv::THttpParams(), std::move(packageSuccess),
-                         std::move(packageError), CappedProgress(MaxDownloadSize(), responder->OnProgress));
+                         std::move(packageError), CappedProgress(maxDownload, responder->OnProgress));
     };
     auto urlError = [responder](const QString& Error) {
         if (responder->OnError)

@@ -12,15 +12,12 @@
 #include <QFile>
 
 #include <QtEndian>
-#include <atomic>
 #include <span>
 #include <zip.h>
 
 namespace sk {
 
 namespace {
-
-std::atomic<int64_t> GMaxMemberSize{int64_t(256) * 1024 * 1024};
 
 QString MonthMember(const QString& VarName, int32_t Number)
 {
@@ -47,16 +44,6 @@ void TSkyrandelPackageCache::SetData(const QString& Key, TSharedSingleArray Data
     if (!Data || Data->empty())
         return;
     FData.insert(Key, std::move(Data));
-}
-
-int64_t TSkyrandelPackage::MaxMemberSize()
-{
-    return GMaxMemberSize.load();
-}
-
-void TSkyrandelPackage::SetMaxMemberSize(int64_t Bytes)
-{
-    GMaxMemberSize.store(Bytes);
 }
 
 TSkyrandelPackage::TSkyrandelPackage() = default;

@@ -357,12 +357,7 @@ TEST_F(BuiltPackage, OversizedMembersAreRefused)
     const QString name = WriteWithInfo(GoodInfo, {{QStringLiteral("precip/01.dat"), QByteArray(4096, '\0')},
                                                   {QStringLiteral("precip/02.dat"), IntBytes({1, 2})}});
     auto p = TSkyrandelPackage::OpenPackage(name);
-    struct CapGuard
-    {
-        int64_t saved = TSkyrandelPackage::MaxMemberSize();
-        ~CapGuard() { TSkyrandelPackage::SetMaxMemberSize(saved); }
-    } guard;
-    TSkyrandelPackage::SetMaxMemberSize(64);
+    p->SetMaxMemberSize(64);
     EXPECT_THROW(p->ReadMonthData(QStringLiteral("precip"), 12, true), trv::Exception);
     EXPECT_EQ(*p->ReadMonthData(QStringLiteral("precip"), 1, true), (trv::TSingleArray{0.01f, 0.02f}));
 }
