@@ -83,7 +83,8 @@ TAbstractImage::TAbstractImage()
 TAbstractImage::TAbstractImage(const TAbstractImage& Source)
     : FirstWrite(Source.FirstWrite), MemOnly(Source.MemOnly), NumRecs(Source.NumRecs),
       BufferPointer(Source.BufferPointer), FNeverSave(Source.FNeverSave), FScaleImage(Source.FScaleImage),
-      FFileName(Source.FFileName), FHeader(std::make_unique<TImageHeader>(*Source.FHeader)),
+      FDisplayWidth(Source.FDisplayWidth), FFileName(Source.FFileName),
+      FHeader(std::make_unique<TImageHeader>(*Source.FHeader)),
       FZoomHeader(std::make_unique<TImageHeader>(*Source.FZoomHeader)), FIsZoomed(Source.FIsZoomed)
 {}
 
@@ -137,6 +138,11 @@ void TAbstractImage::StoreDocumentation()
     }
 }
 
+int32_t TAbstractImage::DisplayWidthInUse() const
+{
+    return FDisplayWidth > 0 ? FDisplayWidth : ScreenWidth();
+}
+
 TImageHeader* TAbstractImage::getHeader() const
 {
     return (FIsZoomed || FScaleImage > 1) ? FZoomHeader.get() : FHeader.get();
@@ -154,7 +160,7 @@ void TAbstractImage::Initialise(bool aScaleBuff)
         throw trv::Exception("Header doesn't contain required Width or Height value");
     FZoomHeader = std::make_unique<TImageHeader>(*FHeader);
     if (aScaleBuff) {
-        const int32_t screen = ScreenWidth();
+        const int32_t screen = DisplayWidthInUse();
         while (getHeader()->Width / (2 * FScaleImage) >= screen)
             FScaleImage *= 2;
         if (FScaleImage > 1)
@@ -238,7 +244,7 @@ void TAbstractImage::ReOpen(float aminx, float amaxx, float aminy, float amaxy)
     FScaleImage = 1;
     zoom.Width = int32_t(std::nearbyint((zoom.Maxx - zoom.Minx) / FHeader->ResolutionX));
     zoom.Height = int32_t(std::nearbyint(std::fabs(zoom.Maxy - zoom.Miny) / FHeader->ResolutionY));
-    const int32_t screen = ScreenWidth();
+    const int32_t screen = DisplayWidthInUse();
     while (zoom.Width / (2 * FScaleImage) >= screen)
         FScaleImage *= 2;
     zoom.Width /= FScaleImage;

@@ -17,8 +17,9 @@ class TAbstractImage;
 class TKey;
 
 // The screen width in pixels that decides how far a large image is
-// subsampled when it is opened for display. Taken once from the primary
-// screen (1920 when there is none); tests and the program may set it.
+// subsampled when it is opened for display, unless the image has a display
+// width of its own. Taken once from the primary screen (1920 when there is
+// none); the program may set it.
 int32_t ScreenWidth();
 void SetScreenWidth(int32_t pixels);
 // Reads the width of the primary screen; call on the GUI thread at start-up.
@@ -123,6 +124,11 @@ public:
     void OpenScaled(const QString& inFileName, bool aScaleBuff);
     void OpenAtResolution(const QString& inFileName, float aRequestedRes);
     void OpenZoomWindow(const QString& inFileName, float aminx, float amaxx, float aminy, float amaxy);
+    // The width in pixels that a large image opened for display (and a zoom
+    // window of it) is subsampled to fit: an option of each image. 0, the
+    // default, takes the screen's (ScreenWidth).
+    int32_t DisplayWidth() const { return FDisplayWidth; }
+    void SetDisplayWidth(int32_t Pixels) { FDisplayWidth = Pixels; }
 
     bool FirstWrite = true;
     bool MemOnly = false;
@@ -149,7 +155,10 @@ private:
     void ReduceZoomHeader();
     void StoreDocumentation();
 
+    int32_t DisplayWidthInUse() const;
+
     int32_t FScaleImage = 1;
+    int32_t FDisplayWidth = 0;
     QString FFileName;
     std::unique_ptr<TImageHeader> FHeader;
     std::unique_ptr<TImageHeader> FZoomHeader;

@@ -1,5 +1,7 @@
 #include "trvGrid.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,15 +13,7 @@ using namespace trv;
 
 namespace {
 
-std::string MessageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no exception>";
-}
+using trvtest::MessageOf;
 
 TFloatArray Floats(std::initializer_list<float> values)
 {

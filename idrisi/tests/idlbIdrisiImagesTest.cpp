@@ -17,7 +17,10 @@ namespace {
 class ImagesTest : public TempDirTest
 {
 protected:
+    // The screen width is the process's: each test starts from 1920 and
+    // leaves the value it found.
     void SetUp() override { SetScreenWidth(1920); }
+    const trvtest::TRestoreGuard<int32_t> FScreenWidth{ScreenWidth, SetScreenWidth};
 
     // Writes a documentation file and raw cells for a width x height image.
     void WriteImage(const QString& name, const TImageHeader& h, const QByteArray& cells)
@@ -308,8 +311,9 @@ TEST_F(ImagesTest, LargeImagesAreSubsampledToTheScreenWidth)
     WriteImage("wide", MakeHeader(4000, 4, 0, 4000, 0, 4, trm::TByte), cells);
     for (const ScreenCase& sc :
          {ScreenCase{1920, 2, 2000}, ScreenCase{1000, 4, 1000}, ScreenCase{4000, 1, 4000}}) {
-        SetScreenWidth(sc.screen);
-        auto image = TByteImage::Open(Path("wide.img"), true);
+        auto image = std::make_unique<TByteImage>();
+        image->SetDisplayWidth(sc.screen);
+        image->OpenScaled(Path("wide.img"), true);
         EXPECT_EQ(image->ScaleImage(), sc.scale) << sc.screen;
         EXPECT_EQ(image->Header()->Width, sc.width);
         EXPECT_EQ(image->Header()->Height, 4 / sc.scale);
@@ -322,6 +326,9 @@ TEST_F(ImagesTest, LargeImagesAreSubsampledToTheScreenWidth)
             EXPECT_EQ(image->ReadCR(2, 2), float((sc.scale + sc.scale) % 256));
         }
     }
+    // Without a width of its own an image takes the screen's.
+    SetScreenWidth(1000);
+    EXPECT_EQ(TByteImage::Open(Path("wide.img"), true)->ScaleImage(), 4);
     auto full = TByteImage::Open(Path("wide.img"), false);
     EXPECT_EQ(full->ScaleImage(), 1);
     EXPECT_EQ(full->NumRecs, 16000);
