@@ -122,8 +122,32 @@ void TAbstractImage::WriteCellFile(const QByteArray& bytes) const
 {
     try {
         WriteWholeFile(FFileName, bytes);
-    } catch (const trv::EWriteError&) {
-        throw EImageFileError("Blockwrite of image file failed");
+    } catch (const trv::EStreamError&) {
+        std::throw_with_nested(EImageFileError("Blockwrite of image file failed"));
+    }
+}
+
+void TAbstractImage::Save()
+{
+    if (MemOnly || FFileName.isEmpty())
+        throw EImageFileError("The image is held in memory only and has no file to be saved to");
+    if (FIsZoomed || FScaleImage > 1)
+        throw EImageFileError("A zoomed or subsampled image holds fewer cells than its file and cannot be "
+                              "saved: " +
+                              FFileName);
+    WriteCellFile(CellFileBytes());
+    FHeader->SaveAs(trv::FindCompanionFile(FFileName, ".doc"));
+}
+
+void TAbstractImage::SaveCellsOnDestroy()
+{
+    if (!SavesOnDestroy())
+        return;
+    try {
+        WriteCellFile(CellFileBytes());
+    } catch (const std::exception& e) {
+        qCWarning(lcIdrisiImage).noquote() << "Saving the cells of" << FFileName
+                                           << "failed:" << trv::MessageWithCauses(e).replace('\n', "; ");
     }
 }
 
@@ -134,7 +158,8 @@ void TAbstractImage::StoreDocumentation()
     try {
         FHeader->SaveAs(trv::FindCompanionFile(FFileName, ".doc"));
     } catch (const std::exception& e) {
-        qCWarning(lcIdrisiImage) << "Saving the documentation of" << FFileName << "failed:" << e.what();
+        qCWarning(lcIdrisiImage).noquote() << "Saving the documentation of" << FFileName
+                                           << "failed:" << trv::MessageWithCauses(e).replace('\n', "; ");
     }
 }
 

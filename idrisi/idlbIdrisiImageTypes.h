@@ -107,6 +107,15 @@ public:
 
     QByteArray GetBytes();
     void SetBytes(const QByteArray& bytes);
+    // The bytes the cell file holds for the cells in memory.
+    virtual QByteArray CellFileBytes() { return GetBytes(); }
+    // Writes the cells and the documentation to the image's files now. The
+    // error the caller sees says what could not be written, with its cause
+    // nested: "Blockwrite of image file failed" for the cells. An image held
+    // only in memory, without a file name, or zoomed or subsampled (it holds
+    // fewer cells than its file) cannot be saved. A changed image is still
+    // saved again when it goes, as before.
+    void Save();
     void SaveToStream(QIODevice& Stream);
     void LoadFromStream(QIODevice& Stream);
 
@@ -146,8 +155,11 @@ protected:
     void CheckCellFile(int32_t size) const;
     // Whether a changed image is written back when it is destroyed.
     bool SavesOnDestroy() const;
-    // Writes `bytes` to the cell file (used on destruction).
+    // Writes `bytes` to the cell file; "Blockwrite of image file failed"
+    // with the cause nested when it cannot.
     void WriteCellFile(const QByteArray& bytes) const;
+    // The saving a destructor does: failures are logged with their cause.
+    void SaveCellsOnDestroy();
 
     bool FNeverSave = false;
 
