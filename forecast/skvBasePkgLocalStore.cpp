@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
-#include <atomic>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -17,8 +16,6 @@ namespace sk {
 Q_LOGGING_CATEGORY(lcBaseStore, "skykit.basestore")
 
 namespace {
-
-std::atomic<int64_t> GMaxExtractSize{int64_t(2) * 1024 * 1024 * 1024};
 
 const QString InfoName = QStringLiteral("Info.xml");
 
@@ -57,7 +54,7 @@ bool IsSymbolicLink(zip_t* Zip, zip_uint64_t Index)
 }
 
 // Copies one member to Target, counting against the size budget.
-void ExtractMember(zip_t* Zip, zip_uint64_t Index, const QString& Target, int64_t& Budget)
+void ExtractMember(zip_t* Zip, zip_uint64_t Index, const QString& Target, int64_t& Budget, int64_t Cap)
 {
     zip_file_t* file = zip_fopen_index(Zip, Index, 0);
     if (!file)
@@ -82,8 +79,8 @@ void ExtractMember(zip_t* Zip, zip_uint64_t Index, const QString& Target, int64_
         if (Budget < 0) {
             zip_fclose(file);
             out.cancelWriting();
-            throw trv::Exception(QStringLiteral("The base data is larger than %1 bytes; extraction stopped")
-                                     .arg(TBasePkgLocalStore::MaxExtractSize()));
+            throw trv::Exception(
+                QStringLiteral("The base data is larger than %1 bytes; extraction stopped").arg(Cap));
         }
         if (out.write(buffer, got) != got) {
             zip_fclose(file);
@@ -97,16 +94,6 @@ void ExtractMember(zip_t* Zip, zip_uint64_t Index, const QString& Target, int64_
 }
 
 } // namespace
-
-int64_t TBasePkgLocalStore::MaxExtractSize()
-{
-    return GMaxExtractSize.load();
-}
-
-void TBasePkgLocalStore::SetMaxExtractSize(int64_t Bytes)
-{
-    GMaxExtractSize.store(Bytes);
-}
 
 TBasePkgLocalStore::TBasePkgLocalStore(const QString& Path) : FPath(Path)
 {
@@ -152,28 +139,10 @@ void TBasePkgLocalStore::AddData(const QString& CountryCode, zip_t* ZipFile) con
     const QString folder = GetPath(CountryCode);
     if (!QDir().mkpath(folder))
         throw trv::EInOutError(QStringLiteral("Cannot create the folder %1").arg(folder));
-    const QString infoPath = QDir(folder).filePath(InfoName);
-    if (QFileInfo(infoPath).isFile() && !QFile::remove(infoPath))
-        throw trv::EInOutError(QStringLiteral("Cannot replace %1").arg(infoPath));
-
-    int64_t budget = MaxExtractSize();
+    // The members to write, the description (in any case of its name) kept
+    // for last: until it is written the folder is not taken for complete data.
+    std::vector<std::pair<zip_uint64_t, QString>> members;
     zip_int64_t infoIndex = -1;
-    auto extract = [&](zip_uint64_t index, const QString& relative) {
-        const QString target = QDir(folder).filePath(relative);
-        if (!IsInsideFolder(folder, target)) {
-            qCWarning(lcBaseStore) << "Skipped archive member outside the folder:" << relative;
-            return;
-        }
-        if (relative.endsWith(QLatin1Char('/'))) {
-            QDir().mkpath(target);
-            return;
-        }
-        const QString parent = QFileInfo(target).absolutePath();
-        if (!QDir().mkpath(parent) || !IsInsideFolder(folder, target))
-            throw trv::EInOutError(QStringLiteral("Cannot create the folder %1").arg(parent));
-        ExtractMember(ZipFile, index, target, budget);
-    };
-
     const zip_int64_t count = zip_get_num_entries(ZipFile, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(ZipFile, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
@@ -188,12 +157,37 @@ void TBasePkgLocalStore::AddData(const QString& CountryCode, zip_t* ZipFile) con
         const bool isFolder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
         if (isFolder)
             relative += QLatin1Char('/');
-        if (relative == InfoName) {
+        if (trv::SameText(relative, InfoName))
             infoIndex = i;
-            continue;
-        }
-        extract(zip_uint64_t(i), relative);
+        else
+            members.emplace_back(zip_uint64_t(i), relative);
     }
+
+    // The stored description goes only when a new one comes: an archive
+    // without one leaves the country its data.
+    const QString infoPath = QDir(folder).filePath(InfoName);
+    if (infoIndex >= 0 && QFileInfo(infoPath).isFile() && !QFile::remove(infoPath))
+        throw trv::EInOutError(QStringLiteral("Cannot replace %1").arg(infoPath));
+
+    int64_t budget = MaxExtractSize();
+    auto extract = [&](zip_uint64_t index, const QString& relative) {
+        const QString target = QDir(folder).filePath(relative);
+        if (!IsInsideFolder(folder, target)) {
+            qCWarning(lcBaseStore) << "Skipped archive member outside the folder:" << relative;
+            return;
+        }
+        if (relative.endsWith(QLatin1Char('/'))) {
+            QDir().mkpath(target);
+            return;
+        }
+        const QString parent = QFileInfo(target).absolutePath();
+        if (!QDir().mkpath(parent) || !IsInsideFolder(folder, target))
+            throw trv::EInOutError(QStringLiteral("Cannot create the folder %1").arg(parent));
+        ExtractMember(ZipFile, index, target, budget, MaxExtractSize());
+    };
+
+    for (const auto& [index, relative] : members)
+        extract(index, relative);
     if (infoIndex >= 0)
         extract(zip_uint64_t(infoIndex), InfoName);
 }

@@ -1,7 +1,7 @@
 #include "skvPlaceNamePins.h"
 
 #include "dbfReader.h"
-#include "idHeaderUtils.h"
+#include "trvFileIO.h"
 #include "trvShapeFile.h"
 #include "trvSysUtils.h"
 #include "trvXml.h"
@@ -47,7 +47,7 @@ void TPlaceNamePins::LoadFromFile(const QString& FileName)
         LoadXmlDocument(XmlLoadDocument(FileName));
     } else if (SameText(Ext, QStringLiteral(".shp"))) {
         // The table may be named ".DBF" beside ".shp" on a case-sensitive disk.
-        const QString DbfName = idl::FindCompanionFile(FileName, QStringLiteral(".dbf"));
+        const QString DbfName = trv::FindCompanionFile(FileName, QStringLiteral(".dbf"));
         if (!QFileInfo::exists(DbfName))
             throw Exception(QStringLiteral("The specified shape file is missing a corresponding DBF file"));
         const std::unique_ptr<TShpFile> Shp = TShpFile::LoadFromFile(FileName);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <span>
 
 typedef struct zip zip_t;
 
@@ -82,20 +83,24 @@ public:
     QByteArray ReadAsset(const QString& AssetName) const;
 
     // The most bytes one member may unpack to; larger members are refused
-    // so that a hostile package cannot exhaust memory.
-    static int64_t MaxMemberSize();
-    static void SetMaxMemberSize(int64_t Bytes);
+    // so that a hostile package cannot exhaust memory. An option of each
+    // package (the description is read at the default when opening).
+    static constexpr int64_t DefaultMaxMemberSize = int64_t(256) * 1024 * 1024;
+    int64_t MaxMemberSize() const { return FMaxMemberSize; }
+    void SetMaxMemberSize(int64_t Bytes) { FMaxMemberSize = Bytes; }
 
 private:
     int64_t IndexOf(const QString& Name) const;
     QByteArray ReadMember(int64_t Index, const QString& Name) const;
-    // Reads the member into Buffer (resized to the member's size); checks
-    // the size cap and that the member holds exactly the bytes it declares.
-    void ReadMemberInto(int64_t Index, const QString& Name, void* (*Resize)(void* Buffer, size_t Size),
-                        void* Buffer) const;
+    // The size the member's directory entry declares, refused above the cap.
+    int64_t MemberSize(int64_t Index, const QString& Name) const;
+    // Reads the member into Buffer, which is as large as MemberSize says;
+    // fails when the member does not hold exactly that many bytes.
+    void ReadMemberInto(int64_t Index, const QString& Name, std::span<std::byte> Buffer) const;
     TSharedSingleArray ReadCoordinates(const QString& Member, const QString& MissingMessage);
 
     bool FOpen = false;
+    int64_t FMaxMemberSize = DefaultMaxMemberSize;
     zip_t* FZip = nullptr;
     std::unique_ptr<TSkyrandelPackageInfo> FInfo;
     TSkyrandelPackageCache FCache;

@@ -2,8 +2,7 @@
 
 #include "trvSysUtils.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <utility>
 
 namespace idl {
 
@@ -19,22 +18,29 @@ void IdrisiHeaderProcessLine(const QString& line, QString& key, QString& value)
     value = trv::Trim(line.mid(colon + 1));
 }
 
-QString FindCompanionFile(const QString& fileName, const QString& ext)
+bool ReadGeoreferenceKey(const QString& key, const QString& value, const TGeoreferenceTargets& Targets)
 {
-    const QString wanted = trv::ChangeFileExt(fileName, ext);
-    if (QFileInfo::exists(wanted))
-        return wanted;
-    const QFileInfo info(wanted);
-    const QDir dir = info.dir();
-    const QString stem = trv::ChangeFileExt(info.fileName(), QString());
-    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& name : names) {
-        if (name.size() != stem.size() + ext.size() || !name.startsWith(stem))
-            continue;
-        if (trv::SameText(name.mid(stem.size()), ext))
-            return dir.filePath(name);
+    auto is = [&key](const char* known) { return trv::SameText(key, QLatin1String(known)); };
+    const std::pair<const char*, float*> numbers[] = {{"unit dist.", Targets.UnitDist},
+                                                      {"min. X", Targets.MinX},
+                                                      {"max. X", Targets.MaxX},
+                                                      {"min. Y", Targets.MinY},
+                                                      {"max. Y", Targets.MaxY}};
+    if (is("ref. system")) {
+        Targets.RefSystem(value);
+        return true;
     }
-    return wanted;
+    if (is("ref. units")) {
+        *Targets.RefUnits = value;
+        return true;
+    }
+    for (const auto& [name, target] : numbers) {
+        if (is(name)) {
+            *target = float(trv::StrToFloat(value));
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace idl

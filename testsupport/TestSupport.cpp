@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <atomic>
 #include <thread>
 
 namespace trvtest {
@@ -16,7 +17,7 @@ QString UserHome()
 
 QString SourceDir()
 {
-    return QString::fromLocal8Bit(qgetenv("TRV_SOURCE_DIR"));
+    return QStringLiteral(TRV_SOURCE_DIR);
 }
 
 bool PumpUntil(const std::function<bool()>& Done, std::chrono::milliseconds Timeout)
@@ -34,6 +35,41 @@ bool PumpUntil(const std::function<bool()>& Done, std::chrono::milliseconds Time
 void PumpFor(std::chrono::milliseconds Duration)
 {
     PumpUntil([] { return false; }, Duration);
+}
+
+namespace {
+
+std::atomic<TWarningCapture*> g_capture{nullptr};
+
+} // namespace
+
+TWarningCapture::TWarningCapture()
+{
+    g_capture = this;
+    FPrevious = qInstallMessageHandler(&TWarningCapture::Handler);
+}
+
+TWarningCapture::~TWarningCapture()
+{
+    qInstallMessageHandler(FPrevious);
+    g_capture = nullptr;
+}
+
+QStringList TWarningCapture::Messages() const
+{
+    std::lock_guard guard(FLock);
+    return FMessages;
+}
+
+void TWarningCapture::Handler(QtMsgType Type, const QMessageLogContext& Context, const QString& Message)
+{
+    TWarningCapture* capture = g_capture;
+    if (capture && (Type == QtWarningMsg || Type == QtCriticalMsg)) {
+        std::lock_guard guard(capture->FLock);
+        capture->FMessages.append(Message);
+    }
+    if (capture && capture->FPrevious)
+        capture->FPrevious(Type, Context, Message);
 }
 
 } // namespace trvtest

@@ -181,6 +181,20 @@ QString GetVersionInitalString(const QString& FileName)
     return version;
 }
 
+QString FindCompanionFile(const QString& FileName, const QString& Ext)
+{
+    const QString exact = ChangeFileExt(FileName, Ext);
+    const QFileInfo info(exact);
+    if (info.isFile())
+        return exact;
+    const QDir dir = info.dir();
+    const QString wanted = info.fileName();
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (SameText(name, wanted))
+            return dir.filePath(name);
+    return exact;
+}
+
 int FindFiles(const QString& Path, const QString& Mask, bool Recurse, QStringList& List)
 {
     const QDir dir(NormalizePathSeparators(Path));

@@ -13,6 +13,13 @@ QString GetVersion(const QString& FileName);
 // "major.minor" of GetVersion, or the whole text when it has no dot.
 QString GetVersionInitalString(const QString& FileName);
 
+// The companion of FileName with the extension Ext (".dbf", ".shx", ".prj",
+// ".doc", ".img", ".dvc"): FileName with its extension replaced when that
+// file exists; otherwise the first file of the same folder, in name order,
+// whose name equals it with A to Z folded; otherwise the replaced name, which
+// then does not exist (callers name it in their errors).
+QString FindCompanionFile(const QString& FileName, const QString& Ext);
+
 // Appends Path + name of every file matching Mask in Path (hidden files
 // included), and with Recurse of every file in the non-hidden subfolders;
 // returns the number of items List holds afterwards. Path ends with a

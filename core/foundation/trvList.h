@@ -193,11 +193,32 @@ public:
 
     void Clear() override { FInternalList.clear(); }
 
-    // Not stable: equal items may change their order.
+    // The comparison is the caller's and need not be a strict order, which
+    // std::sort relies on to stay inside the range. A merge sort that only
+    // compares items at indexes it has checked cannot leave it, whatever
+    // the comparison answers. Items are copied pass by pass, so a comparison
+    // that raises leaves every item in the list.
     void Sort(const TComparison<T>& SortFunc) override
     {
-        std::sort(FInternalList.begin(), FInternalList.end(),
-                  [&](const T& A, const T& B) { return SortFunc(A, B) < 0; });
+        const std::size_t N = FInternalList.size();
+        if (N < 2)
+            return;
+        std::vector<T> Buffer(N);
+        for (std::size_t Width = 1; Width < N; Width *= 2) {
+            for (std::size_t Lo = 0; Lo < N; Lo += 2 * Width) {
+                const std::size_t Mid = std::min(Lo + Width, N);
+                const std::size_t Hi = std::min(Lo + 2 * Width, N);
+                std::size_t I = Lo, J = Mid, K = Lo;
+                while (I < Mid && J < Hi)
+                    Buffer[K++] = SortFunc(FInternalList[J], FInternalList[I]) < 0 ? FInternalList[J++]
+                                                                                   : FInternalList[I++];
+                while (I < Mid)
+                    Buffer[K++] = FInternalList[I++];
+                while (J < Hi)
+                    Buffer[K++] = FInternalList[J++];
+            }
+            FInternalList.swap(Buffer);
+        }
     }
 
     // Reading

@@ -84,7 +84,9 @@ TEST(FileIO, VersionOfTheProgramAndOfOtherFiles)
     EXPECT_EQ(own.split('.').size(), 4) << own.toStdString();
     EXPECT_EQ(GetVersion(QCoreApplication::applicationFilePath()), own);
     EXPECT_EQ(GetVersionInitalString(""), own.section('.', 0, 1));
-    const QString text = trvtest::SourceDir() + "/README.md";
+    // A plain text file carries no version.
+    QTemporaryDir dir;
+    const QString text = WriteBytes(dir, "notes.txt", "Version 1.2.3.4 of nothing\n");
     EXPECT_EQ(GetVersion(text), "");
     EXPECT_EQ(GetVersionInitalString(text), "");
     EXPECT_EQ(GetVersion("/no/such/program"), "");
@@ -109,6 +111,39 @@ TEST(FileIO, FindFilesAppendsSortedAndRecurses)
     EXPECT_EQ(FindFiles(path, "*.txt", true, list), 5);
     EXPECT_TRUE(list.contains(path + "b/deep/two.txt"));
     EXPECT_FALSE(list.contains(path + ".hidden/no.txt"));
+}
+
+TEST(FileIO, CompanionFilesExactNameFirstThenAnyCase)
+{
+    struct TCase
+    {
+        const char* Name;
+        QStringList Present;
+        const char* Of;
+        const char* Ext;
+        const char* Found; // relative to the folder
+    };
+    const std::vector<TCase> Cases = {
+        {"exact name", {"map.shp", "map.dbf", "MAP.DBF"}, "map.shp", ".dbf", "map.dbf"},
+        {"extension in upper case", {"map.shp", "map.DBF"}, "map.shp", ".dbf", "map.DBF"},
+        {"whole name in upper case", {"map.img", "MAP.DOC"}, "map.img", ".doc", "MAP.DOC"},
+        {"first in name order", {"Map.Doc", "MAP.doc", "map.img"}, "map.img", ".doc", "MAP.doc"},
+        {"other stems are not companions", {"map.shp", "maps.dbf", "ma.dbf"}, "map.shp", ".dbf", "map.dbf"},
+        {"none: the exact name", {"map.shp"}, "map.shp", ".shx", "map.shx"},
+        {"without an extension", {"map", "MAP.DVC"}, "map", ".dvc", "MAP.DVC"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        QTemporaryDir dir;
+        for (const QString& name : C.Present)
+            WriteBytes(dir, name, "x");
+        EXPECT_EQ(FindCompanionFile(dir.filePath(C.Of), C.Ext), dir.filePath(C.Found));
+    }
+    // A folder of the companion's name is not a companion.
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("map.dbf");
+    WriteBytes(dir, "Map.dbf", "x");
+    EXPECT_EQ(FindCompanionFile(dir.filePath("map.shp"), ".dbf"), dir.filePath("Map.dbf"));
 }
 
 TEST(FileIO, FolderOperations)

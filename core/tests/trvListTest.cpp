@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 using namespace trv;
 
 namespace {
@@ -171,6 +173,50 @@ TEST(InterfacedList, OrderByCopiesAndSortSorts)
     EXPECT_EQ(Items(*L), QStringList({"c", "a", "b"}));
     L->Sort([](const QString& A, const QString& B) { return QString::compare(B, A); });
     EXPECT_EQ(Items(*L), QStringList({"c", "b", "a"}));
+}
+
+// A caller's comparison need not be a strict order: "less or equal", one that
+// always says "before", or one that contradicts itself must never make the sort
+// read outside the list. Every item handed to the comparison is one of the list's.
+TEST(InterfacedList, SortStaysInsideTheListWhateverTheComparisonSays)
+{
+    struct TCase
+    {
+        const char* Name;
+        TComparison<int32_t> Compare;
+    };
+    int32_t Calls = 0;
+    const std::vector<TCase> Cases = {
+        {"less or equal", [](int32_t A, int32_t B) { return A <= B ? -1 : 1; }},
+        {"always before", [](int32_t, int32_t) { return -1; }},
+        {"alternating", [&Calls](int32_t, int32_t) { return (++Calls % 2) ? -1 : 1; }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::vector<int32_t> Values;
+        for (int32_t I = 0; I < 100; ++I)
+            Values.push_back(1000 + I % 3);
+        auto L = TInterfacedList<int32_t>::CreateFromArray(Values);
+        bool Outside = false;
+        const TComparison<int32_t> Checked = [&](int32_t A, int32_t B) {
+            if (A < 1000 || A > 1002 || B < 1000 || B > 1002)
+                Outside = true;
+            return C.Compare(A, B);
+        };
+        L->Sort(Checked);
+        EXPECT_FALSE(Outside);
+        auto Sorted = L->ToArray();
+        std::sort(Sorted.begin(), Sorted.end());
+        std::sort(Values.begin(), Values.end());
+        EXPECT_EQ(Sorted, Values); // the same items, none lost or doubled
+        auto Ordered = L->OrderBy(Checked)->ToArray();
+        EXPECT_FALSE(Outside);
+        EXPECT_EQ(Ordered.size(), Values.size());
+    }
+    // A consistent non-strict order still sorts.
+    auto L = TInterfacedList<int32_t>::CreateFromArray({3, 1, 2, 1});
+    L->Sort([](int32_t A, int32_t B) { return A <= B ? -1 : 1; });
+    EXPECT_EQ(L->ToArray(), std::vector<int32_t>({1, 1, 2, 3}));
 }
 
 TEST(InterfacedList, ErrorsOfCallbacksPassOn)

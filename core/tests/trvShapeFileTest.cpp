@@ -1,6 +1,6 @@
 #include "trvShapeFile.h"
 #include "ShpFixture.h"
-#include "ThrowsWithMessage.h"
+#include "TestSupport.h"
 #include "trvNZGD2000ShapeFileConverter.h"
 #include "trvNZTMDLL.h"
 #include "trvShapePrjUtils.h"
@@ -12,7 +12,10 @@
 
 #include <proj.h>
 
+#include <sys/resource.h>
+
 using namespace trv;
+using trvtest::ThrowsWithMessage;
 using namespace shpfixture;
 
 namespace {
@@ -172,6 +175,73 @@ TEST(ShapeFile, LoadFailsWithTheReadersMessage)
     EXPECT_TRUE(ThrowsWithMessage<Exception>([&] { shp = TShpFile::LoadFromFile(name, nullptr); },
                                              "Length of .shp file differs from expected size."));
     EXPECT_EQ(shp, nullptr);
+}
+
+// The address space a test may still use: what the process maps now and
+// Extra bytes more. Restored when the guard goes.
+class AddressSpaceCap
+{
+public:
+    explicit AddressSpaceCap(int64_t Extra)
+    {
+        getrlimit(RLIMIT_AS, &FOld);
+        QFile status("/proc/self/status");
+        int64_t mappedKb = 0;
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmSize:"))
+                    mappedKb = line.mid(7).trimmed().split(' ').value(0).toLongLong();
+        rlimit capped = FOld;
+        capped.rlim_cur = rlim_t(mappedKb * 1024 + Extra);
+        FActive = mappedKb > 0 && setrlimit(RLIMIT_AS, &capped) == 0;
+    }
+    ~AddressSpaceCap()
+    {
+        if (FActive)
+            setrlimit(RLIMIT_AS, &FOld);
+    }
+    bool Active() const { return FActive; }
+
+private:
+    rlimit FOld{};
+    bool FActive = false;
+};
+
+// A header claiming gigabytes over a file of a few bytes must not make the
+// loader ask for room for the claimed points: it fails with the length
+// error, within a small address space.
+TEST(ShapeFile, HeaderLengthDoesNotSizeTheMemoryAskedFor)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers reserve address space of their own";
+#endif
+    QTemporaryDir dir;
+    const QString name =
+        WriteFile(dir, "claims.shp", ShpFile(1).Add(PointContent(1, 1)).Bytes(0x7FFFFFF0 - 64));
+    std::string message;
+    {
+        AddressSpaceCap cap(int64_t(512) << 20);
+        ASSERT_TRUE(cap.Active());
+        try {
+            TShpFile::LoadFromFile(name, nullptr);
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+    }
+    EXPECT_EQ(message, "Length of .shp file differs from expected size.");
+}
+
+// A polygon record with an empty part (two parts starting at the same point).
+TEST(ShapeFile, EmptyPartsAreReadAsEmpty)
+{
+    QTemporaryDir dir;
+    const QString name = WriteFile(
+        dir, "empty.shp", ShpFile(5).Add(MultiPart(5, {0, 0}, {{0, 0}, {0, 1}, {1, 1}, {0, 0}})).Bytes());
+    const auto shp = TShpFile::LoadFromFile(name, nullptr);
+    ASSERT_EQ(shp->PolygonShapes().size(), 1u);
+    ASSERT_EQ(shp->PolygonShapes()[0].Parts.size(), 2u);
+    EXPECT_TRUE(shp->PolygonShapes()[0].Parts[0].empty());
+    EXPECT_EQ(shp->PolygonShapes()[0].Parts[1].size(), 4u);
 }
 
 struct Probe

@@ -3,7 +3,6 @@
 #include "skvPlaceNamePinsItem.h"
 
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 #include "dbfReader.h"
 #include "gpnLayerManager.h"
 #include "nrkLatLonWorldSystem.h"
@@ -134,7 +133,7 @@ TEST(PlaceNamePins, ReadsAnXmlPinList)
     EXPECT_EQ(Pins.Pins()[1]->Latitude(), -43.595L);
 
     // A pin without a latitude fails the conversion.
-    EXPECT_TRUE(ThrowsWithMessage<trv::EConvertError>(
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EConvertError>(
         [&] { Pins.LoadXmlText(QStringLiteral("<r><pin lon=\"1\" name=\"x\"/></r>")); },
         "'' is not a valid floating point value"));
     // The numbers are read with "." whatever the user's format.
@@ -233,17 +232,17 @@ TEST(PlaceNamePins, RefusesWhatIsNotAPlaceNameShapefile)
 
     TPlaceNamePins Pins;
     EXPECT_TRUE(
-        ThrowsWithMessage<trv::Exception>([&] { Pins.LoadFromFile(P + "lonely.shp"); },
+        trvtest::ThrowsWithMessage<trv::Exception>([&] { Pins.LoadFromFile(P + "lonely.shp"); },
                                           "The specified shape file is missing a corresponding DBF file"));
-    EXPECT_TRUE(ThrowsWithMessage<trv::Exception>([&] { Pins.LoadFromFile(P + "areas.shp"); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::Exception>([&] { Pins.LoadFromFile(P + "areas.shp"); },
                                                   "The specified shape file must contain points"));
-    EXPECT_TRUE(ThrowsWithMessage<trv::Exception>([&] { Pins.LoadFromFile(P + "towns.shp"); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::Exception>([&] { Pins.LoadFromFile(P + "towns.shp"); },
                                                   "The value column could not be found in the DBF file."));
     const auto Shp = trv::TShpFile::LoadFromFile(P + "towns.shp");
     trv::TDBFReader Reader(P + "towns.dbf");
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentNilException>([&] { Pins.LoadShapeData(nullptr, &Reader); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentNilException>([&] { Pins.LoadShapeData(nullptr, &Reader); },
                                                               "ShpFile"));
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentNilException>([&] { Pins.LoadShapeData(Shp.get(), nullptr); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentNilException>([&] { Pins.LoadShapeData(Shp.get(), nullptr); },
                                                               "DBFReader"));
 
     // The list skips bad files and goes on with the next.

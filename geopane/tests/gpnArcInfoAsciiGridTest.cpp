@@ -3,7 +3,6 @@
 #include "gpnArcInfoAsciiGridReader.h"
 
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 #include "trvSysUtils.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +133,7 @@ TEST(ArcInfoGridHeader, RefusesBadLinesWithTheirReason)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        EXPECT_TRUE(ThrowsWithMessage<EArgumentException>(
+        EXPECT_TRUE(trvtest::ThrowsWithMessage<EArgumentException>(
             [&] { TArcInfoAsciiGridHeaderFactory::GetObject(c.lines); }, QString::fromLatin1(c.message)));
     }
 }
@@ -174,7 +173,7 @@ TEST_F(ArcInfoGridTest, TextFormsOfTheHeader)
     EXPECT_EQ(h->ToString(), asc);
     EXPECT_EQ(h->ToString(QStringLiteral("asc")), asc);
     EXPECT_EQ(h->ToString(QStringLiteral("json")), json);
-    EXPECT_TRUE(ThrowsWithMessage<Exception>([&] { h->ToString(QStringLiteral("ASC")); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<Exception>([&] { h->ToString(QStringLiteral("ASC")); },
                                              QStringLiteral("Unsupported format")));
     // The grid and JSON forms keep "." under a comma format; the text form
     // is for people and follows it.
@@ -260,10 +259,10 @@ TEST_F(ArcInfoGridTest, ReaderRefusesASecondStreamAndAShortGrid)
     TArcInfoAsciiGridReader reader;
     reader.StartRead(&source.Buffer);
     TextSource other(Grid(""));
-    EXPECT_TRUE(ThrowsWithMessage<EInvalidOperation>([&] { reader.StartRead(&other.Buffer); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { reader.StartRead(&other.Buffer); },
                                                      QStringLiteral("Reader alrady open")));
     EXPECT_EQ(reader.Read(), (std::vector<float>{1, 2, 3}));
-    EXPECT_TRUE(ThrowsWithMessage<EReadError>([&] { reader.Read(); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EReadError>([&] { reader.Read(); },
                                               QStringLiteral("The grid ends before row 2 of its 2 rows")));
     // A header that cannot be read passes its failure on.
     TextSource bad(QByteArray("ncols 3\nnrows 2\n"));
@@ -325,7 +324,7 @@ TEST_F(ArcInfoGridTest, FramesFromBoundsAndKindsThatCannotBeRead)
 
     for (const TDataKind kind : {dkDouble, dkByte}) {
         TextSource source(Grid("1 2 3\n4 5 6\n"));
-        EXPECT_TRUE(ThrowsWithMessage<EInvalidOperation>(
+        EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>(
             [&] { TArcInfoAsciiGridRasterFrame bad(source.Buffer, kind); },
             QStringLiteral("Unsupported data kind")));
     }

@@ -1,6 +1,5 @@
 #include "gpnBaseMapLayer.h"
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 #include "nrkLatLonAntimerdianWorldSystem.h"
 #include "nrkLatLonWorldSystem.h"
 #include "trvSysUtils.h"
@@ -233,7 +232,7 @@ TEST(MapLayerTest, ClassNamesLoseTheirLeadingT)
 TEST(MapLayerTest, DuplicationIsLeftToConcreteLayers)
 {
     TPlainLayer L;
-    EXPECT_TRUE(ThrowsWithMessage<trv::ENotSupportedException>([&] { L.Duplicate(); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::ENotSupportedException>([&] { L.Duplicate(); },
                                                                "Duplication method not provided"));
 
     TPlainLayer Copy;

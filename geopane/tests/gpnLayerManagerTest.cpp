@@ -1,6 +1,5 @@
 #include "gpnLayerManager.h"
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 #include "gpnBaseLayerManagerLayer.h"
 #include "nrkLatLonWorldSystem.h"
 #include "trvExceptions.h"
@@ -398,9 +397,9 @@ TEST(LayerManagerTest, ALayerNeedsItsManager)
     TTestLayer L(M, "Unattached");
     EXPECT_TRUE(L.IsLMSet());
     EXPECT_FALSE(M->GetLayers().Contains(&L));
-    EXPECT_TRUE(ThrowsWithMessage<trv::ENotSupportedException>(
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::ENotSupportedException>(
         [&] { L.Duplicate(); }, "This layer type does not support this type of layer duplication"));
-    EXPECT_TRUE(ThrowsWithMessage<trv::ENotSupportedException>([&] { L.Duplicate(M); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::ENotSupportedException>([&] { L.Duplicate(M); },
                                                                "Duplication method not provided"));
 }
 

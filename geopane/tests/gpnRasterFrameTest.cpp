@@ -4,7 +4,7 @@
 #include "gpnNonLinearRasterFrame.h"
 #include "gpnRasterFrameBitmapRenderer.h"
 
-#include "ThrowsWithMessage.h"
+#include "TestSupport.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImages.h"
 #include "trvExceptions.h"
@@ -92,9 +92,9 @@ TEST(LinearRasterFrame, NearestNeighbourRoundsHalvesToEvenAndKeepsTheLastHalfCel
         EXPECT_EQ(frame->Read(c.x, c.y, ioNearestNeighbor), c.expected);
     }
     // Beyond the bounds the position is out of range.
-    EXPECT_TRUE(ThrowsWithMessage<EInvalidOperation>([&] { frame->Read(5.6, 1); }, kOutOfRange));
-    EXPECT_TRUE(ThrowsWithMessage<EInvalidOperation>([&] { frame->Read(1, -0.6); }, kOutOfRange));
-    EXPECT_TRUE(ThrowsWithMessage<EInvalidOperation>([&] { frame->Read(1, 1, TInterpolationOption(7)); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { frame->Read(5.6, 1); }, kOutOfRange));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { frame->Read(1, -0.6); }, kOutOfRange));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { frame->Read(1, 1, TInterpolationOption(7)); },
                                                      QStringLiteral("InptOpt not supported")));
 }
 
@@ -118,7 +118,7 @@ TEST(LinearRasterFrame, BilinearBlendsNeighboursAndUsesTheLastColumnTwice)
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         EXPECT_DOUBLE_EQ(frame->Read(c.x, c.y, ioBilinear), c.expected);
     }
-    EXPECT_TRUE(ThrowsWithMessage<EInvalidOperation>([&] { frame->Read(4.5, 1, ioBilinear); }, kOutOfRange));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { frame->Read(4.5, 1, ioBilinear); }, kOutOfRange));
     EXPECT_DOUBLE_EQ(Lerp(2, 6, 0.25), 3);
     EXPECT_DOUBLE_EQ(Blerp(0, 10, 20, 30, 0.5, 0.5), 15);
 }
@@ -169,7 +169,7 @@ TEST(LinearRasterFrame, RowsColumnsFillAndCopies)
          std::vector<std::function<void()>>{[&] { frame->ReadRow(-1); }, [&] { frame->ReadRow(2); },
                                             [&] { frame->ReadCol(3); }, [&] { frame->ReadCell(0, 3); },
                                             [&] { frame->WriteCell(-1, 0, 1); }, [&] { frame->ScanLine(2); }})
-        EXPECT_TRUE(ThrowsWithMessage<EInvalidOperation>(bad, kOutOfRange));
+        EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>(bad, kOutOfRange));
 
     // A copy holds its own cells.
     const IRasterFramePtr copy = frame->Clone();
@@ -181,9 +181,9 @@ TEST(LinearRasterFrame, RowsColumnsFillAndCopies)
 
     // Only linear frames are copied.
     const TNonLinearRasterFrame other({0, 1}, {0, 1});
-    EXPECT_TRUE(ThrowsWithMessage<EInvalidOperation>([&] { TLinearRasterFrame bad(other); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { TLinearRasterFrame bad(other); },
                                                      QStringLiteral("Source not supported")));
-    EXPECT_TRUE(ThrowsWithMessage<ENotImplemented>(
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<ENotImplemented>(
         [&] { frame->Save(QStringLiteral("x.asc")); },
         QStringLiteral("No default Save implementation exists for RasterFrame")));
 
@@ -242,21 +242,21 @@ TEST(NonLinearRasterFrame, DescendingCoordinatesAndRefusals)
     EXPECT_DOUBLE_EQ(frame.Read(0.5, 7.5), 25);
     EXPECT_DOUBLE_EQ(frame.Read(0, 0), 100);
 
-    EXPECT_TRUE(ThrowsWithMessage<EInvalidOperation>(
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>(
         [] {
             TNonLinearRasterFrame bad({5, 5}, {0, 1});
         },
         QStringLiteral("Unable to get order, two location values canot be equal")));
     EXPECT_THROW(TNonLinearRasterFrame({}, {0, 1}), EInvalidOperation);
-    EXPECT_TRUE(ThrowsWithMessage<EInvalidOperation>(
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>(
         [&] {
             frame.SetData({1, 2, 3});
         },
         QStringLiteral("Specified data array is not an expected size")));
     EXPECT_TRUE(
-        ThrowsWithMessage<ENotImplemented>([&] { frame.ColToX(0); }, QStringLiteral("Not implemented")));
+        trvtest::ThrowsWithMessage<ENotImplemented>([&] { frame.ColToX(0); }, QStringLiteral("Not implemented")));
     EXPECT_TRUE(
-        ThrowsWithMessage<ENotImplemented>([&] { frame.RowToY(0); }, QStringLiteral("Not implemented")));
+        trvtest::ThrowsWithMessage<ENotImplemented>([&] { frame.RowToY(0); }, QStringLiteral("Not implemented")));
 
     // Before its data a frame has no cells to read.
     TNonLinearRasterFrame empty({0, 1}, {0, 1});
@@ -268,11 +268,11 @@ TEST(NonLinearRasterFrame, DescendingCoordinatesAndRefusals)
 TEST(RasterFrameBitmapRenderer, PaintsEachCellInItsCalculatorsColour)
 {
     const IRasterFrameBitmapRendererPtr renderer = TRasterFrameBitmapRendererFactory::GetObject();
-    EXPECT_TRUE(ThrowsWithMessage<EInvalidOperation>([&] { renderer->RenderBitmap(); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { renderer->RenderBitmap(); },
                                                      QStringLiteral("RasterFrame has not been specified")));
     auto frame = std::make_shared<TLinearRasterFrame>(TMapArea(0, 2, 3, 0), 3, 2, dkFloat);
     renderer->SetRasterFrame(frame);
-    EXPECT_TRUE(ThrowsWithMessage<EInvalidOperation>([&] { renderer->RenderBitmap(); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { renderer->RenderBitmap(); },
                                                      QStringLiteral("ColorCalc has not been specified")));
     const IBaseColorCalculatorPtr calc = BlackToRed();
     renderer->SetColorCalc(calc);

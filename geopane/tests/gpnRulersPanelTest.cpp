@@ -6,7 +6,6 @@
 #include "nrkWorld.h"
 
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 #include "trvBaseToggleButton.h"
 #include "trvExternalResources.h"
 #include "trvMessageBox.h"
@@ -179,7 +178,7 @@ TEST_F(RulerDialogTest, BadInputRaisesWhenRead)
     dialog.edLocation()->setText(QStringLiteral("twelve"));
     EXPECT_THROW(dialog.RulerLocation(), EConvertError);
     ClearOrientation(dialog);
-    EXPECT_TRUE(ThrowsWithMessage<EInvalidOperation>([&] { dialog.RulerOrientation(); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { dialog.RulerOrientation(); },
                                                      QStringLiteral("Please select an orientation")));
 }
 

@@ -4,7 +4,7 @@
 #include "nrkLatLonWorldSystem.h"
 #include "nrkWorld.h"
 
-#include "ThrowsWithMessage.h"
+#include "TestSupport.h"
 #include "trvExceptions.h"
 
 #include <gtest/gtest.h>
@@ -154,7 +154,7 @@ TEST_F(ToolLayers, RulersAreAddedToTheListOfTheirKindAndRemovedWithAnEvent)
     rulers.Delete(&stranger);
     EXPECT_EQ(removed.size(), 1u);
 
-    EXPECT_TRUE(ThrowsWithMessage<EExArgumentNilException>([&] { rulers.Add(nullptr); }, "Item"));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EExArgumentNilException>([&] { rulers.Add(nullptr); }, "Item"));
 }
 
 TEST_F(ToolLayers, RulersAreLinesAcrossTheWholeViewHorizontalKindFirst)

@@ -1,6 +1,5 @@
 #include "nrkMappingTypes.h"
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 #include "idVectorFile.h"
 #include "nrkMeridian.h"
 #include "trvSysUtils.h"
@@ -28,7 +27,7 @@ TEST(MapCoordinatesTest, GetOrderRaisesOnEqualValues)
 {
     EXPECT_EQ(GetOrder(1, 2), doAsc);
     EXPECT_EQ(GetOrder(2, 1), doDesc);
-    EXPECT_TRUE(ThrowsWithMessage<trv::EInvalidOperation>(
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EInvalidOperation>(
         [] { GetOrder(5, 5); }, "Unable to get order, two location values canot be equal"));
     TMapArea Flat(1, 5, 1, 2);
     EXPECT_THROW(Flat.GetXOrder(), trv::EInvalidOperation);
@@ -46,7 +45,7 @@ TEST(MapCoordinatesTest, PointTextForms)
     EXPECT_EQ(P.Y, -41.5L);
 
     for (const char* Bad : {"1.5,x", "1.5", "1,2,3", "", ",", "1.5,"})
-        EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { TMapPoint(QString::fromLatin1(Bad)); },
+        EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { TMapPoint(QString::fromLatin1(Bad)); },
                                                                "Invalid MapPoint string"))
             << Bad;
 }
@@ -56,7 +55,7 @@ TEST(MapCoordinatesTest, AreaTextForms)
     ExpectArea(TMapArea(QStringLiteral("1,2,3,4")), 1, 2, 3, 4);
     ExpectArea(TMapArea(QStringLiteral(" 1 , 2 , 3 , 4 ")), 1, 2, 3, 4);
     for (const char* Bad : {"1,2,3", "1,2,3,4,5", "1,2,,4", "a,2,3,4"})
-        EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { TMapArea(QString::fromLatin1(Bad)); },
+        EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { TMapArea(QString::fromLatin1(Bad)); },
                                                                "Invalid MapArea string"))
             << Bad;
 

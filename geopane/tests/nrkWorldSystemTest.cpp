@@ -1,5 +1,4 @@
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 #include "idlbIdrisiImageHeader.h"
 #include "nrkLatLonAntimerdianWorldSystem.h"
 #include "nrkLatLonWorldSystem.h"
@@ -200,7 +199,7 @@ TEST(WorldSystemTest, WorldMapAreaFromAnIdrisiHeader)
         EXPECT_EQ(W.WorldSystem, C.Expected) << C.Minx << " " << C.Maxx;
         EXPECT_TRUE(SameArea(W.Area, TMapArea(C.Minx, -30.25L, C.Maxx, -50.5L)));
     }
-    EXPECT_TRUE(ThrowsWithMessage<trv::EExArgumentNilException>([] { TWorldMapArea W(nullptr); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EExArgumentNilException>([] { TWorldMapArea W(nullptr); },
                                                                 "IdrisiImageHeader"));
 }
 

@@ -1,6 +1,5 @@
 #include "nrkWorld.h"
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 #include "nrkLatLonAntimerdianWorldSystem.h"
 #include "nrkLatLonWorldSystem.h"
 #include "nrkNZMGWorldSystem.h"
@@ -69,10 +68,10 @@ TEST(WorldViewportTest, StartsAtScaleOneWithoutASize)
     }
     EXPECT_EQ(World.Viewports().size(), 1u);
 
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([] { TWorld W(nullptr); }, "WorldSystem"));
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([] { TWorldViewport W(nullptr); }, "World"));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([] { TWorld W(nullptr); }, "WorldSystem"));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([] { TWorldViewport W(nullptr); }, "World"));
     EXPECT_TRUE(
-        ThrowsWithMessage<trv::EArgumentException>([&] { World.SetWorldSystem(nullptr); }, "WorldSystem"));
+        trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { World.SetWorldSystem(nullptr); }, "WorldSystem"));
 }
 
 TEST(WorldViewportTest, ConvertsBetweenMapAndPixels)
@@ -285,13 +284,13 @@ TEST(WorldViewportTest, OnlyNorthUpSystemsConvert)
     for (const Case& C : Cases) {
         TWorld World(std::make_shared<OrientedSystem>(C.Orientation));
         TWorldViewport V(&World);
-        EXPECT_TRUE(ThrowsWithMessage<trv::ENotImplemented>(
+        EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::ENotImplemented>(
             [&] {
                 V.MapPointToPoint({2000000, 6000000});
             },
             C.Message));
-        EXPECT_TRUE(ThrowsWithMessage<trv::ENotImplemented>([&] { V.PointToMapPoint({1, 1}); }, C.Message));
-        EXPECT_TRUE(ThrowsWithMessage<trv::ENotImplemented>(
+        EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::ENotImplemented>([&] { V.PointToMapPoint({1, 1}); }, C.Message));
+        EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::ENotImplemented>(
             [&] {
                 V.GetLocal().PointToMapPoint({1, 1});
             },
@@ -305,7 +304,7 @@ TEST(WorldViewportTest, AViewportOutlivingItsWorldRefusesToConvert)
     TWorldViewport V(World.get());
     World.reset();
     EXPECT_EQ(V.World(), nullptr);
-    EXPECT_TRUE(ThrowsWithMessage<trv::EInvalidOperation>(
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EInvalidOperation>(
         [&] {
             V.MapPointToPoint({0, 0});
         },

@@ -3,6 +3,7 @@
 #include "idHeaderUtils.h"
 #include "idlFileIO.h"
 #include "idlNumberText.h"
+#include "trvFileIO.h"
 #include "trvGraphicPrims.h"
 #include "trvTextFile.h"
 
@@ -74,10 +75,13 @@ void TVectorHeader::LoadFromStream(QIODevice& Stream)
     *this = TVectorHeader();
     trv::TTextFileReader reader(&Stream);
     QString key, value;
-    auto number = [&value]() { return float(trv::StrToFloat(value)); };
+    const TGeoreferenceTargets georeference{
+        [this](const QString& v) { FRefSystem = v; }, &FRefUnits, &FUnitDist, &FMinX, &FMaxX, &FMinY, &FMaxY};
     while (!reader.EndOfFile()) {
         IdrisiHeaderProcessLine(reader.ReadLine(), key, value);
         auto is = [&key](const char* known) { return trv::SameText(key, known); };
+        if (ReadGeoreferenceKey(key, value, georeference))
+            continue;
         if (is("file title"))
             FTitle = value;
         else if (is("id type"))
@@ -86,20 +90,6 @@ void TVectorHeader::LoadFromStream(QIODevice& Stream)
             FFileType = value;
         else if (is("object type"))
             FObjType = value;
-        else if (is("ref. system"))
-            FRefSystem = value;
-        else if (is("ref. units"))
-            FRefUnits = value;
-        else if (is("unit dist."))
-            FUnitDist = number();
-        else if (is("min. X"))
-            FMinX = number();
-        else if (is("max. X"))
-            FMaxX = number();
-        else if (is("min. Y"))
-            FMinY = number();
-        else if (is("max. Y"))
-            FMaxY = number();
         else if (is("pos'n error"))
             FPosNError = value;
         else if (is("resolution"))
@@ -180,7 +170,7 @@ void TVector::LoadFromFile(const QString& FileName)
     WrittenTo = false;
     if (!QFileInfo::exists(FileName))
         throw EVectorFileError("Vector file (" + FileName + ") does not exist");
-    const QString docName = FindCompanionFile(FileName, ".dvc");
+    const QString docName = trv::FindCompanionFile(FileName, ".dvc");
     if (!QFileInfo::exists(docName))
         throw EVectorFileError(docName + " does not exist");
     FHeader->LoadFromFile(docName);

@@ -302,6 +302,11 @@ TEST_F(ImageHeaderFileTest, DocumentationIsFoundWhateverTheCaseOfItsExtension)
     const auto h = TImageHeader::Open(Path("grid.img"));
     EXPECT_EQ(h->Width, 4);
     EXPECT_EQ(h->FileName, Path("grid.DOC"));
+    // Names copied from another system may differ in the case of the stem too.
+    WriteFile(Path("RAIN.DOC"), "columns : 3\nrows : 1\n");
+    const auto upper = TImageHeader::Open(Path("rain.img"));
+    EXPECT_EQ(upper->Width, 3);
+    EXPECT_EQ(upper->FileName, Path("RAIN.DOC"));
     EXPECT_THROW(TImageHeader::Open(Path("none.img")), trv::EFOpenError);
 }
 

@@ -77,7 +77,7 @@ TShapeFileReaderAdapter::TShapeFileReaderAdapter(TShapeFileReader& Reader, TShpF
     TShpFile& f = FShpFile;
     const bool convert = FPointConverter != nullptr;
 
-    FReader.OnFileHeader = [this, &f, convert](R*, uint32_t, int64_t FileLength, uint32_t,
+    FReader.OnFileHeader = [this, &f, convert](R* Reader, uint32_t, int64_t FileLength, uint32_t,
                                                TShapeTypeEnum ShapeType, double XMin, double YMin,
                                                TNullableDouble, TNullableDouble, double XMax, double YMax,
                                                TNullableDouble, TNullableDouble) {
@@ -89,9 +89,11 @@ TShapeFileReaderAdapter::TShapeFileReaderAdapter(TShapeFileReader& Reader, TShpF
         f.FMinY = box.YMin;
         f.FMaxX = box.XMax;
         f.FMaxY = box.YMax;
-        // A point file's records are 28 bytes each: one allocation up front.
-        if (ShapeType == stPoint && FileLength > 100)
-            f.FPoints.reserve(size_t(std::min<int64_t>((FileLength - 100) / 28, int64_t(1) << 28)));
+        // A point file's records are 28 bytes each: one allocation up front,
+        // for the records the bytes present can hold, whatever the header claims.
+        const int64_t length = std::min(FileLength, Reader->DataSize());
+        if (ShapeType == stPoint && length > 100)
+            f.FPoints.reserve(size_t((length - 100) / 28));
     };
     FReader.OnNullShape = [&f](R*, uint32_t RecordNo) { f.FNullShapes.emplace_back(RecordNo); };
     FReader.OnPointShape = [this, &f, convert](R*, uint32_t RecordNo, const TShpPoint& Point) {

@@ -155,6 +155,8 @@ template <typename TPoint>
 std::vector<TPoint> PointRange(const TCheckedRecord& Record, int64_t First, int64_t Last)
 {
     std::vector<TPoint> points(size_t(Last - First));
+    if (points.empty())
+        return points; // an empty part: nothing to copy, and no buffer to copy to
     if constexpr (std::is_same_v<TPoint, TShpPoint>) {
         std::memcpy(points.data(), Record.Points + 16 * First, size_t(16 * (Last - First)));
     } else {
@@ -230,6 +232,11 @@ int64_t TShapeFileReader::TPartCounts::FirstBadStart(const char* Starts) const
 
 void TShapeFileReader::ReadData(const char* Data, int64_t Size)
 {
+    struct TSizeScope
+    {
+        int64_t& Held;
+        ~TSizeScope() { Held = 0; }
+    } sizeScope{FDataSize = Size};
     TCursor cursor(Data, Size);
     const TShpMainFileHeader header = ReadMainFileHeader(cursor);
     if (OnFileHeader)

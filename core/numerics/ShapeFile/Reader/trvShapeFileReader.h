@@ -269,6 +269,9 @@ public:
     void ReadFile(const QString& FileName);
     // The same over the bytes of a whole main file held in memory.
     void ReadData(const char* Data, int64_t Size);
+    // The number of bytes being read (0 outside a read): what holders size
+    // their room by, as the header's file length may claim any size.
+    int64_t DataSize() const { return FDataSize; }
 
     // The 100-byte header of a main or index file at the cursor (EReadError
     // when fewer bytes are left); the cursor stands after it.
@@ -279,6 +282,8 @@ public:
     static QString ShapeTypeToString(int32_t Code);
 
 private:
+    int64_t FDataSize = 0;
+
     void ReadRecord(TCursor& Cursor);
     void ReadMultiPart(TCursor& Cursor, uint32_t RecordNo, int64_t ContentLength, uint32_t ShapeType);
     void ReadMultiPoint(TCursor& Cursor, uint32_t RecordNo, int64_t ContentLength, uint32_t ShapeType);
