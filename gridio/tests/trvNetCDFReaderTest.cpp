@@ -382,7 +382,7 @@ TEST(NetCDFOpenTest, OnlyClassicFilesOpen)
         QString message;
     };
     const Row rows[] = {
-        {"classic", ""},
+        {"classic", "<no exception>"},
         {"nc4", "Only NetCDF Classic is currently supported"},
         {"nc7", "Only NetCDF Classic is currently supported"},
         {"64-bit offset", "Only NetCDF Classic is currently supported"},
@@ -393,7 +393,7 @@ TEST(NetCDFOpenTest, OnlyClassicFilesOpen)
         const int before = OpenDescriptors();
         std::shared_ptr<INetCDFReader> reader;
         EXPECT_EQ(MessageOf([&] { reader = TNetCDFReaderFactory::GetObject(file); }), r.message) << r.kind;
-        if (!r.message.isEmpty()) {
+        if (r.message != "<no exception>") {
             // The refused file was opened, scanned and closed again.
             EXPECT_EQ(OpenDescriptors(), before) << r.kind;
             EXPECT_EQ(reader, nullptr);

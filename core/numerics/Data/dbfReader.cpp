@@ -129,7 +129,6 @@ TDBFFieldValueDynArray TDBFReader::DoNext()
     for (;;) {
         if (!NextBlock(record) || record[0] == dbfEndOfData)
             return {};
-        ++FRecordNo;
         if (record[0] != dbfDeleted)
             break;
     }

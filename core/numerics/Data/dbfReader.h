@@ -91,6 +91,8 @@ private:
     const TDBFCodePage* FCodePage = &TDBFCodePage::Windows1252();
     int64_t FStart = 0;
     int64_t FDataPosition = 0;
+    // The 1-based number in the table of the record last taken, deleted
+    // records counted.
     int64_t FRecordNo = 0;
     std::vector<TFieldSlot> FSlots;
     // Whole records read ahead of the caller: the device is read in large
@@ -99,9 +101,6 @@ private:
     std::vector<char> FBuffer;
     size_t FBufferStart = 0;
     size_t FBufferEnd = 0;
-    // The 1-based number in the table of the record last taken, deleted
-    // records counted.
-    int64_t FRecordNo = 0;
 };
 
 } // namespace trv
