@@ -131,50 +131,32 @@ void TBaseObjectLayerItem::SetAnchors(TAnchors Value)
 
 void TBaseObjectLayerItem::SetIsSelected(bool Value)
 {
-    if (Value == FIsSelected)
-        return;
-    FIsSelected = Value;
-    NotifyChanged();
+    SetAndNotify(FIsSelected, Value);
 }
 
 void TBaseObjectLayerItem::SetIsVisible(bool Value)
 {
-    if (Value == FIsVisible)
-        return;
-    FIsVisible = Value;
-    NotifyChanged();
+    SetAndNotify(FIsVisible, Value);
 }
 
 void TBaseObjectLayerItem::SetBackgroundColor(TColor32 Value)
 {
-    if (Value == FBackgroundColor)
-        return;
-    FBackgroundColor = Value;
-    NotifyChanged();
+    SetAndNotify(FBackgroundColor, Value);
 }
 
 void TBaseObjectLayerItem::SetBorderColor(TColor32 Value)
 {
-    if (Value == FBorderColor)
-        return;
-    FBorderColor = Value;
-    NotifyChanged();
+    SetAndNotify(FBorderColor, Value);
 }
 
 void TBaseObjectLayerItem::SetShowBackground(bool Value)
 {
-    if (Value == FShowBackground)
-        return;
-    FShowBackground = Value;
-    NotifyChanged();
+    SetAndNotify(FShowBackground, Value);
 }
 
 void TBaseObjectLayerItem::SetShowBorder(bool Value)
 {
-    if (Value == FShowBorder)
-        return;
-    FShowBorder = Value;
-    NotifyChanged();
+    SetAndNotify(FShowBorder, Value);
 }
 
 void TBaseObjectLayerItem::BeginUpdate()

@@ -177,6 +177,14 @@ public:
 
 protected:
     void PaintGrabbers(QPainter& Canvas);
+    // Stores a changed value and notifies; nothing for an equal one.
+    template <typename T, typename V> void SetAndNotify(T& Field, const V& Value)
+    {
+        if (Field == Value)
+            return;
+        Field = Value;
+        NotifyChanged();
+    }
     // Stores a rectangle without grabbers or anchor data.
     void SetRectDirect(const trv::TRect& Value) { FRect = Value; }
     void SetGrabberOptions(TGrabberOptions Value) { FGrabberOptions = Value; }

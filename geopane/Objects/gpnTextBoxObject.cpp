@@ -32,50 +32,32 @@ TTextBoxObjectLayerItem::TTextBoxObjectLayerItem(TObjectMapLayer* Layer, const Q
 
 void TTextBoxObjectLayerItem::SetText(const QString& Value)
 {
-    if (Value == FText)
-        return;
-    FText = Value;
-    NotifyChanged();
+    SetAndNotify(FText, Value);
 }
 
 void TTextBoxObjectLayerItem::SetFont(const QString& Value)
 {
-    if (Value == FFont)
-        return;
-    FFont = Value;
-    NotifyChanged();
+    SetAndNotify(FFont, Value);
 }
 
 void TTextBoxObjectLayerItem::SetFontSize(int32_t Value)
 {
-    if (Value == FFontSize)
-        return;
-    FFontSize = Value;
-    NotifyChanged();
+    SetAndNotify(FFontSize, Value);
 }
 
 void TTextBoxObjectLayerItem::SetFontStyles(TFontStyles Value)
 {
-    if (Value == FFontStyles)
-        return;
-    FFontStyles = Value;
-    NotifyChanged();
+    SetAndNotify(FFontStyles, Value);
 }
 
 void TTextBoxObjectLayerItem::SetTextAlign(TAlignment Value)
 {
-    if (Value == FTextAlign)
-        return;
-    FTextAlign = Value;
-    NotifyChanged();
+    SetAndNotify(FTextAlign, Value);
 }
 
 void TTextBoxObjectLayerItem::SetColor(TColor Value)
 {
-    if (Value == FColor)
-        return;
-    FColor = Value;
-    NotifyChanged();
+    SetAndNotify(FColor, Value);
 }
 
 QString TTextBoxObjectLayerItem::GetObjectType() const

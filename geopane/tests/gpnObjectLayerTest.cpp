@@ -1,10 +1,19 @@
 #include "MapControlFixture.h"
 
+#include "gpnBaseLegendControl.h"
+#include "gpnBaseRasterMapLayer.h"
+#include "gpnBaseShapeLayer.h"
+#include "gpnColorClassCalculator.h"
 #include "gpnCompassRoseObject.h"
 #include "gpnGeneralOptionsObjectDialog.h"
+#include "gpnGradientColorCalculator.h"
+#include "gpnLegendObject.h"
+#include "gpnMultipartGradientColorCalculator.h"
 #include "gpnObjectMapLayer.h"
 #include "gpnRectangleObject.h"
+#include "gpnShapeLegend.h"
 #include "gpnTextBoxObject.h"
+#include "trvGradient.h"
 
 #include "TestSupport.h"
 #include "trvExceptions.h"
@@ -49,6 +58,58 @@ private:
     bool FFails;
 };
 
+// A raster layer whose calculator is all a legend needs.
+class TPlainRaster : public TBaseRasterMapLayer
+{
+public:
+    using TBaseRasterMapLayer::TBaseRasterMapLayer;
+    QString GetLayerTypeName() const override { return QStringLiteral("Raster"); }
+    QString ClassName() const override { return QStringLiteral("TPlainRaster"); }
+    // A new (empty) legend control for every calculator.
+    void CreateLegendComponent() override { SetLegendComponent(new TBaseLegendControl()); }
+};
+
+// A shape layer that draws nothing; only its name and colour count.
+class TPlainShapes : public TBaseShapeLayer
+{
+public:
+    TPlainShapes(const ILayerManagerPtr& Manager, const QString& Name, TColor32 Colour)
+        : TBaseShapeLayer(Manager)
+    {
+        SetLayerName(Name);
+        FColor = Colour;
+    }
+    QString GetLayerTypeName() const override { return QStringLiteral("Shapes"); }
+    QString ClassName() const override { return QStringLiteral("TPlainShapes"); }
+
+protected:
+    TBufferDrawRoutine CreateDrawRoutine() override
+    {
+        return [](const TBufferRenderView&, QImage&) {};
+    }
+};
+
+// Red to blue over 0..10.
+IBaseColorCalculatorPtr RedToBlue()
+{
+    return std::make_shared<TGradientColorCalculator>(
+        0.0f, 10.0f, 0u, TGradientFactory::GetObject({0xFFFF0000u, 0xFF0000FFu}));
+}
+
+// Whether any pixel of the image is dark (text or outline), and the box
+// they lie in.
+QRect DarkBox(const QImage& Image)
+{
+    QRect box;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x) {
+            const QRgb p = Image.pixel(x, y);
+            if (qAlpha(p) > 128 && qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
 class ObjectLayer : public MapControlTest
 {
 protected:
@@ -60,6 +121,20 @@ protected:
         AddSquare(TMapArea(170, -80, 180, -90), kCyan);
         Layer = Map->SpecialObjectLayer();
         ASSERT_NE(Layer, nullptr);
+    }
+
+    // The tests' subscribers capture their locals: they go before the map
+    // empties the layer.
+    void TearDown() override
+    {
+        if (Map && Map->SpecialObjectLayer() == Layer && Layer != nullptr) {
+            Layer->OnObjectAdded().Clear();
+            Layer->OnObjectRemoved().Clear();
+            Layer->OnObjectChanged().Clear();
+            Layer->OnObjectSelected().Clear();
+            Layer->OnInvalidated().Clear();
+        }
+        MapControlTest::TearDown();
     }
 
     TBoxItem* AddBox(const TRect& R, QRgb Colour, bool Fails = false)
@@ -510,4 +585,162 @@ TEST_F(ObjectLayer, NewTextBoxesStartFromTranslucentWhiteOptions)
     EXPECT_TRUE(read.ShowBorder());
     EXPECT_EQ(read.BorderColor(), 0xFF00FF00u);
     EXPECT_FALSE(read.IsVisible());
+}
+
+TEST_F(ObjectLayer, ALegendIsListedAndSizedByItsLayerAndOrientation)
+{
+    auto* raster = Manager->GetLayers().Add(std::make_unique<TPlainRaster>(Manager));
+    raster->SetLayerName(QStringLiteral("Rain"));
+    TLegendObjectLayerItem vertical(Layer, raster, loVertical);
+    EXPECT_EQ(vertical.Rect(), MakeRect(0, 0, 150, 500));
+    EXPECT_EQ(vertical.GetObjectType(), "Legend: Rain");
+    EXPECT_EQ(vertical.GetObjectClassType(), "LEGEND");
+    TLegendObjectLayerItem horizontal(Layer, raster, loHorizontal);
+    EXPECT_EQ(horizontal.Rect(), MakeRect(0, 0, 500, 150));
+    TLegendObjectLayerItem unbound(Layer);
+    EXPECT_EQ(unbound.Rect(), MakeRect(0, 0, 150, 150));
+    EXPECT_EQ(unbound.GetObjectType(), "Legend: ");
+    EXPECT_EQ(unbound.Orientation(), loHorizontal);
+
+    TGeneralOptions options;
+    options.SetShowBg(false);
+    options.SetBgColor(0xFF000000);
+    TLegendObjectLayerItem::SetDefaultGeneralOptions(options);
+    EXPECT_TRUE(options.ShowBg());
+    EXPECT_EQ(options.BgColor(), 0xC8FFFFFFu);
+}
+
+TEST_F(ObjectLayer, ALegendDrawsItsLayersCalculatorOrSaysWhyNot)
+{
+    auto* raster = Manager->GetLayers().Add(std::make_unique<TPlainRaster>(Manager));
+    auto* legend =
+        Layer->Objects().Add(std::make_unique<TLegendObjectLayerItem>(Layer, raster, loHorizontal));
+    legend->SetRect(MakeRect(10, 10, 210, 80));
+    const QSize content(190, 60);
+    const QFont font = LegendFont(legend->FontName(), legend->FontSize());
+    const QFontMetrics metrics(font);
+    auto centredText = [&](const QString& Text) {
+        const int w = metrics.horizontalAdvance(Text);
+        return QRect((content.width() - w) / 2 - 2, (content.height() - metrics.height()) / 2 - 2, w + 4,
+                     metrics.height() + 4);
+    };
+
+    // A plain gradient: the bar from the left, red at the minimum.
+    raster->SetColorCalc(RedToBlue());
+    QImage screen = Screen();
+    const QRgb low = screen.pixel(15 + 2, 15 + 15), high = screen.pixel(15 + 186, 15 + 15);
+    EXPECT_TRUE(qRed(low) > 240 && qBlue(low) < 15) << std::hex << low;
+    EXPECT_TRUE(qBlue(high) > 240 && qRed(high) < 15) << std::hex << high;
+
+    // Colour classes: the first box in the class colour.
+    raster->SetColorCalc(TColorClassCalculatorFactory::GetObject(
+        TColorClassArray{TColorClass(QStringLiteral("a"), 0, 5, 0xFF00FF00u)}));
+    const QImage classes = legend->RenderContent(content);
+    bool classColour = false;
+    for (int y = 0; y < classes.height(); ++y)
+        for (int x = 0; x < classes.width(); ++x)
+            classColour = classColour || classes.pixel(x, y) == 0xFF00FF00u;
+    EXPECT_TRUE(classColour);
+
+    // A multipart gradient has no legend view here.
+    raster->SetColorCalc(std::make_shared<TMultipartGradientColorCalculator>(0.0f, 10.0f));
+    const QRect none = DarkBox(legend->RenderContent(content));
+    ASSERT_FALSE(none.isEmpty());
+    EXPECT_TRUE(centredText(QStringLiteral("No view for legend")).contains(none));
+
+    // A painter that fails gives the error text instead.
+    raster->SetColorCalc(TColorClassCalculatorFactory::GetObject(
+        TColorClassArray{TColorClass(QStringLiteral("a"), 0, 5, 0xFF00FF00u)}));
+    legend->SetPalettePainterFilterCallback([](int, const TPaletteValueColorItem&) -> bool {
+        throw EInvalidOperation(QStringLiteral("filter"));
+    });
+    const QRect error = DarkBox(legend->RenderContent(content));
+    ASSERT_FALSE(error.isEmpty());
+    EXPECT_TRUE(centredText(QStringLiteral("Error displaying legend")).contains(error));
+    EXPECT_FALSE(centredText(QStringLiteral("No view for legend")).contains(error));
+}
+
+TEST_F(ObjectLayer, ACalculatorChangeRepaintsTheLegend)
+{
+    auto* raster = Manager->GetLayers().Add(std::make_unique<TPlainRaster>(Manager));
+    Layer->Objects().Add(std::make_unique<TLegendObjectLayerItem>(Layer, raster, loVertical));
+    int invalidated = 0;
+    Layer->OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
+    raster->SetColorCalc(RedToBlue());
+    EXPECT_GE(invalidated, 1);
+}
+
+TEST_F(ObjectLayer, ALegendUnbindsItselfWhenItsLayerLeavesOrIsFreed)
+{
+    auto* raster = Manager->GetLayers().Add(std::make_unique<TPlainRaster>(Manager));
+    raster->SetColorCalc(RedToBlue());
+    auto* legend = Layer->Objects().Add(std::make_unique<TLegendObjectLayerItem>(Layer, raster, loVertical));
+    int changed = 0;
+    Layer->OnObjectChanged().Add([&](TObjectMapLayer*, TBaseObjectLayerItem*) { ++changed; });
+    Manager->GetLayers().Remove(raster);
+    EXPECT_EQ(legend->LegendLayer(), nullptr);
+    EXPECT_EQ(legend->GetObjectType(), "Legend: ");
+    EXPECT_EQ(changed, 1);
+    Painted(); // draws "No view for legend", touching nothing freed
+
+    // A layer outside any manager, freed while bound.
+    auto loose = std::make_unique<TPlainRaster>(Manager);
+    legend->SetLegendLayer(loose.get());
+    EXPECT_EQ(legend->LegendLayer(), loose.get());
+    loose.reset();
+    EXPECT_EQ(legend->LegendLayer(), nullptr);
+    Painted();
+    // Rebinding and freeing the legend first leaves the layer's list clean.
+    auto* again = Manager->GetLayers().Add(std::make_unique<TPlainRaster>(Manager));
+    const int subscribers = again->OnLegendComponentChanged().Count();
+    legend->SetLegendLayer(again);
+    EXPECT_EQ(again->OnLegendComponentChanged().Count(), subscribers + 1);
+    Layer->Objects().Remove(legend);
+    EXPECT_EQ(again->OnLegendComponentChanged().Count(), subscribers);
+    again->SetColorCalc(RedToBlue());
+}
+
+TEST_F(ObjectLayer, AShapeKeyListsTheShapeLayersInTheirColours)
+{
+    Manager->GetLayers().Add(std::make_unique<TPlainShapes>(Manager, QStringLiteral("Rivers"), 0xFF0000FFu));
+    Manager->GetLayers().Add(std::make_unique<TPlainRaster>(Manager));
+    auto* roads = Manager->GetLayers().Add(
+        std::make_unique<TPlainShapes>(Manager, QStringLiteral("Roads"), 0xFFFF0000u));
+    auto* key = Layer->Objects().Add(std::make_unique<TShapeLegendObjectLayerItem>(Layer));
+    EXPECT_EQ(key->GetObjectType(), "Shape key");
+    EXPECT_EQ(key->GetObjectClassType(), "SHAPELEGEND");
+    key->SetRect(MakeRect(20, 20, 220, 120));
+    EXPECT_EQ(key->ListedLayers().size(), 2u);
+
+    QImage probe(180, 80, QImage::Format_ARGB32);
+    const int h = QFontMetrics(TShapeLegendObjectLayerItem::KeyFont(), &probe).height();
+    const int row = h + 4;
+    const QImage screen = Screen();
+    // Lines from x 0 to 50 across the middle of rows 1 and 2, inside the
+    // translucent white box, drawn at the rectangle's top-left + (10, 10).
+    EXPECT_EQ(screen.pixel(30 + 25, 30 + row + row / 2), 0xFF0000FFu);
+    EXPECT_EQ(screen.pixel(30 + 25, 30 + 2 * row + row / 2), 0xFFFF0000u);
+    EXPECT_EQ(screen.pixel(30 + 52, 30 + row + row / 2), kWhite);
+
+    // Only chosen layers when ShowAll is off; none gives the bare box.
+    key->SetShowAll(false);
+    key->Layers().push_back(roads);
+    ASSERT_EQ(key->ListedLayers().size(), 1u);
+    EXPECT_EQ(Screen().pixel(30 + 25, 30 + row + row / 2), 0xFFFF0000u);
+    key->Layers().clear();
+    Layer->SetSelectedObject(nullptr);
+    const QImage bare = Painted();
+    EXPECT_TRUE(DarkBox(bare.copy(20, 20, 200, 100)).isEmpty());
+    // Translucent white over the white map stays white.
+    EXPECT_EQ(bare.pixel(100, 60), kWhite);
+
+    // 20 pixels wide: only the base painting, no white box and no marks.
+    key->SetShowAll(true);
+    key->SetRect(MakeRect(20, 20, 40, 120));
+    key->SetShowBackground(true);
+    key->SetBackgroundColor(0xFF00FF00u);
+    Layer->SetSelectedObject(key);
+    const QImage narrow = Painted();
+    EXPECT_EQ(narrow.pixel(30, 60), 0xFF00FF00u);
+    EXPECT_EQ(narrow.pixel(20, 20), 0xFF00FF00u); // no selection outline
 }
