@@ -595,6 +595,20 @@ TEST_F(ObjectLayer, ALegendDrawsItsLayersCalculatorOrSaysWhyNot)
     EXPECT_TRUE(qRed(low) > 240 && qBlue(low) < 15) << std::hex << low;
     EXPECT_TRUE(qBlue(high) > 240 && qRed(high) < 15) << std::hex << high;
 
+    // Its marks are drawn on the bar: a green circle at the middle value.
+    auto marks = std::make_shared<TGradientLegendMarkArray>(1);
+    (*marks)[0].Value = 5;
+    (*marks)[0].FillColor = 0xFF00FF00u;
+    (*marks)[0].StrokeColor = 0xFF000000u;
+    legend->SetGradientLegendMarks(marks);
+    const QImage marked = legend->RenderContent(content);
+    bool markSeen = false;
+    for (int y = 0; y < marked.height(); ++y)
+        for (int x = 80; x < 110; ++x)
+            markSeen = markSeen || marked.pixel(x, y) == 0xFF00FF00u;
+    EXPECT_TRUE(markSeen);
+    legend->SetGradientLegendMarks(nullptr);
+
     // Colour classes: the first box in the class colour.
     raster->SetColorCalc(TColorClassCalculatorFactory::GetObject(
         TColorClassArray{TColorClass(QStringLiteral("a"), 0, 5, 0xFF00FF00u)}));
