@@ -20,13 +20,6 @@ TPixelMapper::TPixelMapper(const TWorldViewportLocal& Local)
     FTy = Local.Translation.y();
 }
 
-QPoint TPixelMapper::operator()(long double X, long double Y) const
-{
-    const long double px = (X - FLeft) / FWidth * FWidthScale + FTx;
-    const long double py = (FTop - Y) / FHeight * FHeightScale + FTy;
-    return TMapPoint(px, py).ToPoint();
-}
-
 void TPolylineBuilder::Flush()
 {
     if (FPoints.size() == 1)

@@ -4,6 +4,7 @@
 // thread: map points to whole pixels, and one-pixel, unsmoothed polylines.
 
 #include "nrkWorld.h"
+#include "trvFloatUtils.h"
 
 #include <QPoint>
 
@@ -24,7 +25,25 @@ public:
     // is not north up).
     explicit TPixelMapper(const TWorldViewportLocal& Local);
 
-    QPoint operator()(long double X, long double Y) const;
+    QPoint operator()(long double X, long double Y) const
+    {
+        const long double px = (X - FLeft) / FWidth * FWidthScale + FTx;
+        const long double py = (FTop - Y) / FHeight * FHeightScale + FTy;
+        return QPoint(RoundPixel(px), RoundPixel(py));
+    }
+
+    // trv::RoundToInt without the library call: adding and taking away
+    // 1.5 x 2^63 leaves the 80-bit value rounded to a whole number in the
+    // current rounding mode (to nearest, halves to even), as nearbyintl
+    // does. Values outside the 32-bit range and NaN take the core's path.
+    static int32_t RoundPixel(long double Value)
+    {
+        if (!(Value > -2147483648.0L && Value < 2147483647.0L))
+            return trv::RoundToInt(Value);
+        constexpr long double kMagic = 0x1.8p63L;
+        const long double r = (Value + kMagic) - kMagic;
+        return int32_t(r);
+    }
 
 private:
     long double FLeft = 0, FTop = 0, FWidth = 1, FHeight = 1, FWidthScale = 1, FHeightScale = 1;

@@ -70,9 +70,12 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
 {
     const IWorldSystem& system = *View.Local.World->WorldSystem();
     const TPixelMapper toPixel(View.Local);
+    // Degrees stay as they are: no call per point for them.
+    const bool identity = dynamic_cast<const TWGS84ShapeFileProjection*>(&Projection) != nullptr;
     auto pixelOf = [&](double X, double Y) {
-        long double xp = 0, yp = 0;
-        Projection.Convert(X, Y, xp, yp);
+        long double xp = X, yp = Y;
+        if (!identity)
+            Projection.Convert(X, Y, xp, yp);
         const TMapPoint local = system.ToLocalPoint(TMapPoint(xp, yp));
         return toPixel(local.X, local.Y);
     };

@@ -1,4 +1,5 @@
 #include "gpnShapeFileLayer.h"
+#include "gpnShapeDrawing.h"
 #include "gpnShapeFileLayerLegendControl.h"
 #include "gpnTestMap.h"
 #include "gpnVectorFileLayer.h"
@@ -22,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace gpn;
@@ -442,6 +445,38 @@ TEST_F(ShapeLayerTest, VectorLegendColourAndDuplicate)
     EXPECT_NE(vector->VectorFile(), layer->VectorFile());
     EXPECT_EQ(vector->VectorFile()->Count(), 1);
     EXPECT_EQ(vector->Color(), 0xFF00FF00u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PixelMapperTest, GivesTheViewportsOwnPixels)
+{
+    // Ties (x.5 pixels), far points, NaN and random points, over several
+    // scales and translations: the same pixels as the viewport's conversion.
+    std::vector<QPointF> points{{0.5, 0.5},     {-179.5, 89.5}, {1.5, -2.5},         {2.5, 3.5},
+                                {1e12, -1e12},  {-1e12, 1e12},  {std::nan(""), 0.0}, {180, -90},
+                                {0.125, 0.375}, {-0.625, 0.875}};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> lon(-200, 200), lat(-100, 100);
+    for (int i = 0; i < 2000; ++i)
+        points.emplace_back(lon(random), lat(random));
+    struct Case
+    {
+        long double Scale;
+        QPoint Translation;
+    } cases[] = {{1, {0, 0}}, {2, {-7, 3}}, {0.37L, {100, -50}}, {61.538461538L, {-21292, -7600}}};
+    for (const Case& c : cases) {
+        TTestMap map;
+        map.Viewport->SetScale(c.Scale);
+        map.Viewport->SetTranslation(c.Translation);
+        const TWorldViewportLocal local = map.Viewport->GetLocal();
+        const TPixelMapper mapper(local);
+        for (const QPointF& p : points)
+            EXPECT_EQ(mapper(p.x(), p.y()), local.MapPointToPoint(TMapPoint(p.x(), p.y())).ToPoint())
+                << double(c.Scale) << " " << p.x() << " " << p.y();
+    }
 }
 
 } // namespace
