@@ -11,7 +11,6 @@
 #include "trvSysUtils.h"
 
 #include <QFileInfo>
-#include <QPainter>
 
 namespace gpn {
 
@@ -79,16 +78,14 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
         const TMapPoint local = system.ToLocalPoint(TMapPoint(xp, yp));
         return toPixel(local.X, local.Y);
     };
-    QPainter painter(&Bitmap);
-    SetupShapePainter(painter, Color);
-    const QColor colour = QColor::fromRgba(Color);
+    TPixelCanvas canvas(Bitmap, Color);
     for (const trv::TShpFilePoint& p : ShpFile.Points()) {
         if (View.ShouldStop())
             return false;
         const QPoint px = pixelOf(p.Point.X, p.Point.Y);
-        painter.fillRect(QRect(px.x() - 2, px.y() - 2, 4, 4), colour);
+        canvas.FillRect(QRect(px.x() - 2, px.y() - 2, 4, 4));
     }
-    TPolylineBuilder line(painter);
+    TPolylineBuilder line(canvas);
     auto drawParts = [&](const trv::TShpPartArr& Parts) {
         for (const auto& part : Parts) {
             for (const trv::TShpPoint& p : part) {

@@ -480,3 +480,51 @@ TEST(PixelMapperTest, GivesTheViewportsOwnPixels)
 }
 
 } // namespace
+
+namespace {
+
+QImage Canvas(int Size)
+{
+    QImage image(Size, Size, QImage::Format_ARGB32);
+    image.fill(0);
+    return image;
+}
+
+TEST(PixelCanvasTest, SegmentsKeepTheirPixelsWhenClipped)
+{
+    // Each segment drawn into a 20 x 20 bitmap must show exactly the pixels
+    // that the same segment, moved by (200, 200) into a 420 x 420 bitmap,
+    // shows in the same window: clipping must not move any pixel.
+    const QPoint cases[][2] = {
+        {{2, 3}, {17, 9}},      {{17, 9}, {2, 3}},    {{5, -30}, {12, 40}},    {{-100, 7}, {300, 12}},
+        {{-50, -50}, {70, 70}}, {{30, 5}, {-15, 16}}, {{10, -190}, {11, 190}}, {{-190, 25}, {190, -5}},
+        {{0, 0}, {19, 19}},     {{25, 25}, {40, 40}}, {{-40, 5}, {-20, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c[0].x() << "," << c[0].y() << " to " << c[1].x() << "," << c[1].y());
+        QImage small = Canvas(20), large = Canvas(420);
+        TPixelCanvas(small, kInk).Segment(c[0], c[1]);
+        TPixelCanvas(large, kInk).Segment(c[0] + QPoint(200, 200), c[1] + QPoint(200, 200));
+        EXPECT_EQ(small, large.copy(200, 200, 20, 20));
+    }
+    // The start pixel is drawn, the end pixel is not (the next segment's).
+    QImage image = Canvas(20);
+    TPixelCanvas(image, kInk).Segment({2, 2}, {10, 2});
+    EXPECT_EQ(image.pixel(2, 2), kInk);
+    EXPECT_EQ(image.pixel(9, 2), kInk);
+    EXPECT_EQ(image.pixel(10, 2), 0u);
+    // Saturated far points are drawn where the line crosses the bitmap.
+    QImage far = Canvas(20);
+    TPixelCanvas(far, kInk).Segment({INT32_MIN, 10}, {INT32_MAX, 10});
+    for (int x = 0; x < 20; ++x)
+        EXPECT_EQ(far.pixel(x, 10), kInk) << x;
+    EXPECT_THROW(
+        [] {
+            QImage rgb(4, 4, QImage::Format_RGB888);
+            TPixelCanvas(rgb, kInk);
+        }(),
+        trv::EArgumentException);
+}
+
+} // namespace
