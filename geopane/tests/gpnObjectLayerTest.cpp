@@ -302,17 +302,24 @@ TEST_F(ObjectLayer, ItemsKeepTheirAnchoredDistancesThroughAViewResize)
         {{}, MakeRect(5, 7, 95, 22)},
     };
     Map->show();
-    // The host places items against a design size of 100 x 80.
-    Layer->SetPreviousViewSize({100, 80});
     for (const TCase& c : cases) {
+        Layer->Objects().Clear();
+        Map->resize(360, 180);
+        // The host places items against a design size of 100 x 80.
+        Layer->SetPreviousViewSize({100, 80});
         auto* box = AddBox(MakeRect(5, 7, 95, 22), kRed);
         box->SetAnchors(c.Anchors);
+        Map->resize(300, 200);
+        const TRect& e = c.Expected;
+        EXPECT_EQ(box->Rect(), e) << int(c.Anchors);
+        const QImage screen = Screen();
+        EXPECT_EQ(screen.pixel(e.Left, e.Top), kRed) << int(c.Anchors);
+        EXPECT_EQ(screen.pixel(e.Right - 1, e.Bottom - 1), kRed) << int(c.Anchors);
+        EXPECT_EQ(screen.pixel(e.Left - 1, e.Top), kWhite) << int(c.Anchors);
+        EXPECT_EQ(screen.pixel(e.Right, e.Bottom - 1), kWhite) << int(c.Anchors);
+        EXPECT_EQ(screen.pixel(e.Left, e.Top - 1), kWhite) << int(c.Anchors);
+        EXPECT_EQ(screen.pixel(e.Left, e.Bottom), kWhite) << int(c.Anchors);
     }
-    Map->resize(300, 200);
-    const std::vector<TRect> rects = Rects();
-    ASSERT_EQ(rects.size(), std::size(cases));
-    for (size_t i = 0; i < rects.size(); ++i)
-        EXPECT_EQ(rects[i], cases[i].Expected) << i;
 
     // The stretched one, alone on the map, as pixels, through a second resize.
     Layer->Objects().Clear();
