@@ -1,5 +1,6 @@
 #include "gpnShapeFileLayer.h"
 
+#include "trvFileIO.h"
 #include "gpnShapeDrawing.h"
 #include "gpnShapeFileLayerLegendControl.h"
 #include "idHeaderUtils.h"
@@ -55,7 +56,7 @@ std::unique_ptr<trv::TShpFile> TShapeFileLayer::LoadShpFile(const QString& FileN
 {
     QString datum;
     try {
-        const QString prj = idl::FindCompanionFile(FileName, QStringLiteral(".prj"));
+        const QString prj = trv::FindCompanionFile(FileName, QStringLiteral(".prj"));
         if (QFileInfo(prj).isFile())
             datum = trv::GetDatum(prj);
     } catch (const std::exception&) {

@@ -35,26 +35,6 @@ constexpr QRgb kCyan = 0xFF00FFFF;
 constexpr QRgb kRed = 0xFFFF0000;
 constexpr QRgb kGreen = 0xFF00FF00;
 
-// The three button images, registered once for the run as a host would.
-void RegisterPanelImages()
-{
-    const struct
-    {
-        const char* name;
-        int size;
-    } images[] = {{"MapWindowFactory.AddLayer", 16},
-                  {"MapWindowFactory.DeleteLayer", 18},
-                  {"MapWindowFactory.Edit", 20}};
-    for (const auto& i : images) {
-        const QString name = QString::fromLatin1(i.name);
-        if (TExternalResources::Instance().HasResource(name))
-            continue;
-        auto* image = new QImage(i.size, i.size, QImage::Format_ARGB32);
-        image->fill(0xFF336699);
-        TExternalResources::Instance().Add(name, ertPng, image);
-    }
-}
-
 std::unique_ptr<TRulerItem> Ruler(long double Location, TRulerOrientation Orientation, TColor32 Color)
 {
     auto item = std::make_unique<TRulerItem>();
@@ -85,7 +65,6 @@ class RulersPanelTest : public ::testing::Test
 protected:
     RulersPanelTest()
     {
-        RegisterPanelImages();
         Panel = std::make_unique<TGeoPaneRulersPanelControl>();
         Panel->resize(220, 200);
         Panel->show();
