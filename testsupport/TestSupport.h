@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <ostream>
 
 namespace trvtest {
@@ -14,6 +16,12 @@ QString UserHome();
 // The source tree's root (for fixtures kept beside the tests).
 QString SourceDir();
 
+// Processes the main thread's events until Done or the time-out; true when
+// Done (hand-overs from worker threads need the events to flow).
+bool PumpUntil(const std::function<bool()>& Done,
+               std::chrono::milliseconds Timeout = std::chrono::seconds(10));
+// Processes events for a while (to see that nothing more arrives).
+void PumpFor(std::chrono::milliseconds Duration);
 // Runs the call and returns the message of the exception it raised ("" when
 // none).
 template <typename F> QString MessageOf(F&& call)

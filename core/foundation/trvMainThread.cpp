@@ -1,6 +1,7 @@
 #include "trvMainThread.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <atomic>
@@ -12,6 +13,8 @@
 namespace trv {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMainThread, "trv.mainthread")
 
 std::atomic<bool> gClosed{false};
 std::atomic<int> gWaiting{0}; // workers inside a hand-over
@@ -74,6 +77,29 @@ bool SynchronizeWithMainThread(const std::function<void()>& Fn)
     if (Raised)
         std::rethrow_exception(Raised);
     return Ran;
+}
+
+bool QueueToMainThread(std::function<void()> Fn)
+{
+    QCoreApplication* App = QCoreApplication::instance();
+    if (!App || gClosed)
+        return false;
+    InstallShutdownHooks();
+    QMetaObject::invokeMethod(
+        App,
+        [Fn = std::move(Fn)] {
+            if (gClosed)
+                return;
+            try {
+                Fn();
+            } catch (const std::exception& E) {
+                qCWarning(lcMainThread) << "A queued hand-over to the main thread failed:" << E.what();
+            } catch (...) {
+                qCWarning(lcMainThread) << "A queued hand-over to the main thread failed";
+            }
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 void CloseMainThreadHandOvers()

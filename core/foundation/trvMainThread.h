@@ -26,6 +26,15 @@ bool IsMainThread();
 // there is no application or hand-overs are closed.
 bool SynchronizeWithMainThread(const std::function<void()>& Fn);
 
+// Queues Fn to run later on the main thread (a queued call to the
+// application object) and returns at once, so neither side ever waits for
+// the other. Returns false, and Fn never runs, without an application or
+// once hand-overs are closed; a queued Fn is also dropped unrun when they
+// close before it is delivered. Fn is destroyed on the main thread after it
+// ran (or when dropped, wherever the queue is discarded). An exception of Fn
+// is logged, never passed into Qt's event code.
+bool QueueToMainThread(std::function<void()> Fn);
+
 // Closes hand-overs for good and releases the workers waiting in one.
 // Call on the main thread.
 void CloseMainThreadHandOvers();

@@ -29,23 +29,6 @@ QString TestCaFile()
     return FileName;
 }
 
-bool PumpUntil(const std::function<bool()>& Done, std::chrono::milliseconds Timeout)
-{
-    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > Deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-void PumpFor(std::chrono::milliseconds Duration)
-{
-    PumpUntil([] { return false; }, Duration);
-}
-
 TScopedHttpTestSettings::TScopedHttpTestSettings(int StallLimitMs)
     : FCaFile(trv::THttpTransportSettings::TrustedCaFile()),
       FStallMs(trv::THttpTransportSettings::ReadStallLimitMs())

@@ -5,6 +5,7 @@
 // that keeps the main thread's events flowing (hand-overs need them).
 
 #include "TestHttpServer.h"
+#include "TestSupport.h"
 
 #include <QString>
 
@@ -17,13 +18,6 @@ namespace trvtest {
 TTestCertificateAuthority& TestCa();
 // A PEM file holding the test CA's certificate.
 QString TestCaFile();
-
-// Processes the main thread's events until Done or the time-out; true when
-// Done.
-bool PumpUntil(const std::function<bool()>& Done,
-               std::chrono::milliseconds Timeout = std::chrono::seconds(10));
-// Processes events for a while (to see that nothing more arrives).
-void PumpFor(std::chrono::milliseconds Duration);
 
 // Points the transport at the test CA and a short stall limit for one test,
 // and puts the previous settings back afterwards.

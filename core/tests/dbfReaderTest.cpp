@@ -333,6 +333,25 @@ TEST(DBFReader, FirstRewinds)
     EXPECT_EQ(ReadAll(reader), (QList<QStringList>{{"Beta  ", "2"}, {"Gamma ", "3"}}));
 }
 
+TEST(DBFReader, RecordNoCountsDeletedRecordsAndRestartsWithFirst)
+{
+    DbfBuilder b = NameAndCount();
+    b.Live({"Alpha", "1"}, '*').Live({"Beta", "2"}).Live({"Gamma", "3"}, '*').Live({"Delta", "4"});
+    QBuffer buffer;
+    buffer.setData(b.Build());
+    buffer.open(QIODevice::ReadOnly);
+    TDBFReader reader(&buffer);
+    EXPECT_EQ(reader.RecordNo(), 0);
+    std::vector<int64_t> numbers;
+    while (!reader.Next().empty())
+        numbers.push_back(reader.RecordNo());
+    EXPECT_EQ(numbers, (std::vector<int64_t>{2, 4}));
+    reader.First();
+    EXPECT_EQ(reader.RecordNo(), 0);
+    reader.Next();
+    EXPECT_EQ(reader.RecordNo(), 2);
+}
+
 // Numbers must come out exactly as the nearest double to their text, however
 // they are parsed: plain short ones, long ones, and ones with many decimals.
 TEST(DBFReader, NumbersAreTheNearestDouble)

@@ -43,3 +43,26 @@ TEST(MainThread, OnTheMainThreadItRunsAtOnce)
     EXPECT_TRUE(SynchronizeWithMainThread([&] { ++Runs; }));
     EXPECT_EQ(Runs, 1);
 }
+
+TEST(MainThread, AQueuedHandOverRunsLaterOnTheMainThreadWithoutBlockingTheWorker)
+{
+    std::atomic<int> Runs{0};
+    std::atomic<bool> Queued{false};
+    bool RanOnMain = false;
+    // The worker returns while the main thread is not delivering anything:
+    // it never waits for the main thread.
+    std::thread Worker([&] {
+        Queued = QueueToMainThread([&] {
+            RanOnMain = QThread::currentThread() == qApp->thread();
+            ++Runs;
+        });
+        QueueToMainThread([] { throw EInvalidOperation(QStringLiteral("raised in a hand-over")); });
+        QueueToMainThread([&] { ++Runs; });
+    });
+    Worker.join();
+    EXPECT_TRUE(Queued);
+    EXPECT_EQ(Runs, 0);
+    // A raising hand-over is logged and does not keep the next from running.
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return Runs == 2; }));
+    EXPECT_TRUE(RanOnMain);
+}

@@ -84,6 +84,7 @@ void TDBFReader::PrepareForReading()
 void TDBFReader::SeekToDataPosition()
 {
     FBufferStart = FBufferEnd = 0;
+    FRecordNo = 0;
     if (!FReader->seek(FDataPosition))
         throw EDBFException(QStringLiteral("Cannot move to the first DBF record"));
 }
@@ -132,6 +133,7 @@ TDBFFieldValueDynArray TDBFReader::DoNext()
     for (;;) {
         if (!NextBlock(record) || record[0] == dbfEndOfData)
             return {};
+        ++FRecordNo;
         if (record[0] != dbfDeleted)
             break;
     }

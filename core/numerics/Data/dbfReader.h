@@ -51,6 +51,10 @@ public:
     void Close() override;
     TDBFFieldValueDynArray Next() override;
     void First() override;
+    // The 1-based position in the table of the record Next last returned,
+    // deleted records counted (0 before the first), so a caller can pair
+    // table records with the records of another file by number.
+    int64_t RecordNo() const { return FRecordNo; }
 
     const TDBFHeader& Header() const { return *FHeader; }
 
@@ -77,6 +81,7 @@ private:
     std::unique_ptr<TDBFHeader> FHeader;
     int64_t FStart = 0;
     int64_t FDataPosition = 0;
+    int64_t FRecordNo = 0;
     std::vector<TFieldSlot> FSlots;
     // Whole records read ahead of the caller: the device is read in large
     // chunks, not a record at a time. The unread bytes are

@@ -1,0 +1,112 @@
+#include "skvPlaceNamePins.h"
+
+#include "dbfReader.h"
+#include "idHeaderUtils.h"
+#include "trvShapeFile.h"
+#include "trvSysUtils.h"
+#include "trvXml.h"
+
+#include <QDomDocument>
+#include <QFileInfo>
+
+#include <map>
+
+namespace sk {
+
+using namespace trv;
+
+namespace {
+
+// XML attribute values are written with "." whatever the user's format.
+long double XmlFloat(const QDomElement& E, const QString& Name)
+{
+    const QString Text = E.attribute(Name);
+    long double Value = 0;
+    if (!TryStrToFloat(Text, Value, QLatin1Char('.')))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(Text));
+    return Value;
+}
+
+int FindCityColumn(const TDBFFieldList& Fields)
+{
+    for (size_t i = 0; i < Fields.size(); ++i)
+        if (SameText(Trim(QString::fromLatin1(Fields[i]->FieldName())), QStringLiteral("City")))
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+void TPlaceNamePins::LoadFromFile(const QString& FileName)
+{
+    FPins.clear();
+    FName = ChangeFileExt(ExtractFileName(FileName), QString());
+    const QString Ext = ExtractFileExt(FileName);
+    if (SameText(Ext, QStringLiteral(".xml"))) {
+        // Parsed from the bytes, so the file's own encoding declaration holds.
+        LoadXmlDocument(XmlLoadDocument(FileName));
+    } else if (SameText(Ext, QStringLiteral(".shp"))) {
+        // The table may be named ".DBF" beside ".shp" on a case-sensitive disk.
+        const QString DbfName = idl::FindCompanionFile(FileName, QStringLiteral(".dbf"));
+        if (!QFileInfo::exists(DbfName))
+            throw Exception(QStringLiteral("The specified shape file is missing a corresponding DBF file"));
+        const std::unique_ptr<TShpFile> Shp = TShpFile::LoadFromFile(FileName);
+        TDBFReader Reader(DbfName);
+        LoadShapeData(Shp.get(), &Reader);
+    }
+}
+
+void TPlaceNamePins::LoadXmlText(const QString& Text)
+{
+    LoadXmlDocument(XmlParseDocument(Text.toUtf8(), QStringLiteral("Place names")));
+}
+
+void TPlaceNamePins::LoadXmlDocument(const QDomDocument& Doc)
+{
+    FPins.clear();
+    for (QDomNode N = Doc.documentElement().firstChild(); !N.isNull(); N = N.nextSibling()) {
+        const QDomElement E = N.toElement();
+        if (E.isNull() || E.tagName() != QStringLiteral("pin"))
+            continue;
+        auto Pin = std::make_unique<gpn::TPin>();
+        Pin->SetLatitude(XmlFloat(E, QStringLiteral("lat")));
+        Pin->SetLongitude(XmlFloat(E, QStringLiteral("lon")));
+        Pin->SetName(E.attribute(QStringLiteral("name")));
+        FPins.push_back(std::move(Pin));
+    }
+}
+
+void TPlaceNamePins::LoadShapeData(const TShpFile* ShpFile, TDBFReader* DBFReader)
+{
+    FPins.clear();
+    if (!ShpFile)
+        throw EArgumentNilException(QStringLiteral("ShpFile"));
+    if (!DBFReader)
+        throw EArgumentNilException(QStringLiteral("DBFReader"));
+    if (ShpFile->ShapeType() != stPoint)
+        throw Exception(QStringLiteral("The specified shape file must contain points"));
+    const int Column = FindCityColumn(DBFReader->GetFields());
+    if (Column < 0)
+        throw Exception(QStringLiteral("The value column could not be found in the DBF file."));
+
+    // Names by table position: reading the table in step with the points
+    // would put every name after a deleted record on the wrong place.
+    std::map<int64_t, QString> Names;
+    DBFReader->First();
+    for (TDBFFieldValueDynArray Values = DBFReader->Next(); !Values.empty(); Values = DBFReader->Next()) {
+        const auto& Value = Values[size_t(Column)];
+        Names[DBFReader->RecordNo()] = Value ? Trim(Value->ToString()) : QString();
+    }
+    for (const TShpFilePoint& P : ShpFile->Points()) {
+        const auto Found = Names.find(int64_t(P.RecordNo));
+        if (Found == Names.end())
+            continue;
+        auto Pin = std::make_unique<gpn::TPin>();
+        Pin->SetLatitude(P.Point.Y);
+        Pin->SetLongitude(P.Point.X);
+        Pin->SetName(Found->second);
+        FPins.push_back(std::move(Pin));
+    }
+}
+
+} // namespace sk

@@ -1,0 +1,46 @@
+#pragma once
+
+// A file of place names as a list of map pins: an XML pin list or a point
+// shapefile whose table names each place in its "City" column.
+
+#include "gpnPinMapLayer.h"
+
+#include <QString>
+
+namespace trv {
+class TShpFile;
+class TDBFReader;
+} // namespace trv
+
+namespace sk {
+
+class TPlaceNamePins
+{
+public:
+    // The source's file name without folder and extension.
+    const QString& Name() const { return FName; }
+    void SetName(const QString& Value) { FName = Value; }
+    gpn::TPinList& Pins() { return FPins; }
+    const gpn::TPinList& Pins() const { return FPins; }
+    int Count() const { return int(FPins.size()); }
+    void Clear() { FPins.clear(); }
+
+    // By extension, without regard to case: ".xml" a pin list, ".shp" a
+    // point shapefile with its ".dbf" (extension in any case). Any other
+    // file leaves the list empty.
+    void LoadFromFile(const QString& FileName);
+    // One pin per "pin" child of the root: "lat", "lon", "name".
+    void LoadXmlText(const QString& Text);
+    // One pin per point; shape record n takes its name from table record n.
+    // A point whose table record is deleted or missing has no name to show
+    // and gets no pin.
+    void LoadShapeData(const trv::TShpFile* ShpFile, trv::TDBFReader* DBFReader);
+
+private:
+    void LoadXmlDocument(const class QDomDocument& Doc);
+
+    QString FName;
+    gpn::TPinList FPins;
+};
+
+} // namespace sk
