@@ -13,6 +13,7 @@
 #include "gpnMultipartGradientColorCalculator.h"
 
 #include "DialogScript.h"
+#include "RampImage.h"
 #include "TestSupport.h"
 #include "ThrowsWithMessage.h"
 #include "gpnTestMap.h"
@@ -48,26 +49,10 @@ using trv::TColor32;
 
 namespace {
 
-// A lat/lon image of 8 x 4 cells over 40 W..40 E, 20 S..20 N whose cells
-// hold 0..31 in reading order.
+// 8 x 4 cells over 40 W..40 E, 20 S..20 N holding 0..31 in reading order.
 std::unique_ptr<idl::TAbstractImage> RampImage()
 {
-    idl::TImageHeader header;
-    header.SetRefSystem(QStringLiteral("latlon"));
-    header.RefUnits = QStringLiteral("deg");
-    header.DataType = trm::TReal;
-    header.Width = 8;
-    header.Height = 4;
-    header.Minx = -40;
-    header.Maxx = 40;
-    header.Miny = -20;
-    header.Maxy = 20;
-    header.MinValue = 0;
-    header.MaxValue = 32;
-    auto image = std::make_unique<idl::TRealImage>(QString(), &header);
-    for (int i = 0; i < 32; ++i)
-        image->BufferWrite(i, float(i));
-    return image;
+    return gpntest::RampImage(-40, 40, -20, 20, 8, 4);
 }
 
 // A palette file in the editor's own format: one "r g b a" line per colour.
