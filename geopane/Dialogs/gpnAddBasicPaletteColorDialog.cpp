@@ -29,6 +29,7 @@ TAddBasicPaletteColorDialog::TAddBasicPaletteColorDialog(QWidget* Parent) : QDia
     frame.Content->addLayout(grid);
     frame.Content->addStretch(1);
     resize(392, 164);
+    UseDialogFont(this);
 
     btnColorShape->OnClick = [this](void*) {
         trv::GuardHandler(this, [&] { ChooseSwatchColor(*FColorChooser, *btnColorShape); });

@@ -33,6 +33,7 @@ TAddColorClassDialog::TAddColorClassDialog(QWidget* Parent) : QDialog(Parent)
     frame.Content->addLayout(grid);
     frame.Content->addStretch(1);
     resize(392, 243);
+    UseDialogFont(this);
 
     edClassLabel->installEventFilter(this);
     btnColorShape->OnClick = [this](void*) {

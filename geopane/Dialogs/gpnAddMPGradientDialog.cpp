@@ -28,6 +28,7 @@ TAddMPGradientDialog::TAddMPGradientDialog(QWidget* Parent) : QDialog(Parent)
     FGradEditFrame = new TGradientEditorFrame(this);
     frame.Content->addWidget(FGradEditFrame);
     resize(548, 296);
+    UseDialogFont(this);
 
     connect(FRange.Min, &QLineEdit::textChanged, this,
             [this] { trv::GuardHandler(this, [&] { edMinChange(); }); });

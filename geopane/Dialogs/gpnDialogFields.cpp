@@ -36,6 +36,13 @@ bool RangeBoxesRead(const TRangeFields& Fields)
     return trv::TryStrToFloat(Fields.Min->text(), v) && trv::TryStrToFloat(Fields.Max->text(), v);
 }
 
+void UseDialogFont(QWidget* Dialog)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    Dialog->setFont(font);
+}
+
 trw::TColor32Button* NewColorSwatch(QWidget* Owner)
 {
     auto* swatch = new trw::TColor32Button(Owner);

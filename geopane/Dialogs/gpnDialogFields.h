@@ -32,6 +32,10 @@ QString FormatFullRange(const trv::TValueRange& Range);
 // Both boxes hold numbers.
 bool RangeBoxesRead(const TRangeFields& Fields);
 
+// The colour-entry dialogs' font: "Tahoma" at 11 pixels (fontconfig picks
+// the installed stand-in).
+void UseDialogFont(QWidget* Dialog);
+
 // A swatch for a colour with opacity, shown over a checkerboard.
 trw::TColor32Button* NewColorSwatch(QWidget* Owner);
 // The chooser preset with the swatch's colour; true when the user confirmed
