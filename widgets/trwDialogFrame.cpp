@@ -1,7 +1,7 @@
 #include "trwDialogFrame.h"
 
-#include "trvFormHeading.h"
 #include "trvAppExceptionHandler.h"
+#include "trvFormHeading.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -35,6 +35,7 @@ TDialogFrame BuildDialogFrame(QDialog* Dialog, const QString& Caption, const QSt
     buttons->addWidget(frame.OKButton);
     buttons->addWidget(frame.CancelButton);
     outer->addLayout(buttons);
+    frame.Buttons = buttons;
 
     QObject::connect(frame.OKButton, &QPushButton::clicked, Dialog,
                      [Dialog, OnOK] { trv::GuardHandler(Dialog, OnOK); });

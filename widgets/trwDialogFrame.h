@@ -10,6 +10,7 @@
 #include <functional>
 
 class QDialog;
+class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -24,6 +25,8 @@ struct TDialogFrame
     QVBoxLayout* Content = nullptr;
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
+    // The bottom row, for dialogs with further buttons.
+    QHBoxLayout* Buttons = nullptr;
 };
 
 // OnOK is guarded: an exception is reported and the dialog stays open.

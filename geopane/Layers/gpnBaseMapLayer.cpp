@@ -1,5 +1,9 @@
 #include "gpnBaseMapLayer.h"
 
+#include "gpnLayerPropertiesAttributesFrame.h"
+#include "gpnLayerPropertiesBoundsFrame.h"
+#include "gpnLayerPropertiesDialog.h"
+
 #include "trvExceptions.h"
 
 namespace gpn {
@@ -130,6 +134,12 @@ void TBaseMapLayer::GetContextMenuItems(TLayerMenuItems& ItemList)
         if (Self)
             Self->GotoExtendMenuItem_Click(Sender);
     });
+}
+
+void TBaseMapLayer::InitPropertiesDialog(TLayerPropertiesDialog& Dialog)
+{
+    Dialog.AddOptionFrame(std::make_unique<TLayerPropertiesBoundsOptionFrame>(*this));
+    Dialog.AddOptionFrame(std::make_unique<TLayerPropertiesAttributesOptionFrame>(FAttributes));
 }
 
 void TBaseMapLayer::MouseDown(TWorldViewport&, const QPoint&) {}

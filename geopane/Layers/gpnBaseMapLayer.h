@@ -33,6 +33,7 @@ namespace gpn {
 // The legend controls' base (a QWidget).
 class TBaseLegendControl;
 class TBaseMapLayer;
+class TLayerPropertiesDialog;
 
 enum TLayerFlag
 {
@@ -184,6 +185,9 @@ public:
     // Appends "&Goto Extent" when the layer has an extent; subclasses call
     // the base and add theirs after it.
     virtual void GetContextMenuItems(TLayerMenuItems& ItemList);
+    // Adds the layer's pages to a properties dialog: here the extent page,
+    // then the attributes page over Attributes().
+    virtual void InitPropertiesDialog(TLayerPropertiesDialog& Dialog);
     virtual void MouseDown(TWorldViewport& Viewport, const QPoint& Pt);
     virtual void MouseMove(TWorldViewport& Viewport, const QPoint& Pt, bool IsMouseDown);
     virtual void MouseUp(TWorldViewport& Viewport, const QPoint& Pt, bool WasMouseDown);

@@ -10,6 +10,11 @@
 #include "gpnGeoPaneGradientLegendControl.h"
 #include "gpnGeoPaneMultipartGradientLegendControl.h"
 #include "gpnGradientColorCalculator.h"
+#include "gpnLayerPropertiesAttributesFrame.h"
+#include "gpnLayerPropertiesBoundsFrame.h"
+#include "gpnLayerPropertiesDialog.h"
+#include "gpnLayerPropertiesDisplayFrame.h"
+#include "gpnLayerPropertiesImageHeaderFrame.h"
 #include "gpnMultipartGradientColorCalculator.h"
 #include "idlIdrisiImageExporters.h"
 #include "idlbIdrisiImageHeader.h"
@@ -239,6 +244,15 @@ bool TIdrisiMapLayer::ImportLegend(const QString& FileName)
     persist->Read(calc, root);
     SetColorCalc(calc);
     return true;
+}
+
+void TIdrisiMapLayer::InitPropertiesDialog(TLayerPropertiesDialog& Dialog)
+{
+    Dialog.AddOptionFrame(std::make_unique<TLayerPropertiesBoundsOptionFrame>(*this));
+    Dialog.AddOptionFrame(std::make_unique<TLayerPropertiesDisplayOptionFrame>(*this));
+    if (FImage)
+        Dialog.AddOptionFrame(std::make_unique<TLayerPropertiesImageHeaderOptionFrame>(*FImage->Header()));
+    Dialog.AddOptionFrame(std::make_unique<TLayerPropertiesAttributesOptionFrame>(Attributes()));
 }
 
 std::unique_ptr<TBaseLayerManagerLayer> TIdrisiMapLayer::Duplicate(const ILayerManagerPtr& LayerManager) const

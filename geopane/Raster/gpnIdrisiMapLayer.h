@@ -45,6 +45,9 @@ public:
     QString GetLayerTypeName() const override { return QStringLiteral("Idrisi Image (Raster)"); }
     QString ClassName() const override { return QStringLiteral("TIdrisiMapLayer"); }
     void GetContextMenuItems(TLayerMenuItems& ItemList) override;
+    // The extent, raster display, image header (with an image) and
+    // attributes pages.
+    void InitPropertiesDialog(TLayerPropertiesDialog& Dialog) override;
     // A copy on the manager that owns a copy of the image, keeps a clone of
     // the calculator and is rendered.
     std::unique_ptr<TBaseLayerManagerLayer> Duplicate(const ILayerManagerPtr& LayerManager) const override;

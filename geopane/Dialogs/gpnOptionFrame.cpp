@@ -1,0 +1,7 @@
+#include "gpnOptionFrame.h"
+
+namespace gpn {
+
+TOptionFrame::~TOptionFrame() = default;
+
+} // namespace gpn
