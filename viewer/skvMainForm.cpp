@@ -96,12 +96,15 @@ TMainForm::TMainForm(const TOptions& Options, QWidget* Parent) : QWidget(Parent)
     setFont(f);
     FGettingStartedTimer.setInterval(250);
     FGettingStartedTimer.setSingleShot(true);
+    FCheckForUpdate = Options.CheckForUpdate;
     FormCreate(Options);
 }
 
 TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
+    if (FController)
+        FController->ViewModel().OnPackageSourceChanged().Remove(FTitleToken);
     // The panels go before the controller and its model they listen to.
     delete FForecastHost;
     delete FMainTitlebarLayout;
@@ -128,7 +131,8 @@ void TMainForm::FormCreate(const TOptions& Options)
     FController = TAppController::CreateController(this, Options.BasePkgStoreDir);
     BuildContent();
     qApp->installEventFilter(this);
-    FController->ViewModel().OnPackageSourceChanged().Add([this](TAppModel*) { UpdateTitle(); });
+    FTitleToken =
+        FController->ViewModel().OnPackageSourceChanged().Add([this](TAppModel*) { UpdateTitle(); });
     if (TAppConfig::ClearCacheOnStartup() || trv::TCommandLine::GetParamIndex(params, "clear") > 0) {
         try {
             TPackageDownloadCache().Clear();
@@ -176,7 +180,7 @@ void TMainForm::resizeEvent(QResizeEvent* Event)
 void TMainForm::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
-    if (FShown || !FController)
+    if (FShown || !FController || !FCheckForUpdate)
         return;
     FShown = true;
     trv::GuardHandler(this, [&] { FController->CheckForUpdate(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gpnGeoPaneControl.h"
+#include "trvEventList.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -27,6 +28,9 @@ public:
         // Command-line switches ("-delay", "-clear"), the program's own
         // unless given.
         std::optional<QStringList> Params;
+        // Whether showing the window starts the update check (tests keep to
+        // loopback and turn it off).
+        bool CheckForUpdate = true;
     };
 
     explicit TMainForm(QWidget* Parent = nullptr);
@@ -73,8 +77,10 @@ private:
     TForecastHost* FForecastHost = nullptr;
     gpn::TMapMode FPrevMapMode = gpn::mdNone;
     bool FSpaceKeyIsDown = false;
+    trv::TEventToken FTitleToken = 0;
     bool FCreated = false;
     bool FShown = false;
+    bool FCheckForUpdate = true;
     QTimer FGettingStartedTimer;
 };
 

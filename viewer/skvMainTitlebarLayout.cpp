@@ -35,6 +35,7 @@ TMainTitlebarLayout::TMainTitlebarLayout(QWidget* Owner, TAppController* Control
 
     TButtonGroup* tools = FToolbar->AddGroup("Tools");
     auto toolSet = std::make_shared<std::vector<TIconButtonGroupItem*>>();
+    FToolButtons.resize(size_t(mptZoom) + 1, nullptr);
     const struct
     {
         const char* Hint;
@@ -51,7 +52,6 @@ TMainTitlebarLayout::TMainTitlebarLayout(QWidget* Owner, TAppController* Control
             tools->AddButton(t.Hint, name + "_off", name + "_on", [c, tool](void*) { c->SetMapTool(tool); });
         b->ButtonSet = toolSet;
         toolSet->push_back(b);
-        FToolButtons.resize(size_t(mptZoom) + 1);
         FToolButtons[size_t(tool)] = b;
     }
 
@@ -99,7 +99,9 @@ void TMainTitlebarLayout::SyncWithController()
 {
     TAppController* c = Controller();
     FNavSyncButton->SetSelected(c->NavSync());
-    FToolButtons[size_t(c->MapTool())]->SetSelected(true);
+    // Add-place and info have no buttons here yet.
+    if (TIconButtonGroupItem* tool = FToolButtons[size_t(c->MapTool())])
+        tool->SetSelected(true);
     const int n = c->NumPanels();
     if (n >= 1 && n <= 4)
         FPanelButtons[size_t(n - 1)]->SetSelected(true);
