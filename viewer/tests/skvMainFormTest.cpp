@@ -3,19 +3,27 @@
 #include "TestSupport.h"
 #include "ThrowsWithMessage.h"
 #include "gpnIdrisiMapLayer.h"
+#include "gpnSelectionMapLayer.h"
 #include "idlbIdrisiImageTypes.h"
 #include "nrkWorld.h"
 #include "skVarTypes.h"
+#include "skvAppButton.h"
+#include "skvAppConfig.h"
 #include "skvAppController.h"
+#include "skvBasePkgLocalStore.h"
+#include "skvDropDown.h"
 #include "skvForecastHost.h"
+#include "skvForecastMonthDropLayout.h"
 #include "skvForecastPanelLayout.h"
 #include "skvForecastTitlebarLayout.h"
 #include "skvForecastToolbarLayout.h"
+#include "skvForecastVariableDropLayout.h"
 #include "skvMainTitlebarLayout.h"
 #include "skvSkyrandelPackage.h"
 #include "skvToolbarLayout.h"
 #include "skvViewerFixtures.h"
 #include "trvExternalResources.h"
+#include "trvGradient.h"
 
 #include <QLabel>
 #include <QTest>
@@ -285,6 +293,129 @@ TEST_F(MainFormTest, AFailedOpenLeavesNothingOpen)
     EXPECT_EQ(C().GetPackageSource(), nullptr);
     EXPECT_EQ(Form->windowTitle(), "Skyrandel Viewer");
     EXPECT_EQ(Panel(0).LayerManager()->GetLayers().Count(), 0);
+}
+
+TEST_F(MainFormTest, VariablePickerChoosesVariablesAndDataLayers)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    TForecastToolbarLayout* bar = Panel(0).Titlebar()->Toolbar();
+    QTest::mouseClick(bar->SelVariableButton(), Qt::LeftButton);
+    auto* drop = dynamic_cast<TForecastVariableDropLayout*>(bar->VariableDropDown()->GetCurrentContent());
+    ASSERT_NE(drop, nullptr);
+    EXPECT_TRUE(
+        ThrowsWithMessage<trv::EInvalidOperation>([&] { drop->SetVars({"x"}); }, "DropDown already setup"));
+    ASSERT_EQ(drop->LayerButtons().size(), 1u);
+    EXPECT_EQ(drop->LayerButtons()[0]->Caption(), "elevation");
+    QTest::mouseClick(drop->LayerButtons()[0], Qt::LeftButton);
+    EXPECT_EQ(Panel(0).Model()->SelectedSource(), ssDataLayer);
+    EXPECT_EQ(bar->SelVariableButton()->Caption(), "elevation");
+    EXPECT_EQ(bar->SelMonthButton()->Caption(), "Data layer");
+    ASSERT_NE(Raster(0), nullptr);
+    ExpectColourAt(0, 175.8, -39.0);
+    QCoreApplication::processEvents(); // the picker that hid goes
+
+    // A variable brings the panel back to the forecast, month kept.
+    const int month = Panel(0).Model()->SelectedMonthIndex();
+    QTest::mouseClick(bar->SelVariableButton(), Qt::LeftButton);
+    drop = dynamic_cast<TForecastVariableDropLayout*>(bar->VariableDropDown()->GetCurrentContent());
+    ASSERT_NE(drop, nullptr);
+    const QStringList vars = C().GetPackageSource()->GetVars();
+    const int t2m = int(vars.indexOf("t2m"));
+    ASSERT_GE(t2m, 0);
+    QTest::mouseClick(drop->Buttons()[size_t(t2m)], Qt::LeftButton);
+    EXPECT_EQ(Panel(0).Model()->SelectedSource(), ssForecast);
+    EXPECT_EQ(Panel(0).Model()->VarName(), "t2m");
+    EXPECT_EQ(Panel(0).Model()->SelectedMonthIndex(), month);
+}
+
+TEST_F(MainFormTest, MonthPickerListsForecastAndClimatologyMonths)
+{
+    for (bool withClimatology : {true, false}) {
+        SCOPED_TRACE(withClimatology);
+        skvtest::FillStore(StoreDir, withClimatology);
+        Open(skvtest::SamplePackage("E1.201311")); // six forecast months from December
+        Panel(0).Model()->SetVarName("precip");
+        TForecastToolbarLayout* bar = Panel(0).Titlebar()->Toolbar();
+        QTest::mouseClick(bar->SelMonthButton(), Qt::LeftButton);
+        auto* drop = dynamic_cast<TForecastMonthDropLayout*>(bar->MonthDropDown()->GetCurrentContent());
+        ASSERT_NE(drop, nullptr);
+        ASSERT_EQ(drop->ForecastButtons().size(), 6u);
+        EXPECT_EQ(drop->ForecastButtons()[0]->Caption(), "December");
+        EXPECT_EQ(drop->ForecastButtons()[1]->x(), drop->ForecastButtons()[0]->x() + 110);
+        EXPECT_EQ(drop->HistoricalButtons().size(), withClimatology ? 12u : 0u);
+        if (withClimatology) {
+            QTest::mouseClick(drop->HistoricalButtons()[6], Qt::LeftButton);
+            EXPECT_EQ(Panel(0).Model()->SelectedSource(), ssHistorical);
+            EXPECT_EQ(Panel(0).Model()->SelectedMonthIndex(), 6);
+            EXPECT_EQ(bar->SelMonthButton()->Caption(), "July");
+        } else {
+            QTest::mouseClick(drop->ForecastButtons()[2], Qt::LeftButton);
+            EXPECT_EQ(Panel(0).Model()->SelectedMonthIndex(), 2);
+            EXPECT_EQ(bar->SelMonthButton()->Caption(), "February");
+        }
+        QCoreApplication::processEvents();
+        C().SetPackageSource(nullptr);
+    }
+}
+
+TEST_F(MainFormTest, BuiltInGradientsStretchOverTheImageRange)
+{
+    const auto& types = sk::TSkVarTypes::Instance();
+    const struct
+    {
+        const sk::TSkVarType* Type;
+        QRgb AtMin, AtMax;
+    } cases[] = {
+        {types.GetVarType("t2m"), qRgb(131, 32, 242), qRgb(160, 35, 35)},
+        {types.GetVarType("precip"), qRgb(128, 98, 24), qRgb(59, 144, 193)},
+        {nullptr, qRgb(255, 0, 0), qRgb(0, 0, 255)},
+    };
+    for (const auto& c : cases) {
+        auto calc = TForecastPanelLayout::DefaultColorCalc(c.Type ? c.Type->ID() : "unknown", c.Type, 10, 20);
+        EXPECT_EQ(calc->GetColor(10) | 0xFF000000u, c.AtMin);
+        EXPECT_EQ(calc->GetColor(20) | 0xFF000000u, c.AtMax);
+    }
+}
+
+TEST_F(MainFormTest, CopyTakesTheSelectionOrTheWholeMap)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    gpn::TGeoPaneControl& map = *Panel(0).Map();
+    gpn::TSelectionMapLayer* sel = map.SpecialSelectionLayer();
+    ASSERT_NE(sel, nullptr);
+    EXPECT_EQ(TAppController::MapImageForCopy(map).size(), map.size());
+    const gpn::TMapPoint a = map.Viewport()->PointToMapPoint(gpn::TMapPoint(10, 20));
+    const gpn::TMapPoint b = map.Viewport()->PointToMapPoint(gpn::TMapPoint(110, 70));
+    sel->SetTopLeft(a);
+    sel->SetBottomRight(b);
+    sel->SetEnabled(true);
+    EXPECT_EQ(TAppController::MapImageForCopy(map).size(), QSize(100, 50));
+    sel->SetBottomRight(map.Viewport()->PointToMapPoint(gpn::TMapPoint(10, 70))); // no width
+    EXPECT_EQ(TAppController::MapImageForCopy(map).size(), map.size());
+}
+
+TEST_F(MainFormTest, ClearSwitchEmptiesTheCachesOnce)
+{
+    Form.reset();
+    sk::TBasePkgLocalStore store(StoreDir);
+    ASSERT_TRUE(store.HasData("NZ"));
+    TAppConfig::SetClearCacheOnStartup(true);
+    TAppConfig::SaveConfig();
+    TMainForm::TOptions o;
+    o.BasePkgStoreDir = StoreDir;
+    o.Params = QStringList();
+    o.CheckForUpdate = false;
+    Form = std::make_unique<TMainForm>(o);
+    EXPECT_FALSE(store.HasData("NZ"));
+    TAppConfig::LoadConfig();
+    EXPECT_FALSE(TAppConfig::ClearCacheOnStartup());
+
+    skvtest::FillStore(StoreDir);
+    Form = std::make_unique<TMainForm>(o);
+    EXPECT_TRUE(store.HasData("NZ")) << "not cleared again";
+    o.Params = QStringList({"-CLEAR"});
+    Form = std::make_unique<TMainForm>(o);
+    EXPECT_FALSE(store.HasData("NZ")) << "the switch in any case";
 }
 
 } // namespace
