@@ -56,7 +56,13 @@ void TAppController::SetMapTool(TMapTool Value)
     if (Value == FMapTool)
         return;
     FMapTool = Value;
-    switch (Value) {
+    ApplyMapTool();
+    FViewModel->OnMapToolChanged().Send(FViewModel.get());
+}
+
+void TAppController::ApplyMapTool()
+{
+    switch (FMapTool) {
     case mptSelect:
         SetGeoPaneMode(gpn::mdNone);
         break;
@@ -78,7 +84,6 @@ void TAppController::SetMapTool(TMapTool Value)
         SetGeoPaneMode(gpn::mdZoomToSelection);
         break;
     }
-    FViewModel->OnMapToolChanged().Send(FViewModel.get());
 }
 
 void TAppController::SetNavSync(bool Value)
@@ -290,6 +295,7 @@ QWidget* TContainedMainFormController::MainWindow() const
 void TContainedMainFormController::SetNumPanels(int Count)
 {
     FMainForm->ForecastHost()->SetNumPanels(Count);
+    ApplyMapTool();
 }
 
 int TContainedMainFormController::GetNumPanels()

@@ -86,6 +86,9 @@ public:
     void SetMapTool(TMapTool Value);
     bool NavSync() const { return FNavSync; }
     void SetNavSync(bool Value);
+    // Sets the map mode of the current tool on every shown panel (panels
+    // that come into view take it too).
+    void ApplyMapTool();
 
     // Where the Open Forecast dialog comes from (tests put a stand-in here):
     // returns the file to open and how, or an empty name for none.

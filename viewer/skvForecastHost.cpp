@@ -67,7 +67,7 @@ void TForecastHost::PackageSourceChanged()
 {
     TPackageSource* source = Controller()->GetPackageSource();
     if (source && !source->IsEmpty() && FPanels.empty())
-        SetNumPanels(source->Historical() ? 2 : 1);
+        Controller()->SetNumPanels(source->Historical() ? 2 : 1);
 }
 
 } // namespace skv

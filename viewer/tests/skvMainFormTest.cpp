@@ -276,6 +276,11 @@ TEST_F(MainFormTest, MapToolsSetTheModesOfTheShownPanels)
             EXPECT_EQ(p->Map()->Mode(), c.Mode);
     }
     EXPECT_EQ(changes, 6);
+    // Panels that come into view take the tool in force.
+    C().SetMapTool(mptPan);
+    C().SetNumPanels(4);
+    for (TForecastPanelLayout* p : Host().Panels())
+        EXPECT_EQ(p->Map()->Mode(), gpn::mdPan);
     C().SetMapTool(mptAddPlace);
     C().SetMapTool(mptInfo);
     EXPECT_EQ(C().ViewModel().CustomMode(), csmInfo);
