@@ -1,9 +1,10 @@
 #pragma once
 
-// The viewer tests' sample packages: those the generator in tools/ writes
-// once per run, a base-data store holding the sample country, and the
-// sample variable types.
+// More of the viewer tests' sample data (beside skvViewerFixtures): a
+// base-data store object holding the sample country, the sample variable
+// types and the manifest's variables.
 
+#include "skvViewerFixtures.h"
 #include "trvType.h"
 
 #include <QJsonArray>
@@ -18,12 +19,8 @@ class TSkVarTypes;
 
 namespace skvtest {
 
-// The path of the sample package with that forecast identifier
-// ("E2.201311").
-QString SamplePackage(const QString& Id);
-QString ClimatologyPackage();
-// A store holding the sample data of New Zealand, unpacked from its archive
-// into a folder of that name; WithClimatology false removes "clm.skpkg".
+// A store holding the sample data of New Zealand (FillStore) in a folder of
+// that name; WithClimatology false removes "clm.skpkg".
 std::unique_ptr<sk::TBasePkgLocalStore> MakeStore(const QString& Name, bool WithClimatology = true);
 const sk::TSkVarTypes& SampleTypes();
 // The manifest's description of one variable of the package at Path.
