@@ -3,6 +3,7 @@
 #include "skvAppController.h"
 #include "skvAppModel.h"
 #include "skvDialogLayouts.h"
+#include "skvDialogParts.h"
 #include "skvEditPlaceLayout.h"
 #include "skvPackageSource.h"
 #include "skvTheme.h"
@@ -23,13 +24,7 @@ TEditPlaceForm::TEditPlaceForm(QWidget* Owner, const QString& Title, TAppControl
     if (!Controller)
         throw trv::EArgumentNilException(QStringLiteral("Controller"));
     setWindowTitle(QStringLiteral("Place"));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, trw::VclToQColor(Controller->Theme()->DocBackground));
-    setPalette(pal);
-    setAutoFillBackground(true);
-    QFont f = font();
-    Controller->Theme()->ApplyFontName(f);
-    setFont(f);
+    ApplyDialogTheme(this, *Controller->Theme());
 
     FTitlebar = new TDialogTitlebarLayout(this, Controller);
     FTitlebar->SetTitleText(Title);
@@ -101,15 +96,7 @@ void TEditPlaceForm::Layout()
 {
     if (!FButtons)
         return;
-    const int w = width();
-    const int h = height();
-    FTitlebar->UpdateSize();
-    FButtons->UpdateSize();
-    FTitlebar->setGeometry(0, 0, w, FTitlebar->height());
-    FButtons->setGeometry(0, h - FButtons->height() - 1, w, FButtons->height());
-    const int top = FTitlebar->height() + 16;
-    const int bottom = FButtons->y() - 16;
-    FEditPlaceData->setGeometry(30, top, w - 31 - 30, std::max(0, bottom - top));
+    LayoutDialogParts(this, FTitlebar, FButtons, FEditPlaceData, 16);
 }
 
 } // namespace skv
