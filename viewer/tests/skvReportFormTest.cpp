@@ -253,3 +253,29 @@ TEST(ReportForm, ABuildErrorIsShownAndThePageKeepsLoading)
     EXPECT_TRUE(form->Report()->IsLoading());
     EXPECT_EQ(form->ReportModelThread(), nullptr);
 }
+
+// Without climatology one chart fills the page; the sidebar's group is the
+// filter from the start.
+TEST(ReportForm, OneChartFillsThePageAndTheSidebarsGroupFilters)
+{
+    TReportFixture f;
+    auto source = std::make_unique<TPackageSource>();
+    source->Open(skvtest::SamplePackage(QStringLiteral("E1.201311")), nullptr);
+    f.Controller.SetPackageSource(std::move(source));
+    f.Controller.ViewModel().SetSelectedPlacesGroup(QStringLiteral("South"));
+    const auto form = f.Open();
+    TReportLayout* page = form->Report();
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !form->ReportModelThread(); }));
+    EXPECT_EQ(page->Options()->GroupList()->currentText(), QStringLiteral("South"));
+    Click(page->Options()->Buttons()[0]);
+    ASSERT_NE(page->ShownData(), nullptr);
+    EXPECT_EQ(page->ShownData()->HistoricalData(), nullptr);
+    EXPECT_TRUE(page->ForecastView()->isVisible());
+    EXPECT_FALSE(page->HistoricalView()->isVisible());
+    EXPECT_EQ(page->ForecastView()->geometry(),
+              QRect(QPoint(180, 0), QPoint(page->width() - 1, page->height() - 1)));
+    QList<bool> visible;
+    for (const auto& s : page->ShownData()->ForecastData()->Series)
+        visible << s->IsVisible;
+    EXPECT_EQ(visible, QList<bool>({false, true, false}));
+}
