@@ -67,6 +67,8 @@ function(trv_add_tests library)
   cmake_parse_arguments(ARG "" "NAME" "" ${ARGN})
   file(GLOB_RECURSE _tests CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+  # tests/e2e/ holds programs that run in a real window, built on their own.
+  list(FILTER _tests EXCLUDE REGEX "/tests/e2e/")
   if(NOT _tests)
     return()
   endif()

@@ -15,7 +15,6 @@
 #include "DialogScript.h"
 #include "RampImage.h"
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 #include "gpnTestMap.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImages.h"
@@ -241,7 +240,7 @@ TEST_F(RasterPropertiesTest, NullCalculatorIsRefused)
     auto layer = std::make_unique<TIdrisiMapLayer>(Map.Manager);
     layer->SetImage(RampImage());
     TLayerPropertiesDialog dialog;
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { layer->InitPropertiesDialog(dialog); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { layer->InitPropertiesDialog(dialog); },
                                                            QStringLiteral("ColorCalc is null")));
 }
 
