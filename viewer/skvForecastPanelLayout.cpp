@@ -14,6 +14,7 @@
 #include "skvGradneits.h"
 #include "skvLayerInfo.h"
 #include "skvLegendsDb.h"
+#include "skvPlaceNamePinRenderer.h"
 #include "skvSkyrandelPackage.h"
 #include "trvGradient.h"
 #include "trvMessageBox.h"
@@ -63,9 +64,14 @@ TForecastPanelLayout::TForecastPanelLayout(QWidget* Owner, TAppController* Contr
     CreateMap();
     TAppModel& app = Controller->ViewModel();
     FSourceToken = app.OnPackageSourceChanged().Add([this](TAppModel*) { PackageSourceChanged(); });
+    FPlaceNameRenderer = std::make_unique<sk::TPlaceNamePinRenderer>();
+    FPlaceNamesToken = app.OnShowPlaceNamesChanged().Add([this](TAppModel* M) {
+        if (gpn::TBaseMapLayer* names = FLayerManager->FindLayer("Place Names"))
+            names->SetIsVisible(M->ShowPlaceNames());
+    });
     FMapPtToken = app.OnMapPtChanged().Add([this](TAppModel* M) { FMap->SetCrosshairMapPoint(M->MapPt()); });
-    // Place names, places and shapefile overlays join the layer stack above
-    // the raster when their layers exist.
+    // The user's places and the shapefile overlays are not part of the
+    // layer stack yet: they join it between the raster and the place names.
 }
 
 TForecastPanelLayout::~TForecastPanelLayout()
@@ -73,6 +79,7 @@ TForecastPanelLayout::~TForecastPanelLayout()
     TAppModel& app = Controller()->ViewModel();
     app.OnPackageSourceChanged().Remove(FSourceToken);
     app.OnMapPtChanged().Remove(FMapPtToken);
+    app.OnShowPlaceNamesChanged().Remove(FPlaceNamesToken);
     FModel->OnUpdated().Remove(FUpdatedToken);
     FLayerManager->PreventNotify();
     delete FMap;
@@ -107,8 +114,26 @@ void TForecastPanelLayout::PackageSourceChanged()
 {
     FFirstLayerCreated = false;
     FLayerManager->GetLayers().Clear();
+    LoadPlaceNames();
     Redraw();
     CheckSelection();
+}
+
+void TForecastPanelLayout::LoadPlaceNames()
+{
+    auto* names = dynamic_cast<gpn::TPinMapLayer*>(FLayerManager->FindLayer("Place Names"));
+    if (!names) {
+        auto layer = std::make_unique<gpn::TPinMapLayer>(FLayerManager);
+        layer->SetLayerName("Place Names");
+        layer->SetPinRenderer(FPlaceNameRenderer.get());
+        names = FLayerManager->GetLayers().Add(std::move(layer));
+    }
+    names->SetIsVisible(Controller()->ViewModel().ShowPlaceNames());
+    names->Pins().clear();
+    for (const auto& item : Controller()->ViewModel().PlaceNamesList().Items())
+        for (const auto& pin : item->Pins().Pins())
+            names->Pins().push_back(std::make_unique<gpn::TPin>(*pin));
+    names->Invalidate();
 }
 
 void TForecastPanelLayout::CheckSelection()

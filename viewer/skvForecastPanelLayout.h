@@ -7,6 +7,7 @@
 #include "gpnBaseColorCalculator.h"
 #include "gpnGeoPaneControl.h"
 #include "gpnLayerManager.h"
+#include "gpnPinMapLayer.h"
 #include "skvAppComponent.h"
 #include "skvForecastPanelModel.h"
 #include "trvEventList.h"
@@ -51,6 +52,7 @@ private:
     void ShowDataLayer();
     void ShowVariable();
     void CheckSelection();
+    void LoadPlaceNames();
     void InstallRasterLayer(std::unique_ptr<idl::TAbstractImage> Image, const QString& LayerName,
                             const gpn::IBaseColorCalculatorPtr& Calc);
 
@@ -63,7 +65,8 @@ private:
     trv::TEventToken FUpdatedToken = 0;
     trv::TEventToken FSourceToken = 0;
     trv::TEventToken FMapPtToken = 0;
-    trv::TEventToken FToolToken = 0;
+    trv::TEventToken FPlaceNamesToken = 0;
+    std::unique_ptr<gpn::TPinMapLayerPinRenderer> FPlaceNameRenderer;
 };
 
 } // namespace skv

@@ -68,6 +68,11 @@ TMainTitlebarLayout::TMainTitlebarLayout(QWidget* Owner, TAppController* Control
     TButtonGroup* sync = FToolbar->AddGroup("Sync");
     FNavSyncButton = sync->AddButton("Step the months of all panels together", "navsync_off", "navsync_on",
                                      [c](void*) { c->SetNavSync(!c->NavSync()); });
+    TButtonGroup* show = FToolbar->AddGroup("Show");
+    TAppModel* model = &Controller->ViewModel();
+    FPlaceNamesButton = show->AddButton("Place names", "placenames_off", "placenames_on", [model](void*) {
+        model->SetShowPlaceNames(!model->ShowPlaceNames());
+    });
     FToolbar->UpdateSize();
 
     FForecastLabel = new QLabel(this);
@@ -83,6 +88,8 @@ TMainTitlebarLayout::TMainTitlebarLayout(QWidget* Owner, TAppController* Control
     FForecastLabel->setFont(big);
 
     FToolToken = Controller->ViewModel().OnMapToolChanged().Add([this](TAppModel*) { SyncWithController(); });
+    FPlaceNamesToken =
+        Controller->ViewModel().OnShowPlaceNamesChanged().Add([this](TAppModel*) { SyncWithController(); });
     FSourceToken =
         Controller->ViewModel().OnPackageSourceChanged().Add([this](TAppModel*) { SyncWithController(); });
     SyncWithController();
@@ -93,12 +100,14 @@ TMainTitlebarLayout::~TMainTitlebarLayout()
 {
     Controller()->ViewModel().OnMapToolChanged().Remove(FToolToken);
     Controller()->ViewModel().OnPackageSourceChanged().Remove(FSourceToken);
+    Controller()->ViewModel().OnShowPlaceNamesChanged().Remove(FPlaceNamesToken);
 }
 
 void TMainTitlebarLayout::SyncWithController()
 {
     TAppController* c = Controller();
     FNavSyncButton->SetSelected(c->NavSync());
+    FPlaceNamesButton->SetSelected(c->ViewModel().ShowPlaceNames());
     // Add-place and info have no buttons here yet.
     if (TIconButtonGroupItem* tool = FToolButtons[size_t(c->MapTool())])
         tool->SetSelected(true);

@@ -30,6 +30,7 @@ public:
     QLabel* PublishedLabel() const { return FPublishedLabel; }
     TIconButtonGroupItem* PanelButton(int Count) const { return FPanelButtons.at(size_t(Count - 1)); }
     TIconButtonGroupItem* NavSyncButton() const { return FNavSyncButton; }
+    TIconButtonGroupItem* PlaceNamesButton() const { return FPlaceNamesButton; }
     TIconButtonGroupItem* ToolButton(int Tool) const { return FToolButtons.at(size_t(Tool)); }
 
 protected:
@@ -44,6 +45,8 @@ private:
     std::vector<TIconButtonGroupItem*> FPanelButtons;
     std::vector<TIconButtonGroupItem*> FToolButtons;
     TIconButtonGroupItem* FNavSyncButton = nullptr;
+    TIconButtonGroupItem* FPlaceNamesButton = nullptr;
+    trv::TEventToken FPlaceNamesToken;
     trv::TEventToken FToolToken;
     trv::TEventToken FSourceToken;
 };

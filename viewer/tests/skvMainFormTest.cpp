@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "ThrowsWithMessage.h"
 #include "gpnIdrisiMapLayer.h"
+#include "gpnPinMapLayer.h"
 #include "gpnSelectionMapLayer.h"
 #include "idlbIdrisiImageTypes.h"
 #include "nrkWorld.h"
@@ -19,6 +20,7 @@
 #include "skvForecastToolbarLayout.h"
 #include "skvForecastVariableDropLayout.h"
 #include "skvMainTitlebarLayout.h"
+#include "skvPlaceNamePinsItem.h"
 #include "skvSkyrandelPackage.h"
 #include "skvToolbarLayout.h"
 #include "skvViewerFixtures.h"
@@ -241,6 +243,14 @@ TEST_F(MainFormTest, VariableButtonsWrapAndTheToolbarNamesTheType)
               sk::TSkVarTypes::Instance().GetVarType(vars.first())->Name());
     QTest::mouseClick(bar->SelVarBack(), Qt::LeftButton);
     EXPECT_EQ(Panel(0).Model()->VarName(), vars.last());
+
+    // A climatology panel showing "tmax" finds it as "t2m" in its package.
+    const QStringList clmVars = C().GetPackageSource()->Historical()->Info()->Vars;
+    const int t2m = int(clmVars.indexOf("t2m"));
+    ASSERT_GE(t2m, 0);
+    Panel(1).Model()->SetVarName("tmax");
+    QTest::mouseClick(Panel(1).Titlebar()->Toolbar()->SelVarNext(), Qt::LeftButton);
+    EXPECT_EQ(Panel(1).Model()->VarName(), clmVars[(t2m + 1) % clmVars.size()]);
 }
 
 TEST_F(MainFormTest, SpaceBarPansAndGivesBackTheToolOnRelease)
@@ -297,7 +307,7 @@ TEST_F(MainFormTest, AFailedOpenLeavesNothingOpen)
     EXPECT_ANY_THROW(C().OpenPackage(bad, psOffline));
     EXPECT_EQ(C().GetPackageSource(), nullptr);
     EXPECT_EQ(Form->windowTitle(), "Skyrandel Viewer");
-    EXPECT_EQ(Panel(0).LayerManager()->GetLayers().Count(), 0);
+    EXPECT_EQ(Raster(0), nullptr) << "no raster of the closed package stays";
 }
 
 TEST_F(MainFormTest, VariablePickerChoosesVariablesAndDataLayers)
@@ -421,6 +431,34 @@ TEST_F(MainFormTest, ClearSwitchEmptiesTheCachesOnce)
     o.Params = QStringList({"-CLEAR"});
     Form = std::make_unique<TMainForm>(o);
     EXPECT_FALSE(store.HasData("NZ")) << "the switch in any case";
+}
+
+TEST_F(MainFormTest, PlaceNamesLieAboveTheRasterAndShowOnRequest)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    size_t expected = 0;
+    for (const auto& item : C().ViewModel().PlaceNamesList().Items())
+        expected += item->Pins().Pins().size();
+    ASSERT_GT(expected, 0u) << "the sample base data has towns and peaks";
+    for (int i = 0; i < 2; ++i) {
+        auto& layers = Panel(i).LayerManager()->GetLayers();
+        ASSERT_EQ(layers.Count(), 2);
+        EXPECT_NE(dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0)), nullptr);
+        auto* names = dynamic_cast<gpn::TPinMapLayer*>(layers.Items(1));
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(names->LayerName(), "Place Names");
+        EXPECT_EQ(names->Pins().size(), expected);
+        EXPECT_FALSE(names->IsVisible());
+    }
+    const QImage without = MapImage(0);
+    QTest::mouseClick(Form->TitlebarLayout()->PlaceNamesButton(), Qt::LeftButton);
+    EXPECT_TRUE(C().ViewModel().ShowPlaceNames());
+    EXPECT_TRUE(Panel(1).LayerManager()->GetLayers().Items(1)->IsVisible());
+    EXPECT_NE(MapImage(0), without) << "the names are drawn";
+    // A month step replaces the raster and keeps the names on top.
+    C().MoveMonthBy(1, Panel(0).Model());
+    EXPECT_EQ(Panel(0).LayerManager()->GetLayers().Items(1)->LayerName(), "Place Names");
+    EXPECT_EQ(Panel(0).LayerManager()->GetLayers().Count(), 2);
 }
 
 } // namespace

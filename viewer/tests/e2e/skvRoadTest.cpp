@@ -185,6 +185,11 @@ TEST(Road, SignInDownloadAndStepThroughColouredMaps)
     ExpectPlaceColoured(img, p0, 175.8, -39.0);
     ExpectPlaceColoured(img, p1, 175.8, -39.0);
     EXPECT_NE(img.copy(p0.geometry()), before.copy(p0.geometry()));
+
+    // The place names of the base data over both maps.
+    QTest::mouseClick(form.TitlebarLayout()->PlaceNamesButton(), Qt::LeftButton);
+    const QImage names = Shot("07-place-names");
+    EXPECT_NE(names.copy(p1.geometry()), img.copy(p1.geometry()));
     EXPECT_TRUE(boxes.empty());
 }
 
