@@ -7,7 +7,6 @@
 #include "skSKViewerService.h"
 #include "skvOpenedShapeFile.h"
 #include "skvPlace.h"
-
 #include "skvPlaceNamePinsItem.h"
 #include "trvEventList.h"
 
