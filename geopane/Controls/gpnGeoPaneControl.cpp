@@ -1,5 +1,6 @@
 #include "gpnGeoPaneControl.h"
 
+#include "gpnObjectMapLayer.h"
 #include "gpnRulersMapLayer.h"
 #include "gpnSelectionMapLayer.h"
 
@@ -140,6 +141,8 @@ void TGeoPaneControl::RegisterLayerManagerEvents()
             FSpSelectionLayer = nullptr;
         if (Layer == FSpRulersLayer)
             FSpRulersLayer = nullptr;
+        if (Layer == FSpObjectLayer)
+            FSpObjectLayer = nullptr;
         LayerChanged(Layer);
     });
     hook(m.GetOnLayerVisibilityChanged(),
@@ -175,18 +178,27 @@ void TGeoPaneControl::RegisterSpecialLayers()
         FSpRulersLayer = layer.get();
         FLayerManager->GetSpecialLayers().Add(std::move(layer));
     }
+    if (FSpecialLayerAccess.Contains(slObject)) {
+        auto layer = std::make_unique<TObjectMapLayer>(
+            FLayerManager, !FSpecialLayerAccess.Contains(slDisableObjectLegendControlOption));
+        layer->SetFlags({lfSpecial});
+        FSpObjectLayer = layer.get();
+        FLayerManager->GetSpecialLayers().Add(std::move(layer));
+    }
 }
 
 void TGeoPaneControl::UnregisterSpecialLayers()
 {
     auto& specials = FLayerManager->GetSpecialLayers();
     for (TBaseMapLayer* layer :
-         {static_cast<TBaseMapLayer*>(FSpSelectionLayer), static_cast<TBaseMapLayer*>(FSpRulersLayer)}) {
+         {static_cast<TBaseMapLayer*>(FSpSelectionLayer), static_cast<TBaseMapLayer*>(FSpRulersLayer),
+          static_cast<TBaseMapLayer*>(FSpObjectLayer)}) {
         if (layer != nullptr)
             specials.Remove(layer);
     }
     FSpSelectionLayer = nullptr;
     FSpRulersLayer = nullptr;
+    FSpObjectLayer = nullptr;
 }
 
 void TGeoPaneControl::LayerAdded(TBaseMapLayer* Layer)
@@ -217,7 +229,8 @@ void TGeoPaneControl::LayerChanged(TBaseMapLayer* Layer)
     if (!FWorld)
         return;
     // The tools' own layers paint over the composite; anything else changes it.
-    const bool tool = Layer != nullptr && (Layer == FSpSelectionLayer || Layer == FSpRulersLayer);
+    const bool tool = Layer != nullptr &&
+                      (Layer == FSpSelectionLayer || Layer == FSpRulersLayer || Layer == FSpObjectLayer);
     if (!tool)
         InvalidateComposite();
     RepaintMap();
@@ -231,6 +244,8 @@ void TGeoPaneControl::MapCommand(TBaseMapLayer* Layer, TLayerMapCommand Cmd)
 
 void TGeoPaneControl::ViewportChanged()
 {
+    if (FSpObjectLayer != nullptr && FViewport)
+        FSpObjectLayer->UpdateLayouts(*FViewport);
     InvalidateComposite();
     RepaintMap();
     if (OnViewportUpdated)
@@ -603,6 +618,11 @@ void TGeoPaneControl::PaintTools(QPainter& Painter)
         FSpRulersLayer->Paint(*FWorld, *FViewport, Painter);
         Painter.restore();
     }
+    if (FSpObjectLayer != nullptr) {
+        Painter.save();
+        FSpObjectLayer->Paint(*FWorld, *FViewport, Painter);
+        Painter.restore();
+    }
 }
 
 void TGeoPaneControl::BuildCrosshairSprite()
@@ -734,6 +754,8 @@ TBaseMapLayer* TGeoPaneControl::MouseLayer(TMouseSupportAction Action) const
     TBaseMapLayer* selected = FLayerManager->GetSelLayer();
     if (selected != nullptr && selected->GetMouseSupport().Contains(Action))
         return selected;
+    if (FSpObjectLayer != nullptr && FSpObjectLayer->GetMouseSupport().Contains(Action))
+        return FSpObjectLayer;
     return nullptr;
 }
 

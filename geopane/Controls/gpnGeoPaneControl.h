@@ -32,6 +32,7 @@ namespace gpn {
 
 class TSelectionMapLayer;
 class TRulerMapLayer;
+class TObjectMapLayer;
 class TGeoPaneControl;
 
 enum TMapMode
@@ -106,6 +107,7 @@ public:
 
     TSelectionMapLayer* SpecialSelectionLayer() const { return FSpSelectionLayer; }
     TRulerMapLayer* SpecialRulersLayer() const { return FSpRulersLayer; }
+    TObjectMapLayer* SpecialObjectLayer() const { return FSpObjectLayer; }
 
     QPoint CursorDownPt() const { return FCursorDownPt; }
     TMapPoint CursorDownMapPt() const;
@@ -223,6 +225,7 @@ private:
     IGeoPaneControlCustomModeObjectPtr FCustomModeObject;
     TSelectionMapLayer* FSpSelectionLayer = nullptr;
     TRulerMapLayer* FSpRulersLayer = nullptr;
+    TObjectMapLayer* FSpObjectLayer = nullptr;
 
     bool FIsMouseDown = false;
     Qt::MouseButton FMouseButton = Qt::NoButton;

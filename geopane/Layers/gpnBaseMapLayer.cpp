@@ -36,7 +36,15 @@ bool TAttributeData::CheckData(TAttributeDataType DataType, const QString& Value
 
 TBaseMapLayer::TBaseMapLayer() : FLayerID(QUuid::createUuid()) {}
 
-TBaseMapLayer::~TBaseMapLayer() = default;
+TBaseMapLayer::~TBaseMapLayer()
+{
+    // The component shows this layer; it goes with it (later, as it may be
+    // inside its own handler), hidden at once.
+    if (FLegendWidget) {
+        FLegendWidget->hide();
+        FLegendWidget->deleteLater();
+    }
+}
 
 void TBaseMapLayer::BeginUpdate()
 {

@@ -124,8 +124,8 @@ public:
     // A new identity, visible, not ready to draw, no flags, attributes,
     // legend component or extent.
     TBaseMapLayer();
-    // Does not free the legend component: it lives in whichever control tree
-    // shows it.
+    // Frees the legend component (from the event loop): it shows this layer
+    // and must not outlive it.
     ~TBaseMapLayer() override;
 
     // One EndUpdate ends any number of BeginUpdate calls; invalidations in

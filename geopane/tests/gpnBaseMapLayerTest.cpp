@@ -307,14 +307,18 @@ TEST(MapLayerTest, ALegendComponentIsFreedOnlyWhenReplaced)
     EXPECT_EQ(L.LegendComponent(), nullptr);
 }
 
-TEST(MapLayerTest, TheLayerDoesNotFreeItsLegendComponent)
+TEST(MapLayerTest, TheLayerFreesItsLegendComponent)
 {
-    QPointer<QWidget> Legend = new QWidget;
+    QWidget Panel;
+    QPointer<QWidget> Legend = new QWidget(&Panel);
+    Legend->show();
     {
         TPlainLayer L;
         L.SetLegendComponentWidget(AsLegend(Legend), Legend);
     }
+    // Hidden at once, freed from the event loop though its parent lives on.
+    ASSERT_TRUE(Legend);
+    EXPECT_FALSE(Legend->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(Legend);
-    delete Legend;
+    EXPECT_FALSE(Legend);
 }
