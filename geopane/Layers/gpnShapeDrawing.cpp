@@ -1,7 +1,10 @@
 #include "gpnShapeDrawing.h"
 
-#include <QPainter>
-#include <QPen>
+#include "trvSysUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace gpn {
 
@@ -20,31 +23,66 @@ TPixelMapper::TPixelMapper(const TWorldViewportLocal& Local)
     FTy = Local.Translation.y();
 }
 
-QPoint TPixelMapper::operator()(long double X, long double Y) const
+TPixelCanvas::TPixelCanvas(QImage& Bitmap, uint32_t Color)
+    : FBits(reinterpret_cast<uint32_t*>(Bitmap.bits())), FStride(size_t(Bitmap.bytesPerLine()) / 4),
+      FWidth(Bitmap.width()), FHeight(Bitmap.height()), FColor(Color)
 {
-    const long double px = (X - FLeft) / FWidth * FWidthScale + FTx;
-    const long double py = (FTop - Y) / FHeight * FHeightScale + FTy;
-    return TMapPoint(px, py).ToPoint();
+    if (Bitmap.format() != QImage::Format_ARGB32 && Bitmap.format() != QImage::Format_ARGB32_Premultiplied)
+        throw trv::EArgumentException(QStringLiteral("Shapes are drawn only into 32-bit ARGB bitmaps"));
+}
+
+void TPixelCanvas::FillRect(const QRect& Rect)
+{
+    const QRect r = Rect.intersected(QRect(0, 0, FWidth, FHeight));
+    for (int32_t y = r.top(); y <= r.bottom(); ++y)
+        std::fill_n(FBits + size_t(y) * FStride + size_t(r.left()), size_t(r.width()), FColor);
+}
+
+void TPixelCanvas::Segment(QPoint A, QPoint B)
+{
+    const int64_t dx = int64_t(B.x()) - A.x(), dy = int64_t(B.y()) - A.y();
+    if (dx == 0 && dy == 0)
+        return;
+    // Nothing when the segment's box misses the bitmap.
+    if (std::max(A.x(), B.x()) < 0 || std::min(A.x(), B.x()) >= FWidth || std::max(A.y(), B.y()) < 0 ||
+        std::min(A.y(), B.y()) >= FHeight)
+        return;
+    // Step i along the longer axis from 0 to n - 1; the other coordinate is
+    // the line's, rounded. Only the steps inside the bitmap are visited.
+    const bool alongX = std::abs(dx) >= std::abs(dy);
+    const int64_t n = alongX ? std::abs(dx) : std::abs(dy);
+    const int64_t step = (alongX ? dx : dy) > 0 ? 1 : -1;
+    const int64_t start = alongX ? A.x() : A.y();
+    const int64_t limit = alongX ? FWidth : FHeight;
+    // start + step * i in [0, limit - 1]
+    int64_t lo = 0, hi = n - 1;
+    if (step > 0) {
+        lo = std::max(lo, -start);
+        hi = std::min(hi, limit - 1 - start);
+    } else {
+        lo = std::max(lo, start - (limit - 1));
+        hi = std::min(hi, start);
+    }
+    const double slope = double(alongX ? dy : dx) / double(n);
+    const int64_t other = alongX ? A.y() : A.x();
+    const int64_t otherLimit = alongX ? FHeight : FWidth;
+    for (int64_t i = lo; i <= hi; ++i) {
+        const int64_t major = start + step * i;
+        const int64_t minor = other + int64_t(std::floor(double(i) * slope + 0.5));
+        if (minor < 0 || minor >= otherLimit)
+            continue;
+        const int64_t x = alongX ? major : minor, y = alongX ? minor : major;
+        FBits[size_t(y) * FStride + size_t(x)] = FColor;
+    }
 }
 
 void TPolylineBuilder::Flush()
 {
     if (FPoints.size() == 1)
-        FPainter.drawPoint(FPoints.front());
-    else if (FPoints.size() > 1)
-        FPainter.drawPolyline(FPoints.data(), int(FPoints.size()));
+        FCanvas.Pixel(FPoints.front().x(), FPoints.front().y());
+    for (size_t i = 1; i < FPoints.size(); ++i)
+        FCanvas.Segment(FPoints[i - 1], FPoints[i]);
     FPoints.clear();
-}
-
-void SetupShapePainter(QPainter& Painter, uint32_t Color)
-{
-    Painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(QColor::fromRgba(Color));
-    pen.setWidth(1);
-    pen.setCosmetic(true);
-    pen.setCapStyle(Qt::FlatCap);
-    Painter.setPen(pen);
-    Painter.setBrush(Qt::NoBrush);
 }
 
 } // namespace gpn

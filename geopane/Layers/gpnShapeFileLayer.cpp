@@ -11,7 +11,6 @@
 #include "trvSysUtils.h"
 
 #include <QFileInfo>
-#include <QPainter>
 
 namespace gpn {
 
@@ -70,22 +69,23 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
 {
     const IWorldSystem& system = *View.Local.World->WorldSystem();
     const TPixelMapper toPixel(View.Local);
+    // Degrees stay as they are: no call per point for them.
+    const bool identity = dynamic_cast<const TWGS84ShapeFileProjection*>(&Projection) != nullptr;
     auto pixelOf = [&](double X, double Y) {
-        long double xp = 0, yp = 0;
-        Projection.Convert(X, Y, xp, yp);
+        long double xp = X, yp = Y;
+        if (!identity)
+            Projection.Convert(X, Y, xp, yp);
         const TMapPoint local = system.ToLocalPoint(TMapPoint(xp, yp));
         return toPixel(local.X, local.Y);
     };
-    QPainter painter(&Bitmap);
-    SetupShapePainter(painter, Color);
-    const QColor colour = QColor::fromRgba(Color);
+    TPixelCanvas canvas(Bitmap, Color);
     for (const trv::TShpFilePoint& p : ShpFile.Points()) {
         if (View.ShouldStop())
             return false;
         const QPoint px = pixelOf(p.Point.X, p.Point.Y);
-        painter.fillRect(QRect(px.x() - 2, px.y() - 2, 4, 4), colour);
+        canvas.FillRect(QRect(px.x() - 2, px.y() - 2, 4, 4));
     }
-    TPolylineBuilder line(painter);
+    TPolylineBuilder line(canvas);
     auto drawParts = [&](const trv::TShpPartArr& Parts) {
         for (const auto& part : Parts) {
             for (const trv::TShpPoint& p : part) {

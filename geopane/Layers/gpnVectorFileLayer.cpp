@@ -5,8 +5,6 @@
 #include "idVectorFile.h"
 #include "trvGraphics.h"
 
-#include <QPainter>
-
 namespace gpn {
 
 void TVectorFileLayer::SetVectorFile(std::shared_ptr<const idl::TVector> Value)
@@ -26,9 +24,8 @@ bool TVectorFileLayer::DrawVectorFile(const idl::TVector& Vector, trv::TColor32 
         return true;
     const IWorldSystem& system = *View.Local.World->WorldSystem();
     const TPixelMapper toPixel(View.Local);
-    QPainter painter(&Bitmap);
-    SetupShapePainter(painter, Color);
-    TPolylineBuilder line(painter);
+    TPixelCanvas canvas(Bitmap, Color);
+    TPolylineBuilder line(canvas);
     for (int32_t f = 0; f < Vector.Count(); ++f) {
         const idl::TFeature& feature = *Vector.GetFeature(f);
         bool penDown = false;

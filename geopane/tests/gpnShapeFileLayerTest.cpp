@@ -1,5 +1,7 @@
 #include "gpnShapeFileLayer.h"
 #include "gpnSampleData.h"
+
+#include "gpnShapeDrawing.h"
 #include "gpnShapeFileLayerLegendControl.h"
 #include "gpnTestMap.h"
 #include "gpnVectorFileLayer.h"
@@ -23,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace gpn;
@@ -429,6 +433,86 @@ TEST_F(ShapeLayerTest, VectorLegendColourAndDuplicate)
     EXPECT_NE(vector->VectorFile(), layer->VectorFile());
     EXPECT_EQ(vector->VectorFile()->Count(), 1);
     EXPECT_EQ(vector->Color(), 0xFF00FF00u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PixelMapperTest, GivesTheViewportsOwnPixels)
+{
+    // Ties (x.5 pixels), far points, NaN and random points, over several
+    // scales and translations: the same pixels as the viewport's conversion.
+    std::vector<QPointF> points{{0.5, 0.5},     {-179.5, 89.5}, {1.5, -2.5},         {2.5, 3.5},
+                                {1e12, -1e12},  {-1e12, 1e12},  {std::nan(""), 0.0}, {180, -90},
+                                {0.125, 0.375}, {-0.625, 0.875}};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> lon(-200, 200), lat(-100, 100);
+    for (int i = 0; i < 2000; ++i)
+        points.emplace_back(lon(random), lat(random));
+    struct Case
+    {
+        long double Scale;
+        QPoint Translation;
+    } cases[] = {{1, {0, 0}}, {2, {-7, 3}}, {0.37L, {100, -50}}, {61.538461538L, {-21292, -7600}}};
+    for (const Case& c : cases) {
+        TTestMap map;
+        map.Viewport->SetScale(c.Scale);
+        map.Viewport->SetTranslation(c.Translation);
+        const TWorldViewportLocal local = map.Viewport->GetLocal();
+        const TPixelMapper mapper(local);
+        for (const QPointF& p : points)
+            EXPECT_EQ(mapper(p.x(), p.y()), local.MapPointToPoint(TMapPoint(p.x(), p.y())).ToPoint())
+                << double(c.Scale) << " " << p.x() << " " << p.y();
+    }
+}
+
+} // namespace
+
+namespace {
+
+QImage Canvas(int Size)
+{
+    QImage image(Size, Size, QImage::Format_ARGB32);
+    image.fill(0);
+    return image;
+}
+
+TEST(PixelCanvasTest, SegmentsKeepTheirPixelsWhenClipped)
+{
+    // Each segment drawn into a 20 x 20 bitmap must show exactly the pixels
+    // that the same segment, moved by (200, 200) into a 420 x 420 bitmap,
+    // shows in the same window: clipping must not move any pixel.
+    const QPoint cases[][2] = {
+        {{2, 3}, {17, 9}},      {{17, 9}, {2, 3}},    {{5, -30}, {12, 40}},    {{-100, 7}, {300, 12}},
+        {{-50, -50}, {70, 70}}, {{30, 5}, {-15, 16}}, {{10, -190}, {11, 190}}, {{-190, 25}, {190, -5}},
+        {{0, 0}, {19, 19}},     {{25, 25}, {40, 40}}, {{-40, 5}, {-20, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c[0].x() << "," << c[0].y() << " to " << c[1].x() << "," << c[1].y());
+        QImage small = Canvas(20), large = Canvas(420);
+        TPixelCanvas(small, kInk).Segment(c[0], c[1]);
+        TPixelCanvas(large, kInk).Segment(c[0] + QPoint(200, 200), c[1] + QPoint(200, 200));
+        EXPECT_EQ(small, large.copy(200, 200, 20, 20));
+    }
+    // The start pixel is drawn, the end pixel is not (the next segment's).
+    QImage image = Canvas(20);
+    TPixelCanvas(image, kInk).Segment({2, 2}, {10, 2});
+    EXPECT_EQ(image.pixel(2, 2), kInk);
+    EXPECT_EQ(image.pixel(9, 2), kInk);
+    EXPECT_EQ(image.pixel(10, 2), 0u);
+    // Saturated far points are drawn where the line crosses the bitmap.
+    QImage far = Canvas(20);
+    TPixelCanvas(far, kInk).Segment({INT32_MIN, 10}, {INT32_MAX, 10});
+    for (int x = 0; x < 20; ++x)
+        EXPECT_EQ(far.pixel(x, 10), kInk) << x;
+    EXPECT_THROW(
+        [] {
+            QImage rgb(4, 4, QImage::Format_RGB888);
+            TPixelCanvas(rgb, kInk);
+        }(),
+        trv::EArgumentException);
 }
 
 } // namespace
