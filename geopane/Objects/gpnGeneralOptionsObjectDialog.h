@@ -4,6 +4,16 @@
 // visibility), and the dialog that edits them.
 
 #include "trvColor.h"
+#include "trwColorChooser.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QPushButton;
+
+namespace trw {
+class TColor32Button;
+}
 
 namespace gpn {
 
@@ -39,5 +49,41 @@ private:
     bool FShowBorder = false;
     bool FIsVisible = true;
 };
+
+// Edits a TGeneralOptions it does not own.
+class TGeneralOptionsObjectDialog : public QDialog
+{
+public:
+    explicit TGeneralOptionsObjectDialog(QWidget* Parent = nullptr);
+
+    TGeneralOptions* GeneralOptions() const { return FOptions; }
+    // Fills the controls from a new, non-null object.
+    void SetGeneralOptions(TGeneralOptions* Value);
+
+    QCheckBox* ShowBgCheck() const { return FShowBg; }
+    QCheckBox* ShowBorderCheck() const { return FShowBorder; }
+    QCheckBox* LockCheck() const { return FLock; }
+    QCheckBox* VisibleCheck() const { return FVisible; }
+    trw::TColor32Button* BgColorButton() const { return FBgColorButton; }
+    trw::TColor32Button* BorderColorButton() const { return FBorderColorButton; }
+    QPushButton* OKButton() const { return FOKButton; }
+
+private:
+    void ChooseColor(trw::TColor32Button* Button);
+    void OK();
+
+    TGeneralOptions* FOptions = nullptr;
+    trw::IColorChooserPtr FColorDialog;
+    QCheckBox* FShowBg;
+    QCheckBox* FShowBorder;
+    QCheckBox* FLock;
+    QCheckBox* FVisible;
+    trw::TColor32Button* FBgColorButton;
+    trw::TColor32Button* FBorderColorButton;
+    QPushButton* FOKButton;
+};
+
+// Runs a colour chooser preset to Current; the chosen colour on OK.
+bool ChooseColor32(const trw::IColorChooserPtr& Chooser, trv::TColor32 Current, trv::TColor32& Chosen);
 
 } // namespace gpn

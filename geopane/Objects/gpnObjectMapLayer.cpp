@@ -1,5 +1,7 @@
 #include "gpnObjectMapLayer.h"
 
+#include "gpnObjectLayerLegendControl.h"
+
 #include "trvExceptions.h"
 #include "trvFloatUtils.h"
 #include "trvSysUtils.h"
@@ -423,6 +425,9 @@ TObjectMapLayer::TObjectMapLayer(const ILayerManagerPtr& LayerManager, bool UseL
 
 TObjectMapLayer::~TObjectMapLayer()
 {
+    // The legend control (freed later by the base) lets go of the layer now.
+    if (auto* control = dynamic_cast<TObjectLayerLegendControl*>(LegendComponent()))
+        control->SetLayer(nullptr);
     // Items go without reports: nobody may hear of a layer being destroyed.
     FObjects.SetOnNotify(nullptr);
     FObjects.Clear();
@@ -496,6 +501,8 @@ void TObjectMapLayer::UpdateLayouts(const QSize& ViewSize)
 void TObjectMapLayer::CreateLegendComponent()
 {
     TBaseLayerManagerLayer::CreateLegendComponent();
+    if (FUseLegendControl)
+        SetLegendComponent(TObjectLayerLegendControl::CreateComp(nullptr, this));
 }
 
 TMouseSupport TObjectMapLayer::GetMouseSupport() const

@@ -1,4 +1,4 @@
-#include "MapControlFixture.h"
+#include "ObjectLayerFixture.h"
 
 #include "gpnBaseLegendControl.h"
 #include "gpnBaseRasterMapLayer.h"
@@ -58,17 +58,6 @@ private:
     bool FFails;
 };
 
-// A raster layer whose calculator is all a legend needs.
-class TPlainRaster : public TBaseRasterMapLayer
-{
-public:
-    using TBaseRasterMapLayer::TBaseRasterMapLayer;
-    QString GetLayerTypeName() const override { return QStringLiteral("Raster"); }
-    QString ClassName() const override { return QStringLiteral("TPlainRaster"); }
-    // A new (empty) legend control for every calculator.
-    void CreateLegendComponent() override { SetLegendComponent(new TBaseLegendControl()); }
-};
-
 // A shape layer that draws nothing; only its name and colour count.
 class TPlainShapes : public TBaseShapeLayer
 {
@@ -110,33 +99,9 @@ QRect DarkBox(const QImage& Image)
     return box;
 }
 
-class ObjectLayer : public MapControlTest
+class ObjectLayer : public ObjectLayerTest
 {
 protected:
-    void SetUp() override
-    {
-        MapControlTest::SetUp();
-        // A square in the bottom-right corner gives the map its world; the
-        // rest of the view stays white.
-        AddSquare(TMapArea(170, -80, 180, -90), kCyan);
-        Layer = Map->SpecialObjectLayer();
-        ASSERT_NE(Layer, nullptr);
-    }
-
-    // The tests' subscribers capture their locals: they go before the map
-    // empties the layer.
-    void TearDown() override
-    {
-        if (Map && Map->SpecialObjectLayer() == Layer && Layer != nullptr) {
-            Layer->OnObjectAdded().Clear();
-            Layer->OnObjectRemoved().Clear();
-            Layer->OnObjectChanged().Clear();
-            Layer->OnObjectSelected().Clear();
-            Layer->OnInvalidated().Clear();
-        }
-        MapControlTest::TearDown();
-    }
-
     TBoxItem* AddBox(const TRect& R, QRgb Colour, bool Fails = false)
     {
         return Layer->Objects().Add(std::make_unique<TBoxItem>(Layer, R, Colour, Fails));
@@ -149,8 +114,6 @@ protected:
             result.push_back(item->Rect());
         return result;
     }
-
-    TObjectMapLayer* Layer = nullptr;
 };
 
 } // namespace
