@@ -14,14 +14,21 @@ class TMapImages : public ::testing::Environment
 public:
     void SetUp() override
     {
-        const char* const names[] = {"MapWindowFactory.AddLayer", "MapWindowFactory.DeleteLayer",
-                                     "MapWindowFactory.Edit", "MapWindowFactory.ExploreShape"};
+        // Sizes differ so that tests can tell the buttons' images apart.
+        const struct
+        {
+            const char* name;
+            int size;
+        } images[] = {{"MapWindowFactory.AddLayer", 16},
+                      {"MapWindowFactory.DeleteLayer", 18},
+                      {"MapWindowFactory.Edit", 20},
+                      {"MapWindowFactory.ExploreShape", 16}};
         QRgb colour = 0xFF204060;
-        for (const char* name : names) {
-            const QString id = QString::fromLatin1(name);
+        for (const auto& i : images) {
+            const QString id = QString::fromLatin1(i.name);
             if (trv::TExternalResources::Instance().HasResource(id))
                 continue;
-            auto* image = new QImage(16, 16, QImage::Format_ARGB32);
+            auto* image = new QImage(i.size, i.size, QImage::Format_ARGB32);
             image->fill(colour);
             colour += 0x00101010;
             trv::TExternalResources::Instance().Add(id, trv::ertPng, image);
