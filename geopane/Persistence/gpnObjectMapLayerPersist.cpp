@@ -14,6 +14,9 @@ void TObjectMapLayerPersist::WriteLayer(TMapDocResourcePersist&, TBaseMapLayer* 
     const TObjectLayerItemList& objects = layer->Objects();
     for (int i = 0; i < objects.Count(); ++i) {
         const TBaseObjectLayerItem* item = objects[i];
+        // Image decorations have no key and are left out.
+        if (dynamic_cast<const TImageObjectLayerItem*>(item))
+            continue;
         const IObjectLayerTypeItemPersistPtr persist =
             TObjectLayerTypeItemPersistFactory::GetObject(item->GetObjectClassType());
         if (!persist)

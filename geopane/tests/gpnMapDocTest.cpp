@@ -584,4 +584,134 @@ TEST_F(MapDocTest, DocumentsRefusedAsAWholeLeaveTheMapAlone)
         EMapDocResourceNotFoundException);
 }
 
+TEST_F(MapDocTest, LayerEntriesWithoutWhatTheyNeedAreSkippedQuietly)
+{
+    const QString points = QStringLiteral(
+        "<layer type=\"InfoQueryPointLayer\" id=\"%1\" name=\"%2\" visible=\"0\" refsystem=\"%3\" "
+        "area=\"1.5,2,3,4\"><attributes/><data><iqpoint><color>%4</color><label>L</label>"
+        "<point>174.500,-41.250</point></iqpoint></data></layer>");
+    const QString layers =
+        // no area
+        QStringLiteral("<layer type=\"InfoQueryPointLayer\" id=\"%1\" name=\"a\" visible=\"0\" "
+                       "refsystem=\"null\"><data/></layer>")
+            .arg(QUuid::createUuid().toString()) +
+        // no persister
+        points
+            .arg(QUuid::createUuid().toString(), QStringLiteral("pins"), QStringLiteral("null"),
+                 QStringLiteral("0"))
+            .replace(QStringLiteral("InfoQueryPointLayer"), QStringLiteral("PinMapLayer")) +
+        // no data
+        QStringLiteral("<layer type=\"InfoQueryPointLayer\" id=\"%1\" name=\"b\" visible=\"0\" "
+                       "refsystem=\"null\" area=\"0,0,0,0\"><attributes/></layer>")
+            .arg(QUuid::createUuid().toString()) +
+        points.arg(kLayerId, QStringLiteral("signed"), QStringLiteral("null"), QStringLiteral("-65536")) +
+        points.arg(QUuid::createUuid().toString(), QStringLiteral("unsigned"), QStringLiteral("latlon"),
+                   QStringLiteral("4294901760"));
+    const QString file = Dir.filePath(QStringLiteral("quiet.mdoc"));
+    WriteArchive(file, {{QString(), QStringLiteral("manifest"), Manifest(layers)}});
+    TMapDocReader reader(kDocType, ReaderLayerFactory(), DefaultPersists());
+    std::unique_ptr<TMap> read = Load(file, &reader);
+    EXPECT_TRUE(reader.SkippedLayers().isEmpty()) << reader.SkippedLayers().join('\n').toStdString();
+    ASSERT_EQ(read->LayerKinds(), (QStringList{QStringLiteral("TInfoQueryPointLayer:signed"),
+                                               QStringLiteral("TInfoQueryPointLayer:unsigned")}));
+    for (TBaseMapLayer* layer : read->Manager->GetLayers().ToVector()) {
+        auto* pointsLayer = static_cast<TInfoQueryPointLayer*>(layer);
+        EXPECT_FALSE(layer->IsVisible());
+        ASSERT_EQ(pointsLayer->Points().Count(), 1);
+        EXPECT_EQ(pointsLayer->Points()[0]->Color(), 0xFFFF0000u);
+        EXPECT_TRUE(pointsLayer->Points()[0]->Point().Equals(TMapPoint(174.5, -41.25)));
+        EXPECT_EQ(double(layer->LayerArea().Area.Left), 1.5);
+    }
+    EXPECT_EQ(read->Manager->GetLayers()[0]->LayerID(), QUuid::fromString(kLayerId));
+    EXPECT_EQ(read->Manager->GetLayers()[0]->LayerArea().WorldSystem, nullptr);
+    EXPECT_EQ(read->Manager->GetLayers()[1]->LayerArea().WorldSystem, TLatLonWorldSystemFactory::GetObject());
+}
+
+TEST_F(MapDocTest, AttributesAreWrittenButNotReadAndEmptyRulerListsStay)
+{
+    TMap saved;
+    auto* points = saved.Manager->GetLayers().Add(std::make_unique<TInfoQueryPointLayer>(saved.Manager));
+    points->Attributes().insert(QStringLiteral("Source"), TAttributeData(adtString, QStringLiteral("model")));
+    points->Attributes().insert(QStringLiteral("Lead"), TAttributeData(adtInteger, QStringLiteral("3")));
+    points->Attributes().insert(QString(), TAttributeData(adtFloat, QStringLiteral("1.5")));
+    const QString file = Dir.filePath(QStringLiteral("attributes.mdoc"));
+    Save(saved, file, erpKeepExternal);
+
+    const QString manifest =
+        TMapDocResourcePersist(file, pmRead).ReadText(QString(), QStringLiteral("manifest"));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(manifest));
+    const QDomElement entry =
+        doc.documentElement().firstChildElement(QStringLiteral("layers")).firstChildElement();
+    const QDomElement attributes = entry.firstChildElement();
+    EXPECT_EQ(attributes.tagName(), QStringLiteral("attributes"));
+    EXPECT_EQ(attributes.nextSiblingElement().tagName(), QStringLiteral("data"));
+    ASSERT_EQ(attributes.childNodes().count(), 2);
+    const QDomElement lead = attributes.firstChildElement();
+    EXPECT_EQ(lead.attribute(QStringLiteral("name")), QStringLiteral("Lead"));
+    EXPECT_EQ(lead.attribute(QStringLiteral("type")), QStringLiteral("2"));
+    EXPECT_EQ(lead.text(), QStringLiteral("3"));
+    const QDomElement rulers = doc.documentElement()
+                                   .firstChildElement(QStringLiteral("specialLayers"))
+                                   .firstChildElement(QStringLiteral("layer"));
+    EXPECT_EQ(rulers.attribute(QStringLiteral("type")), QStringLiteral("RulerMapLayer"));
+    const QDomElement data = rulers.firstChildElement(QStringLiteral("data"));
+    EXPECT_EQ(data.firstChildElement().tagName(), QStringLiteral("vrulers"));
+    EXPECT_EQ(data.lastChildElement().tagName(), QStringLiteral("hrulers"));
+    EXPECT_EQ(data.elementsByTagName(QStringLiteral("ruler")).count(), 0);
+
+    std::unique_ptr<TMap> read = Load(file);
+    ASSERT_EQ(read->Manager->GetLayers().Count(), 1);
+    EXPECT_TRUE(read->Manager->GetLayers()[0]->Attributes().isEmpty());
+    EXPECT_TRUE(read->Control->SpecialRulersLayer()->VRulers().empty());
+    EXPECT_TRUE(read->Control->SpecialRulersLayer()->HRulers().empty());
+}
+
+TEST_F(MapDocTest, ShapefileLayersAreAlwaysLinkedAndFailWhenTheFileMoves)
+{
+    const QString stem = Dir.filePath(QStringLiteral("coast"));
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(SampleShapes() + QStringLiteral("coastline") + QLatin1String(ext),
+                                stem + QLatin1String(ext)));
+    TMap saved;
+    auto* shapes = saved.Manager->GetLayers().Add(std::make_unique<TShapeFileLayer>(saved.Manager));
+    shapes->SetShpFile(TShapeFileLayer::LoadShpFile(stem + QStringLiteral(".shp")));
+    shapes->SetColor(0xFF123456);
+    const QString file = Dir.filePath(QStringLiteral("linked.mdoc"));
+    Save(saved, file, erpEmbedIfPossible);
+    const QString manifest =
+        TMapDocResourcePersist(file, pmRead).ReadText(QString(), QStringLiteral("manifest"));
+    EXPECT_TRUE(manifest.contains(QStringLiteral("<resource>linked</resource>")));
+    EXPECT_TRUE(manifest.contains(QStringLiteral("<color>4279383126</color>")));
+
+    std::unique_ptr<TMap> read = Load(file);
+    ASSERT_EQ(read->Manager->GetLayers().Count(), 1);
+    EXPECT_EQ(static_cast<TShapeFileLayer*>(read->Manager->GetLayers()[0])->Color(), 0xFF123456u);
+
+    QFile::rename(stem + QStringLiteral(".shp"), stem + QStringLiteral(".old"));
+    TMapDocReader reader(kDocType, ReaderLayerFactory(), DefaultPersists());
+    EXPECT_EQ(Load(file, &reader)->Manager->GetLayers().Count(), 0);
+    ASSERT_EQ(reader.SkippedLayers().size(), 1);
+    EXPECT_TRUE(reader.SkippedLayers()[0].contains(QStringLiteral("Linked resource not found: ")))
+        << reader.SkippedLayers()[0].toStdString();
+}
+
+TEST(MapDocLayerPersistFactoryTest, RegistryKeysAreExactAndRegisteredOnce)
+{
+    const IMapDocLayerPersistFactoryPtr persists = DefaultPersists();
+    for (const char* type : {"IdrisiMapLayer", "VectorFileLayer", "ShapeFileLayer", "InfoQueryPointLayer",
+                             "RulerMapLayer", "ObjectMapLayer"})
+        EXPECT_NE(persists->GetPersist(QLatin1String(type)), nullptr) << type;
+    EXPECT_EQ(persists->GetPersist(QStringLiteral("idrisimaplayer")), nullptr);
+    EXPECT_EQ(persists->GetPersist(QStringLiteral("PinMapLayer")), nullptr);
+    EXPECT_THROW(persists->Register(QStringLiteral("RulerMapLayer"), std::make_shared<TFailingPersist>()),
+                 trv::EInvalidOperation);
+    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentNilException>(
+        [&] { persists->Register(QStringLiteral("Other"), nullptr); }, QStringLiteral("Persist")));
+    EXPECT_EQ(TMapDocLayerPersistFactory::GetSingleton(), TMapDocLayerPersistFactory::GetSingleton());
+    EXPECT_THROW(TMapDocWriter(kDocType, nullptr), trv::EArgumentNilException);
+    EXPECT_THROW(TMapDocReader(kDocType, nullptr, persists), trv::EArgumentException);
+    EXPECT_THROW(TMapDocReader(kDocType, ReaderLayerFactory(), nullptr), trv::EArgumentNilException);
+}
+
 } // namespace
