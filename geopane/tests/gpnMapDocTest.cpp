@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zip.h>
+
 using namespace gpn;
 using namespace gpntest;
 using trv::Color32;
@@ -712,6 +714,39 @@ TEST(MapDocLayerPersistFactoryTest, RegistryKeysAreExactAndRegisteredOnce)
     EXPECT_THROW(TMapDocWriter(kDocType, nullptr), trv::EArgumentNilException);
     EXPECT_THROW(TMapDocReader(kDocType, nullptr, persists), trv::EArgumentException);
     EXPECT_THROW(TMapDocReader(kDocType, ReaderLayerFactory(), nullptr), trv::EArgumentNilException);
+}
+
+// An archive written by another tool, its entries named with "/".
+void WriteSlashArchive(const QString& FileName, const std::vector<std::pair<QByteArray, QByteArray>>& Entries)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(FileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr) << error;
+    for (const auto& [name, data] : Entries) {
+        zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        ASSERT_GE(zip_file_add(archive, name.constData(), source, 0), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+TEST_F(MapDocTest, EntriesNamedWithSlashesAndKindsInAnyCaseRead)
+{
+    const QByteArray header = HeaderBytes(LatLonGridHeader(0, 2, 0, 1, 2, 1));
+    QByteArray cells(8, 0);
+    const QString layer =
+        IdrisiEntry(QStringLiteral("<resource>embedded</resource>"), QStringLiteral("Slashed"))
+            .replace(QStringLiteral(">REAL<"), QStringLiteral(">real<"));
+    const QByteArray manifest = Manifest(layer);
+    const QByteArray folder = kLayerId.toUtf8();
+    const QString file = Dir.filePath(QStringLiteral("slashes.mdoc"));
+    WriteSlashArchive(
+        file, {{"_meta/manifest", manifest}, {folder + "/header", header}, {folder + "/imagedata", cells}});
+    TMapDocReader reader(kDocType, ReaderLayerFactory(), DefaultPersists());
+    std::unique_ptr<TMap> read = Load(file, &reader);
+    EXPECT_TRUE(reader.SkippedLayers().isEmpty()) << reader.SkippedLayers().join('\n').toStdString();
+    ASSERT_EQ(read->LayerKinds(), QStringList{QStringLiteral("TIdrisiMapLayer:Slashed")});
+    EXPECT_EQ(static_cast<TIdrisiMapLayer*>(read->Manager->GetLayers()[0])->Image()->ImageTypeID(),
+              QStringLiteral("REAL"));
 }
 
 } // namespace
