@@ -78,8 +78,6 @@ void TPixelCanvas::Segment(QPoint A, QPoint B)
 
 void TPolylineBuilder::Flush()
 {
-    if (FPoints.size() == 1)
-        FCanvas.Pixel(FPoints.front().x(), FPoints.front().y());
     for (size_t i = 1; i < FPoints.size(); ++i)
         FCanvas.Segment(FPoints[i - 1], FPoints[i]);
     FPoints.clear();

@@ -64,11 +64,6 @@ public:
     void Segment(QPoint A, QPoint B);
     // The pixels of Rect that lie inside the bitmap.
     void FillRect(const QRect& Rect);
-    void Pixel(int32_t X, int32_t Y)
-    {
-        if (uint32_t(X) < uint32_t(FWidth) && uint32_t(Y) < uint32_t(FHeight))
-            FBits[size_t(Y) * FStride + size_t(X)] = FColor;
-    }
 
 private:
     uint32_t* FBits;
@@ -89,7 +84,8 @@ public:
         if (FPoints.empty() || FPoints.back() != Pt)
             FPoints.push_back(Pt);
     }
-    // Draws what was collected (a lone point as one pixel) and starts anew.
+    // Draws what was collected and starts anew. A line that never leaves its
+    // first pixel draws nothing, as a pen's move-to and line-to would not.
     void Flush();
 
 private:
