@@ -302,17 +302,24 @@ TEST_F(ObjectLayer, ItemsKeepTheirAnchoredDistancesThroughAViewResize)
         {{}, MakeRect(5, 7, 95, 22)},
     };
     Map->show();
-    // The host places items against a design size of 100 x 80.
-    Layer->SetPreviousViewSize({100, 80});
     for (const TCase& c : cases) {
+        Layer->Objects().Clear();
+        Map->resize(360, 180);
+        // The host places items against a design size of 100 x 80.
+        Layer->SetPreviousViewSize({100, 80});
         auto* box = AddBox(MakeRect(5, 7, 95, 22), kRed);
         box->SetAnchors(c.Anchors);
+        Map->resize(300, 200);
+        const TRect& e = c.Expected;
+        EXPECT_EQ(box->Rect(), e) << int(c.Anchors);
+        const QImage screen = Screen();
+        EXPECT_EQ(screen.pixel(e.Left, e.Top), kRed) << int(c.Anchors);
+        EXPECT_EQ(screen.pixel(e.Right - 1, e.Bottom - 1), kRed) << int(c.Anchors);
+        EXPECT_EQ(screen.pixel(e.Left - 1, e.Top), kWhite) << int(c.Anchors);
+        EXPECT_EQ(screen.pixel(e.Right, e.Bottom - 1), kWhite) << int(c.Anchors);
+        EXPECT_EQ(screen.pixel(e.Left, e.Top - 1), kWhite) << int(c.Anchors);
+        EXPECT_EQ(screen.pixel(e.Left, e.Bottom), kWhite) << int(c.Anchors);
     }
-    Map->resize(300, 200);
-    const std::vector<TRect> rects = Rects();
-    ASSERT_EQ(rects.size(), std::size(cases));
-    for (size_t i = 0; i < rects.size(); ++i)
-        EXPECT_EQ(rects[i], cases[i].Expected) << i;
 
     // The stretched one, alone on the map, as pixels, through a second resize.
     Layer->Objects().Clear();
@@ -594,6 +601,20 @@ TEST_F(ObjectLayer, ALegendDrawsItsLayersCalculatorOrSaysWhyNot)
     const QRgb low = screen.pixel(15 + 2, 15 + 15), high = screen.pixel(15 + 186, 15 + 15);
     EXPECT_TRUE(qRed(low) > 240 && qBlue(low) < 15) << std::hex << low;
     EXPECT_TRUE(qBlue(high) > 240 && qRed(high) < 15) << std::hex << high;
+
+    // Its marks are drawn on the bar: a green circle at the middle value.
+    auto marks = std::make_shared<TGradientLegendMarkArray>(1);
+    (*marks)[0].Value = 5;
+    (*marks)[0].FillColor = 0xFF00FF00u;
+    (*marks)[0].StrokeColor = 0xFF000000u;
+    legend->SetGradientLegendMarks(marks);
+    const QImage marked = legend->RenderContent(content);
+    bool markSeen = false;
+    for (int y = 0; y < marked.height(); ++y)
+        for (int x = 80; x < 110; ++x)
+            markSeen = markSeen || marked.pixel(x, y) == 0xFF00FF00u;
+    EXPECT_TRUE(markSeen);
+    legend->SetGradientLegendMarks(nullptr);
 
     // Colour classes: the first box in the class colour.
     raster->SetColorCalc(TColorClassCalculatorFactory::GetObject(
