@@ -1,4 +1,5 @@
 #include "MapControlFixture.h"
+#include "gpnSampleData.h"
 
 #include "gpnBaseLegendControl.h"
 #include "gpnBitmap32RasterRenderer.h"
@@ -43,18 +44,7 @@ public:
 std::unique_ptr<TCountedImage> MakeImage(float West, float East, float South, float North, int Cols, int Rows,
                                          const std::vector<float>& Cells)
 {
-    idl::TImageHeader header;
-    header.SetRefSystem(QStringLiteral("latlon"));
-    header.RefUnits = QStringLiteral("deg");
-    header.DataType = trm::TReal;
-    header.Width = Cols;
-    header.Height = Rows;
-    header.Minx = West;
-    header.Maxx = East;
-    header.Miny = South;
-    header.Maxy = North;
-    header.MinValue = 0;
-    header.MaxValue = 10;
+    const idl::TImageHeader header = LatLonGridHeader(West, East, South, North, Cols, Rows);
     auto image = std::make_unique<TCountedImage>(QString(), &header);
     for (size_t i = 0; i < Cells.size(); ++i)
         image->BufferWrite(int32_t(i), Cells[i]);

@@ -1,4 +1,6 @@
 #include "gpnShapeFileLayer.h"
+#include "gpnSampleData.h"
+
 #include "gpnShapeDrawing.h"
 #include "gpnShapeFileLayerLegendControl.h"
 #include "gpnTestMap.h"
@@ -28,6 +30,7 @@
 #include <vector>
 
 using namespace gpn;
+using gpntest::SampleShapes;
 using gpntest::TTestMap;
 using trvtest::PumpUntil;
 using trvtest::TTestShapeRecord;
@@ -38,21 +41,6 @@ using gpntest::RegisterExploreImage;
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr trv::TColor32 kInk = 0xFFC00000;
-
-// The sample data's base folder, written once per test run.
-const QString& SampleShapes()
-{
-    static QTemporaryDir dir;
-    static const QString folder = [] {
-        QProcess p;
-        p.start(QStringLiteral("python3"),
-                {QStringLiteral(GPN_TOOLS_DIR "/sk_sample_data.py"), QStringLiteral("--out"), dir.path()});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
-        return dir.path() + QStringLiteral("/base/NZ/shp/");
-    }();
-    return folder;
-}
 
 // Paints the layer, waits for its render to arrive and paints it again.
 QImage Rendered(TTestMap& Map, TBufferedMapLayer& Layer)
