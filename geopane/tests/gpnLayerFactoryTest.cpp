@@ -6,7 +6,7 @@
 #include "gpnSyncLayers.h"
 #include "gpnVectorFileLayer.h"
 
-#include "ThrowsWithMessage.h"
+#include "TestSupport.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImages.h"
 #include "trvExceptions.h"
@@ -96,7 +96,7 @@ TEST(LayerFactoryTest, SingletonStartsEmptyAndEarlierRegistrationWins)
     EXPECT_EQ(factory->CreateLayer(QStringLiteral("shapes"), manager)->ClassName(),
               QStringLiteral("TShapeFileLayer"));
     EXPECT_EQ(closureCalls, 1);
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentNilException>(
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentNilException>(
         [&] { factory->Register(ILayerFactoryHandlerPtr()); }, QStringLiteral("Item")));
 }
 
@@ -109,12 +109,12 @@ TEST(LayerDuplicatorTest, RefusesBeforeCopyingAndAppendsTheCopy)
     raster->SetImage(SmallImage());
     raster->SetLayerName(QStringLiteral("Rain"));
 
-    EXPECT_TRUE(ThrowsWithMessage<trv::EInvalidOperation>(
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EInvalidOperation>(
         [&] { TLayerDuplicatorFactory::GetObject()->Duplicate(); }, QStringLiteral("SourceLayer is null")));
-    EXPECT_TRUE(ThrowsWithMessage<trv::EInvalidOperation>(
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EInvalidOperation>(
         [&] { TLayerDuplicatorFactory::GetObject(raster, nullptr)->Duplicate(); },
         QStringLiteral("DestLayerManager is null")));
-    EXPECT_TRUE(ThrowsWithMessage<trv::EInvalidOperation>(
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EInvalidOperation>(
         [&] { TLayerDuplicatorFactory::GetObject(points, dest)->Duplicate(); },
         QStringLiteral("The specified layer does not support duplication")));
     EXPECT_EQ(dest->GetLayers().Count(), 0);
@@ -143,9 +143,9 @@ TEST(SyncLayersTest, CommonRangeSpansEveryLayer)
 
     EXPECT_THROW(sync->SyncLayers(nullptr), trv::EExArgumentNilException);
     const TRasterLayerArray one{&a};
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { sync->SyncLayers(&one); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { sync->SyncLayers(&one); },
                                                            QStringLiteral("Layers")));
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { sync->SyncLayers(&one, 0, 1); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { sync->SyncLayers(&one, 0, 1); },
                                                            QStringLiteral("Layers")));
     EXPECT_DOUBLE_EQ(a.ValueRange().Max, 10);
 

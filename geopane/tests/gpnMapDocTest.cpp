@@ -23,7 +23,6 @@
 #include "gpnVectorFileLayer.h"
 
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 #include "idVectorFile.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImages.h"
@@ -423,7 +422,7 @@ TEST_F(MapDocTest, SavingOverADocumentWhenAPersisterFailsLeavesTheOldFileWhole)
     const IMapDocLayerPersistFactoryPtr failing = TMapDocLayerPersistFactory::GetObject();
     failing->Register(QStringLiteral("IdrisiMapLayer"), std::make_shared<TIdrisiMapLayerPersist>());
     failing->Register(QStringLiteral("InfoQueryPointLayer"), std::make_shared<TFailingPersist>());
-    EXPECT_TRUE(ThrowsWithMessage<trv::EWriteError>(
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EWriteError>(
         [&] { TMapDocWriter(kDocType, failing).Write(file, saved.Control.get(), erpEmbedIfPossible); },
         QStringLiteral("points refused")));
 
@@ -708,7 +707,7 @@ TEST(MapDocLayerPersistFactoryTest, RegistryKeysAreExactAndRegisteredOnce)
     EXPECT_EQ(persists->GetPersist(QStringLiteral("PinMapLayer")), nullptr);
     EXPECT_THROW(persists->Register(QStringLiteral("RulerMapLayer"), std::make_shared<TFailingPersist>()),
                  trv::EInvalidOperation);
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentNilException>(
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentNilException>(
         [&] { persists->Register(QStringLiteral("Other"), nullptr); }, QStringLiteral("Persist")));
     EXPECT_EQ(TMapDocLayerPersistFactory::GetSingleton(), TMapDocLayerPersistFactory::GetSingleton());
     EXPECT_THROW(TMapDocWriter(kDocType, nullptr), trv::EArgumentNilException);
