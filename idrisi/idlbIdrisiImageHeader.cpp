@@ -21,35 +21,9 @@ const char* const kUnspecified = "Unspecified";
 const char* const kMissingData = "Missing data";
 const char* const kUnknownDataType = "Unknown Image Header DataType";
 
-// Labels: a 12-character key and ": ".
-const char* const kFileTitle = "file title  : ";
-const char* const kDataType = "data type   : ";
-const char* const kFileTypeAscii = "file type   : ascii";
-const char* const kFileTypeBinary = "file type   : binary";
-const char* const kColumns = "columns     : ";
-const char* const kRows = "rows        : ";
-const char* const kRefSystem = "ref. system : ";
-const char* const kRefUnits = "ref. units  : ";
-const char* const kUnitDist = "unit dist.  : ";
-const char* const kMinX = "min. X      : ";
-const char* const kMaxX = "max. X      : ";
-const char* const kMinY = "min. Y      : ";
-const char* const kMaxY = "max. Y      : ";
-const char* const kPosnError = "pos'n error : unknown";
-const char* const kResolution = "resolution  : ";
-const char* const kMinValue = "min. value  : ";
-const char* const kMaxValue = "max. value  : ";
-const char* const kValueUnits = "value units : ";
-const char* const kValueError = "value error : unknown";
-const char* const kFlagValue = "flag value  : ";
-const char* const kFlagDef = "flag def'n  : ";
-const char* const kLegendCats = "legend cats : ";
+const char* const kUnknown = "unknown";
 const char* const kCategory = "category ";
 const char* const kCategorySep = " : ";
-const char* const kComment = "Comment     : ";
-const char* const kLineage = "Lineage     : ";
-const char* const kCompleteness = "Completeness: ";
-const char* const kConsistency = "Consistency : ";
 
 QString DataTypeWord(trm::TDataType type)
 {
@@ -68,9 +42,9 @@ QString FileTypeLine(trm::TFileType type)
 {
     switch (type) {
     case trm::Ascii:
-        return kFileTypeAscii;
+        return DocLabel(TDocKey::FileType) + "ascii";
     case trm::Binary:
-        return kFileTypeBinary;
+        return DocLabel(TDocKey::FileType) + "binary";
     }
     throw trv::Exception("Unknown File Type");
 }
@@ -127,32 +101,32 @@ void TImageHeader::LoadFromStream(QIODevice& Stream)
         [this](const QString& v) { SetRefSystem(v); }, &RefUnits, &UnitDistance, &Minx, &Maxx, &Miny, &Maxy};
     while (!reader.EndOfFile()) {
         IdrisiHeaderProcessLine(reader.ReadLine(), key, value);
-        auto is = [&key](const char* known) { return trv::SameText(key, known); };
+        auto is = [&key](TDocKey known) { return IsDocKey(key, known); };
         if (ReadGeoreferenceKey(key, value, georeference))
             continue;
-        if (is("file title"))
+        if (is(TDocKey::FileTitle))
             FileTitle = value;
-        else if (is("value units"))
+        else if (is(TDocKey::ValueUnits))
             ValueUnits = value;
-        else if (is("flag def'n"))
+        else if (is(TDocKey::FlagDef))
             FlagDef = value;
-        else if (is("comment"))
+        else if (is(TDocKey::Comment))
             Comment = value;
-        else if (is("Lineage"))
+        else if (is(TDocKey::Lineage))
             Lineage = value;
-        else if (is("Completeness"))
+        else if (is(TDocKey::Completeness))
             Completeness = value;
-        else if (is("Consistency"))
+        else if (is(TDocKey::Consistency))
             Consistency = value;
-        else if (is("columns"))
+        else if (is(TDocKey::Columns))
             Width = trv::StrToInt(value);
-        else if (is("rows"))
+        else if (is(TDocKey::Rows))
             Height = trv::StrToInt(value);
-        else if (is("min. value"))
+        else if (is(TDocKey::MinValue))
             MinValue = ToFloat(value);
-        else if (is("max. value"))
+        else if (is(TDocKey::MaxValue))
             MaxValue = ToFloat(value);
-        else if (is("legend cats")) {
+        else if (is(TDocKey::LegendCats)) {
             int count = 0;
             // The category lines follow; a count beyond the end of the text
             // stops there rather than inventing empty categories.
@@ -163,7 +137,7 @@ void TImageHeader::LoadFromStream(QIODevice& Stream)
                     Categories.append(catValue);
                 }
             }
-        } else if (is("flag value")) {
+        } else if (is(TDocKey::FlagValue)) {
             float flag = 0;
             if (TryUserTextToFloat(value, flag)) {
                 FlagValue = flag;
@@ -172,14 +146,14 @@ void TImageHeader::LoadFromStream(QIODevice& Stream)
                 FlagValue = -999;
                 Flag = false;
             }
-        } else if (is("file type")) {
+        } else if (is(TDocKey::FileType)) {
             if (trv::SameText(value, "ascii"))
                 FileType = trm::Ascii;
             else if (trv::SameText(value, "binary"))
                 FileType = trm::Binary;
             else
                 throw trv::Exception(QString("Unknown file type: %1").arg(value));
-        } else if (is("data type")) {
+        } else if (is(TDocKey::DataType)) {
             if (trv::SameText(value, "real"))
                 DataType = trm::TReal;
             else if (trv::SameText(value, "byte"))
@@ -207,81 +181,82 @@ void TImageHeader::SaveToFile(const QString& FileName)
 void TImageHeader::SaveToStream(QIODevice& Stream) const
 {
     trv::TTextFileWriter writer(&Stream);
-    auto text = [&writer](const char* label, const QString& value) {
-        writer.WriteLine(QString(label) + ' ' + value);
+    auto text = [&writer](TDocKey key, const QString& value) {
+        writer.WriteLine(DocLabel(key) + ' ' + value);
     };
-    auto number = [&text](const char* label, double value) { text(label, UserExpText(value)); };
-    auto integer = [&text](const char* label, int value) { text(label, QString::number(value)); };
+    auto number = [&text](TDocKey key, double value) { text(key, UserExpText(value)); };
+    auto integer = [&text](TDocKey key, int value) { text(key, QString::number(value)); };
+    auto fixed = [&writer](TDocKey key, const QString& value) { writer.WriteLine(DocLabel(key) + value); };
 
-    text(kFileTitle, FileTitle);
-    text(kDataType, DataTypeWord(DataType));
+    text(TDocKey::FileTitle, FileTitle);
+    text(TDocKey::DataType, DataTypeWord(DataType));
     writer.WriteLine(FileTypeLine(FileType));
-    integer(kColumns, Width);
-    integer(kRows, Height);
-    text(kRefSystem, FRefSystem);
-    text(kRefUnits, RefUnits);
-    number(kUnitDist, UnitDistance);
-    number(kMinX, Minx);
-    number(kMaxX, Maxx);
-    number(kMinY, Miny);
-    number(kMaxY, Maxy);
-    writer.WriteLine(kPosnError);
-    number(kResolution, WrittenResolution(*this));
-    number(kMinValue, MinValue);
-    number(kMaxValue, MaxValue);
-    text(kValueUnits, ValueUnits);
-    writer.WriteLine(kValueError);
+    integer(TDocKey::Columns, Width);
+    integer(TDocKey::Rows, Height);
+    text(TDocKey::RefSystem, FRefSystem);
+    text(TDocKey::RefUnits, RefUnits);
+    number(TDocKey::UnitDist, UnitDistance);
+    number(TDocKey::MinX, Minx);
+    number(TDocKey::MaxX, Maxx);
+    number(TDocKey::MinY, Miny);
+    number(TDocKey::MaxY, Maxy);
+    fixed(TDocKey::PosnError, kUnknown);
+    number(TDocKey::Resolution, WrittenResolution(*this));
+    number(TDocKey::MinValue, MinValue);
+    number(TDocKey::MaxValue, MaxValue);
+    text(TDocKey::ValueUnits, ValueUnits);
+    fixed(TDocKey::ValueError, kUnknown);
     if (Flag) {
-        number(kFlagValue, FlagValue);
-        text(kFlagDef, FlagDef);
+        number(TDocKey::FlagValue, FlagValue);
+        text(TDocKey::FlagDef, FlagDef);
     } else {
-        text(kFlagValue, "none");
-        writer.WriteLine(kFlagDef);
+        text(TDocKey::FlagValue, "none");
+        fixed(TDocKey::FlagDef, QString());
     }
-    integer(kLegendCats, int(Categories.size()));
+    integer(TDocKey::LegendCats, int(Categories.size()));
     for (int i = 0; i < Categories.size(); ++i)
         writer.WriteLine(QString(kCategory) + ' ' + QString::asprintf("%2d", i) + ' ' + kCategorySep +
                          Categories[i]);
-    text(kComment, Comment);
-    text(kLineage, Lineage);
-    text(kCompleteness, Completeness);
-    text(kConsistency, Consistency);
+    text(TDocKey::Comment, Comment);
+    text(TDocKey::Lineage, Lineage);
+    text(TDocKey::Completeness, Completeness);
+    text(TDocKey::Consistency, Consistency);
     writer.Flush();
 }
 
 QString TImageHeader::GetHeaderText() const
 {
     QString out;
-    auto line = [&out](const QString& l) { out += l + "\r\n"; };
+    auto line = [&out](TDocKey key, const QString& value) { out += DocLabel(key) + value + "\r\n"; };
     auto general = [](double v) { return UserGeneralText(v, 15); };
 
-    line(kFileTitle + FileTitle);
-    line(kDataType + DataTypeWord(DataType));
-    line(FileTypeLine(FileType));
-    line(kColumns + general(Width));
-    line(kRows + general(Height));
-    line(kRefSystem + FRefSystem);
-    line(kRefUnits + RefUnits);
-    line(kUnitDist + general(UnitDistance));
-    line(kMinX + general(Minx));
-    line(kMaxX + general(Maxx));
-    line(kMinY + general(Miny));
-    line(kMaxY + general(Maxy));
-    line(kPosnError);
-    line(kResolution + UserGeneralText(WrittenResolution(*this), 6));
-    line(kMinValue + general(MinValue));
-    line(kMaxValue + general(MaxValue));
-    line(kValueUnits + ValueUnits);
-    line(kValueError);
-    line(kFlagValue + (Flag ? UserGeneralText(FlagValue, 7) : QString("none")));
-    line(kFlagDef + (Flag ? FlagDef : QString()));
-    line(kLegendCats + general(double(Categories.size())));
+    line(TDocKey::FileTitle, FileTitle);
+    line(TDocKey::DataType, DataTypeWord(DataType));
+    out += FileTypeLine(FileType) + "\r\n";
+    line(TDocKey::Columns, general(Width));
+    line(TDocKey::Rows, general(Height));
+    line(TDocKey::RefSystem, FRefSystem);
+    line(TDocKey::RefUnits, RefUnits);
+    line(TDocKey::UnitDist, general(UnitDistance));
+    line(TDocKey::MinX, general(Minx));
+    line(TDocKey::MaxX, general(Maxx));
+    line(TDocKey::MinY, general(Miny));
+    line(TDocKey::MaxY, general(Maxy));
+    line(TDocKey::PosnError, kUnknown);
+    line(TDocKey::Resolution, UserGeneralText(WrittenResolution(*this), 6));
+    line(TDocKey::MinValue, general(MinValue));
+    line(TDocKey::MaxValue, general(MaxValue));
+    line(TDocKey::ValueUnits, ValueUnits);
+    line(TDocKey::ValueError, kUnknown);
+    line(TDocKey::FlagValue, Flag ? UserGeneralText(FlagValue, 7) : QString("none"));
+    line(TDocKey::FlagDef, Flag ? FlagDef : QString());
+    line(TDocKey::LegendCats, general(double(Categories.size())));
     for (int i = 0; i < Categories.size(); ++i)
-        line(kCategory + QString::number(i) + kCategorySep + Categories[i]);
-    line(kComment + Comment);
-    line(kLineage + Lineage);
-    line(kCompleteness + Completeness);
-    line(kConsistency + Consistency);
+        out += kCategory + QString::number(i) + kCategorySep + Categories[i] + "\r\n";
+    line(TDocKey::Comment, Comment);
+    line(TDocKey::Lineage, Lineage);
+    line(TDocKey::Completeness, Completeness);
+    line(TDocKey::Consistency, Consistency);
     return out;
 }
 

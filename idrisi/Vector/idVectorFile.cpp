@@ -17,24 +17,6 @@ namespace idl {
 
 // ---------------------------------------------------------------- header
 
-namespace {
-
-const char* const kTitle = "file title  :";
-const char* const kIdType = "id type     :";
-const char* const kFileType = "file type   :";
-const char* const kObjectType = "object type :";
-const char* const kRefSystem = "ref. system :";
-const char* const kRefUnits = "ref. units  :";
-const char* const kUnitDist = "unit dist.  :";
-const char* const kMinX = "min. X      :";
-const char* const kMaxX = "max. X      :";
-const char* const kMinY = "min. Y      :";
-const char* const kMaxY = "max. Y      :";
-const char* const kPosnError = "pos'n error :";
-const char* const kResolution = "resolution  :";
-
-} // namespace
-
 bool TVectorHeader::IsLatLon() const
 {
     return trv::SameText(FRefSystem, "latlong") || trv::SameText(FRefSystem, "latlon") ||
@@ -79,20 +61,20 @@ void TVectorHeader::LoadFromStream(QIODevice& Stream)
         [this](const QString& v) { FRefSystem = v; }, &FRefUnits, &FUnitDist, &FMinX, &FMaxX, &FMinY, &FMaxY};
     while (!reader.EndOfFile()) {
         IdrisiHeaderProcessLine(reader.ReadLine(), key, value);
-        auto is = [&key](const char* known) { return trv::SameText(key, known); };
+        auto is = [&key](TDocKey known) { return IsDocKey(key, known); };
         if (ReadGeoreferenceKey(key, value, georeference))
             continue;
-        if (is("file title"))
+        if (is(TDocKey::FileTitle))
             FTitle = value;
-        else if (is("id type"))
+        else if (is(TDocKey::IdType))
             FIDType = value;
-        else if (is("file type"))
+        else if (is(TDocKey::FileType))
             FFileType = value;
-        else if (is("object type"))
+        else if (is(TDocKey::ObjectType))
             FObjType = value;
-        else if (is("pos'n error"))
+        else if (is(TDocKey::PosnError))
             FPosNError = value;
-        else if (is("resolution"))
+        else if (is(TDocKey::Resolution))
             FResolution = value;
     }
 }
@@ -100,23 +82,21 @@ void TVectorHeader::LoadFromStream(QIODevice& Stream)
 void TVectorHeader::SaveToStream(QIODevice& Stream) const
 {
     trv::TTextFileWriter writer(&Stream);
-    auto text = [&writer](const char* label, const QString& value) {
-        writer.WriteLine(QString(label) + ' ' + value);
-    };
-    auto number = [&text](const char* label, float value) { text(label, UserFixedText(value, 4)); };
-    text(kTitle, FTitle);
-    text(kIdType, FIDType);
-    text(kFileType, FFileType);
-    text(kObjectType, FObjType);
-    text(kRefSystem, FRefSystem);
-    text(kRefUnits, FRefUnits);
-    number(kUnitDist, FUnitDist);
-    number(kMinX, FMinX);
-    number(kMaxX, FMaxX);
-    number(kMinY, FMinY);
-    number(kMaxY, FMaxY);
-    text(kPosnError, FPosNError);
-    text(kResolution, FResolution);
+    auto text = [&writer](TDocKey key, const QString& value) { writer.WriteLine(DocLabel(key) + value); };
+    auto number = [&text](TDocKey key, float value) { text(key, UserFixedText(value, 4)); };
+    text(TDocKey::FileTitle, FTitle);
+    text(TDocKey::IdType, FIDType);
+    text(TDocKey::FileType, FFileType);
+    text(TDocKey::ObjectType, FObjType);
+    text(TDocKey::RefSystem, FRefSystem);
+    text(TDocKey::RefUnits, FRefUnits);
+    number(TDocKey::UnitDist, FUnitDist);
+    number(TDocKey::MinX, FMinX);
+    number(TDocKey::MaxX, FMaxX);
+    number(TDocKey::MinY, FMinY);
+    number(TDocKey::MaxY, FMaxY);
+    text(TDocKey::PosnError, FPosNError);
+    text(TDocKey::Resolution, FResolution);
     writer.Flush();
 }
 

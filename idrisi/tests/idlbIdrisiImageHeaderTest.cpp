@@ -3,6 +3,12 @@
 #include "idHeaderUtils.h"
 
 #include <QBuffer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtEndian>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -316,6 +322,66 @@ TEST_F(ImageHeaderFileTest, SaveToFileWritesTheGivenName)
     h.SaveToFile(Path("copy.doc"));
     EXPECT_EQ(ReadText(Path("copy.doc")), kGoldenDoc);
     EXPECT_EQ(h.FileName, Path("copy.DOC"));
+}
+
+// The sample data generator writes its elevation layer's documentation with
+// its own copy of the labels: the reader must take every value from it, and
+// its lines must start as this library's writer starts them.
+TEST_F(ImageHeaderFileTest, ReadsTheSampleDataGeneratorsDocumentation)
+{
+    QProcess generator;
+    generator.start(QStringLiteral("python3"),
+                    {trvtest::SourceDir() + QStringLiteral("/tools/sk_sample_data.py"),
+                     QStringLiteral("--out"), Path("sample")});
+    ASSERT_TRUE(generator.waitForFinished(60000));
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().constData();
+    const QJsonObject size = QJsonDocument::fromJson(ReadFile(Path("sample/manifest.json")))
+                                 .object()["base"]
+                                 .toObject()["elevation"]
+                                 .toObject();
+    const QString doc = Path("sample/base/NZ/layers/elevation.doc");
+
+    TImageHeader h;
+    h.LoadFromFile(doc);
+    EXPECT_EQ(h.FileTitle, "Elevation");
+    EXPECT_EQ(h.DataType, trm::TReal);
+    EXPECT_EQ(h.FileType, trm::Binary);
+    EXPECT_EQ(h.Width, size["width"].toInt(-1));
+    EXPECT_EQ(h.Height, size["height"].toInt(-1));
+    EXPECT_TRUE(h.IsLatLon());
+    EXPECT_EQ(h.RefUnits, "deg");
+    EXPECT_EQ(h.UnitDistance, 1.0f);
+    EXPECT_EQ(h.Minx, 166.0f);
+    EXPECT_EQ(h.Maxx, 179.0f);
+    EXPECT_EQ(h.Miny, -47.5f);
+    EXPECT_EQ(h.Maxy, -34.0f);
+    EXPECT_EQ(h.ValueUnits, "m");
+    EXPECT_TRUE(h.Flag);
+    EXPECT_EQ(h.FlagValue, -9999.0f);
+    EXPECT_EQ(h.FlagDef, "no data");
+    EXPECT_TRUE(h.Categories.isEmpty());
+    EXPECT_EQ(h.Comment, "");
+    EXPECT_EQ(h.Lineage, "sample data");
+
+    // The value range is that of the image's cells other than the flag.
+    const QByteArray cells = ReadFile(Path("sample/base/NZ/layers/elevation.img"));
+    ASSERT_EQ(cells.size(), qsizetype(h.Width) * h.Height * 4);
+    float low = 1e30f, high = -1e30f;
+    for (qsizetype i = 0; i < cells.size(); i += 4) {
+        const float v = qFromLittleEndian<float>(cells.constData() + i);
+        if (v != h.FlagValue) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    }
+    EXPECT_EQ(h.MinValue, low);
+    EXPECT_EQ(h.MaxValue, high);
+
+    const QStringList generated = ReadText(doc).split('\n', Qt::SkipEmptyParts);
+    const QStringList written = SavedText(h).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(generated.size(), written.size()) << ReadText(doc).toStdString();
+    for (int i = 0; i < written.size(); ++i)
+        EXPECT_EQ(generated[i].left(14), written[i].left(14)) << "line " << i + 1;
 }
 
 } // namespace
