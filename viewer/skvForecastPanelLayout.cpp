@@ -248,7 +248,15 @@ gpn::IBaseColorCalculatorPtr TForecastPanelLayout::DefaultColorCalc(const QStrin
                                                                     const sk::TSkVarType* Type,
                                                                     float MinValue, float MaxValue)
 {
-    if (gpn::IGradientDataPtr data = TGradientsDb::Instance().GetGradient(ImageName))
+    return DefaultColorCalc(ImageName, Type, MinValue, MaxValue, TGradientsDb::Instance());
+}
+
+gpn::IBaseColorCalculatorPtr TForecastPanelLayout::DefaultColorCalc(const QString& ImageName,
+                                                                    const sk::TSkVarType* Type,
+                                                                    float MinValue, float MaxValue,
+                                                                    TGradientsDb& Gradients)
+{
+    if (gpn::IGradientDataPtr data = Gradients.GetGradient(ImageName))
         return gpn::TGradientColorCalculatorFactory::GetObject(MinValue, MaxValue,
                                                                data->CreateGradient(MinValue, MaxValue));
     trv::IGradientPtr gradient;

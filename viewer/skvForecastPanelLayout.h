@@ -14,6 +14,10 @@
 
 #include <memory>
 
+namespace skv {
+class TGradientsDb;
+}
+
 namespace idl {
 class TAbstractImage;
 }
@@ -39,8 +43,13 @@ public:
     // The calculator of a variable's image when no legend applies: the
     // gradient file of the variable, else the built-in gradient of its type
     // ("t2m", "precip"), else red-green-blue; over MinValue..MaxValue.
+    // Gradients is the database of gradient files (the program's own unless
+    // given).
     static gpn::IBaseColorCalculatorPtr DefaultColorCalc(const QString& ImageName, const sk::TSkVarType* Type,
                                                          float MinValue, float MaxValue);
+    static gpn::IBaseColorCalculatorPtr DefaultColorCalc(const QString& ImageName, const sk::TSkVarType* Type,
+                                                         float MinValue, float MaxValue,
+                                                         TGradientsDb& Gradients);
 
 protected:
     void DoLayout() override;

@@ -1,6 +1,7 @@
 #include "skvMainForm.h"
 
 #include "TestSupport.h"
+#include "gpnColorClassCalculator.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnPinMapLayer.h"
 #include "gpnSelectionMapLayer.h"
@@ -18,6 +19,7 @@
 #include "skvForecastTitlebarLayout.h"
 #include "skvForecastToolbarLayout.h"
 #include "skvForecastVariableDropLayout.h"
+#include "skvGradneits.h"
 #include "skvMainTitlebarLayout.h"
 #include "skvPlaceNamePinsItem.h"
 #include "skvSkyrandelPackage.h"
@@ -171,7 +173,8 @@ TEST_F(MainFormTest, HostLayoutAndPanelCount)
         EXPECT_EQ(Panel(i).geometry(), QRect(i * 333, 0, 333, 600));
     Host().SetNumPanels(4);
     EXPECT_EQ(Panel(3).geometry(), QRect(500, 300, 500, 300));
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { Host().SetNumPanels(5); }, "NumPanels"));
+    EXPECT_TRUE(
+        trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { Host().SetNumPanels(5); }, "NumPanels"));
     EXPECT_EQ(Host().NumPanels(), 0);
 }
 
@@ -316,8 +319,8 @@ TEST_F(MainFormTest, VariablePickerChoosesVariablesAndDataLayers)
     QTest::mouseClick(bar->SelVariableButton(), Qt::LeftButton);
     auto* drop = dynamic_cast<TForecastVariableDropLayout*>(bar->VariableDropDown()->GetCurrentContent());
     ASSERT_NE(drop, nullptr);
-    EXPECT_TRUE(
-        trvtest::ThrowsWithMessage<trv::EInvalidOperation>([&] { drop->SetVars({"x"}); }, "DropDown already setup"));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EInvalidOperation>([&] { drop->SetVars({"x"}); },
+                                                                   "DropDown already setup"));
     ASSERT_EQ(drop->LayerButtons().size(), 1u);
     EXPECT_EQ(drop->LayerButtons()[0]->Caption(), "elevation");
     QTest::mouseClick(drop->LayerButtons()[0], Qt::LeftButton);
@@ -372,6 +375,24 @@ TEST_F(MainFormTest, MonthPickerListsForecastAndClimatologyMonths)
     }
 }
 
+TEST_F(MainFormTest, PanelsColourWithTheShippedClassLegends)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    ASSERT_EQ(Host().NumPanels(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        Panel(i).Model()->SetVarName("precip");
+        QCoreApplication::processEvents();
+        gpn::TIdrisiMapLayer* layer = Raster(i);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_NE(std::dynamic_pointer_cast<gpn::IColorClassCalculator>(layer->ColorCalc()), nullptr);
+        // The rainfall legend: 100 to 150 mm is green, the sea uncoloured.
+        EXPECT_EQ(layer->ColorCalc()->GetColor(120.0f), qRgb(0x64, 0xB4, 0x50));
+        EXPECT_EQ(layer->ColorCalc()->GetColor(-9999.0f), 0u);
+        ExpectColourAt(i, 171.0, -43.5);
+    }
+}
+
 TEST_F(MainFormTest, BuiltInGradientsStretchOverTheImageRange)
 {
     const auto& types = sk::TSkVarTypes::Instance();
@@ -384,8 +405,11 @@ TEST_F(MainFormTest, BuiltInGradientsStretchOverTheImageRange)
         {types.GetVarType("precip"), qRgb(128, 98, 24), qRgb(59, 144, 193)},
         {nullptr, qRgb(255, 0, 0), qRgb(0, 0, 255)},
     };
+    // A gradients folder without files: the built-in gradients apply.
+    TGradientsDb noFiles(trvtest::UserHome() + "/no-gradients");
     for (const auto& c : cases) {
-        auto calc = TForecastPanelLayout::DefaultColorCalc(c.Type ? c.Type->ID() : "unknown", c.Type, 10, 20);
+        auto calc = TForecastPanelLayout::DefaultColorCalc(c.Type ? c.Type->ID() : "unknown", c.Type, 10, 20,
+                                                           noFiles);
         EXPECT_EQ(calc->GetColor(10) | 0xFF000000u, c.AtMin);
         EXPECT_EQ(calc->GetColor(20) | 0xFF000000u, c.AtMax);
     }
