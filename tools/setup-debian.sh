@@ -14,6 +14,9 @@ packages=(
   fonts-liberation fonts-dejavu-core
   gdal-bin python3
   xvfb xauth
+  # the checks of .ci/run: clang and libFuzzer for the fuzz targets, the
+  # formatter (GCC's sanitizer runtimes come with build-essential)
+  clang-14 libclang-rt-14-dev clang-format-14
 )
 
 missing=()
