@@ -1,0 +1,34 @@
+// DBF tables: the header, the field descriptors and every record.
+#include "FuzzSupport.h"
+#include "dbfField.h"
+#include "dbfFieldValue.h"
+#include "dbfReader.h"
+#include "trvSysUtils.h"
+
+#include <QBuffer>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    trvfuzz::Initialise();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    QByteArray Bytes = trvfuzz::Bytes(Data, Size);
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::ReadOnly);
+    try {
+        trv::TDBFReader Reader(&Buffer);
+        Reader.GetFields();
+        for (int Pass = 0; Pass < 2; ++Pass) {
+            for (auto Record = Reader.Next(); !Record.empty(); Record = Reader.Next())
+                for (const auto& Value : Record)
+                    if (Value)
+                        Value->ToString();
+            Reader.First();
+        }
+    } catch (const trv::Exception&) {
+    }
+    return 0;
+}
