@@ -54,10 +54,13 @@ void TSkVarTypes::Load(const QDomNode& Node)
             color1 = trv::StringToColor32(parts[0]);
             color2 = trv::StringToColor32(parts[1]);
         }
+        // Empty items (a missing attribute, doubled blanks) are no names: an
+        // empty one would make GetVarType("") find this type.
+        const QStringList refNames = attr("refNames").split(QLatin1Char(' '), Qt::SkipEmptyParts);
         FItems.push_back(std::make_unique<TSkVarType>(
             attr("id"), attr("name"), attr("forecastName"), attr("historicalName"), attr("forecastUnits"),
-            attr("historicalUnits"), attr("refNames").split(QLatin1Char(' ')), attr("forecastLegend"),
-            attr("historicalLegend"), attr("historicalType"), split, color1, color2));
+            attr("historicalUnits"), refNames, attr("forecastLegend"), attr("historicalLegend"),
+            attr("historicalType"), split, color1, color2));
     }
 }
 

@@ -152,12 +152,37 @@ void TBasePkgLocalStore::AddData(const QString& CountryCode, zip_t* ZipFile) con
     const QString folder = GetPath(CountryCode);
     if (!QDir().mkpath(folder))
         throw trv::EInOutError(QStringLiteral("Cannot create the folder %1").arg(folder));
+    // The members to write, the description (in any case of its name) kept
+    // for last: until it is written the folder is not taken for complete data.
+    std::vector<std::pair<zip_uint64_t, QString>> members;
+    zip_int64_t infoIndex = -1;
+    const zip_int64_t count = zip_get_num_entries(ZipFile, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(ZipFile, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!raw)
+            continue;
+        const QString name = QString::fromUtf8(raw);
+        QString relative = SafeRelativeName(name);
+        if (relative.isEmpty() || IsSymbolicLink(ZipFile, zip_uint64_t(i))) {
+            qCWarning(lcBaseStore) << "Skipped archive member:" << name;
+            continue;
+        }
+        const bool isFolder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
+        if (isFolder)
+            relative += QLatin1Char('/');
+        if (trv::SameText(relative, InfoName))
+            infoIndex = i;
+        else
+            members.emplace_back(zip_uint64_t(i), relative);
+    }
+
+    // The stored description goes only when a new one comes: an archive
+    // without one leaves the country its data.
     const QString infoPath = QDir(folder).filePath(InfoName);
-    if (QFileInfo(infoPath).isFile() && !QFile::remove(infoPath))
+    if (infoIndex >= 0 && QFileInfo(infoPath).isFile() && !QFile::remove(infoPath))
         throw trv::EInOutError(QStringLiteral("Cannot replace %1").arg(infoPath));
 
     int64_t budget = MaxExtractSize();
-    zip_int64_t infoIndex = -1;
     auto extract = [&](zip_uint64_t index, const QString& relative) {
         const QString target = QDir(folder).filePath(relative);
         if (!IsInsideFolder(folder, target)) {
@@ -174,26 +199,8 @@ void TBasePkgLocalStore::AddData(const QString& CountryCode, zip_t* ZipFile) con
         ExtractMember(ZipFile, index, target, budget);
     };
 
-    const zip_int64_t count = zip_get_num_entries(ZipFile, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(ZipFile, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (!raw)
-            continue;
-        const QString name = QString::fromUtf8(raw);
-        QString relative = SafeRelativeName(name);
-        if (relative.isEmpty() || IsSymbolicLink(ZipFile, zip_uint64_t(i))) {
-            qCWarning(lcBaseStore) << "Skipped archive member:" << name;
-            continue;
-        }
-        const bool isFolder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
-        if (isFolder)
-            relative += QLatin1Char('/');
-        if (relative == InfoName) {
-            infoIndex = i;
-            continue;
-        }
-        extract(zip_uint64_t(i), relative);
-    }
+    for (const auto& [index, relative] : members)
+        extract(index, relative);
     if (infoIndex >= 0)
         extract(zip_uint64_t(infoIndex), InfoName);
 }

@@ -10,8 +10,10 @@
 
 #include <QDomElement>
 #include <QFile>
+
 #include <QtEndian>
 #include <atomic>
+#include <span>
 #include <zip.h>
 
 namespace sk {
@@ -97,42 +99,46 @@ int64_t TSkyrandelPackage::IndexOf(const QString& Name) const
     return FZip ? trv::ZipFileIndexOf(FZip, Name) : -1;
 }
 
-void TSkyrandelPackage::ReadMemberInto(int64_t Index, const QString& Name, void* (*Resize)(void*, size_t),
-                                       void* Buffer) const
+int64_t TSkyrandelPackage::MemberSize(int64_t Index, const QString& Name) const
 {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(FZip, zip_uint64_t(Index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        throw trv::Exception(QStringLiteral("Cannot read the package member %1").arg(Name));
+        throw trv::Exception(QStringLiteral("Cannot read the package member %1: %2")
+                                 .arg(Name, QString::fromUtf8(zip_strerror(FZip))));
     const int64_t cap = MaxMemberSize();
     if (st.size > zip_uint64_t(cap))
         throw trv::Exception(
             QStringLiteral("The package member %1 is larger than %2 bytes").arg(Name).arg(cap));
-    zip_file_t* file = zip_fopen_index(FZip, zip_uint64_t(Index), 0);
+    return int64_t(st.size);
+}
+
+void TSkyrandelPackage::ReadMemberInto(int64_t Index, const QString& Name, std::span<std::byte> Buffer) const
+{
+    // The member is closed on every way out.
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(
+        zip_fopen_index(FZip, zip_uint64_t(Index), 0), zip_fclose);
     if (!file)
         throw trv::Exception(QStringLiteral("Cannot read the package member %1: %2")
                                  .arg(Name, QString::fromUtf8(zip_strerror(FZip))));
-    void* data = Resize(Buffer, size_t(st.size));
-    const zip_int64_t got = st.size ? zip_fread(file, data, st.size) : 0;
+    const zip_int64_t got = Buffer.empty() ? 0 : zip_fread(file.get(), Buffer.data(), Buffer.size());
     // One more byte must not be there: the directory's size is what we trust.
     char extra;
-    const zip_int64_t more = zip_fread(file, &extra, 1);
-    zip_fclose(file);
-    if (got != zip_int64_t(st.size) || more != 0)
-        throw trv::Exception(QStringLiteral("The package member %1 is damaged").arg(Name));
+    const zip_int64_t more = got < 0 ? 0 : zip_fread(file.get(), &extra, 1);
+    if (got < 0 || more < 0)
+        throw trv::Exception(QStringLiteral("The package member %1 is damaged: %2")
+                                 .arg(Name, QString::fromUtf8(zip_file_strerror(file.get()))));
+    if (got != zip_int64_t(Buffer.size()) || more != 0)
+        throw trv::Exception(QStringLiteral("The package member %1 is damaged: it does not hold the %2 bytes "
+                                            "its directory entry declares")
+                                 .arg(Name)
+                                 .arg(Buffer.size()));
 }
 
 QByteArray TSkyrandelPackage::ReadMember(int64_t Index, const QString& Name) const
 {
-    QByteArray data;
-    ReadMemberInto(
-        Index, Name,
-        [](void* buffer, size_t size) -> void* {
-            auto* bytes = static_cast<QByteArray*>(buffer);
-            bytes->resize(qsizetype(size));
-            return bytes->data();
-        },
-        &data);
+    QByteArray data(qsizetype(MemberSize(Index, Name)), Qt::Uninitialized);
+    ReadMemberInto(Index, Name, std::as_writable_bytes(std::span(data.data(), size_t(data.size()))));
     return data;
 }
 
@@ -226,22 +232,11 @@ TSharedSingleArray TSkyrandelPackage::ReadMonthData(const QString& VarName, int3
     // The members hold the integers byte for byte: read them straight into
     // the integer buffer (little-endian, as this platform is).
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "grid members are little-endian");
-    struct Target
-    {
-        trv::TIntegerArray* Ints;
-        size_t Size = 0;
-    } target{&FScratch};
-    ReadMemberInto(
-        index, member,
-        [](void* buffer, size_t size) -> void* {
-            auto* t = static_cast<Target*>(buffer);
-            t->Size = size;
-            t->Ints->resize((size + 3) / 4);
-            return t->Ints->data();
-        },
-        &target);
-    if (target.Size % 4 != 0)
+    const int64_t size = MemberSize(index, member);
+    if (size % 4 != 0)
         throw trv::Exception(QStringLiteral("Invalid data size"));
+    FScratch.resize(size_t(size / 4));
+    ReadMemberInto(index, member, std::as_writable_bytes(std::span(FScratch)));
     auto grid = std::make_shared<const trv::TSingleArray>(
         trv::SingleArrayFromScaledIntArray(FScratch, 100.0, -9999.0));
     if (UseCache)

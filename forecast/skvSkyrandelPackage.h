@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <span>
 
 typedef struct zip zip_t;
 
@@ -89,10 +90,11 @@ public:
 private:
     int64_t IndexOf(const QString& Name) const;
     QByteArray ReadMember(int64_t Index, const QString& Name) const;
-    // Reads the member into Buffer (resized to the member's size); checks
-    // the size cap and that the member holds exactly the bytes it declares.
-    void ReadMemberInto(int64_t Index, const QString& Name, void* (*Resize)(void* Buffer, size_t Size),
-                        void* Buffer) const;
+    // The size the member's directory entry declares, refused above the cap.
+    int64_t MemberSize(int64_t Index, const QString& Name) const;
+    // Reads the member into Buffer, which is as large as MemberSize says;
+    // fails when the member does not hold exactly that many bytes.
+    void ReadMemberInto(int64_t Index, const QString& Name, std::span<std::byte> Buffer) const;
     TSharedSingleArray ReadCoordinates(const QString& Member, const QString& MissingMessage);
 
     bool FOpen = false;

@@ -20,11 +20,6 @@ const uint32_t FileCode = 9994;
 const uint32_t AltFileCode = 9997;
 const int HeaderSize = 100;
 
-[[noreturn]] void RaiseReadError()
-{
-    throw trv::EReadError(QStringLiteral("Stream read error"));
-}
-
 [[noreturn]] void RaiseIndexOutOfRange()
 {
     throw trv::Exception(QStringLiteral("Index out of range"));
@@ -44,16 +39,19 @@ bool IsPolygonType(int32_t Type)
     return Type == 5 || Type == 15 || Type == 25;
 }
 
+// Point, PointZ and PointM: one point and no parts.
+bool IsPointType(int32_t Type)
+{
+    return Type == 1 || Type == 11 || Type == 21;
+}
+
 bool IsPartsType(int32_t Type)
 {
     switch (Type) {
-    case 1:
     case 3:
     case 5:
-    case 11:
     case 13:
     case 15:
-    case 21:
     case 23:
     case 25:
         return true;
@@ -158,11 +156,12 @@ void TPolyMap::Read(const QString& shapeFN, trv::IDBFReader* DBFReader)
     polyrecs.clear();
     FVisible = true;
     FFileName = trv::ExtractFileExt(shapeFN).isEmpty() ? shapeFN + QStringLiteral(".shp") : shapeFN;
-    // Reads past either end of a file are this reader's plain stream read error.
+    // Reads past either end of a file are this reader's plain stream read
+    // error, with the precise failure nested in it.
     try {
         ReadFiles(DBFReader);
     } catch (const trv::EReadError&) {
-        RaiseReadError();
+        std::throw_with_nested(trv::EReadError(QStringLiteral("Stream read error")));
     }
 }
 
@@ -191,7 +190,10 @@ void TPolyMap::ReadFiles(trv::IDBFReader* DBFReader)
     // are really there before anything is allocated for them.
     const int64_t recordNum = (indexHeader.FileLength() - HeaderSize) / 8;
     if (recordNum < 0 || recordNum > (indexFile.Size() - HeaderSize) / 8)
-        RaiseReadError();
+        throw trv::EReadError(QStringLiteral("The index %1 claims %2 entries in a file of %3 bytes")
+                                  .arg(indexName)
+                                  .arg(recordNum)
+                                  .arg(indexFile.Size()));
     FRecordNum = static_cast<int32_t>(recordNum);
 
     if (DBFReader) {
@@ -200,8 +202,14 @@ void TPolyMap::ReadFiles(trv::IDBFReader* DBFReader)
             FFieldNames.append(QString::fromLatin1(field->GetFieldName()));
     }
     polyrecs.assign(FRecordNum, 0);
-    if (shapeType == 1)
+    if (IsPointType(shapeType))
         return;
+
+    // Records of a sound file lie apart, so their parts and points together
+    // fit in the main file; index entries that name one record many times
+    // must not multiply the work beyond that.
+    const int64_t bytesForParts = mainFile.Size() - HeaderSize;
+    int64_t bytesClaimed = 0;
 
     std::vector<int32_t> partStarts;
     for (int32_t i = 1; i <= FRecordNum; ++i) {
@@ -212,7 +220,7 @@ void TPolyMap::ReadFiles(trv::IDBFReader* DBFReader)
         const int64_t contentBytes = static_cast<int64_t>(static_cast<int32_t>(main.ReadBig32())) * 2;
         const int32_t type = static_cast<int32_t>(main.ReadLittle32());
         const QStringList rowTexts = DBFReader ? RowTexts(*DBFReader) : QStringList();
-        if (type == 0)
+        if (type == 0 || IsPointType(type))
             continue;
         if (!IsPartsType(type))
             throw trv::Exception(QStringLiteral("Invalid ShapeType ") + QString::number(type));
@@ -234,6 +242,14 @@ void TPolyMap::ReadFiles(trv::IDBFReader* DBFReader)
                                    .arg(numParts)
                                    .arg(numPoints)
                                    .arg(std::min(contentBytes, main.Left() + 44)));
+        bytesClaimed += 4 * int64_t(numParts) + 16 * int64_t(numPoints);
+        if (bytesClaimed > bytesForParts)
+            RaiseCorruptRecord(
+                i, FFileName,
+                QStringLiteral("the records so far hold more parts and points than the file holds "
+                               "(%1 bytes of them in %2 bytes)")
+                    .arg(bytesClaimed)
+                    .arg(bytesForParts));
         if (const int64_t bad = counts.FirstBadStart(main.Here()); bad >= 0) {
             main.Skip(4 * bad);
             RaiseCorruptRecord(i, FFileName,

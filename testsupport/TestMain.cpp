@@ -28,6 +28,10 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", root + "/config");
     qputenv("XDG_DOCUMENTS_DIR", root + "/Documents");
     qputenv("XDG_RUNTIME_DIR", root + "/runtime");
+    // Texts the user's locale writes (month names) read the same on every
+    // machine: the C locale, whatever the shell that runs the tests has.
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("LANG", "C.UTF-8");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     trvtest::g_userHome = home.path();

@@ -267,10 +267,14 @@ bool TTrevConfig::TypeCheck(const QString& Data, TCfgDataType DataType)
         return IsIntNumber(Data) && TryStrToInt(Data, value);
     }
     case dtFloat: {
-        // Floats are written in the process's number format, so they are
-        // checked by converting them the same way.
+        // The number rule (digits, signs, points and an upper-case E, so no
+        // "1e5"), read with the process's decimal separator standing for the
+        // point, as floats are written in that format; and convertible, which
+        // the rule alone does not make sure of ("1.2.3").
+        QString pointed = Data;
+        pointed.replace(FormatSettings().DecimalSeparator, QLatin1Char('.'));
         double value = 0;
-        return TryStrToFloat(Data, value);
+        return IsNumber(pointed) && TryStrToFloat(Data, value);
     }
     case dtBoolean: {
         const QString lower = LowerCase(Data);

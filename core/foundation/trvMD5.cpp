@@ -1,7 +1,10 @@
 #include "trvMD5.h"
 
+#include "trvSysUtils.h"
+
 #include <QFile>
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 
 namespace trv {
@@ -76,9 +79,20 @@ void MD5Final(MD5Context& Context, MD5Digest& Digest)
         MD5Init(Context);
     Digest = {};
     unsigned int length = 0;
-    if (Context.Handle)
-        EVP_DigestFinal_ex(Context.Handle, Digest.data(), &length);
+    const bool done = Context.Handle && EVP_DigestFinal_ex(Context.Handle, Digest.data(), &length) == 1 &&
+                      length == Digest.size();
     Context.Clear();
+    if (!done) {
+        // Sixteen zero bytes would pass for a digest: say why there is none.
+        const unsigned long code = ERR_get_error();
+        char reason[256] = "no reason given";
+        if (code != 0)
+            ERR_error_string_n(code, reason, sizeof reason);
+        ERR_clear_error();
+        Digest = {};
+        throw EInvalidOperation(
+            QStringLiteral("The MD5 digest could not be computed: %1").arg(QLatin1String(reason)));
+    }
 }
 
 MD5Digest MD5String(const QByteArray& S)

@@ -10,6 +10,34 @@ namespace trv {
 
 Exception::Exception(const QString& Msg) : FMessage(Msg), FUtf8(Msg.toUtf8()) {}
 
+QString ExceptionMessage(const std::exception& E)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&E))
+        return own->Message();
+    return QString::fromUtf8(E.what());
+}
+
+QStringList ExceptionCauses(const std::exception& E)
+{
+    QStringList causes;
+    try {
+        std::rethrow_if_nested(E);
+    } catch (const std::exception& inner) {
+        causes.append(ExceptionMessage(inner));
+        causes.append(ExceptionCauses(inner));
+    } catch (...) {
+        causes.append(QStringLiteral("unknown error"));
+    }
+    return causes;
+}
+
+QString MessageWithCauses(const std::exception& E)
+{
+    QStringList lines{ExceptionMessage(E)};
+    lines.append(ExceptionCauses(E));
+    return lines.join(QLatin1Char('\n'));
+}
+
 TFormatSettings& FormatSettings()
 {
     static TFormatSettings Settings;

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <exception>
@@ -160,6 +161,16 @@ class EWriteError : public EStreamError
 public:
     using EStreamError::EStreamError;
 };
+
+// Errors keep their cause: where a fixed message stands for a failure, the
+// failure itself travels nested in it (std::throw_with_nested). These read
+// the chain back. The message of any std::exception is its what() text.
+QString ExceptionMessage(const std::exception& E);
+// The messages of the exceptions nested in E, outermost first; empty when E
+// carries no cause.
+QStringList ExceptionCauses(const std::exception& E);
+// E's message followed by each cause on a line of its own.
+QString MessageWithCauses(const std::exception& E);
 
 // A notify handler: takes the object that sends the notification (any object
 // pointer converts to void*; receivers mostly ignore it).

@@ -99,9 +99,12 @@ void TThreadPoolThread::StartOperation()
 
 void TThreadPoolThread::Terminate()
 {
+    // The marks are set under the lock the worker takes before it frees
+    // itself, so the worker cannot free the lock and the condition while
+    // they are still in use here.
+    std::lock_guard Guard(FEventLock);
     FTerminated = true;
     FCancelled = true;
-    std::lock_guard Guard(FEventLock);
     FSignalled = true;
     FEventChanged.notify_all();
 }
@@ -193,6 +196,10 @@ void TThreadPoolThread::Execute()
         // raising completion event, ends the thread.
     }
     LeavePool();
+    {
+        // A Terminate that set the marks may still hold the lock.
+        std::lock_guard Guard(FEventLock);
+    }
     delete this;
 }
 

@@ -643,9 +643,10 @@ double RoundTo(double Value, int32_t Digits)
     for (int32_t i = 0; i < Digits; ++i)
         Factor *= 10;
     const auto SignedFactor = static_cast<int32_t>(Factor);
-    // The product keeps extended precision up to the rounding, so 2.675 (held
-    // as 2.67499999...) gives 2.67 rather than the 2.68 of a product rounded
-    // to 64 bits first.
+    // The product keeps extended (80-bit) precision up to the rounding: 2.675
+    // is held as 2.67499999..., its 80-bit product with 100 stays below 267.5,
+    // and RoundTo(2.675, 2) gives the documented 2.67. Rounded to 64 bits the
+    // product would be exactly 267.5, which goes to the even 268.
     const long double Scaled = static_cast<long double>(Value) * SignedFactor;
     return static_cast<double>(std::nearbyint(Scaled) / SignedFactor);
 }

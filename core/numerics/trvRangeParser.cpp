@@ -23,6 +23,19 @@ int32_t PositionInList(const QString& Part, const QStringList& List)
     SyntaxError();
 }
 
+// A decimal integer, optionally signed: the platform's conversion alone
+// would also take "$10" and "0x10" as hexadecimal.
+int32_t DecimalInteger(const QString& Part)
+{
+    qsizetype i = Part.startsWith(QLatin1Char('-')) || Part.startsWith(QLatin1Char('+')) ? 1 : 0;
+    bool digits = i < Part.size();
+    for (; i < Part.size(); ++i)
+        digits = digits && IsNumberChar(Part[i]);
+    if (!digits)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Part));
+    return StrToInt(Part);
+}
+
 } // namespace
 
 QString TRange::ToString() const
@@ -47,7 +60,7 @@ void TRangeParser::ParseText(const QString& RangeString, const QStringList* List
     QString Text = RangeString;
     Text.replace(QStringLiteral("- "), QString(RangeSeparator) + QLatin1Char(' '));
     const auto Value = [List](const QString& Part) {
-        return List ? PositionInList(Part, *List) : StrToInt(Part);
+        return List ? PositionInList(Part, *List) : DecimalInteger(Part);
     };
     for (const QString& Element : Text.split(QLatin1Char(','))) {
         const TStringDynArray Parts = SplitString(Element, RangeSeparator, true);

@@ -21,7 +21,7 @@ namespace {
 
 struct FieldSpec
 {
-    const char* name;
+    QByteArray name;
     char type;
     int length;
 };
@@ -31,7 +31,7 @@ struct FieldSpec
 class DbfBuilder
 {
 public:
-    DbfBuilder& Field(const char* name, char type, int length)
+    DbfBuilder& Field(const QByteArray& name, char type, int length)
     {
         fields.push_back({name, type, length});
         return *this;
@@ -71,8 +71,7 @@ public:
         qToLittleEndian<uint16_t>(uint16_t(recordLength), bytes.data() + 10);
         for (const FieldSpec& f : fields) {
             QByteArray d(32, '\0');
-            const QByteArray name(f.name);
-            d.replace(0, name.size(), name);
+            d.replace(0, f.name.size(), f.name);
             d[11] = f.type;
             d[16] = char(uint8_t(f.length));
             bytes += d;
@@ -211,7 +210,7 @@ TEST(DBFReader, LengthsAboveSignedSixteenBitsAreRead)
 
     DbfBuilder wide;
     for (int i = 0; i < 140; ++i)
-        wide.Field(QByteArray("F" + QByteArray::number(i)).constData(), 'C', 250);
+        wide.Field("F" + QByteArray::number(i), 'C', 250);
     QByteArray block(1, ' ');
     block += QByteArray(140 * 250, 'x');
     block[1 + 139 * 250] = 'L';
@@ -287,37 +286,54 @@ class DBFBadValueTest : public ::testing::TestWithParam<BadValueCase>
 {
 };
 
-TEST_P(DBFBadValueTest, EndsTheTable)
+// A value that does not convert is an error naming the record and the field,
+// with the conversion's own message nested; the records after it still read.
+TEST_P(DBFBadValueTest, IsAnErrorNamingRecordAndField)
 {
     DbfBuilder b;
-    b.Field("V", GetParam().type, GetParam().length);
-    b.Live({GetParam().text}).Live({GetParam().text});
-    EXPECT_TRUE(ReadAll(b.Build()).isEmpty());
+    b.Field("S", 'C', 2).Field("VALUE", GetParam().type, GetParam().length);
+    b.Live({"aa", ""}).Live({"bb", GetParam().text}).Live({"cc", ""});
+    QBuffer buffer;
+    buffer.setData(b.Build());
+    buffer.open(QIODevice::ReadOnly);
+    TDBFReader reader(&buffer);
+    EXPECT_EQ(reader.Next().size(), 2u);
+    try {
+        reader.Next();
+        ADD_FAILURE() << "no error";
+    } catch (const EDBFException& e) {
+        EXPECT_EQ(e.Message(), "Record 2, field VALUE of the DBF table cannot be read");
+        const QStringList causes = ExceptionCauses(e);
+        ASSERT_EQ(causes.size(), 1);
+        EXPECT_TRUE(causes[0].startsWith("'")) << causes[0].toStdString();
+    }
+    EXPECT_EQ(ReadAll(reader), (QList<QStringList>{{"cc", "<null>"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DBFBadValueTest,
                          ::testing::Values(BadValueCase{"Month13", 'D', 8, "20181315"},
                                            BadValueCase{"DayZero", 'D', 8, "20180300"},
-                                           BadValueCase{"AllZeros", 'D', 8, "00000000"},
                                            BadValueCase{"NotDigits", 'D', 8, "2018ab15"},
                                            BadValueCase{"ShortDate", 'D', 6, "201803"},
-                                           BadValueCase{"Overflowed", 'N', 6, "******"},
+                                           BadValueCase{"PartlyStars", 'N', 6, "12**"},
                                            BadValueCase{"Comma", 'F', 6, "1,5"},
                                            BadValueCase{"Words", 'N', 6, "twelve"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DBFReader, FailedRecordDoesNotDerailTheNext)
+// Other writers store a NULL number as asterisks and a NULL date as zeros:
+// those are NULL values, and every record after them is read.
+TEST(DBFReader, AsterisksAndZeroDatesAreNull)
 {
     DbfBuilder b;
-    b.Field("V", 'N', 4).Field("S", 'C', 2);
-    b.Live({"x", "aa"}).Live({"7", "bb"});
-    QBuffer buffer;
-    buffer.setData(b.Build());
-    buffer.open(QIODevice::ReadOnly);
-    TDBFReader reader(&buffer);
-    EXPECT_TRUE(reader.Next().empty());
-    // The bad record was consumed whole: the next call reads the next record.
-    EXPECT_EQ(ReadAll(reader), (QList<QStringList>{{"7", "bb"}}));
+    b.Field("NAME", 'C', 3).Field("COUNT", 'N', 9).Field("RATE", 'F', 6).Field("SEEN", 'D', 8);
+    b.Live({"one", "1", "0.5", "20180315"})
+        .Live({"two", "*********", "******", "00000000"})
+        .Live({"thr", "  *****", "", "        "})
+        .Live({"fou", "4", "2.5", "20190101"});
+    EXPECT_EQ(ReadAll(b.Build()), (QList<QStringList>{{"one", "1", "0.5", "15/03/2018"},
+                                                      {"two", "<null>", "<null>", "<null>"},
+                                                      {"thr", "<null>", "<null>", "<null>"},
+                                                      {"fou", "4", "2.5", "01/01/2019"}}));
 }
 
 TEST(DBFReader, FirstRewinds)

@@ -173,7 +173,9 @@ TEST_F(ConfigTest, InvalidNumbersFailTheTypeCheckInsteadOfTheConversion)
         const char* Text;
         TCfgDataType Type;
     } rows[] = {{"99999999999", dtInteger}, {"-", dtInteger}, {"1-2", dtInteger},
-                {"1.2.3", dtFloat},         {"E", dtFloat},   {"", dtFloat}};
+                {"1.2.3", dtFloat},         {"E", dtFloat},   {"", dtFloat},
+                {"1e5", dtFloat},           {"1,5", dtFloat}, {" 2.5", dtFloat},
+                {"inf", dtFloat},           {"0x10", dtFloat}};
     for (const auto& row : rows) {
         config.Write(QStringLiteral("N"), QLatin1String(row.Text), row.Type);
         EXPECT_FALSE(config.VerifyValue(QStringLiteral("N"), row.Type)) << row.Text;
@@ -181,6 +183,22 @@ TEST_F(ConfigTest, InvalidNumbersFailTheTypeCheckInsteadOfTheConversion)
         EXPECT_NO_THROW(row.Type == dtInteger ? config.ReadInteger(QStringLiteral("N"))
                                               : config.ReadFloat(QStringLiteral("N")));
     }
+}
+
+TEST_F(ConfigTest, FloatsFollowTheNumberRule)
+{
+    TTrevConfig config(FileIn(QStringLiteral("a.TrvConfig")));
+    config.SetErrorAction(eaDefault);
+    for (const char* text : {"2.5", "-3", "12.5E3", "+0.25", "1E-7"}) {
+        config.Write(QStringLiteral("N"), QLatin1String(text), dtFloat);
+        EXPECT_TRUE(config.VerifyValue(QStringLiteral("N"), dtFloat)) << text;
+    }
+    TFormatSettingsGuard guard;
+    FormatSettings().DecimalSeparator = QLatin1Char(',');
+    config.Write(QStringLiteral("N"), QStringLiteral("2,5"), dtFloat);
+    EXPECT_TRUE(config.VerifyValue(QStringLiteral("N"), dtFloat));
+    config.Write(QStringLiteral("N"), QStringLiteral("2,5e1"), dtFloat);
+    EXPECT_FALSE(config.VerifyValue(QStringLiteral("N"), dtFloat));
 }
 
 TEST_F(ConfigTest, GeneralValuesReadOnlyAsGeneral)

@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <openssl/evp.h>
+
 using namespace trv;
 
 namespace {
@@ -89,6 +91,31 @@ TEST(MD5, UnreadableFilesGiveTheDigestOfEmptyInput)
     EXPECT_TRUE(MD5Match(MD5File(dir.filePath(QStringLiteral("missing.bin"))), empty));
     EXPECT_TRUE(MD5Match(MD5File(coretest::WriteBytes(dir, QStringLiteral("empty.bin"), {})), empty));
     EXPECT_TRUE(MD5Match(MD5File(dir.path()), empty)) << "a folder is no file";
+}
+
+// When the digest cannot be computed (here: the library asked for approved
+// algorithms only, which MD5 is not), the failure raises instead of handing
+// out sixteen zero bytes.
+TEST(MD5, ADigestThatCannotBeComputedRaises)
+{
+    struct TApprovedOnly
+    {
+        TApprovedOnly() { Active = EVP_default_properties_enable_fips(nullptr, 1) == 1; }
+        ~TApprovedOnly() { EVP_default_properties_enable_fips(nullptr, 0); }
+        bool Active = false;
+    };
+    std::string Message;
+    {
+        TApprovedOnly Guard;
+        ASSERT_TRUE(Guard.Active);
+        try {
+            MD5String("abc");
+        } catch (const EInvalidOperation& E) {
+            Message = E.what();
+        }
+    }
+    EXPECT_EQ(Message.rfind("The MD5 digest could not be computed: ", 0), 0u) << Message;
+    EXPECT_EQ(MD5Print(MD5String("abc")), "900150983cd24fb0d6963f7d28e17f72");
 }
 
 TEST(MD5, MatchComparesEveryByte)

@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RangeParserValues,
                          ::testing::Values(ParseCase{"1 - 5, 7", {1, 2, 3, 4, 5, 7}},
                                            ParseCase{"5, 1 - 3", {5, 1, 2, 3}}, ParseCase{"-1, 2", {-1, 2}},
                                            ParseCase{"3- 5", {3, 4, 5}}, ParseCase{"-5 - -3", {-5, -4, -3}},
-                                           ParseCase{" 8 ,10 -  11 ", {8, 10, 11}}));
+                                           ParseCase{" 8 ,10 -  11 ", {8, 10, 11}},
+                                           ParseCase{"+2, 007", {2, 7}}));
 
 struct FailCase
 {
@@ -62,7 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"4 - 6, 1 - 4", "Syntax error"}, FailCase{"5 - 1", "Syntax Error"},
                       FailCase{"1-5", "'1-5' is not a valid integer value"},
                       FailCase{"x", "'x' is not a valid integer value"}, FailCase{"", "Syntax error"},
-                      FailCase{"1, , 3", "Syntax error"}, FailCase{"1 - 2 - 3", "Syntax error"}));
+                      FailCase{"1, , 3", "Syntax error"}, FailCase{"1 - 2 - 3", "Syntax error"},
+                      FailCase{"$10", "'$10' is not a valid integer value"},
+                      FailCase{"0x10", "'0x10' is not a valid integer value"},
+                      FailCase{"1 - 0X1F", "'0X1F' is not a valid integer value"},
+                      FailCase{"-", "'-' is not a valid integer value"},
+                      FailCase{"99999999999", "'99999999999' is not a valid integer value"}));
 
 TEST(RangeParser, RangesAndTheirTexts)
 {

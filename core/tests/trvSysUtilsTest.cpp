@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 using namespace trv;
 
@@ -18,6 +19,30 @@ TEST(SysUtilsException, MessageAndWhatCarryTheText)
         EXPECT_EQ(E.Message(), Text);
         EXPECT_STREQ(E.what(), Text.toUtf8().constData());
     }
+}
+
+TEST(SysUtilsException, NestedCausesAreReadBackInOrder)
+{
+    try {
+        try {
+            try {
+                throw std::runtime_error("end of file at byte 12");
+            } catch (...) {
+                std::throw_with_nested(EReadError(QStringLiteral("Record 3: the point count")));
+            }
+        } catch (...) {
+            std::throw_with_nested(EReadError(QStringLiteral("Stream read error")));
+        }
+    } catch (const EReadError& E) {
+        EXPECT_EQ(E.Message(), "Stream read error");
+        EXPECT_EQ(ExceptionCauses(E), QStringList({"Record 3: the point count", "end of file at byte 12"}));
+        EXPECT_EQ(MessageWithCauses(E),
+                  "Stream read error\nRecord 3: the point count\nend of file at byte 12");
+    }
+    const EConvertError Plain(QStringLiteral("no cause"));
+    EXPECT_TRUE(ExceptionCauses(Plain).isEmpty());
+    EXPECT_EQ(MessageWithCauses(Plain), "no cause");
+    EXPECT_EQ(ExceptionMessage(std::logic_error("plain what")), "plain what");
 }
 
 TEST(SysUtilsException, HierarchyFollowsThePlatform)

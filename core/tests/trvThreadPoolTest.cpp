@@ -203,6 +203,28 @@ TEST(ThreadPool, FreesTheObjectOnEveryWayOut)
     EXPECT_EQ(Pool.GetThread()->CreatedIndex(), 2);
 }
 
+// Terminate races the worker that sees the mark and frees itself: repeated,
+// so that a thread sanitizer build sees any use of the freed lock.
+TEST(ThreadPool, TerminateWhileTheWorkerEndsUsesNothingFreed)
+{
+    TThreadPool Pool(tpNormal, 1);
+    Pool.SetStartDelay(0);
+    for (int I = 0; I < 50; ++I) {
+        TThreadPoolThread* T = Pool.GetThread();
+        std::promise<void> Started;
+        T->SetOnExecute([&](TThreadPoolThread* Self) {
+            Started.set_value();
+            while (!Self->ShouldStop())
+                std::this_thread::sleep_for(10us);
+        });
+        T->StartOperation();
+        Started.get_future().wait();
+        T->Terminate();
+        ASSERT_TRUE(WaitUntil([&] { return Pool.BusyCount() == 0; }));
+    }
+    EXPECT_EQ(Pool.CreatedCount(), 50);
+}
+
 TEST(ThreadPool, ATerminatedReservedThreadEndsAtOnce)
 {
     TThreadPool Pool(tpNormal, 2);

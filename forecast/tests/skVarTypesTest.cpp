@@ -75,6 +75,28 @@ TEST(SkVarTypes, HistoricalTypeFallsBackToTheTypeItself)
     EXPECT_EQ(types.GetHistoricalVarType(QStringLiteral("snow")), nullptr);
 }
 
+// A type without reference names (attribute missing, empty, or only
+// blanks) is found under no name: not under the empty one either, so a type
+// without a historical type falls back to itself, not to that type.
+TEST(SkVarTypes, EmptyReferenceNamesFindNothing)
+{
+    QDomDocument doc;
+    TSkVarTypes types;
+    types.Load(Root(doc, R"(<t>
+  <type id="none"/>
+  <type id="empty" refNames=""/>
+  <type id="blanks" refNames="  "/>
+  <type id="wind" refNames="wind  gust "/>
+</t>)"));
+    ASSERT_EQ(types.Count(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(types.Item(i).RefNames().isEmpty()) << i;
+    EXPECT_EQ(types.Item(3).RefNames(), QStringList({"wind", "gust"}));
+    EXPECT_EQ(types.GetVarType(QString()), nullptr);
+    EXPECT_EQ(types.GetVarType(QStringLiteral("gust")), &types.Item(3));
+    EXPECT_EQ(types.GetHistoricalVarType(QStringLiteral("wind")), &types.Item(3));
+}
+
 TEST(SkVarTypes, BadSplitColoursStopTheLoadAfterEarlierTypes)
 {
     for (const char* colors : {"#11223344", "#11223344,#11223344,#11223344", ""}) {

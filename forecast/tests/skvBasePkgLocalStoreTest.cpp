@@ -232,6 +232,34 @@ TEST_F(BaseStore, ANewerArchiveKeepsFilesItNoLongerHolds)
     EXPECT_EQ(FStore->GetInfo(QStringLiteral("NZ"))->Version, 5);
 }
 
+// The stored description goes only when the archive brings a new one,
+// whatever the case of its name; it is stored under its usual name.
+TEST_F(BaseStore, TheDescriptionIsReplacedOnlyByANewOne)
+{
+    const QByteArray newer = QByteArray(GoodInfo).replace("<version>4", "<version>5");
+    struct TCase
+    {
+        const char* Name;
+        std::vector<ZipMember> Members;
+        int Version;
+    };
+    const std::vector<TCase> cases = {
+        {"no description", {{QStringLiteral("shp/a.shp"), "2"}}, 4},
+        {"upper-case name", {{QStringLiteral("INFO.XML"), newer}, {QStringLiteral("shp/a.shp"), "2"}}, 5},
+        {"usual name", {{QStringLiteral("shp/a.shp"), "2"}, {QStringLiteral("Info.xml"), newer}}, 5},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString code = QStringLiteral("C%1").arg(&c - cases.data());
+        Add(code, Zip({{QStringLiteral("Info.xml"), GoodInfo}, {QStringLiteral("shp/a.shp"), "1"}}));
+        Add(code, Zip(c.Members));
+        EXPECT_TRUE(FStore->HasData(code));
+        EXPECT_EQ(ReadAll(FStorePath + "/" + code + "/shp/a.shp"), QByteArray("2"));
+        EXPECT_EQ(FStore->GetInfo(code)->Version, c.Version);
+        EXPECT_EQ(Tree(FStorePath + "/" + code), QStringList({"Info.xml", "shp", "shp/a.shp"}));
+    }
+}
+
 TEST_F(BaseStore, CountryCodesThatLeaveTheStoreAreRefused)
 {
     const QString zipName = Zip({{QStringLiteral("Info.xml"), GoodInfo}});

@@ -310,6 +310,39 @@ TEST_F(BuiltPackage, ClimatologyUsesTheCalendarMonth)
     EXPECT_EQ(p->GetMonths(QStringLiteral("t")), (trv::TIntegerArray{1, 2, 3}));
 }
 
+// A member whose bytes were damaged after packing: the error says which
+// member and why, and the package reads its other members afterwards.
+TEST_F(BuiltPackage, ADamagedMemberNamesItselfAndTheReason)
+{
+    std::vector<int32_t> values;
+    for (int32_t i = 0; i < 64; ++i)
+        values.push_back(int32_t(0x9E3779B9u * uint32_t(i + 1)));
+    const QByteArray grid = IntBytes(values);
+    const QString name = WriteWithInfo(GoodInfo, {{QStringLiteral("precip/01.dat"), IntBytes({1, 2})},
+                                                  {QStringLiteral("precip/02.dat"), grid}});
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf(grid.left(16));
+    ASSERT_GE(at, 0) << "the member is stored as it stands";
+    bytes[at + 100] = char(bytes[at + 100] ^ 0x55);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    auto p = TSkyrandelPackage::OpenPackage(name);
+    try {
+        p->ReadMonthData(QStringLiteral("precip"), 1, true);
+        ADD_FAILURE() << "no error";
+    } catch (const trv::Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The package member precip\\02.dat is damaged: ")))
+            << e.what();
+        EXPECT_GT(e.Message().size(),
+                  QStringLiteral("The package member precip\\02.dat is damaged: ").size());
+    }
+    EXPECT_EQ(*p->ReadMonthData(QStringLiteral("precip"), 12, true), (trv::TSingleArray{0.01f, 0.02f}));
+}
+
 TEST_F(BuiltPackage, OversizedMembersAreRefused)
 {
     // A highly compressible member that unpacks beyond the cap.

@@ -261,6 +261,87 @@ TEST(PolyMap, NullAndPointFiles)
     EXPECT_EQ(map->polyrecs, (trv::TIntegerArray{0, 0, 0}));
 }
 
+// Every point kind is a point file: no shapes, whatever the records hold.
+TEST(PolyMap, PointZAndPointMFilesAreReadAsPointFiles)
+{
+    struct TCase
+    {
+        const char* Name;
+        int32_t Type;
+        int Doubles; // X, Y and then Z and M, or M
+    };
+    for (const TCase& c : {TCase{"Point", 1, 2}, TCase{"PointZ", 11, 4}, TCase{"PointM", 21, 3}}) {
+        SCOPED_TRACE(c.Name);
+        ShapeFixture fx;
+        QByteArray values;
+        for (int i = 0; i < c.Doubles; ++i)
+            AppendDouble(values, 3 + i);
+        fx.Save("parcels.dbf", Table({"a", "b"}));
+        const auto map = TPolyMap::Open(
+            fx.Write({Record{c.Type, {}, values}, Record{c.Type, {}, values}}, c.Type), trv::TColor{});
+        EXPECT_EQ(map->PolyType(), ltPoint);
+        EXPECT_EQ(map->RecordNum(), 2);
+        EXPECT_EQ(map->ShapeCount(), 0);
+        EXPECT_EQ(map->FieldCount(), 1);
+        EXPECT_EQ(map->polyrecs, (trv::TIntegerArray{0, 0}));
+    }
+}
+
+// Index entries that all name one record with many empty parts: the work
+// done must stay in proportion to the files, not to entries times parts.
+TEST(PolyMap, IndexEntriesSharingARecordCannotMultiplyTheWork)
+{
+    ShapeFixture fx;
+    const QString path = fx.Write({Record{5, std::vector<Ring>(10000, Ring{})}});
+    QByteArray index = fx.indexBytes.left(100);
+    const QByteArray entry = fx.indexBytes.mid(100, 8);
+    for (int i = 0; i < 2000; ++i)
+        index += entry;
+    PutBig(index, 24, int32_t(index.size() / 2));
+    fx.Save("parcels.shx", index);
+    const std::string message = MessageOf([&] { TPolyMap::Open(path, trv::TColor{}); });
+    EXPECT_EQ(message.substr(0, message.find(':')), "Record 2 of " + path.toStdString() + " is corrupt");
+    EXPECT_NE(message.find("more parts and points than the file holds"), std::string::npos) << message;
+}
+
+// The plain stream read error carries what ended early, and where.
+TEST(PolyMap, StreamReadErrorKeepsItsCause)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<QString(ShapeFixture&)> Build;
+        QString Cause;
+    };
+    const std::vector<TCase> cases = {
+        {"short main header",
+         [](ShapeFixture& fx) {
+             const QString path = fx.Write({Record{5, {Square}}});
+             fx.Save("parcels.shp", fx.mainBytes.left(60));
+             return path;
+         },
+         "The .shp file ends early: 100 bytes needed at byte 0, 60 left."},
+        {"index shorter than its count",
+         [](ShapeFixture& fx) {
+             fx.indexWords = 50 + 4 * 1000;
+             return fx.Write({Record{5, {Square}}});
+         },
+         "The index $DIR/parcels.shx claims 1000 entries in a file of 108 bytes"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ShapeFixture fx;
+        const QString path = c.Build(fx);
+        try {
+            TPolyMap::Open(path, trv::TColor{});
+            ADD_FAILURE() << "no error";
+        } catch (const trv::EReadError& e) {
+            EXPECT_EQ(e.Message(), "Stream read error");
+            EXPECT_EQ(trv::ExceptionCauses(e), QStringList{QString(c.Cause).replace("$DIR", fx.dir.path())});
+        }
+    }
+}
+
 TEST(PolyMap, CallerReaderStaysOpen)
 {
     ShapeFixture fx;

@@ -3,6 +3,7 @@
 #include "dbfFieldTypes.h"
 #include "trvSysUtils.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace trv {
@@ -109,14 +110,23 @@ int32_t ParseDatePart(const char* First, int Length)
     return value;
 }
 
-// A number field: false (NULL) when it holds only blanks and control characters.
+// True when [First, Last) is not empty and holds only asterisks: how other
+// writers store a NULL (or overflowed) number.
+bool AllAsterisks(const char* First, const char* Last)
+{
+    return First < Last && std::all_of(First, Last, [](char C) { return C == '*'; });
+}
+
+// A number field: false (NULL) when it holds only blanks and control
+// characters, or only asterisks.
 bool ParseNumberField(const char* Bytes, int Length, double& Value)
 {
     const char* first = Bytes;
     const char* last = Bytes + Length;
     TrimBytes(first, last);
-    Value = first == last ? 0 : ParseNumber(first, last);
-    return first != last;
+    const bool isNull = first == last || AllAsterisks(first, last);
+    Value = isNull ? 0 : ParseNumber(first, last);
+    return !isNull;
 }
 
 // The date in a pattern of d/dd, m/mm, yy/yyyy with "/" standing for the
@@ -187,7 +197,8 @@ void TDBFDateFieldValue::Read(const char* Bytes, int Length)
     const char* first = Bytes;
     const char* last = Bytes + used;
     TrimBytes(first, last);
-    FIsNULL = first == last;
+    // Blank, or all zeros as other writers store a NULL date.
+    FIsNULL = first == last || std::all_of(first, last, [](char C) { return C == '0'; });
     FValue = QDate();
     if (FIsNULL)
         return;

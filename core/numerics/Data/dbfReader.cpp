@@ -84,6 +84,7 @@ void TDBFReader::PrepareForReading()
 void TDBFReader::SeekToDataPosition()
 {
     FBufferStart = FBufferEnd = 0;
+    FRecordNo = 0;
     if (!FReader->seek(FDataPosition))
         throw EDBFException(QStringLiteral("Cannot move to the first DBF record"));
 }
@@ -118,12 +119,7 @@ void TDBFReader::First()
 TDBFFieldValueDynArray TDBFReader::Next()
 {
     CheckOpen();
-    try {
-        return DoNext();
-    } catch (...) {
-        // A record that cannot be read ends the table for the caller.
-        return {};
-    }
+    return DoNext();
 }
 
 TDBFFieldValueDynArray TDBFReader::DoNext()
@@ -152,6 +148,7 @@ bool TDBFReader::NextBlock(const char*& Record)
     }
     Record = FBuffer.data() + FBufferStart;
     FBufferStart += recordLength;
+    ++FRecordNo;
     return true;
 }
 
@@ -173,10 +170,26 @@ void TDBFReader::FillBuffer()
 
 TDBFFieldValueDynArray TDBFReader::DecodeRecord(const char* Record) const
 {
+    size_t field = 0;
+    try {
+        return DecodeValues(Record, field);
+    } catch (const EConvertError&) {
+        const QByteArray name = FHeader->Fields()[field]->GetFieldName();
+        std::throw_with_nested(
+            EDBFException(QStringLiteral("Record %1, field %2 of the DBF table cannot be read")
+                              .arg(FRecordNo)
+                              .arg(QString::fromLatin1(name.left(name.indexOf('\0'))))));
+    }
+}
+
+// The values of a record; Field follows the field being decoded.
+TDBFFieldValueDynArray TDBFReader::DecodeValues(const char* Record, size_t& Field) const
+{
     // One allocation holds every value of the record.
     const auto block = std::make_shared<TValueSlot[]>(FSlots.size());
     TDBFFieldValueDynArray values(FSlots.size());
     for (size_t i = 0; i < FSlots.size(); ++i) {
+        Field = i;
         const TFieldSlot& slot = FSlots[i];
         const char* bytes = Record + slot.Offset;
         switch (slot.DataType) {

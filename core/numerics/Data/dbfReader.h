@@ -23,7 +23,9 @@ public:
     virtual const TDBFFieldList& GetFields() = 0;
     virtual void Close() = 0;
     // The next live record, one value per field; empty at the end of the
-    // table or when a record cannot be read.
+    // table. A record holding a value that does not convert raises
+    // EDBFException naming the record and the field (the conversion error
+    // nested); the following call reads the record after it.
     virtual TDBFFieldValueDynArray Next() = 0;
     // Back to the first record.
     virtual void First() = 0;
@@ -70,6 +72,7 @@ private:
     bool NextBlock(const char*& Record);
     void FillBuffer();
     TDBFFieldValueDynArray DecodeRecord(const char* Record) const;
+    TDBFFieldValueDynArray DecodeValues(const char* Record, size_t& Field) const;
 
     std::unique_ptr<QIODevice> FOwnedDevice;
     QIODevice* FReader = nullptr;
@@ -84,6 +87,9 @@ private:
     std::vector<char> FBuffer;
     size_t FBufferStart = 0;
     size_t FBufferEnd = 0;
+    // The 1-based number in the table of the record last taken, deleted
+    // records counted.
+    int64_t FRecordNo = 0;
 };
 
 } // namespace trv
