@@ -108,15 +108,21 @@ function(trv_add_tests library)
   if(NOT TRV_BUILD_TESTS)
     return()
   endif()
+  # NAME <executable> names the test program (default <library>_tests); the
+  # other arguments are more libraries to link.
+  cmake_parse_arguments(ARG "" "NAME" "" ${ARGN})
   file(GLOB_RECURSE _tests CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
   if(NOT _tests)
     return()
   endif()
   set(_exe ${library}_tests)
+  if(ARG_NAME)
+    set(_exe ${ARG_NAME})
+  endif()
   add_executable(${_exe} ${_tests})
   target_include_directories(${_exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  target_link_libraries(${_exe} PRIVATE ${library} trvtestsupport ${ARGN})
+  target_link_libraries(${_exe} PRIVATE ${library} trvtestsupport ${ARG_UNPARSED_ARGUMENTS})
   target_precompile_headers(${_exe} PRIVATE ${TRV_QT_PCH} <gtest/gtest.h>)
   gtest_discover_tests(${_exe}
     DISCOVERY_MODE PRE_TEST

@@ -18,7 +18,9 @@ struct TMonthIndex
     bool operator==(const TMonthIndex&) const = default;
 };
 
-enum TForecastIDToStringType
+// A fixed underlying type: every 32-bit value is one of the type, as a
+// value read from outside or handed in by a caller may be no named one.
+enum TForecastIDToStringType : int32_t
 {
     fsID,
     fsTitle

@@ -6,14 +6,10 @@
 
 #include <QCoreApplication>
 #include <QUrl>
-#include <atomic>
 
 namespace sk {
 
 namespace {
-
-std::atomic<int64_t> GMaxReplySize{int64_t(16) * 1024 * 1024};
-std::atomic<int64_t> GMaxDownloadSize{int64_t(1024) * 1024 * 1024};
 
 const QString ApiVersion = QString::number(2);
 
@@ -45,6 +41,16 @@ void PostError(TServiceErrorEvent OnError, QString Message)
         Qt::QueuedConnection);
 }
 
+// One call of the service: the reply, within Cap bytes, reaches Reply as
+// text on the main thread; a failed request reaches OnError.
+void AskService(const QString& Method, const QString& Url, const trv::THttpParams& Params, int64_t Cap,
+                std::function<void(const QString& Text)> Reply, TServiceErrorEvent OnError)
+{
+    trv::HttpRequest(
+        Method, Url, Params, [Reply = std::move(Reply)](const trv::TByteArray& Data) { Reply(Decode(Data)); },
+        std::move(OnError), CappedProgress(Cap, {}));
+}
+
 const QString RefusedAddress =
     QStringLiteral("The download address is not secure: only https addresses are accepted");
 
@@ -54,26 +60,6 @@ TSKViewerService::TSKViewerService(QString BaseUrl) : FBaseUrl(std::move(BaseUrl
 {
     while (FBaseUrl.endsWith(QLatin1Char('/')))
         FBaseUrl.chop(1);
-}
-
-int64_t TSKViewerService::MaxReplySize()
-{
-    return GMaxReplySize.load();
-}
-
-void TSKViewerService::SetMaxReplySize(int64_t Bytes)
-{
-    GMaxReplySize.store(Bytes);
-}
-
-int64_t TSKViewerService::MaxDownloadSize()
-{
-    return GMaxDownloadSize.load();
-}
-
-void TSKViewerService::SetMaxDownloadSize(int64_t Bytes)
-{
-    GMaxDownloadSize.store(Bytes);
 }
 
 bool TSKViewerService::IsAllowedDownloadUrl(const QString& Url)
@@ -95,12 +81,12 @@ void TSKViewerService::Login(const QString& Email, const QString& Password, TLog
     const trv::THttpParams params{{QStringLiteral("username"), Email},
                                   {QStringLiteral("password"), Password},
                                   {QStringLiteral("v"), ApiVersion}};
-    auto success = [OnSuccess = std::move(OnSuccess)](const trv::TByteArray& Data) {
+    auto reply = [OnSuccess = std::move(OnSuccess)](const QString& Text) {
         std::unique_ptr<TUserInfo> user;
         TLoginStatus status = lamError;
         try {
             QString name, email, token, level;
-            TUserInfoXml::Parse(Decode(Data), name, email, token, level, status);
+            TUserInfoXml::Parse(Text, name, email, token, level, status);
             if (status == lamOK)
                 user = std::make_unique<TUserInfo>(name, email, token, level);
         } catch (const std::exception&) {
@@ -110,8 +96,8 @@ void TSKViewerService::Login(const QString& Email, const QString& Password, TLog
         if (OnSuccess)
             OnSuccess(std::move(user), status);
     };
-    trv::HttpRequest(QStringLiteral("POST"), FBaseUrl + QStringLiteral("/skviewerservice/login/"), params,
-                     std::move(success), std::move(OnError), CappedProgress(MaxReplySize(), {}));
+    AskService(QStringLiteral("POST"), FBaseUrl + QStringLiteral("/skviewerservice/login/"), params,
+               MaxReplySize(), std::move(reply), std::move(OnError));
 }
 
 void TSKViewerService::GetForecastListing(const TUserInfo& UserInfo, TForecastListingEvent OnSuccess,
@@ -119,11 +105,11 @@ void TSKViewerService::GetForecastListing(const TUserInfo& UserInfo, TForecastLi
 {
     const trv::THttpParams params{{QStringLiteral("tokenid"), UserInfo.AccessToken()},
                                   {QStringLiteral("v"), ApiVersion}};
-    auto success = [OnSuccess = std::move(OnSuccess)](const trv::TByteArray& Data) {
+    auto reply = [OnSuccess = std::move(OnSuccess)](const QString& Text) {
         auto listing = std::make_unique<TListing>();
         TListingStatus status = lsamOK;
         try {
-            listing->Parse(Decode(Data));
+            listing->Parse(Text);
         } catch (const EListingStatusException& e) {
             listing.reset();
             status = e.Status();
@@ -134,8 +120,8 @@ void TSKViewerService::GetForecastListing(const TUserInfo& UserInfo, TForecastLi
         if (OnSuccess)
             OnSuccess(std::move(listing), status);
     };
-    trv::HttpRequest(QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/listing/"), params,
-                     std::move(success), std::move(OnError), CappedProgress(MaxReplySize(), {}));
+    AskService(QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/listing/"), params,
+               MaxReplySize(), std::move(reply), std::move(OnError));
 }
 
 void TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString& CountryCode,
@@ -157,11 +143,11 @@ void TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString
     auto responder = std::make_shared<Responder>(
         Responder{std::move(OnSuccess), std::move(OnError), std::move(OnProgress)});
 
-    auto urlSuccess = [responder](const trv::TByteArray& Data) {
+    auto urlReply = [responder, maxDownload = MaxDownloadSize()](const QString& Text) {
         QString url;
         TDownloadUrlStatus status = dumError;
         try {
-            TDownloadUrlXml::Parse(Decode(Data), url, status);
+            TDownloadUrlXml::Parse(Text, url, status);
         } catch (const std::exception&) {
             status = dumError;
         }
@@ -184,15 +170,14 @@ void TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString
                 responder->OnError(Error);
         };
         trv::HttpRequest(QStringLiteral("GET"), url, trv::THttpParams(), std::move(packageSuccess),
-                         std::move(packageError), CappedProgress(MaxDownloadSize(), responder->OnProgress));
+                         std::move(packageError), CappedProgress(maxDownload, responder->OnProgress));
     };
     auto urlError = [responder](const QString& Error) {
         if (responder->OnError)
             responder->OnError(Error);
     };
-    trv::HttpRequest(QStringLiteral("GET"),
-                     FBaseUrl + QStringLiteral("/skviewerservice/ForecastDownloadUrl/"), params,
-                     std::move(urlSuccess), std::move(urlError), CappedProgress(MaxReplySize(), {}));
+    AskService(QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/ForecastDownloadUrl/"),
+               params, MaxReplySize(), std::move(urlReply), std::move(urlError));
 }
 
 void TSKViewerService::GetBaseDataInfo(const QString& CountryCode, TGetBaseDataInfoEvent OnSuccess,
@@ -200,15 +185,15 @@ void TSKViewerService::GetBaseDataInfo(const QString& CountryCode, TGetBaseDataI
 {
     const trv::THttpParams params{{QStringLiteral("countrycode"), CountryCode},
                                   {QStringLiteral("v"), ApiVersion}};
-    auto success = [OnSuccess = std::move(OnSuccess)](const trv::TByteArray& Data) {
+    auto reply = [OnSuccess = std::move(OnSuccess)](const QString& Text) {
         std::unique_ptr<TBaseDataInfo> info;
         TBaseDataInfoStatus status = bdiError;
-        TBaseDataInfoXml::Parse(Decode(Data), info, status);
+        TBaseDataInfoXml::Parse(Text, info, status);
         if (OnSuccess)
             OnSuccess(std::move(info), status);
     };
-    trv::HttpRequest(QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/BaseDataInfo"),
-                     params, std::move(success), std::move(OnError), CappedProgress(MaxReplySize(), {}));
+    AskService(QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/BaseDataInfo"), params,
+               MaxReplySize(), std::move(reply), std::move(OnError));
 }
 
 void TSKViewerService::DownloadBaseData(const QString& Url, TDownloadBaseDataEvent OnSuccess,

@@ -55,14 +55,19 @@ public:
     static bool IsAllowedDownloadUrl(const QString& Url);
 
     // The most bytes a reply of the four service calls, and a download, may
-    // have; a larger reply fails the request (OnError).
-    static int64_t MaxReplySize();
-    static void SetMaxReplySize(int64_t Bytes);
-    static int64_t MaxDownloadSize();
-    static void SetMaxDownloadSize(int64_t Bytes);
+    // have; a larger reply fails the request (OnError). Options of each
+    // client, taken when a request starts.
+    static constexpr int64_t DefaultMaxReplySize = int64_t(16) * 1024 * 1024;
+    static constexpr int64_t DefaultMaxDownloadSize = int64_t(1024) * 1024 * 1024;
+    int64_t MaxReplySize() const { return FMaxReplySize; }
+    void SetMaxReplySize(int64_t Bytes) { FMaxReplySize = Bytes; }
+    int64_t MaxDownloadSize() const { return FMaxDownloadSize; }
+    void SetMaxDownloadSize(int64_t Bytes) { FMaxDownloadSize = Bytes; }
 
 private:
     QString FBaseUrl;
+    int64_t FMaxReplySize = DefaultMaxReplySize;
+    int64_t FMaxDownloadSize = DefaultMaxDownloadSize;
 };
 
 // The signed-in user and the last listing, kept for later dialogs.

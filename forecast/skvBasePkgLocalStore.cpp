@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
-#include <atomic>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -17,8 +16,6 @@ namespace sk {
 Q_LOGGING_CATEGORY(lcBaseStore, "skykit.basestore")
 
 namespace {
-
-std::atomic<int64_t> GMaxExtractSize{int64_t(2) * 1024 * 1024 * 1024};
 
 const QString InfoName = QStringLiteral("Info.xml");
 
@@ -57,7 +54,7 @@ bool IsSymbolicLink(zip_t* Zip, zip_uint64_t Index)
 }
 
 // Copies one member to Target, counting against the size budget.
-void ExtractMember(zip_t* Zip, zip_uint64_t Index, const QString& Target, int64_t& Budget)
+void ExtractMember(zip_t* Zip, zip_uint64_t Index, const QString& Target, int64_t& Budget, int64_t Cap)
 {
     zip_file_t* file = zip_fopen_index(Zip, Index, 0);
     if (!file)
@@ -82,8 +79,8 @@ void ExtractMember(zip_t* Zip, zip_uint64_t Index, const QString& Target, int64_
         if (Budget < 0) {
             zip_fclose(file);
             out.cancelWriting();
-            throw trv::Exception(QStringLiteral("The base data is larger than %1 bytes; extraction stopped")
-                                     .arg(TBasePkgLocalStore::MaxExtractSize()));
+            throw trv::Exception(
+                QStringLiteral("The base data is larger than %1 bytes; extraction stopped").arg(Cap));
         }
         if (out.write(buffer, got) != got) {
             zip_fclose(file);
@@ -97,16 +94,6 @@ void ExtractMember(zip_t* Zip, zip_uint64_t Index, const QString& Target, int64_
 }
 
 } // namespace
-
-int64_t TBasePkgLocalStore::MaxExtractSize()
-{
-    return GMaxExtractSize.load();
-}
-
-void TBasePkgLocalStore::SetMaxExtractSize(int64_t Bytes)
-{
-    GMaxExtractSize.store(Bytes);
-}
 
 TBasePkgLocalStore::TBasePkgLocalStore(const QString& Path) : FPath(Path)
 {
@@ -196,7 +183,7 @@ void TBasePkgLocalStore::AddData(const QString& CountryCode, zip_t* ZipFile) con
         const QString parent = QFileInfo(target).absolutePath();
         if (!QDir().mkpath(parent) || !IsInsideFolder(folder, target))
             throw trv::EInOutError(QStringLiteral("Cannot create the folder %1").arg(parent));
-        ExtractMember(ZipFile, index, target, budget);
+        ExtractMember(ZipFile, index, target, budget, MaxExtractSize());
     };
 
     for (const auto& [index, relative] : members)

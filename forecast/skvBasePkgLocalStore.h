@@ -28,19 +28,23 @@ public:
 
     // Extracts every member of ZipFile into the country's folder. Members
     // whose names are absolute or lead outside the folder, and symbolic
-    // links, are skipped. "Info.xml" is removed first and written last, so
-    // an interrupted extraction never passes for complete data. Raises when
+    // links, are skipped. A new "Info.xml" (any case of the name) replaces the
+    // stored one: that is removed first and the new one written last, so an
+    // interrupted extraction never passes for complete data. Raises when
     // the members would write more than MaxExtractSize bytes in all.
     void AddData(const QString& CountryCode, zip_t* ZipFile) const;
 
     // Deletes the country folders (those holding "info.xml" in any case).
     void Clear() const;
 
-    static int64_t MaxExtractSize();
-    static void SetMaxExtractSize(int64_t Bytes);
+    // An option of each store: the most bytes one archive may write.
+    static constexpr int64_t DefaultMaxExtractSize = int64_t(2) * 1024 * 1024 * 1024;
+    int64_t MaxExtractSize() const { return FMaxExtractSize; }
+    void SetMaxExtractSize(int64_t Bytes) { FMaxExtractSize = Bytes; }
 
 private:
     QString FPath;
+    int64_t FMaxExtractSize = DefaultMaxExtractSize;
 };
 
 } // namespace sk

@@ -12,15 +12,12 @@
 #include <QFile>
 
 #include <QtEndian>
-#include <atomic>
 #include <span>
 #include <zip.h>
 
 namespace sk {
 
 namespace {
-
-std::atomic<int64_t> GMaxMemberSize{int64_t(256) * 1024 * 1024};
 
 QString MonthMember(const QString& VarName, int32_t Number)
 {
@@ -47,16 +44,6 @@ void TSkyrandelPackageCache::SetData(const QString& Key, TSharedSingleArray Data
     if (!Data || Data->empty())
         return;
     FData.insert(Key, std::move(Data));
-}
-
-int64_t TSkyrandelPackage::MaxMemberSize()
-{
-    return GMaxMemberSize.load();
-}
-
-void TSkyrandelPackage::SetMaxMemberSize(int64_t Bytes)
-{
-    GMaxMemberSize.store(Bytes);
 }
 
 TSkyrandelPackage::TSkyrandelPackage() = default;
@@ -157,10 +144,13 @@ void TSkyrandelPackage::LoadInfo()
     if (root.tagName() != QLatin1String("skpkg"))
         throw trv::EInvalidOperation(QStringLiteral("Invalid node name"));
     auto info = std::make_unique<TSkyrandelPackageInfo>();
+    // The fixed message stays; the attribute and the reason travel nested in it.
+    const char* attribute = "";
     try {
         auto required = [&](const char* name) {
+            attribute = name;
             if (!root.hasAttribute(QLatin1String(name)))
-                throw trv::Exception(QStringLiteral("Missing attribute"));
+                throw trv::Exception(QStringLiteral("Info.xml: the attribute \"%1\" is missing").arg(name));
             return root.attribute(QLatin1String(name));
         };
         info->CountryCode = root.attribute(QStringLiteral("code"));
@@ -172,7 +162,15 @@ void TSkyrandelPackage::LoadInfo()
              v = v.nextSiblingElement(QStringLiteral("var")))
             info->Vars.append(v.text());
     } catch (const std::exception&) {
-        throw trv::EInvalidOperation(QStringLiteral("Unable to load info"));
+        try {
+            if (root.hasAttribute(QLatin1String(attribute)))
+                std::throw_with_nested(
+                    trv::Exception(QStringLiteral("Info.xml: the attribute \"%1\" holds \"%2\"")
+                                       .arg(attribute, root.attribute(QLatin1String(attribute)))));
+            throw;
+        } catch (const std::exception&) {
+            std::throw_with_nested(trv::EInvalidOperation(QStringLiteral("Unable to load info")));
+        }
     }
     FInfo = std::move(info);
 }

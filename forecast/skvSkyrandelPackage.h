@@ -83,9 +83,11 @@ public:
     QByteArray ReadAsset(const QString& AssetName) const;
 
     // The most bytes one member may unpack to; larger members are refused
-    // so that a hostile package cannot exhaust memory.
-    static int64_t MaxMemberSize();
-    static void SetMaxMemberSize(int64_t Bytes);
+    // so that a hostile package cannot exhaust memory. An option of each
+    // package (the description is read at the default when opening).
+    static constexpr int64_t DefaultMaxMemberSize = int64_t(256) * 1024 * 1024;
+    int64_t MaxMemberSize() const { return FMaxMemberSize; }
+    void SetMaxMemberSize(int64_t Bytes) { FMaxMemberSize = Bytes; }
 
 private:
     int64_t IndexOf(const QString& Name) const;
@@ -98,6 +100,7 @@ private:
     TSharedSingleArray ReadCoordinates(const QString& Member, const QString& MissingMessage);
 
     bool FOpen = false;
+    int64_t FMaxMemberSize = DefaultMaxMemberSize;
     zip_t* FZip = nullptr;
     std::unique_ptr<TSkyrandelPackageInfo> FInfo;
     TSkyrandelPackageCache FCache;

@@ -123,13 +123,15 @@ void TImageHeader::LoadFromStream(QIODevice& Stream)
 {
     trv::TTextFileReader reader(&Stream);
     QString key, value;
+    const TGeoreferenceTargets georeference{
+        [this](const QString& v) { SetRefSystem(v); }, &RefUnits, &UnitDistance, &Minx, &Maxx, &Miny, &Maxy};
     while (!reader.EndOfFile()) {
         IdrisiHeaderProcessLine(reader.ReadLine(), key, value);
         auto is = [&key](const char* known) { return trv::SameText(key, known); };
+        if (ReadGeoreferenceKey(key, value, georeference))
+            continue;
         if (is("file title"))
             FileTitle = value;
-        else if (is("ref. units"))
-            RefUnits = value;
         else if (is("value units"))
             ValueUnits = value;
         else if (is("flag def'n"))
@@ -146,18 +148,6 @@ void TImageHeader::LoadFromStream(QIODevice& Stream)
             Width = trv::StrToInt(value);
         else if (is("rows"))
             Height = trv::StrToInt(value);
-        else if (is("ref. system"))
-            SetRefSystem(value);
-        else if (is("unit dist."))
-            UnitDistance = ToFloat(value);
-        else if (is("min. X"))
-            Minx = ToFloat(value);
-        else if (is("max. X"))
-            Maxx = ToFloat(value);
-        else if (is("min. Y"))
-            Miny = ToFloat(value);
-        else if (is("max. Y"))
-            Maxy = ToFloat(value);
         else if (is("min. value"))
             MinValue = ToFloat(value);
         else if (is("max. value"))

@@ -83,7 +83,8 @@ TAbstractImage::TAbstractImage()
 TAbstractImage::TAbstractImage(const TAbstractImage& Source)
     : FirstWrite(Source.FirstWrite), MemOnly(Source.MemOnly), NumRecs(Source.NumRecs),
       BufferPointer(Source.BufferPointer), FNeverSave(Source.FNeverSave), FScaleImage(Source.FScaleImage),
-      FFileName(Source.FFileName), FHeader(std::make_unique<TImageHeader>(*Source.FHeader)),
+      FDisplayWidth(Source.FDisplayWidth), FFileName(Source.FFileName),
+      FHeader(std::make_unique<TImageHeader>(*Source.FHeader)),
       FZoomHeader(std::make_unique<TImageHeader>(*Source.FZoomHeader)), FIsZoomed(Source.FIsZoomed)
 {}
 
@@ -121,8 +122,32 @@ void TAbstractImage::WriteCellFile(const QByteArray& bytes) const
 {
     try {
         WriteWholeFile(FFileName, bytes);
-    } catch (const trv::EWriteError&) {
-        throw EImageFileError("Blockwrite of image file failed");
+    } catch (const trv::EStreamError&) {
+        std::throw_with_nested(EImageFileError("Blockwrite of image file failed"));
+    }
+}
+
+void TAbstractImage::Save()
+{
+    if (MemOnly || FFileName.isEmpty())
+        throw EImageFileError("The image is held in memory only and has no file to be saved to");
+    if (FIsZoomed || FScaleImage > 1)
+        throw EImageFileError("A zoomed or subsampled image holds fewer cells than its file and cannot be "
+                              "saved: " +
+                              FFileName);
+    WriteCellFile(CellFileBytes());
+    FHeader->SaveAs(trv::FindCompanionFile(FFileName, ".doc"));
+}
+
+void TAbstractImage::SaveCellsOnDestroy()
+{
+    if (!SavesOnDestroy())
+        return;
+    try {
+        WriteCellFile(CellFileBytes());
+    } catch (const std::exception& e) {
+        qCWarning(lcIdrisiImage).noquote() << "Saving the cells of" << FFileName
+                                           << "failed:" << trv::MessageWithCauses(e).replace('\n', "; ");
     }
 }
 
@@ -133,8 +158,14 @@ void TAbstractImage::StoreDocumentation()
     try {
         FHeader->SaveAs(trv::FindCompanionFile(FFileName, ".doc"));
     } catch (const std::exception& e) {
-        qCWarning(lcIdrisiImage) << "Saving the documentation of" << FFileName << "failed:" << e.what();
+        qCWarning(lcIdrisiImage).noquote() << "Saving the documentation of" << FFileName
+                                           << "failed:" << trv::MessageWithCauses(e).replace('\n', "; ");
     }
+}
+
+int32_t TAbstractImage::DisplayWidthInUse() const
+{
+    return FDisplayWidth > 0 ? FDisplayWidth : ScreenWidth();
 }
 
 TImageHeader* TAbstractImage::getHeader() const
@@ -154,7 +185,7 @@ void TAbstractImage::Initialise(bool aScaleBuff)
         throw trv::Exception("Header doesn't contain required Width or Height value");
     FZoomHeader = std::make_unique<TImageHeader>(*FHeader);
     if (aScaleBuff) {
-        const int32_t screen = ScreenWidth();
+        const int32_t screen = DisplayWidthInUse();
         while (getHeader()->Width / (2 * FScaleImage) >= screen)
             FScaleImage *= 2;
         if (FScaleImage > 1)
@@ -247,7 +278,7 @@ void TAbstractImage::ReOpen(float aminx, float amaxx, float aminy, float amaxy)
         throw EImageFileError("The zoom window must lie within the bounds of the image");
     zoom.Width = int32_t(width);
     zoom.Height = int32_t(height);
-    const int32_t screen = ScreenWidth();
+    const int32_t screen = DisplayWidthInUse();
     while (zoom.Width / (2 * FScaleImage) >= screen)
         FScaleImage *= 2;
     zoom.Width /= FScaleImage;

@@ -17,8 +17,9 @@ class TAbstractImage;
 class TKey;
 
 // The screen width in pixels that decides how far a large image is
-// subsampled when it is opened for display. Taken once from the primary
-// screen (1920 when there is none); tests and the program may set it.
+// subsampled when it is opened for display, unless the image has a display
+// width of its own. Taken once from the primary screen (1920 when there is
+// none); the program may set it.
 int32_t ScreenWidth();
 void SetScreenWidth(int32_t pixels);
 // Reads the width of the primary screen; call on the GUI thread at start-up.
@@ -106,6 +107,15 @@ public:
 
     QByteArray GetBytes();
     void SetBytes(const QByteArray& bytes);
+    // The bytes the cell file holds for the cells in memory.
+    virtual QByteArray CellFileBytes() { return GetBytes(); }
+    // Writes the cells and the documentation to the image's files now. The
+    // error the caller sees says what could not be written, with its cause
+    // nested: "Blockwrite of image file failed" for the cells. An image held
+    // only in memory, without a file name, or zoomed or subsampled (it holds
+    // fewer cells than its file) cannot be saved. A changed image is still
+    // saved again when it goes, as before.
+    void Save();
     void SaveToStream(QIODevice& Stream);
     void LoadFromStream(QIODevice& Stream);
 
@@ -123,6 +133,11 @@ public:
     void OpenScaled(const QString& inFileName, bool aScaleBuff);
     void OpenAtResolution(const QString& inFileName, float aRequestedRes);
     void OpenZoomWindow(const QString& inFileName, float aminx, float amaxx, float aminy, float amaxy);
+    // The width in pixels that a large image opened for display (and a zoom
+    // window of it) is subsampled to fit: an option of each image. 0, the
+    // default, takes the screen's (ScreenWidth).
+    int32_t DisplayWidth() const { return FDisplayWidth; }
+    void SetDisplayWidth(int32_t Pixels) { FDisplayWidth = Pixels; }
 
     bool FirstWrite = true;
     bool MemOnly = false;
@@ -140,8 +155,11 @@ protected:
     void CheckCellFile(int32_t size) const;
     // Whether a changed image is written back when it is destroyed.
     bool SavesOnDestroy() const;
-    // Writes `bytes` to the cell file (used on destruction).
+    // Writes `bytes` to the cell file; "Blockwrite of image file failed"
+    // with the cause nested when it cannot.
     void WriteCellFile(const QByteArray& bytes) const;
+    // The saving a destructor does: failures are logged with their cause.
+    void SaveCellsOnDestroy();
 
     bool FNeverSave = false;
 
@@ -149,7 +167,10 @@ private:
     void ReduceZoomHeader();
     void StoreDocumentation();
 
+    int32_t DisplayWidthInUse() const;
+
     int32_t FScaleImage = 1;
+    int32_t FDisplayWidth = 0;
     QString FFileName;
     std::unique_ptr<TImageHeader> FHeader;
     std::unique_ptr<TImageHeader> FZoomHeader;

@@ -142,17 +142,6 @@ template <typename Cell> void TTypedImage<Cell>::LoadBufferValues(int32_t& count
         Buffer[size_t(count++)] = RowBuffer[size_t(start) + size_t(i) * size_t(step)];
 }
 
-template <typename Cell> void TTypedImage<Cell>::SaveCellsOnDestroy()
-{
-    if (!SavesOnDestroy())
-        return;
-    try {
-        WriteCellFile(GetBytes());
-    } catch (const std::exception& e) {
-        qWarning("Saving the cells of %s failed: %s", qUtf8Printable(FileName()), e.what());
-    }
-}
-
 template <typename Cell>
 TBinaryImage<Cell>::TBinaryImage(const QString& inFileName, const TImageHeader* headerIn, trm::TDataType type,
                                  Cell initial)
@@ -313,19 +302,18 @@ TAsciiImage::TAsciiImage(const QString& inFileName, const TImageHeader* headerIn
 
 TAsciiImage::~TAsciiImage()
 {
-    if (!SavesOnDestroy())
-        return;
-    try {
-        // "." whatever the number format, so the file reads back as written.
-        QByteArray text;
-        for (float v : Buffer) {
-            text += DotGeneralText(v, 15).toLatin1();
-            text += "\r\n";
-        }
-        WriteCellFile(text);
-    } catch (const std::exception& e) {
-        qWarning("Saving the cells of %s failed: %s", qUtf8Printable(FileName()), e.what());
+    SaveCellsOnDestroy();
+}
+
+QByteArray TAsciiImage::CellFileBytes()
+{
+    // "." whatever the number format, so the file reads back as written.
+    QByteArray text;
+    for (float v : Buffer) {
+        text += DotGeneralText(v, 15).toLatin1();
+        text += "\r\n";
     }
+    return text;
 }
 
 std::unique_ptr<TAsciiImage> TAsciiImage::Open(const QString& inFileName, bool /*aScaleBuff*/)

@@ -30,9 +30,6 @@ protected:
         : TAbstractImage(inFileName, headerIn)
     {}
 
-    // Writes the cells back to the cell file when the image changed.
-    void SaveCellsOnDestroy();
-
     std::vector<Cell> RowBuffer;
 };
 
@@ -96,6 +93,7 @@ public:
     TAsciiImage(const QString& inFileName, const TImageHeader* headerIn);
     TAsciiImage(const TAsciiImage& Source) = default;
     ~TAsciiImage() override;
+    QByteArray CellFileBytes() override;
     // Text images are always read at full resolution: aScaleBuff is ignored.
     static std::unique_ptr<TAsciiImage> Open(const QString& inFileName, bool aScaleBuff);
     static TAbstractImageClass Kind();

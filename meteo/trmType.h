@@ -77,7 +77,9 @@ QString SiteVariablesToString(TSiteVariables SiteVars);
 QString ClimateVariablesToString(TClimateVariables ClimateVars);
 
 // The cell type of a raster image.
-enum TDataType
+// A fixed underlying type: every 32-bit value is one of the type, as a
+// value read from outside or handed in by a caller may be no named one.
+enum TDataType : int32_t
 {
     TReal,
     TInteger,
@@ -173,7 +175,9 @@ struct TXtremeTypeDefine
 };
 
 // Kinds of site database file.
-enum TSiteDatabaseType
+// A fixed underlying type: every 32-bit value is one of the type, as a
+// value read from outside or handed in by a caller may be no named one.
+enum TSiteDatabaseType : int32_t
 {
     TenMinutes,
     Hourly,

@@ -10,7 +10,9 @@
 
 namespace trm {
 
-enum TDataVarFlagValue
+// A fixed underlying type: every 32-bit value is one of the type, as a
+// value read from outside or handed in by a caller may be no named one.
+enum TDataVarFlagValue : int32_t
 {
     dvfPcnt,
     dvfCalc,

@@ -1,8 +1,17 @@
 #pragma once
 
-#include <QString>
+#include <gtest/gtest.h>
 
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <ostream>
+#include <string>
+#include <utility>
 
 namespace trvtest {
 
@@ -12,6 +21,79 @@ QString UserHome();
 
 // The source tree's root (for fixtures kept beside the tests).
 QString SourceDir();
+
+// The message (what(), as UTF-8) of the exception of class E that Call
+// raises; "<no exception>" when it raises none. Exceptions of other classes
+// pass on and fail the test.
+template <typename E = std::exception, typename F> QString MessageOf(F&& Call)
+{
+    try {
+        std::forward<F>(Call)();
+    } catch (const E& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("<no exception>");
+}
+
+// Whether Call raises an exception of class E whose message is exactly
+// Message; says what happened instead when not.
+template <typename E, typename F>
+::testing::AssertionResult ThrowsWithMessage(F&& Call, const QString& Message)
+{
+    try {
+        std::forward<F>(Call)();
+    } catch (const E& e) {
+        if (QString::fromUtf8(e.what()) == Message)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "message was \"" << e.what() << "\", expected \"" << Message.toStdString() << "\"";
+    } catch (const std::exception& e) {
+        return ::testing::AssertionFailure() << "threw another exception type: " << e.what();
+    }
+    return ::testing::AssertionFailure() << "nothing was thrown";
+}
+
+// Puts a process-wide value back when it goes: read with Get when made and
+// written back with Set. Only for what cannot be an option of an object
+// (the process number format, the screen width, the environment).
+template <typename T> class TRestoreGuard
+{
+public:
+    TRestoreGuard(const std::function<T()>& Get, std::function<void(const T&)> Set)
+        : FSet(std::move(Set)), FSaved(Get())
+    {}
+    ~TRestoreGuard() { FSet(FSaved); }
+    TRestoreGuard(const TRestoreGuard&) = delete;
+    TRestoreGuard& operator=(const TRestoreGuard&) = delete;
+    const T& Saved() const { return FSaved; }
+
+private:
+    std::function<void(const T&)> FSet;
+    T FSaved;
+};
+
+// Collects the warnings and critical messages logged (qWarning, qCWarning,
+// ...) while it lives, from any thread; the handler before it comes back when
+// it goes. One at a time.
+class TWarningCapture
+{
+public:
+    TWarningCapture();
+    ~TWarningCapture();
+    TWarningCapture(const TWarningCapture&) = delete;
+    TWarningCapture& operator=(const TWarningCapture&) = delete;
+
+    QStringList Messages() const;
+    // The messages joined by new lines: for "contains" checks.
+    QString Text() const { return Messages().join(QLatin1Char('\n')); }
+
+private:
+    static void Handler(QtMsgType Type, const QMessageLogContext& Context, const QString& Message);
+
+    mutable std::mutex FLock;
+    QStringList FMessages;
+    QtMessageHandler FPrevious = nullptr;
+};
 
 } // namespace trvtest
 

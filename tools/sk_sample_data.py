@@ -249,12 +249,13 @@ def info_xml(code, name, fid, level, pubdate, variables):
     return "\n".join(lines) + "\n"
 
 
+def next_month(year, month):
+    """The month after (year, month), rolling over into the next year."""
+    return (year + 1, 1) if month == 12 else (year, month + 1)
+
+
 def first_data_month(fid):
-    year, month = int(fid[3:7]), int(fid[7:9])
-    month += 1
-    if month > 12:
-        month, year = 1, year + 1
-    return year, month
+    return next_month(int(fid[3:7]), int(fid[7:9]))
 
 
 def write_package(path, fid, level, pubdate, months_by_var, res, seed, sep="/"):
@@ -280,9 +281,7 @@ def write_package(path, fid, level, pubdate, months_by_var, res, seed, sep="/"):
                 calendar = []
                 for _ in range(count):
                     calendar.append(m)
-                    m += 1
-                    if m > 12:
-                        m, y = 1, y + 1
+                    y, m = next_month(y, m)
             for number, month in enumerate(calendar, start=1):
                 anomaly_fn = None if clm else anomaly(var, seed, number)
                 values = month_grid(var, lats, lons, mask, month, anomaly_fn)

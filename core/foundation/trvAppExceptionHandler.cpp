@@ -1,5 +1,7 @@
 #include "trvAppExceptionHandler.h"
 
+#include "trvSysUtils.h"
+
 #include "trvExceptions.h"
 #include "trvMessageBox.h"
 
@@ -79,7 +81,8 @@ void TAppExceptionHandler::OnException(QObject*, const std::exception& E)
     if (GetMessage(E, text, title))
         PresentError(E, text, title);
     else
-        TMsgBox::Error(MessageOf(E), QStringLiteral("Error"));
+        TMsgBox::ErrorWithDetail(MessageOf(E), QStringLiteral("Error"),
+                                 ExceptionCauses(E).join(QLatin1Char('\n')));
 }
 
 bool TAppExceptionHandler::GetMessage(const std::exception& E, QString& Text, QString& Title)
@@ -122,9 +125,10 @@ bool TAppExceptionHandler::GetMessage(const std::exception& E, QString& Text, QS
     return true;
 }
 
-void TAppExceptionHandler::PresentError(const std::exception&, const QString& Text, const QString& Title)
+void TAppExceptionHandler::PresentError(const std::exception& E, const QString& Text, const QString& Title)
 {
-    TMsgBox::Error(Text, Title);
+    // The causes nested in the exception show below the class's wording.
+    TMsgBox::ErrorWithDetail(Text, Title, ExceptionCauses(E).join(QLatin1Char('\n')));
 }
 
 } // namespace trv

@@ -351,6 +351,12 @@ QString TTrevDecompressor::OutputName(int32_t Index, const QString& Directory) c
     return IsInsideFolder(folder, path) ? path : QString();
 }
 
+bool TTrevDecompressor::Fail(const QString& Reason)
+{
+    FLastExtractError = Reason;
+    return false;
+}
+
 bool TTrevDecompressor::Extract(int32_t Index, const QString& NewFileName)
 {
     return ExtractEntry(Index, NewFileName);
@@ -359,17 +365,21 @@ bool TTrevDecompressor::Extract(int32_t Index, const QString& NewFileName)
 bool TTrevDecompressor::Extract(const QString& FileName, const QString& NewFileName)
 {
     const int32_t index = IndexOfFileName(FileName);
-    return index >= 0 && ExtractEntry(index, NewFileName);
+    if (index < 0)
+        return Fail(QStringLiteral("The archive holds no entry named %1").arg(FileName));
+    return ExtractEntry(index, NewFileName);
 }
 
 bool TTrevDecompressor::ExtractTo(int32_t Index, const QString& Directory)
 {
     if (Index < 0 || Index >= FileEntryCount())
-        return false;
+        return Fail(QStringLiteral("The archive holds no entry %1").arg(Index));
     const QString output = OutputName(Index, Directory);
     if (output.isEmpty()) {
         qCWarning(lcCompress, "Refused to extract entry %d: its name leads outside the folder", Index);
-        return false;
+        return Fail(QStringLiteral("The name of entry %1 (%2) leads outside the folder %3")
+                        .arg(Index)
+                        .arg(FFileEntries[std::size_t(Index)].FileName, Directory));
     }
     return ExtractEntry(Index, output);
 }
@@ -377,7 +387,9 @@ bool TTrevDecompressor::ExtractTo(int32_t Index, const QString& Directory)
 bool TTrevDecompressor::ExtractTo(const QString& FileName, const QString& Directory)
 {
     const int32_t index = IndexOfFileName(FileName);
-    return index >= 0 && ExtractTo(index, Directory);
+    if (index < 0)
+        return Fail(QStringLiteral("The archive holds no entry named %1").arg(FileName));
+    return ExtractTo(index, Directory);
 }
 
 bool TTrevDecompressor::ExtractAllTo(const QString& Directory)
@@ -393,15 +405,21 @@ bool TTrevDecompressor::ExtractAllTo(const QString& Directory)
 void TTrevDecompressor::ExtractAllTo(const QString& Directory, QStringList& Errors)
 {
     Errors.clear();
+    QString firstError;
     for (int32_t i = 0; i < FileEntryCount(); ++i) {
-        if (!ExtractTo(i, Directory))
+        if (!ExtractTo(i, Directory)) {
             Errors.append(FFileEntries[std::size_t(i)].FileName);
+            if (firstError.isEmpty())
+                firstError = FLastExtractError;
+        }
         DoProgress(i + 1, FileEntryCount());
     }
+    FLastExtractError = firstError;
 }
 
 bool TTrevDecompressor::ExtractEntry(int32_t Index, const QString& NewFileName)
 {
+    FLastExtractError.clear();
     TFileEntry entry;
     try {
         entry = GetFileEntryAt(Index);
@@ -412,17 +430,25 @@ bool TTrevDecompressor::ExtractEntry(int32_t Index, const QString& NewFileName)
         }
         if (QFileInfo::exists(NewFileName)) {
             if (!FOnOverwriteRequest)
-                return false;
+                return Fail(QStringLiteral("%1 exists, and nothing allows replacing it").arg(NewFileName));
             bool allowOverwrite = true;
             bool cancelExtract = false;
             FOnOverwriteRequest(this, NewFileName, entry, allowOverwrite, cancelExtract);
             if (!allowOverwrite)
-                return !cancelExtract;
+                return cancelExtract ? Fail(QStringLiteral("Extraction cancelled at %1").arg(NewFileName))
+                                     : true;
         }
         bool complete = false;
         DecompressTo(entry, NewFileName, complete);
         FExtractedFiles.append(NewFileName);
-        return complete;
+        if (!complete)
+            return Fail(QStringLiteral("Entry %1 (%2) gave fewer bytes than its original size of %3: %4 is "
+                                       "incomplete")
+                            .arg(Index)
+                            .arg(entry.FileName)
+                            .arg(entry.OriginalSize)
+                            .arg(NewFileName));
+        return true;
     } catch (const std::exception& e) {
         qCWarning(
             lcCompress, "%s",
@@ -430,7 +456,9 @@ bool TTrevDecompressor::ExtractEntry(int32_t Index, const QString& NewFileName)
                                              "Entry.CSize=%d, Entry.OSize=%d, Error=%s",
                                              Index, qUtf8Printable(NewFileName), qlonglong(entry.Position),
                                              entry.CompressedSize, entry.OriginalSize, e.what())));
-        return false;
+        return Fail(QStringLiteral("Entry %1 (%2) could not be extracted to %3: %4")
+                        .arg(Index)
+                        .arg(entry.FileName, NewFileName, ExceptionMessage(e)));
     }
 }
 

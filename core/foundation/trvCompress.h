@@ -189,7 +189,8 @@ public:
     const TOverwriteEvent& OnOverwriteRequest() const { return FOnOverwriteRequest; }
     void SetOnOverwriteRequest(TOverwriteEvent Value) { FOnOverwriteRequest = std::move(Value); }
 
-    // Extraction never raises: failures give false and a warning line.
+    // Extraction never raises: failures give false, a warning line, and the
+    // reason in LastExtractError.
     bool Extract(int32_t Index, const QString& NewFileName);
     bool Extract(const QString& FileName, const QString& NewFileName);
     // Into Directory under the entry's own name, which must stay inside it.
@@ -199,6 +200,10 @@ public:
     bool ExtractAllTo(const QString& Directory);
     // Tries every entry; Errors receives the names of those that failed.
     void ExtractAllTo(const QString& Directory, QStringList& Errors);
+
+    // Why the last extraction call gave false: what failed, for which entry
+    // and output file, and why. Empty when it succeeded.
+    const QString& LastExtractError() const { return FLastExtractError; }
 
     // The output files written since creation or the last ClearLog.
     void GetLog(QStringList& Items) const;
@@ -210,12 +215,14 @@ private:
     // outside it.
     QString OutputName(int32_t Index, const QString& Directory) const;
     bool ExtractEntry(int32_t Index, const QString& NewFileName);
+    bool Fail(const QString& Reason);
     void DecompressTo(const TFileEntry& Entry, const QString& NewFileName, bool& Complete);
 
     std::vector<TFileEntry> FFileEntries;
     QString FFileName;
     std::unique_ptr<QFile> FFileIn;
     QStringList FExtractedFiles;
+    QString FLastExtractError;
     TOverwriteEvent FOnOverwriteRequest;
     bool FKeeySubdirs = false;
     int64_t FMaxEntrySize = DefaultMaxEntrySize;

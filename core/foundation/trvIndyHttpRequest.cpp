@@ -7,8 +7,7 @@ namespace trv {
 
 TIndyHttpRequest::TIndyHttpRequest()
 {
-    FIdHTTP.UserAgent = HttpUserAgent();
-    TProxySettings::ApplyTo(FIdHTTP.ProxyParams());
+    PrepareHttpClient(FIdHTTP);
 }
 
 std::shared_ptr<IHttpParams> TIndyHttpRequest::GetParams()
@@ -37,15 +36,14 @@ void TIndyHttpRequest::DoSend()
     THttpClientRequest Request;
     Request.Url = FUrl;
     if (FMethod == HttpRequestMethodPost) {
-        // A form post: name and value of each entry encoded, "&" between.
-        QStringList Pairs;
+        // A form post of the entries in the order they were added.
+        QList<QPair<QString, QString>> Pairs;
         for (const QString& Entry : FParams) {
             const qsizetype Eq = Entry.indexOf(QLatin1Char('='));
-            Pairs.append(HttpParamEncode(Entry.left(Eq)) + QLatin1Char('=') +
-                         HttpParamEncode(Entry.mid(Eq + 1)));
+            Pairs.append({Entry.left(Eq), Entry.mid(Eq + 1)});
         }
         Request.Method = QStringLiteral("POST");
-        Request.Body = Pairs.join(QLatin1Char('&')).toUtf8();
+        Request.Body = HttpFormEncode(Pairs).toUtf8();
         Request.ContentType = "application/x-www-form-urlencoded";
     } else {
         Request.Method = QStringLiteral("GET"); // parameters are not sent

@@ -1,7 +1,10 @@
 #include "trvMessageBox.h"
 
+#include "trvSysUtils.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -9,6 +12,8 @@
 namespace trv {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMsgBox, "trv.msgbox")
 
 TModalDialogRunner& DialogRunner()
 {
@@ -81,6 +86,8 @@ uint32_t TMsgBox::DefaultPresenter(const TMsgBoxRequest& request)
     QMessageBox box(IconOf(request.Flags), request.Title, request.Text, ButtonsOf(request.Flags),
                     request.Owner);
     box.setTextFormat(Qt::PlainText);
+    if (!request.Detail.isEmpty())
+        box.setInformativeText(request.Detail);
     const int pressed = box.exec();
     for (const ButtonMap& b : kButtons)
         if (pressed == b.Button)
@@ -106,19 +113,41 @@ QWidget* TMsgBox::GetHandle()
     return QApplication::activeWindow();
 }
 
-uint32_t TMsgBox::Show(const QString& Text, const QString& Title, uint32_t Flags, QWidget* FocusControl)
+namespace {
+
+uint32_t Present(const TMsgBoxRequest& request, QWidget* FocusControl)
 {
     QPointer<QWidget> focus(FocusControl);
-    const TMsgBoxRequest request{Text, Title, Flags, GetHandle()};
     uint32_t result = 0;
     try {
-        result = Presenter() ? Presenter()(request) : DefaultPresenter(request);
+        result = Presenter() ? Presenter()(request) : TMsgBox::DefaultPresenter(request);
+    } catch (const std::exception& e) {
+        // The box was not shown: say why, and what it would have said.
+        qCWarning(lcMsgBox).noquote()
+            << "The message box" << request.Title << "could not be shown:" << MessageWithCauses(e)
+            << "| its text:" << request.Text;
+        result = 0;
     } catch (...) {
+        qCWarning(lcMsgBox).noquote() << "The message box" << request.Title
+                                      << "could not be shown: an unknown error | its text:" << request.Text;
         result = 0;
     }
     if (focus)
         focus->setFocus();
     return result;
+}
+
+} // namespace
+
+uint32_t TMsgBox::Show(const QString& Text, const QString& Title, uint32_t Flags, QWidget* FocusControl)
+{
+    return Present(TMsgBoxRequest{Text, Title, Flags, GetHandle()}, FocusControl);
+}
+
+void TMsgBox::ErrorWithDetail(const QString& Text, const QString& Title, const QString& Detail,
+                              QWidget* FocusControl)
+{
+    Present(TMsgBoxRequest{Text, Title, MB_ICONERROR | MB_OK, GetHandle(), Detail}, FocusControl);
 }
 
 uint32_t TMsgBox::YesNo(const QString& Text, const QString& Title)

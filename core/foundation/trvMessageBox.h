@@ -46,6 +46,8 @@ struct TMsgBoxRequest
     QString Title;
     uint32_t Flags = 0;
     QWidget* Owner = nullptr;
+    // Shown below the text when not empty: the causes of an error.
+    QString Detail = QString();
 };
 
 // Shows the box and returns the identifier of the button pressed (0 when the
@@ -58,11 +60,17 @@ class TMsgBox
 public:
     TMsgBox() = delete;
 
+    // A presenter that raises counts as a box not shown (0); its error is
+    // logged with its cause.
     static uint32_t Show(const QString& Text, const QString& Title, uint32_t Flags, QWidget* FocusControl);
 
     static uint32_t YesNo(const QString& Text, const QString& Title);
     static uint32_t YesNoCancel(const QString& Text, const QString& Title);
     static void Error(const QString& Text, const QString& Title, QWidget* FocusControl = nullptr);
+    // An error box whose text stays as given, with Detail (what caused the
+    // error) below it.
+    static void ErrorWithDetail(const QString& Text, const QString& Title, const QString& Detail,
+                                QWidget* FocusControl = nullptr);
     static void Info(const QString& Text, const QString& Title, QWidget* FocusControl = nullptr);
 
     // The variants that first format a fixed pattern of the program with

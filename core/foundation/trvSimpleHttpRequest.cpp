@@ -46,21 +46,28 @@ QString HttpParamEncode(const QString& Text)
     return Result;
 }
 
+QString HttpFormEncode(const QList<QPair<QString, QString>>& Pairs)
+{
+    QStringList Encoded;
+    for (const auto& [Key, Value] : Pairs)
+        Encoded.append(HttpParamEncode(Key) + QLatin1Char('=') + HttpParamEncode(Value));
+    return Encoded.join(QLatin1Char('&'));
+}
+
 QString FormatUrl(const QString& Url, const THttpParams& Params)
 {
-    QString Result = Url;
     if (Params.isEmpty())
-        return Result;
-    if (!Result.isEmpty())
-        Result += QLatin1Char('?');
-    bool First = true;
-    for (auto It = Params.cbegin(); It != Params.cend(); ++It) {
-        if (!First)
-            Result += QLatin1Char('&');
-        First = false;
-        Result += It.key() + QLatin1Char('=') + HttpParamEncode(It.value());
-    }
-    return Result;
+        return Url;
+    QList<QPair<QString, QString>> Pairs;
+    for (auto It = Params.cbegin(); It != Params.cend(); ++It)
+        Pairs.append({It.key(), It.value()});
+    return Url.isEmpty() ? HttpFormEncode(Pairs) : Url + QLatin1Char('?') + HttpFormEncode(Pairs);
+}
+
+void PrepareHttpClient(THttpClient& Client)
+{
+    Client.UserAgent = HttpUserAgent();
+    TProxySettings::ApplyTo(Client.ProxyParams());
 }
 
 void TSimpleHttpRequestEventHandler::HandleWorkBegin(int64_t AWorkCountMax)
@@ -87,8 +94,7 @@ TByteArray Send(const QString& Method, const QString& Url, const THttpParams& Pa
     TSimpleHttpRequestEventHandler Relay;
     Relay.OnProgressEvent = OnProgress;
     THttpClient Client;
-    TProxySettings::ApplyTo(Client.ProxyParams());
-    Client.UserAgent = HttpUserAgent();
+    PrepareHttpClient(Client);
     Client.OnWorkBegin = [&Relay](int64_t Max) { Relay.HandleWorkBegin(Max); };
     Client.OnWork = [&Relay](int64_t Count) { Relay.HandleWork(Count); };
     Client.AbortFlag = std::move(AbortFlag);

@@ -14,7 +14,9 @@
 #include "trvHttpTransport.h"
 #include "trvType.h"
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
@@ -39,9 +41,12 @@ using THttpRequestProgressEvent = std::function<void(int64_t ProgPos, int64_t Pr
 // case). A space is "%20", never "+".
 QString HttpParamEncode(const QString& Text);
 
-// Url followed by "?" and the "key=encoded value" pairs joined by "&" (keys
-// are not encoded). No parameters: Url unchanged. An empty Url gives a bare
-// form body.
+// The "key=value" pairs, key and value each encoded by HttpParamEncode,
+// joined by "&" in the order given: a query or a form body.
+QString HttpFormEncode(const QList<QPair<QString, QString>>& Pairs);
+
+// Url followed by "?" and HttpFormEncode of the parameters in key order. No
+// parameters: Url unchanged. An empty Url gives a bare form body.
 QString FormatUrl(const QString& Url, const THttpParams& Params);
 
 // Relays the client's work events to the caller's progress event.
@@ -93,5 +98,9 @@ std::shared_ptr<THttpRequestHandle> HttpRequest(const QString& Method, const QSt
 
 // The user agent every request sends.
 const QByteArray& HttpUserAgent();
+
+// What every client of the system's requests starts with: the user agent and
+// the user's proxy settings.
+void PrepareHttpClient(THttpClient& Client);
 
 } // namespace trv

@@ -171,6 +171,16 @@ QString ExceptionMessage(const std::exception& E);
 QStringList ExceptionCauses(const std::exception& E);
 // E's message followed by each cause on a line of its own.
 QString MessageWithCauses(const std::exception& E);
+// Raises Outer with the text Cause nested in it as an Exception: for a fixed
+// message whose cause is known as text (a device's error string).
+template <typename E> [[noreturn]] void RaiseWithCause(const E& Outer, const QString& Cause)
+{
+    try {
+        throw Exception(Cause);
+    } catch (...) {
+        std::throw_with_nested(Outer);
+    }
+}
 
 // A notify handler: takes the object that sends the notification (any object
 // pointer converts to void*; receivers mostly ignore it).

@@ -3,10 +3,13 @@
 #include "trvSysUtils.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <atomic>
 
 namespace trv {
+
+Q_LOGGING_CATEGORY(lcTextFile, "trv.textfile")
 
 namespace {
 
@@ -169,9 +172,12 @@ void TTextFileWriter::Init(QStringConverter::Encoding Encoding, bool WriteBom)
 
 TTextFileWriter::~TTextFileWriter()
 {
+    // Nobody is left to hear an error here: it is logged with its cause.
     try {
         Flush();
-    } catch (...) {
+    } catch (const std::exception& E) {
+        qCWarning(lcTextFile).noquote() << "The text writer could not write its last"
+                                        << "text:" << MessageWithCauses(E).replace(QLatin1Char('\n'), "; ");
     }
 }
 
@@ -193,8 +199,14 @@ void TTextFileWriter::Flush()
         return;
     const QByteArray bytes = FEncoder->encode(FBuffer);
     FBuffer.clear();
-    if (FDevice->write(bytes) != bytes.size())
-        throw EWriteError(QStringLiteral("Stream write error"));
+    if (FDevice->write(bytes) != bytes.size()) {
+        const auto* file = qobject_cast<QFileDevice*>(FDevice);
+        RaiseWithCause(
+            EWriteError(QStringLiteral("Stream write error")),
+            QStringLiteral("Writing %1 bytes to %2 failed: %3")
+                .arg(bytes.size())
+                .arg(file ? file->fileName() : QStringLiteral("the stream"), FDevice->errorString()));
+    }
     if (auto* file = qobject_cast<QFileDevice*>(FDevice))
         file->flush();
 }

@@ -90,7 +90,9 @@ struct TFoundFile
     double Age = 0; // days since 30 December 1899
 };
 
-enum TRefSystem
+// A fixed underlying type: every 32-bit value is one of the type, as a
+// value read from outside or handed in by a caller may be no named one.
+enum TRefSystem : int32_t
 {
     rfsLatLon,
     rfsXY

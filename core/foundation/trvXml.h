@@ -54,7 +54,9 @@ QDomDocument XmlParseDocument(const QByteArray& Data, const QString& Source);
 // Writes the whole document through a temporary file; false when that fails.
 bool XmlSaveDocument(const QDomDocument& Doc, const QString& FileName);
 
-enum TTrevXmlError
+// A fixed underlying type: every 32-bit value is one of the type, as a
+// value read from outside or handed in by a caller may be no named one.
+enum TTrevXmlError : int32_t
 {
     txeAttributeDoesNotExist,
     txeChildDoesNotExist,

@@ -13,7 +13,9 @@
 
 namespace trv {
 
-enum TBatchMode
+// A fixed underlying type: every 32-bit value is one of the type, as a
+// value read from outside or handed in by a caller may be no named one.
+enum TBatchMode : int32_t
 {
     bmConsecutive,
     bmSpecifiedRange

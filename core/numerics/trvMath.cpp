@@ -357,6 +357,24 @@ QString TCalc::CleanUp(const QString& S)
     return Step;
 }
 
+namespace {
+
+// The index of the ")" that closes a bracket opened just before From, nested
+// brackets counted; -1 when the text ends first.
+qsizetype MatchingBracket(const QString& S, qsizetype From)
+{
+    int32_t Depth = 1;
+    for (qsizetype j = From; j < S.size(); ++j) {
+        if (S[j] == QLatin1Char('('))
+            ++Depth;
+        else if (S[j] == QLatin1Char(')') && --Depth == 0)
+            return j;
+    }
+    return -1;
+}
+
+} // namespace
+
 void TCalc::Parse()
 {
     const QString& S = FExp;
@@ -376,51 +394,28 @@ void TCalc::Parse()
             if (i == N - 1)
                 throw ECalcException(ceSyntax);
             const qsizetype Open = S.indexOf(QLatin1Char('('), i + 1);
-            const qsizetype Close = S.indexOf(QLatin1Char(')'), i + 1);
-            if (Open < 0 || Open == N - 1 || (Close >= 0 && Close < Open))
+            const qsizetype FirstClose = S.indexOf(QLatin1Char(')'), i + 1);
+            if (Open < 0 || Open == N - 1 || (FirstClose >= 0 && FirstClose < Open))
                 throw ECalcException(ceSyntax);
             const QString Name = Trim(S.mid(i + 1, Open - i - 1));
-            QString Params;
-            int32_t Depth = 1;
-            qsizetype j = Open + 1;
-            for (; j < N; ++j) {
-                if (S[j] == QLatin1Char('('))
-                    ++Depth;
-                else if (S[j] == QLatin1Char(')'))
-                    --Depth;
-                if (Depth == 0)
-                    break;
-                Params += S[j];
-            }
-            if (j >= N)
+            const qsizetype Close = MatchingBracket(S, Open + 1);
+            if (Close < 0)
                 throw ECalcException(ceSyntax);
-            FItems.push_back(std::make_unique<TFunctionNum>(this, Name, Params));
-            i = j + 2; // past the closing bracket and the character after it
+            FItems.push_back(std::make_unique<TFunctionNum>(this, Name, S.mid(Open + 1, Close - Open - 1)));
+            i = Close + 2; // past the closing bracket and the character after it
             Token.clear();
             OperandExpected = false;
             continue;
         }
 
         if (OperandExpected && Token == QLatin1String("(")) {
-            QString Inner;
-            int32_t Depth = 1;
-            qsizetype Close = -1;
-            for (qsizetype j = i + 1; j < N; ++j) {
-                if (S[j] == QLatin1Char('('))
-                    ++Depth;
-                else if (S[j] == QLatin1Char(')'))
-                    --Depth;
-                if (Depth == 0 || j == N - 1) {
-                    if (Depth != 0 && S[j] != QLatin1Char(')'))
-                        throw ECalcException(ceBracket);
-                    Close = j;
-                    break;
-                }
-                Inner += S[j];
-            }
+            qsizetype Close = MatchingBracket(S, i + 1);
+            // Unbalanced brackets still close at a ")" that ends the text.
+            if (Close < 0 && i + 1 < N && S[N - 1] == QLatin1Char(')'))
+                Close = N - 1;
             if (Close < 0)
                 throw ECalcException(ceBracket);
-            FItems.push_back(std::make_unique<TBrackets>(this, Inner));
+            FItems.push_back(std::make_unique<TBrackets>(this, S.mid(i + 1, Close - i - 1)));
             i = Close + 2;
             Token.clear();
             OperandExpected = false;

@@ -19,7 +19,9 @@ class TCalc;
 class TFunction;
 class TFunctionParams;
 
-enum TCalcError
+// A fixed underlying type: every 32-bit value is one of the type, as a
+// value read from outside or handed in by a caller may be no named one.
+enum TCalcError : int32_t
 {
     ceSyntax,
     ceOperator,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "trvSysUtils.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +12,8 @@
 
 namespace coretest {
 
-// The message of the exception of class E that f raises, or a marker text
-// when it raises none.
-template <typename E = trv::Exception, typename F>
-QString MessageOf(F f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
+// The one MessageOf of the tests.
+using trvtest::MessageOf;
 
 // Writes bytes to a file of the folder and returns its path.
 inline QString WriteBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)

@@ -103,6 +103,36 @@ TEST(AppExceptionHandler, OnExceptionShowsOneErrorBox)
     EXPECT_EQ(boxes[1].Title, "Parameter invalid exception");
 }
 
+// The box keeps the error's own text and shows what caused it below.
+TEST(AppExceptionHandler, TheBoxShowsTheNestedCauses)
+{
+    std::vector<TMsgBoxRequest> boxes;
+    TMsgBoxPresenterScope scope([&](const TMsgBoxRequest& r) {
+        boxes.push_back(r);
+        return uint32_t(IDOK);
+    });
+    TAppExceptionHandler handler;
+    handler.Register();
+    const auto nested = [](const auto& Outer, const auto& Inner) {
+        try {
+            try {
+                throw Inner;
+            } catch (...) {
+                std::throw_with_nested(Outer);
+            }
+        } catch (const std::exception& E) {
+            HandleApplicationException(nullptr, E);
+        }
+    };
+    nested(EReadError("Stream read error"), EReadError("The .shp file ends early"));
+    nested(EArgumentException("Bad width"), EConvertError("'x' is not a valid integer value"));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].Text, "Stream read error");
+    EXPECT_EQ(boxes[0].Detail, "The .shp file ends early");
+    EXPECT_EQ(boxes[1].Title, "Parameter invalid exception");
+    EXPECT_EQ(boxes[1].Detail, "'x' is not a valid integer value");
+}
+
 TEST(AppExceptionHandler, UnregisterLeavesAnotherHandlerInstalled)
 {
     int other = 0;

@@ -1,6 +1,5 @@
 #include "trvBitmap32VecDocRenderer.h"
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <typeinfo>
 
 using namespace trv;
+using trvtest::ThrowsWithMessage;
 
 namespace {
 

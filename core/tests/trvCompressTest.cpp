@@ -452,7 +452,8 @@ struct BadDataRow
 {
     const char* What;
     std::function<RawEntry()> Make;
-    bool KeepsOutput; // a stream shorter than recorded stays in place
+    bool KeepsOutput;   // a stream shorter than recorded stays in place
+    const char* Reason; // what LastExtractError says after "Entry 0 (<name>) "
 };
 
 class CompressBadData : public CompressTest, public testing::WithParamInterface<BadDataRow>
@@ -471,47 +472,52 @@ TEST_P(CompressBadData, FailsWithoutRaising)
     QStringList log;
     decompressor.GetLog(log);
     EXPECT_EQ(log.size(), GetParam().KeepsOutput ? 1 : 0);
+    const QString name = GetParam().Make().Name;
+    EXPECT_EQ(decompressor.LastExtractError(),
+              QStringLiteral("Entry 0 (%1) %2").arg(name, QString(GetParam().Reason).replace("$OUT", out)))
+        << decompressor.LastExtractError().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Compress, CompressBadData,
-    testing::Values(BadDataRow{"more data than recorded",
-                               [] {
-                                   RawEntry e = Entry("bomb", QByteArray(1 << 19, 'z'));
-                                   e.OriginalSize = 10;
-                                   return e;
-                               },
-                               false},
-                    BadDataRow{"less data than recorded",
-                               [] {
-                                   RawEntry e = Entry("short", "abc");
-                                   e.OriginalSize = 4;
-                                   return e;
-                               },
-                               true},
-                    BadDataRow{"over the size limit",
-                               [] { return Entry("big", QByteArray((1 << 20) + 1, 'b')); }, false},
-                    BadDataRow{"corrupt stream",
-                               [] {
-                                   RawEntry e = Entry("c", Binary(3000));
-                                   e.Packed[10] = char(e.Packed[10] ^ 0x55);
-                                   return e;
-                               },
-                               false},
-                    BadDataRow{"truncated stream",
-                               [] {
-                                   RawEntry e = Entry("t", Binary(3000));
-                                   e.Packed.chop(e.Packed.size() / 2);
-                                   return e;
-                               },
-                               false},
-                    BadDataRow{"position past the end",
-                               [] {
-                                   RawEntry e = Entry("p", "abc");
-                                   e.Position = 1000;
-                                   return e;
-                               },
-                               false}));
+    testing::Values(
+        BadDataRow{"more data than recorded",
+                   [] {
+                       RawEntry e = Entry("bomb", QByteArray(1 << 19, 'z'));
+                       e.OriginalSize = 10;
+                       return e;
+                   },
+                   false, "could not be extracted to $OUT: The entry holds more data than its recorded size"},
+        BadDataRow{"less data than recorded",
+                   [] {
+                       RawEntry e = Entry("short", "abc");
+                       e.OriginalSize = 4;
+                       return e;
+                   },
+                   true, "gave fewer bytes than its original size of 4: $OUT is incomplete"},
+        BadDataRow{"over the size limit", [] { return Entry("big", QByteArray((1 << 20) + 1, 'b')); }, false,
+                   "could not be extracted to $OUT: The entry is larger than the extraction limit"},
+        BadDataRow{"corrupt stream",
+                   [] {
+                       RawEntry e = Entry("c", Binary(3000));
+                       e.Packed[10] = char(e.Packed[10] ^ 0x55);
+                       return e;
+                   },
+                   false, "could not be extracted to $OUT: The compressed data is corrupt"},
+        BadDataRow{"truncated stream",
+                   [] {
+                       RawEntry e = Entry("t", Binary(3000));
+                       e.Packed.chop(e.Packed.size() / 2);
+                       return e;
+                   },
+                   false, "could not be extracted to $OUT: The compressed data is corrupt"},
+        BadDataRow{"position past the end",
+                   [] {
+                       RawEntry e = Entry("p", "abc");
+                       e.Position = 1000;
+                       return e;
+                   },
+                   false, "could not be extracted to $OUT: The entry's data lies outside the archive"}));
 
 TEST_F(CompressTest, ExtractingEverythingCollectsTheFailures)
 {
@@ -538,8 +544,20 @@ TEST_F(CompressTest, ExtractingEverythingCollectsTheFailures)
     EXPECT_FALSE(decompressor.ExtractAllTo(out2));
     EXPECT_EQ(progress, std::vector<int>{1}) << "stops at the first failure";
     EXPECT_FALSE(QFileInfo::exists(out2 + QStringLiteral("/three.txt")));
+    EXPECT_EQ(
+        decompressor.LastExtractError(),
+        QStringLiteral("Entry 1 (bad.txt) could not be extracted to %1/bad.txt: The entry holds more data "
+                       "than its recorded size")
+            .arg(out2));
     EXPECT_FALSE(decompressor.Extract(QStringLiteral("nothing"), out2 + QStringLiteral("/x")));
+    EXPECT_EQ(decompressor.LastExtractError(), QStringLiteral("The archive holds no entry named nothing"));
     EXPECT_FALSE(decompressor.Extract(7, out2 + QStringLiteral("/x")));
+    EXPECT_FALSE(decompressor.LastExtractError().isEmpty());
+    EXPECT_FALSE(decompressor.Extract(0, out2 + QStringLiteral("/one.txt")));
+    EXPECT_EQ(decompressor.LastExtractError(),
+              QStringLiteral("%1/one.txt exists, and nothing allows replacing it").arg(out2));
+    EXPECT_TRUE(decompressor.Extract(0, out2 + QStringLiteral("/one-again.txt")));
+    EXPECT_EQ(decompressor.LastExtractError(), QString());
     EXPECT_THROW(decompressor.GetFileEntryAt(3), EArgumentOutOfRangeException);
 }
 

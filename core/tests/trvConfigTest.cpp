@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <optional>
+
 using namespace trv;
 using coretest::MessageOf;
 
@@ -315,12 +317,14 @@ TEST(ConfigFiles, ProductFilesLiveInTheMakersFolder)
 TEST(ConfigFiles, PublicFilesLiveInTheSharedDataFolder)
 {
     QTemporaryDir shared;
-    struct TEnvGuard
-    {
-        bool Had = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
-        QByteArray Saved = qgetenv("XDG_DATA_DIRS");
-        ~TEnvGuard() { Had ? qputenv("XDG_DATA_DIRS", Saved) : qunsetenv("XDG_DATA_DIRS"); }
-    } guard;
+    const trvtest::TRestoreGuard<std::optional<QByteArray>> guard(
+        [] {
+            return qEnvironmentVariableIsSet("XDG_DATA_DIRS") ? std::optional(qgetenv("XDG_DATA_DIRS"))
+                                                              : std::nullopt;
+        },
+        [](const std::optional<QByteArray>& Saved) {
+            Saved ? qputenv("XDG_DATA_DIRS", *Saved) : qunsetenv("XDG_DATA_DIRS");
+        });
     qputenv("XDG_DATA_DIRS", QFile::encodeName(shared.path()));
     const QString expected = QDir(shared.path()).filePath(QStringLiteral("Trevalonics/P/N.TrvConfig"));
     EXPECT_EQ(TTrevConfig::GenFileName(vPublic, QStringLiteral("P"), QStringLiteral("N")), expected);

@@ -84,7 +84,9 @@ TEST(FileIO, VersionOfTheProgramAndOfOtherFiles)
     EXPECT_EQ(own.split('.').size(), 4) << own.toStdString();
     EXPECT_EQ(GetVersion(QCoreApplication::applicationFilePath()), own);
     EXPECT_EQ(GetVersionInitalString(""), own.section('.', 0, 1));
-    const QString text = trvtest::SourceDir() + "/README.md";
+    // A plain text file carries no version.
+    QTemporaryDir dir;
+    const QString text = WriteBytes(dir, "notes.txt", "Version 1.2.3.4 of nothing\n");
     EXPECT_EQ(GetVersion(text), "");
     EXPECT_EQ(GetVersionInitalString(text), "");
     EXPECT_EQ(GetVersion("/no/such/program"), "");

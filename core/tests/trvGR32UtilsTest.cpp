@@ -1,10 +1,11 @@
 #include "trvGR32Utils.h"
-#include "ThrowsWithMessage.h"
+#include "TestSupport.h"
 #include "trvSysUtils.h"
 
 #include <gtest/gtest.h>
 
 using namespace trv;
+using trvtest::ThrowsWithMessage;
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "trvGradient.h"
-#include "ThrowsWithMessage.h"
+#include "TestSupport.h"
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
 
@@ -9,6 +9,7 @@
 #include <limits>
 
 using namespace trv;
+using trvtest::ThrowsWithMessage;
 
 namespace {
 

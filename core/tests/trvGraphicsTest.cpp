@@ -1,7 +1,7 @@
 #include "trvGraphics.h"
 
 #include "RecordingPaintDevice.h"
-#include "ThrowsWithMessage.h"
+#include "TestSupport.h"
 #include "trvSysUtils.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <cmath>
 
 using namespace trv;
+using trvtest::ThrowsWithMessage;
 
 namespace {
 

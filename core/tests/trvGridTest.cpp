@@ -1,6 +1,10 @@
 #include "trvGrid.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,15 +13,7 @@ using namespace trv;
 
 namespace {
 
-std::string MessageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no exception>";
-}
+using trvtest::MessageOf;
 
 TFloatArray Floats(std::initializer_list<float> values)
 {
@@ -240,17 +236,24 @@ TEST(ObjectGrid, OwnsItsObjects)
 {
     int destroyed = 0;
     {
-        TObjectGrid g(300, 300);
-        g.Put(1, 1, new Tracked(&destroyed));
-        g.Put(300, 300, new Tracked(&destroyed));
-        Tracked kept(&destroyed);
-        g.Put(5, 5, &kept);
-        g.Initialise(); // empties all 90000 cells without freeing
-        EXPECT_EQ(g.Get(5, 5), nullptr);
-        EXPECT_EQ(destroyed, 0);
-        g.Put(2, 2, new Tracked(&destroyed));
+        // Initialise drops objects without freeing them: the test owns those.
+        auto first = std::make_unique<Tracked>(&destroyed);
+        auto last = std::make_unique<Tracked>(&destroyed);
+        {
+            TObjectGrid g(300, 300);
+            g.Put(1, 1, first.get());
+            g.Put(300, 300, last.get());
+            Tracked kept(&destroyed);
+            g.Put(5, 5, &kept);
+            g.Initialise(); // empties all 90000 cells without freeing
+            EXPECT_EQ(g.Get(5, 5), nullptr);
+            EXPECT_EQ(g.Get(300, 300), nullptr);
+            EXPECT_EQ(destroyed, 0);
+            g.Put(2, 2, new Tracked(&destroyed));
+        }
+        EXPECT_EQ(destroyed, 2); // the one object still held, and "kept" at scope end
     }
-    EXPECT_EQ(destroyed, 2); // the one object still held, and "kept" at scope end
+    EXPECT_EQ(destroyed, 4);
 }
 
 TEST(Cube, DepthAndBounds)

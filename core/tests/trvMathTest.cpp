@@ -1,6 +1,6 @@
 #include "trvMath.h"
 
-#include "ThrowsWithMessage.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 using namespace trv;
+using trvtest::ThrowsWithMessage;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "trvMessageBox.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -94,11 +96,28 @@ TEST(MsgBox, ReturnsTheButtonThePresenterReports)
     }
 }
 
-TEST(MsgBox, PresenterThatThrowsCountsAsNotShown)
+TEST(MsgBox, PresenterThatThrowsCountsAsNotShownAndIsLogged)
 {
     TMsgBoxPresenterScope scope(
         [](const TMsgBoxRequest&) -> uint32_t { throw std::runtime_error("no display"); });
-    EXPECT_EQ(TMsgBox::YesNo("q", "t"), 0u);
+    trvtest::TWarningCapture warnings;
+    EXPECT_EQ(TMsgBox::YesNo("Save the map?", "Closing"), 0u);
+    EXPECT_EQ(
+        warnings.Messages(),
+        QStringList{"The message box Closing could not be shown: no display | its text: Save the map?"});
+}
+
+TEST(MsgBox, ErrorDetailTravelsBelowTheText)
+{
+    RecordingPresenter rec;
+    TMsgBoxPresenterScope scope(rec.Hook());
+    TMsgBox::ErrorWithDetail("Unable to load info", "Error", "the attribute \"level\" is missing");
+    ASSERT_EQ(rec.Requests.size(), 1u);
+    EXPECT_EQ(rec.Requests[0].Text, "Unable to load info");
+    EXPECT_EQ(rec.Requests[0].Detail, "the attribute \"level\" is missing");
+    EXPECT_EQ(rec.Requests[0].Flags, uint32_t(MB_ICONERROR | MB_OK));
+    TMsgBox::Error("plain", "Error");
+    EXPECT_EQ(rec.Requests[1].Detail, QString());
 }
 
 TEST(MsgBox, ScopeRestoresThePreviousPresenter)

@@ -5,7 +5,6 @@
 #include "trvUACHelper.h"
 
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include <unistd.h>
 
 using namespace trv;
+using trvtest::ThrowsWithMessage;
 
 namespace {
 

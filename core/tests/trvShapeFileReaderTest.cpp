@@ -1,6 +1,6 @@
 #include "trvShapeFileReader.h"
 #include "ShpFixture.h"
-#include "ThrowsWithMessage.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <limits>
 
 using namespace trv;
+using trvtest::ThrowsWithMessage;
 using namespace shpfixture;
 using R = TShapeFileReader;
 

@@ -1,6 +1,6 @@
 #include "trvShapeFile.h"
 #include "ShpFixture.h"
-#include "ThrowsWithMessage.h"
+#include "TestSupport.h"
 #include "trvNZGD2000ShapeFileConverter.h"
 #include "trvNZTMDLL.h"
 #include "trvShapePrjUtils.h"
@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 
 using namespace trv;
+using trvtest::ThrowsWithMessage;
 using namespace shpfixture;
 
 namespace {

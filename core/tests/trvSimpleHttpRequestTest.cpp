@@ -104,7 +104,7 @@ TEST(HttpParamEncode, EncodesEveryUtf8ByteButTheUnreservedFew)
         EXPECT_EQ(HttpParamEncode(Text), Encoded) << Text.toStdString();
 }
 
-TEST(FormatUrl, AppendsPairsWithUnencodedKeys)
+TEST(FormatUrl, AppendsPairsWithKeysAndValuesEncoded)
 {
     struct
     {
@@ -116,7 +116,8 @@ TEST(FormatUrl, AppendsPairsWithUnencodedKeys)
         {QString(), {{"a", "1"}}, QStringLiteral("a=1")},
         {QStringLiteral("/p?x=1"), {{"a", "1"}}, QStringLiteral("/p?x=1?a=1")},
         {QStringLiteral("/p"), {{"b", "x y"}, {"a", "1"}}, QStringLiteral("/p?a=1&b=x%20y")},
-        {QString(), {{"k y", "v"}}, QStringLiteral("k y=v")},
+        {QString(), {{"k y", "v"}}, QStringLiteral("k%20y=v")},
+        {QString(), {{"a&b=c", "1"}}, QStringLiteral("a%26b%3Dc=1")},
     };
     for (const auto& C : Cases)
         EXPECT_EQ(FormatUrl(C.Url, C.Params), C.Expected);

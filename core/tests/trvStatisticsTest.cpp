@@ -2,7 +2,7 @@
 
 #include "trvComplex.h"
 
-#include "ThrowsWithMessage.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace trv;
+using trvtest::ThrowsWithMessage;
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include "trvTextFile.h"
 #include "trvSysUtils.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -225,6 +227,30 @@ TEST(TextFileWriter, UncreatableFileFails)
     QTemporaryDir dir;
     const QString path = dir.filePath("no/such/folder/out.txt");
     EXPECT_THROW(TTextFileWriter writer(path), EFCreateError);
+}
+
+// A write that fails keeps the fixed message and says why; the flush the
+// destructor makes logs the failure with its cause.
+TEST(TextFileWriter, AFailedWriteKeepsItsCause)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadOnly);
+    trvtest::TWarningCapture warnings;
+    {
+        TTextFileWriter writer(&buffer, QStringConverter::Utf8, false);
+        writer.WriteLine("lost");
+        try {
+            writer.Flush();
+            ADD_FAILURE() << "no error";
+        } catch (const EWriteError& E) {
+            EXPECT_EQ(E.Message(), "Stream write error");
+            EXPECT_TRUE(ExceptionCauses(E).value(0).startsWith("Writing 6 bytes to the stream failed: "));
+        }
+        writer.WriteLine("lost too");
+    }
+    EXPECT_TRUE(warnings.Text().contains("The text writer could not write its last text: Stream write error; "
+                                         "Writing 10 bytes to the stream failed"))
+        << warnings.Text().toStdString();
 }
 
 TEST(TextLines, SplitTextLikeTheReader)

@@ -3,7 +3,6 @@
 #include "trvUIBookmarkXMLDb.h"
 
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include <QTabWidget>
 
 using namespace trv;
+using trvtest::ThrowsWithMessage;
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "trvXml.h"
 
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <QTemporaryDir>
 
 using namespace trv;
+using trvtest::ThrowsWithMessage;
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "ThrowsWithMessage.h"
+#include "trvValueRange.h"
+#include "TestSupport.h"
 #include "trvExternalResources.h"
 #include "trvSysUtils.h"
-#include "trvValueRange.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <limits>
 
 using namespace trv;
+using trvtest::ThrowsWithMessage;
 
 namespace {
 

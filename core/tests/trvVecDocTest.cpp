@@ -1,10 +1,10 @@
 #include "trvVecDoc.h"
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 
 #include <gtest/gtest.h>
 
 using namespace trv;
+using trvtest::ThrowsWithMessage;
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace trv;
 using coretest::MessageOf;
@@ -66,8 +68,13 @@ TEST(VersionNumber, CompareTo)
 
 TEST(VersionNumber, FileVersions)
 {
-    EXPECT_EQ(TVersionNumberFactory::GetInstanceWithFileVersion(trvtest::SourceDir() + "/README.md"),
-              nullptr);
+    // A plain text file carries no version.
+    QTemporaryDir dir;
+    QFile text(dir.filePath("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Version 1.2.3.4 of nothing\n");
+    text.close();
+    EXPECT_EQ(TVersionNumberFactory::GetInstanceWithFileVersion(text.fileName()), nullptr);
     EXPECT_EQ(TVersionNumberFactory::GetInstanceWithFileVersion("/no/such/file"), nullptr);
     const IVersionNumberPtr own = TVersionNumberFactory::GetInstanceWithAppVersion();
     ASSERT_NE(own, nullptr);

@@ -181,10 +181,13 @@ protected:
         return o;
     }
 
-    Outcome<int> BaseData(const QString& url, QByteArray* data = nullptr)
+    Outcome<int> BaseData(const QString& url, QByteArray* data = nullptr,
+                          int64_t maxDownload = TSKViewerService::DefaultMaxDownloadSize)
     {
         Outcome<int> o;
-        Client().DownloadBaseData(
+        TSKViewerService client = Client();
+        client.SetMaxDownloadSize(maxDownload);
+        client.DownloadBaseData(
             url,
             [&](const trv::TByteArray& bytes) {
                 o.Succeeded();
@@ -517,10 +520,7 @@ TEST_P(ServiceClient, DownloadAddressesMustBeSecure)
 
 TEST_P(ServiceClient, OversizedRepliesAreRefused)
 {
-    const int64_t saved = TSKViewerService::MaxDownloadSize();
-    TSKViewerService::SetMaxDownloadSize(1000);
-    const auto o = BaseData(Server().BaseUrl() + QStringLiteral("/basedata/NZ.zip"));
-    TSKViewerService::SetMaxDownloadSize(saved);
+    const auto o = BaseData(Server().BaseUrl() + QStringLiteral("/basedata/NZ.zip"), nullptr, 1000);
     EXPECT_EQ(o.errors, 1);
     EXPECT_EQ(o.successes, 0);
 }

@@ -207,12 +207,7 @@ TEST_F(BaseStore, OversizedDataStopsBeforeInfoIsWritten)
     const QString big = Zip({{QStringLiteral("Info.xml"), GoodInfo},
                              {QStringLiteral("shp/a.shp"), QByteArray(5000, 'a')},
                              {QStringLiteral("shp/b.shp"), QByteArray(5000, 'b')}});
-    struct CapGuard
-    {
-        int64_t saved = TBasePkgLocalStore::MaxExtractSize();
-        ~CapGuard() { TBasePkgLocalStore::SetMaxExtractSize(saved); }
-    } guard;
-    TBasePkgLocalStore::SetMaxExtractSize(8000);
+    FStore->SetMaxExtractSize(8000);
     EXPECT_THROW(Add(QStringLiteral("NZ"), big), trv::Exception);
     EXPECT_FALSE(FStore->HasData(QStringLiteral("NZ")))
         << "a stopped extraction is not taken for complete data";

@@ -156,15 +156,22 @@ TEST_F(BuiltPackage, DescriptionFailures)
     {
         const char* info;
         const char* message;
+        const char* cause; // the first nested cause; "" for none
     };
     const Case cases[] = {
-        {"<SKPKG id=\"E1.201301\" level=\"1\" pubdate=\"20130101\"/>", "Invalid node name"},
-        {"<skpkg id=\"E1.201301\" pubdate=\"20130101\"/>", "Unable to load info"},
-        {"<skpkg level=\"1\" pubdate=\"20130101\"/>", "Unable to load info"},
-        {"<skpkg id=\"E1.201301\" level=\"1\"/>", "Unable to load info"},
-        {"<skpkg id=\"X1.201301\" level=\"1\" pubdate=\"20130101\"/>", "Unable to load info"},
-        {"<skpkg id=\"E1.201301\" level=\"one\" pubdate=\"20130101\"/>", "Unable to load info"},
-        {"<skpkg id=\"E1.201301\" level=\"1\" pubdate=\"2013/01/01\"/>", "Unable to load info"},
+        {"<SKPKG id=\"E1.201301\" level=\"1\" pubdate=\"20130101\"/>", "Invalid node name", ""},
+        {"<skpkg id=\"E1.201301\" pubdate=\"20130101\"/>", "Unable to load info",
+         "Info.xml: the attribute \"level\" is missing"},
+        {"<skpkg level=\"1\" pubdate=\"20130101\"/>", "Unable to load info",
+         "Info.xml: the attribute \"id\" is missing"},
+        {"<skpkg id=\"E1.201301\" level=\"1\"/>", "Unable to load info",
+         "Info.xml: the attribute \"pubdate\" is missing"},
+        {"<skpkg id=\"X1.201301\" level=\"1\" pubdate=\"20130101\"/>", "Unable to load info",
+         "Info.xml: the attribute \"id\" holds \"X1.201301\""},
+        {"<skpkg id=\"E1.201301\" level=\"one\" pubdate=\"20130101\"/>", "Unable to load info",
+         "Info.xml: the attribute \"level\" holds \"one\""},
+        {"<skpkg id=\"E1.201301\" level=\"1\" pubdate=\"2013/01/01\"/>", "Unable to load info",
+         "Info.xml: the attribute \"pubdate\" holds \"2013/01/01\""},
     };
     for (const Case& c : cases) {
         try {
@@ -172,6 +179,7 @@ TEST_F(BuiltPackage, DescriptionFailures)
             ADD_FAILURE() << c.info;
         } catch (const trv::EInvalidOperation& e) {
             EXPECT_EQ(e.Message(), QString::fromLatin1(c.message)) << c.info;
+            EXPECT_EQ(trv::ExceptionCauses(e).value(0), QString::fromLatin1(c.cause)) << c.info;
         }
     }
     // Text without a document element does not parse at all.
@@ -349,12 +357,7 @@ TEST_F(BuiltPackage, OversizedMembersAreRefused)
     const QString name = WriteWithInfo(GoodInfo, {{QStringLiteral("precip/01.dat"), QByteArray(4096, '\0')},
                                                   {QStringLiteral("precip/02.dat"), IntBytes({1, 2})}});
     auto p = TSkyrandelPackage::OpenPackage(name);
-    struct CapGuard
-    {
-        int64_t saved = TSkyrandelPackage::MaxMemberSize();
-        ~CapGuard() { TSkyrandelPackage::SetMaxMemberSize(saved); }
-    } guard;
-    TSkyrandelPackage::SetMaxMemberSize(64);
+    p->SetMaxMemberSize(64);
     EXPECT_THROW(p->ReadMonthData(QStringLiteral("precip"), 12, true), trv::Exception);
     EXPECT_EQ(*p->ReadMonthData(QStringLiteral("precip"), 1, true), (trv::TSingleArray{0.01f, 0.02f}));
 }

@@ -75,10 +75,13 @@ void TVectorHeader::LoadFromStream(QIODevice& Stream)
     *this = TVectorHeader();
     trv::TTextFileReader reader(&Stream);
     QString key, value;
-    auto number = [&value]() { return float(trv::StrToFloat(value)); };
+    const TGeoreferenceTargets georeference{
+        [this](const QString& v) { FRefSystem = v; }, &FRefUnits, &FUnitDist, &FMinX, &FMaxX, &FMinY, &FMaxY};
     while (!reader.EndOfFile()) {
         IdrisiHeaderProcessLine(reader.ReadLine(), key, value);
         auto is = [&key](const char* known) { return trv::SameText(key, known); };
+        if (ReadGeoreferenceKey(key, value, georeference))
+            continue;
         if (is("file title"))
             FTitle = value;
         else if (is("id type"))
@@ -87,20 +90,6 @@ void TVectorHeader::LoadFromStream(QIODevice& Stream)
             FFileType = value;
         else if (is("object type"))
             FObjType = value;
-        else if (is("ref. system"))
-            FRefSystem = value;
-        else if (is("ref. units"))
-            FRefUnits = value;
-        else if (is("unit dist."))
-            FUnitDist = number();
-        else if (is("min. X"))
-            FMinX = number();
-        else if (is("max. X"))
-            FMaxX = number();
-        else if (is("min. Y"))
-            FMinY = number();
-        else if (is("max. Y"))
-            FMaxY = number();
         else if (is("pos'n error"))
             FPosNError = value;
         else if (is("resolution"))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
@@ -54,15 +56,6 @@ protected:
     QTemporaryDir FDir;
 };
 
-// Runs the call and returns the message it raised ("" when none).
-template <typename F> QString MessageOf(F&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
-}
+using trvtest::MessageOf;
 
 } // namespace idltest

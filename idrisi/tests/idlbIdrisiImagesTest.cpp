@@ -20,7 +20,10 @@ namespace {
 class ImagesTest : public TempDirTest
 {
 protected:
+    // The screen width is the process's: each test starts from 1920 and
+    // leaves the value it found.
     void SetUp() override { SetScreenWidth(1920); }
+    const trvtest::TRestoreGuard<int32_t> FScreenWidth{ScreenWidth, SetScreenWidth};
 
     // Writes a documentation file and raw cells for a width x height image.
     void WriteImage(const QString& name, const TImageHeader& h, const QByteArray& cells)
@@ -158,6 +161,59 @@ TEST_P(RoundTripTest, ChangedImageIsSavedOnDestructionAndOpensAgain)
     EXPECT_TRUE(back->Header()->CompareDimensions(h));
     EXPECT_EQ(back->Header()->MinValue, *std::min_element(c.values.begin(), c.values.end()));
     EXPECT_EQ(back->Header()->MaxValue, *std::max_element(c.values.begin(), c.values.end()));
+}
+
+TEST_F(ImagesTest, AChangedImageIsSavedWhenAsked)
+{
+    const TImageHeader h = MakeHeader(2, 1, 0, 2, 0, 1);
+    auto image = TRealImage::Kind()->Create(Path("saved.doc"), &h);
+    image->WriteCR(1, 1, 1.5f);
+    image->WriteCR(2, 1, -4);
+    image->Save();
+    auto back = TGenericImage::Open(Path("saved.img"), false);
+    EXPECT_EQ(back->ReadCR(1, 1), 1.5f);
+    EXPECT_EQ(back->ReadCR(2, 1), -4.0f);
+    EXPECT_TRUE(back->Header()->CompareDimensions(h));
+}
+
+// A save that cannot write says so to the caller, with the reason; the save
+// the destructor makes logs the same failure with its reason.
+TEST_F(ImagesTest, AFailedSaveRaisesWithItsCauseAndTheDestructorLogsIt)
+{
+    WriteFile(Path("plain"), "a file, not a folder");
+    const TImageHeader h = MakeHeader(2, 1, 0, 2, 0, 1);
+    const QString cells = Path("plain/lost.img");
+    trvtest::TWarningCapture warnings;
+    {
+        auto image = TByteImage::Kind()->Create(Path("plain/lost.doc"), &h);
+        image->WriteCR(1, 1, 7);
+        try {
+            image->Save();
+            ADD_FAILURE() << "no error";
+        } catch (const EImageFileError& e) {
+            EXPECT_EQ(e.Message(), "Blockwrite of image file failed");
+            const QStringList causes = trv::ExceptionCauses(e);
+            ASSERT_EQ(causes.size(), 1);
+            EXPECT_TRUE(causes[0].startsWith("Cannot create file \"" + cells + "\"."))
+                << causes[0].toStdString();
+        }
+    }
+    EXPECT_TRUE(warnings.Text().contains("Saving the cells of " + cells +
+                                         " failed: Blockwrite of image file failed; Cannot create file"))
+        << warnings.Text().toStdString();
+}
+
+TEST_F(ImagesTest, ImagesWithoutAWholeFileCannotBeSaved)
+{
+    const TImageHeader h = MakeHeader(2, 1, 0, 2, 0, 1);
+    TRealImage unnamed(QString(), &h);
+    EXPECT_EQ(MessageOf([&] { unnamed.Save(); }),
+              "The image is held in memory only and has no file to be saved to");
+    WriteRealImage("z", 4, 4, std::vector<float>(16, 1.0f));
+    auto zoom = TRealImage::Kind()->OpenZoomed(Path("z.img"), 1, 3, 1, 3);
+    EXPECT_EQ(MessageOf([&] { zoom->Save(); }),
+              "A zoomed or subsampled image holds fewer cells than its file and cannot be saved: " +
+                  Path("z.img"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -311,8 +367,9 @@ TEST_F(ImagesTest, LargeImagesAreSubsampledToTheScreenWidth)
     WriteImage("wide", MakeHeader(4000, 4, 0, 4000, 0, 4, trm::TByte), cells);
     for (const ScreenCase& sc :
          {ScreenCase{1920, 2, 2000}, ScreenCase{1000, 4, 1000}, ScreenCase{4000, 1, 4000}}) {
-        SetScreenWidth(sc.screen);
-        auto image = TByteImage::Open(Path("wide.img"), true);
+        auto image = std::make_unique<TByteImage>();
+        image->SetDisplayWidth(sc.screen);
+        image->OpenScaled(Path("wide.img"), true);
         EXPECT_EQ(image->ScaleImage(), sc.scale) << sc.screen;
         EXPECT_EQ(image->Header()->Width, sc.width);
         EXPECT_EQ(image->Header()->Height, 4 / sc.scale);
@@ -325,6 +382,9 @@ TEST_F(ImagesTest, LargeImagesAreSubsampledToTheScreenWidth)
             EXPECT_EQ(image->ReadCR(2, 2), float((sc.scale + sc.scale) % 256));
         }
     }
+    // Without a width of its own an image takes the screen's.
+    SetScreenWidth(1000);
+    EXPECT_EQ(TByteImage::Open(Path("wide.img"), true)->ScaleImage(), 4);
     auto full = TByteImage::Open(Path("wide.img"), false);
     EXPECT_EQ(full->ScaleImage(), 1);
     EXPECT_EQ(full->NumRecs, 16000);

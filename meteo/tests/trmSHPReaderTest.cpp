@@ -2,6 +2,8 @@
 
 #include "dbfReader.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -162,15 +164,7 @@ QByteArray Table(const QStringList& names)
     return t;
 }
 
-std::string MessageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no exception>";
-}
+using trvtest::MessageOf;
 
 TEST(PolyMap, ReadsPolygonsWithHolesAndMultipartRecords)
 {
@@ -299,7 +293,7 @@ TEST(PolyMap, IndexEntriesSharingARecordCannotMultiplyTheWork)
         index += entry;
     PutBig(index, 24, int32_t(index.size() / 2));
     fx.Save("parcels.shx", index);
-    const std::string message = MessageOf([&] { TPolyMap::Open(path, trv::TColor{}); });
+    const std::string message = MessageOf([&] { TPolyMap::Open(path, trv::TColor{}); }).toStdString();
     EXPECT_EQ(message.substr(0, message.find(':')), "Record 2 of " + path.toStdString() + " is corrupt");
     EXPECT_NE(message.find("more parts and points than the file holds"), std::string::npos) << message;
 }
@@ -389,7 +383,7 @@ TEST_P(PolyMapHostileTest, FailsClearly)
     std::string message = GetParam().message;
     for (size_t at; (at = message.find("$DIR")) != std::string::npos;)
         message.replace(at, 4, fx.dir.path().toStdString());
-    const std::string got = MessageOf([&] { TPolyMap::Open(path, trv::TColor{}); });
+    const std::string got = MessageOf([&] { TPolyMap::Open(path, trv::TColor{}); }).toStdString();
     if (!message.empty() && message.back() == '*')
         EXPECT_EQ(got.substr(0, message.size() - 1), message.substr(0, message.size() - 1)) << got;
     else
