@@ -14,7 +14,6 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     trvfuzz::Initialise();
-    sk::TBasePkgLocalStore::SetMaxExtractSize(4 << 20);
     return 0;
 }
 
@@ -29,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const QString Store = trvfuzz::Folder() + "/store";
     try {
         sk::TBasePkgLocalStore Local(Store);
+        Local.SetMaxExtractSize(4 << 20);
         try {
             Local.AddData("NZ", Zip);
         } catch (const trv::Exception&) {

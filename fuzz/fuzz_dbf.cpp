@@ -21,11 +21,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     try {
         trv::TDBFReader Reader(&Buffer);
         Reader.GetFields();
+        // A damaged record raises and the next call reads the one after it;
+        // the table cannot hold more records than the input has bytes.
         for (int Pass = 0; Pass < 2; ++Pass) {
-            for (auto Record = Reader.Next(); !Record.empty(); Record = Reader.Next())
-                for (const auto& Value : Record)
-                    if (Value)
-                        Value->ToString();
+            for (size_t Read = 0; Read <= Size; ++Read) {
+                try {
+                    const auto Record = Reader.Next();
+                    if (Record.empty())
+                        break;
+                    for (const auto& Value : Record)
+                        if (Value)
+                            Value->ToString();
+                } catch (const trv::Exception&) {
+                }
+            }
             Reader.First();
         }
     } catch (const trv::Exception&) {

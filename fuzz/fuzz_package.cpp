@@ -4,10 +4,11 @@
 #include "skvSkyrandelPackage.h"
 #include "trvSysUtils.h"
 
+#include <memory>
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     trvfuzz::Initialise();
-    sk::TSkyrandelPackage::SetMaxMemberSize(1 << 20);
     return 0;
 }
 
@@ -16,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     trvfuzz::ClearFolder();
     const QString File = trvfuzz::WriteFile("a.skpkg", trvfuzz::Bytes(Data, Size));
     try {
-        auto Package = sk::TSkyrandelPackage::OpenPackage(File);
+        auto Package = std::make_unique<sk::TSkyrandelPackage>();
+        Package->SetMaxMemberSize(1 << 20);
+        Package->Open(File);
         Package->LoadInfo();
         for (const QString& Var : Package->Info()->Vars) {
             try {
