@@ -12,3 +12,17 @@ if(CCACHE_PROGRAM)
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_ccache_env} ${CCACHE_PROGRAM})
 endif()
+
+# Sanitizer builds (tools/run-sanitizers.sh): TRV_SANITIZE takes the list that
+# -fsanitize= takes, e.g. "address,undefined" or "thread". Every finding stops
+# the program, so a test that triggers one fails.
+set(TRV_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize= list), empty for none")
+if(TRV_SANITIZE)
+  add_compile_options(-fsanitize=${TRV_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${TRV_SANITIZE})
+endif()
+
+# The fuzz targets need coverage feedback from every library they call.
+if(TRV_BUILD_FUZZERS)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -42,9 +42,12 @@ function(trv_add_library target)
     # A library whose units are still to come carries only its dependencies.
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE ${ARG_PUBLIC_LINKS})
+    _trv_register_headers(${target} "" "${ARG_PUBLIC_LINKS}" _unused)
     return()
   endif()
   _trv_collect_sources(${CMAKE_CURRENT_SOURCE_DIR} _sources _include_dirs)
+  set(_headers ${_sources})
+  list(FILTER _headers INCLUDE REGEX "\\.h$")
   if(ARG_STATIC)
     add_library(${target} STATIC ${_sources})
   else()
@@ -54,6 +57,49 @@ function(trv_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   target_precompile_headers(${target} PRIVATE ${TRV_QT_PCH})
   install(TARGETS ${target} LIBRARY DESTINATION lib ARCHIVE DESTINATION lib)
+  trv_add_header_check(${target} HEADERS ${_headers} LINKS ${ARG_PUBLIC_LINKS})
+endfunction()
+
+# Remembers the headers of <target> and of the libraries it links, for the
+# libraries above it; <out> receives them all.
+function(_trv_register_headers target headers links out)
+  set(_all ${headers})
+  foreach(_link IN LISTS links)
+    get_property(_known GLOBAL PROPERTY TRV_HEADERS_${_link} SET)
+    if(_known)
+      get_property(_link_headers GLOBAL PROPERTY TRV_HEADERS_${_link})
+      list(APPEND _all ${_link_headers})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _all)
+  set_property(GLOBAL PROPERTY TRV_HEADERS_${target} ${_all})
+  set(${out} ${_all} PARENT_SCOPE)
+endfunction()
+
+# trv_add_header_check(<target> HEADERS ... LINKS ...) builds <target>_headers,
+# one translation unit that includes every header of <target> and of every
+# library of the system below it, so that two headers which cannot be
+# included together fail the normal build. The headers of each library are
+# remembered for the libraries above it.
+function(trv_add_header_check target)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LINKS" ${ARGN})
+  _trv_register_headers(${target} "${ARG_HEADERS}" "${ARG_LINKS}" _all)
+
+  set(_names "")
+  foreach(_h IN LISTS _all)
+    get_filename_component(_name ${_h} NAME)
+    list(APPEND _names ${_name})
+  endforeach()
+  list(SORT _names)
+  set(_text "// Generated: every header of ${target} and of the libraries below it.\n")
+  foreach(_name IN LISTS _names)
+    string(APPEND _text "#include \"${_name}\"\n")
+  endforeach()
+  set(_tu ${CMAKE_BINARY_DIR}/header-check/${target}_headers.cpp)
+  file(CONFIGURE OUTPUT ${_tu} CONTENT "${_text}" @ONLY)
+  add_library(${target}_headers OBJECT ${_tu})
+  target_link_libraries(${target}_headers PRIVATE ${target})
+  set_target_properties(${target}_headers PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 endfunction()
 
 # trv_add_tests(<library>) builds <library>_tests from tests/*.cpp and

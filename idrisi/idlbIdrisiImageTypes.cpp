@@ -267,8 +267,17 @@ void TAbstractImage::ReOpen(float aminx, float amaxx, float aminy, float amaxy)
         FIsZoomed = true;
     }
     FScaleImage = 1;
-    zoom.Width = int32_t(std::nearbyint((zoom.Maxx - zoom.Minx) / FHeader->ResolutionX));
-    zoom.Height = int32_t(std::nearbyint(std::fabs(zoom.Maxy - zoom.Miny) / FHeader->ResolutionY));
+    // Window bounds and resolutions come from outside: a count that is not
+    // a number or passes the integer range is no window of this image.
+    const float width = std::nearbyint((zoom.Maxx - zoom.Minx) / FHeader->ResolutionX);
+    const float height = std::nearbyint(std::fabs(zoom.Maxy - zoom.Miny) / FHeader->ResolutionY);
+    const float firstRowCells = std::nearbyint(std::fabs(FHeader->Maxy - zoom.Maxy) / FHeader->ResolutionY);
+    const float firstColCells = std::nearbyint((zoom.Minx - FHeader->Minx) / FHeader->ResolutionX);
+    const auto countable = [](float v) { return std::isfinite(v) && std::fabs(v) < 2147483648.0f; };
+    if (!countable(width) || !countable(height) || !countable(firstRowCells) || !countable(firstColCells))
+        throw EImageFileError("The zoom window must lie within the bounds of the image");
+    zoom.Width = int32_t(width);
+    zoom.Height = int32_t(height);
     const int32_t screen = DisplayWidthInUse();
     while (zoom.Width / (2 * FScaleImage) >= screen)
         FScaleImage *= 2;
@@ -278,9 +287,8 @@ void TAbstractImage::ReOpen(float aminx, float amaxx, float aminy, float amaxy)
     zoom.ResolutionY = (zoom.Maxy - zoom.Miny) / float(zoom.Height);
 
     // A window must lie within the file: every row and column it reads.
-    const int64_t firstRow =
-        int64_t(std::nearbyint(std::fabs(FHeader->Maxy - zoom.Maxy) / FHeader->ResolutionY));
-    const int64_t firstCol = int64_t(std::nearbyint((zoom.Minx - FHeader->Minx) / FHeader->ResolutionX));
+    const int64_t firstRow = int64_t(firstRowCells);
+    const int64_t firstCol = int64_t(firstColCells);
     if (zoom.Width <= 0 || zoom.Height <= 0 || firstRow < 0 || firstCol < 0 ||
         firstRow + int64_t(zoom.Height - 1) * FScaleImage >= FHeader->Height ||
         firstCol + int64_t(zoom.Width - 1) * FScaleImage >= FHeader->Width)

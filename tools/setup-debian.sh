@@ -15,6 +15,9 @@ packages=(
   gdal-bin python3 python3-gdal python3-numpy
   xvfb xauth
   poppler-utils
+  # the checks of .ci/run: clang and libFuzzer for the fuzz targets, the
+  # formatter (GCC's sanitizer runtimes come with build-essential)
+  clang-14 libclang-rt-14-dev clang-format-14
 )
 
 missing=()

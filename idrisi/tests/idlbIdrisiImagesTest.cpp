@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include <cmath>
 
 using namespace idl;
@@ -410,6 +413,34 @@ TEST_F(ImagesTest, OpenAtResolutionAndZoomWindows)
 
     EXPECT_EQ(MessageOf([&] { zoom->ReOpen(2, 6, 0, 4); }),
               "The zoom window must lie within the bounds of the image");
+}
+
+// Windows whose cell counts are not numbers an image can have: too wide for
+// any file, not a number, or over an image whose rows have no height.
+TEST_F(ImagesTest, ZoomWindowsWithoutACountableSizeAreRefused)
+{
+    WriteRealImage("z", 4, 4, std::vector<float>(16, 1.0f));
+    WriteImage("flat", MakeHeader(2, 2, 0, 2, 0, 0), QByteArray(16, 0));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* file;
+        float minx, maxx, miny, maxy;
+    } cases[] = {
+        {"z.img", 0, 1e30f, 0, 4},
+        {"z.img", 0, 4, -1e30f, 4},
+        {"z.img", -1e30f, 1, 0, 4},
+        {"z.img", nan, 4, 0, 4},
+        {"z.img", 0, 4, 0, std::numeric_limits<float>::infinity()},
+        {"flat.img", 0, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.minx) + " " + std::to_string(c.maxx) + " " +
+                     std::to_string(c.miny) + " " + std::to_string(c.maxy));
+        EXPECT_EQ(
+            MessageOf([&] { TRealImage::Kind()->OpenZoomed(Path(c.file), c.minx, c.maxx, c.miny, c.maxy); }),
+            "The zoom window must lie within the bounds of the image");
+    }
 }
 
 TEST_F(ImagesTest, DocNameOpensTheCellsBesideIt)

@@ -16,6 +16,33 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcMainThread, "trv.mainthread")
 
+// Qt orders a blocking hand-over through its event queue and a semaphore
+// built on futexes, which ThreadSanitizer cannot see in a Qt not built with
+// it. These tell it the order: the worker's work before the hand-over comes
+// before the call, and the call before the worker's work after it.
+#if defined(__SANITIZE_THREAD__)
+#define TRV_TSAN_HAND_OVER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TRV_TSAN_HAND_OVER 1
+#endif
+#endif
+#ifdef TRV_TSAN_HAND_OVER
+extern "C" void __tsan_acquire(void* Addr);
+extern "C" void __tsan_release(void* Addr);
+void HandOverAcquire(void* Addr)
+{
+    __tsan_acquire(Addr);
+}
+void HandOverRelease(void* Addr)
+{
+    __tsan_release(Addr);
+}
+#else
+void HandOverAcquire(void*) {}
+void HandOverRelease(void*) {}
+#endif
+
 std::atomic<bool> gClosed{false};
 std::atomic<int> gWaiting{0}; // workers inside a hand-over
 
@@ -61,9 +88,16 @@ bool SynchronizeWithMainThread(const std::function<void()>& Fn)
         return false;
     bool Ran = false;
     std::exception_ptr Raised;
+    HandOverRelease(&Ran);
     QMetaObject::invokeMethod(
         App,
         [&] {
+            HandOverAcquire(&Ran);
+            struct TDone
+            {
+                bool* Ran;
+                ~TDone() { HandOverRelease(Ran); }
+            } Done{&Ran};
             if (gClosed)
                 return;
             Ran = true;
@@ -74,6 +108,7 @@ bool SynchronizeWithMainThread(const std::function<void()>& Fn)
             }
         },
         Qt::BlockingQueuedConnection);
+    HandOverAcquire(&Ran);
     if (Raised)
         std::rethrow_exception(Raised);
     return Ran;

@@ -1,0 +1,23 @@
+# Headers are included by bare name from every folder of a library, so two
+# headers with one name would silently pick whichever folder comes first.
+# Refuse that at configure time, anywhere in the source tree.
+file(GLOB _top RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/*)
+set(_seen_names "")
+set(_clashes "")
+foreach(_entry IN LISTS _top)
+  if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${_entry} OR _entry MATCHES "^(\\.|build)")
+    continue()
+  endif()
+  file(GLOB_RECURSE _hs ${CMAKE_SOURCE_DIR}/${_entry}/*.h)
+  foreach(_h IN LISTS _hs)
+    get_filename_component(_name ${_h} NAME)
+    if(DEFINED _first_${_name})
+      string(APPEND _clashes "\n  ${_name}: ${_first_${_name}} and ${_h}")
+    else()
+      set(_first_${_name} ${_h})
+    endif()
+  endforeach()
+endforeach()
+if(_clashes)
+  message(FATAL_ERROR "Two headers share one name (includes are by bare name):${_clashes}")
+endif()

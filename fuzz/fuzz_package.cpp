@@ -1,0 +1,37 @@
+// Forecast packages (".skpkg" zip archives): the description, every
+// variable's months and grids, and the assets.
+#include "FuzzSupport.h"
+#include "skvSkyrandelPackage.h"
+#include "trvSysUtils.h"
+
+#include <memory>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    trvfuzz::Initialise();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    trvfuzz::ClearFolder();
+    const QString File = trvfuzz::WriteFile("a.skpkg", trvfuzz::Bytes(Data, Size));
+    try {
+        auto Package = std::make_unique<sk::TSkyrandelPackage>();
+        Package->SetMaxMemberSize(1 << 20);
+        Package->Open(File);
+        Package->LoadInfo();
+        for (const QString& Var : Package->Info()->Vars) {
+            try {
+                for (int32_t Month : Package->GetMonths(Var))
+                    Package->ReadMonthData(Var, Month, true);
+                sk::TSharedSingleArray Lats, Lons;
+                Package->ReadVarGrid(Var, Lats, Lons);
+            } catch (const trv::Exception&) {
+            }
+        }
+        Package->ReadAsset("legend.xml");
+    } catch (const trv::Exception&) {
+    }
+    return 0;
+}
