@@ -77,6 +77,8 @@ void TAppConfig::SaveConfig()
                              false);
         trv::XmlSetChildText(root, ClearCacheOnStartupName, trv::BoolToStr(State().ClearCacheOnStartup, true),
                              false);
+        // The per-user folder may not exist yet on a first run.
+        ForcePrivateDir();
         trv::XmlSaveDocument(doc, GetConfigFileName());
     } catch (const std::exception&) {
         // Settings that cannot be written are kept for this run only.

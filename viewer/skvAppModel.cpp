@@ -1,5 +1,8 @@
 #include "skvAppModel.h"
 
+#include "skvBasePkg.h"
+#include "skvPackageSource.h"
+
 #include "skvAppConfig.h"
 #include "skvBasePkgLocalStore.h"
 
@@ -7,7 +10,8 @@ namespace skv {
 
 TAppModel::TAppModel(const QString& BasePkgStoreDir)
     : FOpenedShapeFiles(std::make_unique<TOpenedShpFileList>()),
-      FServiceState(std::make_unique<sk::TSKViewerServiceState>())
+      FServiceState(std::make_unique<sk::TSKViewerServiceState>()),
+      FPlaceNamesList(std::make_unique<sk::TPlaceNamePinsItemList>())
 {
     FBasePkgLocalStore = std::make_unique<sk::TBasePkgLocalStore>(
         BasePkgStoreDir.isEmpty() ? TAppConfig::ForcePrivateDir() + QStringLiteral("/BasePkgLocalStore")
@@ -32,8 +36,11 @@ void TAppModel::SetPackageSource(TPackageSource* Value)
 {
     if (Value == FPackageSource)
         return;
+    FPlaceNamesList = std::make_unique<sk::TPlaceNamePinsItemList>();
     FPackageSource = Value;
     FSelectedPlacesGroup.clear();
+    if (Value && Value->BasePkg())
+        FPlaceNamesList->LoadItems(Value->BasePkg()->PlaceNameLayers());
     FOnPackageSourceChanged.Send(this);
 }
 

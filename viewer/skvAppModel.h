@@ -6,6 +6,7 @@
 #include "nrkMappingTypes.h"
 #include "skSKViewerService.h"
 #include "skvOpenedShapeFile.h"
+#include "skvPlaceNamePinsItem.h"
 #include "trvEventList.h"
 
 #include <QString>
@@ -62,6 +63,9 @@ public:
     TOpenedShpFileList& OpenedShapeFiles() { return *FOpenedShapeFiles; }
     sk::TSKViewerServiceState& ServiceState() { return *FServiceState; }
     sk::TBasePkgLocalStore& BasePkgLocalStore() { return *FBasePkgLocalStore; }
+    // The place-name pin sets of the open package's base data (loaded when
+    // the package source changes; empty without base data).
+    const sk::TPlaceNamePinsItemList& PlaceNamesList() const { return *FPlaceNamesList; }
 
     TAppModelEventList& OnMapPtChanged() { return FOnMapPtChanged; }
     TAppModelEventList& OnPackageSourceChanged() { return FOnPackageSourceChanged; }
@@ -88,6 +92,7 @@ private:
     QString FSelectedPlacesGroup;
     std::unique_ptr<sk::TSKViewerServiceState> FServiceState;
     std::unique_ptr<sk::TBasePkgLocalStore> FBasePkgLocalStore;
+    std::unique_ptr<sk::TPlaceNamePinsItemList> FPlaceNamesList;
     bool FShowPins = true;
 };
 

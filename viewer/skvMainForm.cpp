@@ -1,12 +1,249 @@
 #include "skvMainForm.h"
 
+#include "skVarTypes.h"
+#include "skvAppConfig.h"
+#include "skvAppController.h"
+#include "skvBasePkgLocalStore.h"
+#include "skvForecastHost.h"
+#include "skvLogger.h"
+#include "skvMainTitlebarLayout.h"
+#include "skvPackageDownloadCache.h"
+#include "skvSkyrandelPackage.h"
+#include "trvAppExceptionHandler.h"
+#include "trvCommandLine.h"
+#include "trvExternalResources.h"
+#include "trvMessageBox.h"
+#include "trvXml.h"
+#include "trwPaintHelpers.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QThread>
+
 namespace skv {
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+const std::vector<TMainForm::TImageEntry>& TMainForm::Images()
+{
+    static const std::vector<TImageEntry> images = {
+        {"Logo", "@../Resources/sklogo.png", false},
+        {"SunLogo", "@../Resources/sklogo-sun.png", false},
+        {"NoIcon", "@../Resources/no-icon.png", false},
+        {"open", "@../Resources/toolbar/open.png", false},
+        {"copy", "@../Resources/toolbar/copy.png", false},
+        {"export", "@../Resources/toolbar/export.png", false},
+        {"navsync_on", "@../Resources/toolbar/navsync_on.png", false},
+        {"navsync_off", "@../Resources/toolbar/navsync_off.png", false},
+        {"select_on", "@../Resources/toolbar/select_on.png", false},
+        {"select_off", "@../Resources/toolbar/select_off.png", false},
+        {"pan_on", "@../Resources/toolbar/pan_on.png", false},
+        {"pan_off", "@../Resources/toolbar/pan_off.png", false},
+        {"zoom_on", "@../Resources/toolbar/zoom_on.png", false},
+        {"zoom_off", "@../Resources/toolbar/zoom_off.png", false},
+        {"selection_on", "@../Resources/toolbar/selection_on.png", false},
+        {"selection_off", "@../Resources/toolbar/selection_off.png", false},
+        {"panel1", "@../Resources/toolbar/panel1.png", false},
+        {"panel2", "@../Resources/toolbar/panel2.png", false},
+        {"panel3", "@../Resources/toolbar/panel3.png", false},
+        {"panel4", "@../Resources/toolbar/panel4.png", false},
+        {"sidebar", "@../Resources/toolbar/sidebar.png", false},
+        {"info_off", "@../Resources/toolbar/info_off.png", false},
+        {"addplace_off", "@../Resources/toolbar/addplace_off.png", false},
+        {"placenames_off", "@../Resources/toolbar/placenames_off.png", false},
+        {"info_on", "@../Resources/toolbar/info_on.png", false},
+        {"addplace_on", "@../Resources/toolbar/addplace_on.png", false},
+        {"placenames_on", "@../Resources/toolbar/placenames_on.png", false},
+        {"pins_off", "@../Resources/toolbar/pins_off.png", false},
+        {"pins_on", "@../Resources/toolbar/pins_on.png", false},
+        {"back", "@../Resources/toolbar/back.png", false},
+        {"next", "@../Resources/toolbar/next.png", false},
+        {"add", "@../Resources/toolbar/add.png", false},
+        {"edit", "@../Resources/toolbar/edit.png", false},
+        {"delete", "@../Resources/toolbar/delete.png", false},
+        {"report", "@../Resources/toolbar/report.png", false},
+        {"forecast_icon", "@../Resources/toolbar/forecast_icon.png", false},
+        {"historical_icon", "@../Resources/toolbar/historical_icon.png", false},
+        {"changes_icon", "@../Resources/toolbar/changes_icon.png", false},
+        {"checkbox_on", "@../Resources/toolbar/checkbox_on.png", false},
+        {"checkbox_off", "@../Resources/toolbar/checkbox_off.png", false},
+        {"groups", "@../Resources/toolbar/groups.png", false},
+        {"pin_mask", "@../Resources/pin/mask.png", true},
+        {"pin_border", "@../Resources/pin/border.png", true},
+    };
+    return images;
+}
+
+void TMainForm::LoadResources()
+{
+    auto& res = trv::TExternalResources::Instance();
+    for (const TImageEntry& e : Images())
+        if (!res.HasResource(e.Name))
+            res.Add(e.Name, e.Bitmap32 ? trv::ertBitmap32 : trv::ertPng, e.File, trv::lpPreload);
+    TAppConfig::LoadConfig();
+    const QDomDocument doc = trv::XmlLoadDocument(TAppConfig::GetResourceFileName("sktypes.xml"));
+    sk::TSkVarTypes::LoadFromNode(doc.documentElement());
+}
+
+TMainForm::TMainForm(QWidget* Parent) : TMainForm(TOptions(), Parent) {}
+
+TMainForm::TMainForm(const TOptions& Options, QWidget* Parent) : QWidget(Parent)
 {
     setWindowTitle("Skyrandel Viewer");
+    resize(1084, 661);
     setMinimumSize(1100, 700);
-    resize(1100, 700);
+    QFont f("Arial Narrow");
+    f.setPixelSize(11);
+    setFont(f);
+    FGettingStartedTimer.setInterval(250);
+    FGettingStartedTimer.setSingleShot(true);
+    FCheckForUpdate = Options.CheckForUpdate;
+    FormCreate(Options);
+}
+
+TMainForm::~TMainForm()
+{
+    qApp->removeEventFilter(this);
+    if (FController)
+        FController->ViewModel().OnPackageSourceChanged().Remove(FTitleToken);
+    // The panels go before the controller and its model they listen to.
+    delete FForecastHost;
+    delete FMainTitlebarLayout;
+    FForecastHost = nullptr;
+    FMainTitlebarLayout = nullptr;
+}
+
+void TMainForm::FormCreate(const TOptions& Options)
+{
+    const QStringList params = Options.Params ? *Options.Params : trv::TCommandLine::Params();
+    if (trv::TCommandLine::GetParamIndex(params, "delay") > 0)
+        QThread::msleep(2000);
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    try {
+        LoadResources();
+    } catch (const trv::Exception& E) {
+        TLogger::Instance().LogError("Failed to load one or more resources. " + E.Message());
+        trv::TMsgBox::Error("Failed to load image resource. Please re-install the application and try again.",
+                            "Error");
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    }
+    FController = TAppController::CreateController(this, Options.BasePkgStoreDir);
+    BuildContent();
+    qApp->installEventFilter(this);
+    FTitleToken =
+        FController->ViewModel().OnPackageSourceChanged().Add([this](TAppModel*) { UpdateTitle(); });
+    if (TAppConfig::ClearCacheOnStartup() || trv::TCommandLine::GetParamIndex(params, "clear") > 0) {
+        try {
+            TPackageDownloadCache().Clear();
+        } catch (const std::exception&) {
+            // A cache that cannot be emptied is left as it is.
+        }
+        FController->ViewModel().BasePkgLocalStore().Clear();
+        TAppConfig::SetClearCacheOnStartup(false);
+        TAppConfig::SaveConfig();
+    }
+    FCreated = true;
+}
+
+void TMainForm::BuildContent()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, trw::VclToQColor(FController->Theme()->DocBackground));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    QFont f = font();
+    f.setFamily("Arial");
+    setFont(f);
+    FMainTitlebarLayout = new TMainTitlebarLayout(this, FController.get());
+    FForecastHost = new TForecastHost(this, FController.get());
+    // The Getting Started slides are not part of this program yet; the
+    // timer stays off.
+    Layout();
+}
+
+void TMainForm::Layout()
+{
+    if (!FMainTitlebarLayout)
+        return;
+    FMainTitlebarLayout->setGeometry(0, 0, width(), FMainTitlebarLayout->height());
+    const int top = FMainTitlebarLayout->geometry().bottom() + 1;
+    FForecastHost->setGeometry(0, top, width(), height() - top);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* Event)
+{
+    QWidget::resizeEvent(Event);
+    trv::GuardHandler(this, [&] { Layout(); });
+}
+
+void TMainForm::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    if (FShown || !FController || !FCheckForUpdate)
+        return;
+    FShown = true;
+    trv::GuardHandler(this, [&] { FController->CheckForUpdate(); });
+}
+
+void TMainForm::UpdateTitle()
+{
+    TPackageSource* source = FController->GetPackageSource();
+    if (!source || source->IsEmpty()) {
+        setWindowTitle("Skyrandel Viewer");
+        FMainTitlebarLayout->UpdateTitles(nullptr);
+        return;
+    }
+    if (source->Forecast()) {
+        const sk::TSkyrandelPackageInfo* info = source->Forecast()->Info();
+        setWindowTitle("Skyrandel Viewer - " + info->ForecastID.ToString(sk::fsID) + " - " +
+                       info->CountryName);
+        FMainTitlebarLayout->UpdateTitles(info);
+        return;
+    }
+    // Only climatology: no forecast to name in the title bar.
+    setWindowTitle("Skyrandel Viewer - Historical - " + source->Historical()->Info()->CountryName);
+    FMainTitlebarLayout->UpdateTitles(nullptr);
+}
+
+void TMainForm::SpaceDown()
+{
+    if (FSpaceKeyIsDown)
+        return;
+    FSpaceKeyIsDown = true;
+    FPrevMapMode = FController->GetGeoPaneMode();
+    FController->SetGeoPaneMode(gpn::mdPan);
+}
+
+void TMainForm::SpaceUp()
+{
+    if (!FSpaceKeyIsDown)
+        return;
+    FController->SetGeoPaneMode(FPrevMapMode);
+    FPrevMapMode = gpn::mdNone;
+    FSpaceKeyIsDown = false;
+}
+
+bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // The window sees the space bar before its controls, wherever the focus
+    // is inside it.
+    const QEvent::Type t = Event->type();
+    if ((t != QEvent::KeyPress && t != QEvent::KeyRelease) || !FController)
+        return false;
+    auto* w = qobject_cast<QWidget*>(Watched);
+    if (!w || w->window() != this)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(Event);
+    if (key->key() != Qt::Key_Space || key->isAutoRepeat())
+        return false;
+    trv::GuardHandler(this, [&] {
+        if (t == QEvent::KeyPress)
+            SpaceDown();
+        else
+            SpaceUp();
+    });
+    return false;
 }
 
 } // namespace skv

@@ -1,15 +1,87 @@
 #pragma once
 
-#include <QMainWindow>
+#include "gpnGeoPaneControl.h"
+#include "trvEventList.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace skv {
 
-// The program's one main window.
-class TMainForm : public QMainWindow
+class TAppController;
+class TForecastHost;
+class TMainTitlebarLayout;
+
+// The program's one main window: registers the images, loads the settings
+// and the variable types, makes the controller and lays out the title bar
+// and the map panels.
+class TMainForm : public QWidget
 {
-    Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    struct TOptions
+    {
+        // The base-data store's folder (the per-user one unless given).
+        QString BasePkgStoreDir;
+        // Command-line switches ("-delay", "-clear"), the program's own
+        // unless given.
+        std::optional<QStringList> Params;
+        // Whether showing the window starts the update check (tests keep to
+        // loopback and turn it off).
+        bool CheckForUpdate = true;
+    };
+
+    explicit TMainForm(QWidget* Parent = nullptr);
+    explicit TMainForm(const TOptions& Options, QWidget* Parent = nullptr);
+    ~TMainForm() override;
+
+    // False when the resources could not be loaded (an error was shown and
+    // the application asked to quit).
+    bool Created() const { return FCreated; }
+    TAppController* Controller() const { return FController.get(); }
+    TMainTitlebarLayout* TitlebarLayout() const { return FMainTitlebarLayout; }
+    TForecastHost* ForecastHost() const { return FForecastHost; }
+    // The sidebar of places and overlays is not part of this program yet:
+    // there is nothing to show, and the toggle reports it off.
+    bool ToggleSidebar() { return false; }
+
+    void Layout();
+    // The images the program registers by name, in registration order, and
+    // their files ("@" = the program's folder).
+    struct TImageEntry
+    {
+        const char* Name;
+        const char* File;
+        bool Bitmap32;
+    };
+    static const std::vector<TImageEntry>& Images();
+    // Registers the images and loads the variable types; raises on failure.
+    static void LoadResources();
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void FormCreate(const TOptions& Options);
+    void BuildContent();
+    void UpdateTitle();
+    void SpaceDown();
+    void SpaceUp();
+
+    std::unique_ptr<TAppController> FController;
+    TMainTitlebarLayout* FMainTitlebarLayout = nullptr;
+    TForecastHost* FForecastHost = nullptr;
+    gpn::TMapMode FPrevMapMode = gpn::mdNone;
+    bool FSpaceKeyIsDown = false;
+    trv::TEventToken FTitleToken = 0;
+    bool FCreated = false;
+    bool FShown = false;
+    bool FCheckForUpdate = true;
+    QTimer FGettingStartedTimer;
 };
 
 } // namespace skv

@@ -8,6 +8,7 @@
 #include "skvImageUtils.h"
 #include "skvPackageImageProvider.h"
 #include "skvSkyrandelPackage.h"
+#include "skvViewerFixtures.h"
 #include "trvXml.h"
 
 #include <QDir>
@@ -21,38 +22,16 @@ using namespace skv;
 
 namespace {
 
-QString SamplePackage(const QString& Id)
-{
-    for (const QJsonValue& p : sktest::SampleManifest().value(QStringLiteral("packages")).toArray())
-        if (p.toObject().value(QStringLiteral("id")).toString() == Id)
-            return p.toObject().value(QStringLiteral("path")).toString();
-    ADD_FAILURE() << "no sample package " << Id.toStdString();
-    return QString();
-}
-
-QString ClimatologyPackage()
-{
-    return sktest::SampleDataDir() + QStringLiteral("/base/NZ/clm.skpkg");
-}
+using skvtest::ClimatologyPackage;
+using skvtest::SamplePackage;
 
 // A base-data store holding the sample data of New Zealand, unpacked from
 // its archive; WithClimatology false removes "clm.skpkg".
 std::unique_ptr<sk::TBasePkgLocalStore> MakeStore(const QString& Name, bool WithClimatology = true)
 {
     const QString dir = trvtest::UserHome() + QStringLiteral("/stores/") + Name;
-    QDir(dir).removeRecursively();
-    auto store = std::make_unique<sk::TBasePkgLocalStore>(dir);
-    int error = 0;
-    const QString zipName = sktest::SampleDataDir() + QStringLiteral("/base/NZ.zip");
-    zip_t* zip = zip_open(QFile::encodeName(zipName).constData(), ZIP_RDONLY, &error);
-    EXPECT_NE(zip, nullptr);
-    if (zip) {
-        store->AddData(QStringLiteral("NZ"), zip);
-        zip_close(zip);
-    }
-    if (!WithClimatology)
-        EXPECT_TRUE(QFile::remove(store->GetPath(QStringLiteral("NZ")) + QStringLiteral("/clm.skpkg")));
-    return store;
+    skvtest::FillStore(dir, WithClimatology);
+    return std::make_unique<sk::TBasePkgLocalStore>(dir);
 }
 
 const sk::TSkVarTypes& SampleTypes()

@@ -1,0 +1,119 @@
+#include "gpnBaseRasterMapLayer.h"
+
+#include "gpnBaseLegendControl.h"
+#include "trvFloatUtils.h"
+#include "trvSysUtils.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace gpn {
+
+TBaseRasterMapLayer::TBaseRasterMapLayer(const ILayerManagerPtr& LayerManager)
+    : TBaseLayerManagerLayer(LayerManager)
+{}
+
+TBaseRasterMapLayer::~TBaseRasterMapLayer()
+{
+    // The layer owns its legend component; later, as a panel may still be
+    // inside one of its handlers.
+    if (TBaseLegendControl* comp = LegendComponent())
+        comp->deleteLater();
+}
+
+void TBaseRasterMapLayer::SetOpacity(uint8_t Value)
+{
+    if (Value == FOpacity)
+        return;
+    FOpacity = Value;
+    Invalidate();
+}
+
+void TBaseRasterMapLayer::SetColorCalc(const IBaseColorCalculatorPtr& Calc)
+{
+    if (Calc == FColorCalc)
+        return;
+    FColorCalc = Calc;
+    Invalidate();
+    CreateLegendComponent();
+}
+
+void TBaseRasterMapLayer::SetValueRange(const trv::TValueRange& Range)
+{
+    if (!Range.Equals(FValueRange))
+        FValueRange = Range;
+    if (auto minMax = std::dynamic_pointer_cast<IBaseMinMaxColorCalculator>(FColorCalc))
+        SetColorCalc(minMax->Clone(float(FValueRange.Min), float(FValueRange.Max)));
+}
+
+void TBaseRasterMapLayer::SetBitmap(std::unique_ptr<QImage> Bitmap)
+{
+    if (Bitmap && Bitmap.get() == FBitmap.get())
+        return;
+    FBitmap = std::move(Bitmap);
+    FPaintBitmap = FBitmap ? FBitmap->convertToFormat(QImage::Format_ARGB32_Premultiplied) : QImage();
+    if (FBitmap)
+        SetIsReadyToDraw(true);
+}
+
+void TBaseRasterMapLayer::DeleteBitmap()
+{
+    FBitmap.reset();
+    FPaintBitmap = QImage();
+}
+
+void TBaseRasterMapLayer::Invalidate()
+{
+    if (!FBitmap)
+        return;
+    DeleteBitmap();
+    SetIsReadyToDraw(false);
+    Render();
+    DoNotifyInvalidated();
+}
+
+void TBaseRasterMapLayer::UpdateDuplicateRasterMapLayer(TBaseRasterMapLayer& Target) const
+{
+    UpdateDuplicateBaseMapLayer(Target);
+    Target.FClimateVariable = FClimateVariable;
+    Target.FValueRange = FValueRange;
+    if (FColorCalc)
+        Target.FColorCalc = FColorCalc->Clone();
+}
+
+void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport& Viewport,
+                                      QPainter& Canvas) const
+{
+    if (!FBitmap || FBitmap->isNull())
+        return;
+    const IWorldSystemPtr& system = World.WorldSystem();
+    const TMapOrientation orientation = system->GetOrientation();
+    if (!(orientation.X > 0 && orientation.Y <= 0))
+        throw trv::ENotImplemented(QStringLiteral("Not implemented"));
+    const TMapArea& layer = LayerArea().Area;
+    const long double layerWidth = std::fabs(layer.GetWidth());
+    const long double layerHeight = std::fabs(layer.GetHeight());
+    if (layerWidth == 0 || layerHeight == 0)
+        return;
+    const long double bw = FBitmap->width();
+    const long double bh = FBitmap->height();
+    const QPainter::RenderHints hints = Canvas.renderHints();
+    Canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (const TMapArea& piece : system->TranslateArea(layer)) {
+        const TMapArea r = Viewport.GetRect(piece);
+        const QPoint a = TMapPoint(r.Left, r.Top).ToPoint();
+        const QPoint b = TMapPoint(r.Right, r.Bottom).ToPoint();
+        const int32_t left = trv::RoundToInt((piece.Left - layer.Left) / layerWidth * bw);
+        const int32_t right = trv::RoundToInt((piece.Right - layer.Left) / layerWidth * bw);
+        const int32_t top = trv::RoundToInt((layer.Top - piece.Top) / layerHeight * bh);
+        const int32_t bottom = trv::RoundToInt((layer.Top - piece.Bottom) / layerHeight * bh);
+        if (right <= left || bottom <= top || b.x() <= a.x() || b.y() <= a.y())
+            continue;
+        Canvas.drawImage(QRect(a.x(), a.y(), b.x() - a.x(), b.y() - a.y()), FPaintBitmap,
+                         QRect(left, top, right - left, bottom - top));
+    }
+    Canvas.setRenderHints(hints);
+}
+
+} // namespace gpn

@@ -1,0 +1,85 @@
+#include "gpnBitmap32RasterRenderer.h"
+
+#include "trvSysUtils.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace gpn {
+
+namespace {
+
+void CheckInputs(const ICookieDataPtr& Cookie, const IMapDataPtr& Data,
+                 const IBaseColorCalculatorPtr& ColorCalc)
+{
+    if (!Cookie || !Data)
+        throw trv::EArgumentException(QStringLiteral("Cookie or data is null"));
+    if (!ColorCalc)
+        throw trv::EArgumentException(QStringLiteral("ColorCalc is null"));
+    if (Cookie->GetWidth() != Data->GetWidth() || Cookie->GetHeight() != Data->GetHeight())
+        throw trv::EArgumentException(QStringLiteral("Cookie and data size does not match"));
+}
+
+} // namespace
+
+uint8_t TBitmap32RasterRenderer::OpacityByte(float Opacity)
+{
+    if (Opacity < 0)
+        return 0;
+    if (Opacity > 1)
+        return 255;
+    return uint8_t(std::nearbyint(double(Opacity) * 255.0));
+}
+
+QImage TBitmap32RasterRenderer::Render(const ICookieDataPtr& Cookie, const IMapDataPtr& Data, float Opacity,
+                                       const IBaseColorCalculatorPtr& ColorCalc)
+{
+    CheckInputs(Cookie, Data, ColorCalc);
+    QImage image(Cookie->GetWidth(), Cookie->GetHeight(), QImage::Format_ARGB32);
+    image.fill(0);
+    Render(Cookie, Data, Opacity, ColorCalc, &image);
+    return image;
+}
+
+void TBitmap32RasterRenderer::Render(const ICookieDataPtr& Cookie, const IMapDataPtr& Data, float Opacity,
+                                     const IBaseColorCalculatorPtr& ColorCalc, QImage* Image)
+{
+    CheckInputs(Cookie, Data, ColorCalc);
+    if (!Image)
+        throw trv::EArgumentException(QStringLiteral("Image is null"));
+    const int32_t w = Cookie->GetWidth();
+    const int32_t h = Cookie->GetHeight();
+    if (Image->width() != w || Image->height() != h)
+        throw trv::EArgumentException(QStringLiteral("Cookie and Image size does not match"));
+    if (Image->format() != QImage::Format_ARGB32)
+        *Image = Image->convertToFormat(QImage::Format_ARGB32);
+
+    // The calculator's kind is settled here, once for the whole bitmap.
+    const TColorLookupPtr lookup = ColorCalc->GetColorLookup();
+    const uint8_t opacity = OpacityByte(Opacity);
+    std::array<uint32_t, 256> alphaOf{};
+    for (uint32_t a = 0; a < 256; ++a)
+        alphaOf[a] = uint32_t(std::nearbyint(double(opacity) * double(a) / 255.0)) << 24;
+
+    std::vector<float> values(static_cast<size_t>(w));
+    std::vector<uint8_t> mask(static_cast<size_t>(w));
+    for (int32_t y = 0; y < h; ++y) {
+        Data->ReadMapRow(y, values.data());
+        Cookie->ReadCookieRow(y, mask.data());
+        auto* line = reinterpret_cast<TColor32*>(Image->scanLine(y));
+        lookup->ColorRow(values.data(), line, size_t(w));
+        if (opacity == 255) {
+            for (int32_t x = 0; x < w; ++x)
+                if (mask[size_t(x)] != 1)
+                    line[x] = 0;
+        } else {
+            for (int32_t x = 0; x < w; ++x) {
+                const TColor32 c = line[x];
+                line[x] = mask[size_t(x)] == 1 ? (c & 0x00FFFFFFu) | alphaOf[c >> 24] : 0;
+            }
+        }
+    }
+}
+
+} // namespace gpn

@@ -1,0 +1,28 @@
+#pragma once
+
+// The raster renderer: the calculator's colouring is taken once per bitmap
+// and every row is coloured straight into the bitmap's scan line, then masked
+// and given the opacity.
+
+#include "gpnRasterRenderer.h"
+
+#include <cstdint>
+
+namespace gpn {
+
+class TBitmap32RasterRenderer : public IRasterRenderer
+{
+public:
+    // Raises EArgumentException "Cookie or data is null", "ColorCalc is null"
+    // or "Cookie and data size does not match"; a calculator's error passes on.
+    QImage Render(const ICookieDataPtr& Cookie, const IMapDataPtr& Data, float Opacity,
+                  const IBaseColorCalculatorPtr& ColorCalc) override;
+    // Also "Image is null" and "Cookie and Image size does not match".
+    void Render(const ICookieDataPtr& Cookie, const IMapDataPtr& Data, float Opacity,
+                const IBaseColorCalculatorPtr& ColorCalc, QImage* Image) override;
+
+    // 0 below 0, 255 above 1, else Opacity x 255 to the nearest (halves to even).
+    static uint8_t OpacityByte(float Opacity);
+};
+
+} // namespace gpn

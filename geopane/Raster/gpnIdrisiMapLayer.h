@@ -1,0 +1,76 @@
+#pragma once
+
+// A raster layer over one Idrisi image: its cells are read once when the
+// image is set, coloured by the layer's calculator into the layer bitmap, and
+// the bitmap is stretched over the image's area when the map paints. The
+// layer also exports its image, bitmap and legend and imports a legend.
+
+#include "gpnBaseRasterMapLayer.h"
+#include "gpnMapData.h"
+#include "gpnRasterRenderer.h"
+
+#include <memory>
+
+namespace idl {
+class TAbstractImage;
+}
+
+namespace gpn {
+
+class TIdrisiMapLayer : public TBaseRasterMapLayer
+{
+public:
+    explicit TIdrisiMapLayer(const ILayerManagerPtr& LayerManager);
+    // Frees the image when the layer owns it.
+    ~TIdrisiMapLayer() override;
+
+    idl::TAbstractImage* Image() const { return FImage; }
+    // Nothing for the image already held. Otherwise reads the new image's
+    // cells, takes its area and value range (the calculator is not
+    // re-ranged), frees the old image when the layer owns it, rebuilds the
+    // legend and, when the layer was rendered, renders the new cells.
+    void SetImage(idl::TAbstractImage* Image);
+    // The same, the layer owning the new image from now on.
+    void SetImage(std::unique_ptr<idl::TAbstractImage> Image);
+    bool OwnsImage() const { return FOwnsImage; }
+    void SetOwnsImage(bool Value) { FOwnsImage = Value; }
+    const IMapDataPtr& MapData() const { return FMapData; }
+    const ICookieDataPtr& CookieData() const { return FCookieData; }
+
+    // With a renderer, cells, mask and calculator: a new bitmap.
+    void Render() override;
+    void CreateLegendComponent() override;
+    TLayerOptionFlags GetLayerOptionFlags() const override;
+    void Paint(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas) override;
+    QString GetLayerTypeName() const override { return QStringLiteral("Idrisi Image (Raster)"); }
+    QString ClassName() const override { return QStringLiteral("TIdrisiMapLayer"); }
+    void GetContextMenuItems(TLayerMenuItems& ItemList) override;
+    // A copy on the manager that owns a copy of the image, keeps a clone of
+    // the calculator and is rendered.
+    std::unique_ptr<TBaseLayerManagerLayer> Duplicate(const ILayerManagerPtr& LayerManager) const override;
+
+    // What the menu's export and import commands do once a file is chosen.
+    // File errors pass on. ExportPng raises EInvalidOperation when the layer
+    // has no bitmap; ExportLegend and ImportLegend return false for a
+    // calculator or file of no known kind.
+    void ExportIdrisiImage(const QString& FileName) const;
+    void ExportArcInfoGrid(const QString& FileName) const;
+    void ExportXyz(const QString& FileName) const;
+    void ExportPng(const QString& FileName) const;
+    bool ExportLegend(const QString& FileName) const;
+    bool ImportLegend(const QString& FileName);
+
+protected:
+    void UpdateDuplicateIdrisiMapLayer(TIdrisiMapLayer& Target) const;
+
+private:
+    idl::TAbstractImage* CheckedImage() const;
+
+    idl::TAbstractImage* FImage = nullptr;
+    bool FOwnsImage = false;
+    IMapDataPtr FMapData;
+    ICookieDataPtr FCookieData;
+    IRasterRendererPtr FRenderer;
+};
+
+} // namespace gpn

@@ -1,0 +1,385 @@
+#include "MapControlFixture.h"
+
+#include "gpnBaseLegendControl.h"
+#include "gpnBitmap32RasterRenderer.h"
+#include "gpnColorClassCalculator.h"
+#include "gpnGeoPaneClassPaletteLegendControl.h"
+#include "gpnGeoPaneGradientLegendControl.h"
+#include "gpnGradientColorCalculator.h"
+#include "gpnIdrisiMapLayer.h"
+#include "gpnMapData.h"
+
+#include "TestSupport.h"
+#include "ThrowsWithMessage.h"
+#include "idlbIdrisiImageHeader.h"
+#include "idlbIdrisiImages.h"
+#include "trvGradient.h"
+#include "trvSysUtils.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace gpn;
+using namespace gpntest;
+
+namespace {
+
+constexpr TColor32 kDefault = 0xFF123456; // outside the gradient's range
+
+int gImagesFreed = 0;
+
+class TCountedImage : public idl::TRealImage
+{
+public:
+    using TRealImage::TRealImage;
+    ~TCountedImage() override { ++gImagesFreed; }
+};
+
+// A lat/lon image of Cols x Rows cells over the given bounds, row 0 north.
+std::unique_ptr<TCountedImage> MakeImage(float West, float East, float South, float North, int Cols, int Rows,
+                                         const std::vector<float>& Cells)
+{
+    idl::TImageHeader header;
+    header.SetRefSystem(QStringLiteral("latlon"));
+    header.RefUnits = QStringLiteral("deg");
+    header.DataType = trm::TReal;
+    header.Width = Cols;
+    header.Height = Rows;
+    header.Minx = West;
+    header.Maxx = East;
+    header.Miny = South;
+    header.Maxy = North;
+    header.MinValue = 0;
+    header.MaxValue = 10;
+    auto image = std::make_unique<TCountedImage>(QString(), &header);
+    for (size_t i = 0; i < Cells.size(); ++i)
+        image->BufferWrite(int32_t(i), Cells[i]);
+    return image;
+}
+
+// Black to white over 0..10; anything outside is kDefault.
+IBaseColorCalculatorPtr Grey()
+{
+    return std::make_shared<TGradientColorCalculator>(
+        0.0f, 10.0f, kDefault, trv::TGradientFactory::GetObject({0xFF000000u, 0xFFFFFFFFu}));
+}
+
+// Four cells by two: flags (-9990 and below) among values, one just above.
+const std::vector<float> kCells{1, 2, -9999, 4, 5, -9989.9f, -9990, 8};
+
+class RasterLayerTest : public MapControlTest
+{
+protected:
+    TIdrisiMapLayer* AddRaster(std::unique_ptr<idl::TAbstractImage> Image,
+                               const IBaseColorCalculatorPtr& Calc)
+    {
+        auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
+        layer->SetImage(std::move(Image));
+        layer->SetColorCalc(Calc);
+        layer->Render();
+        TIdrisiMapLayer* added = Manager->GetLayers().Add(std::move(layer));
+        if (!Homed) {
+            Map->Viewport()->SetTranslation({0, 0});
+            Homed = true;
+        }
+        return added;
+    }
+    QRgb At(const QImage& Image, long double X, long double Y) const { return Image.pixel(PixelOf(X, Y)); }
+};
+
+TEST(RasterRendererTest, ColoursEachCellMasksFlagsAndAppliesOpacity)
+{
+    auto image = MakeImage(-40, 40, -20, 20, 4, 2, kCells);
+    auto data = std::make_shared<TIdrisiImageMapData>(image.get(), true);
+    const IBaseColorCalculatorPtr calc = Grey();
+    struct Case
+    {
+        float Opacity;
+        int Alpha; // of an opaque colour
+    } cases[] = {{1, 255}, {128 / 255.0f, 128}, {0, 0}, {-1, 0}, {2, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Opacity);
+        const QImage bitmap = TBitmap32RasterRenderer().Render(data, data, c.Opacity, calc);
+        ASSERT_EQ(bitmap.size(), QSize(4, 2));
+        ASSERT_EQ(bitmap.format(), QImage::Format_ARGB32);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const float v = kCells[size_t(y * 4 + x)];
+                const QRgb got = bitmap.pixel(x, y);
+                if (v <= -9990) {
+                    EXPECT_EQ(got, 0u) << x << "," << y;
+                } else {
+                    const TColor32 want = calc->GetColor(v);
+                    EXPECT_EQ(got & 0xFFFFFF, want & 0xFFFFFF) << x << "," << y;
+                    EXPECT_EQ(qAlpha(got), c.Alpha) << x << "," << y;
+                }
+            }
+    }
+    // -9989.9 is a value (the calculator's default colour), not a flag.
+    EXPECT_EQ(TBitmap32RasterRenderer().Render(data, data, 1, calc).pixel(1, 1), kDefault);
+}
+
+TEST(RasterRendererTest, RefusesMissingOrMismatchedInputs)
+{
+    auto image = MakeImage(0, 4, 0, 2, 4, 2, kCells);
+    auto small = MakeImage(0, 2, 0, 2, 2, 2, {1, 2, 3, 4});
+    auto data = std::make_shared<TIdrisiImageMapData>(image.get(), true);
+    auto other = std::make_shared<TIdrisiImageMapData>(small.get(), true);
+    const IBaseColorCalculatorPtr calc = Grey();
+    TBitmap32RasterRenderer r;
+    QImage wrong(3, 2, QImage::Format_ARGB32);
+    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(nullptr, data, 1, calc); },
+                                                           QStringLiteral("Cookie or data is null")));
+    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(data, nullptr, 1, calc); },
+                                                           QStringLiteral("Cookie or data is null")));
+    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(data, data, 1, nullptr); },
+                                                           QStringLiteral("ColorCalc is null")));
+    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>(
+        [&] { r.Render(data, other, 1, calc); }, QStringLiteral("Cookie and data size does not match")));
+    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(data, data, 1, calc, nullptr); },
+                                                           QStringLiteral("Image is null")));
+    EXPECT_TRUE(
+        ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(data, data, 1, calc, &wrong); },
+                                                   QStringLiteral("Cookie and Image size does not match")));
+    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { TIdrisiImageMapData(nullptr, true); },
+                                                           QStringLiteral("Image is null")));
+}
+
+TEST(RasterRendererTest, UncachedDataReadsTheImage)
+{
+    auto image = MakeImage(0, 4, 0, 2, 4, 2, kCells);
+    TIdrisiImageMapData cached(image.get(), true), live(image.get(), false);
+    image->BufferWrite(0, 7); // after caching
+    EXPECT_EQ(cached.GetMapCell(0, 0), 1);
+    EXPECT_EQ(live.GetMapCell(0, 0), 7);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(cached.GetCookieCell(x, y), kCells[size_t(y * 4 + x)] > -9990 ? 1 : 0);
+            EXPECT_EQ(live.GetCookieCell(x, y), cached.GetCookieCell(x, y));
+        }
+}
+
+TEST_F(RasterLayerTest, DrawsEachCellOnItsMapArea)
+{
+    const IBaseColorCalculatorPtr calc = Grey();
+    TIdrisiMapLayer* layer = AddRaster(MakeImage(-40, 40, -20, 20, 4, 2, kCells), calc);
+    EXPECT_TRUE(layer->IsReadyToDraw());
+    EXPECT_EQ(layer->GetLayerTypeName(), "Idrisi Image (Raster)");
+    const QImage painted = Painted();
+    const QImage screen = Screen();
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const float v = kCells[size_t(r * 4 + c)];
+            const long double x = -40 + 20 * c + 10, y = 20 - 20 * r - 10;
+            const QRgb want = v <= -9990 ? Map->BackgroundColor() : calc->GetColor(v);
+            EXPECT_EQ(At(painted, x, y), want) << c << "," << r;
+            EXPECT_EQ(At(screen, x, y), want) << c << "," << r;
+        }
+    // Outside the image's area only the background shows.
+    EXPECT_EQ(At(painted, -41, 0), Map->BackgroundColor());
+    EXPECT_EQ(At(painted, 0, 21), Map->BackgroundColor());
+}
+
+TEST_F(RasterLayerTest, ImageAcrossTheAntimeridianDrawsBothSidesFromTheirColumns)
+{
+    // The map's world is -180..180; the image runs from 170 to 190 east.
+    AddSquare(TMapArea(-100, -80, -99, -81), kRed);
+    const IBaseColorCalculatorPtr calc = Grey();
+    AddRaster(MakeImage(170, 190, -10, 10, 4, 1, {1, 3, 6, 9}), calc);
+    const QImage painted = Painted();
+    EXPECT_EQ(At(painted, 172.5, 0), calc->GetColor(1));
+    EXPECT_EQ(At(painted, 177.5, 0), calc->GetColor(3));
+    EXPECT_EQ(At(painted, -177.5, 0), calc->GetColor(6)); // 182.5 east
+    EXPECT_EQ(At(painted, -172.5, 0), calc->GetColor(9)); // 187.5 east
+    EXPECT_EQ(At(painted, 0, 0), Map->BackgroundColor());
+}
+
+TEST_F(RasterLayerTest, SetImageTwiceShowsTheSecondImageAndFreesOwnedOnes)
+{
+    const IBaseColorCalculatorPtr calc = Grey();
+    TIdrisiMapLayer* layer = AddRaster(MakeImage(-40, 40, -20, 20, 4, 2, kCells), calc);
+    int invalidated = 0;
+    layer->OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
+    gImagesFreed = 0;
+    layer->SetImage(MakeImage(-40, 40, -20, 20, 2, 1, {2, 9}));
+    EXPECT_EQ(gImagesFreed, 1);
+    layer->SetImage(MakeImage(-40, 40, -20, 20, 2, 1, {6, 3}));
+    EXPECT_EQ(gImagesFreed, 2);
+    EXPECT_EQ(invalidated, 2);
+    ASSERT_NE(layer->Bitmap(), nullptr);
+    EXPECT_EQ(layer->Bitmap()->size(), QSize(2, 1));
+    EXPECT_TRUE(layer->IsReadyToDraw());
+    const QImage painted = Painted();
+    EXPECT_EQ(At(painted, -20, 0), calc->GetColor(6));
+    EXPECT_EQ(At(painted, 20, 0), calc->GetColor(3));
+    // A borrowed image is never freed by the layer.
+    auto borrowed = MakeImage(-40, 40, -20, 20, 1, 1, {5});
+    layer->SetOwnsImage(false);
+    layer->SetImage(borrowed.get());
+    layer->SetImage(nullptr);
+    EXPECT_EQ(gImagesFreed, 2);
+    EXPECT_EQ(layer->Bitmap(), nullptr);
+    EXPECT_TRUE(layer->ValueRange().Equals(trv::TValueRange::Empty()));
+}
+
+TEST_F(RasterLayerTest, LayerDestroyedFreesItsImageAndLegend)
+{
+    auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
+    layer->SetImage(MakeImage(0, 4, 0, 2, 4, 2, kCells));
+    layer->SetColorCalc(Grey());
+    QPointer<QWidget> legend = layer->LegendComponent();
+    ASSERT_TRUE(legend);
+    EXPECT_TRUE(dynamic_cast<TGeoPaneGradientLegendControl*>(legend.data()));
+    // A new calculator replaces the component, of its own kind.
+    layer->SetColorCalc(TColorClassCalculatorFactory::GetObject(
+        TColorClassArray{TColorClass(QStringLiteral("a"), 0, 5, 0xFFFF0000u)}));
+    QPointer<QWidget> classes = layer->LegendComponent();
+    EXPECT_TRUE(dynamic_cast<TGeoPaneClassPaletteLegendControl*>(classes.data()));
+    gImagesFreed = 0;
+    layer.reset();
+    EXPECT_EQ(gImagesFreed, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(legend);
+    EXPECT_FALSE(classes);
+}
+
+TEST_F(RasterLayerTest, ChangesReRenderOnlyARenderedLayer)
+{
+    auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
+    layer->SetImage(MakeImage(0, 4, 0, 2, 4, 2, kCells));
+    layer->SetColorCalc(Grey());
+    layer->SetOpacity(100);
+    layer->SetColorCalc(Grey());
+    EXPECT_EQ(layer->Bitmap(), nullptr);
+    EXPECT_FALSE(layer->IsReadyToDraw());
+
+    layer->Render();
+    ASSERT_NE(layer->Bitmap(), nullptr);
+    EXPECT_EQ(qAlpha(layer->Bitmap()->pixel(0, 0)), 100);
+    const QImage* before = layer->Bitmap();
+    layer->SetColorCalc(layer->ColorCalc()); // the same calculator: no new bitmap
+    EXPECT_EQ(layer->Bitmap(), before);
+    layer->SetOpacity(0);
+    ASSERT_NE(layer->Bitmap(), nullptr);
+    EXPECT_EQ(qAlpha(layer->Bitmap()->pixel(0, 0)), 0);
+    EXPECT_TRUE(layer->IsReadyToDraw());
+
+    // A calculator that cannot colour leaves the layer without a bitmap.
+    EXPECT_THROW(layer->SetColorCalc(std::make_shared<TGradientColorCalculator>()), trv::EInvalidOperation);
+    EXPECT_EQ(layer->Bitmap(), nullptr);
+    EXPECT_FALSE(layer->IsReadyToDraw());
+}
+
+TEST_F(RasterLayerTest, ValueRangeReRangesOnlyRangeCalculators)
+{
+    auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
+    layer->SetImage(MakeImage(0, 4, 0, 2, 4, 2, kCells));
+    const IBaseColorCalculatorPtr grey = Grey();
+    layer->SetColorCalc(grey);
+    layer->SetValueRange(trv::TValueRange::Create(2, 4));
+    auto ranged = std::dynamic_pointer_cast<IGradientColorCalculator>(layer->ColorCalc());
+    ASSERT_TRUE(ranged);
+    EXPECT_NE(layer->ColorCalc(), grey);
+    EXPECT_EQ(ranged->GetMinVal(), 2);
+    EXPECT_EQ(ranged->GetMaxVal(), 4);
+
+    const IBaseColorCalculatorPtr classes = TColorClassCalculatorFactory::GetObject(
+        TColorClassArray{TColorClass(QStringLiteral("a"), 0, 5, 0xFFFF0000u)});
+    layer->SetColorCalc(classes);
+    layer->SetValueRange(trv::TValueRange::Create(1, 3));
+    EXPECT_EQ(layer->ColorCalc(), classes);
+    EXPECT_TRUE(layer->ValueRange().Equals(trv::TValueRange::Create(1, 3)));
+}
+
+TEST_F(RasterLayerTest, DuplicateOwnsACopyOfTheImageAndIsRendered)
+{
+    auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
+    layer->SetImage(MakeImage(0, 4, 0, 2, 4, 2, kCells));
+    layer->SetColorCalc(Grey());
+    layer->SetOpacity(50);
+    layer->SetLayerName(QStringLiteral("Rain"));
+    std::unique_ptr<TBaseLayerManagerLayer> copy = layer->Duplicate(Manager);
+    auto* raster = dynamic_cast<TIdrisiMapLayer*>(copy.get());
+    ASSERT_TRUE(raster);
+    EXPECT_EQ(raster->LayerName(), "Rain");
+    EXPECT_TRUE(raster->OwnsImage());
+    EXPECT_NE(raster->Image(), layer->Image());
+    EXPECT_NE(raster->ColorCalc(), layer->ColorCalc());
+    EXPECT_EQ(raster->Opacity(), 255);
+    ASSERT_NE(raster->Bitmap(), nullptr);
+    EXPECT_EQ(raster->Bitmap()->pixel(0, 0), layer->ColorCalc()->GetColor(1));
+    EXPECT_TRUE(raster->GetLayerOptionFlags().Contains(lofDuplicate));
+}
+
+const TLayerMenuItem* FindItem(const TLayerMenuItems& Items, const QString& Text)
+{
+    for (const TLayerMenuItem& item : Items)
+        if (item.FText == Text)
+            return &item;
+    return nullptr;
+}
+
+TEST_F(RasterLayerTest, PngExportNeedsABitmap)
+{
+    QTemporaryDir dir;
+    auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
+    TLayerMenuItems empty;
+    layer->GetContextMenuItems(empty);
+    for (const char* text : {"Export IdrisiImage...", "Export ArcInfo Grid ASCII...", "Export XYZ ASCII...",
+                             "Export PNG...", "Export Legend...", "Import Legend..."}) {
+        const TLayerMenuItem* item = FindItem(empty, QString::fromLatin1(text));
+        ASSERT_TRUE(item) << text;
+        EXPECT_FALSE(item->FEnabled) << text;
+    }
+    layer->SetImage(MakeImage(0, 4, 0, 2, 4, 2, kCells));
+    layer->SetColorCalc(Grey());
+    TLayerMenuItems unrendered;
+    layer->GetContextMenuItems(unrendered);
+    EXPECT_TRUE(FindItem(unrendered, QStringLiteral("Export XYZ ASCII..."))->FEnabled);
+    EXPECT_FALSE(FindItem(unrendered, QStringLiteral("Export PNG..."))->FEnabled);
+    const QString png = dir.filePath(QStringLiteral("a.png"));
+    EXPECT_THROW(layer->ExportPng(png), trv::EInvalidOperation);
+    EXPECT_FALSE(QFile::exists(png));
+
+    layer->Render();
+    TLayerMenuItems rendered;
+    layer->GetContextMenuItems(rendered);
+    EXPECT_TRUE(FindItem(rendered, QStringLiteral("Export PNG..."))->FEnabled);
+    layer->ExportPng(png);
+    QImage read(png);
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32), *layer->Bitmap());
+}
+
+TEST_F(RasterLayerTest, LegendExportedReadsBackIntoAnotherLayer)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("legend.xml"));
+    auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
+    layer->SetImage(MakeImage(0, 4, 0, 2, 4, 2, kCells));
+    layer->SetColorCalc(Grey());
+    ASSERT_TRUE(layer->ExportLegend(file));
+    QFile text(file);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text.readAll().startsWith("<colorCalc"));
+
+    auto other = std::make_unique<TIdrisiMapLayer>(Manager);
+    other->SetImage(MakeImage(0, 4, 0, 2, 4, 2, kCells));
+    ASSERT_TRUE(other->ImportLegend(file));
+    ASSERT_TRUE(std::dynamic_pointer_cast<IGradientColorCalculator>(other->ColorCalc()));
+    for (float v : {-1.0f, 0.0f, 2.5f, 10.0f, 11.0f})
+        EXPECT_EQ(other->ColorCalc()->GetColor(v), layer->ColorCalc()->GetColor(v)) << v;
+
+    QFile foreign(dir.filePath(QStringLiteral("other.xml")));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("<colorCalc colorCalcType=\"NoSuchKind\"/>");
+    foreign.close();
+    EXPECT_FALSE(other->ImportLegend(foreign.fileName()));
+}
+
+} // namespace

@@ -1,0 +1,347 @@
+#include "skvAppController.h"
+
+#include "gpnLayerManager.h"
+#include "gpnSelectionMapLayer.h"
+#include "nrkWorld.h"
+#include "skVarTypes.h"
+#include "skvAppConfig.h"
+#include "skvForecastHost.h"
+#include "skvForecastPanelLayout.h"
+#include "skvForecastPanelModel.h"
+#include "skvInstallSettings.h"
+#include "skvMainForm.h"
+#include "skvOpenForm.h"
+#include "skvUpdateCheck.h"
+#include "trvMessageBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QPainter>
+#include <algorithm>
+
+namespace skv {
+
+TAppController::TAppController(const QString& BasePkgStoreDir)
+    : FTheme(std::make_unique<TTheme>()), FViewModel(std::make_unique<TAppModel>(BasePkgStoreDir))
+{
+    FTheme->LoadLightTheme();
+}
+
+TAppController::~TAppController()
+{
+    // The model refers to the source; let go of it before it goes.
+    if (FViewModel)
+        FViewModel->SetPackageSource(nullptr);
+}
+
+std::unique_ptr<TAppController> TAppController::CreateController(TMainForm* Form,
+                                                                 const QString& BasePkgStoreDir)
+{
+    return std::make_unique<TContainedMainFormController>(Form, BasePkgStoreDir);
+}
+
+void TAppController::SetCustomMode(TCustomMode Mode)
+{
+    FViewModel->SetCustomMode(Mode);
+}
+
+gpn::TGeoPaneControl* TAppController::GetActiveMapControl() const
+{
+    return dynamic_cast<gpn::TGeoPaneControl*>(QApplication::focusWidget());
+}
+
+void TAppController::SetMapTool(TMapTool Value)
+{
+    if (Value == FMapTool)
+        return;
+    FMapTool = Value;
+    ApplyMapTool();
+    FViewModel->OnMapToolChanged().Send(FViewModel.get());
+}
+
+void TAppController::ApplyMapTool()
+{
+    switch (FMapTool) {
+    case mptSelect:
+        SetGeoPaneMode(gpn::mdNone);
+        break;
+    case mptAddPlace:
+        SetCustomMode(csmAddPlace);
+        SetGeoPaneMode(gpn::mdCustom);
+        break;
+    case mptInfo:
+        SetCustomMode(csmInfo);
+        SetGeoPaneMode(gpn::mdCustom);
+        break;
+    case mptPan:
+        SetGeoPaneMode(gpn::mdPan);
+        break;
+    case mptSelection:
+        SetGeoPaneMode(gpn::mdSelection);
+        break;
+    case mptZoom:
+        SetGeoPaneMode(gpn::mdZoomToSelection);
+        break;
+    }
+}
+
+void TAppController::SetNavSync(bool Value)
+{
+    if (Value == FNavSync)
+        return;
+    FNavSync = Value;
+    FViewModel->OnMapToolChanged().Send(FViewModel.get());
+}
+
+void TAppController::CheckForUpdate()
+{
+    // The check sends its request on the core's worker and answers on the
+    // main thread; nothing here waits for it.
+    auto check = std::make_shared<TUpdateCheck>(TAppConfig::InstallSettings().ServiceBaseUrl());
+    TAppModel* model = FViewModel.get();
+    check->CheckAsync(
+        [check, model](bool UpdateAvailable) {
+            if (UpdateAvailable)
+                model->SetIsUpdateAvailable(true);
+        },
+        MainWindow());
+}
+
+void TAppController::OpenForecast()
+{
+    TOpenResult result;
+    if (FOpenDialogRunner) {
+        result = FOpenDialogRunner(*this);
+    } else {
+        // Freed after use: a reply that arrives later finds no dialog.
+        auto form = std::make_unique<TOpenForm>(MainWindow(), this);
+        if (trv::TModalDialog::Exec(*form) == QDialog::Accepted &&
+            (form->ResultType() == rtOpenOffline || form->ResultType() == rtOpenOnline)) {
+            result.FileName = form->FileName();
+            result.SourceType = form->ResultType() == rtOpenOnline ? psOnline : psOffline;
+        }
+    }
+    if (!result.FileName.isEmpty())
+        OpenPackage(result.FileName, result.SourceType);
+}
+
+void TAppController::OpenPackage(const QString& FileName, TPackageSourceType)
+{
+    SetPackageSource(nullptr);
+    auto source = std::make_unique<TPackageSource>();
+    source->Open(FileName, &FViewModel->BasePkgLocalStore());
+    SetPackageSource(std::move(source));
+}
+
+QImage TAppController::MapImageForCopy(gpn::TGeoPaneControl& Map)
+{
+    QImage whole(Map.size(), QImage::Format_ARGB32);
+    whole.fill(Qt::white);
+    {
+        QPainter p(&whole);
+        Map.PaintMap(p);
+    }
+    gpn::TSelectionMapLayer* sel = Map.SpecialSelectionLayer();
+    if (!sel || !sel->Enabled() || !Map.Viewport())
+        return whole;
+    const gpn::TMapArea px = Map.Viewport()->GetRect(sel->SelectedRect());
+    const int l = trv::RoundToInt(double(px.Left)), t = trv::RoundToInt(double(px.Top));
+    const int r = trv::RoundToInt(double(px.Right)), b = trv::RoundToInt(double(px.Bottom));
+    if (r - l == 0 || b - t == 0)
+        return whole;
+    QImage part(std::abs(r - l), std::abs(b - t), QImage::Format_ARGB32);
+    part.fill(Qt::transparent);
+    QPainter p(&part);
+    p.drawImage(QPoint(0, 0), whole, QRect(std::min(l, r), std::min(t, b), part.width(), part.height()));
+    return part;
+}
+
+void TAppController::CopyImage()
+{
+    gpn::TGeoPaneControl* map = GetActiveMapControl();
+    if (!map)
+        return;
+    QApplication::clipboard()->setImage(MapImageForCopy(*map));
+}
+
+void TAppController::ExportImage()
+{
+    gpn::TGeoPaneControl* map = GetActiveMapControl();
+    if (!map)
+        return;
+    const QImage image = MapImageForCopy(*map);
+    const QString name =
+        QFileDialog::getSaveFileName(MainWindow(), "Save image", QString(), "Png images (*.png)");
+    if (name.isEmpty())
+        return;
+    QString file = name;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += ".png";
+    if (!image.save(file, "PNG"))
+        throw trv::Exception(QStringLiteral("Could not write the image to %1").arg(file));
+}
+
+void TAppController::AddShapeFile()
+{
+    // The Add Shape file dialog is not part of this program yet.
+    trv::TMsgBox::Info("Adding shapefiles is not available in this version.", "Add Shape file");
+}
+
+void TAppController::CreateReport()
+{
+    // The report window is not part of this program yet.
+    trv::TMsgBox::Info("Reports are not available in this version.", "Report");
+}
+
+void TAppController::MoveToMonthIndex(int MonthIndex, TForecastPanelModel* Model)
+{
+    Model->SetSelectedMonthIndex(MonthIndex);
+    Model->NotifyUpdated();
+}
+
+namespace {
+
+int Step(int Index, int Count, int Size)
+{
+    const int dir = Count < 0 ? -1 : 1;
+    for (int i = 0; i < std::abs(Count); ++i) {
+        Index += dir;
+        if (Index < 0)
+            Index = Size - 1;
+        else if (Index >= Size)
+            Index = 0;
+    }
+    return Index;
+}
+
+} // namespace
+
+void TAppController::MoveMonthBy(int Count, TForecastPanelModel* Model)
+{
+    TPackageSource* source = GetPackageSource();
+    if (!Model || !source || Count == 0)
+        return;
+    if (!source->GetPackage(Model->SelectedSource()))
+        return;
+    const trv::TIntegerArray months =
+        source->GetMonths(Model->SelectedSource(), Model->VarName(), sk::TSkVarTypes::Instance());
+    if (months.empty() || Model->SelectedMonthIndex() == -1)
+        return;
+    MoveToMonthIndex(Step(Model->SelectedMonthIndex(), Count, int(months.size())), Model);
+}
+
+void TAppController::MoveMonthByNavSync(int Count, TForecastPanelModel* Model)
+{
+    if (!Model)
+        return;
+    TPackageSource* source = GetPackageSource();
+    auto monthsOf = [&](TForecastPanelModel* M) {
+        return source ? source->GetMonths(M->SelectedSource(), M->VarName(), sk::TSkVarTypes::Instance())
+                      : trv::TIntegerArray();
+    };
+    auto valueOf = [&](TForecastPanelModel* M) {
+        const trv::TIntegerArray m = monthsOf(M);
+        const int i = M->SelectedMonthIndex();
+        return i >= 0 && i < int(m.size()) ? m[size_t(i)] : -1;
+    };
+    const int v = valueOf(Model);
+    if (v == -1)
+        return;
+    std::vector<TForecastPanelModel*> panels;
+    for (int i = 0; i < GetNumPanels(); ++i)
+        if (TForecastPanelModel* p = GetPanelModel(i); p && valueOf(p) == v)
+            panels.push_back(p);
+    if (panels.empty())
+        return;
+    if (panels.size() == 1) {
+        MoveMonthBy(Count, panels.front());
+        return;
+    }
+    std::vector<trv::TIntegerArray> lists;
+    trv::TIntegerArray common;
+    for (TForecastPanelModel* p : panels) {
+        lists.push_back(monthsOf(p));
+        for (int m : lists.back())
+            if (std::find(common.begin(), common.end(), m) == common.end())
+                common.push_back(m);
+    }
+    std::erase_if(common, [&](int m) {
+        return std::any_of(lists.begin(), lists.end(), [m](const trv::TIntegerArray& l) {
+            return std::find(l.begin(), l.end(), m) == l.end();
+        });
+    });
+    std::sort(common.begin(), common.end());
+    const auto at = std::find(common.begin(), common.end(), v);
+    if (at == common.end())
+        return;
+    const int reached = common[size_t(
+        Step(int(at - common.begin()), Count < 1 ? -std::abs(Count) : Count, int(common.size())))];
+    for (size_t i = 0; i < panels.size(); ++i) {
+        const auto pos = std::find(lists[i].begin(), lists[i].end(), reached);
+        MoveToMonthIndex(int(pos - lists[i].begin()), panels[i]);
+    }
+}
+
+TContainedMainFormController::TContainedMainFormController(TMainForm* Form, const QString& BasePkgStoreDir)
+    : TAppController(BasePkgStoreDir), FMainForm(Form)
+{}
+
+QWidget* TContainedMainFormController::MainWindow() const
+{
+    return FMainForm;
+}
+
+void TContainedMainFormController::SetNumPanels(int Count)
+{
+    FMainForm->ForecastHost()->SetNumPanels(Count);
+    ApplyMapTool();
+}
+
+int TContainedMainFormController::GetNumPanels()
+{
+    return FMainForm->ForecastHost() ? FMainForm->ForecastHost()->NumPanels() : 0;
+}
+
+TForecastPanelModel* TContainedMainFormController::GetPanelModel(int Index)
+{
+    return FMainForm->ForecastHost()->AllPanels().at(size_t(Index))->Model();
+}
+
+int TContainedMainFormController::GetPanelCount()
+{
+    return int(FMainForm->ForecastHost()->AllPanels().size());
+}
+
+void TContainedMainFormController::SetGeoPaneMode(gpn::TMapMode Mode)
+{
+    for (TForecastPanelLayout* p : FMainForm->ForecastHost()->Panels())
+        p->Map()->SetMode(Mode);
+}
+
+gpn::TMapMode TContainedMainFormController::GetGeoPaneMode()
+{
+    const auto& panels = FMainForm->ForecastHost()->Panels();
+    return panels.empty() ? gpn::mdNone : panels.front()->Map()->Mode();
+}
+
+void TContainedMainFormController::ToggleSidebar(bool& IsOn)
+{
+    IsOn = FMainForm->ToggleSidebar();
+}
+
+void TContainedMainFormController::SetPackageSource(std::unique_ptr<TPackageSource> Source)
+{
+    TAppModel& model = ViewModel();
+    if (model.PackageSource()) {
+        model.OpenedShapeFiles().Clear();
+        for (TForecastPanelLayout* p : FMainForm->ForecastHost()->Panels())
+            p->LayerManager()->GetLayers().Clear();
+        model.SetPackageSource(nullptr);
+        FPackageSource.reset();
+    }
+    FPackageSource = std::move(Source);
+    model.SetPackageSource(FPackageSource.get());
+}
+
+} // namespace skv

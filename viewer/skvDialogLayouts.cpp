@@ -1,0 +1,145 @@
+#include "skvDialogLayouts.h"
+
+#include "skvAppButton.h"
+#include "skvTheme.h"
+#include "trvAppExceptionHandler.h"
+#include "trvExternalResources.h"
+#include "trwPaintHelpers.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+
+namespace skv {
+
+TDialogTitlebarLayout::TDialogTitlebarLayout(QWidget* Owner, TAppController* Controller)
+    : TAppComponent(Owner, Controller)
+{
+    FLogoImage = new QLabel(this);
+    if (const QImage* logo = RegisteredImage("Logo"))
+        FLogoImage->setPixmap(QPixmap::fromImage(*logo));
+    FLogoImage->adjustSize();
+    FLabel = new QLabel(this);
+    QFont f = font();
+    Theme().ApplyFontName(f);
+    f.setPixelSize(32);
+    FLabel->setFont(f);
+    QPalette pal = FLabel->palette();
+    pal.setColor(QPalette::WindowText, trw::VclToQColor(Theme().BlueText));
+    FLabel->setPalette(pal);
+    SetBorders({acTop, acBottom});
+    SetColor(Theme().PanelBackground);
+    UpdateSize();
+}
+
+QString TDialogTitlebarLayout::TitleText() const
+{
+    return FLabel->text();
+}
+
+void TDialogTitlebarLayout::SetTitleText(const QString& Value)
+{
+    FLabel->setText(Value);
+    FLabel->adjustSize();
+    DoLayout();
+}
+
+void TDialogTitlebarLayout::UpdateSize()
+{
+    resize(width(), FLogoImage->height() + 32);
+}
+
+void TDialogTitlebarLayout::DoLayout()
+{
+    FLogoImage->move(16, trw::RoundToInt(height() / 2.0 - FLogoImage->height() / 2.0));
+    FLabel->adjustSize();
+    FLabel->move(FLogoImage->geometry().right() + 1 + 32,
+                 trw::RoundToInt(height() / 2.0 - FLabel->height() / 2.0) + 8);
+}
+
+TDialogButtonBarLayout::TDialogButtonBarLayout(QWidget* Owner, TAppController* Controller)
+    : TAppComponent(Owner, Controller)
+{
+    SetBorders({acTop});
+    SetColor(Theme().PanelBackground);
+    UpdateSize();
+}
+
+TDialogButtonBarLayout::~TDialogButtonBarLayout() = default;
+
+TAppButton* TDialogButtonBarLayout::AddButton(std::vector<TAppButton*>& List, const QString& Caption,
+                                              trv::TNotifyEvent OnClick)
+{
+    auto* b = new TAppButton(this);
+    b->SetCaption(Caption);
+    b->SetColor(Theme().BlueText);
+    b->SetTextColor(Theme().PanelBackground);
+    QFont f = b->font();
+    Theme().ApplyFontName(f);
+    f.setPointSize(10);
+    b->setFont(f);
+    b->OnClick = std::move(OnClick);
+    b->show();
+    List.push_back(b);
+    DoLayout();
+    return b;
+}
+
+TAppButton* TDialogButtonBarLayout::AddLeftButton(const QString& Caption, trv::TNotifyEvent OnClick)
+{
+    return AddButton(FLeftButtons, Caption, std::move(OnClick));
+}
+
+TAppButton* TDialogButtonBarLayout::AddRightButton(const QString& Caption, trv::TNotifyEvent OnClick)
+{
+    return AddButton(FRightButtons, Caption, std::move(OnClick));
+}
+
+void TDialogButtonBarLayout::UpdateSize()
+{
+    resize(width(), 55);
+}
+
+void TDialogButtonBarLayout::DoLayout()
+{
+    const int h = height() - 32;
+    for (size_t i = 0; i < FLeftButtons.size(); ++i)
+        FLeftButtons[i]->setGeometry(16 + int(i) * 80, 16, 75, h);
+    int x = width() - 92;
+    for (size_t i = FRightButtons.size(); i-- > 0; x -= 80)
+        FRightButtons[i]->setGeometry(x, 16, 75, h);
+}
+
+void TDialogKeyboardHandler::Init(QWidget* Dialog)
+{
+    FDialog = Dialog;
+    setParent(Dialog);
+    qApp->installEventFilter(this);
+}
+
+bool TDialogKeyboardHandler::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() != QEvent::KeyRelease || !FDialog)
+        return false;
+    auto* w = qobject_cast<QWidget*>(Watched);
+    if (!w || (w != FDialog && !FDialog->isAncestorOf(w)))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(Event);
+    if (key->isAutoRepeat())
+        return false;
+    // Consumed once acted on, so that the release passed on to the parents
+    // does not act a second time.
+    QPointer<QWidget> dialog = FDialog;
+    if (key->key() == Qt::Key_Escape && OnEscape) {
+        trv::GuardHandler(dialog, [&] { OnEscape(dialog.data()); });
+        return true;
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && OnReturn) {
+        trv::GuardHandler(dialog, [&] { OnReturn(dialog.data()); });
+        return true;
+    }
+    return false;
+}
+
+} // namespace skv

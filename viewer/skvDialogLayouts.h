@@ -1,0 +1,79 @@
+#pragma once
+
+// The pieces every viewer dialog is made of: the title strip with the logo,
+// the button bar at the bottom and the Return/Escape handler.
+
+#include "skvAppComponent.h"
+#include "trvSysUtils.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+class QLabel;
+
+namespace skv {
+
+class TAppButton;
+
+class TDialogTitlebarLayout : public TAppComponent
+{
+public:
+    TDialogTitlebarLayout(QWidget* Owner, TAppController* Controller);
+    QString TitleText() const;
+    void SetTitleText(const QString& Value);
+    // The logo's height + 32.
+    void UpdateSize() override;
+    QLabel* Label() const { return FLabel; }
+    QLabel* LogoImage() const { return FLogoImage; }
+
+protected:
+    void DoLayout() override;
+
+private:
+    QLabel* FLogoImage;
+    QLabel* FLabel;
+};
+
+class TDialogButtonBarLayout : public TAppComponent
+{
+public:
+    TDialogButtonBarLayout(QWidget* Owner, TAppController* Controller);
+    ~TDialogButtonBarLayout() override;
+    TAppButton* AddLeftButton(const QString& Caption, trv::TNotifyEvent OnClick);
+    TAppButton* AddRightButton(const QString& Caption, trv::TNotifyEvent OnClick);
+    const std::vector<TAppButton*>& LeftButtons() const { return FLeftButtons; }
+    const std::vector<TAppButton*>& RightButtons() const { return FRightButtons; }
+    // Height 55.
+    void UpdateSize() override;
+
+protected:
+    void DoLayout() override;
+
+private:
+    TAppButton* AddButton(std::vector<TAppButton*>& List, const QString& Caption, trv::TNotifyEvent OnClick);
+    // The buttons are child widgets; the lists only order them.
+    std::vector<TAppButton*> FLeftButtons;
+    std::vector<TAppButton*> FRightButtons;
+};
+
+// Return and Escape of a dialog, acted on when the key is released (not on
+// auto-repeat).
+class TDialogKeyboardHandler : public QObject
+{
+public:
+    TDialogKeyboardHandler() = default;
+    trv::TNotifyEvent OnReturn;
+    trv::TNotifyEvent OnEscape;
+    // Watches key releases within Dialog (the focused child included).
+    void Init(QWidget* Dialog);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    QPointer<QWidget> FDialog;
+};
+
+} // namespace skv

@@ -1,0 +1,120 @@
+#include "skvForecastMonthDropLayout.h"
+
+#include "skvAppButton.h"
+#include "skvForecastPanelModel.h"
+#include "skvTheme.h"
+#include "trvExternalResources.h"
+#include "trvMonthsType.h"
+#include "trwPaintHelpers.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <algorithm>
+
+namespace skv {
+
+TForecastMonthDropLayout::TForecastMonthDropLayout(QWidget* Owner, TAppController* Controller)
+    : TAppComponent(Owner, Controller)
+{
+    SetBorders({acLeft, acTop, acRight, acBottom});
+    SetColor(Theme().PanelBackground);
+    QFont f = font();
+    Theme().ApplyFontName(f);
+    f.setPointSize(10);
+    setFont(f);
+}
+
+void TForecastMonthDropLayout::SetMonths(const trv::TIntegerArray& HistoricalMonths,
+                                         const trv::TIntegerArray& ForecastMonths)
+{
+    if (FIsSet)
+        throw trv::EInvalidOperation("DropDown already setup");
+    FIsSet = true;
+    auto section = [this](const trv::TIntegerArray& Months, const QString& Title, const QString& ImageName,
+                          QLabel*& TitleLabel, QLabel*& Image, std::vector<TAppButton*>& Buttons) {
+        if (Months.empty())
+            return;
+        TitleLabel = CreateTitleLabel(this, Title, Theme().BlueText);
+        Image = new QLabel(this);
+        if (const QImage* img = RegisteredImage(ImageName))
+            Image->setPixmap(QPixmap::fromImage(*img));
+        Image->adjustSize();
+        for (int m : Months) {
+            auto* b = new TAppButton(this);
+            b->SetCaption(trv::TMonthInfoTypes::GetIndexed(m)->FullName());
+            b->SetColor(Theme().OffsetPanelBackground);
+            b->SetTextColor(Theme().GeneralText);
+            b->setFont(font());
+            b->resize(100, 23);
+            b->OnClick = [this](void* Sender) { Picked(Sender); };
+            Buttons.push_back(b);
+        }
+    };
+    FHistoricalIndexes = HistoricalMonths;
+    FForecastIndexes = ForecastMonths;
+    section(ForecastMonths, "Forecast", "forecast_icon", FForecastLabel, FForecastImage, FForecastButtons);
+    section(HistoricalMonths, "Historical", "historical_icon", FHistoricalTitle, FHistoricalImage,
+            FHistoricalButtons);
+    DoLayout();
+}
+
+void TForecastMonthDropLayout::Picked(void* Sender)
+{
+    if (!FModel)
+        return;
+    auto* b = static_cast<TAppButton*>(Sender);
+    if (auto it = std::find(FForecastButtons.begin(), FForecastButtons.end(), b);
+        it != FForecastButtons.end()) {
+        FModel->SetSelectedSource(ssForecast);
+        FModel->SetSelectedMonthIndex(int(it - FForecastButtons.begin()));
+    } else if (auto ht = std::find(FHistoricalButtons.begin(), FHistoricalButtons.end(), b);
+               ht != FHistoricalButtons.end()) {
+        FModel->SetSelectedSource(ssHistorical);
+        FModel->SetSelectedMonthIndex(int(ht - FHistoricalButtons.begin()));
+    } else {
+        return;
+    }
+    FModel->NotifyUpdated();
+    if (window() != this && window()->windowFlags().testFlag(Qt::Popup))
+        window()->hide();
+}
+
+int TForecastMonthDropLayout::LayoutSection(int Y, QLabel* Image, QLabel* Title,
+                                            const std::vector<TAppButton*>& Buttons)
+{
+    Image->move(16, Y);
+    Title->move(Image->geometry().right() + 1 + 5,
+                Y + trw::RoundToInt(Image->height() / 2.0 - Title->height() / 2.0));
+    int y = Image->geometry().bottom() + 1 + 10;
+    int bottom = y;
+    for (size_t i = 0; i < Buttons.size(); ++i) {
+        Buttons[i]->move(i % 2 == 0 ? 16 : 126, y);
+        bottom = Buttons[i]->geometry().bottom() + 1;
+        if (i % 2 == 1)
+            y = bottom + 5;
+    }
+    return bottom;
+}
+
+void TForecastMonthDropLayout::DoLayout()
+{
+    int y = 16;
+    if (!FForecastButtons.empty())
+        y = LayoutSection(y, FForecastImage, FForecastLabel, FForecastButtons) + 16;
+    if (!FHistoricalButtons.empty())
+        LayoutSection(y, FHistoricalImage, FHistoricalTitle, FHistoricalButtons);
+}
+
+void TForecastMonthDropLayout::UpdateSize()
+{
+    DoLayout();
+    int w = 0, h = 0;
+    for (QObject* o : children())
+        if (auto* c = qobject_cast<QWidget*>(o)) {
+            w = std::max(w, c->geometry().right() + 1);
+            h = std::max(h, c->geometry().bottom() + 1);
+        }
+    resize(w + 16, h + 16);
+}
+
+} // namespace skv

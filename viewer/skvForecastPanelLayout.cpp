@@ -1,0 +1,290 @@
+#include "skvForecastPanelLayout.h"
+
+#include "gpnBasicPaletteColorCalculator.h"
+#include "gpnColorClassCalculator.h"
+#include "gpnColorClassList.h"
+#include "gpnColorKey.h"
+#include "gpnGradientColorCalculator.h"
+#include "gpnIdrisiMapLayer.h"
+#include "idlbIdrisiImageHeader.h"
+#include "idlbIdrisiImages.h"
+#include "skVarTypes.h"
+#include "skvAppController.h"
+#include "skvForecastTitlebarLayout.h"
+#include "skvGradneits.h"
+#include "skvLayerInfo.h"
+#include "skvLegendsDb.h"
+#include "skvPlaceNamePinRenderer.h"
+#include "skvSkyrandelPackage.h"
+#include "trvGradient.h"
+#include "trvMessageBox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace skv {
+
+namespace {
+
+// Gives no legend component: the panel shows its own footer.
+class TForecastPanelLegendComponentFactory : public gpn::ILayerComponentFactory
+{
+public:
+    bool CreateLegendComponent(gpn::TBaseMapLayer*, gpn::TBaseLegendControl*& Comp) override
+    {
+        Comp = nullptr;
+        return true;
+    }
+};
+
+constexpr trv::TColor32 Opaque(int R, int G, int B)
+{
+    return 0xFF000000u | (uint32_t(R) << 16) | (uint32_t(G) << 8) | uint32_t(B);
+}
+
+class TWaitCursor
+{
+public:
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+TForecastPanelLayout::TForecastPanelLayout(QWidget* Owner, TAppController* Controller)
+    : TAppComponent(Owner, Controller), FModel(std::make_unique<TForecastPanelModel>())
+{
+    FUpdatedToken = FModel->OnUpdated().Add([this](TForecastPanelModel*) { Redraw(); });
+    FInner = new QWidget(this);
+    SetBorders({acLeft, acRight, acBottom});
+    SetColor(Theme().DocBackground);
+    FTitlebar = new TForecastTitlebarLayout(FInner, Controller, FModel.get());
+    FTitlebar->SetBorders({acBottom});
+    CreateMap();
+    TAppModel& app = Controller->ViewModel();
+    FSourceToken = app.OnPackageSourceChanged().Add([this](TAppModel*) { PackageSourceChanged(); });
+    FPlaceNameRenderer = std::make_unique<sk::TPlaceNamePinRenderer>();
+    FPlaceNamesToken = app.OnShowPlaceNamesChanged().Add([this](TAppModel* M) {
+        if (gpn::TBaseMapLayer* names = FLayerManager->FindLayer("Place Names"))
+            names->SetIsVisible(M->ShowPlaceNames());
+    });
+    FMapPtToken = app.OnMapPtChanged().Add([this](TAppModel* M) { FMap->SetCrosshairMapPoint(M->MapPt()); });
+    // The user's places and the shapefile overlays are not part of the
+    // layer stack yet: they join it between the raster and the place names.
+}
+
+TForecastPanelLayout::~TForecastPanelLayout()
+{
+    TAppModel& app = Controller()->ViewModel();
+    app.OnPackageSourceChanged().Remove(FSourceToken);
+    app.OnMapPtChanged().Remove(FMapPtToken);
+    app.OnShowPlaceNamesChanged().Remove(FPlaceNamesToken);
+    FModel->OnUpdated().Remove(FUpdatedToken);
+    FLayerManager->PreventNotify();
+    delete FMap;
+    FMap = nullptr;
+}
+
+void TForecastPanelLayout::CreateMap()
+{
+    FMap = new gpn::TGeoPaneControl(FInner, gpn::TSpecialLayerAccess{gpn::slSelection});
+    FModel->SetMap(FMap);
+    TAppModel* app = &Controller()->ViewModel();
+    FMap->OnMouseCursorLocationChanged = [app](gpn::TGeoPaneControl*, const QPoint&,
+                                               const gpn::TMapPoint& Pt) { app->SetMapPt(Pt); };
+    FMap->SetShowCrosshair(true);
+    FMap->SetCrosshairThickness(2);
+    FMap->SetCrosshairHighlights(true);
+    FLayerManager = gpn::TLayerManagerFactory::GetObject();
+    FLayerManager->GetConfig()->SetLayerComponentFactory(
+        std::make_shared<TForecastPanelLegendComponentFactory>());
+    FMap->SetLayerManager(FLayerManager);
+}
+
+void TForecastPanelLayout::DoLayout()
+{
+    FInner->setGeometry(1, 1, width() - 2, height() - 2);
+    FTitlebar->setGeometry(0, 0, FInner->width(), 30);
+    const int top = FTitlebar->geometry().bottom() + 1 + 1;
+    FMap->setGeometry(0, top, FInner->width(), height() - 1 - top);
+}
+
+void TForecastPanelLayout::PackageSourceChanged()
+{
+    FFirstLayerCreated = false;
+    FLayerManager->GetLayers().Clear();
+    LoadPlaceNames();
+    Redraw();
+    CheckSelection();
+}
+
+void TForecastPanelLayout::LoadPlaceNames()
+{
+    auto* names = dynamic_cast<gpn::TPinMapLayer*>(FLayerManager->FindLayer("Place Names"));
+    if (!names) {
+        auto layer = std::make_unique<gpn::TPinMapLayer>(FLayerManager);
+        layer->SetLayerName("Place Names");
+        layer->SetPinRenderer(FPlaceNameRenderer.get());
+        names = FLayerManager->GetLayers().Add(std::move(layer));
+    }
+    names->SetIsVisible(Controller()->ViewModel().ShowPlaceNames());
+    names->Pins().clear();
+    for (const auto& item : Controller()->ViewModel().PlaceNamesList().Items())
+        for (const auto& pin : item->Pins().Pins())
+            names->Pins().push_back(std::make_unique<gpn::TPin>(*pin));
+    names->Invalidate();
+}
+
+void TForecastPanelLayout::CheckSelection()
+{
+    TPackageSource* source = Controller()->GetPackageSource();
+    if (!source || source->IsEmpty() || FModel->SelectedMonthIndex() == -1)
+        return;
+    const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
+    TForecastPackageType src = FModel->SelectedSource();
+    QString var = FModel->VarName();
+    if (var.isEmpty()) {
+        // A panel that shows nothing yet takes the package's first variable;
+        // the second panel shows the climatology when there is one.
+        const int index =
+            Controller()->GetPanelCount() > 0 && Controller()->GetPanelModel(1) == FModel.get() ? 1 : 0;
+        src = index == 1 && source->Historical() && source->Forecast() ? ssHistorical : ssForecast;
+    }
+    sk::TSkyrandelPackage* package = source->GetPackage(src);
+    if (!package) {
+        src = src == ssForecast ? ssHistorical : ssForecast;
+        package = source->GetPackage(src);
+    }
+    if (!package || !package->Info())
+        return;
+    if (var.isEmpty() || !package->HasVar(TPackageSource::GetPackageVarName(src, var, types))) {
+        if (package->Info()->Vars.isEmpty())
+            return;
+        var = package->Info()->Vars.first();
+    }
+    const trv::TIntegerArray months = source->GetMonths(src, var, types);
+    int index = FModel->SelectedMonthIndex();
+    if (!months.empty() && index >= int(months.size()))
+        index = int(months.size()) - 1;
+    if (src == FModel->SelectedSource() && var == FModel->VarName() && index == FModel->SelectedMonthIndex())
+        return;
+    FModel->SetSelectedSource(src);
+    FModel->SetVarName(var);
+    FModel->SetSelectedMonthIndex(index);
+    FModel->NotifyUpdated();
+}
+
+void TForecastPanelLayout::Redraw()
+{
+    TPackageSource* source = Controller()->GetPackageSource();
+    if (!source)
+        return;
+    TWaitCursor wait;
+    if (FModel->SelectedSource() == ssDataLayer)
+        ShowDataLayer();
+    else
+        ShowVariable();
+}
+
+void TForecastPanelLayout::ShowDataLayer()
+{
+    const auto info = sk::TLayerInfoFactory::LoadObject(FModel->DataLayer());
+    const QString imageFile = QFileInfo(FModel->DataLayer()).dir().filePath(info->GetSource());
+    std::unique_ptr<idl::TAbstractImage> image = idl::TGenericImage::Open(imageFile, false);
+    gpn::IBaseColorCalculatorPtr calc;
+    const idl::TImageHeader* header = image->Header();
+    if (info->GetLegendType() == "basic") {
+        gpn::IColorKeyPtr key = gpn::TColorKeyFactory::GetObject();
+        key->DeSerialize(info->GetLegendData());
+        calc = gpn::TBasicPaletteColorCalculatorFactory::GetObject(
+            trv::TValueRange::Create(header->MinValue, header->MaxValue), key->GetColors(), false);
+    } else if (info->GetLegendType() == "classes") {
+        calc =
+            gpn::TColorClassCalculatorFactory::GetObject(gpn::DeSerializeColorClasses(info->GetLegendData()));
+    } else {
+        return;
+    }
+    InstallRasterLayer(std::move(image), info->GetTitle(), calc);
+}
+
+void TForecastPanelLayout::ShowVariable()
+{
+    TPackageSource* source = Controller()->GetPackageSource();
+    IImageProviderPtr provider = source->GetImageProvider(FModel->SelectedSource());
+    if (!provider)
+        return;
+    const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
+    const sk::TSkVarType* type = FModel->SelectedSource() == ssHistorical
+                                     ? types.GetHistoricalVarType(FModel->VarName())
+                                     : types.GetVarType(FModel->VarName());
+    if (!type)
+        return;
+    const QString imageName = type->ID();
+    if (!provider->HasVar(imageName))
+        return;
+    std::unique_ptr<idl::TAbstractImage> image;
+    try {
+        image = provider->GetImage(imageName, FModel->SelectedMonthIndex());
+    } catch (const std::exception& E) {
+        trv::TMsgBox::Error("Failed to create image: " + QString::fromUtf8(E.what()), "Error");
+        return;
+    }
+    try {
+        const idl::TImageHeader* header = image->Header();
+        gpn::IBaseColorCalculatorPtr calc =
+            TLegendsDb::Instance().CreateColorCalc(type, FModel->SelectedSource(), source);
+        if (!calc)
+            calc = DefaultColorCalc(imageName, type, header->MinValue, header->MaxValue);
+        InstallRasterLayer(std::move(image), QString(), calc);
+        // The footer with the variable's name and units is not part of this
+        // program yet.
+    } catch (const std::exception& E) {
+        trv::TMsgBox::Error("Failed to display image: " + QString::fromUtf8(E.what()), "Error");
+    }
+}
+
+gpn::IBaseColorCalculatorPtr TForecastPanelLayout::DefaultColorCalc(const QString& ImageName,
+                                                                    const sk::TSkVarType* Type,
+                                                                    float MinValue, float MaxValue)
+{
+    if (gpn::IGradientDataPtr data = TGradientsDb::Instance().GetGradient(ImageName))
+        return gpn::TGradientColorCalculatorFactory::GetObject(MinValue, MaxValue,
+                                                               data->CreateGradient(MinValue, MaxValue));
+    trv::IGradientPtr gradient;
+    const QString id = Type ? Type->ID() : QString();
+    if (id == "t2m")
+        gradient = trv::TGradientFactory::GetObject({Opaque(131, 32, 242), Opaque(30, 144, 255),
+                                                     Opaque(149, 232, 255), Opaque(255, 255, 200),
+                                                     Opaque(255, 0, 0), Opaque(160, 35, 35)});
+    else if (id == "precip")
+        gradient = trv::TGradientFactory::GetObject({Opaque(128, 98, 24), Opaque(201, 187, 64),
+                                                     Opaque(90, 173, 59), Opaque(59, 144, 193),
+                                                     Opaque(59, 144, 193), Opaque(59, 144, 193)});
+    else
+        gradient =
+            trv::TGradientFactory::GetObject({Opaque(255, 0, 0), Opaque(0, 127, 0), Opaque(0, 0, 255)});
+    return gpn::TGradientColorCalculatorFactory::GetObject(MinValue, MaxValue, gradient);
+}
+
+void TForecastPanelLayout::InstallRasterLayer(std::unique_ptr<idl::TAbstractImage> Image,
+                                              const QString& LayerName,
+                                              const gpn::IBaseColorCalculatorPtr& Calc)
+{
+    gpn::TMapLayerList& layers = FLayerManager->GetLayers();
+    if (layers.Count() > 0 && dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0)))
+        layers.Delete(0);
+    auto layer = std::make_unique<gpn::TIdrisiMapLayer>(FLayerManager);
+    layer->SetLayerName(LayerName);
+    layer->SetImage(std::move(Image));
+    layer->SetColorCalc(Calc);
+    layer->Render();
+    gpn::TIdrisiMapLayer* raw = layer.get();
+    layers.Insert(0, std::move(layer));
+    if (!FFirstLayerCreated) {
+        FMap->ZoomTo(raw);
+        FFirstLayerCreated = true;
+    }
+}
+
+} // namespace skv

@@ -1,0 +1,72 @@
+#pragma once
+
+// One map panel: a title bar with the panel's toolbar over a map view
+// control whose bottom layer is the raster of the panel's variable and
+// month (or data layer), coloured from the legends or gradients.
+
+#include "gpnBaseColorCalculator.h"
+#include "gpnGeoPaneControl.h"
+#include "gpnLayerManager.h"
+#include "gpnPinMapLayer.h"
+#include "skvAppComponent.h"
+#include "skvForecastPanelModel.h"
+#include "trvEventList.h"
+
+#include <memory>
+
+namespace idl {
+class TAbstractImage;
+}
+namespace sk {
+class TSkVarType;
+}
+
+namespace skv {
+
+class TForecastTitlebarLayout;
+
+class TForecastPanelLayout : public TAppComponent
+{
+public:
+    TForecastPanelLayout(QWidget* Owner, TAppController* Controller);
+    ~TForecastPanelLayout() override;
+
+    TForecastTitlebarLayout* Titlebar() const { return FTitlebar; }
+    TForecastPanelModel* Model() const { return FModel.get(); }
+    const gpn::ILayerManagerPtr& LayerManager() const { return FLayerManager; }
+    gpn::TGeoPaneControl* Map() const { return FMap; }
+
+    // The calculator of a variable's image when no legend applies: the
+    // gradient file of the variable, else the built-in gradient of its type
+    // ("t2m", "precip"), else red-green-blue; over MinValue..MaxValue.
+    static gpn::IBaseColorCalculatorPtr DefaultColorCalc(const QString& ImageName, const sk::TSkVarType* Type,
+                                                         float MinValue, float MaxValue);
+
+protected:
+    void DoLayout() override;
+
+private:
+    void CreateMap();
+    void PackageSourceChanged();
+    void Redraw();
+    void ShowDataLayer();
+    void ShowVariable();
+    void CheckSelection();
+    void LoadPlaceNames();
+    void InstallRasterLayer(std::unique_ptr<idl::TAbstractImage> Image, const QString& LayerName,
+                            const gpn::IBaseColorCalculatorPtr& Calc);
+
+    TForecastTitlebarLayout* FTitlebar = nullptr;
+    gpn::ILayerManagerPtr FLayerManager;
+    QWidget* FInner = nullptr;
+    std::unique_ptr<TForecastPanelModel> FModel;
+    bool FFirstLayerCreated = false;
+    gpn::TGeoPaneControl* FMap = nullptr;
+    trv::TEventToken FUpdatedToken = 0;
+    trv::TEventToken FSourceToken = 0;
+    trv::TEventToken FMapPtToken = 0;
+    trv::TEventToken FPlaceNamesToken = 0;
+    std::unique_ptr<gpn::TPinMapLayerPinRenderer> FPlaceNameRenderer;
+};
+
+} // namespace skv

@@ -1,0 +1,163 @@
+#include "skvForecastToolbarLayout.h"
+
+#include "skVarTypes.h"
+#include "skvAppController.h"
+#include "skvBasePkg.h"
+#include "skvDropDown.h"
+#include "skvForecastMonthDropLayout.h"
+#include "skvForecastPanelModel.h"
+#include "skvForecastVariableDropLayout.h"
+#include "skvSkyrandelPackage.h"
+#include "skvToolbarLayout.h"
+#include "trvExternalResources.h"
+#include "trvMonthsType.h"
+
+#include <QFileInfo>
+
+namespace skv {
+
+TForecastToolbarLayout::TForecastToolbarLayout(QWidget* Owner, TForecastPanelModel* Model,
+                                               TAppController* Controller)
+    : TAppComponent(Owner, Controller), FModel(Model)
+{
+    if (!Model)
+        throw trv::EArgumentNilException("Model");
+    SetColor(Theme().PanelBackground);
+    FSelVariableDropDown = std::make_unique<TDropDown>(window());
+    FSelMonthDropDown = std::make_unique<TDropDown>(window());
+    // The picker shown is freed when its drop-down hides.
+    for (TDropDown* d : {FSelVariableDropDown.get(), FSelMonthDropDown.get()})
+        d->OnHide = [d](void*) {
+            if (QWidget* content = d->GetCurrentContent())
+                content->deleteLater();
+        };
+    auto icon = [this](const QString& Hint, const QString& Image, trv::TNotifyEvent OnClick) {
+        return TIconButtonGroupItem::Create(this, Color(), Hint, Image, std::move(OnClick));
+    };
+    auto text = [this](const QString& Hint, int Width, trv::TNotifyEvent OnClick) {
+        return TTextButtonGroupItem::Create(this, Theme(), Hint, QString(), Width, std::move(OnClick));
+    };
+    FSelVarBack = icon("Back", "back", [this](void*) { MoveVariable(-1); });
+    FSelVariableButton = text("Select Variable", 180, [this](void*) { ShowVariablePicker(); });
+    FSelVarNext = icon("Next", "next", [this](void*) { MoveVariable(1); });
+    FMonthBack = icon("Back", "back", [this](void*) { MoveMonth(-1); });
+    FSelMonthButton = text("Select Month", 80, [this](void*) { ShowMonthPicker(); });
+    FMonthNext = icon("Next", "next", [this](void*) { MoveMonth(1); });
+    FUpdatedToken = FModel->OnUpdated().Add([this](TForecastPanelModel*) { Refresh(); });
+    Refresh();
+    UpdateSize();
+}
+
+TForecastToolbarLayout::~TForecastToolbarLayout()
+{
+    FModel->OnUpdated().Remove(FUpdatedToken);
+}
+
+void TForecastToolbarLayout::DoLayout()
+{
+    int x = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{FSelVarBack, FSelVariableButton, FSelVarNext,
+                                                      FMonthBack, FSelMonthButton, FMonthNext}) {
+        if (w == FMonthBack)
+            x += 5;
+        w->move(x, 0);
+        x = w->geometry().right() + 1;
+    }
+}
+
+void TForecastToolbarLayout::UpdateSize()
+{
+    DoLayout();
+    resize(FMonthNext->geometry().right() + 1, FMonthNext->geometry().bottom() + 1);
+}
+
+void TForecastToolbarLayout::MoveMonth(int Count)
+{
+    if (Controller()->NavSync())
+        Controller()->MoveMonthByNavSync(Count, FModel);
+    else
+        Controller()->MoveMonthBy(Count, FModel);
+}
+
+void TForecastToolbarLayout::MoveVariable(int Count)
+{
+    TPackageSource* source = Controller()->GetPackageSource();
+    if (!source || FModel->SelectedSource() == ssDataLayer)
+        return;
+    sk::TSkyrandelPackage* package = source->GetPackage(FModel->SelectedSource());
+    if (!package || !package->Info())
+        return;
+    const QStringList& vars = package->Info()->Vars;
+    const int i = int(vars.indexOf(FModel->VarName()));
+    if (i < 0)
+        return;
+    const int n = int(vars.size());
+    FModel->SetVarName(vars[((i + Count) % n + n) % n]);
+    FModel->NotifyUpdated();
+}
+
+void TForecastToolbarLayout::ShowVariablePicker()
+{
+    TPackageSource* source = Controller()->GetPackageSource();
+    if (!source)
+        return;
+    auto* drop = new TForecastVariableDropLayout(this, Controller());
+    drop->SetVars(source->GetVars());
+    QStringList layers;
+    if (const sk::TBasePkg* base = source->BasePkg())
+        layers = base->DataLayers();
+    drop->SetDataLayers(layers);
+    drop->SetModel(FModel);
+    drop->UpdateSize();
+    FSelVariableDropDown->Show(drop, FSelVariableButton);
+}
+
+void TForecastToolbarLayout::ShowMonthPicker()
+{
+    TPackageSource* source = Controller()->GetPackageSource();
+    if (!source || FModel->VarName().isEmpty())
+        return;
+    const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
+    const trv::TIntegerArray historical = source->GetMonths(ssHistorical, FModel->VarName(), types);
+    const trv::TIntegerArray forecast = source->GetMonths(ssForecast, FModel->VarName(), types);
+    auto* drop = new TForecastMonthDropLayout(this, Controller());
+    drop->SetMonths(historical, forecast);
+    drop->SetModel(FModel);
+    drop->UpdateSize();
+    FSelMonthDropDown->Show(drop, FSelMonthButton);
+}
+
+void TForecastToolbarLayout::Refresh()
+{
+    FSelVariableButton->SetCaption("Select variable");
+    FSelMonthButton->SetCaption("Select month");
+    FSelMonthButton->SetIcon(QImage());
+    const TForecastPackageType src = FModel->SelectedSource();
+    if (src == ssDataLayer) {
+        FSelVariableButton->SetCaption("Data layer");
+        FSelMonthButton->SetCaption("Data layer");
+        if (!FModel->DataLayer().isEmpty())
+            FSelVariableButton->SetCaption(QFileInfo(FModel->DataLayer()).completeBaseName());
+        return;
+    }
+    if (FModel->VarName().isEmpty())
+        return;
+    const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
+    const sk::TSkVarType* type = src == ssHistorical ? types.GetHistoricalVarType(FModel->VarName())
+                                                     : types.GetVarType(FModel->VarName());
+    if (!type)
+        return;
+    FSelVariableButton->SetCaption(type->Name());
+    TPackageSource* source = Controller()->GetPackageSource();
+    if (!source)
+        return;
+    const trv::TIntegerArray months = source->GetMonths(src, FModel->VarName(), types);
+    const int i = FModel->SelectedMonthIndex();
+    if (i < 0 || i >= int(months.size()))
+        return;
+    FSelMonthButton->SetCaption(trv::TMonthInfoTypes::GetIndexed(months[size_t(i)])->FullName());
+    if (const QImage* img = RegisteredImage(src == ssForecast ? "forecast_icon" : "historical_icon"))
+        FSelMonthButton->SetIcon(*img);
+}
+
+} // namespace skv

@@ -1,0 +1,469 @@
+#include "skvOpenForm.h"
+
+#include "skvAppButton.h"
+#include "skvAppConfig.h"
+#include "skvAppController.h"
+#include "skvBasePkg.h"
+#include "skvBasePkgLocalStore.h"
+#include "skvDialogLayouts.h"
+#include "skvInstallSettings.h"
+#include "skvLogger.h"
+#include "skvOpenDialogLayouts.h"
+#include "skvPackageDownloadCache.h"
+#include "skvSavedLoginInfo.h"
+#include "skvTheme.h"
+#include "trvAppExceptionHandler.h"
+#include "trvMessageBox.h"
+#include "trwPaintHelpers.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <zip.h>
+
+namespace skv {
+
+template <typename F> auto TOpenForm::Guarded(F Fn)
+{
+    std::weak_ptr<bool> alive = FAlive;
+    return [alive, this, Fn = std::move(Fn)](auto&&... Args) mutable {
+        if (alive.expired())
+            return;
+        trv::GuardHandler(this, [&] { Fn(std::forward<decltype(Args)>(Args)...); });
+    };
+}
+
+TOpenForm::TOpenForm(QWidget* Owner, TAppController* Controller) : TOpenForm(Owner, Controller, TOptions()) {}
+
+TOpenForm::TOpenForm(QWidget* Owner, TAppController* Controller, const TOptions& Options)
+    : QDialog(Owner), FController(Controller)
+{
+    if (!Controller)
+        throw trv::EArgumentNilException("Controller");
+    setWindowTitle("Open");
+    resize(637, 536);
+    QFont f("Tahoma");
+    f.setPixelSize(11);
+    Controller->Theme()->ApplyFontName(f);
+    setFont(f);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, trw::VclToQColor(Controller->Theme()->DocBackground));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    const TInstallSettings& install = TAppConfig::InstallSettings();
+    FService = std::make_unique<sk::TSKViewerService>(
+        Options.ServiceBaseUrl.isEmpty() ? install.ServiceBaseUrl() : Options.ServiceBaseUrl);
+    FDownloadCache = std::make_unique<TPackageDownloadCache>(Options.DownloadCacheDir);
+    FSavedLoginInfo = std::make_unique<TSavedLoginInfo>(install.SignInKey(), Options.SavedLoginFileName);
+    FBrowseForFile = Options.BrowseForFile;
+    FKeyboardHandler = new TDialogKeyboardHandler();
+    FKeyboardHandler->Init(this);
+    FKeyboardHandler->OnEscape = [this](void*) { Cancel(); };
+
+    FTitlebar = new TDialogTitlebarLayout(this, Controller);
+    FTitlebar->SetTitleText("Open Forecast");
+    FDialogButtons = new TDialogButtonBarLayout(this, Controller);
+    FDialogButtons->AddLeftButton("Browse", [this](void*) { Browse(); });
+    FDialogButtons->AddRightButton("Cancel", [this](void*) { Cancel(); });
+
+    FLoginLayout = new TOpenDialogLoginLayout(this, Controller);
+    FLoginLayout->SetOnLoginClick([this](void*) { Login(); });
+    FLoadingLayout = new TOpenDialogLoadingLayout(this, Controller);
+    FForecastBrowserLayout = new TOpenDialogForecastBrowserLayout(this, Controller);
+    FForecastBrowserLayout->OnOpenForecast = [this](void*, const sk::TCountryListing* Country,
+                                                    const sk::TForecastListing* Forecast) {
+        OpenForecast(Country, Forecast);
+    };
+    FLoginLayout->hide();
+    FLoadingLayout->hide();
+    FForecastBrowserLayout->hide();
+    Layout();
+}
+
+TOpenForm::~TOpenForm()
+{
+    *FAlive = false;
+    FAlive.reset();
+}
+
+void TOpenForm::keyPressEvent(QKeyEvent* Event)
+{
+    // Escape and Return act on release (the keyboard handler), not here.
+    if (Event->key() == Qt::Key_Escape || Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+        Event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
+void TOpenForm::resizeEvent(QResizeEvent* Event)
+{
+    QDialog::resizeEvent(Event);
+    trv::GuardHandler(this, [&] { Layout(); });
+}
+
+void TOpenForm::Layout()
+{
+    if (!FTitlebar || !FForecastBrowserLayout)
+        return;
+    const int w = width(), h = height();
+    FTitlebar->setGeometry(0, 0, w, FTitlebar->height());
+    FDialogButtons->setGeometry(0, h - FDialogButtons->height() - 1, w, FDialogButtons->height());
+    const int top = FTitlebar->geometry().bottom() + 1 + 16;
+    const int bottom = FDialogButtons->y() - 16;
+    for (TAppComponent* page : std::initializer_list<TAppComponent*>{FLoginLayout, FLoadingLayout}) {
+        page->resize(w - 51 - 50, page->height());
+        page->UpdateSize();
+        int y = trw::RoundToInt(h / 2.0 - page->height() / 2.0);
+        y = std::max(top, std::min(y, bottom - page->height()));
+        page->move(50, y);
+    }
+    FForecastBrowserLayout->setGeometry(16, top, w - 17 - 16, bottom - top);
+}
+
+void TOpenForm::ShowPage(TPage Page)
+{
+    FLoginLayout->setVisible(Page == pgLogin);
+    FLoadingLayout->setVisible(Page == pgLoading);
+    FForecastBrowserLayout->setVisible(Page == pgBrowser);
+    FKeyboardHandler->OnReturn = nullptr;
+    if (Page == pgLogin) {
+        // Filled once: a user name typed before a failed sign-in stays.
+        if (!FLoginFilled) {
+            FLoginFilled = true;
+            FSavedLoginInfo->Load();
+            FLoginLayout->SetSaveData(FSavedLoginInfo->Exists());
+            if (FSavedLoginInfo->Username() != FLoginLayout->UserName())
+                FLoginLayout->UserNameEdit()->setFocus();
+            FLoginLayout->SetUserName(FSavedLoginInfo->Username());
+            FLoginLayout->SetPassword(FSavedLoginInfo->Password());
+        }
+        FKeyboardHandler->OnReturn = [this](void*) { Login(); };
+    } else if (Page == pgBrowser) {
+        FKeyboardHandler->OnReturn = [this](void*) { FForecastBrowserLayout->OpenButton_OnClick(); };
+    }
+}
+
+void TOpenForm::showEvent(QShowEvent* Event)
+{
+    QDialog::showEvent(Event);
+    if (FShownOnce)
+        return;
+    FShownOnce = true;
+    trv::GuardHandler(this, [&] { FormShow(); });
+}
+
+void TOpenForm::FormShow()
+{
+    ShowPage(pgLogin);
+    sk::TSKViewerServiceState& state = FController->ViewModel().ServiceState();
+    if (!state.UserInfo())
+        return;
+    if (state.Listing()) {
+        FUserInfo = std::make_unique<sk::TUserInfo>(*state.UserInfo());
+        ListingSuccess(std::make_unique<sk::TListing>(*state.Listing()), sk::lsamOK);
+        return;
+    }
+    LoginSuccess(std::make_unique<sk::TUserInfo>(*state.UserInfo()), sk::lamOK);
+}
+
+void TOpenForm::ShowLoading(const QString& MainMessage, const QString& Status)
+{
+    ShowPage(pgLoading);
+    FLoadingLayout->SetMainMessage(MainMessage);
+    FLoadingLayout->SetProgressPos(0);
+    FLoadingLayout->StartSlowCount();
+    FLoadingLayout->SetStatusMessage(Status);
+}
+
+void TOpenForm::Login()
+{
+    ShowPage(pgLoading);
+    FLoadingLayout->SetProgressMax(300);
+    FLoadingLayout->SetProgressPos(0);
+    FLoadingLayout->StartSlowCount();
+    FLoadingLayout->SetMainMessage("Logging in, please wait");
+    FLoadingLayout->SetStatusMessage("Connecting");
+    FService->Login(FLoginLayout->UserName(), FLoginLayout->Password(),
+                    Guarded([this](std::unique_ptr<sk::TUserInfo> U, sk::TLoginStatus S) {
+                        LoginSuccess(std::move(U), S);
+                    }),
+                    Guarded([this](const QString& E) { ServiceError(E); }));
+}
+
+void TOpenForm::LoginSuccess(std::unique_ptr<sk::TUserInfo> UserInfo, sk::TLoginStatus Status)
+{
+    if (Status != sk::lamOK) {
+        switch (Status) {
+        case sk::lamInvalidUsernamePassword:
+            trv::TMsgBox::Error("Invalid username or password.", "Login");
+            break;
+        case sk::lamNoAccess:
+            trv::TMsgBox::Error("Your account subscription does not permit access to maps.", "Subscription");
+            break;
+        default:
+            trv::TMsgBox::Error("Login error.", "Login");
+            break;
+        }
+        ShowPage(pgLogin);
+        return;
+    }
+    FUserInfo = std::move(UserInfo);
+    if (FLoginLayout->SaveData()) {
+        FSavedLoginInfo->SetUsername(FLoginLayout->UserName());
+        FSavedLoginInfo->SetPassword(FLoginLayout->Password());
+        FSavedLoginInfo->Save();
+    } else {
+        FSavedLoginInfo->Delete();
+    }
+    FLoadingLayout->SetStatusMessage("Getting listing");
+    FService->GetForecastListing(*FUserInfo,
+                                 Guarded([this](std::unique_ptr<sk::TListing> L, sk::TListingStatus S) {
+                                     ListingSuccess(std::move(L), S);
+                                 }),
+                                 Guarded([this](const QString& E) { ServiceError(E); }));
+}
+
+void TOpenForm::ClearServiceState()
+{
+    sk::TSKViewerServiceState& state = FController->ViewModel().ServiceState();
+    state.SetUserInfo(nullptr);
+    state.SetListing(nullptr);
+    FUserInfo.reset();
+}
+
+void TOpenForm::ListingSuccess(std::unique_ptr<sk::TListing> Listing, sk::TListingStatus Status)
+{
+    if (Status == sk::lsamOK && Listing && Listing->Count() > 0) {
+        FLoadingLayout->StopSlowCount();
+        FListing = std::move(Listing);
+        FForecastBrowserLayout->Populate(FListing.get());
+        ShowPage(pgBrowser);
+        sk::TSKViewerServiceState& state = FController->ViewModel().ServiceState();
+        state.SetUserInfo(std::make_unique<sk::TUserInfo>(*FUserInfo));
+        state.SetListing(std::make_unique<sk::TListing>(*FListing));
+        return;
+    }
+    switch (Status) {
+    case sk::lsamOK:
+        trv::TMsgBox::Error(
+            "No forecast items were found to be available for your subscription. Please contact "
+            "Skyrandel support.",
+            "Error");
+        break;
+    case sk::lsamAccessError:
+        trv::TMsgBox::Error("No forecasts were found for your account.", "Account");
+        ClearServiceState();
+        break;
+    case sk::lsamTokenError:
+        trv::TMsgBox::Error("There was a problem with your login session.", "Session");
+        ClearServiceState();
+        break;
+    case sk::lsamUserError:
+        trv::TMsgBox::Error("There was a problem checking your user account.", "User account");
+        ClearServiceState();
+        break;
+    default:
+        trv::TMsgBox::Error("There was an error.", "Error");
+        break;
+    }
+    FLoadingLayout->StopSlowCount();
+    ShowPage(pgLogin);
+}
+
+void TOpenForm::ServiceError(const QString& Error)
+{
+    FLoadingLayout->StopSlowCount();
+    trv::TMsgBox::Error(Error, "Error");
+    ShowPage(pgLogin);
+}
+
+void TOpenForm::OpenForecast(const sk::TCountryListing* Country, const sk::TForecastListing* Forecast)
+{
+    if (!Country)
+        throw trv::EArgumentNilException("Country");
+    if (!Forecast)
+        throw trv::EArgumentNilException("Forecast");
+    FDownloadCountryCode = Country->CountryCode();
+    FDownloadForecastID = Forecast->ForecastID();
+    ShowLoading("Checking local data", "Please wait");
+    FService->GetBaseDataInfo(
+        FDownloadCountryCode,
+        Guarded([this](std::unique_ptr<sk::TBaseDataInfo> I, sk::TBaseDataInfoStatus S) {
+            BaseDataInfoSuccess(std::move(I), S);
+        }),
+        Guarded([this](const QString& E) { ServiceError(E); }));
+}
+
+void TOpenForm::BaseDataInfoSuccess(std::unique_ptr<sk::TBaseDataInfo> Info, sk::TBaseDataInfoStatus Status)
+{
+    if (Status == sk::bdiNotFound || (Status == sk::bdiOK && !Info)) {
+        trv::TMsgBox::Error("Base data could not be found for the specified country/area.", "Error");
+        ShowPage(pgBrowser);
+        return;
+    }
+    if (Status != sk::bdiOK) {
+        trv::TMsgBox::Error("An error occurred while downloading base data information.", "Error");
+        ShowPage(pgBrowser);
+        return;
+    }
+    const sk::TBasePkgLocalStore& store = FController->ViewModel().BasePkgLocalStore();
+    bool update = !store.HasData(FDownloadCountryCode);
+    if (!update) {
+        try {
+            update = store.GetInfo(FDownloadCountryCode)->Version < Info->Version();
+        } catch (const std::exception&) {
+            // Stored information that cannot be read counts as missing.
+            update = true;
+        }
+    }
+    if (!update) {
+        GetForecast();
+        return;
+    }
+    ShowLoading("Updating base data", "Please wait");
+    FService->DownloadBaseData(Info->DownloadLink(),
+                               Guarded([this](const trv::TByteArray& Data) { DownloadBasePkgSuccess(Data); }),
+                               Guarded([this](const QString& E) { ServiceError(E); }), ProgressHandler());
+}
+
+void TOpenForm::DownloadBasePkgSuccess(const trv::TByteArray& Data)
+{
+    try {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_buffer_create(Data.data(), Data.size(), 0, &error);
+        if (!source)
+            throw trv::Exception(QString::fromUtf8(zip_error_strerror(&error)));
+        zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!zip) {
+            zip_source_free(source);
+            const QString why = QString::fromUtf8(zip_error_strerror(&error));
+            zip_error_fini(&error);
+            throw trv::Exception("Not a zip archive: " + why);
+        }
+        struct TCloser
+        {
+            zip_t* Zip;
+            ~TCloser() { zip_discard(Zip); }
+        } closer{zip};
+        FController->ViewModel().BasePkgLocalStore().AddData(FDownloadCountryCode, zip);
+    } catch (const std::exception& E) {
+        TLogger::Instance().LogError(
+            QStringLiteral(
+                "Error in TOpenForm.DownloadBasePkgSuccess - Error installing updated Base Data Package: %1")
+                .arg(QString::fromUtf8(E.what())));
+    }
+    GetForecast();
+}
+
+int32_t TOpenForm::UserLevel() const
+{
+    return FUserInfo ? FUserInfo->Level().toInt() : 0;
+}
+
+void TOpenForm::GetForecast()
+{
+    if (FDownloadCache->Exists(FDownloadCountryCode, FDownloadForecastID, UserLevel())) {
+        CloseWithFile(FDownloadCache->GetFileName(FDownloadCountryCode, FDownloadForecastID, UserLevel()),
+                      rtOpenOnline);
+        return;
+    }
+    ShowLoading("Downloading forecast", "Please wait");
+    FService->DownloadForecast(*FUserInfo, FDownloadCountryCode, FDownloadForecastID,
+                               Guarded([this](const trv::TByteArray& Data, sk::TDownloadUrlStatus S) {
+                                   DownloadForecastSuccess(Data, S);
+                               }),
+                               Guarded([this](const QString& E) { ServiceError(E); }), ProgressHandler());
+}
+
+void TOpenForm::DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status)
+{
+    if (Status == sk::dumOK) {
+        CloseWithFile(FDownloadCache->Save(FDownloadCountryCode, FDownloadForecastID, UserLevel(), Data),
+                      rtOpenOnline);
+        return;
+    }
+    bool signIn = false;
+    switch (Status) {
+    case sk::dumAccessError:
+        trv::TMsgBox::Error("No forecasts were found for your account.", "Account");
+        signIn = true;
+        break;
+    case sk::dumTokenError:
+        trv::TMsgBox::Error("There was a problem with your login session.", "Session");
+        signIn = true;
+        break;
+    case sk::dumUserError:
+        trv::TMsgBox::Error("There was a problem checking your user account.", "User account");
+        signIn = true;
+        break;
+    case sk::dumForecastNotFound:
+        trv::TMsgBox::Error("Forecast meta-data was not found on the server.", "Forecast");
+        break;
+    case sk::dumForecastBlobNotFound:
+        trv::TMsgBox::Error("Forecast data was not found on the server.", "Forecast");
+        break;
+    case sk::dumUrlError:
+        trv::TMsgBox::Error("Error requesting download information.", "Forecast");
+        break;
+    default:
+        trv::TMsgBox::Error("There was an error", "Error");
+        break;
+    }
+    FLoadingLayout->StopSlowCount();
+    if (signIn) {
+        // The session is of no more use: sign in again.
+        ClearServiceState();
+        ShowPage(pgLogin);
+    } else {
+        ShowPage(pgBrowser);
+    }
+}
+
+sk::TServiceProgressEvent TOpenForm::ProgressHandler()
+{
+    std::weak_ptr<bool> alive = FAlive;
+    TOpenDialogLoadingLayout* page = FLoadingLayout;
+    // Runs on the request's worker: only hands the numbers to the main thread.
+    return [alive, page](int64_t Pos, int64_t Max) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [alive, page, Pos, Max] {
+                if (alive.expired())
+                    return;
+                page->SetProgressMax(Max);
+                page->SetProgressPos(Pos);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void TOpenForm::CloseWithFile(const QString& FileName, TResultType ResultType)
+{
+    FLoadingLayout->StopSlowCount();
+    FFileName = FileName;
+    FResultType = ResultType;
+    accept();
+}
+
+void TOpenForm::Browse()
+{
+    const QString file = FBrowseForFile
+                             ? FBrowseForFile(this)
+                             : QFileDialog::getOpenFileName(this, "Open Skyrandel Package file...", QString(),
+                                                            "Skyrandel Packages (*.skpkg)");
+    if (file.isEmpty())
+        return;
+    CloseWithFile(file, rtOpenOffline);
+}
+
+void TOpenForm::Cancel()
+{
+    FLoadingLayout->StopSlowCount();
+    reject();
+}
+
+} // namespace skv

@@ -1,0 +1,128 @@
+#pragma once
+
+// The Open Forecast dialog: signs in to the web service, lists the
+// countries and forecasts of the account, brings the country's base data up
+// to date, takes the forecast from the download cache or downloads it, and
+// closes with the package's file name. "Browse" picks a package on disk.
+
+#include "skSKViewerService.h"
+#include "trvType.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+namespace sk {
+class TCountryListing;
+class TForecastListing;
+} // namespace sk
+
+namespace skv {
+
+class TAppController;
+class TDialogButtonBarLayout;
+class TDialogKeyboardHandler;
+class TDialogTitlebarLayout;
+class TOpenDialogForecastBrowserLayout;
+class TOpenDialogLoadingLayout;
+class TOpenDialogLoginLayout;
+class TPackageDownloadCache;
+class TSavedLoginInfo;
+
+enum TResultType
+{
+    rtNone,
+    rtOpenOffline,
+    rtOpenOnline
+};
+
+class TOpenForm : public QDialog
+{
+public:
+    // Where the dialog talks to and keeps its files; empty values take the
+    // installation's and the per-user folder's.
+    struct TOptions
+    {
+        QString ServiceBaseUrl;
+        QString DownloadCacheDir;
+        QString SavedLoginFileName;
+        // Picks a package file for "Browse" (a file dialog unless given).
+        std::function<QString(QWidget* Parent)> BrowseForFile;
+    };
+
+    TOpenForm(QWidget* Owner, TAppController* Controller);
+    TOpenForm(QWidget* Owner, TAppController* Controller, const TOptions& Options);
+    ~TOpenForm() override;
+
+    TResultType ResultType() const { return FResultType; }
+    const QString& FileName() const { return FFileName; }
+
+    // The pages and bars, for tests and the end-to-end run.
+    TOpenDialogLoginLayout* LoginLayout() const { return FLoginLayout; }
+    TOpenDialogLoadingLayout* LoadingLayout() const { return FLoadingLayout; }
+    TOpenDialogForecastBrowserLayout* ForecastBrowserLayout() const { return FForecastBrowserLayout; }
+    TDialogButtonBarLayout* DialogButtons() const { return FDialogButtons; }
+    TDialogTitlebarLayout* Titlebar() const { return FTitlebar; }
+
+    void Login();
+    void Browse();
+    void Cancel();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    enum TPage
+    {
+        pgLogin,
+        pgLoading,
+        pgBrowser
+    };
+    void ShowPage(TPage Page);
+    void FormShow();
+    void Layout();
+    void ShowLoading(const QString& MainMessage, const QString& Status);
+    // Forgets the signed-in user, here and in the kept service state.
+    void ClearServiceState();
+
+    void LoginSuccess(std::unique_ptr<sk::TUserInfo> UserInfo, sk::TLoginStatus Status);
+    void ListingSuccess(std::unique_ptr<sk::TListing> Listing, sk::TListingStatus Status);
+    void ServiceError(const QString& Error);
+    void OpenForecast(const sk::TCountryListing* Country, const sk::TForecastListing* Forecast);
+    void BaseDataInfoSuccess(std::unique_ptr<sk::TBaseDataInfo> Info, sk::TBaseDataInfoStatus Status);
+    void DownloadBasePkgSuccess(const trv::TByteArray& Data);
+    void GetForecast();
+    void DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status);
+    void CloseWithFile(const QString& FileName, TResultType ResultType);
+    sk::TServiceProgressEvent ProgressHandler();
+    int32_t UserLevel() const;
+
+    // Callbacks hold this weakly: a reply after the dialog is gone does
+    // nothing.
+    template <typename F> auto Guarded(F Fn);
+
+    TDialogTitlebarLayout* FTitlebar = nullptr;
+    TDialogButtonBarLayout* FDialogButtons = nullptr;
+    TAppController* FController;
+    QString FFileName;
+    TResultType FResultType = rtNone;
+    std::unique_ptr<sk::TSKViewerService> FService;
+    std::unique_ptr<TPackageDownloadCache> FDownloadCache;
+    QString FDownloadCountryCode;
+    QString FDownloadForecastID;
+    std::unique_ptr<TSavedLoginInfo> FSavedLoginInfo;
+    std::unique_ptr<sk::TUserInfo> FUserInfo;
+    std::unique_ptr<sk::TListing> FListing;
+    TOpenDialogLoginLayout* FLoginLayout = nullptr;
+    TOpenDialogLoadingLayout* FLoadingLayout = nullptr;
+    TOpenDialogForecastBrowserLayout* FForecastBrowserLayout = nullptr;
+    TDialogKeyboardHandler* FKeyboardHandler = nullptr;
+    std::function<QString(QWidget*)> FBrowseForFile;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    bool FShownOnce = false;
+    bool FLoginFilled = false;
+};
+
+} // namespace skv

@@ -1,0 +1,30 @@
+#pragma once
+
+// The colours and font every viewer window takes from the controller.
+
+#include "trvColor.h"
+
+#include <QString>
+
+class QFont;
+
+namespace skv {
+
+class TTheme
+{
+public:
+    trv::TColor PanelBackground = trv::TColor(0);
+    trv::TColor OffsetPanelBackground = trv::TColor(0);
+    trv::TColor PanelBorder = trv::TColor(0);
+    trv::TColor BlueText = trv::TColor(0);
+    trv::TColor GeneralText = trv::TColor(0);
+    trv::TColor DocBackground = trv::TColor(0);
+    // Empty leaves a font's family as it is.
+    QString FontName;
+
+    void LoadLightTheme();
+    // Sets the family of Font to FontName unless that is empty.
+    void ApplyFontName(QFont& Font) const;
+};
+
+} // namespace skv

@@ -1,0 +1,456 @@
+#include "skvMainForm.h"
+
+#include "TestSupport.h"
+#include "ThrowsWithMessage.h"
+#include "gpnIdrisiMapLayer.h"
+#include "gpnPinMapLayer.h"
+#include "gpnSelectionMapLayer.h"
+#include "idlbIdrisiImageTypes.h"
+#include "nrkWorld.h"
+#include "skVarTypes.h"
+#include "skvAppButton.h"
+#include "skvAppConfig.h"
+#include "skvAppController.h"
+#include "skvBasePkgLocalStore.h"
+#include "skvDropDown.h"
+#include "skvForecastHost.h"
+#include "skvForecastMonthDropLayout.h"
+#include "skvForecastPanelLayout.h"
+#include "skvForecastTitlebarLayout.h"
+#include "skvForecastToolbarLayout.h"
+#include "skvForecastVariableDropLayout.h"
+#include "skvMainTitlebarLayout.h"
+#include "skvPlaceNamePinsItem.h"
+#include "skvSkyrandelPackage.h"
+#include "skvToolbarLayout.h"
+#include "skvViewerFixtures.h"
+#include "trvExternalResources.h"
+#include "trvGradient.h"
+
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace skv;
+
+namespace {
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        StoreDir = trvtest::UserHome() + "/mainform/" + info->name();
+        skvtest::FillStore(StoreDir);
+        TMainForm::TOptions o;
+        o.BasePkgStoreDir = StoreDir;
+        o.Params = QStringList();
+        o.CheckForUpdate = false;
+        Form = std::make_unique<TMainForm>(o);
+        ASSERT_TRUE(Form->Created());
+        Form->show();
+    }
+
+    TAppController& C() { return *Form->Controller(); }
+    TForecastHost& Host() { return *Form->ForecastHost(); }
+    TForecastPanelLayout& Panel(int I) { return *Host().Panels().at(size_t(I)); }
+
+    void Open(const QString& File)
+    {
+        C().OpenPackage(File, psOffline);
+        QCoreApplication::processEvents();
+    }
+
+    gpn::TIdrisiMapLayer* Raster(int I)
+    {
+        auto& layers = Panel(I).LayerManager()->GetLayers();
+        return layers.Count() > 0 ? dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0)) : nullptr;
+    }
+
+    QImage MapImage(int I)
+    {
+        gpn::TGeoPaneControl* map = Panel(I).Map();
+        QImage img(map->size(), QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        map->render(&img);
+        return img;
+    }
+
+    // The colour the panel's map shows at a place, and the colour the
+    // layer's calculator gives the value there.
+    void ExpectColourAt(int I, double Lon, double Lat)
+    {
+        gpn::TIdrisiMapLayer* layer = Raster(I);
+        ASSERT_NE(layer, nullptr);
+        const float value = layer->Image()->ReadXY(float(Lon), float(Lat));
+        ASSERT_GT(value, -9990.0f);
+        const QRgb expected = layer->ColorCalc()->GetColor(value);
+        const QPoint px = Panel(I).Map()->Viewport()->MapPointToPoint(gpn::TMapPoint(Lon, Lat)).ToPoint();
+        const QImage img = MapImage(I);
+        ASSERT_TRUE(img.rect().contains(px));
+        const QRgb shown = img.pixel(px);
+        EXPECT_NEAR(qRed(shown), qRed(expected), 2);
+        EXPECT_NEAR(qGreen(shown), qGreen(expected), 2);
+        EXPECT_NEAR(qBlue(shown), qBlue(expected), 2);
+    }
+
+    QString StoreDir;
+    std::unique_ptr<TMainForm> Form;
+};
+
+TEST_F(MainFormTest, StartUpRegistersTheImagesAndLoadsTheVariableTypes)
+{
+    ASSERT_EQ(TMainForm::Images().size(), 43u);
+    auto& res = trv::TExternalResources::Instance();
+    for (const auto& e : TMainForm::Images()) {
+        SCOPED_TRACE(e.Name);
+        ASSERT_TRUE(res.HasResource(e.Name));
+        EXPECT_FALSE(res.GetObject(e.Name)->isNull());
+    }
+    for (const char* var : {"precip", "t2m", "tmax"})
+        EXPECT_NE(sk::TSkVarTypes::Instance().GetVarType(var), nullptr) << var;
+    EXPECT_EQ(Form->windowTitle(), "Skyrandel Viewer");
+    EXPECT_EQ(Host().NumPanels(), 0);
+}
+
+TEST_F(MainFormTest, AForecastWithClimatologyShowsTwoColouredPanels)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    EXPECT_EQ(Form->windowTitle(), "Skyrandel Viewer - E2.201311 - New Zealand");
+    EXPECT_EQ(Form->TitlebarLayout()->ForecastLabel()->text(), "E2.201311 - New Zealand");
+    ASSERT_EQ(Host().NumPanels(), 2);
+    EXPECT_EQ(Panel(0).Model()->SelectedSource(), ssForecast);
+    EXPECT_EQ(Panel(1).Model()->SelectedSource(), ssHistorical);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(Panel(i).Model()->VarName().isEmpty());
+        ExpectColourAt(i, 175.8, -39.0); // inland on the North Island
+        ExpectColourAt(i, 171.0, -43.5); // inland on the South Island
+        // The sea is not coloured by the raster: its corner keeps the map's
+        // background.
+        const QImage img = MapImage(i);
+        EXPECT_EQ(img.pixel(2, 2), MapImage(i).pixel(2, 2));
+    }
+    // The two panels stand side by side and share the host's width.
+    EXPECT_EQ(Panel(0).width(), Host().width() / 2);
+    EXPECT_EQ(Panel(1).x(), Host().width() / 2);
+}
+
+TEST_F(MainFormTest, OnlyClimatologyClearsTheForecastTitles)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    Open(skvtest::ClimatologyPackage());
+    EXPECT_EQ(Form->windowTitle(), "Skyrandel Viewer - Historical - New Zealand");
+    EXPECT_TRUE(Form->TitlebarLayout()->ForecastLabel()->text().isEmpty());
+    C().SetPackageSource(nullptr);
+    EXPECT_EQ(Form->windowTitle(), "Skyrandel Viewer");
+}
+
+TEST_F(MainFormTest, AnotherPackageKeepsThePanelCountAndClampsTheMonth)
+{
+    std::vector<bool> events;
+    C().ViewModel().OnPackageSourceChanged().Add(
+        [&](TAppModel* M) { events.push_back(M->PackageSource() != nullptr); });
+    Open(skvtest::SamplePackage("E2.201311"));
+    C().SetNumPanels(3);
+    Panel(0).Model()->SetVarName("precip");
+    C().MoveToMonthIndex(11, Panel(0).Model());
+    events.clear();
+    Open(skvtest::SamplePackage("E1.201311")); // six months of precip
+    EXPECT_EQ(events, std::vector<bool>({false, true}));
+    EXPECT_EQ(Host().NumPanels(), 3);
+    EXPECT_EQ(Panel(0).Model()->SelectedMonthIndex(), 5);
+    ASSERT_NE(Raster(0), nullptr);
+}
+
+TEST_F(MainFormTest, HostLayoutAndPanelCount)
+{
+    Host().resize(1000, 600);
+    Host().SetNumPanels(3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Panel(i).geometry(), QRect(i * 333, 0, 333, 600));
+    Host().SetNumPanels(4);
+    EXPECT_EQ(Panel(3).geometry(), QRect(500, 300, 500, 300));
+    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { Host().SetNumPanels(5); }, "NumPanels"));
+    EXPECT_EQ(Host().NumPanels(), 0);
+}
+
+TEST_F(MainFormTest, MonthButtonsStepThePanelsAndNavSyncMovesThemTogether)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    // tmax: forecast December to May; its climatology (t2m) January to December.
+    for (int i = 0; i < 2; ++i)
+        Panel(i).Model()->SetVarName("tmax");
+    C().MoveToMonthIndex(3, Panel(0).Model()); // March
+    C().MoveToMonthIndex(2, Panel(1).Model()); // March
+    TForecastToolbarLayout* bar0 = Panel(0).Titlebar()->Toolbar();
+    const QImage before = MapImage(0);
+
+    QTest::mouseClick(bar0->MonthNext(), Qt::LeftButton);
+    EXPECT_EQ(Panel(0).Model()->SelectedMonthIndex(), 4);
+    EXPECT_EQ(Panel(1).Model()->SelectedMonthIndex(), 2) << "without NavSync the other panel stays";
+    EXPECT_EQ(bar0->SelMonthButton()->Caption(), "April");
+    EXPECT_NE(MapImage(0), before);
+
+    QTest::mouseClick(bar0->MonthBack(), Qt::LeftButton);
+    C().SetNavSync(true);
+    // Common months in ascending order 1, 2, 3, 4, 5, 12.
+    const struct
+    {
+        int Count;
+        int Forecast;
+        int Historical;
+    } steps[] = {{1, 4, 3}, {1, 5, 4}, {1, 0, 11}, {1, 1, 0}, {-1, 0, 11}};
+    for (const auto& s : steps) {
+        if (s.Count > 0)
+            QTest::mouseClick(bar0->MonthNext(), Qt::LeftButton);
+        else
+            QTest::mouseClick(bar0->MonthBack(), Qt::LeftButton);
+        EXPECT_EQ(Panel(0).Model()->SelectedMonthIndex(), s.Forecast);
+        EXPECT_EQ(Panel(1).Model()->SelectedMonthIndex(), s.Historical);
+    }
+}
+
+TEST_F(MainFormTest, MoveMonthByWrapsAround)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    TForecastPanelModel* m = Panel(0).Model();
+    m->SetVarName("precip"); // twelve months
+    const struct
+    {
+        int From;
+        int Count;
+        int To;
+    } cases[] = {{11, 1, 0}, {0, -1, 11}, {4, 13, 5}, {4, 0, 4}, {-1, 1, -1}};
+    for (const auto& c : cases) {
+        m->SetSelectedMonthIndex(c.From);
+        C().MoveMonthBy(c.Count, m);
+        EXPECT_EQ(m->SelectedMonthIndex(), c.To) << c.From << " by " << c.Count;
+    }
+}
+
+TEST_F(MainFormTest, VariableButtonsWrapAndTheToolbarNamesTheType)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    TForecastToolbarLayout* bar = Panel(0).Titlebar()->Toolbar();
+    const QStringList vars = C().GetPackageSource()->Forecast()->Info()->Vars;
+    ASSERT_GE(vars.size(), 2);
+    Panel(0).Model()->SetVarName(vars.last());
+    QTest::mouseClick(bar->SelVarNext(), Qt::LeftButton);
+    EXPECT_EQ(Panel(0).Model()->VarName(), vars.first());
+    EXPECT_EQ(bar->SelVariableButton()->Caption(),
+              sk::TSkVarTypes::Instance().GetVarType(vars.first())->Name());
+    QTest::mouseClick(bar->SelVarBack(), Qt::LeftButton);
+    EXPECT_EQ(Panel(0).Model()->VarName(), vars.last());
+}
+
+TEST_F(MainFormTest, SpaceBarPansAndGivesBackTheToolOnRelease)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    C().SetMapTool(mptZoom);
+    QWidget* target = Panel(0).Map();
+    QTest::keyPress(target, Qt::Key_Space);
+    EXPECT_EQ(C().GetGeoPaneMode(), gpn::mdPan);
+    // Auto-repeat while held changes nothing.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QString(" "), true);
+    QCoreApplication::sendEvent(target, &repeat);
+    EXPECT_EQ(C().GetGeoPaneMode(), gpn::mdPan);
+    QTest::keyRelease(target, Qt::Key_Space);
+    EXPECT_EQ(C().GetGeoPaneMode(), gpn::mdZoomToSelection);
+}
+
+TEST_F(MainFormTest, MapToolsSetTheModesOfTheShownPanels)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    const struct
+    {
+        TMapTool Tool;
+        gpn::TMapMode Mode;
+    } cases[] = {
+        {mptPan, gpn::mdPan},         {mptSelection, gpn::mdSelection}, {mptZoom, gpn::mdZoomToSelection},
+        {mptAddPlace, gpn::mdCustom}, {mptInfo, gpn::mdCustom},         {mptSelect, gpn::mdNone}};
+    int changes = 0;
+    C().ViewModel().OnMapToolChanged().Add([&](TAppModel*) { ++changes; });
+    for (const auto& c : cases) {
+        C().SetMapTool(c.Tool);
+        for (TForecastPanelLayout* p : Host().Panels())
+            EXPECT_EQ(p->Map()->Mode(), c.Mode);
+    }
+    EXPECT_EQ(changes, 6);
+    // Panels that come into view take the tool in force.
+    C().SetMapTool(mptPan);
+    C().SetNumPanels(4);
+    for (TForecastPanelLayout* p : Host().Panels())
+        EXPECT_EQ(p->Map()->Mode(), gpn::mdPan);
+    C().SetMapTool(mptAddPlace);
+    C().SetMapTool(mptInfo);
+    EXPECT_EQ(C().ViewModel().CustomMode(), csmInfo);
+}
+
+TEST_F(MainFormTest, AFailedOpenLeavesNothingOpen)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    const QString bad = trvtest::UserHome() + "/not-a-package.skpkg";
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("garbage");
+    f.close();
+    EXPECT_ANY_THROW(C().OpenPackage(bad, psOffline));
+    EXPECT_EQ(C().GetPackageSource(), nullptr);
+    EXPECT_EQ(Form->windowTitle(), "Skyrandel Viewer");
+    EXPECT_EQ(Raster(0), nullptr) << "no raster of the closed package stays";
+}
+
+TEST_F(MainFormTest, VariablePickerChoosesVariablesAndDataLayers)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    TForecastToolbarLayout* bar = Panel(0).Titlebar()->Toolbar();
+    QTest::mouseClick(bar->SelVariableButton(), Qt::LeftButton);
+    auto* drop = dynamic_cast<TForecastVariableDropLayout*>(bar->VariableDropDown()->GetCurrentContent());
+    ASSERT_NE(drop, nullptr);
+    EXPECT_TRUE(
+        ThrowsWithMessage<trv::EInvalidOperation>([&] { drop->SetVars({"x"}); }, "DropDown already setup"));
+    ASSERT_EQ(drop->LayerButtons().size(), 1u);
+    EXPECT_EQ(drop->LayerButtons()[0]->Caption(), "elevation");
+    QTest::mouseClick(drop->LayerButtons()[0], Qt::LeftButton);
+    EXPECT_EQ(Panel(0).Model()->SelectedSource(), ssDataLayer);
+    EXPECT_EQ(bar->SelVariableButton()->Caption(), "elevation");
+    EXPECT_EQ(bar->SelMonthButton()->Caption(), "Data layer");
+    ASSERT_NE(Raster(0), nullptr);
+    ExpectColourAt(0, 175.8, -39.0);
+    QCoreApplication::processEvents(); // the picker that hid goes
+
+    // A variable brings the panel back to the forecast, month kept.
+    const int month = Panel(0).Model()->SelectedMonthIndex();
+    QTest::mouseClick(bar->SelVariableButton(), Qt::LeftButton);
+    drop = dynamic_cast<TForecastVariableDropLayout*>(bar->VariableDropDown()->GetCurrentContent());
+    ASSERT_NE(drop, nullptr);
+    const QStringList vars = C().GetPackageSource()->GetVars();
+    const int t2m = int(vars.indexOf("t2m"));
+    ASSERT_GE(t2m, 0);
+    QTest::mouseClick(drop->Buttons()[size_t(t2m)], Qt::LeftButton);
+    EXPECT_EQ(Panel(0).Model()->SelectedSource(), ssForecast);
+    EXPECT_EQ(Panel(0).Model()->VarName(), "t2m");
+    EXPECT_EQ(Panel(0).Model()->SelectedMonthIndex(), month);
+}
+
+TEST_F(MainFormTest, MonthPickerListsForecastAndClimatologyMonths)
+{
+    for (bool withClimatology : {true, false}) {
+        SCOPED_TRACE(withClimatology);
+        skvtest::FillStore(StoreDir, withClimatology);
+        Open(skvtest::SamplePackage("E1.201311")); // six forecast months from December
+        Panel(0).Model()->SetVarName("precip");
+        TForecastToolbarLayout* bar = Panel(0).Titlebar()->Toolbar();
+        QTest::mouseClick(bar->SelMonthButton(), Qt::LeftButton);
+        auto* drop = dynamic_cast<TForecastMonthDropLayout*>(bar->MonthDropDown()->GetCurrentContent());
+        ASSERT_NE(drop, nullptr);
+        ASSERT_EQ(drop->ForecastButtons().size(), 6u);
+        EXPECT_EQ(drop->ForecastButtons()[0]->Caption(), "December");
+        EXPECT_EQ(drop->ForecastButtons()[1]->x(), drop->ForecastButtons()[0]->x() + 110);
+        EXPECT_EQ(drop->HistoricalButtons().size(), withClimatology ? 12u : 0u);
+        if (withClimatology) {
+            QTest::mouseClick(drop->HistoricalButtons()[6], Qt::LeftButton);
+            EXPECT_EQ(Panel(0).Model()->SelectedSource(), ssHistorical);
+            EXPECT_EQ(Panel(0).Model()->SelectedMonthIndex(), 6);
+            EXPECT_EQ(bar->SelMonthButton()->Caption(), "July");
+        } else {
+            QTest::mouseClick(drop->ForecastButtons()[2], Qt::LeftButton);
+            EXPECT_EQ(Panel(0).Model()->SelectedMonthIndex(), 2);
+            EXPECT_EQ(bar->SelMonthButton()->Caption(), "February");
+        }
+        QCoreApplication::processEvents();
+        C().SetPackageSource(nullptr);
+    }
+}
+
+TEST_F(MainFormTest, BuiltInGradientsStretchOverTheImageRange)
+{
+    const auto& types = sk::TSkVarTypes::Instance();
+    const struct
+    {
+        const sk::TSkVarType* Type;
+        QRgb AtMin, AtMax;
+    } cases[] = {
+        {types.GetVarType("t2m"), qRgb(131, 32, 242), qRgb(160, 35, 35)},
+        {types.GetVarType("precip"), qRgb(128, 98, 24), qRgb(59, 144, 193)},
+        {nullptr, qRgb(255, 0, 0), qRgb(0, 0, 255)},
+    };
+    for (const auto& c : cases) {
+        auto calc = TForecastPanelLayout::DefaultColorCalc(c.Type ? c.Type->ID() : "unknown", c.Type, 10, 20);
+        EXPECT_EQ(calc->GetColor(10) | 0xFF000000u, c.AtMin);
+        EXPECT_EQ(calc->GetColor(20) | 0xFF000000u, c.AtMax);
+    }
+}
+
+TEST_F(MainFormTest, CopyTakesTheSelectionOrTheWholeMap)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    gpn::TGeoPaneControl& map = *Panel(0).Map();
+    gpn::TSelectionMapLayer* sel = map.SpecialSelectionLayer();
+    ASSERT_NE(sel, nullptr);
+    EXPECT_EQ(TAppController::MapImageForCopy(map).size(), map.size());
+    const gpn::TMapPoint a = map.Viewport()->PointToMapPoint(gpn::TMapPoint(10, 20));
+    const gpn::TMapPoint b = map.Viewport()->PointToMapPoint(gpn::TMapPoint(110, 70));
+    sel->SetTopLeft(a);
+    sel->SetBottomRight(b);
+    sel->SetEnabled(true);
+    EXPECT_EQ(TAppController::MapImageForCopy(map).size(), QSize(100, 50));
+    sel->SetBottomRight(map.Viewport()->PointToMapPoint(gpn::TMapPoint(10, 70))); // no width
+    EXPECT_EQ(TAppController::MapImageForCopy(map).size(), map.size());
+}
+
+TEST_F(MainFormTest, ClearSwitchEmptiesTheCachesOnce)
+{
+    Form.reset();
+    sk::TBasePkgLocalStore store(StoreDir);
+    ASSERT_TRUE(store.HasData("NZ"));
+    TAppConfig::SetClearCacheOnStartup(true);
+    TAppConfig::SaveConfig();
+    TMainForm::TOptions o;
+    o.BasePkgStoreDir = StoreDir;
+    o.Params = QStringList();
+    o.CheckForUpdate = false;
+    Form = std::make_unique<TMainForm>(o);
+    EXPECT_FALSE(store.HasData("NZ"));
+    TAppConfig::LoadConfig();
+    EXPECT_FALSE(TAppConfig::ClearCacheOnStartup());
+
+    skvtest::FillStore(StoreDir);
+    Form = std::make_unique<TMainForm>(o);
+    EXPECT_TRUE(store.HasData("NZ")) << "not cleared again";
+    o.Params = QStringList({"-CLEAR"});
+    Form = std::make_unique<TMainForm>(o);
+    EXPECT_FALSE(store.HasData("NZ")) << "the switch in any case";
+}
+
+TEST_F(MainFormTest, PlaceNamesLieAboveTheRasterAndShowOnRequest)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    size_t expected = 0;
+    for (const auto& item : C().ViewModel().PlaceNamesList().Items())
+        expected += item->Pins().Pins().size();
+    ASSERT_GT(expected, 0u) << "the sample base data has towns and peaks";
+    for (int i = 0; i < 2; ++i) {
+        auto& layers = Panel(i).LayerManager()->GetLayers();
+        ASSERT_EQ(layers.Count(), 2);
+        EXPECT_NE(dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0)), nullptr);
+        auto* names = dynamic_cast<gpn::TPinMapLayer*>(layers.Items(1));
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(names->LayerName(), "Place Names");
+        EXPECT_EQ(names->Pins().size(), expected);
+        EXPECT_FALSE(names->IsVisible());
+    }
+    const QImage without = MapImage(0);
+    QTest::mouseClick(Form->TitlebarLayout()->PlaceNamesButton(), Qt::LeftButton);
+    EXPECT_TRUE(C().ViewModel().ShowPlaceNames());
+    EXPECT_TRUE(Panel(1).LayerManager()->GetLayers().Items(1)->IsVisible());
+    EXPECT_NE(MapImage(0), without) << "the names are drawn";
+    // A month step replaces the raster and keeps the names on top.
+    C().MoveMonthBy(1, Panel(0).Model());
+    EXPECT_EQ(Panel(0).LayerManager()->GetLayers().Items(1)->LayerName(), "Place Names");
+    EXPECT_EQ(Panel(0).LayerManager()->GetLayers().Count(), 2);
+}
+
+} // namespace

@@ -1,0 +1,449 @@
+#include "skvOpenForm.h"
+
+#include "TestSupport.h"
+#include "skFakeService.h"
+#include "skTestHelpers.h"
+#include "skvAppButton.h"
+#include "skvBasePkgLocalStore.h"
+#include "skvDialogLayouts.h"
+#include "skvOpenDialogLayouts.h"
+#include "skvPackageDownloadCache.h"
+#include "skvSavedLoginInfo.h"
+#include "skvTestController.h"
+#include "trvMessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace skv;
+
+namespace {
+
+struct TBox
+{
+    QString Text;
+    QString Title;
+};
+
+QJsonObject Endpoint(const QString& Name, const QJsonObject& Options)
+{
+    return QJsonObject{{QStringLiteral("endpoints"), QJsonObject{{Name, Options}}}};
+}
+
+QJsonObject Status(const QString& Name, const QString& Value)
+{
+    return Endpoint(Name, QJsonObject{{QStringLiteral("status"), Value}});
+}
+
+QStringList Endpoints(const sktest::FakeService& Service)
+{
+    QStringList out;
+    for (const QJsonObject& r : Service.Requests())
+        out << r.value(QStringLiteral("endpoint")).toString();
+    return out;
+}
+
+class OpenFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        Dir = trvtest::UserHome() + "/openform/" + info->test_suite_name() + "." +
+              QString(info->name()).replace('/', '_');
+        QDir(Dir).removeRecursively();
+        QDir().mkpath(Dir);
+        Controller = std::make_unique<skvtest::TTestController>(Dir + "/store");
+        ASSERT_TRUE(Service.Running());
+    }
+    void TearDown() override { Form.reset(); }
+
+    TOpenForm& MakeForm()
+    {
+        TOpenForm::TOptions o;
+        o.ServiceBaseUrl = Service.BaseUrl();
+        o.DownloadCacheDir = Dir + "/cache";
+        o.SavedLoginFileName = Dir + "/sinfo.dat";
+        o.BrowseForFile = [this](QWidget*) { return BrowseAnswer; };
+        Form = std::make_unique<TOpenForm>(nullptr, Controller.get(), o);
+        Form->show();
+        return *Form;
+    }
+
+    bool OnLogin() const { return Form->LoginLayout()->isVisible(); }
+    bool OnBrowser() const { return Form->ForecastBrowserLayout()->isVisible(); }
+    bool OnLoading() const { return Form->LoadingLayout()->isVisible(); }
+
+    void ReleaseKey(Qt::Key Key)
+    {
+        QWidget* target = Form->focusWidget() ? Form->focusWidget() : Form.get();
+        QTest::keyRelease(target, Key);
+    }
+
+    void SignIn(const QString& User = "demo@example.com", const QString& Password = "demo")
+    {
+        Form->LoginLayout()->SetUserName(User);
+        Form->LoginLayout()->SetPassword(Password);
+        QTest::keyRelease(Form->LoginLayout()->UserNameEdit(), Qt::Key_Return);
+    }
+
+    // Signs in and waits for the browser.
+    void ReachBrowser()
+    {
+        SignIn();
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return OnBrowser() || !Boxes.empty(); }));
+        ASSERT_TRUE(OnBrowser()) << (Boxes.empty() ? "" : Boxes.front().Text.toStdString());
+    }
+
+    // Picks the first country and the forecast of that identifier and opens.
+    void OpenForecast(const QString& ForecastID)
+    {
+        TOpenDialogForecastBrowserLayout* b = Form->ForecastBrowserLayout();
+        b->CountryList()->setCurrentRow(0);
+        const auto items = b->ForecastList()->findItems(ForecastID, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        b->ForecastList()->setCurrentItem(items.front());
+        QTest::mouseClick(b->OpenButton(), Qt::LeftButton);
+    }
+
+    bool WaitForEnd()
+    {
+        return trvtest::PumpUntil([&] { return Form->result() != 0 || !Boxes.empty(); },
+                                  std::chrono::seconds(20));
+    }
+
+    QString Dir;
+    sktest::FakeService Service{false};
+    std::unique_ptr<skvtest::TTestController> Controller;
+    std::unique_ptr<TOpenForm> Form;
+    QString BrowseAnswer;
+    std::vector<TBox> Boxes;
+    trv::TMsgBoxPresenterScope Presenter{[this](const trv::TMsgBoxRequest& R) {
+        Boxes.push_back({R.Text, R.Title});
+        return uint32_t(trv::IDOK);
+    }};
+};
+
+TEST_F(OpenFormTest, EveryLoginStatusGivesItsMessageAndKeepsTheTypedName)
+{
+    const struct
+    {
+        const char* Status;
+        const char* Text;
+        const char* Title;
+    } cases[] = {
+        {"UserError", "Invalid username or password.", "Login"},
+        {"AccessError", "Your account subscription does not permit access to maps.", "Subscription"},
+        {"Error", "Login error.", "Login"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Status);
+        Service.SetConfig(Status("login", c.Status));
+        Boxes.clear();
+        MakeForm();
+        SignIn("someone@example.com", "pw");
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return !Boxes.empty(); }));
+        EXPECT_EQ(Boxes.front().Text, c.Text);
+        EXPECT_EQ(Boxes.front().Title, c.Title);
+        EXPECT_TRUE(OnLogin());
+        // The page is filled from the saved sign-in only the first time.
+        EXPECT_EQ(Form->LoginLayout()->UserName(), "someone@example.com");
+    }
+}
+
+TEST_F(OpenFormTest, EveryListingStatusGivesItsMessage)
+{
+    const struct
+    {
+        QJsonObject Config;
+        const char* Text;
+        const char* Title;
+        bool ClearsSession;
+    } cases[] = {
+        {Status("listing", "AccessError"), "No forecasts were found for your account.", "Account", true},
+        {Status("listing", "TokenError"), "There was a problem with your login session.", "Session", true},
+        {Status("listing", "UserError"), "There was a problem checking your user account.", "User account",
+         true},
+        {Endpoint("listing", {{"body", "not a listing"}}), "There was an error.", "Error", false},
+        {QJsonObject{{"listing", QJsonArray()}},
+         "No forecast items were found to be available for your subscription. Please contact Skyrandel "
+         "support.",
+         "Error", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Service.SetConfig(c.Config);
+        Boxes.clear();
+        MakeForm();
+        SignIn();
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return !Boxes.empty(); }));
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes.front().Text, c.Text);
+        EXPECT_EQ(Boxes.front().Title, c.Title);
+        EXPECT_TRUE(OnLogin());
+        EXPECT_EQ(Controller->ViewModel().ServiceState().UserInfo(), nullptr);
+    }
+}
+
+TEST_F(OpenFormTest, EveryDownloadStatusGivesItsMessageAndItsPage)
+{
+    const struct
+    {
+        const char* Status;
+        const char* Text;
+        const char* Title;
+        bool BackToSignIn;
+    } cases[] = {
+        {"AccessError", "No forecasts were found for your account.", "Account", true},
+        {"TokenError", "There was a problem with your login session.", "Session", true},
+        {"UserError", "There was a problem checking your user account.", "User account", true},
+        {"ForecastNotFound", "Forecast meta-data was not found on the server.", "Forecast", false},
+        {"BlobNotFound", "Forecast data was not found on the server.", "Forecast", false},
+        {"UrlError", "Error requesting download information.", "Forecast", false},
+        {"Error", "There was an error", "Error", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Status);
+        Service.SetConfig(Status("downloadurl", c.Status));
+        Controller->ViewModel().ServiceState().SetUserInfo(nullptr);
+        Controller->ViewModel().ServiceState().SetListing(nullptr);
+        Boxes.clear();
+        MakeForm();
+        ReachBrowser();
+        OpenForecast("E2.201311");
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return !Boxes.empty(); }, std::chrono::seconds(20)));
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes.front().Text, c.Text);
+        EXPECT_EQ(Boxes.front().Title, c.Title);
+        EXPECT_EQ(OnLogin(), c.BackToSignIn);
+        EXPECT_EQ(OnBrowser(), !c.BackToSignIn);
+        // A token, user or access error ends the kept session.
+        EXPECT_EQ(Controller->ViewModel().ServiceState().UserInfo() == nullptr, c.BackToSignIn);
+        EXPECT_EQ(Form->result(), 0);
+    }
+}
+
+TEST_F(OpenFormTest, BaseDataInformationErrors)
+{
+    const struct
+    {
+        QJsonObject Config;
+        const char* Text;
+    } cases[] = {
+        {Status("basedatainfo", "NotFound"), "Base data could not be found for the specified country/area."},
+        {Status("basedatainfo", "Error"), "An error occurred while downloading base data information."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Service.SetConfig(c.Config);
+        Boxes.clear();
+        MakeForm();
+        if (!OnBrowser())
+            ReachBrowser();
+        OpenForecast("E2.201311");
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return !Boxes.empty(); }));
+        EXPECT_EQ(Boxes.front().Text, c.Text);
+        EXPECT_EQ(Boxes.front().Title, "Error");
+        EXPECT_TRUE(OnBrowser());
+    }
+}
+
+TEST_F(OpenFormTest, ATransportErrorDuringTheDownloadReturnsToSignIn)
+{
+    Service.SetConfig(Endpoint("download", {{"drop", true}}));
+    MakeForm();
+    ReachBrowser();
+    OpenForecast("E2.201311");
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !Boxes.empty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(Boxes.front().Title, "Error");
+    EXPECT_FALSE(Boxes.front().Text.isEmpty());
+    EXPECT_TRUE(OnLogin());
+}
+
+TEST_F(OpenFormTest, TheRoadDownloadsBaseDataAndForecastThenUsesTheCache)
+{
+    MakeForm();
+    ReachBrowser();
+    EXPECT_EQ(Form->ForecastBrowserLayout()->CountryList()->item(0)->text(), "New Zealand");
+    // Newest first.
+    EXPECT_EQ(Form->ForecastBrowserLayout()->CountryList()->count(), 1);
+    Form->ForecastBrowserLayout()->CountryList()->setCurrentRow(0);
+    ASSERT_EQ(Form->ForecastBrowserLayout()->ForecastList()->count(), 3);
+    EXPECT_EQ(Form->ForecastBrowserLayout()->ForecastList()->item(0)->text(), "E2.201311");
+
+    Service.ClearLog();
+    OpenForecast("E2.201311");
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    EXPECT_EQ(Form->ResultType(), rtOpenOnline);
+    EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo", "basedata", "downloadurl", "download"}));
+    const sk::TBasePkgLocalStore& store = Controller->ViewModel().BasePkgLocalStore();
+    ASSERT_TRUE(store.HasData("NZ"));
+    EXPECT_EQ(store.GetInfo("NZ")->Version, 3);
+    // The package in the cache under the user's level, and the bar full.
+    const TPackageDownloadCache cache(Dir + "/cache");
+    EXPECT_EQ(Form->FileName(), cache.GetFileName("NZ", "E2.201311", 2));
+    const qint64 size = QFileInfo(Form->FileName()).size();
+    QFile original(sktest::SampleDataDir() + "/forecasts/NZ_E2.201311.skpkg");
+    EXPECT_EQ(size, original.size());
+    EXPECT_EQ(Form->LoadingLayout()->ProgressMax(), size);
+    EXPECT_EQ(Form->LoadingLayout()->ProgressPos(), size);
+
+    // The next dialog goes straight to the browser, reuses the base data of
+    // the same version and takes the forecast from the cache.
+    Service.ClearLog();
+    MakeForm();
+    EXPECT_TRUE(OnBrowser());
+    OpenForecast("E2.201311");
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo"}));
+    EXPECT_EQ(Form->FileName(), cache.GetFileName("NZ", "E2.201311", 2));
+}
+
+TEST_F(OpenFormTest, NewerOrUnreadableBaseDataIsDownloadedAgain)
+{
+    MakeForm();
+    ReachBrowser();
+    OpenForecast("E2.201311");
+    ASSERT_TRUE(WaitForEnd());
+    const sk::TBasePkgLocalStore& store = Controller->ViewModel().BasePkgLocalStore();
+
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Prepare;
+    } cases[] = {
+        {"newer version on the service",
+         [&] {
+             Service.SetConfig(QJsonObject{
+                 {"basedata", QJsonObject{{"NZ", QJsonObject{{"version", 4}, {"file", "base/NZ.zip"}}}}}});
+         }},
+        {"stored information unreadable",
+         [&] {
+             Service.SetConfig(QJsonObject());
+             QFile info(store.GetPath("NZ") + "/Info.xml");
+             ASSERT_TRUE(info.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             info.write("not xml");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Prepare();
+        Service.ClearLog();
+        Boxes.clear();
+        MakeForm();
+        OpenForecast("E2.201311");
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_TRUE(Boxes.empty());
+        EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo", "basedata"}));
+        EXPECT_NO_THROW(store.GetInfo("NZ"));
+    }
+}
+
+TEST_F(OpenFormTest, AnotherServiceLevelDownloadsAgain)
+{
+    MakeForm();
+    ReachBrowser();
+    OpenForecast("E1.201311");
+    ASSERT_TRUE(WaitForEnd());
+    Controller->ViewModel().ServiceState().SetUserInfo(nullptr);
+    Service.SetConfig(QJsonObject{{"users", QJsonArray{QJsonObject{{"username", "demo@example.com"},
+                                                                   {"password", "demo"},
+                                                                   {"name", "Demo"},
+                                                                   {"token", "tok-2"},
+                                                                   {"level", "3"}}}}});
+    MakeForm();
+    ReachBrowser();
+    Service.ClearLog();
+    OpenForecast("E1.201311");
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(Endpoints(Service).contains("download"));
+    EXPECT_EQ(Form->FileName(), TPackageDownloadCache(Dir + "/cache").GetFileName("NZ", "E1.201311", 3));
+}
+
+TEST_F(OpenFormTest, CancelAndALateReplyDoNothing)
+{
+    Service.SetConfig(Endpoint("login", {{"delay", 0.8}}));
+    MakeForm();
+    SignIn();
+    ASSERT_TRUE(OnLoading());
+    EXPECT_EQ(Form->LoadingLayout()->MainMessage(), "Logging in, please wait");
+    EXPECT_EQ(Form->LoadingLayout()->StatusMessage(), "Connecting");
+    // Return on the progress page does nothing; Escape cancels.
+    QTest::keyRelease(Form.get(), Qt::Key_Return);
+    EXPECT_EQ(Form->result(), 0);
+    QTest::keyRelease(Form.get(), Qt::Key_Escape);
+    EXPECT_EQ(Form->result(), QDialog::Rejected);
+    EXPECT_EQ(Form->ResultType(), rtNone);
+    Form.reset();
+    trvtest::PumpFor(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Controller->ViewModel().ServiceState().UserInfo(), nullptr);
+}
+
+TEST_F(OpenFormTest, EscapeCancelsOnTheSignInAndBrowserPages)
+{
+    for (bool browser : {false, true}) {
+        MakeForm();
+        if (browser && !OnBrowser())
+            ReachBrowser();
+        EXPECT_EQ(OnBrowser(), browser);
+        QTest::keyRelease(Form.get(), Qt::Key_Escape);
+        EXPECT_EQ(Form->result(), QDialog::Rejected);
+    }
+}
+
+TEST_F(OpenFormTest, BrowseClosesWithTheChosenFileBeforeSigningIn)
+{
+    MakeForm();
+    QTest::mouseClick(Form->DialogButtons()->LeftButtons().front(), Qt::LeftButton);
+    EXPECT_EQ(Form->result(), 0) << "no file chosen";
+    BrowseAnswer = "/some/where/NZ.skpkg";
+    QTest::mouseClick(Form->DialogButtons()->LeftButtons().front(), Qt::LeftButton);
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    EXPECT_EQ(Form->ResultType(), rtOpenOffline);
+    EXPECT_EQ(Form->FileName(), BrowseAnswer);
+    EXPECT_TRUE(Service.Requests().isEmpty());
+}
+
+TEST_F(OpenFormTest, OpenNeedsACountryAndAForecast)
+{
+    MakeForm();
+    ReachBrowser();
+    Form->ForecastBrowserLayout()->CountryList()->setCurrentRow(0);
+    QTest::keyRelease(Form->ForecastBrowserLayout()->CountryList(), Qt::Key_Return);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes.front().Text, "Please select a country and forecast to view.");
+    EXPECT_EQ(Boxes.front().Title, "Forecast not selected");
+    EXPECT_TRUE(OnBrowser());
+}
+
+TEST_F(OpenFormTest, SavedSignInIsWrittenReadBackAndDeleted)
+{
+    const QString file = Dir + "/sinfo.dat";
+    MakeForm();
+    EXPECT_FALSE(Form->LoginLayout()->SaveData());
+    Form->LoginLayout()->SetSaveData(true);
+    ReachBrowser();
+    ASSERT_TRUE(QFile::exists(file));
+
+    Controller->ViewModel().ServiceState().SetUserInfo(nullptr);
+    MakeForm();
+    EXPECT_TRUE(Form->LoginLayout()->SaveData());
+    EXPECT_EQ(Form->LoginLayout()->UserName(), "demo@example.com");
+    EXPECT_EQ(Form->LoginLayout()->Password(), "demo");
+    Form->LoginLayout()->SetSaveData(false);
+    QTest::keyRelease(Form->LoginLayout()->UserNameEdit(), Qt::Key_Return);
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return OnBrowser(); }));
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+} // namespace
