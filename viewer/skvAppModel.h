@@ -6,6 +6,7 @@
 #include "nrkMappingTypes.h"
 #include "skSKViewerService.h"
 #include "skvOpenedShapeFile.h"
+#include "skvPlace.h"
 #include "skvPlaceNamePinsItem.h"
 #include "trvEventList.h"
 
@@ -60,6 +61,21 @@ public:
     const QString& SelectedPlacesGroup() const { return FSelectedPlacesGroup; }
     void SetSelectedPlacesGroup(const QString& Value) { FSelectedPlacesGroup = Value; }
 
+    TMyPlacesDatabase& MyPlacesDb() { return *FMyPlacesDb; }
+    // The places file: "MyPlaces.xml" of the per-user folder unless set.
+    QString PlacesFileName() const;
+    void SetPlacesFileName(const QString& Value) { FPlacesFileName = Value; }
+    // Loads the places file without writing it back; a failure is logged and
+    // leaves the list as the load left it. When the file could not be read
+    // whole, the next save first keeps it as it was beside it (a backup) and
+    // tells the user once.
+    void LoadPlacesDb();
+    // Raises when the file (or the backup it needs first) cannot be written;
+    // the old file then stays whole.
+    void SavePlacesDb();
+    // The file the last save kept as it was (empty when none was needed).
+    const QString& PlacesBackupFileName() const { return FPlacesBackupFileName; }
+
     TOpenedShpFileList& OpenedShapeFiles() { return *FOpenedShapeFiles; }
     sk::TSKViewerServiceState& ServiceState() { return *FServiceState; }
     sk::TBasePkgLocalStore& BasePkgLocalStore() { return *FBasePkgLocalStore; }
@@ -77,6 +93,15 @@ public:
     TAppModelEventList& OnIsUpdateAvailableChanged() { return FOnIsUpdateAvailableChanged; }
 
 private:
+    void KeepUnreadPlacesFile(const QString& FileName);
+
+    std::unique_ptr<TMyPlacesDatabase> FMyPlacesDb;
+    bool FMyPlacesSuspendSaveEvent = false;
+    QString FPlacesFileName;
+    // Why the places file did not read whole; empty when it did (or was not
+    // there).
+    QString FPlacesUnreadReason;
+    QString FPlacesBackupFileName;
     gpn::TMapPoint FMapPt;
     TPackageSource* FPackageSource = nullptr;
     TAppModelEventList FOnMapPtChanged{trv::epSwallow};

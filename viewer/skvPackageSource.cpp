@@ -22,13 +22,21 @@ void TPackageSource::Open(const QString& FileName, const sk::TBasePkgLocalStore*
         basePkg = BasePkgLS->Open(package->Info()->CountryCode);
     std::unique_ptr<sk::TSkyrandelPackage> historical;
     std::unique_ptr<sk::TSkyrandelPackage> forecast;
+    QString forecastFileName;
+    QString historicalFileName;
     if (package->Info()->ForecastID.IsCLM) {
         historical = std::move(package);
+        historicalFileName = FileName;
     } else {
         forecast = std::move(package);
-        if (basePkg && basePkg->HasHistorical())
-            historical = sk::TSkyrandelPackage::OpenPackage(basePkg->HistoricalFileName());
+        forecastFileName = FileName;
+        if (basePkg && basePkg->HasHistorical()) {
+            historicalFileName = basePkg->HistoricalFileName();
+            historical = sk::TSkyrandelPackage::OpenPackage(historicalFileName);
+        }
     }
+    FForecastFileName = forecastFileName;
+    FHistoricalFileName = historicalFileName;
     FBasePkg = std::move(basePkg);
     FForecast = std::move(forecast);
     FHistorical = std::move(historical);
@@ -37,11 +45,13 @@ void TPackageSource::Open(const QString& FileName, const sk::TBasePkgLocalStore*
 void TPackageSource::SetHistorical(std::unique_ptr<sk::TSkyrandelPackage> Value)
 {
     FHistorical = std::move(Value);
+    FHistoricalFileName.clear();
 }
 
 void TPackageSource::SetForecast(std::unique_ptr<sk::TSkyrandelPackage> Value)
 {
     FForecast = std::move(Value);
+    FForecastFileName.clear();
 }
 
 sk::TSkyrandelPackage* TPackageSource::DefaultPackage() const

@@ -47,6 +47,11 @@ public:
     // The forecast package, else the climatology package.
     sk::TSkyrandelPackage* DefaultPackage() const;
     const sk::TBasePkg* BasePkg() const { return FBasePkg.get(); }
+    // The files the packages were opened from; empty for a package set
+    // directly. A worker thread opens its own copies from them, so that it
+    // shares no package with the main thread.
+    const QString& ForecastFileName() const { return FForecastFileName; }
+    const QString& HistoricalFileName() const { return FHistoricalFileName; }
     QString CountryCode() const;
 
     sk::TSkyrandelPackage* GetPackage(TForecastPackageType PkgType) const;
@@ -69,6 +74,8 @@ private:
     std::unique_ptr<sk::TSkyrandelPackage> FHistorical;
     std::unique_ptr<sk::TSkyrandelPackage> FForecast;
     std::unique_ptr<sk::TBasePkg> FBasePkg;
+    QString FForecastFileName;
+    QString FHistoricalFileName;
 };
 
 } // namespace skv

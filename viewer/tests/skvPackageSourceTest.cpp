@@ -8,7 +8,7 @@
 #include "skvImageUtils.h"
 #include "skvPackageImageProvider.h"
 #include "skvSkyrandelPackage.h"
-#include "skvViewerFixtures.h"
+#include "skvTestData.h"
 #include "trvXml.h"
 
 #include <QDir>
@@ -19,49 +19,14 @@
 #include <zip.h>
 
 using namespace skv;
+using skvtest::ClimatologyPackage;
+using skvtest::Floats;
+using skvtest::MakeStore;
+using skvtest::ManifestVar;
+using skvtest::SamplePackage;
+using skvtest::SampleTypes;
 
 namespace {
-
-using skvtest::ClimatologyPackage;
-using skvtest::SamplePackage;
-
-// A base-data store holding the sample data of New Zealand, unpacked from
-// its archive; WithClimatology false removes "clm.skpkg".
-std::unique_ptr<sk::TBasePkgLocalStore> MakeStore(const QString& Name, bool WithClimatology = true)
-{
-    const QString dir = trvtest::UserHome() + QStringLiteral("/stores/") + Name;
-    skvtest::FillStore(dir, WithClimatology);
-    return std::make_unique<sk::TBasePkgLocalStore>(dir);
-}
-
-const sk::TSkVarTypes& SampleTypes()
-{
-    static const auto types = [] {
-        auto t = std::make_unique<sk::TSkVarTypes>();
-        const QDomDocument doc =
-            trv::XmlLoadDocument(sktest::SampleDataDir() + QStringLiteral("/sktypes.xml"));
-        t->Load(doc.documentElement());
-        return t;
-    }();
-    return *types;
-}
-
-// The manifest's description of one variable of one package.
-QJsonObject ManifestVar(const QString& Path, const QString& VarName)
-{
-    for (const QJsonValue& p : sktest::SampleManifest().value(QStringLiteral("packages")).toArray())
-        if (p.toObject().value(QStringLiteral("path")).toString() == Path)
-            return p.toObject().value(QStringLiteral("vars")).toObject().value(VarName).toObject();
-    return {};
-}
-
-trv::TSingleArray Floats(const QJsonArray& Values)
-{
-    trv::TSingleArray out;
-    for (const QJsonValue& v : Values)
-        out.push_back(float(v.toDouble()));
-    return out;
-}
 
 // A month's grid as the manifest lists it: hundredths, -9999 for no data.
 trv::TSingleArray GridValues(const QJsonArray& Values)

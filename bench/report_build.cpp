@@ -1,0 +1,175 @@
+// Building a report: 50 places, 6 variables, 12 months, forecast and
+// climatology (144 grids read and regridded, 7200 values read back).
+//
+// The packages are written here: grids of the sample country's size (55 x 53
+// cells at 0.25 degrees) with the sea as no data.
+
+#include "skVarTypes.h"
+#include "skvPackageSource.h"
+#include "skvPlace.h"
+#include "skvReportModel.h"
+#include "skvSkyrandelPackage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <zip.h>
+
+namespace {
+
+constexpr int NumVars = 6;
+constexpr int NumMonths = 12;
+constexpr int NumPlaces = 50;
+
+QByteArray IntBytes(const std::vector<int32_t>& Values)
+{
+    QByteArray out(qsizetype(Values.size() * 4), Qt::Uninitialized);
+    for (size_t i = 0; i < Values.size(); ++i)
+        qToLittleEndian<qint32>(Values[i], out.data() + 4 * i);
+    return out;
+}
+
+QByteArray DoubleBytes(const std::vector<double>& Values)
+{
+    QByteArray out(qsizetype(Values.size() * 8), Qt::Uninitialized);
+    for (size_t i = 0; i < Values.size(); ++i) {
+        quint64 bits;
+        std::memcpy(&bits, &Values[i], 8);
+        qToLittleEndian<quint64>(bits, out.data() + 8 * i);
+    }
+    return out;
+}
+
+bool WritePackage(const QString& FileName, double Offset)
+{
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(FileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip)
+        return false;
+    std::vector<QByteArray> keep; // libzip reads the buffers at zip_close
+    const auto add = [&](const QString& Name, QByteArray Data) {
+        keep.push_back(std::move(Data));
+        zip_source_t* src =
+            zip_source_buffer(zip, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
+        zip_file_add(zip, Name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+    };
+    keep.reserve(2 + NumVars * (NumMonths + 2));
+    QByteArray info =
+        "<skpkg code=\"NZ\" name=\"New Zealand\" id=\"E2.201311\" level=\"2\" pubdate=\"20131112\">";
+    for (int v = 1; v <= NumVars; ++v)
+        info += "<var>v" + QByteArray::number(v) + "</var>";
+    add(QStringLiteral("Info.xml"), info + "</skpkg>");
+
+    std::vector<double> lats, lons;
+    for (int i = 0; i < 55; ++i)
+        lats.push_back(-47.5 + 0.25 * i);
+    for (int i = 0; i < 53; ++i)
+        lons.push_back(166.0 + 0.25 * i);
+    for (int v = 1; v <= NumVars; ++v) {
+        const QString var = QStringLiteral("v%1").arg(v);
+        add(var + QStringLiteral("/lats.dat"), DoubleBytes(lats));
+        add(var + QStringLiteral("/lons.dat"), DoubleBytes(lons));
+        for (int m = 1; m <= NumMonths; ++m) {
+            std::vector<int32_t> grid;
+            for (double lat : lats)
+                for (double lon : lons) {
+                    // A diagonal band of land along the country's axis.
+                    const bool land = std::fabs((lat + 41) + (lon - 173) * 1.1) < 3.0;
+                    grid.push_back(land ? int32_t(std::lround(100 * (Offset + v + m + std::sin(lat) * 3)))
+                                        : -9999);
+                }
+            add(var + QStringLiteral("/%1.dat").arg(m, 2, 10, QLatin1Char('0')), IntBytes(grid));
+        }
+    }
+    return zip_close(zip) == 0;
+}
+
+struct TFixture
+{
+    QTemporaryDir Dir;
+    sk::TSkVarTypes Types;
+    skv::TPackageSource Source;
+    std::vector<std::unique_ptr<skv::TPlace>> Places;
+    skv::TPlaceArray PlaceArray;
+    bool Ok = false;
+
+    TFixture()
+    {
+        QByteArray types = "<skTypes>";
+        for (int v = 1; v <= NumVars; ++v) {
+            const QByteArray id = "v" + QByteArray::number(v);
+            types += "<type id=\"" + id + "\" name=\"Variable " + id + "\" forecastName=\"Forecast " + id +
+                     "\" historicalName=\"Normal " + id +
+                     "\" forecastUnits=\"mm\" historicalUnits=\"mm\" refNames=\"" + id +
+                     "\" forecastLegend=\"x\" historicalLegend=\"x\" historicalType=\"" + id + "\"/>";
+        }
+        QDomDocument doc;
+        doc.setContent(types + "</skTypes>");
+        Types.Load(doc.documentElement());
+
+        const QString forecast = Dir.filePath(QStringLiteral("forecast.skpkg"));
+        const QString climatology = Dir.filePath(QStringLiteral("clm.skpkg"));
+        if (!WritePackage(forecast, 10) || !WritePackage(climatology, 5))
+            return;
+        Source.SetForecast(sk::TSkyrandelPackage::OpenPackage(forecast));
+        Source.SetHistorical(sk::TSkyrandelPackage::OpenPackage(climatology));
+        for (int i = 0; i < NumPlaces; ++i) {
+            auto place = std::make_unique<skv::TPlace>(nullptr);
+            place->SetName(QStringLiteral("Place %1").arg(i));
+            // Along the band of land, so the values read are data.
+            const double lon = 168.0 + 10.0 * i / NumPlaces;
+            place->SetLongitude(lon);
+            place->SetLatitude(-41 - 1.1 * (lon - 173) + (i % 3 - 1) * 0.5);
+            PlaceArray.push_back(place.get());
+            Places.push_back(std::move(place));
+        }
+        Ok = true;
+    }
+};
+
+void BM_BuildReport(benchmark::State& state)
+{
+    static TFixture fixture;
+    if (!fixture.Ok) {
+        state.SkipWithError("the packages could not be written");
+        return;
+    }
+    int64_t values = 0;
+    for (auto _ : state) {
+        skv::TReportModel model(fixture.PlaceArray, &fixture.Types);
+        model.BuildReport(&fixture.Source);
+        if (model.Vars().size() != NumVars || !model.Data(QStringLiteral("v1"))->HistoricalData()) {
+            state.SkipWithError("the report is incomplete");
+            return;
+        }
+        benchmark::DoNotOptimize(model.DataCount());
+        values = 0;
+        for (const QString& var : model.Vars())
+            for (const skv::TChartData* chart :
+                 {model.Data(var)->ForecastData(), model.Data(var)->HistoricalData()})
+                for (const auto& series : chart->Series)
+                    for (const auto& item : static_cast<const skv::TLineChartSeries&>(*series).Data)
+                        values += item.Value > -9990;
+    }
+    state.counters["grids"] = NumVars * NumMonths * 2;
+    state.counters["data_values"] = double(values);
+}
+BENCHMARK(BM_BuildReport)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

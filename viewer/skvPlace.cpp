@@ -1,0 +1,282 @@
+#include "skvPlace.h"
+
+#include "gpnNumberText.h"
+#include "trvExceptions.h"
+#include "trvSysUtils.h"
+#include "trvXml.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+namespace skv {
+
+using namespace trv;
+
+// ---------------------------------------------------------------------------
+// TPlace
+
+TPlace::TPlace(TMyPlacesDatabase* Db) : FDb(Db) {}
+
+void TPlace::Changed()
+{
+    if (FDb)
+        FDb->OnPlaceChanged().Send(FDb, this);
+}
+
+void TPlace::SetName(const QString& Value)
+{
+    if (Value == FName)
+        return;
+    FName = Value;
+    Changed();
+}
+
+void TPlace::SetLatitude(double Value)
+{
+    if (Value == FLatitude)
+        return;
+    FLatitude = Value;
+    Changed();
+}
+
+void TPlace::SetLongitude(double Value)
+{
+    if (Value == FLongitude)
+        return;
+    FLongitude = Value;
+    Changed();
+}
+
+void TPlace::SetCountryCode(const QString& Value)
+{
+    if (Value == FCountryCode)
+        return;
+    FCountryCode = Value;
+    Changed();
+}
+
+void TPlace::SetColor(TColor32 Value)
+{
+    if (Value == FColor)
+        return;
+    FColor = Value;
+    Changed();
+}
+
+// ---------------------------------------------------------------------------
+// TMyPlacesDatabase
+
+TMyPlacesDatabase::TMyPlacesDatabase() = default;
+
+TMyPlacesDatabase::~TMyPlacesDatabase() = default;
+
+TPlace* TMyPlacesDatabase::Add(std::unique_ptr<TPlace> Place)
+{
+    if (!Place)
+        throw EExArgumentNilException(QStringLiteral("TMyPlacesDatabase.Add"), QStringLiteral("Place"));
+    TPlace* added = Place.get();
+    FItems.push_back(std::move(Place));
+    FOnAdded.Send(this, added);
+    return added;
+}
+
+TPlace* TMyPlacesDatabase::Item(int Index) const
+{
+    if (Index < 0 || Index >= Count())
+        throw EArgumentOutOfRangeException(
+            QStringLiteral("Place index %1 out of range (0 to %2)").arg(Index).arg(Count() - 1));
+    return FItems[size_t(Index)].get();
+}
+
+int TMyPlacesDatabase::IndexOf(const TPlace* Place) const
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i].get() == Place)
+            return int(i);
+    return -1;
+}
+
+void TMyPlacesDatabase::Delete(int Index)
+{
+    Item(Index); // range check
+    // Held here while the subscribers run: freed afterwards, even when one
+    // of them raises.
+    std::unique_ptr<TPlace> removed = std::move(FItems[size_t(Index)]);
+    FItems.erase(FItems.begin() + Index);
+    FOnRemoved.Send(this, removed.get());
+}
+
+bool TMyPlacesDatabase::Remove(TPlace* Place)
+{
+    const int index = IndexOf(Place);
+    if (index < 0)
+        return false;
+    Delete(index);
+    return true;
+}
+
+std::unique_ptr<TPlace> TMyPlacesDatabase::Extract(TPlace* Place)
+{
+    const int index = IndexOf(Place);
+    if (index < 0)
+        return nullptr;
+    std::unique_ptr<TPlace> extracted = std::move(FItems[size_t(index)]);
+    FItems.erase(FItems.begin() + index);
+    FOnRemoved.Send(this, extracted.get());
+    return extracted;
+}
+
+void TMyPlacesDatabase::Clear()
+{
+    while (!FItems.empty())
+        Delete(0);
+}
+
+std::unique_ptr<TPlace> TMyPlacesDatabase::NodeToPlace(const QDomElement& Node, TMyPlacesDatabase* Db)
+{
+    if (Node.isNull())
+        throw EExArgumentNilException(QStringLiteral("TMyPlacesDatabase.NodeToPlace"),
+                                      QStringLiteral("Node"));
+    for (const char* required : {"name", "lat", "lon", "countryCode"})
+        if (!Node.hasAttribute(QLatin1String(required)))
+            throw EInvalidOperation(QStringLiteral("Invalid Place Node"));
+
+    auto place = std::make_unique<TPlace>(Db);
+    // Filled before the place joins the list: no change events while reading.
+    place->FName = Node.attribute(QStringLiteral("name"));
+    // "." first, so a file written under either separator reads.
+    place->FLatitude = gpn::StrToFloatPointFirst(Node.attribute(QStringLiteral("lat")));
+    place->FLongitude = gpn::StrToFloatPointFirst(Node.attribute(QStringLiteral("lon")));
+    place->FCountryCode = Node.attribute(QStringLiteral("countryCode"));
+    if (Node.hasAttribute(QStringLiteral("color")))
+        // The low 32 bits: the unsigned and the signed form read the same.
+        place->FColor = TColor32(uint64_t(StrToInt64(Node.attribute(QStringLiteral("color")))));
+    if (Node.hasAttribute(QStringLiteral("group")))
+        place->FGroup = Node.attribute(QStringLiteral("group"));
+    return place;
+}
+
+void TMyPlacesDatabase::PlaceToNode(const TPlace* Place, QXmlStreamWriter* ParentDest)
+{
+    if (!Place)
+        throw EExArgumentNilException(QStringLiteral("TMyPlacesDatabase.PlaceToNode"),
+                                      QStringLiteral("Place"));
+    if (!ParentDest)
+        throw EExArgumentNilException(QStringLiteral("TMyPlacesDatabase.PlaceToNode"),
+                                      QStringLiteral("ParentDest"));
+    // A stream writer keeps the attributes in this order (a DOM element would
+    // not).
+    ParentDest->writeEmptyElement(QStringLiteral("place"));
+    ParentDest->writeAttribute(QStringLiteral("name"), Place->Name());
+    ParentDest->writeAttribute(QStringLiteral("lat"), FloatToStr(Place->Latitude()));
+    ParentDest->writeAttribute(QStringLiteral("lon"), FloatToStr(Place->Longitude()));
+    ParentDest->writeAttribute(QStringLiteral("countryCode"), Place->CountryCode());
+    ParentDest->writeAttribute(QStringLiteral("color"), QString::number(uint32_t(Place->Color())));
+    ParentDest->writeAttribute(QStringLiteral("group"), Place->Group());
+}
+
+void TMyPlacesDatabase::LoadFromFile(const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.exists())
+        throw EFileNotFoundException(QStringLiteral("File \"%1\" not found").arg(FileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+    LoadBytes(file.readAll(), FileName);
+}
+
+void TMyPlacesDatabase::LoadBytes(const QByteArray& Data, const QString& Source)
+{
+    Clear();
+    FLoadProblems.clear();
+    LoadDocument(XmlParseDocument(Data, Source));
+}
+
+void TMyPlacesDatabase::LoadText(const QString& Text)
+{
+    Clear();
+    FLoadProblems.clear();
+    QDomDocument doc;
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(Text, &error, &line, &column))
+        throw EXmlDocError(
+            QStringLiteral("Places text: %1 (line %2, column %3)").arg(error).arg(line).arg(column));
+    LoadDocument(doc);
+}
+
+void TMyPlacesDatabase::LoadDocument(const QDomDocument& Doc)
+{
+    int number = 0;
+    for (QDomNode node = Doc.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (!node.isElement() || node.nodeName() != QLatin1String("place"))
+            continue;
+        ++number;
+        std::unique_ptr<TPlace> place;
+        try {
+            place = NodeToPlace(node.toElement(), this);
+        } catch (const std::exception& e) {
+            FLoadProblems << QStringLiteral("place %1: %2").arg(number).arg(QString::fromUtf8(e.what()));
+            continue;
+        }
+        Add(std::move(place));
+    }
+}
+
+QString TMyPlacesDatabase::SaveText() const
+{
+    // The declaration carries no encoding; the writer puts the line break
+    // after it.
+    QString text = QStringLiteral("<?xml version=\"1.0\"?>");
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.writeStartElement(QStringLiteral("placesDb"));
+    for (const auto& place : FItems)
+        PlaceToNode(place.get(), &writer);
+    writer.writeEndElement();
+    return text + QLatin1Char('\n');
+}
+
+void TMyPlacesDatabase::SaveToFile(const QString& FileName) const
+{
+    const QByteArray data = SaveText().toUtf8();
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
+    if (file.write(data) != data.size() || !file.commit())
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+}
+
+TPlaceArray TMyPlacesDatabase::GetForCountryCode(const QString& CountryCode) const
+{
+    TPlaceArray out;
+    for (const auto& place : FItems)
+        if (SameText(place->CountryCode(), CountryCode))
+            out.push_back(place.get());
+    return out;
+}
+
+TPlaceArray TMyPlacesDatabase::GetForCountryCode(const QString& CountryCode, const QString& GroupName) const
+{
+    TPlaceArray out;
+    for (const auto& place : FItems)
+        if (SameText(place->CountryCode(), CountryCode) && SameText(place->Group(), GroupName))
+            out.push_back(place.get());
+    return out;
+}
+
+QStringList TMyPlacesDatabase::GetGroups(const QString& CountryCode) const
+{
+    QStringList out;
+    for (const auto& place : FItems)
+        if (SameText(place->CountryCode(), CountryCode) && !place->Group().isEmpty() &&
+            !out.contains(place->Group()))
+            out << place->Group();
+    return out;
+}
+
+} // namespace skv

@@ -1,0 +1,171 @@
+#pragma once
+
+// The report: per variable of the open forecast, a chart of the monthly
+// values at the user's places, for the forecast and for the climatology.
+
+#include "skvChartData.h"
+#include "skvPlace.h"
+#include "trvNotifyEventList.h"
+#include "trvType.h"
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace sk {
+class TSkyrandelPackage;
+class TSkVarTypes;
+} // namespace sk
+
+namespace skv {
+
+class TPackageSource;
+class TReportModel;
+
+enum TBuildDataType
+{
+    bdForecast,
+    bdHistorical
+};
+
+// One per report, shared by all its charts.
+class TSharedReportData
+{
+public:
+    int32_t ShowingNumMonths() const { return FShowingNumMonths; }
+    // Sends OnShowingNumMonthsChanged on a change.
+    void SetShowingNumMonths(int32_t Value);
+    trv::TNotifyEventList& OnShowingNumMonthsChanged() { return FOnShowingNumMonthsChanged; }
+
+private:
+    int32_t FShowingNumMonths = 0;
+    trv::TNotifyEventList FOnShowingNumMonthsChanged;
+};
+
+// What a build reads of a place; copied on the thread that starts the build,
+// so the worker never reads a place the main thread may change.
+struct TReportPlace
+{
+    QString Name;
+    double Latitude = 0;
+    double Longitude = 0;
+    trv::TColor32 Color = 0;
+};
+using TReportPlaces = std::vector<TReportPlace>;
+
+// The charts of one variable.
+class TReportModelData
+{
+public:
+    // Follows SharedData's month count: every change sets the X axis
+    // division count of both charts.
+    TReportModelData(TSharedReportData* SharedData, const TPlaceArray& Places, TReportPlaces PlaceValues,
+                     const sk::TSkVarTypes& Types);
+    ~TReportModelData();
+    TReportModelData(const TReportModelData&) = delete;
+    TReportModelData& operator=(const TReportModelData&) = delete;
+
+    TChartData* ForecastData() const { return FForecastData.get(); }
+    TChartData* HistoricalData() const { return FHistoricalData.get(); }
+    const TPlaceArray& Places() const { return FPlaces; }
+    int32_t NumMonths() const { return FNumMonths; }
+    TSharedReportData* SharedData() const { return FSharedData; }
+    int32_t ShowingMonths() const { return FSharedData->ShowingNumMonths(); }
+    void SetShowingMonths(int32_t Value) { FSharedData->SetShowingNumMonths(Value); }
+
+    // Both charts of CVar over the forecast's months (the climatology's when
+    // there is no forecast). Either package may be none.
+    void BuildData(const QString& CVar, sk::TSkyrandelPackage* Forecast, sk::TSkyrandelPackage* Historical);
+    void BuildData(const QString& CVar, const TPackageSource* PackageSource);
+    // One chart; none when the package does not hold the variable. Raises
+    // EArgumentException "Months" / "CVar" and the nil-argument error
+    // "Package".
+    std::unique_ptr<TChartData> BuildData(const QString& CVar, const trv::TIntegerArray& Months,
+                                          sk::TSkyrandelPackage* Package, TBuildDataType BDType) const;
+
+private:
+    TSharedReportData* FSharedData;
+    TPlaceArray FPlaces;
+    TReportPlaces FPlaceValues;
+    const sk::TSkVarTypes& FTypes;
+    std::unique_ptr<TChartData> FForecastData;
+    std::unique_ptr<TChartData> FHistoricalData;
+    int32_t FNumMonths = 0;
+    trv::TEventToken FShowingToken = 0;
+};
+
+using TReportCompleteEvent = std::function<void(TReportModel* Sender)>;
+using TReportErrorEvent = std::function<void(TReportModel* Sender, const QString& ErrorMessage)>;
+
+// A build running on its worker thread, shared by the worker and whoever
+// started it. Nothing here ever waits for the worker, except WaitFinished.
+class TReportBuild
+{
+public:
+    // Asks the worker to stop after the variable in progress. Called on the
+    // main thread, it guarantees that neither callback runs afterwards.
+    void Stop() { FStop = true; }
+    bool StopRequested() const { return FStop; }
+    // True once the worker has let go of the model and its packages.
+    bool Finished() const { return FFinished; }
+    // For the program's exit and for tests: waits (delivering the main
+    // thread's hand-overs) until the worker has ended; false on time-out.
+    bool WaitFinished(int TimeoutMs) const;
+
+private:
+    friend class TReportModel;
+    std::atomic<bool> FStop{false};
+    std::atomic<bool> FFinished{false};
+};
+
+class TReportModel
+{
+public:
+    // Places: the places of the report (not owned). Their values are copied
+    // here. Types: the variable types (the process's registry unless given).
+    explicit TReportModel(TPlaceArray Places, const sk::TSkVarTypes* Types = nullptr);
+    ~TReportModel();
+    TReportModel(const TReportModel&) = delete;
+    TReportModel& operator=(const TReportModel&) = delete;
+
+    // On the calling thread.
+    void BuildReport(const TPackageSource* PackageSource);
+    // Builds on a worker thread that opens its own copies of the source's
+    // package files. OnComplete or OnError runs on the main thread, unless
+    // the build was asked to stop first. The worker holds the model until it
+    // ends, so the caller may drop its reference at any time (closing a
+    // window mid-build never waits); whoever lets go last frees the model.
+    // Raises EInvalidOperation when the source has a package without a file.
+    static std::shared_ptr<TReportBuild> BuildReportAsync(std::shared_ptr<TReportModel> Model,
+                                                          const TPackageSource* PackageSource,
+                                                          TReportCompleteEvent OnComplete,
+                                                          TReportErrorEvent OnError);
+
+    // The charts of a variable, or none.
+    TReportModelData* Data(const QString& VarName) const;
+    int DataCount() const { return int(FData.size()); }
+    // The variables in build order; set when a build completes.
+    const QStringList& Vars() const { return FVars; }
+    TSharedReportData& SharedData() { return *FSharedData; }
+    const TPlaceArray& Places() const { return FPlaces; }
+
+    // Stops every running build and waits for the workers; run when the
+    // program quits.
+    static void StopAllBuilds();
+
+private:
+    void BuildVariables(sk::TSkyrandelPackage* Forecast, sk::TSkyrandelPackage* Historical,
+                        const std::atomic<bool>* Stop);
+
+    TPlaceArray FPlaces;
+    TReportPlaces FPlaceValues;
+    const sk::TSkVarTypes& FTypes;
+    std::unique_ptr<TSharedReportData> FSharedData;
+    std::map<QString, std::unique_ptr<TReportModelData>> FData;
+    QStringList FVars;
+};
+
+} // namespace skv

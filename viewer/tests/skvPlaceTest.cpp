@@ -1,0 +1,442 @@
+#include "skvPlace.h"
+#include "TestSupport.h"
+#include "skvAppModel.h"
+#include "trvMessageBox.h"
+#include "trvSysUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QXmlStreamWriter>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace skv;
+
+namespace {
+
+// A file in the stored format, with the cases a reader meets: no colour, no
+// group, the signed form of a colour, a capital "Place", another element, a
+// place without "countryCode" and a latitude that is not a number.
+const char* const Fixture = R"(<?xml version="1.0"?>
+<placesDb>
+  <place name="Home" lat="-36.84853" lon="174.76349" countryCode="NZ" color="4294901760" group="North"/>
+  <place name="Farm" lat="-45.5" lon="170.25" countryCode="NZ"/>
+  <Place name="Ignored" lat="1" lon="2" countryCode="NZ"/>
+  <note>not a place</note>
+  <place name="Signed red" lat="-41" lon="175" countryCode="nz" color="-65536" group="South"/>
+  <place name="No country" lat="-41" lon="175"/>
+  <place name="Bad latitude" lat="north" lon="175" countryCode="NZ"/>
+  <place name="Fiji" lat="-18.1" lon="178.4" countryCode="FJ" group="North"/>
+</placesDb>
+)";
+
+QString TestDir(const QString& Name)
+{
+    const QString dir = trvtest::UserHome() + QStringLiteral("/places/") + Name;
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QByteArray ReadAll(const QString& FileName)
+{
+    QFile file(FileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& FileName, const QByteArray& Data)
+{
+    QFile file(FileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Data);
+}
+
+std::unique_ptr<TPlace> NewPlace(TMyPlacesDatabase* Db, const QString& Name, double Lat, double Lon,
+                                 const QString& Country, const QString& Group = QString())
+{
+    auto place = std::make_unique<TPlace>(Db);
+    place->SetName(Name);
+    place->SetLatitude(Lat);
+    place->SetLongitude(Lon);
+    place->SetCountryCode(Country);
+    place->SetGroup(Group);
+    return place;
+}
+
+// Records every event of a database as "<event> <place name>".
+struct TEventLog
+{
+    QStringList Lines;
+    explicit TEventLog(TMyPlacesDatabase& Db)
+    {
+        Db.OnAdded().Add([this](TMyPlacesDatabase*, TPlace* p) { Lines << "added " + p->Name(); });
+        Db.OnRemoved().Add([this](TMyPlacesDatabase*, TPlace* p) { Lines << "removed " + p->Name(); });
+        Db.OnPlaceChanged().Add([this](TMyPlacesDatabase*, TPlace* p) { Lines << "changed " + p->Name(); });
+    }
+};
+
+} // namespace
+
+TEST(PlacesDb, ReadsTheStoredFormatAndSkipsWhatDoesNotRead)
+{
+    TMyPlacesDatabase db;
+    TEventLog log(db);
+    db.LoadText(QString::fromUtf8(Fixture));
+
+    struct Want
+    {
+        const char* Name;
+        double Lat, Lon;
+        const char* Country;
+        trv::TColor32 Color;
+        const char* Group;
+    };
+    const Want want[] = {
+        {"Home", -36.84853, 174.76349, "NZ", 0xFFFF0000, "North"},
+        {"Farm", -45.5, 170.25, "NZ", 0xFF000000, ""},
+        {"Signed red", -41, 175, "nz", 0xFFFF0000, "South"},
+        {"Fiji", -18.1, 178.4, "FJ", 0xFF000000, "North"},
+    };
+    ASSERT_EQ(db.Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const TPlace* p = db.Item(i);
+        EXPECT_EQ(p->Name(), QString::fromUtf8(want[i].Name)) << i;
+        EXPECT_EQ(p->Latitude(), want[i].Lat) << i;
+        EXPECT_EQ(p->Longitude(), want[i].Lon) << i;
+        EXPECT_EQ(p->CountryCode(), QLatin1String(want[i].Country)) << i;
+        EXPECT_EQ(p->Color(), want[i].Color) << i;
+        EXPECT_EQ(p->Group(), QLatin1String(want[i].Group)) << i;
+        EXPECT_EQ(p->Db(), &db) << i;
+    }
+    // Reading fills each place before it joins the list: no change events.
+    EXPECT_EQ(log.Lines, QStringList({"added Home", "added Farm", "added Signed red", "added Fiji"}));
+    EXPECT_EQ(db.LoadProblems(), QStringList({"place 4: Invalid Place Node",
+                                              "place 5: 'north' is not a valid floating point value"}));
+}
+
+TEST(PlacesDb, WritesTheStoredFormat)
+{
+    TMyPlacesDatabase db;
+    db.Add(NewPlace(&db, QStringLiteral("Home & \"Farm\""), -36.84853, 174.76349, QStringLiteral("NZ"),
+                    QStringLiteral("North")));
+    TPlace* red = db.Add(NewPlace(&db, QStringLiteral("Red"), 0.1, -170, QStringLiteral("NZ")));
+    red->SetColor(0xFFFF0000);
+    EXPECT_EQ(db.SaveText(), QStringLiteral(R"(<?xml version="1.0"?>
+<placesDb>
+    <place name="Home &amp; &quot;Farm&quot;" lat="-36.84853" lon="174.76349" countryCode="NZ" color="4278190080" group="North"/>
+    <place name="Red" lat="0.1" lon="-170" countryCode="NZ" color="4294901760" group=""/>
+</placesDb>
+)"));
+}
+
+// What one process writes the next reads back unchanged, non-ASCII names and
+// either decimal separator included.
+TEST(PlacesDb, AFileReadsBackUnchangedUnderEitherSeparator)
+{
+    struct Case
+    {
+        char WriteSeparator;
+        char ReadSeparator;
+        bool Reads;
+    };
+    const Case cases[] = {{'.', '.', true}, {',', ',', true}, {'.', ',', true}, {',', '.', false}};
+    const QString dir = TestDir(QStringLiteral("separators"));
+    for (const Case& c : cases) {
+        trv::TFormatSettingsGuard guard;
+        const QString fileName = dir + QStringLiteral("/MyPlaces.xml");
+        {
+            TMyPlacesDatabase db;
+            db.Add(NewPlace(&db, QStringLiteral("Ōtautahi Ähren"), -43.5320123456789, 172.63621,
+                            QStringLiteral("NZ"), QStringLiteral("Südinsel")));
+            trv::FormatSettings().DecimalSeparator = QLatin1Char(c.WriteSeparator);
+            db.SaveToFile(fileName);
+        }
+        trv::FormatSettings().DecimalSeparator = QLatin1Char(c.ReadSeparator);
+        TMyPlacesDatabase db;
+        db.LoadFromFile(fileName);
+        const QString what =
+            QStringLiteral("written with %1, read with %2").arg(c.WriteSeparator).arg(c.ReadSeparator);
+        if (!c.Reads) {
+            // "." comes first and the user's "." cannot read a ",": skipped
+            // and reported, never misread.
+            EXPECT_EQ(db.Count(), 0) << what.toStdString();
+            EXPECT_EQ(db.LoadProblems().size(), 1) << what.toStdString();
+            continue;
+        }
+        ASSERT_EQ(db.Count(), 1) << what.toStdString();
+        EXPECT_EQ(db.Item(0)->Name(), QStringLiteral("Ōtautahi Ähren"));
+        EXPECT_EQ(db.Item(0)->Latitude(), -43.5320123456789) << what.toStdString();
+        EXPECT_EQ(db.Item(0)->Longitude(), 172.63621) << what.toStdString();
+        EXPECT_EQ(db.Item(0)->Group(), QStringLiteral("Südinsel"));
+        EXPECT_TRUE(db.LoadProblems().isEmpty());
+    }
+}
+
+TEST(PlacesDb, SettersRaiseOnAChangeOnlyAndGroupNever)
+{
+    TMyPlacesDatabase db;
+    TPlace* p = db.Add(NewPlace(&db, QStringLiteral("A"), 1, 2, QStringLiteral("NZ")));
+    TEventLog log(db);
+    p->SetName(QStringLiteral("A"));
+    p->SetLatitude(1);
+    p->SetLongitude(2);
+    p->SetCountryCode(QStringLiteral("NZ"));
+    p->SetColor(0xFF000000);
+    p->SetGroup(QStringLiteral("North"));
+    EXPECT_TRUE(log.Lines.isEmpty());
+    p->SetCountryCode(QStringLiteral("nz")); // case counts
+    p->SetLatitude(1.5);
+    p->SetLongitude(2.5);
+    p->SetColor(0xFF00FF00);
+    p->SetName(QStringLiteral("B"));
+    EXPECT_EQ(log.Lines, QStringList({"changed A", "changed A", "changed A", "changed A", "changed B"}));
+
+    // A place of no database raises nothing and does not crash.
+    TPlace loose(nullptr);
+    loose.SetName(QStringLiteral("Loose"));
+    EXPECT_EQ(loose.Name(), QStringLiteral("Loose"));
+}
+
+TEST(PlacesDb, LoadingAgainRemovesEveryOldPlaceBeforeAddingTheNew)
+{
+    TMyPlacesDatabase db;
+    db.LoadText(QStringLiteral(R"(<x><place name="A" lat="1" lon="1" countryCode="NZ"/>)"
+                               R"(<place name="B" lat="1" lon="1" countryCode="NZ"/></x>)"));
+    TEventLog log(db);
+    // Removed subscribers see the place already out of the list.
+    db.OnRemoved().Add([&](TMyPlacesDatabase*, TPlace* p) { EXPECT_EQ(db.IndexOf(p), -1); });
+    db.LoadText(QStringLiteral(R"(<placesDb><place name="C" lat="1" lon="1" countryCode="NZ"/></placesDb>)"));
+    EXPECT_EQ(log.Lines, QStringList({"removed A", "removed B", "added C"}));
+
+    // Text that is not XML raises after the list was cleared.
+    EXPECT_FALSE(trvtest::MessageOf([&] { db.LoadText(QStringLiteral("<placesDb><place")); }).isEmpty());
+    EXPECT_EQ(db.Count(), 0);
+}
+
+TEST(PlacesDb, ASubscribersErrorReachesTheChangerAndTheRemovedPlaceIsStillFreed)
+{
+    TMyPlacesDatabase db;
+    TPlace* p = db.Add(NewPlace(&db, QStringLiteral("A"), 1, 2, QStringLiteral("NZ")));
+    db.Add(NewPlace(&db, QStringLiteral("B"), 1, 2, QStringLiteral("NZ")));
+    QStringList after;
+    db.OnPlaceChanged().Add(
+        [](TMyPlacesDatabase*, TPlace*) { throw trv::Exception(QStringLiteral("refused")); });
+    db.OnPlaceChanged().Add([&](TMyPlacesDatabase*, TPlace*) { after << QStringLiteral("second"); });
+    EXPECT_EQ(trvtest::MessageOf([&] { p->SetName(QStringLiteral("A2")); }), QStringLiteral("refused"));
+    EXPECT_TRUE(after.isEmpty());
+    EXPECT_EQ(p->Name(), QStringLiteral("A2"));
+
+    db.OnRemoved().Add([](TMyPlacesDatabase*, TPlace*) { throw trv::Exception(QStringLiteral("no")); });
+    EXPECT_EQ(trvtest::MessageOf([&] { db.Remove(p); }), QStringLiteral("no"));
+    ASSERT_EQ(db.Count(), 1);
+    EXPECT_EQ(db.Item(0)->Name(), QStringLiteral("B"));
+    EXPECT_FALSE(db.Remove(p)); // gone (freed: the sanitizer build would catch a leak or reuse)
+}
+
+TEST(PlacesDb, CountriesAndGroupsCompare)
+{
+    TMyPlacesDatabase db;
+    db.LoadText(QString::fromUtf8(Fixture));
+    db.Add(NewPlace(&db, QStringLiteral("n1"), 0, 0, QStringLiteral("NZ"), QStringLiteral("north")));
+    db.Add(NewPlace(&db, QStringLiteral("n2"), 0, 0, QStringLiteral("NZ"), QStringLiteral("North")));
+
+    const auto names = [](const TPlaceArray& a) {
+        QStringList out;
+        for (const TPlace* p : a)
+            out << p->Name();
+        return out;
+    };
+    EXPECT_EQ(names(db.GetForCountryCode(QStringLiteral("nz"))),
+              QStringList({"Home", "Farm", "Signed red", "n1", "n2"}));
+    EXPECT_EQ(names(db.GetForCountryCode(QStringLiteral("NZ"), QStringLiteral("NORTH"))),
+              QStringList({"Home", "n1", "n2"}));
+    EXPECT_EQ(names(db.GetForCountryCode(QStringLiteral("NZ"), QString())), QStringList({"Farm"}));
+    // Empty groups are left out; groups differing in case are both kept.
+    EXPECT_EQ(db.GetGroups(QStringLiteral("Nz")), QStringList({"North", "South", "north"}));
+    EXPECT_EQ(db.GetGroups(QStringLiteral("FJ")), QStringList({"North"}));
+}
+
+TEST(PlacesDb, NodeConversionsRefuseNil)
+{
+    EXPECT_EQ(trvtest::MessageOf([] { TMyPlacesDatabase::NodeToPlace(QDomElement(), nullptr); }),
+              QStringLiteral("Node"));
+    QString text;
+    QXmlStreamWriter writer(&text);
+    TPlace place(nullptr);
+    EXPECT_EQ(trvtest::MessageOf([&] { TMyPlacesDatabase::PlaceToNode(nullptr, &writer); }),
+              QStringLiteral("Place"));
+    EXPECT_EQ(trvtest::MessageOf([&] { TMyPlacesDatabase::PlaceToNode(&place, nullptr); }),
+              QStringLiteral("ParentDest"));
+}
+
+// A save killed half-way leaves either the old file or the new one, whole.
+TEST(PlacesDb, ASaveKilledMidWriteLeavesAWholeFile)
+{
+    const QString fileName = TestDir(QStringLiteral("killed")) + QStringLiteral("/MyPlaces.xml");
+    TMyPlacesDatabase small;
+    small.Add(NewPlace(&small, QStringLiteral("Old"), 1, 2, QStringLiteral("NZ")));
+    small.SaveToFile(fileName);
+    const QByteArray old = ReadAll(fileName);
+
+    TMyPlacesDatabase big;
+    for (int i = 0; i < 50000; ++i)
+        big.Add(NewPlace(&big, QStringLiteral("Place number %1").arg(i), -40 - i * 1e-5, 170 + i * 1e-5,
+                         QStringLiteral("NZ")));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (;;) {
+            try {
+                big.SaveToFile(fileName);
+            } catch (...) {
+                _exit(2);
+            }
+        }
+    }
+    usleep(700 * 1000);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    TMyPlacesDatabase back;
+    back.LoadFromFile(fileName);
+    EXPECT_TRUE(back.LoadProblems().isEmpty());
+    EXPECT_TRUE(back.Count() == 1 || back.Count() == 50000) << back.Count();
+    if (back.Count() == 1) {
+        EXPECT_EQ(ReadAll(fileName), old);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The application model's places
+
+namespace {
+
+struct TModelFixture
+{
+    QString Dir;
+    QString FileName;
+    std::unique_ptr<TAppModel> Model;
+    QStringList Boxes;
+    trv::TMsgBoxPresenterScope Presenter{[this](const trv::TMsgBoxRequest& r) {
+        Boxes << r.Title + QStringLiteral(": ") + r.Text;
+        return uint32_t(1);
+    }};
+
+    explicit TModelFixture(const QString& Name)
+        : Dir(TestDir(Name)), FileName(Dir + QStringLiteral("/MyPlaces.xml")),
+          Model(std::make_unique<TAppModel>(Dir + QStringLiteral("/store")))
+    {
+        Model->SetPlacesFileName(FileName);
+    }
+};
+
+} // namespace
+
+TEST(AppModelPlaces, EveryChangeIsSavedButLoadingNeverWrites)
+{
+    TModelFixture f(QStringLiteral("saves"));
+    // A well-formed file in another layout than the writer's: a save would
+    // show.
+    const QByteArray stored = "<placesDb><place name='A' lat='1.5' lon='2' countryCode='NZ'/></placesDb>";
+    WriteAll(f.FileName, stored);
+    // A subscriber that changes a place while the file loads.
+    f.Model->MyPlacesDb().OnAdded().Add([](TMyPlacesDatabase*, TPlace* p) { p->SetColor(0xFF0000FF); });
+    f.Model->LoadPlacesDb();
+    ASSERT_EQ(f.Model->MyPlacesDb().Count(), 1);
+    EXPECT_EQ(ReadAll(f.FileName), stored);
+
+    struct Step
+    {
+        const char* What;
+        std::function<void(TMyPlacesDatabase&)> Change;
+        int Count;
+    };
+    const Step steps[] = {
+        {"add", [](TMyPlacesDatabase& db) { db.Add(NewPlace(&db, "B", 3, 4, "NZ", "North")); }, 2},
+        {"rename", [](TMyPlacesDatabase& db) { db.Item(0)->SetName("A2"); }, 2},
+        {"remove", [](TMyPlacesDatabase& db) { db.Delete(1); }, 1},
+    };
+    for (const Step& s : steps) {
+        s.Change(f.Model->MyPlacesDb());
+        TMyPlacesDatabase back;
+        back.LoadFromFile(f.FileName);
+        EXPECT_EQ(back.SaveText(), f.Model->MyPlacesDb().SaveText()) << s.What;
+        EXPECT_EQ(back.Count(), s.Count) << s.What;
+    }
+    EXPECT_TRUE(f.Boxes.isEmpty());
+    EXPECT_TRUE(f.Model->PlacesBackupFileName().isEmpty());
+}
+
+// A file that did not read whole is kept as it was before the first save
+// replaces it, and the user hears of it once.
+TEST(AppModelPlaces, AFileThatDidNotReadWholeIsKeptBeforeTheFirstSave)
+{
+    struct Case
+    {
+        const char* What;
+        QByteArray Stored;
+        int Loaded;
+    };
+    const Case cases[] = {
+        {"a skipped node",
+         "<placesDb><place name='A' lat='1' lon='2' countryCode='NZ'/><place name='B' lat='x' lon='2' "
+         "countryCode='NZ'/></placesDb>",
+         1},
+        {"not XML", "<placesDb><place name='A' lat='1' lon='2' countryCode='NZ'/>", 0},
+    };
+    for (const Case& c : cases) {
+        TModelFixture f(QStringLiteral("backup"));
+        WriteAll(f.FileName, c.Stored);
+        WriteAll(f.Dir + QStringLiteral("/MyPlaces-backup.xml"), "an older backup");
+        f.Model->LoadPlacesDb();
+        EXPECT_EQ(f.Model->MyPlacesDb().Count(), c.Loaded) << c.What;
+        EXPECT_EQ(ReadAll(f.FileName), c.Stored) << c.What;
+
+        TMyPlacesDatabase& db = f.Model->MyPlacesDb();
+        db.Add(NewPlace(&db, QStringLiteral("New"), 5, 6, QStringLiteral("NZ")));
+        db.Item(0)->SetName(QStringLiteral("New name"));
+
+        const QString backup = f.Dir + QStringLiteral("/MyPlaces-backup-2.xml");
+        EXPECT_EQ(f.Model->PlacesBackupFileName(), backup) << c.What;
+        EXPECT_EQ(ReadAll(backup), c.Stored) << c.What;
+        EXPECT_EQ(ReadAll(f.Dir + QStringLiteral("/MyPlaces-backup.xml")), "an older backup") << c.What;
+        TMyPlacesDatabase back;
+        back.LoadFromFile(f.FileName);
+        EXPECT_EQ(back.Count(), c.Loaded + 1) << c.What;
+        ASSERT_EQ(f.Boxes.size(), 1) << c.What;
+        EXPECT_TRUE(f.Boxes[0].startsWith(QStringLiteral("My Places: Some of your places could not be read")))
+            << f.Boxes[0].toStdString();
+        EXPECT_TRUE(f.Boxes[0].contains(backup)) << f.Boxes[0].toStdString();
+    }
+}
+
+TEST(AppModelPlaces, AMissingFileLoadsEmptyAndNeedsNoBackup)
+{
+    TModelFixture f(QStringLiteral("missing"));
+    f.Model->LoadPlacesDb();
+    EXPECT_EQ(f.Model->MyPlacesDb().Count(), 0);
+    TMyPlacesDatabase& db = f.Model->MyPlacesDb();
+    db.Add(NewPlace(&db, QStringLiteral("First"), 5, 6, QStringLiteral("NZ")));
+    EXPECT_TRUE(QFile::exists(f.FileName));
+    EXPECT_TRUE(f.Model->PlacesBackupFileName().isEmpty());
+    EXPECT_TRUE(f.Boxes.isEmpty());
+}
+
+// When the file cannot be written, the change reaches its caller as an error
+// naming the file, and the old file stays whole.
+TEST(AppModelPlaces, AFailedSaveReachesTheChangerAndKeepsTheOldFile)
+{
+    TModelFixture f(QStringLiteral("unwritable"));
+    const QString blocked = f.Dir + QStringLiteral("/not-a-folder");
+    WriteAll(blocked, "x");
+    f.Model->SetPlacesFileName(blocked + QStringLiteral("/MyPlaces.xml"));
+    TMyPlacesDatabase& db = f.Model->MyPlacesDb();
+    const QString message = trvtest::MessageOf([&] { db.Add(NewPlace(&db, "A", 1, 2, "NZ")); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot create file \"") + blocked))
+        << message.toStdString();
+    EXPECT_EQ(ReadAll(blocked), "x");
+}

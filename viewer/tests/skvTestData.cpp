@@ -1,0 +1,50 @@
+#include "skvTestData.h"
+
+#include "TestSupport.h"
+#include "skTestHelpers.h"
+#include "skVarTypes.h"
+#include "skvBasePkgLocalStore.h"
+#include "trvXml.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace skvtest {
+
+std::unique_ptr<sk::TBasePkgLocalStore> MakeStore(const QString& Name, bool WithClimatology)
+{
+    const QString dir = trvtest::UserHome() + QStringLiteral("/stores/") + Name;
+    FillStore(dir, WithClimatology);
+    return std::make_unique<sk::TBasePkgLocalStore>(dir);
+}
+
+const sk::TSkVarTypes& SampleTypes()
+{
+    static const auto types = [] {
+        auto t = std::make_unique<sk::TSkVarTypes>();
+        const QDomDocument doc =
+            trv::XmlLoadDocument(sktest::SampleDataDir() + QStringLiteral("/sktypes.xml"));
+        t->Load(doc.documentElement());
+        return t;
+    }();
+    return *types;
+}
+
+QJsonObject ManifestVar(const QString& Path, const QString& VarName)
+{
+    for (const QJsonValue& p : sktest::SampleManifest().value(QStringLiteral("packages")).toArray())
+        if (p.toObject().value(QStringLiteral("path")).toString() == Path)
+            return p.toObject().value(QStringLiteral("vars")).toObject().value(VarName).toObject();
+    return {};
+}
+
+trv::TSingleArray Floats(const QJsonArray& Values)
+{
+    trv::TSingleArray out;
+    for (const QJsonValue& v : Values)
+        out.push_back(float(v.toDouble()));
+    return out;
+}
+
+} // namespace skvtest
