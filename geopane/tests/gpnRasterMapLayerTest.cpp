@@ -10,7 +10,6 @@
 #include "gpnMapData.h"
 
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImages.h"
 #include "trvGradient.h"
@@ -133,20 +132,20 @@ TEST(RasterRendererTest, RefusesMissingOrMismatchedInputs)
     const IBaseColorCalculatorPtr calc = Grey();
     TBitmap32RasterRenderer r;
     QImage wrong(3, 2, QImage::Format_ARGB32);
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(nullptr, data, 1, calc); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(nullptr, data, 1, calc); },
                                                            QStringLiteral("Cookie or data is null")));
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(data, nullptr, 1, calc); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(data, nullptr, 1, calc); },
                                                            QStringLiteral("Cookie or data is null")));
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(data, data, 1, nullptr); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(data, data, 1, nullptr); },
                                                            QStringLiteral("ColorCalc is null")));
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>(
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>(
         [&] { r.Render(data, other, 1, calc); }, QStringLiteral("Cookie and data size does not match")));
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(data, data, 1, calc, nullptr); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(data, data, 1, calc, nullptr); },
                                                            QStringLiteral("Image is null")));
     EXPECT_TRUE(
-        ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(data, data, 1, calc, &wrong); },
+        trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(data, data, 1, calc, &wrong); },
                                                    QStringLiteral("Cookie and Image size does not match")));
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { TIdrisiImageMapData(nullptr, true); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { TIdrisiImageMapData(nullptr, true); },
                                                            QStringLiteral("Image is null")));
 }
 

@@ -1,7 +1,6 @@
 #include "skvAppComponent.h"
 
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 #include "skvAppButton.h"
 #include "skvAppProgressBar.h"
 #include "skvDialogLayouts.h"
@@ -28,9 +27,9 @@ protected:
 
 TEST_F(KitTest, ComponentsNeedAControllerWithATheme)
 {
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentNilException>([] { TAppComponent c(nullptr, nullptr); },
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentNilException>([] { TAppComponent c(nullptr, nullptr); },
                                                               "Controller"));
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentNilException>(
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentNilException>(
         [] { TDialogButtonBarLayout c(nullptr, nullptr); }, "Controller"));
 }
 

@@ -1,7 +1,6 @@
 #include "skvMainForm.h"
 
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnPinMapLayer.h"
 #include "gpnSelectionMapLayer.h"
@@ -172,7 +171,7 @@ TEST_F(MainFormTest, HostLayoutAndPanelCount)
         EXPECT_EQ(Panel(i).geometry(), QRect(i * 333, 0, 333, 600));
     Host().SetNumPanels(4);
     EXPECT_EQ(Panel(3).geometry(), QRect(500, 300, 500, 300));
-    EXPECT_TRUE(ThrowsWithMessage<trv::EArgumentException>([&] { Host().SetNumPanels(5); }, "NumPanels"));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { Host().SetNumPanels(5); }, "NumPanels"));
     EXPECT_EQ(Host().NumPanels(), 0);
 }
 
@@ -310,7 +309,7 @@ TEST_F(MainFormTest, VariablePickerChoosesVariablesAndDataLayers)
     auto* drop = dynamic_cast<TForecastVariableDropLayout*>(bar->VariableDropDown()->GetCurrentContent());
     ASSERT_NE(drop, nullptr);
     EXPECT_TRUE(
-        ThrowsWithMessage<trv::EInvalidOperation>([&] { drop->SetVars({"x"}); }, "DropDown already setup"));
+        trvtest::ThrowsWithMessage<trv::EInvalidOperation>([&] { drop->SetVars({"x"}); }, "DropDown already setup"));
     ASSERT_EQ(drop->LayerButtons().size(), 1u);
     EXPECT_EQ(drop->LayerButtons()[0]->Caption(), "elevation");
     QTest::mouseClick(drop->LayerButtons()[0], Qt::LeftButton);
