@@ -1,0 +1,39 @@
+#include "skvWebLinks.h"
+
+#include "skvAppConfig.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QProcess>
+
+namespace skv {
+
+bool IsWebAddress(const QUrl& Url)
+{
+    const QString scheme = Url.scheme();
+    return Url.isValid() && !Url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+bool OpenWebAddress(const QString& Address, const TUrlOpener& Opener)
+{
+    const QUrl url(Address.trimmed(), QUrl::StrictMode);
+    if (!IsWebAddress(url))
+        return false;
+    return Opener ? Opener(url) : QDesktopServices::openUrl(url);
+}
+
+bool OpenWebLink(const QString& Name, const TUrlOpener& Opener)
+{
+    return OpenWebAddress(TAppConfig::InstallSettings().WebLink(Name), Opener);
+}
+
+bool RestartProgram(const QStringList& Arguments, const TProgramStarter& Starter)
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    if (Starter)
+        return Starter(program, Arguments);
+    return QProcess::startDetached(program, Arguments);
+}
+
+} // namespace skv

@@ -1,0 +1,324 @@
+#include "skvMainMenuDropDownLayout.h"
+
+#include "TestSupport.h"
+#include "skvAboutForm.h"
+#include "skvAppButton.h"
+#include "skvAppConfig.h"
+#include "skvGettingStarted.h"
+#include "skvTestController.h"
+#include "skvWebLinks.h"
+#include "trvMessageBox.h"
+#include "trvProxyEditor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace skv;
+
+namespace {
+
+// A controller whose main window is a plain widget, to see Exit close it.
+class TWindowController : public skvtest::TTestController
+{
+public:
+    using skvtest::TTestController::TTestController;
+    QWidget* MainWindow() const override { return Window; }
+    QWidget* Window = nullptr;
+};
+
+// Installation settings with known pages; the forecast help page is not a
+// web address, the others are.
+class ChromeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString file = trvtest::UserHome() + QStringLiteral("/chrome-install.xml");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write("<install><serviceBaseUrl>http://127.0.0.1:8765</serviceBaseUrl>"
+                  "<signInKey>000102030405060708090a0b0c0d0e0f</signInKey><links>"
+                  "<link name=\"AnomaliesHelp\">https://help.example/anomalies</link>"
+                  "<link name=\"Home\">https://home.example/</link>"
+                  "<link name=\"MakerHome\">http://maker.example/</link>"
+                  "<link name=\"Download\">file:///etc/passwd</link></links>"
+                  "<makerName>Maker Ltd</makerName><makerNotice>Notice line</makerNotice></install>");
+        out.close();
+        TAppConfig::SetInstallSettingsFileName(file);
+        Window.show();
+        Controller.Window = &Window;
+    }
+    void TearDown() override { TAppConfig::SetInstallSettingsFileName(QString()); }
+
+    static void Click(QWidget* W)
+    {
+        ASSERT_NE(W, nullptr);
+        QTest::mouseClick(W, Qt::LeftButton, {}, W->rect().center());
+    }
+
+    TWindowController Controller{trvtest::UserHome() + "/chrome-store"};
+    QWidget Window;
+};
+
+TEST_F(ChromeTest, MenuButtonsStackUnderEachOtherAndSizeTheMenu)
+{
+    TMainMenuDropDownLayout menu(nullptr, &Controller);
+    const char* captions[] = {"Getting Started", "Forecast info", "About",
+                              "Proxy settings",  "Clear Cache",   "Exit"};
+    ASSERT_EQ(menu.Buttons().size(), std::size(captions));
+    int y = 16;
+    for (size_t i = 0; i < std::size(captions); ++i) {
+        SCOPED_TRACE(captions[i]);
+        TAppButton* b = menu.Buttons()[i];
+        EXPECT_EQ(b->Caption(), QString::fromLatin1(captions[i]));
+        EXPECT_EQ(b->geometry(), QRect(16, y, 140, 23));
+        y += 33;
+    }
+    EXPECT_EQ(menu.size(), QSize(16 + 140 + 16, y - 10 + 16));
+}
+
+TEST_F(ChromeTest, EveryMenuCommandReachesItsAction)
+{
+    TMainMenuDropDownLayout menu(nullptr, &Controller);
+    menu.show();
+    QStringList opened;
+    menu.UrlOpener = [&](const QUrl& Url) {
+        opened << Url.toString();
+        return true;
+    };
+    QStringList started;
+    menu.ProgramStarter = [&](const QString& Program, const QStringList& Arguments) {
+        started << Program << Arguments;
+        return true;
+    };
+    int commands = 0;
+    menu.OnCommand = [&](void*) { ++commands; };
+    QStringList dialogs;
+    trv::TModalDialogRunnerScope runner([&](QDialog& D) {
+        if (dynamic_cast<TGettingStartedForm*>(&D))
+            dialogs << "slides";
+        else if (auto* about = dynamic_cast<TAboutForm*>(&D))
+            dialogs << "about " + about->VersionLabel()->text();
+        else if (dynamic_cast<trw::TProxyEditor*>(&D))
+            dialogs << "proxy";
+        else
+            dialogs << "other";
+        return int(QDialog::Rejected);
+    });
+
+    Click(menu.Button("Getting Started"));
+    Click(menu.Button("About"));
+    Click(menu.Button("Proxy settings"));
+    EXPECT_EQ(dialogs, QStringList({"slides", "about Version: 1.0.0.0", "proxy"}));
+
+    Click(menu.Button("Forecast info"));
+    EXPECT_EQ(opened, QStringList({"https://help.example/anomalies"}));
+
+    Click(menu.Button("Exit"));
+    EXPECT_FALSE(Window.isVisible());
+    EXPECT_EQ(commands, 5);
+    EXPECT_TRUE(started.isEmpty());
+}
+
+TEST_F(ChromeTest, ClearCacheAsksThenRestartsWithArguments)
+{
+    TAppConfig::SetClearCacheOnStartup(false);
+    TMainMenuDropDownLayout menu(nullptr, &Controller);
+    menu.show();
+    QStringList started;
+    menu.ProgramStarter = [&](const QString& Program, const QStringList& Arguments) {
+        started << Program << Arguments;
+        return true;
+    };
+    uint32_t answer = trv::IDNO;
+    trv::TMsgBoxRequest asked;
+    trv::TMsgBoxPresenterScope box([&](const trv::TMsgBoxRequest& R) {
+        asked = R;
+        return answer;
+    });
+
+    Click(menu.Button("Clear Cache"));
+    EXPECT_EQ(asked.Title, QStringLiteral("Clear cache?"));
+    EXPECT_EQ(asked.Text, QStringLiteral("Would you like to clear download caches?\n\n"
+                                         "If you proceed, Skyrandel Viewer will restart."));
+    EXPECT_TRUE(started.isEmpty()) << "No leaves the program running";
+    EXPECT_FALSE(TAppConfig::ClearCacheOnStartup());
+    EXPECT_TRUE(Window.isVisible());
+
+    answer = trv::IDYES;
+    Click(menu.Button("Clear Cache"));
+    EXPECT_EQ(started, QStringList({QCoreApplication::applicationFilePath(), "-clear", "-delay"}));
+    EXPECT_TRUE(TAppConfig::ClearCacheOnStartup());
+    EXPECT_FALSE(Window.isVisible());
+    // The stored flag is what the next start reads.
+    TAppConfig::SetClearCacheOnStartup(false);
+    TAppConfig::LoadConfig();
+    EXPECT_TRUE(TAppConfig::ClearCacheOnStartup());
+    TAppConfig::SetClearCacheOnStartup(false);
+    TAppConfig::SaveConfig();
+}
+
+TEST(WebLinks, OnlyHttpAndHttpsAddressesGoToTheBrowser)
+{
+    const struct
+    {
+        const char* Address;
+        bool Opens;
+    } cases[] = {{"https://home.example/", true},
+                 {"http://maker.example/page?x=1", true},
+                 {"HTTPS://home.example/", true},
+                 {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false},
+                 {"mailto:someone@example.org", false},
+                 {"https://", false},
+                 {"", false},
+                 {"/usr/bin/xterm", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Address);
+        int calls = 0;
+        const bool opened = OpenWebAddress(QString::fromLatin1(c.Address), [&](const QUrl&) {
+            ++calls;
+            return true;
+        });
+        EXPECT_EQ(opened, c.Opens);
+        EXPECT_EQ(calls, c.Opens ? 1 : 0);
+    }
+}
+
+TEST_F(ChromeTest, UnsafeOrMissingPagesOfTheInstallationAreNotOpened)
+{
+    int calls = 0;
+    auto opener = [&](const QUrl&) {
+        ++calls;
+        return true;
+    };
+    EXPECT_FALSE(OpenWebLink("Download", opener));
+    EXPECT_FALSE(OpenWebLink("PasswordReset", opener));
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ChromeTest, AboutShowsTheVersionAndOpensTheHomePages)
+{
+    TAboutForm about(nullptr, &Controller);
+    QStringList opened;
+    about.UrlOpener = [&](const QUrl& Url) {
+        opened << Url.toString();
+        return true;
+    };
+    about.show();
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(about.VersionLabel()->text(), QStringLiteral("Version: " FORECASTDESK_VERSION ".0"));
+    EXPECT_EQ(about.MakerLink()->text(), QStringLiteral("Maker Ltd"));
+    Click(about.ServiceLink());
+    Click(about.MakerLink());
+    EXPECT_EQ(opened, QStringList({"https://home.example/", "http://maker.example/"}));
+    // Centred items, the Close button 40 pixels above the bottom.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{about.VersionLabel(), about.ServiceLink(), about.CloseButton()})
+        EXPECT_LE(std::abs(w->geometry().center().x() - about.width() / 2), 1);
+    EXPECT_EQ(about.height() - about.CloseButton()->geometry().bottom() - 1, 40);
+    EXPECT_EQ(about.width(), 430);
+
+    QTest::keyClick(&about, Qt::Key_Escape);
+    EXPECT_FALSE(about.isVisible()) << "Escape closes the box";
+}
+
+class SlidesTest : public ChromeTest
+{
+protected:
+    QString WriteSlides(std::initializer_list<int> Numbers, int Height = 900)
+    {
+        const QString dir = trvtest::UserHome() + QStringLiteral("/slides-%1").arg(++FCount);
+        QDir().mkpath(dir);
+        for (int n : Numbers) {
+            QImage img(600, Height, QImage::Format_ARGB32);
+            img.fill(qRgb(n * 40, 0, 0));
+            img.save(dir + QString::asprintf("/gs%d.png", n), "PNG");
+        }
+        return dir;
+    }
+
+private:
+    int FCount = 0;
+};
+
+TEST_F(SlidesTest, SlidesRunInNumberOrderUpToTheFirstGap)
+{
+    const QString dir = WriteSlides({1, 2, 4});
+    TGettingStartedForm form(nullptr, &Controller, dir);
+    form.show();
+    ASSERT_EQ(form.Slides().size(), 2);
+    EXPECT_TRUE(form.Slides()[1].endsWith("gs2.png"));
+    EXPECT_EQ(form.View()->pixmap().toImage().pixel(5, 5), qRgb(40, 0, 0)) << "the first slide at once";
+
+    const struct
+    {
+        const char* Button;
+        int Index;
+        QRgb Pixel;
+    } steps[] = {{">", 1, qRgb(80, 0, 0)},
+                 {">", 1, qRgb(80, 0, 0)},
+                 {"<", 0, qRgb(40, 0, 0)},
+                 {"<", 0, qRgb(40, 0, 0)}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.Button << " to " << s.Index);
+        form.ScrollBox()->verticalScrollBar()->setValue(50);
+        const int before = form.ImageIndex();
+        Click(QString(s.Button) == ">" ? form.NextButton() : form.PrevButton());
+        EXPECT_EQ(form.ImageIndex(), s.Index);
+        EXPECT_EQ(form.View()->pixmap().toImage().pixel(5, 5), s.Pixel);
+        EXPECT_EQ(form.ScrollBox()->verticalScrollBar()->value(), before == s.Index ? 50 : 0)
+            << "a new slide starts at the top";
+    }
+}
+
+TEST_F(SlidesTest, LayoutAroundTheScrollBox)
+{
+    TGettingStartedForm form(nullptr, &Controller, WriteSlides({1}));
+    form.resize(700, 519);
+    const QRect box = form.ScrollBox()->geometry();
+    EXPECT_EQ(box.width(), 620);
+    EXPECT_EQ(box.x(), 40);
+    EXPECT_EQ(box.bottom() + 1, 519 - 45);
+    EXPECT_EQ(form.PrevButton()->geometry().x(), box.x() - 21);
+    EXPECT_EQ(form.NextButton()->geometry().x(), box.right() + 1);
+    EXPECT_EQ(form.CloseButton()->geometry().y(), box.bottom() + 1 + 10);
+}
+
+TEST_F(SlidesTest, NoSlidesMeansButtonsDoNothingAndABadSlideSaysWhich)
+{
+    TGettingStartedForm empty(nullptr, &Controller, trvtest::UserHome() + "/no-slides-here");
+    EXPECT_TRUE(empty.Slides().isEmpty());
+    Click(empty.NextButton());
+    Click(empty.PrevButton());
+    EXPECT_EQ(empty.ImageIndex(), 0);
+
+    const QString dir = WriteSlides({1});
+    QFile bad(dir + "/gs2.png");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+    TGettingStartedForm form(nullptr, &Controller, dir);
+    const QString message = trvtest::MessageOf<trv::Exception>([&] { form.Step(1); });
+    EXPECT_TRUE(message.startsWith("Cannot read the slide \"" + dir + "/gs2.png\"")) << message.toStdString();
+    EXPECT_EQ(form.ImageIndex(), 0);
+}
+
+TEST_F(SlidesTest, TheProgramDrawsItsOwnSlides)
+{
+    const QStringList slides =
+        TGettingStartedForm::ListSlides(TAppConfig::GetResourceFileName("getting-started"));
+    if (slides.isEmpty())
+        GTEST_FAIL() << "no slides under the resource folder";
+    EXPECT_GE(slides.size(), 3);
+    for (const QString& s : slides)
+        EXPECT_FALSE(QImage(s).isNull()) << s.toStdString();
+}
+
+} // namespace
