@@ -17,26 +17,6 @@
 
 namespace skv {
 
-namespace {
-
-// A label that runs OnClick on a left click.
-class TClickLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    std::function<void()> OnClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* Event) override
-    {
-        QLabel::mouseReleaseEvent(Event);
-        if (Event->button() == Qt::LeftButton && OnClick && rect().contains(Event->position().toPoint()))
-            trv::GuardHandler(this, [&] { OnClick(); });
-    }
-};
-
-} // namespace
-
 TAboutForm::TAboutForm(QWidget* Owner, TAppController* Controller)
     : QDialog(Owner), FController(Controller), FKeyboardHandler(std::make_unique<TDialogKeyboardHandler>())
 {

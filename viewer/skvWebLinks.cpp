@@ -1,9 +1,11 @@
 #include "skvWebLinks.h"
 
 #include "skvAppConfig.h"
+#include "trvAppExceptionHandler.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QMouseEvent>
 #include <QProcess>
 
 namespace skv {
@@ -34,6 +36,13 @@ bool RestartProgram(const QStringList& Arguments, const TProgramStarter& Starter
     if (Starter)
         return Starter(program, Arguments);
     return QProcess::startDetached(program, Arguments);
+}
+
+void TClickLabel::mouseReleaseEvent(QMouseEvent* Event)
+{
+    QLabel::mouseReleaseEvent(Event);
+    if (Event->button() == Qt::LeftButton && OnClick && rect().contains(Event->position().toPoint()))
+        trv::GuardHandler(this, [&] { OnClick(); });
 }
 
 } // namespace skv

@@ -3,6 +3,7 @@
 // Web pages of the installation opened in the desktop's browser, and the
 // program's restart.
 
+#include <QLabel>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -29,5 +30,17 @@ bool OpenWebAddress(const QString& Address, const TUrlOpener& Opener = {});
 
 // Starts the running program again with Arguments, never through a shell.
 bool RestartProgram(const QStringList& Arguments, const TProgramStarter& Starter = {});
+
+// A label that runs OnClick on a left click released over it (the links of
+// the title bar and the About box).
+class TClickLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    std::function<void()> OnClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+};
 
 } // namespace skv

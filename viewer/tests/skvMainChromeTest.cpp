@@ -1,5 +1,10 @@
 #include "skvMainMenuDropDownLayout.h"
 
+#include "skvAppModel.h"
+#include "skvDropDown.h"
+#include "skvMainTitlebarLayout.h"
+#include "skvMainToolbarLayout.h"
+
 #include "TestSupport.h"
 #include "skvAboutForm.h"
 #include "skvAppButton.h"
@@ -23,13 +28,27 @@ using namespace skv;
 
 namespace {
 
-// A controller whose main window is a plain widget, to see Exit close it.
+// A controller whose main window is a plain widget, to see Exit close it;
+// it records the commands that reach it.
 class TWindowController : public skvtest::TTestController
 {
 public:
     using skvtest::TTestController::TTestController;
     QWidget* MainWindow() const override { return Window; }
+    void CopyImage() override { Calls << "copy"; }
+    void ExportImage() override { Calls << "export"; }
+    void AddShapeFile() override { Calls << "add shapefile"; }
+    void CreateReport() override { Calls << "report"; }
+    void SetNumPanels(int Count) override { Calls << QStringLiteral("panels %1").arg(Count); }
+    void ToggleSidebar(bool& IsOn) override
+    {
+        SidebarOn = !SidebarOn;
+        IsOn = SidebarOn;
+        Calls << "sidebar";
+    }
     QWidget* Window = nullptr;
+    QStringList Calls;
+    bool SidebarOn = false;
 };
 
 // Installation settings with known pages; the forecast help page is not a
@@ -47,7 +66,8 @@ protected:
                   "<link name=\"AnomaliesHelp\">https://help.example/anomalies</link>"
                   "<link name=\"Home\">https://home.example/</link>"
                   "<link name=\"MakerHome\">http://maker.example/</link>"
-                  "<link name=\"Download\">file:///etc/passwd</link></links>"
+                  "<link name=\"Download\">https://dl.example/viewer</link>"
+                  "<link name=\"PasswordReset\">file:///etc/passwd</link></links>"
                   "<makerName>Maker Ltd</makerName><makerNotice>Notice line</makerNotice></install>");
         out.close();
         TAppConfig::SetInstallSettingsFileName(file);
@@ -164,6 +184,135 @@ TEST_F(ChromeTest, ClearCacheAsksThenRestartsWithArguments)
     TAppConfig::SaveConfig();
 }
 
+TEST_F(ChromeTest, EveryToolbarButtonReachesItsAction)
+{
+    TMainToolbarLayout bar(nullptr, &Controller);
+    QStringList titles;
+    for (TButtonGroup* g : bar.Groups())
+        titles << g->Title();
+    EXPECT_EQ(titles, QStringList({"GENERAL", "TOOLS", "PANELS", "LAYERS"}));
+    int opens = 0;
+    Controller.SetOpenDialogRunner([&](TAppController&) {
+        ++opens;
+        return TAppController::TOpenResult();
+    });
+    TAppModel& model = Controller.ViewModel();
+    model.SetShowPins(false);
+    model.SetShowPlaceNames(false);
+
+    const struct
+    {
+        const char* Hint;
+        std::function<bool()> Reached;
+    } cases[] = {
+        {"Open", [&] { return opens == 1; }},
+        {"Copy image", [&] { return Controller.Calls.endsWith("copy"); }},
+        {"Export image", [&] { return Controller.Calls.endsWith("export"); }},
+        {"Navigation Sync", [&] { return Controller.NavSync(); }},
+        {"Report", [&] { return Controller.Calls.endsWith("report"); }},
+        {"Pan", [&] { return Controller.MapTool() == mptPan; }},
+        {"Zoom", [&] { return Controller.MapTool() == mptZoom; }},
+        {"Selection", [&] { return Controller.MapTool() == mptSelection; }},
+        {"Info", [&] { return Controller.MapTool() == mptInfo; }},
+        {"Add to Places", [&] { return Controller.MapTool() == mptAddPlace; }},
+        {"Select", [&] { return Controller.MapTool() == mptSelect; }},
+        {"Show/hide Sidebar", [&] { return Controller.SidebarOn; }},
+        {"One Panel", [&] { return Controller.Calls.endsWith("panels 1"); }},
+        {"Two Panels", [&] { return Controller.Calls.endsWith("panels 2"); }},
+        {"Three Panels", [&] { return Controller.Calls.endsWith("panels 3"); }},
+        {"Four Panels", [&] { return Controller.Calls.endsWith("panels 4"); }},
+        {"Show/hide pins", [&] { return model.ShowPins(); }},
+        {"Show/hide Place Names", [&] { return model.ShowPlaceNames(); }},
+        {"Add Shapefile", [&] { return Controller.Calls.endsWith("add shapefile"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Hint);
+        TIconButtonGroupItem* b = bar.Button(c.Hint);
+        ASSERT_NE(b, nullptr);
+        EXPECT_FALSE(c.Reached());
+        Click(b);
+        EXPECT_TRUE(c.Reached());
+    }
+    // The toggles show the state they changed.
+    EXPECT_TRUE(bar.Button("Show/hide Sidebar")->IsSelected());
+    EXPECT_TRUE(bar.Button("Navigation Sync")->IsSelected());
+    EXPECT_TRUE(bar.Button("Show/hide pins")->IsSelected());
+    EXPECT_TRUE(bar.Button("Show/hide Place Names")->IsSelected());
+    Click(bar.Button("Show/hide Sidebar"));
+    EXPECT_FALSE(bar.Button("Show/hide Sidebar")->IsSelected());
+}
+
+TEST_F(ChromeTest, ToolButtonsFollowTheControllersTool)
+{
+    TMainToolbarLayout bar(nullptr, &Controller);
+    const auto selected = [&] {
+        QStringList out;
+        for (const char* h : {"Select", "Pan", "Zoom", "Selection", "Info", "Add to Places"})
+            if (bar.Button(h)->IsSelected())
+                out << h;
+        return out;
+    };
+    EXPECT_EQ(selected(), QStringList({"Select"}));
+    Click(bar.Button("Pan"));
+    EXPECT_EQ(selected(), QStringList({"Pan"}));
+    Controller.SetMapTool(mptInfo);
+    EXPECT_EQ(selected(), QStringList({"Info"}));
+    // The model's flags changed elsewhere show on the LAYERS toggles.
+    Controller.ViewModel().SetShowPins(true);
+    EXPECT_TRUE(bar.Button("Show/hide pins")->IsSelected());
+    Controller.ViewModel().SetShowPins(false);
+    EXPECT_FALSE(bar.Button("Show/hide pins")->IsSelected());
+}
+
+TEST_F(ChromeTest, TitleBarShowsCursorUpdateAndMenu)
+{
+    Controller.ViewModel().SetIsUpdateAvailable(false);
+    TMainTitlebarLayout bar(&Window, &Controller);
+    bar.resize(1000, 80);
+    bar.show();
+    QStringList opened;
+    bar.UrlOpener = [&](const QUrl& Url) {
+        opened << Url.toString();
+        return true;
+    };
+    EXPECT_EQ(bar.height(), 80);
+    EXPECT_EQ(bar.CursorInfoLabel()->text(), QStringLiteral("Latitude: (none)  Longitude: (none)"));
+    Controller.ViewModel().SetMapPt(gpn::TMapPoint(174.776, -41.2865));
+    EXPECT_EQ(bar.CursorInfoLabel()->text(), QStringLiteral("Latitude: -41.29  Longitude: 174.78"));
+    EXPECT_EQ(bar.CursorInfoLabel()->geometry().bottom(), bar.Toolbar()->geometry().bottom());
+
+    EXPECT_EQ(bar.MenuButton()->geometry(), QRect(1000 - 90, 20, 70, 23));
+    EXPECT_EQ(bar.UpdateButton()->geometry(), QRect(1000 - 90 - 85, 20, 80, 23));
+    EXPECT_FALSE(bar.UpdateButton()->isVisible());
+    Controller.ViewModel().SetIsUpdateAvailable(true);
+    EXPECT_TRUE(bar.UpdateButton()->isVisible());
+    Click(bar.UpdateButton());
+    EXPECT_EQ(opened, QStringList({"https://dl.example/viewer"}));
+    Controller.ViewModel().SetIsUpdateAvailable(false);
+    EXPECT_FALSE(bar.UpdateButton()->isVisible());
+
+    Click(bar.MenuButton());
+    EXPECT_TRUE(bar.MenuDropDown()->IsVisible());
+    EXPECT_EQ(bar.MenuDropDown()->GetCurrentContent(), bar.MainMenu());
+    bar.MenuDropDown()->Hide();
+}
+
+TEST_F(ChromeTest, OpenLinkOpensAForecastUntilOneIsOpen)
+{
+    TMainTitlebarLayout bar(&Window, &Controller);
+    bar.resize(1000, 80);
+    bar.show();
+    int opens = 0;
+    Controller.SetOpenDialogRunner([&](TAppController&) {
+        ++opens;
+        return TAppController::TOpenResult();
+    });
+    ASSERT_TRUE(bar.OpenLinkLabel()->isVisible());
+    EXPECT_EQ(bar.OpenLinkLabel()->text(), QStringLiteral("No forecast is open, click here to get started"));
+    Click(bar.OpenLinkLabel());
+    EXPECT_EQ(opens, 1);
+}
+
 TEST(WebLinks, OnlyHttpAndHttpsAddressesGoToTheBrowser)
 {
     const struct
@@ -198,8 +347,8 @@ TEST_F(ChromeTest, UnsafeOrMissingPagesOfTheInstallationAreNotOpened)
         ++calls;
         return true;
     };
-    EXPECT_FALSE(OpenWebLink("Download", opener));
     EXPECT_FALSE(OpenWebLink("PasswordReset", opener));
+    EXPECT_FALSE(OpenWebLink("NoSuchPage", opener));
     EXPECT_EQ(calls, 0);
 }
 

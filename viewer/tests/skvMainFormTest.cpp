@@ -117,7 +117,9 @@ TEST_F(MainFormTest, AForecastWithClimatologyShowsTwoColouredPanels)
 {
     Open(skvtest::SamplePackage("E2.201311"));
     EXPECT_EQ(Form->windowTitle(), "Skyrandel Viewer - E2.201311 - New Zealand");
-    EXPECT_EQ(Form->TitlebarLayout()->ForecastLabel()->text(), "E2.201311 - New Zealand");
+    EXPECT_EQ(Form->TitlebarLayout()->CountryTitleLabel()->text(), "New Zealand");
+    EXPECT_EQ(Form->TitlebarLayout()->ForecastIDLabel()->text(), "E2.201311");
+    EXPECT_FALSE(Form->TitlebarLayout()->OpenLinkLabel()->isVisibleTo(Form.get()));
     ASSERT_EQ(Host().NumPanels(), 2);
     EXPECT_EQ(Panel(0).Model()->SelectedSource(), ssForecast);
     EXPECT_EQ(Panel(1).Model()->SelectedSource(), ssHistorical);
@@ -141,7 +143,7 @@ TEST_F(MainFormTest, OnlyClimatologyClearsTheForecastTitles)
     Open(skvtest::SamplePackage("E2.201311"));
     Open(skvtest::ClimatologyPackage());
     EXPECT_EQ(Form->windowTitle(), "Skyrandel Viewer - Historical - New Zealand");
-    EXPECT_TRUE(Form->TitlebarLayout()->ForecastLabel()->text().isEmpty());
+    EXPECT_TRUE(Form->TitlebarLayout()->CountryTitleLabel()->text().isEmpty());
     C().SetPackageSource(nullptr);
     EXPECT_EQ(Form->windowTitle(), "Skyrandel Viewer");
 }
@@ -171,7 +173,8 @@ TEST_F(MainFormTest, HostLayoutAndPanelCount)
         EXPECT_EQ(Panel(i).geometry(), QRect(i * 333, 0, 333, 600));
     Host().SetNumPanels(4);
     EXPECT_EQ(Panel(3).geometry(), QRect(500, 300, 500, 300));
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { Host().SetNumPanels(5); }, "NumPanels"));
+    EXPECT_TRUE(
+        trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { Host().SetNumPanels(5); }, "NumPanels"));
     EXPECT_EQ(Host().NumPanels(), 0);
 }
 
@@ -308,8 +311,8 @@ TEST_F(MainFormTest, VariablePickerChoosesVariablesAndDataLayers)
     QTest::mouseClick(bar->SelVariableButton(), Qt::LeftButton);
     auto* drop = dynamic_cast<TForecastVariableDropLayout*>(bar->VariableDropDown()->GetCurrentContent());
     ASSERT_NE(drop, nullptr);
-    EXPECT_TRUE(
-        trvtest::ThrowsWithMessage<trv::EInvalidOperation>([&] { drop->SetVars({"x"}); }, "DropDown already setup"));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EInvalidOperation>([&] { drop->SetVars({"x"}); },
+                                                                   "DropDown already setup"));
     ASSERT_EQ(drop->LayerButtons().size(), 1u);
     EXPECT_EQ(drop->LayerButtons()[0]->Caption(), "elevation");
     QTest::mouseClick(drop->LayerButtons()[0], Qt::LeftButton);

@@ -19,7 +19,7 @@
 #include "skvMainTitlebarLayout.h"
 #include "skvOpenDialogLayouts.h"
 #include "skvOpenForm.h"
-#include "skvToolbarLayout.h"
+#include "skvMainToolbarLayout.h"
 #include "trvMessageBox.h"
 
 #include <QDir>
