@@ -5,6 +5,7 @@
 #include "skvAppController.h"
 #include "skvBasePkgLocalStore.h"
 #include "skvForecastHost.h"
+#include "skvGettingStarted.h"
 #include "skvLogger.h"
 #include "skvMainTitlebarLayout.h"
 #include "skvPackageDownloadCache.h"
@@ -157,9 +158,21 @@ void TMainForm::BuildContent()
     setFont(f);
     FMainTitlebarLayout = new TMainTitlebarLayout(this, FController.get());
     FForecastHost = new TForecastHost(this, FController.get());
-    // The Getting Started slides are not part of this program yet; the
-    // timer stays off.
     Layout();
+    QObject::connect(&FGettingStartedTimer, &QTimer::timeout, this,
+                     [this] { trv::GuardHandler(this, [&] { GettingStartedTimerTimer(); }); });
+    if (!TAppConfig::ShownGettingStarted())
+        FGettingStartedTimer.start();
+}
+
+void TMainForm::GettingStartedTimerTimer()
+{
+    FGettingStartedTimer.stop();
+    if (TAppConfig::ShownGettingStarted())
+        return;
+    ShowGettingStarted(FController.get());
+    TAppConfig::SetShownGettingStarted(true);
+    TAppConfig::SaveConfig();
 }
 
 void TMainForm::Layout()

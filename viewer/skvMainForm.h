@@ -43,6 +43,7 @@ public:
     TAppController* Controller() const { return FController.get(); }
     TMainTitlebarLayout* TitlebarLayout() const { return FMainTitlebarLayout; }
     TForecastHost* ForecastHost() const { return FForecastHost; }
+    const QTimer& GettingStartedTimer() const { return FGettingStartedTimer; }
     // The sidebar of places and overlays is not part of this program yet:
     // there is nothing to show, and the toggle reports it off.
     bool ToggleSidebar() { return false; }
@@ -69,6 +70,8 @@ private:
     void FormCreate(const TOptions& Options);
     void BuildContent();
     void UpdateTitle();
+    // Shows the Getting Started slides on the user's first start.
+    void GettingStartedTimerTimer();
     void SpaceDown();
     void SpaceUp();
 

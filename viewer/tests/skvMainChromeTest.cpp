@@ -2,6 +2,7 @@
 
 #include "skvAppModel.h"
 #include "skvDropDown.h"
+#include "skvMainForm.h"
 #include "skvMainTitlebarLayout.h"
 #include "skvMainToolbarLayout.h"
 
@@ -468,6 +469,43 @@ TEST_F(SlidesTest, TheProgramDrawsItsOwnSlides)
     EXPECT_GE(slides.size(), 3);
     for (const QString& s : slides)
         EXPECT_FALSE(QImage(s).isNull()) << s.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(FirstStart, SlidesShowOnceAndAreRememberedForLaterStarts)
+{
+    const QString store = trvtest::UserHome() + "/first-start-store";
+    TAppConfig::SetShownGettingStarted(false);
+    TAppConfig::SaveConfig();
+    int shown = 0;
+    trv::TModalDialogRunnerScope runner([&](QDialog& D) {
+        if (dynamic_cast<TGettingStartedForm*>(&D))
+            ++shown;
+        return int(QDialog::Rejected);
+    });
+    TMainForm::TOptions o;
+    o.BasePkgStoreDir = store;
+    o.Params = QStringList();
+    o.CheckForUpdate = false;
+    {
+        TMainForm form(o);
+        ASSERT_TRUE(form.Created());
+        EXPECT_TRUE(form.GettingStartedTimer().isActive());
+        EXPECT_TRUE(trvtest::PumpUntil([&] { return shown == 1; }));
+        EXPECT_FALSE(form.GettingStartedTimer().isActive());
+    }
+    TAppConfig::SetShownGettingStarted(false);
+    TAppConfig::LoadConfig();
+    EXPECT_TRUE(TAppConfig::ShownGettingStarted()) << "saved for later starts";
+    {
+        TMainForm form(o);
+        EXPECT_FALSE(form.GettingStartedTimer().isActive());
+        trvtest::PumpFor(std::chrono::milliseconds(400));
+        EXPECT_EQ(shown, 1);
+    }
 }
 
 } // namespace
