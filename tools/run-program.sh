@@ -15,6 +15,8 @@ port="${FORECASTDESK_DEMO_PORT:-8765}"
 if python3 - "$port" <<'PY'
 import socket, sys
 s = socket.socket()
+# As the service binds: a port left in TIME_WAIT by an earlier run is free.
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 try:
     s.bind(("127.0.0.1", int(sys.argv[1])))
 except OSError:

@@ -19,6 +19,10 @@ int main(int argc, char* argv[])
     skv::TAppConfig::LoadConfig();
 
     skv::TMainForm mainForm;
+    // Resources that cannot be read end the start-up: the error box was
+    // shown and the window stays hidden.
+    if (!mainForm.Created())
+        return 1;
     mainForm.show();
     return app.exec();
 }

@@ -88,7 +88,12 @@ void TForecastToolbarLayout::MoveVariable(int Count)
     if (!package || !package->Info())
         return;
     const QStringList& vars = package->Info()->Vars;
-    const int i = int(vars.indexOf(FModel->VarName()));
+    // A climatology panel's variable stands in its package under the
+    // historical type's identifier.
+    int i = int(vars.indexOf(FModel->VarName()));
+    if (i < 0)
+        i = int(vars.indexOf(TPackageSource::GetPackageVarName(FModel->SelectedSource(), FModel->VarName(),
+                                                               sk::TSkVarTypes::Instance())));
     if (i < 0)
         return;
     const int n = int(vars.size());

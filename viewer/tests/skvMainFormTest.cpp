@@ -245,6 +245,14 @@ TEST_F(MainFormTest, VariableButtonsWrapAndTheToolbarNamesTheType)
               sk::TSkVarTypes::Instance().GetVarType(vars.first())->Name());
     QTest::mouseClick(bar->SelVarBack(), Qt::LeftButton);
     EXPECT_EQ(Panel(0).Model()->VarName(), vars.last());
+
+    // A climatology panel showing "tmax" finds it as "t2m" in its package.
+    const QStringList clmVars = C().GetPackageSource()->Historical()->Info()->Vars;
+    const int t2m = int(clmVars.indexOf("t2m"));
+    ASSERT_GE(t2m, 0);
+    Panel(1).Model()->SetVarName("tmax");
+    QTest::mouseClick(Panel(1).Titlebar()->Toolbar()->SelVarNext(), Qt::LeftButton);
+    EXPECT_EQ(Panel(1).Model()->VarName(), clmVars[(t2m + 1) % clmVars.size()]);
 }
 
 TEST_F(MainFormTest, SpaceBarPansAndGivesBackTheToolOnRelease)
