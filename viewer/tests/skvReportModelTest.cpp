@@ -284,13 +284,7 @@ TEST(ReportBuild, AnErrorReachesTheMainThread)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("broken.skpkg"));
-    sktest::WriteZip(file,
-                     {{QStringLiteral("Info.xml"),
-                       "<skpkg code=\"NZ\" name=\"Broken\" id=\"E1.201311\" level=\"1\" pubdate=\"20131101\">"
-                       "<var>t2m</var></skpkg>"},
-                      {QStringLiteral("t2m/lats.dat"), sktest::DoubleBytes({-30, 0})},
-                      {QStringLiteral("t2m/lons.dat"), sktest::DoubleBytes({0, 90})},
-                      {QStringLiteral("t2m/01.dat"), sktest::IntBytes({1, 2, 3})}});
+    skvtest::WriteBrokenPackage(file);
     TPackageSource source;
     source.Open(file, nullptr);
     TPlaces places;

@@ -31,6 +31,16 @@ const sk::TSkVarTypes& SampleTypes()
     return *types;
 }
 
+void WriteBrokenPackage(const QString& FileName)
+{
+    sktest::WriteZip(FileName, {{QStringLiteral("Info.xml"),
+                                 "<skpkg code=\"NZ\" name=\"Broken\" id=\"E1.201311\" level=\"1\" "
+                                 "pubdate=\"20131101\"><var>t2m</var></skpkg>"},
+                                {QStringLiteral("t2m/lats.dat"), sktest::DoubleBytes({-30, 0})},
+                                {QStringLiteral("t2m/lons.dat"), sktest::DoubleBytes({0, 90})},
+                                {QStringLiteral("t2m/01.dat"), sktest::IntBytes({1, 2, 3})}});
+}
+
 QJsonObject ManifestVar(const QString& Path, const QString& VarName)
 {
     for (const QJsonValue& p : sktest::SampleManifest().value(QStringLiteral("packages")).toArray())

@@ -23,6 +23,10 @@ namespace skvtest {
 // that name; WithClimatology false removes "clm.skpkg".
 std::unique_ptr<sk::TBasePkgLocalStore> MakeStore(const QString& Name, bool WithClimatology = true);
 const sk::TSkVarTypes& SampleTypes();
+// Writes a package whose one month grid is shorter than its coordinates
+// say: reading it fails with "Data length should match length of latitude
+// * longitude data".
+void WriteBrokenPackage(const QString& FileName);
 // The manifest's description of one variable of the package at Path.
 QJsonObject ManifestVar(const QString& Path, const QString& VarName);
 trv::TSingleArray Floats(const QJsonArray& Values);
