@@ -14,7 +14,9 @@
 #include "skvGradneits.h"
 #include "skvLayerInfo.h"
 #include "skvLegendsDb.h"
+#include "skvPlace.h"
 #include "skvPlaceNamePinRenderer.h"
+#include "skvPlacesPinRenderer.h"
 #include "skvSkyrandelPackage.h"
 #include "trvGradient.h"
 #include "trvMessageBox.h"
@@ -70,8 +72,18 @@ TForecastPanelLayout::TForecastPanelLayout(QWidget* Owner, TAppController* Contr
             names->SetIsVisible(M->ShowPlaceNames());
     });
     FMapPtToken = app.OnMapPtChanged().Add([this](TAppModel* M) { FMap->SetCrosshairMapPoint(M->MapPt()); });
-    // The user's places and the shapefile overlays are not part of the
-    // layer stack yet: they join it between the raster and the place names.
+    FPlacesRenderer = std::make_unique<TPlacesPinRenderer>();
+    FShowPinsToken = app.OnShowPinsChanged().Add([this](TAppModel* M) {
+        if (gpn::TBaseMapLayer* places = FLayerManager->FindLayer("My Places"))
+            places->SetIsVisible(M->ShowPins());
+    });
+    TMyPlacesDatabase& db = app.MyPlacesDb();
+    const auto placesChanged = [this](TMyPlacesDatabase*, TPlace*) { LoadMyPlaces(); };
+    FPlaceChangedToken = db.OnPlaceChanged().Add(placesChanged);
+    FPlaceAddedToken = db.OnAdded().Add(placesChanged);
+    FPlaceRemovedToken = db.OnRemoved().Add(placesChanged);
+    // The shapefile overlays are not part of the layer stack yet: they join
+    // it between the raster and the place names.
 }
 
 TForecastPanelLayout::~TForecastPanelLayout()
@@ -80,6 +92,10 @@ TForecastPanelLayout::~TForecastPanelLayout()
     app.OnPackageSourceChanged().Remove(FSourceToken);
     app.OnMapPtChanged().Remove(FMapPtToken);
     app.OnShowPlaceNamesChanged().Remove(FPlaceNamesToken);
+    app.OnShowPinsChanged().Remove(FShowPinsToken);
+    app.MyPlacesDb().OnPlaceChanged().Remove(FPlaceChangedToken);
+    app.MyPlacesDb().OnAdded().Remove(FPlaceAddedToken);
+    app.MyPlacesDb().OnRemoved().Remove(FPlaceRemovedToken);
     FModel->OnUpdated().Remove(FUpdatedToken);
     FLayerManager->PreventNotify();
     delete FMap;
@@ -115,6 +131,7 @@ void TForecastPanelLayout::PackageSourceChanged()
     FFirstLayerCreated = false;
     FLayerManager->GetLayers().Clear();
     LoadPlaceNames();
+    LoadMyPlaces();
     Redraw();
     CheckSelection();
 }
@@ -134,6 +151,31 @@ void TForecastPanelLayout::LoadPlaceNames()
         for (const auto& pin : item->Pins().Pins())
             names->Pins().push_back(std::make_unique<gpn::TPin>(*pin));
     names->Invalidate();
+}
+
+void TForecastPanelLayout::LoadMyPlaces()
+{
+    auto* places = dynamic_cast<gpn::TPinMapLayer*>(FLayerManager->FindLayer("My Places"));
+    if (!places) {
+        auto layer = std::make_unique<gpn::TPinMapLayer>(FLayerManager);
+        layer->SetLayerName("My Places");
+        layer->SetPinRenderer(FPlacesRenderer.get());
+        layer->SetIsVisible(Controller()->ViewModel().ShowPins());
+        places = FLayerManager->GetLayers().Add(std::move(layer));
+    }
+    places->Pins().clear();
+    TPackageSource* source = Controller()->GetPackageSource();
+    if (source && !source->IsEmpty())
+        for (TPlace* place :
+             Controller()->ViewModel().MyPlacesDb().GetForCountryCode(source->CountryCode())) {
+            auto pin = std::make_unique<TPlacePin>();
+            pin->SetName(place->Name());
+            pin->SetLatitude(place->Latitude());
+            pin->SetLongitude(place->Longitude());
+            pin->Color = place->Color();
+            places->Pins().push_back(std::move(pin));
+        }
+    places->Invalidate();
 }
 
 void TForecastPanelLayout::CheckSelection()

@@ -53,6 +53,9 @@ private:
     void ShowVariable();
     void CheckSelection();
     void LoadPlaceNames();
+    // One pin per place of the open package's country on the "My Places"
+    // layer (made at the top of the stack when missing).
+    void LoadMyPlaces();
     void InstallRasterLayer(std::unique_ptr<idl::TAbstractImage> Image, const QString& LayerName,
                             const gpn::IBaseColorCalculatorPtr& Calc);
 
@@ -66,6 +69,11 @@ private:
     trv::TEventToken FSourceToken = 0;
     trv::TEventToken FMapPtToken = 0;
     trv::TEventToken FPlaceNamesToken = 0;
+    trv::TEventToken FShowPinsToken = 0;
+    trv::TEventToken FPlaceChangedToken = 0;
+    trv::TEventToken FPlaceAddedToken = 0;
+    trv::TEventToken FPlaceRemovedToken = 0;
+    std::unique_ptr<gpn::TPinMapLayerPinRenderer> FPlacesRenderer;
     std::unique_ptr<gpn::TPinMapLayerPinRenderer> FPlaceNameRenderer;
 };
 

@@ -12,6 +12,7 @@
 #include "skvAppConfig.h"
 #include "skvGettingStarted.h"
 #include "skvTestController.h"
+#include "skvTestFormOptions.h"
 #include "skvWebLinks.h"
 #include "trvMessageBox.h"
 #include "trvProxyEditor.h"
@@ -486,10 +487,7 @@ TEST(FirstStart, SlidesShowOnceAndAreRememberedForLaterStarts)
             ++shown;
         return int(QDialog::Rejected);
     });
-    TMainForm::TOptions o;
-    o.BasePkgStoreDir = store;
-    o.Params = QStringList();
-    o.CheckForUpdate = false;
+    const TMainForm::TOptions o = skvtest::TestFormOptions(store);
     {
         TMainForm form(o);
         ASSERT_TRUE(form.Created());

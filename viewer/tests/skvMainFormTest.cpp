@@ -444,8 +444,9 @@ TEST_F(MainFormTest, PlaceNamesLieAboveTheRasterAndShowOnRequest)
     ASSERT_GT(expected, 0u) << "the sample base data has towns and peaks";
     for (int i = 0; i < 2; ++i) {
         auto& layers = Panel(i).LayerManager()->GetLayers();
-        ASSERT_EQ(layers.Count(), 2);
+        ASSERT_EQ(layers.Count(), 3);
         EXPECT_NE(dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0)), nullptr);
+        EXPECT_EQ(layers.Items(2)->LayerName(), "My Places");
         auto* names = dynamic_cast<gpn::TPinMapLayer*>(layers.Items(1));
         ASSERT_NE(names, nullptr);
         EXPECT_EQ(names->LayerName(), "Place Names");
@@ -460,7 +461,7 @@ TEST_F(MainFormTest, PlaceNamesLieAboveTheRasterAndShowOnRequest)
     // A month step replaces the raster and keeps the names on top.
     C().MoveMonthBy(1, Panel(0).Model());
     EXPECT_EQ(Panel(0).LayerManager()->GetLayers().Items(1)->LayerName(), "Place Names");
-    EXPECT_EQ(Panel(0).LayerManager()->GetLayers().Count(), 2);
+    EXPECT_EQ(Panel(0).LayerManager()->GetLayers().Count(), 3);
 }
 
 } // namespace
