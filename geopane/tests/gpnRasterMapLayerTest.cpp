@@ -184,6 +184,41 @@ TEST_F(RasterLayerTest, DrawsEachCellOnItsMapArea)
     EXPECT_EQ(At(painted, 0, 21), Map->BackgroundColor());
 }
 
+// Counts how often it is asked for colours.
+class TCountingCalc : public IBaseColorCalculator
+{
+public:
+    int Asked = 0;
+    TColor32 GetColor(float Value) override
+    {
+        ++Asked;
+        return FInner->GetColor(Value);
+    }
+    IBaseColorCalculatorPtr Clone() override { return FInner->Clone(); }
+    TColorLookupPtr GetColorLookup() override
+    {
+        ++Asked;
+        return FInner->GetColorLookup();
+    }
+
+private:
+    IBaseColorCalculatorPtr FInner = Grey();
+};
+
+TEST_F(RasterLayerTest, PaintingNeverColoursCells)
+{
+    auto calc = std::make_shared<TCountingCalc>();
+    AddRaster(MakeImage(-40, 40, -20, 20, 4, 2, kCells), calc);
+    const int asked = calc->Asked;
+    EXPECT_GT(asked, 0);
+    for (int i = 0; i < 3; ++i) {
+        Painted();
+        Screen();
+        Map->Viewport()->SetTranslation({i, 0});
+    }
+    EXPECT_EQ(calc->Asked, asked);
+}
+
 TEST_F(RasterLayerTest, ImageAcrossTheAntimeridianDrawsBothSidesFromTheirColumns)
 {
     // The map's world is -180..180; the image runs from 170 to 190 east.

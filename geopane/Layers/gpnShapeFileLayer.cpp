@@ -1,0 +1,172 @@
+#include "gpnShapeFileLayer.h"
+
+#include "gpnShapeDrawing.h"
+#include "gpnShapeFileLayerLegendControl.h"
+#include "idHeaderUtils.h"
+#include "nrkLatLonWorldSystem.h"
+#include "trvGraphics.h"
+#include "trvShapeFile.h"
+#include "trvShapePointConverter.h"
+#include "trvShapePrjUtils.h"
+#include "trvSysUtils.h"
+
+#include <QFileInfo>
+
+namespace gpn {
+
+TShapeFileLayer::TShapeFileLayer(const ILayerManagerPtr& LayerManager)
+    : TBaseShapeLayer(LayerManager), FProjection(std::make_shared<TWGS84ShapeFileProjection>())
+{}
+
+void TShapeFileLayer::SetShpFile(std::shared_ptr<const trv::TShpFile> Value)
+{
+    if (Value == FShpFile)
+        return;
+    FShpFile = std::move(Value);
+    Invalidate(true);
+    CreateLegendComponent();
+    if (!FShpFile) {
+        SetLayerArea(TWorldMapArea());
+        return;
+    }
+    const TMapPoint lo = ProjectMapPoint(FShpFile->MinX(), FShpFile->MinY());
+    const TMapPoint hi = ProjectMapPoint(FShpFile->MaxX(), FShpFile->MaxY());
+    const IWorldSystemPtr latLon = TLatLonWorldSystemFactory::GetObject();
+    SetLayerArea(TWorldMapArea(latLon->CreateMapArea(lo.X, lo.Y, hi.X, hi.Y), latLon));
+}
+
+void TShapeFileLayer::SetProjection(const IShapeFileProjectionPtr& Value)
+{
+    if (FShpFile)
+        throw trv::EInvalidOperation(QStringLiteral("Projection must be set before ShapeFile is set"));
+    FProjection = Value;
+}
+
+TMapPoint TShapeFileLayer::ProjectMapPoint(long double X, long double Y) const
+{
+    if (!FProjection)
+        return TMapPoint(X, Y);
+    long double xp = 0, yp = 0;
+    FProjection->Convert(X, Y, xp, yp);
+    return TMapPoint(xp, yp);
+}
+
+std::unique_ptr<trv::TShpFile> TShapeFileLayer::LoadShpFile(const QString& FileName)
+{
+    QString datum;
+    try {
+        const QString prj = idl::FindCompanionFile(FileName, QStringLiteral(".prj"));
+        if (QFileInfo(prj).isFile())
+            datum = trv::GetDatum(prj);
+    } catch (const std::exception&) {
+        datum.clear(); // no readable datum: the points stay as stored
+    }
+    return trv::TShpFile::LoadFromFile(FileName, trv::TSHapePointConverterFactory::GetObject(datum));
+}
+
+bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFileProjection& Projection,
+                                    trv::TColor32 Color, const TBufferRenderView& View, QImage& Bitmap)
+{
+    const IWorldSystem& system = *View.Local.World->WorldSystem();
+    const TPixelMapper toPixel(View.Local);
+    // Degrees stay as they are: no call per point for them.
+    const bool identity = dynamic_cast<const TWGS84ShapeFileProjection*>(&Projection) != nullptr;
+    auto pixelOf = [&](double X, double Y) {
+        long double xp = X, yp = Y;
+        if (!identity)
+            Projection.Convert(X, Y, xp, yp);
+        const TMapPoint local = system.ToLocalPoint(TMapPoint(xp, yp));
+        return toPixel(local.X, local.Y);
+    };
+    TPixelCanvas canvas(Bitmap, Color);
+    for (const trv::TShpFilePoint& p : ShpFile.Points()) {
+        if (View.ShouldStop())
+            return false;
+        const QPoint px = pixelOf(p.Point.X, p.Point.Y);
+        canvas.FillRect(QRect(px.x() - 2, px.y() - 2, 4, 4));
+    }
+    TPolylineBuilder line(canvas);
+    auto drawParts = [&](const trv::TShpPartArr& Parts) {
+        for (const auto& part : Parts) {
+            for (const trv::TShpPoint& p : part) {
+                if (View.ShouldStop())
+                    return false;
+                line.Add(pixelOf(p.X, p.Y));
+            }
+            line.Flush();
+        }
+        return true;
+    };
+    for (const trv::TShpFilePolygonShape& shape : ShpFile.PolygonShapes())
+        if (!drawParts(shape.Parts))
+            return false;
+    for (const trv::TShpFilePolyLineShape& shape : ShpFile.PolyLineShapes())
+        if (!drawParts(shape.Parts))
+            return false;
+    return true;
+}
+
+void TShapeFileLayer::RenderBuffer(const QSize& ViewSize, const TMapArea& VisibleArea,
+                                   const TWorldViewportLocal& Local)
+{
+    if (FShpFile)
+        TBaseShapeLayer::RenderBuffer(ViewSize, VisibleArea, Local);
+}
+
+TBufferDrawRoutine TShapeFileLayer::CreateDrawRoutine()
+{
+    std::shared_ptr<const trv::TShpFile> file = FShpFile;
+    IShapeFileProjectionPtr projection =
+        FProjection ? FProjection : std::make_shared<TWGS84ShapeFileProjection>();
+    const trv::TColor32 color = Color();
+    return [file, projection, color](const TBufferRenderView& View, QImage& Bitmap) {
+        if (file)
+            DrawShapeFile(*file, *projection, color, View, Bitmap);
+    };
+}
+
+void TShapeFileLayer::CreateLegendComponent()
+{
+    TBaseShapeLayer::CreateLegendComponent();
+    TShapeFileLayerLegendControl* comp = nullptr;
+    const ILayerManagerPtr manager = GetLayerManager();
+    const auto config = manager ? manager->GetConfig() : nullptr;
+    const auto factory = config ? config->GetLayerComponentFactory() : nullptr;
+    if (factory) {
+        TBaseLegendControl* offered = nullptr;
+        if (factory->CreateLegendComponent(this, offered))
+            comp = dynamic_cast<TShapeFileLayerLegendControl*>(offered);
+        if (offered && !comp && !offered->parent())
+            offered->deleteLater(); // of no use here, and nobody else holds it
+    } else {
+        comp = TShapeFileLayerLegendControl::CreateComp(nullptr, FShpFile.get(),
+                                                        trv::TColorConvert::ToColor(Color()));
+    }
+    if (comp) {
+        const QPointer<TShapeFileLayer> self(this);
+        comp->SetOnColorChanged([self](QObject*, trv::TColor Color) {
+            if (self)
+                self->SetColor(trv::TColorConvert::ToARGB(Color));
+        });
+    }
+    SetLegendComponent(comp);
+}
+
+TLayerOptionFlags TShapeFileLayer::GetLayerOptionFlags() const
+{
+    TLayerOptionFlags flags = TBaseShapeLayer::GetLayerOptionFlags();
+    flags.Include(lofDuplicate);
+    return flags;
+}
+
+std::unique_ptr<TBaseLayerManagerLayer> TShapeFileLayer::Duplicate(const ILayerManagerPtr& LayerManager) const
+{
+    auto copy = std::make_unique<TShapeFileLayer>(LayerManager);
+    UpdateDuplicateBaseShapeLayer(*copy);
+    copy->FProjection = FProjection;
+    if (FShpFile)
+        copy->SetShpFile(LoadShpFile(FShpFile->FileName()));
+    return copy;
+}
+
+} // namespace gpn

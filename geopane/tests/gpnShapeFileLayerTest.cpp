@@ -1,0 +1,530 @@
+#include "gpnShapeFileLayer.h"
+#include "gpnShapeDrawing.h"
+#include "gpnShapeFileLayerLegendControl.h"
+#include "gpnTestMap.h"
+#include "gpnVectorFileLayer.h"
+#include "gpnVectorFileLayerLegendControl.h"
+
+#include "ExploreImage.h"
+#include "TestShapeFiles.h"
+#include "TestSupport.h"
+#include "ThrowsWithMessage.h"
+#include "gpnLayerComponentFactory.h"
+#include "idVectorFile.h"
+#include "trvExternalResources.h"
+#include "trvGraphics.h"
+#include "trvShapeFile.h"
+#include "trvSysUtils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace gpn;
+using gpntest::TTestMap;
+using trvtest::PumpUntil;
+using trvtest::TTestShapeRecord;
+
+namespace {
+
+using gpntest::RegisterExploreImage;
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr trv::TColor32 kInk = 0xFFC00000;
+
+// The sample data's base folder, written once per test run.
+const QString& SampleShapes()
+{
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        QProcess p;
+        p.start(QStringLiteral("python3"),
+                {QStringLiteral(GPN_TOOLS_DIR "/sk_sample_data.py"), QStringLiteral("--out"), dir.path()});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+        return dir.path() + QStringLiteral("/base/NZ/shp/");
+    }();
+    return folder;
+}
+
+// Paints the layer, waits for its render to arrive and paints it again.
+QImage Rendered(TTestMap& Map, TBufferedMapLayer& Layer)
+{
+    Map.Paint(Layer);
+    const bool arrived = PumpUntil([&] {
+        const TBufferedBitmap* b = Layer.BufferedBitmap();
+        return b && b->MapArea.Equals(Map.Viewport->GetVisibleMapArea());
+    });
+    EXPECT_TRUE(arrived);
+    return Map.Paint(Layer);
+}
+
+QPoint Px(const TTestMap& Map, const QPointF& MapPt)
+{
+    return Map.Viewport->MapPointToPoint(TMapPoint(MapPt.x(), MapPt.y())).ToPoint();
+}
+
+// Whether Pt or one of its eight neighbours has the colour.
+bool Near(const QImage& Image, QPoint Pt, QRgb Colour)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint q = Pt + QPoint(dx, dy);
+            if (Image.rect().contains(q) && Image.pixel(q) == Colour)
+                return true;
+        }
+    return false;
+}
+
+class ShapeLayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { RegisterExploreImage(); }
+
+    // 20 pixels a degree, 166 E 34 S at the top-left pixel.
+    static std::unique_ptr<TTestMap> NewZealandMap()
+    {
+        auto map = std::make_unique<TTestMap>(QSize(280, 300));
+        map->Viewport->SetScale(20);
+        map->Viewport->SetTranslation(QPoint(-(166 + 180) * 20, -(90 + 34) * 20));
+        return map;
+    }
+    std::unique_ptr<TShapeFileLayer> NewLayer(TTestMap& Map, const QString& FileName)
+    {
+        auto layer = std::make_unique<TShapeFileLayer>(Map.Manager);
+        layer->SetColor(kInk);
+        layer->SetShpFile(TShapeFileLayer::LoadShpFile(FileName));
+        return layer;
+    }
+    QTemporaryDir Dir;
+};
+
+// Vertices of the sample coastline (longitude, latitude).
+const QPointF kCoast[] = {{172.68, -34.43}, {174.78, -41.32}, {178.55, -37.69}, {168.33, -46.60},
+                          {166.50, -45.75}, {173.00, -43.00}, {168.20, -46.85}};
+
+TEST_F(ShapeLayerTest, SampleCoastlineIsDrawnOnItsCoastAndNotFilled)
+{
+    auto map = NewZealandMap();
+    auto layer = NewLayer(*map, SampleShapes() + QStringLiteral("coastline.shp"));
+    EXPECT_EQ(map->Paint(*layer).pixel(Px(*map, kCoast[0])), kWhite); // not drawn yet
+    const QImage image = Rendered(*map, *layer);
+    for (const QPointF& v : kCoast)
+        EXPECT_EQ(image.pixel(Px(*map, v)), kInk) << v.x() << " " << v.y();
+    // Inland and at sea nothing is drawn.
+    for (const QPointF& p : {QPointF(175.5, -39.0), QPointF(170.5, -44.0), QPointF(178.0, -44.0)})
+        EXPECT_EQ(image.pixel(Px(*map, p)), kWhite) << p.x() << " " << p.y();
+    const TMapArea area = layer->LayerArea().Area;
+    EXPECT_NEAR(double(area.Left), 166.5, 1e-9);
+    EXPECT_NEAR(double(area.Top), -34.41, 1e-9);
+    EXPECT_NEAR(double(area.Right), 178.55, 1e-9);
+    EXPECT_NEAR(double(area.Bottom), -47.25, 1e-9);
+}
+
+TEST_F(ShapeLayerTest, NzgdFileLandsWhereItsWgs84TwinDoes)
+{
+    auto map = NewZealandMap();
+    auto wgs = NewLayer(*map, SampleShapes() + QStringLiteral("coastline.shp"));
+    auto nztm = NewLayer(*map, SampleShapes() + QStringLiteral("islands_nztm.shp"));
+    // Converted to degrees when loaded: the box is in degrees too.
+    // (The corners of the metre box are not the corners of the degree box.)
+    EXPECT_NEAR(double(nztm->LayerArea().Area.Left), double(wgs->LayerArea().Area.Left), 0.3);
+    EXPECT_NEAR(double(nztm->LayerArea().Area.Bottom), double(wgs->LayerArea().Area.Bottom), 0.3);
+    const QImage a = Rendered(*map, *wgs);
+    const QImage b = Rendered(*map, *nztm);
+    for (const QPointF& v : kCoast)
+        EXPECT_TRUE(Near(b, Px(*map, v), kInk)) << v.x() << " " << v.y();
+    // The two drawings agree pixel for pixel but for rounding at the edges.
+    int drawnA = 0, apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) == kInk) {
+                ++drawnA;
+                if (!Near(b, QPoint(x, y), kInk))
+                    ++apart;
+            }
+    EXPECT_GT(drawnA, 500);
+    EXPECT_EQ(apart, 0);
+}
+
+TEST_F(ShapeLayerTest, CompanionFilesAreFoundWhateverTheCaseOfTheirExtension)
+{
+    // An NZTM file whose ".PRJ" and ".DBF" are in upper case.
+    const QString stem = Dir.filePath(QStringLiteral("Upper"));
+    QFile::copy(SampleShapes() + QStringLiteral("islands_nztm.shp"), stem + QStringLiteral(".shp"));
+    QFile::copy(SampleShapes() + QStringLiteral("islands_nztm.prj"), stem + QStringLiteral(".PRJ"));
+    QFile::copy(SampleShapes() + QStringLiteral("islands_nztm.dbf"), stem + QStringLiteral(".DBF"));
+    std::unique_ptr<trv::TShpFile> file = TShapeFileLayer::LoadShpFile(stem + QStringLiteral(".shp"));
+    EXPECT_NEAR(file->MinX(), 166.5, 0.3); // degrees, so the ".PRJ" was read
+    auto map = NewZealandMap();
+    auto layer = std::make_unique<TShapeFileLayer>(map->Manager);
+    layer->SetShpFile(std::move(file));
+    auto* legend = dynamic_cast<TShapeFileLayerLegendControl*>(layer->LegendComponent());
+    ASSERT_TRUE(legend);
+    QStringList explored;
+    legend->OnExploreShapeFile().Add([&](QObject*, const QString& Dbf) { explored << Dbf; });
+    legend->ExploreButtonClick();
+    EXPECT_EQ(explored, QStringList{stem + QStringLiteral(".DBF")});
+}
+
+TEST_F(ShapeLayerTest, PolygonsWithHolesPolylinesAndPointsAreDrawnAsOutlines)
+{
+    // 4 pixels a degree over the whole world.
+    TTestMap map(QSize(1440, 720));
+    map.Viewport->SetScale(4);
+    map.Viewport->SetTranslation(QPoint(0, 0));
+    const QString stem = Dir.filePath(QStringLiteral("shapes"));
+    auto ring = [](double L, double T, double R, double B) {
+        return trvtest::TTestShapePart{{L, T}, {R, T}, {R, B}, {L, B}, {L, T}};
+    };
+    trvtest::WriteTestShapeFile(stem + QStringLiteral("_poly"), trvtest::tstPolygon,
+                                {TTestShapeRecord{ring(10, 40, 50, 0), ring(20, 30, 40, 10)}});
+    trvtest::WriteTestShapeFile(stem + QStringLiteral("_line"), trvtest::tstPolyLine,
+                                {TTestShapeRecord{{{-100, -20}, {-60, -20}}, {{-100, -40}, {-60, -40}}}});
+    trvtest::WriteTestShapeFile(stem + QStringLiteral("_pt"), trvtest::tstPoint,
+                                {TTestShapeRecord{{{-150, 60}}}});
+    trvtest::WriteTestShapeFile(stem + QStringLiteral("_ptz"), trvtest::tstPointZ,
+                                {TTestShapeRecord{{{-150, 60}}}});
+    struct Case
+    {
+        const char* Suffix;
+        std::vector<QPointF> Drawn, Empty;
+    } cases[] = {
+        {"_poly",
+         {{10, 20}, {50, 20}, {30, 40}, {30, 0}, {20, 20}, {40, 20}, {30, 30}, {30, 10}},
+         {{15, 20}, {30, 20}, {45, 20}, {30, 35}}},
+        {"_line", {{-100, -20}, {-80, -20}, {-61, -40}, {-80, -40}}, {{-80, -30}, {-50, -20}}},
+        {"_pt", {}, {{-145, 60}}},
+        {"_ptz", {}, {{-150, 60}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Suffix);
+        auto layer = std::make_unique<TShapeFileLayer>(map.Manager);
+        layer->SetColor(kInk);
+        layer->SetShpFile(trv::TShpFile::LoadFromFile(stem + QString::fromLatin1(c.Suffix) + ".shp"));
+        const QImage image = Rendered(map, *layer);
+        for (const QPointF& p : c.Drawn)
+            EXPECT_EQ(image.pixel(Px(map, p)), kInk) << p.x() << " " << p.y();
+        for (const QPointF& p : c.Empty)
+            EXPECT_EQ(image.pixel(Px(map, p)), kWhite) << p.x() << " " << p.y();
+    }
+    // A point is a 4 x 4 square from two pixels left of and above its pixel.
+    auto points = std::make_unique<TShapeFileLayer>(map.Manager);
+    points->SetColor(kInk);
+    points->SetShpFile(trv::TShpFile::LoadFromFile(stem + QStringLiteral("_pt.shp")));
+    const QImage image = Rendered(map, *points);
+    const QPoint at = Px(map, QPointF(-150, 60));
+    for (int dy = -3; dy <= 2; ++dy)
+        for (int dx = -3; dx <= 2; ++dx) {
+            const bool inside = dx >= -2 && dx <= 1 && dy >= -2 && dy <= 1;
+            EXPECT_EQ(image.pixel(at + QPoint(dx, dy)), inside ? kInk : kWhite) << dx << "," << dy;
+        }
+}
+
+// Moves every point ten degrees east.
+class TShiftEast : public IShapeFileProjection
+{
+public:
+    void Convert(long double X, long double Y, long double& XP, long double& YP) const override
+    {
+        XP = X + 10;
+        YP = Y;
+    }
+};
+
+TEST_F(ShapeLayerTest, ProjectionIsSetBeforeTheShapefileAndMovesIt)
+{
+    TTestMap map;
+    const QString stem = Dir.filePath(QStringLiteral("line"));
+    trvtest::WriteTestShapeFile(stem, trvtest::tstPolyLine, {TTestShapeRecord{{{0, 0}, {20, 0}}}});
+    auto layer = std::make_unique<TShapeFileLayer>(map.Manager);
+    layer->SetColor(kInk);
+    layer->SetProjection(std::make_shared<TShiftEast>());
+    layer->SetShpFile(trv::TShpFile::LoadFromFile(stem + ".shp"));
+    EXPECT_TRUE(ThrowsWithMessage<trv::EInvalidOperation>(
+        [&] { layer->SetProjection(std::make_shared<TWGS84ShapeFileProjection>()); },
+        QStringLiteral("Projection must be set before ShapeFile is set")));
+    EXPECT_NEAR(double(layer->LayerArea().Area.Left), 10, 1e-9);
+    EXPECT_NEAR(double(layer->LayerArea().Area.Right), 30, 1e-9);
+    const QImage image = Rendered(map, *layer);
+    EXPECT_EQ(image.pixel(Px(map, QPointF(5, 0))), kWhite);
+    EXPECT_EQ(image.pixel(Px(map, QPointF(25, 0))), kInk);
+}
+
+TEST_F(ShapeLayerTest, NewShapefileOrColourCancelsTheRenderInFlight)
+{
+    TTestMap map;
+    const QString stem = Dir.filePath(QStringLiteral("a"));
+    trvtest::WriteTestShapeFile(stem, trvtest::tstPolyLine, {TTestShapeRecord{{{0, 0}, {20, 0}}}});
+    trvtest::WriteTestShapeFile(stem + "b", trvtest::tstPolyLine, {TTestShapeRecord{{{0, 40}, {20, 40}}}});
+    auto layer = std::make_unique<TShapeFileLayer>(map.Manager);
+    layer->SetColor(kInk);
+    layer->SetShpFile(trv::TShpFile::LoadFromFile(stem + ".shp"));
+    for (int change = 0; change < 2; ++change) {
+        SCOPED_TRACE(change);
+        map.Paint(*layer);
+        ASSERT_TRUE(layer->IsRendering());
+        if (change == 0)
+            layer->SetShpFile(trv::TShpFile::LoadFromFile(stem + "b.shp"));
+        else
+            layer->SetColor(0xFF0000C0);
+        EXPECT_FALSE(layer->IsRendering());
+        trvtest::PumpFor(std::chrono::milliseconds(100));
+        EXPECT_EQ(layer->BufferedBitmap(), nullptr); // the old drawing never arrives
+    }
+    const QImage image = Rendered(map, *layer);
+    EXPECT_EQ(image.pixel(Px(map, QPointF(10, 40))), 0xFF0000C0);
+    EXPECT_EQ(image.pixel(Px(map, QPointF(10, 0))), kWhite);
+}
+
+class TFactory : public ILayerComponentFactory
+{
+public:
+    bool Answer = false;
+    TBaseLegendControl* Offer = nullptr;
+    int Calls = 0;
+    bool CreateLegendComponent(TBaseMapLayer*, TBaseLegendControl*& Comp) override
+    {
+        ++Calls;
+        Comp = Offer;
+        return Answer;
+    }
+};
+
+TEST_F(ShapeLayerTest, LegendComesFromTheHostFactoryOrTheDefault)
+{
+    const QString stem = Dir.filePath(QStringLiteral("a"));
+    trvtest::WriteTestShapeFile(stem, trvtest::tstPolyLine, {TTestShapeRecord{{{0, 0}, {20, 0}}}});
+    TTestMap map;
+    auto layer = std::make_unique<TShapeFileLayer>(map.Manager);
+    layer->SetColor(kInk);
+    layer->SetShpFile(trv::TShpFile::LoadFromFile(stem + ".shp"));
+    auto* legend = dynamic_cast<TShapeFileLayerLegendControl*>(layer->LegendComponent());
+    ASSERT_TRUE(legend);
+    EXPECT_EQ(legend->ShpFile(), layer->ShpFile().get());
+    EXPECT_EQ(legend->ShapeColor(), trv::TColorConvert::ToColor(kInk));
+    // The swatch's colour change reaches the layer as an opaque colour.
+    legend->OnColorChanged()(legend, trv::clBlue);
+    EXPECT_EQ(layer->Color(), 0xFF0000FFu);
+    auto* rebuilt = dynamic_cast<TShapeFileLayerLegendControl*>(layer->LegendComponent());
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(rebuilt->ShapeColor(), trv::clBlue);
+
+    auto factory = std::make_shared<TFactory>();
+    map.Manager->GetConfig()->SetLayerComponentFactory(factory);
+    struct Case
+    {
+        bool Answer;
+        bool OfferShapeLegend;
+        bool Used;
+    } cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Answer << c.OfferShapeLegend);
+        factory->Answer = c.Answer;
+        factory->Offer = c.OfferShapeLegend
+                             ? static_cast<TBaseLegendControl*>(new TShapeFileLayerLegendControl())
+                             : new TVectorFileLayerLegendControl();
+        auto other = std::make_unique<TShapeFileLayer>(map.Manager);
+        other->SetShpFile(trv::TShpFile::LoadFromFile(stem + ".shp"));
+        EXPECT_EQ(other->LegendComponent(), c.Used ? factory->Offer : nullptr);
+        if (c.Used) {
+            auto* used = static_cast<TShapeFileLayerLegendControl*>(factory->Offer);
+            ASSERT_TRUE(used->OnColorChanged());
+            used->OnColorChanged()(used, trv::clRed);
+            EXPECT_EQ(other->Color(), 0xFFFF0000u);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    map.Manager->GetConfig()->SetLayerComponentFactory(nullptr);
+}
+
+TEST_F(ShapeLayerTest, DuplicateReadsTheFileAgain)
+{
+    const QString stem = Dir.filePath(QStringLiteral("a"));
+    trvtest::WriteTestShapeFile(stem, trvtest::tstPolyLine, {TTestShapeRecord{{{0, 0}, {20, 0}}}});
+    TTestMap map;
+    auto layer = std::make_unique<TShapeFileLayer>(map.Manager);
+    layer->SetColor(kInk);
+    layer->SetLayerName(QStringLiteral("Coast"));
+    layer->SetShpFile(trv::TShpFile::LoadFromFile(stem + ".shp"));
+    std::unique_ptr<TBaseLayerManagerLayer> copy = layer->Duplicate(map.Manager);
+    auto* shapes = dynamic_cast<TShapeFileLayer*>(copy.get());
+    ASSERT_TRUE(shapes);
+    EXPECT_EQ(shapes->LayerName(), "Coast");
+    EXPECT_EQ(shapes->Color(), kInk);
+    EXPECT_EQ(shapes->Projection(), layer->Projection());
+    ASSERT_TRUE(shapes->ShpFile());
+    EXPECT_NE(shapes->ShpFile(), layer->ShpFile());
+    EXPECT_EQ(shapes->ShpFile()->FileName(), layer->ShpFile()->FileName());
+    EXPECT_EQ(shapes->GetLayerTypeName(), "Shape file");
+    EXPECT_TRUE(shapes->GetHasContent());
+    QFile::remove(stem + ".shp");
+    EXPECT_ANY_THROW(layer->Duplicate(map.Manager));
+}
+
+// An Idrisi line file saved to disk and opened again.
+std::shared_ptr<idl::TVector> LineFile(const QString& FileName,
+                                       const std::vector<std::vector<QPointF>>& Features,
+                                       trm::TLayerType Kind = trm::ltLine)
+{
+    idl::TVector v(Kind);
+    float id = 1;
+    for (const auto& f : Features) {
+        auto feature = std::make_unique<idl::TFeature>(id++);
+        for (const QPointF& p : f)
+            feature->AddPoint(float(p.x()), float(p.y()));
+        v.AddFeature(std::move(feature));
+    }
+    v.SaveToFile(FileName);
+    return idl::TVector::Open(FileName);
+}
+
+TEST_F(ShapeLayerTest, VectorFileLiftsThePenAtZeroPointsAndAtTheWrap)
+{
+    TTestMap map(QSize(1440, 720));
+    map.Viewport->SetScale(4);
+    map.Viewport->SetTranslation(QPoint(0, 0));
+    const QString file = Dir.filePath(QStringLiteral("lines.vct"));
+    auto layer = std::make_unique<TVectorFileLayer>(map.Manager);
+    layer->SetColor(kInk);
+    layer->SetVectorFile(LineFile(file, {{{10, 10}, {20, 10}, {0, 0}, {30, 10}, {40, 10}},
+                                         {{170, -20}, {175, -20}, {185, -20}, {190, -20}}}));
+    EXPECT_EQ(layer->GetLayerTypeName(), "Vector");
+    const QImage image = Rendered(map, *layer);
+    struct Case
+    {
+        QPointF At;
+        QRgb Want;
+    } cases[] = {
+        {{15, 10}, kInk},   {{35, 10}, kInk},      {{25, 10}, kWhite},   // split at (0, 0)
+        {{172, -20}, kInk}, {{-172, -20}, kInk},                         // both sides of 180
+        {{0, -20}, kWhite}, {{-100, -20}, kWhite}, {{100, -20}, kWhite}, // no line across the map
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(image.pixel(Px(map, c.At)), c.Want) << c.At.x() << " " << c.At.y();
+
+    // Point files draw nothing; their buffer still arrives.
+    auto points = std::make_unique<TVectorFileLayer>(map.Manager);
+    points->SetColor(kInk);
+    points->SetVectorFile(LineFile(Dir.filePath(QStringLiteral("pts.vct")), {{{15, 10}}}, trm::ltPoint));
+    EXPECT_EQ(Rendered(map, *points).pixel(Px(map, QPointF(15, 10))), kWhite);
+}
+
+TEST_F(ShapeLayerTest, VectorLegendColourAndDuplicate)
+{
+    TTestMap map;
+    const QString file = Dir.filePath(QStringLiteral("lines.vct"));
+    auto layer = std::make_unique<TVectorFileLayer>(map.Manager);
+    layer->SetColor(kInk);
+    layer->SetVectorFile(LineFile(file, {{{10, 10}, {20, 10}}}));
+    auto* legend = dynamic_cast<TVectorFileLayerLegendControl*>(layer->LegendComponent());
+    ASSERT_TRUE(legend);
+    EXPECT_EQ(legend->ShapeColor(), trv::TColorConvert::ToColor(kInk));
+    Rendered(map, *layer);
+    ASSERT_NE(layer->BufferedBitmap(), nullptr);
+    // The same colour again still drops the buffer, so the layer draws afresh.
+    legend->OnColorChanged()(legend, trv::TColorConvert::ToColor(kInk));
+    EXPECT_EQ(layer->BufferedBitmap(), nullptr);
+    legend = dynamic_cast<TVectorFileLayerLegendControl*>(layer->LegendComponent());
+    legend->OnColorChanged()(legend, trv::clLime);
+    EXPECT_EQ(layer->Color(), 0xFF00FF00u);
+    EXPECT_EQ(Rendered(map, *layer).pixel(Px(map, QPointF(15, 10))), 0xFF00FF00u);
+
+    std::unique_ptr<TBaseLayerManagerLayer> copy = layer->Duplicate(map.Manager);
+    auto* vector = dynamic_cast<TVectorFileLayer*>(copy.get());
+    ASSERT_TRUE(vector);
+    ASSERT_TRUE(vector->VectorFile());
+    EXPECT_NE(vector->VectorFile(), layer->VectorFile());
+    EXPECT_EQ(vector->VectorFile()->Count(), 1);
+    EXPECT_EQ(vector->Color(), 0xFF00FF00u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PixelMapperTest, GivesTheViewportsOwnPixels)
+{
+    // Ties (x.5 pixels), far points, NaN and random points, over several
+    // scales and translations: the same pixels as the viewport's conversion.
+    std::vector<QPointF> points{{0.5, 0.5},     {-179.5, 89.5}, {1.5, -2.5},         {2.5, 3.5},
+                                {1e12, -1e12},  {-1e12, 1e12},  {std::nan(""), 0.0}, {180, -90},
+                                {0.125, 0.375}, {-0.625, 0.875}};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> lon(-200, 200), lat(-100, 100);
+    for (int i = 0; i < 2000; ++i)
+        points.emplace_back(lon(random), lat(random));
+    struct Case
+    {
+        long double Scale;
+        QPoint Translation;
+    } cases[] = {{1, {0, 0}}, {2, {-7, 3}}, {0.37L, {100, -50}}, {61.538461538L, {-21292, -7600}}};
+    for (const Case& c : cases) {
+        TTestMap map;
+        map.Viewport->SetScale(c.Scale);
+        map.Viewport->SetTranslation(c.Translation);
+        const TWorldViewportLocal local = map.Viewport->GetLocal();
+        const TPixelMapper mapper(local);
+        for (const QPointF& p : points)
+            EXPECT_EQ(mapper(p.x(), p.y()), local.MapPointToPoint(TMapPoint(p.x(), p.y())).ToPoint())
+                << double(c.Scale) << " " << p.x() << " " << p.y();
+    }
+}
+
+} // namespace
+
+namespace {
+
+QImage Canvas(int Size)
+{
+    QImage image(Size, Size, QImage::Format_ARGB32);
+    image.fill(0);
+    return image;
+}
+
+TEST(PixelCanvasTest, SegmentsKeepTheirPixelsWhenClipped)
+{
+    // Each segment drawn into a 20 x 20 bitmap must show exactly the pixels
+    // that the same segment, moved by (200, 200) into a 420 x 420 bitmap,
+    // shows in the same window: clipping must not move any pixel.
+    const QPoint cases[][2] = {
+        {{2, 3}, {17, 9}},      {{17, 9}, {2, 3}},    {{5, -30}, {12, 40}},    {{-100, 7}, {300, 12}},
+        {{-50, -50}, {70, 70}}, {{30, 5}, {-15, 16}}, {{10, -190}, {11, 190}}, {{-190, 25}, {190, -5}},
+        {{0, 0}, {19, 19}},     {{25, 25}, {40, 40}}, {{-40, 5}, {-20, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c[0].x() << "," << c[0].y() << " to " << c[1].x() << "," << c[1].y());
+        QImage small = Canvas(20), large = Canvas(420);
+        TPixelCanvas(small, kInk).Segment(c[0], c[1]);
+        TPixelCanvas(large, kInk).Segment(c[0] + QPoint(200, 200), c[1] + QPoint(200, 200));
+        EXPECT_EQ(small, large.copy(200, 200, 20, 20));
+    }
+    // The start pixel is drawn, the end pixel is not (the next segment's).
+    QImage image = Canvas(20);
+    TPixelCanvas(image, kInk).Segment({2, 2}, {10, 2});
+    EXPECT_EQ(image.pixel(2, 2), kInk);
+    EXPECT_EQ(image.pixel(9, 2), kInk);
+    EXPECT_EQ(image.pixel(10, 2), 0u);
+    // Saturated far points are drawn where the line crosses the bitmap.
+    QImage far = Canvas(20);
+    TPixelCanvas(far, kInk).Segment({INT32_MIN, 10}, {INT32_MAX, 10});
+    for (int x = 0; x < 20; ++x)
+        EXPECT_EQ(far.pixel(x, 10), kInk) << x;
+    EXPECT_THROW(
+        [] {
+            QImage rgb(4, 4, QImage::Format_RGB888);
+            TPixelCanvas(rgb, kInk);
+        }(),
+        trv::EArgumentException);
+}
+
+} // namespace
