@@ -4,6 +4,7 @@
 #include "gpnShapeFileLayerLegendControl.h"
 #include "idHeaderUtils.h"
 #include "nrkLatLonWorldSystem.h"
+#include "trvFileIO.h"
 #include "trvGraphics.h"
 #include "trvShapeFile.h"
 #include "trvShapePointConverter.h"
@@ -55,7 +56,7 @@ std::unique_ptr<trv::TShpFile> TShapeFileLayer::LoadShpFile(const QString& FileN
 {
     QString datum;
     try {
-        const QString prj = idl::FindCompanionFile(FileName, QStringLiteral(".prj"));
+        const QString prj = trv::FindCompanionFile(FileName, QStringLiteral(".prj"));
         if (QFileInfo(prj).isFile())
             datum = trv::GetDatum(prj);
     } catch (const std::exception&) {

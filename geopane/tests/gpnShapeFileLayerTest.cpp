@@ -8,7 +8,6 @@
 #include "ExploreImage.h"
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
-#include "ThrowsWithMessage.h"
 #include "gpnLayerComponentFactory.h"
 #include "idVectorFile.h"
 #include "trvExternalResources.h"
@@ -249,7 +248,7 @@ TEST_F(ShapeLayerTest, ProjectionIsSetBeforeTheShapefileAndMovesIt)
     layer->SetColor(kInk);
     layer->SetProjection(std::make_shared<TShiftEast>());
     layer->SetShpFile(trv::TShpFile::LoadFromFile(stem + ".shp"));
-    EXPECT_TRUE(ThrowsWithMessage<trv::EInvalidOperation>(
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EInvalidOperation>(
         [&] { layer->SetProjection(std::make_shared<TWGS84ShapeFileProjection>()); },
         QStringLiteral("Projection must be set before ShapeFile is set")));
     EXPECT_NEAR(double(layer->LayerArea().Area.Left), 10, 1e-9);

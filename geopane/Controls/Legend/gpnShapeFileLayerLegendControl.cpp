@@ -4,6 +4,7 @@
 #include "trvAppExceptionHandler.h"
 #include "trvBaseToggleButton.h"
 #include "trvExternalResources.h"
+#include "trvFileIO.h"
 #include "trvMessageBox.h"
 #include "trvShapeFile.h"
 
@@ -55,7 +56,7 @@ void TShapeFileLayerLegendControl::LayoutControls()
 void TShapeFileLayerLegendControl::ExploreButtonClick()
 {
     const QString shp = FShpFile ? FShpFile->FileName() : QString();
-    const QString dbf = shp.isEmpty() ? QString() : idl::FindCompanionFile(shp, QStringLiteral(".dbf"));
+    const QString dbf = shp.isEmpty() ? QString() : trv::FindCompanionFile(shp, QStringLiteral(".dbf"));
     if (!dbf.isEmpty() && QFileInfo(dbf).isFile())
         FOnExploreShapeFile.Send(this, dbf);
     else
