@@ -6,6 +6,7 @@
 #include "gpnColorKey.h"
 #include "gpnGradientColorCalculator.h"
 #include "gpnIdrisiMapLayer.h"
+#include "gpnShapeFileLayer.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImages.h"
 #include "skVarTypes.h"
@@ -14,11 +15,13 @@
 #include "skvGradneits.h"
 #include "skvLayerInfo.h"
 #include "skvLegendsDb.h"
+#include "skvOpenedShapeFile.h"
 #include "skvPlace.h"
 #include "skvPlaceNamePinRenderer.h"
 #include "skvPlacesPinRenderer.h"
 #include "skvSkyrandelPackage.h"
 #include "trvGradient.h"
+#include "trvGraphics.h"
 #include "trvMessageBox.h"
 
 #include <QDir>
@@ -82,8 +85,13 @@ TForecastPanelLayout::TForecastPanelLayout(QWidget* Owner, TAppController* Contr
     FPlaceChangedToken = db.OnPlaceChanged().Add(placesChanged);
     FPlaceAddedToken = db.OnAdded().Add(placesChanged);
     FPlaceRemovedToken = db.OnRemoved().Add(placesChanged);
-    // The shapefile overlays are not part of the layer stack yet: they join
-    // it between the raster and the place names.
+    TOpenedShpFileList& shapes = app.OpenedShapeFiles();
+    FShapeAddedToken =
+        shapes.OnAdded().Add([this](TOpenedShpFileList*, TOpenedShpFile* Item) { AddShapeOverlay(Item); });
+    FShapeRemovedToken = shapes.OnRemoved().Add(
+        [this](TOpenedShpFileList*, TOpenedShpFile* Item) { RemoveShapeOverlay(Item); });
+    FShapeChangedToken = shapes.OnItemChanged().Add(
+        [this](TOpenedShpFileList*, TOpenedShpFile* Item) { UpdateShapeOverlay(Item); });
 }
 
 TForecastPanelLayout::~TForecastPanelLayout()
@@ -96,6 +104,9 @@ TForecastPanelLayout::~TForecastPanelLayout()
     app.MyPlacesDb().OnPlaceChanged().Remove(FPlaceChangedToken);
     app.MyPlacesDb().OnAdded().Remove(FPlaceAddedToken);
     app.MyPlacesDb().OnRemoved().Remove(FPlaceRemovedToken);
+    app.OpenedShapeFiles().OnAdded().Remove(FShapeAddedToken);
+    app.OpenedShapeFiles().OnRemoved().Remove(FShapeRemovedToken);
+    app.OpenedShapeFiles().OnItemChanged().Remove(FShapeChangedToken);
     FModel->OnUpdated().Remove(FUpdatedToken);
     FLayerManager->PreventNotify();
     delete FMap;
@@ -129,6 +140,7 @@ void TForecastPanelLayout::DoLayout()
 void TForecastPanelLayout::PackageSourceChanged()
 {
     FFirstLayerCreated = false;
+    FShapeOverlays.clear();
     FLayerManager->GetLayers().Clear();
     LoadPlaceNames();
     LoadMyPlaces();
@@ -176,6 +188,50 @@ void TForecastPanelLayout::LoadMyPlaces()
             places->Pins().push_back(std::move(pin));
         }
     places->Invalidate();
+}
+
+gpn::TShapeFileLayer* TForecastPanelLayout::ShapeOverlay(const TOpenedShpFile* Item) const
+{
+    const auto it = FShapeOverlays.find(Item);
+    return it == FShapeOverlays.end() ? nullptr : it->second;
+}
+
+void TForecastPanelLayout::AddShapeOverlay(TOpenedShpFile* Item)
+{
+    auto layer = std::make_unique<gpn::TShapeFileLayer>(FLayerManager);
+    gpn::TShapeFileLayer* raw = layer.get();
+    auto& layers = FLayerManager->GetLayers();
+    // Above the raster, below the pin layers.
+    int index = layers.Count();
+    for (int i = 0; i < layers.Count(); ++i)
+        if (dynamic_cast<gpn::TPinMapLayer*>(layers.Items(i))) {
+            index = i;
+            break;
+        }
+    layers.Insert(index, std::move(layer));
+    raw->SetShpFile(Item->SharedShpFile());
+    FShapeOverlays[Item] = raw;
+    UpdateShapeOverlay(Item);
+}
+
+void TForecastPanelLayout::RemoveShapeOverlay(TOpenedShpFile* Item)
+{
+    gpn::TShapeFileLayer* layer = ShapeOverlay(Item);
+    FShapeOverlays.erase(Item);
+    auto& layers = FLayerManager->GetLayers();
+    const int index = layer ? layers.IndexOf(layer) : -1;
+    if (index >= 0)
+        layers.Delete(index);
+}
+
+void TForecastPanelLayout::UpdateShapeOverlay(TOpenedShpFile* Item)
+{
+    gpn::TShapeFileLayer* layer = ShapeOverlay(Item);
+    if (!layer)
+        return;
+    layer->SetLayerName(Item->ShpLabel());
+    layer->SetColor(trv::TColorConvert::ToARGB(Item->ShpColor()));
+    layer->SetIsVisible(Item->Visible());
 }
 
 void TForecastPanelLayout::CheckSelection()

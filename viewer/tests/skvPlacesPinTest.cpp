@@ -1,20 +1,26 @@
 #include "skvPlacesPinRenderer.h"
 
+#include "TestShapeFiles.h"
 #include "TestSupport.h"
+#include "gpnShapeFileLayer.h"
 #include "skvAppController.h"
 #include "skvAppModel.h"
 #include "skvForecastHost.h"
 #include "skvForecastPanelLayout.h"
 #include "skvMainForm.h"
+#include "skvOpenedShapeFile.h"
 #include "skvPackageSource.h"
 #include "skvPlace.h"
 #include "skvTestFormOptions.h"
 #include "skvViewerFixtures.h"
 #include "trvExternalResources.h"
+#include "trvNZGD2000ShapeFileConverter.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace skv;
 
@@ -47,7 +53,7 @@ TEST(TintedPin, MaskAlphaShapesAndMaskRedLightens)
     EXPECT_EQ(pin.pixel(0, 0), 0u);
 }
 
-class PlacePinsTest : public ::testing::Test
+class PanelLayersTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -122,7 +128,7 @@ protected:
     std::unique_ptr<TMainForm> Form;
 };
 
-TEST_F(PlacePinsTest, PinsSitOnTheirPlacesOnEveryPanel)
+TEST_F(PanelLayersTest, PinsSitOnTheirPlacesOnEveryPanel)
 {
     const trv::TColor32 green = 0xFF00C000u;
     AddPlace("Taupo", 176.07, -38.69, green, Country);
@@ -141,7 +147,7 @@ TEST_F(PlacePinsTest, PinsSitOnTheirPlacesOnEveryPanel)
               PinPixelsShown(0, 176.07, -38.69, green).first);
 }
 
-TEST_F(PlacePinsTest, PinsFollowThePlacesOfTheOpenCountry)
+TEST_F(PanelLayersTest, PinsFollowThePlacesOfTheOpenCountry)
 {
     const trv::TColor32 red = 0xFFE00000u;
     TPlace* here = AddPlace("Here", 172.5, -43.5, red, Country);
@@ -160,7 +166,7 @@ TEST_F(PlacePinsTest, PinsFollowThePlacesOfTheOpenCountry)
     EXPECT_LT(PinPixelsShown(1, 174.0, -43.5, red).second, 10);
 }
 
-TEST_F(PlacePinsTest, RendererDrawsOnlyPlacePins)
+TEST_F(PanelLayersTest, RendererDrawsOnlyPlacePins)
 {
     TPlacesPinRenderer renderer;
     auto* layer = dynamic_cast<gpn::TPinMapLayer*>(Panel(0).LayerManager()->FindLayer("My Places"));
@@ -180,6 +186,96 @@ TEST_F(PlacePinsTest, RendererDrawsOnlyPlacePins)
     EXPECT_EQ(rect, QRectF(30 - mask->width() / 2.0 + (mask->width() % 2 ? 0.5 : 0), 40 - mask->height(),
                            mask->width(), mask->height()));
     EXPECT_EQ(canvas.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+// The map pixels of exactly Colour.
+std::set<std::pair<int, int>> PixelsOf(const QImage& Image, QRgb Colour)
+{
+    std::set<std::pair<int, int>> out;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            if ((Image.pixel(x, y) & 0xFFFFFF) == (Colour & 0xFFFFFF))
+                out.insert({x, y});
+    return out;
+}
+
+TEST_F(PanelLayersTest, GridShapefileAndItsDegreesTwinLandOnTheSamePixels)
+{
+    // A zigzag across the North Island in New Zealand grid metres, and the
+    // same line in degrees through the core's converter.
+    const std::vector<QPointF> grid = {
+        {1700000, 5650000}, {1760000, 5720000}, {1820000, 5640000}, {1880000, 5760000}, {1940000, 5700000}};
+    trv::TNZGD2000ShapeFileConverter converter;
+    std::vector<QPointF> degrees;
+    for (const QPointF& p : grid) {
+        double lon = 0, lat = 0;
+        converter.Convert(p.x(), p.y(), lon, lat);
+        degrees.push_back({lon, lat});
+    }
+    const QString dir = trvtest::UserHome() + "/overlays";
+    QDir().mkpath(dir);
+    trvtest::WriteTestShapeFile(dir + "/road_nztm", trvtest::tstPolyLine, {{grid}});
+    trvtest::WriteTestShapeFile(dir + "/road_wgs84", trvtest::tstPolyLine, {{degrees}});
+
+    const trv::TColor colour = trv::TColor(0x030201); // rgb(1, 2, 3): nothing else on the map has it
+    const QRgb rgb = qRgb(1, 2, 3);
+    TOpenedShpFileList& list = C().ViewModel().OpenedShapeFiles();
+    std::set<std::pair<int, int>> drawn[2];
+    const char* files[] = {"/road_nztm.shp", "/road_wgs84.shp"};
+    const char* projections[] = {"NZGD2000", "WGS84"};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(files[k]);
+        TOpenedShpFile* item = list.Open(dir + files[k], "Road", projections[k], colour);
+        for (int i = 0; i < 2; ++i) {
+            gpn::TShapeFileLayer* layer = Panel(i).ShapeOverlay(item);
+            ASSERT_NE(layer, nullptr);
+            auto& layers = Panel(i).LayerManager()->GetLayers();
+            EXPECT_EQ(layers.IndexOf(layer), 1) << "above the raster, below the pins";
+            EXPECT_EQ(layers.Items(2)->LayerName(), "Place Names");
+        }
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return !PixelsOf(MapImage(0), rgb).empty(); }));
+        trvtest::PumpUntil([&] { return !Panel(0).ShapeOverlay(item)->IsRendering(); });
+        drawn[k] = PixelsOf(MapImage(0), rgb);
+        list.Delete(0);
+        EXPECT_EQ(Panel(0).LayerManager()->GetLayers().Count(), 3);
+        EXPECT_TRUE(PixelsOf(MapImage(0), rgb).empty());
+    }
+    EXPECT_GT(drawn[0].size(), 100u);
+    EXPECT_EQ(drawn[0], drawn[1]);
+}
+
+TEST_F(PanelLayersTest, OverlaysAreRecolouredHiddenAndGoWithThePackage)
+{
+    const QString dir = trvtest::UserHome() + "/overlays2";
+    QDir().mkpath(dir);
+    trvtest::WriteTestShapeFile(dir + "/line", trvtest::tstPolyLine, {{{{172.0, -43.0}, {176.0, -39.0}}}});
+    TOpenedShpFileList& list = C().ViewModel().OpenedShapeFiles();
+    TOpenedShpFile* item = list.Open(dir + "/line.shp", "Line", "WGS84", trv::TColor(0x030201));
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !PixelsOf(MapImage(1), qRgb(1, 2, 3)).empty(); }));
+
+    item->SetShpColor(trv::TColor(0x060504));
+    EXPECT_TRUE(trvtest::PumpUntil([&] {
+        const QImage img = MapImage(1);
+        return PixelsOf(img, qRgb(1, 2, 3)).empty() && !PixelsOf(img, qRgb(4, 5, 6)).empty();
+    }));
+    item->SetShpLabel("Renamed");
+    EXPECT_EQ(Panel(1).ShapeOverlay(item)->LayerName(), "Renamed");
+    item->SetVisible(false);
+    EXPECT_FALSE(Panel(1).ShapeOverlay(item)->IsVisible());
+    EXPECT_TRUE(PixelsOf(MapImage(1), qRgb(4, 5, 6)).empty());
+    item->SetVisible(true);
+    EXPECT_TRUE(trvtest::PumpUntil([&] { return !PixelsOf(MapImage(1), qRgb(4, 5, 6)).empty(); }));
+
+    // Another package clears the overlays and their layers.
+    C().OpenPackage(skvtest::SamplePackage("E2.201311"), psOffline);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.Count(), 0);
+    for (int i = 0; i < 2; ++i) {
+        auto& layers = Panel(i).LayerManager()->GetLayers();
+        for (int l = 0; l < layers.Count(); ++l)
+            EXPECT_EQ(dynamic_cast<gpn::TShapeFileLayer*>(layers.Items(l)), nullptr);
+    }
+    EXPECT_TRUE(PixelsOf(MapImage(1), qRgb(4, 5, 6)).empty());
 }
 
 } // namespace
