@@ -2,9 +2,13 @@
 
 #include "skvAppModel.h"
 #include "skvDropDown.h"
+#include "skvForecastHost.h"
+#include "skvHResize.h"
+#include "skvLayersSidebarLayout.h"
 #include "skvMainForm.h"
 #include "skvMainTitlebarLayout.h"
 #include "skvMainToolbarLayout.h"
+#include "skvSidebarLayout.h"
 
 #include "TestSupport.h"
 #include "skvAboutForm.h"
@@ -504,6 +508,59 @@ TEST(FirstStart, SlidesShowOnceAndAreRememberedForLaterStarts)
         trvtest::PumpFor(std::chrono::milliseconds(400));
         EXPECT_EQ(shown, 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainWindowSidebar, ToggledFromTheToolbarAndResizedByTheSplitter)
+{
+    TAppConfig::SetShownGettingStarted(true);
+    TMainForm form(skvtest::TestFormOptions(trvtest::UserHome() + "/sidebar-store"));
+    ASSERT_TRUE(form.Created());
+    form.resize(1200, 800);
+    form.show();
+    const int top = form.TitlebarLayout()->geometry().bottom() + 1;
+    EXPECT_FALSE(form.Sidebar()->isVisible());
+    EXPECT_FALSE(form.Splitter()->isVisible());
+    EXPECT_EQ(form.ForecastHost()->geometry(), QRect(0, top, 1200, 800 - top));
+
+    TIconButtonGroupItem* toggle = form.TitlebarLayout()->Toolbar()->Button("Show/hide Sidebar");
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(toggle->IsSelected());
+    ASSERT_TRUE(form.Sidebar()->isVisible());
+    EXPECT_EQ(form.Sidebar()->geometry(), QRect(0, top, 200, 800 - 1 - top));
+    EXPECT_EQ(form.Splitter()->geometry(), QRect(200, top, 4, 800 - 1 - top));
+    EXPECT_EQ(form.ForecastHost()->geometry(), QRect(204, top, 1200 - 204, 800 - top));
+    // The LAYERS list lies below the places' two thirds.
+    const QRect layers = form.Sidebar()->LayersLayout()->geometry();
+    EXPECT_EQ(layers.x(), 15);
+    EXPECT_EQ(layers.y(), form.Sidebar()->height() * 2 / 3 - 10 + 10);
+    EXPECT_EQ(layers.bottom() + 1, form.Sidebar()->height() - 15);
+
+    // Dragging the splitter 60 pixels right, then far left (kept at 10).
+    THResize* bar = form.Splitter();
+    const struct
+    {
+        int Dx;
+        int Left;
+    } drags[] = {{60, 260}, {-400, 10}};
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.Dx);
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(2, 50));
+        QTest::mouseMove(bar, QPoint(2 + d.Dx, 50));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(2 + d.Dx, 50));
+        EXPECT_EQ(bar->x(), d.Left);
+        EXPECT_EQ(form.Sidebar()->width(), d.Left);
+        EXPECT_EQ(form.ForecastHost()->x(), d.Left + 4);
+    }
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(toggle->IsSelected());
+    EXPECT_FALSE(form.Sidebar()->isVisible());
+    EXPECT_FALSE(form.Splitter()->isVisible());
+    EXPECT_EQ(form.ForecastHost()->x(), 0);
 }
 
 } // namespace
