@@ -1,5 +1,5 @@
 // Draws the program's user-interface images (logos, toolbar icons, pin
-// shapes) into a resource folder. Run by the build, so the images come from
+// shapes, the Getting Started slides) into a resource folder. Run by the build, so the images come from
 // this source and nothing else:  draw_images <Resources folder>
 //
 // Toolbar icons are 20 x 20. An "_on" icon is drawn in the theme's blue, an
@@ -406,6 +406,98 @@ QImage DrawPinBorder()
     return Image;
 }
 
+
+// A Getting Started slide, 600 wide: a heading, the icons it speaks of
+// (drawn at three times their toolbar size) and the lines that explain them.
+struct TSlide
+{
+    const char* Heading;
+    QStringList IconNames;
+    QStringList Lines;
+};
+
+const TDraw* FindIcon(const QString& Name)
+{
+    for (const auto& List : {&ToggleIcons(), &PlainIcons()})
+        for (const auto& [IconName, Draw] : *List)
+            if (IconName == Name)
+                return &Draw;
+    return nullptr;
+}
+
+QImage DrawSlide(const TSlide& Slide)
+{
+    QImage Image(600, 560, QImage::Format_ARGB32);
+    Image.fill(Qt::white);
+    QPainter P(&Image);
+    P.setRenderHint(QPainter::Antialiasing);
+    P.setRenderHint(QPainter::TextAntialiasing);
+    P.fillRect(QRect(0, 0, 600, 70), QColor(0xEE, 0xF4, 0xFA));
+    DrawSun(P, {40, 35}, 12, kSun);
+    QFont Heading("Arial");
+    Heading.setPixelSize(26);
+    Heading.setBold(true);
+    P.setFont(Heading);
+    P.setPen(kBlue);
+    P.drawText(QRectF(75, 0, 510, 70), Qt::AlignVCenter | Qt::AlignLeft, Slide.Heading);
+    int x = 40;
+    for (const QString& Name : Slide.IconNames) {
+        if (const TDraw* Draw = FindIcon(Name)) {
+            P.save();
+            P.translate(x, 100);
+            P.scale(3, 3);
+            (*Draw)(P, kBlue);
+            P.restore();
+            P.setPen(QPen(kGrey, 1));
+            P.setBrush(Qt::NoBrush);
+            P.drawRoundedRect(QRectF(x - 6, 94, 72, 72), 8, 8);
+        }
+        x += 100;
+    }
+    QFont Body("Arial");
+    Body.setPixelSize(17);
+    P.setFont(Body);
+    P.setPen(kGrey);
+    qreal y = 200;
+    for (const QString& Line : Slide.Lines) {
+        P.setBrush(kBlue);
+        P.setPen(Qt::NoPen);
+        P.drawEllipse(QPointF(48, y + 12), 4, 4);
+        P.setPen(kGrey);
+        const QRectF Box(64, y, 500, 80);
+        QRectF Used;
+        P.drawText(Box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, Line, &Used);
+        y += Used.height() + 18;
+    }
+    return Image;
+}
+
+const QList<TSlide>& Slides()
+{
+    static const QList<TSlide> List = {
+        {"Open a forecast",
+         {"open"},
+         {"Click Open (or the link in the title bar) and sign in to the forecast service.",
+          "Pick the country and the forecast month; the package is downloaded once and kept.",
+          "Without a connection, open a package saved on this computer."}},
+        {"Read the maps",
+         {"panel1", "panel4", "navsync"},
+         {"Show one to four map panels, each with its own variable and month.",
+          "Step the months with the panel's arrows; Navigation Sync steps every panel together.",
+          "The title bar shows the latitude and longitude under the cursor."}},
+        {"Move around",
+         {"select", "pan", "zoom", "selection"},
+         {"Pan and zoom with the tools, or hold the space bar to pan from any tool.",
+          "Draw a selection to copy or export just that part of the map."}},
+        {"Your places",
+         {"addplace", "pins", "report"},
+         {"Add your places with the Add to Places tool; they are kept between sessions.",
+          "Pins mark them on every panel, and the sidebar lists their values.",
+          "Report charts the monthly values at your places for the forecast and the climatology."}},
+    };
+    return List;
+}
+
 bool Save(const QImage& Image, const QString& Folder, const QString& Name)
 {
     const QString Path = Folder + "/" + Name;
@@ -436,5 +528,7 @@ int main(int argc, char* argv[])
     }
     for (const auto& [Name, Draw] : PlainIcons())
         Ok = Ok && Save(DrawIcon(Draw, kGrey), Folder, "toolbar/" + Name + ".png");
+    for (int n = 0; n < Slides().size(); ++n)
+        Ok = Ok && Save(DrawSlide(Slides()[n]), Folder, QString::asprintf("getting-started/gs%d.png", n + 1));
     return Ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "gpnColorKey.h"
 #include "gpnGradientColorCalculator.h"
 #include "gpnIdrisiMapLayer.h"
+#include "gpnShapeFileLayer.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImages.h"
 #include "skVarTypes.h"
@@ -14,9 +15,13 @@
 #include "skvGradneits.h"
 #include "skvLayerInfo.h"
 #include "skvLegendsDb.h"
+#include "skvOpenedShapeFile.h"
+#include "skvPlace.h"
 #include "skvPlaceNamePinRenderer.h"
+#include "skvPlacesPinRenderer.h"
 #include "skvSkyrandelPackage.h"
 #include "trvGradient.h"
+#include "trvGraphics.h"
 #include "trvMessageBox.h"
 
 #include <QDir>
@@ -70,8 +75,23 @@ TForecastPanelLayout::TForecastPanelLayout(QWidget* Owner, TAppController* Contr
             names->SetIsVisible(M->ShowPlaceNames());
     });
     FMapPtToken = app.OnMapPtChanged().Add([this](TAppModel* M) { FMap->SetCrosshairMapPoint(M->MapPt()); });
-    // The user's places and the shapefile overlays are not part of the
-    // layer stack yet: they join it between the raster and the place names.
+    FPlacesRenderer = std::make_unique<TPlacesPinRenderer>();
+    FShowPinsToken = app.OnShowPinsChanged().Add([this](TAppModel* M) {
+        if (gpn::TBaseMapLayer* places = FLayerManager->FindLayer("My Places"))
+            places->SetIsVisible(M->ShowPins());
+    });
+    TMyPlacesDatabase& db = app.MyPlacesDb();
+    const auto placesChanged = [this](TMyPlacesDatabase*, TPlace*) { LoadMyPlaces(); };
+    FPlaceChangedToken = db.OnPlaceChanged().Add(placesChanged);
+    FPlaceAddedToken = db.OnAdded().Add(placesChanged);
+    FPlaceRemovedToken = db.OnRemoved().Add(placesChanged);
+    TOpenedShpFileList& shapes = app.OpenedShapeFiles();
+    FShapeAddedToken =
+        shapes.OnAdded().Add([this](TOpenedShpFileList*, TOpenedShpFile* Item) { AddShapeOverlay(Item); });
+    FShapeRemovedToken = shapes.OnRemoved().Add(
+        [this](TOpenedShpFileList*, TOpenedShpFile* Item) { RemoveShapeOverlay(Item); });
+    FShapeChangedToken = shapes.OnItemChanged().Add(
+        [this](TOpenedShpFileList*, TOpenedShpFile* Item) { UpdateShapeOverlay(Item); });
 }
 
 TForecastPanelLayout::~TForecastPanelLayout()
@@ -80,6 +100,13 @@ TForecastPanelLayout::~TForecastPanelLayout()
     app.OnPackageSourceChanged().Remove(FSourceToken);
     app.OnMapPtChanged().Remove(FMapPtToken);
     app.OnShowPlaceNamesChanged().Remove(FPlaceNamesToken);
+    app.OnShowPinsChanged().Remove(FShowPinsToken);
+    app.MyPlacesDb().OnPlaceChanged().Remove(FPlaceChangedToken);
+    app.MyPlacesDb().OnAdded().Remove(FPlaceAddedToken);
+    app.MyPlacesDb().OnRemoved().Remove(FPlaceRemovedToken);
+    app.OpenedShapeFiles().OnAdded().Remove(FShapeAddedToken);
+    app.OpenedShapeFiles().OnRemoved().Remove(FShapeRemovedToken);
+    app.OpenedShapeFiles().OnItemChanged().Remove(FShapeChangedToken);
     FModel->OnUpdated().Remove(FUpdatedToken);
     FLayerManager->PreventNotify();
     delete FMap;
@@ -113,8 +140,10 @@ void TForecastPanelLayout::DoLayout()
 void TForecastPanelLayout::PackageSourceChanged()
 {
     FFirstLayerCreated = false;
+    FShapeOverlays.clear();
     FLayerManager->GetLayers().Clear();
     LoadPlaceNames();
+    LoadMyPlaces();
     Redraw();
     CheckSelection();
 }
@@ -134,6 +163,75 @@ void TForecastPanelLayout::LoadPlaceNames()
         for (const auto& pin : item->Pins().Pins())
             names->Pins().push_back(std::make_unique<gpn::TPin>(*pin));
     names->Invalidate();
+}
+
+void TForecastPanelLayout::LoadMyPlaces()
+{
+    auto* places = dynamic_cast<gpn::TPinMapLayer*>(FLayerManager->FindLayer("My Places"));
+    if (!places) {
+        auto layer = std::make_unique<gpn::TPinMapLayer>(FLayerManager);
+        layer->SetLayerName("My Places");
+        layer->SetPinRenderer(FPlacesRenderer.get());
+        layer->SetIsVisible(Controller()->ViewModel().ShowPins());
+        places = FLayerManager->GetLayers().Add(std::move(layer));
+    }
+    places->Pins().clear();
+    TPackageSource* source = Controller()->GetPackageSource();
+    if (source && !source->IsEmpty())
+        for (TPlace* place :
+             Controller()->ViewModel().MyPlacesDb().GetForCountryCode(source->CountryCode())) {
+            auto pin = std::make_unique<TPlacePin>();
+            pin->SetName(place->Name());
+            pin->SetLatitude(place->Latitude());
+            pin->SetLongitude(place->Longitude());
+            pin->Color = place->Color();
+            places->Pins().push_back(std::move(pin));
+        }
+    places->Invalidate();
+}
+
+gpn::TShapeFileLayer* TForecastPanelLayout::ShapeOverlay(const TOpenedShpFile* Item) const
+{
+    const auto it = FShapeOverlays.find(Item);
+    return it == FShapeOverlays.end() ? nullptr : it->second;
+}
+
+void TForecastPanelLayout::AddShapeOverlay(TOpenedShpFile* Item)
+{
+    auto layer = std::make_unique<gpn::TShapeFileLayer>(FLayerManager);
+    gpn::TShapeFileLayer* raw = layer.get();
+    auto& layers = FLayerManager->GetLayers();
+    // Above the raster, below the pin layers.
+    int index = layers.Count();
+    for (int i = 0; i < layers.Count(); ++i)
+        if (dynamic_cast<gpn::TPinMapLayer*>(layers.Items(i))) {
+            index = i;
+            break;
+        }
+    layers.Insert(index, std::move(layer));
+    raw->SetShpFile(Item->SharedShpFile());
+    FShapeOverlays[Item] = raw;
+    UpdateShapeOverlay(Item);
+}
+
+void TForecastPanelLayout::RemoveShapeOverlay(TOpenedShpFile* Item)
+{
+    gpn::TShapeFileLayer* layer = ShapeOverlay(Item);
+    FShapeOverlays.erase(Item);
+    auto& layers = FLayerManager->GetLayers();
+    const int index = layer ? layers.IndexOf(layer) : -1;
+    if (index >= 0)
+        layers.Delete(index);
+}
+
+void TForecastPanelLayout::UpdateShapeOverlay(TOpenedShpFile* Item)
+{
+    gpn::TShapeFileLayer* layer = ShapeOverlay(Item);
+    if (!layer)
+        return;
+    layer->SetLayerName(Item->ShpLabel());
+    layer->SetColor(trv::TColorConvert::ToARGB(Item->ShpColor()));
+    layer->SetIsVisible(Item->Visible());
 }
 
 void TForecastPanelLayout::CheckSelection()

@@ -12,12 +12,16 @@
 #include "skvForecastPanelModel.h"
 #include "trvEventList.h"
 
+#include <map>
 #include <memory>
 
 namespace skv {
 class TGradientsDb;
 }
 
+namespace gpn {
+class TShapeFileLayer;
+}
 namespace idl {
 class TAbstractImage;
 }
@@ -28,6 +32,7 @@ class TSkVarType;
 namespace skv {
 
 class TForecastTitlebarLayout;
+class TOpenedShpFile;
 
 class TForecastPanelLayout : public TAppComponent
 {
@@ -62,6 +67,20 @@ private:
     void ShowVariable();
     void CheckSelection();
     void LoadPlaceNames();
+    // One pin per place of the open package's country on the "My Places"
+    // layer (made at the top of the stack when missing).
+    void LoadMyPlaces();
+
+public:
+    // The map layer of an opened shapefile on this panel, or none.
+    gpn::TShapeFileLayer* ShapeOverlay(const TOpenedShpFile* Item) const;
+
+private:
+    // One shapefile layer per opened shapefile, above the raster and below
+    // the pin layers, following the entry's label, colour and visibility.
+    void AddShapeOverlay(TOpenedShpFile* Item);
+    void RemoveShapeOverlay(TOpenedShpFile* Item);
+    void UpdateShapeOverlay(TOpenedShpFile* Item);
     void InstallRasterLayer(std::unique_ptr<idl::TAbstractImage> Image, const QString& LayerName,
                             const gpn::IBaseColorCalculatorPtr& Calc);
 
@@ -75,6 +94,15 @@ private:
     trv::TEventToken FSourceToken = 0;
     trv::TEventToken FMapPtToken = 0;
     trv::TEventToken FPlaceNamesToken = 0;
+    trv::TEventToken FShowPinsToken = 0;
+    trv::TEventToken FPlaceChangedToken = 0;
+    trv::TEventToken FPlaceAddedToken = 0;
+    trv::TEventToken FPlaceRemovedToken = 0;
+    trv::TEventToken FShapeAddedToken = 0;
+    trv::TEventToken FShapeRemovedToken = 0;
+    trv::TEventToken FShapeChangedToken = 0;
+    std::map<const TOpenedShpFile*, gpn::TShapeFileLayer*> FShapeOverlays;
+    std::unique_ptr<gpn::TPinMapLayerPinRenderer> FPlacesRenderer;
     std::unique_ptr<gpn::TPinMapLayerPinRenderer> FPlaceNameRenderer;
 };
 

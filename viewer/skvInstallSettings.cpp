@@ -63,6 +63,8 @@ std::unique_ptr<TInstallSettings> TInstallSettings::Parse(const QByteArray& Xml,
                 Fail(Source, QStringLiteral("a \"link\" has no \"name\""));
             out->FLinks.insert(name, trv::XmlReadText(link).trimmed());
         }
+    out->FMakerName = trv::XmlGetChildText(root, QStringLiteral("makerName"), QString()).trimmed();
+    out->FMakerNotice = trv::XmlGetChildText(root, QStringLiteral("makerNotice"), QString()).trimmed();
     return out;
 }
 

@@ -35,11 +35,17 @@ public:
     // "Download", "Home", "MakerHome"); empty when the file names none.
     QString WebLink(const QString& Name) const { return FLinks.value(Name); }
     const QMap<QString, QString>& WebLinks() const { return FLinks; }
+    // The maker's name and notice line of the About box; empty when the
+    // file gives none.
+    const QString& MakerName() const { return FMakerName; }
+    const QString& MakerNotice() const { return FMakerNotice; }
 
 private:
     QString FServiceBaseUrl;
     trv::TByteArray FSignInKey;
     QMap<QString, QString> FLinks;
+    QString FMakerName;
+    QString FMakerNotice;
 };
 
 } // namespace skv

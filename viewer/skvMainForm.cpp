@@ -5,9 +5,12 @@
 #include "skvAppController.h"
 #include "skvBasePkgLocalStore.h"
 #include "skvForecastHost.h"
+#include "skvGettingStarted.h"
+#include "skvHResize.h"
 #include "skvLogger.h"
 #include "skvMainTitlebarLayout.h"
 #include "skvPackageDownloadCache.h"
+#include "skvSidebarLayout.h"
 #include "skvSkyrandelPackage.h"
 #include "trvAppExceptionHandler.h"
 #include "trvCommandLine.h"
@@ -106,10 +109,10 @@ TMainForm::~TMainForm()
     if (FController)
         FController->ViewModel().OnPackageSourceChanged().Remove(FTitleToken);
     // The panels go before the controller and its model they listen to.
-    delete FForecastHost;
-    delete FMainTitlebarLayout;
-    FForecastHost = nullptr;
-    FMainTitlebarLayout = nullptr;
+    delete std::exchange(FMainTitlebarLayout, nullptr); // Layout stops here
+    delete std::exchange(FForecastHost, nullptr);
+    delete std::exchange(FSidebar, nullptr);
+    delete std::exchange(FHResize, nullptr);
 }
 
 void TMainForm::FormCreate(const TOptions& Options)
@@ -157,9 +160,25 @@ void TMainForm::BuildContent()
     setFont(f);
     FMainTitlebarLayout = new TMainTitlebarLayout(this, FController.get());
     FForecastHost = new TForecastHost(this, FController.get());
-    // The Getting Started slides are not part of this program yet; the
-    // timer stays off.
+    FSidebar = new TSidebarLayout(this, FController.get());
+    FHResize = new THResize(this, FController.get());
+    FHResize->OnMoved = [this](void*) { Layout(); };
+    FHResize->setGeometry(200, 0, 4, 0);
     Layout();
+    QObject::connect(&FGettingStartedTimer, &QTimer::timeout, this,
+                     [this] { trv::GuardHandler(this, [&] { GettingStartedTimerTimer(); }); });
+    if (!TAppConfig::ShownGettingStarted())
+        FGettingStartedTimer.start();
+}
+
+void TMainForm::GettingStartedTimerTimer()
+{
+    FGettingStartedTimer.stop();
+    if (TAppConfig::ShownGettingStarted())
+        return;
+    ShowGettingStarted(FController.get());
+    TAppConfig::SetShownGettingStarted(true);
+    TAppConfig::SaveConfig();
 }
 
 void TMainForm::Layout()
@@ -168,7 +187,23 @@ void TMainForm::Layout()
         return;
     FMainTitlebarLayout->setGeometry(0, 0, width(), FMainTitlebarLayout->height());
     const int top = FMainTitlebarLayout->geometry().bottom() + 1;
-    FForecastHost->setGeometry(0, top, width(), height() - top);
+    const bool side = !FSidebar->isHidden();
+    FHResize->setVisible(side);
+    const int splitter = std::max(10, FHResize->x());
+    int left = 0;
+    if (side) {
+        FSidebar->setGeometry(0, top, splitter, height() - 1 - top);
+        FHResize->setGeometry(splitter, top, FHResize->width(), height() - 1 - top);
+        left = splitter + FHResize->width();
+    }
+    FForecastHost->setGeometry(left, top, width() - left, height() - top);
+}
+
+bool TMainForm::ToggleSidebar()
+{
+    FSidebar->setVisible(FSidebar->isHidden());
+    Layout();
+    return !FSidebar->isHidden();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* Event)

@@ -14,6 +14,8 @@ namespace skv {
 class TAppController;
 class TForecastHost;
 class TMainTitlebarLayout;
+class TSidebarLayout;
+class THResize;
 
 // The program's one main window: registers the images, loads the settings
 // and the variable types, makes the controller and lays out the title bar
@@ -43,9 +45,11 @@ public:
     TAppController* Controller() const { return FController.get(); }
     TMainTitlebarLayout* TitlebarLayout() const { return FMainTitlebarLayout; }
     TForecastHost* ForecastHost() const { return FForecastHost; }
-    // The sidebar of places and overlays is not part of this program yet:
-    // there is nothing to show, and the toggle reports it off.
-    bool ToggleSidebar() { return false; }
+    const QTimer& GettingStartedTimer() const { return FGettingStartedTimer; }
+    TSidebarLayout* Sidebar() const { return FSidebar; }
+    THResize* Splitter() const { return FHResize; }
+    // Flips the sidebar's visibility, lays the window out and reports it.
+    bool ToggleSidebar();
 
     void Layout();
     // The images the program registers by name, in registration order, and
@@ -69,12 +73,16 @@ private:
     void FormCreate(const TOptions& Options);
     void BuildContent();
     void UpdateTitle();
+    // Shows the Getting Started slides on the user's first start.
+    void GettingStartedTimerTimer();
     void SpaceDown();
     void SpaceUp();
 
     std::unique_ptr<TAppController> FController;
     TMainTitlebarLayout* FMainTitlebarLayout = nullptr;
     TForecastHost* FForecastHost = nullptr;
+    TSidebarLayout* FSidebar = nullptr;
+    THResize* FHResize = nullptr;
     gpn::TMapMode FPrevMapMode = gpn::mdNone;
     bool FSpaceKeyIsDown = false;
     trv::TEventToken FTitleToken = 0;

@@ -1,142 +1,156 @@
 #include "skvMainTitlebarLayout.h"
 
+#include "skvAppButton.h"
 #include "skvAppController.h"
+#include "skvAppModel.h"
+#include "skvDropDown.h"
+#include "skvMainMenuDropDownLayout.h"
+#include "skvMainToolbarLayout.h"
 #include "skvSkyrandelPackage.h"
-#include "skvToolbarLayout.h"
+#include "skvTheme.h"
+#include "trvAppExceptionHandler.h"
 #include "trvDateTime.h"
-#include "trvExternalResources.h"
 #include "trwPaintHelpers.h"
 
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPixmap>
 
 namespace skv {
 
+namespace {
+
+QLabel* NewLabel(QWidget* Parent, const TTheme& Theme, int PixelSize, bool Bold,
+                 const QString& Text = QString())
+{
+    auto* l = new TClickLabel(Text, Parent);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, trw::VclToQColor(Theme.BlueText));
+    l->setPalette(pal);
+    QFont f = Parent->font();
+    Theme.ApplyFontName(f);
+    if (PixelSize > 0)
+        f.setPixelSize(PixelSize);
+    f.setBold(Bold);
+    l->setFont(f);
+    l->adjustSize();
+    return l;
+}
+
+} // namespace
+
 TMainTitlebarLayout::TMainTitlebarLayout(QWidget* Owner, TAppController* Controller)
     : TAppComponent(Owner, Controller)
 {
-    SetColor(Theme().PanelBackground);
-    SetBorders({acBottom});
-    FLogo = new QLabel(this);
-    auto& res = trv::TExternalResources::Instance();
-    if (res.HasResource("Logo"))
-        FLogo->setPixmap(QPixmap::fromImage(*res.GetObject("Logo")));
-    FLogo->adjustSize();
+    const TTheme& theme = Theme();
+    SetColor(theme.PanelBackground);
+    SetBorders({acTop, acBottom});
+    QFont own = font();
+    theme.ApplyFontName(own);
+    setFont(own);
 
-    FToolbar = new TToolbarLayout(this, Controller);
-    FToolbar->SetColor(Theme().PanelBackground);
-    TAppController* c = Controller;
-    TButtonGroup* file = FToolbar->AddGroup("Forecast");
-    file->AddButton("Open forecast", "open", [c](void*) { c->OpenForecast(); });
-    TButtonGroup* image = FToolbar->AddGroup("Image");
-    image->AddButton("Copy map image", "copy", [c](void*) { c->CopyImage(); });
-    image->AddButton("Export map image", "export", [c](void*) { c->ExportImage(); });
+    FLogoImage = new QLabel(this);
+    if (const QImage* logo = RegisteredImage("SunLogo"))
+        FLogoImage->setPixmap(QPixmap::fromImage(*logo));
+    FLogoImage->adjustSize();
+    FCountryTitleLabel = NewLabel(this, theme, 14, true);
+    FForecastIDLabel = NewLabel(this, theme, 14, false);
+    FPubDateLabel = NewLabel(this, theme, 14, false);
+    FOpenLinkLabel = NewLabel(this, theme, 12, false, "No forecast is open, click here to get started");
+    QFont link = FOpenLinkLabel->font();
+    link.setUnderline(true);
+    FOpenLinkLabel->setFont(link);
+    FOpenLinkLabel->adjustSize();
+    FOpenLinkLabel->setCursor(Qt::PointingHandCursor);
+    static_cast<TClickLabel*>(FOpenLinkLabel)->OnClick = [Controller] { Controller->OpenForecast(); };
 
-    TButtonGroup* tools = FToolbar->AddGroup("Tools");
-    auto toolSet = std::make_shared<std::vector<TIconButtonGroupItem*>>();
-    FToolButtons.resize(size_t(mptZoom) + 1, nullptr);
-    const struct
-    {
-        const char* Hint;
-        const char* Name;
-        TMapTool Tool;
-    } toolItems[] = {{"Select", "select", mptSelect},
-                     {"Pan", "pan", mptPan},
-                     {"Zoom", "zoom", mptZoom},
-                     {"Selection", "selection", mptSelection}};
-    for (const auto& t : toolItems) {
-        const QString name = QString::fromLatin1(t.Name);
-        const TMapTool tool = t.Tool;
-        TIconButtonGroupItem* b =
-            tools->AddButton(t.Hint, name + "_off", name + "_on", [c, tool](void*) { c->SetMapTool(tool); });
-        b->ButtonSet = toolSet;
-        toolSet->push_back(b);
-        FToolButtons[size_t(tool)] = b;
-    }
+    FMenuButton = CreateAppButton(this, theme, "Menu", 70, 23, [this](void*) { ShowMenu(); });
+    FUpdateButton = CreateAppButton(this, theme, "Get Update", 80, 23,
+                                    [this](void*) { OpenWebLink("Download", UrlOpener); });
+    FUpdateButton->hide();
+    FMainToolbar = new TMainToolbarLayout(this, Controller);
+    FMainToolbar->SetColor(theme.PanelBackground);
+    FMenuDropDown = std::make_unique<TDropDown>(Owner);
+    FMainMenuDropDownLayout = new TMainMenuDropDownLayout(nullptr, Controller);
+    FMainMenuDropDownLayout->OnCommand = [this](void*) { FMenuDropDown->Hide(); };
+    FCursorInfoLabel = NewLabel(this, theme, 0, false, "Latitude: (none)  Longitude: (none)");
+    QFont info = FCursorInfoLabel->font();
+    info.setPointSize(10);
+    FCursorInfoLabel->setFont(info);
+    FCursorInfoLabel->adjustSize();
 
-    TButtonGroup* panels = FToolbar->AddGroup("Panels");
-    auto panelSet = std::make_shared<std::vector<TIconButtonGroupItem*>>();
-    for (int n = 1; n <= 4; ++n) {
-        TIconButtonGroupItem* b =
-            panels->AddButton(QStringLiteral("%1 panel%2").arg(n).arg(n > 1 ? "s" : ""),
-                              QStringLiteral("panel%1").arg(n), [c, n](void*) { c->SetNumPanels(n); });
-        b->ButtonSet = panelSet;
-        panelSet->push_back(b);
-        FPanelButtons.push_back(b);
-    }
-    TButtonGroup* sync = FToolbar->AddGroup("Sync");
-    FNavSyncButton = sync->AddButton("Step the months of all panels together", "navsync_off", "navsync_on",
-                                     [c](void*) { c->SetNavSync(!c->NavSync()); });
-    TButtonGroup* show = FToolbar->AddGroup("Show");
-    TAppModel* model = &Controller->ViewModel();
-    FPlaceNamesButton = show->AddButton("Place names", "placenames_off", "placenames_on", [model](void*) {
-        model->SetShowPlaceNames(!model->ShowPlaceNames());
-    });
-    FToolbar->UpdateSize();
-
-    FForecastLabel = new QLabel(this);
-    FPublishedLabel = new QLabel(this);
-    for (QLabel* l : {FForecastLabel, FPublishedLabel}) {
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, trw::VclToQColor(Theme().BlueText));
-        l->setPalette(pal);
-    }
-    QFont big = FForecastLabel->font();
-    big.setPixelSize(20);
-    big.setBold(true);
-    FForecastLabel->setFont(big);
-
-    FToolToken = Controller->ViewModel().OnMapToolChanged().Add([this](TAppModel*) { SyncWithController(); });
-    FPlaceNamesToken =
-        Controller->ViewModel().OnShowPlaceNamesChanged().Add([this](TAppModel*) { SyncWithController(); });
-    FSourceToken =
-        Controller->ViewModel().OnPackageSourceChanged().Add([this](TAppModel*) { SyncWithController(); });
-    SyncWithController();
-    resize(width(), std::max(FLogo->height(), FToolbar->height()) + 16);
+    TAppModel& model = Controller->ViewModel();
+    FMapPtToken = model.OnMapPtChanged().Add([this](TAppModel*) { MapPtChanged(); });
+    FUpdateToken = model.OnIsUpdateAvailableChanged().Add(
+        [this](TAppModel* M) { FUpdateButton->setVisible(M->IsUpdateAvailable()); });
+    resize(width(), 80);
 }
 
 TMainTitlebarLayout::~TMainTitlebarLayout()
 {
-    Controller()->ViewModel().OnMapToolChanged().Remove(FToolToken);
-    Controller()->ViewModel().OnPackageSourceChanged().Remove(FSourceToken);
-    Controller()->ViewModel().OnShowPlaceNamesChanged().Remove(FPlaceNamesToken);
+    TAppModel& model = Controller()->ViewModel();
+    model.OnMapPtChanged().Remove(FMapPtToken);
+    model.OnIsUpdateAvailableChanged().Remove(FUpdateToken);
+    FMenuDropDown->Hide();
+    // The menu is shown in the drop-down's window, never parented here.
+    delete FMainMenuDropDownLayout;
 }
 
-void TMainTitlebarLayout::SyncWithController()
+TIconButtonGroupItem* TMainTitlebarLayout::NavSyncButton() const
 {
-    TAppController* c = Controller();
-    FNavSyncButton->SetSelected(c->NavSync());
-    FPlaceNamesButton->SetSelected(c->ViewModel().ShowPlaceNames());
-    // Add-place and info have no buttons here yet.
-    if (TIconButtonGroupItem* tool = FToolButtons[size_t(c->MapTool())])
-        tool->SetSelected(true);
-    const int n = c->NumPanels();
-    if (n >= 1 && n <= 4)
-        FPanelButtons[size_t(n - 1)]->SetSelected(true);
+    return FMainToolbar->Button("Navigation Sync");
+}
+
+TIconButtonGroupItem* TMainTitlebarLayout::PlaceNamesButton() const
+{
+    return FMainToolbar->Button("Show/hide Place Names");
+}
+
+void TMainTitlebarLayout::ShowMenu()
+{
+    FMainMenuDropDownLayout->UpdateSize();
+    FMenuDropDown->Show(FMainMenuDropDownLayout, FMenuButton);
+}
+
+void TMainTitlebarLayout::MapPtChanged()
+{
+    const gpn::TMapPoint& pt = Controller()->ViewModel().MapPt();
+    FCursorInfoLabel->setText(
+        QString::asprintf("Latitude: %.2f  Longitude: %.2f", double(pt.Y), double(pt.X)));
+    FCursorInfoLabel->adjustSize();
+    DoLayout();
 }
 
 void TMainTitlebarLayout::UpdateTitles(const sk::TSkyrandelPackageInfo* Info)
 {
-    FForecastLabel->setText(Info ? Info->ForecastID.ToString(sk::fsID) + " - " + Info->CountryName
-                                 : QString());
-    FPublishedLabel->setText(
-        Info ? "Published: " +
-                   QLocale().toString(trv::DateTimeToQDateTime(Info->PubDate).date(), QLocale::ShortFormat)
+    if (Info)
+        FOpenedForecast = true;
+    FOpenLinkLabel->setVisible(!FOpenedForecast);
+    FCountryTitleLabel->setText(Info ? Info->CountryName : QString());
+    FForecastIDLabel->setText(Info ? Info->ForecastID.ToString(sk::fsID) : QString());
+    FPubDateLabel->setText(
+        Info ? QLocale().toString(trv::DateTimeToQDateTime(Info->PubDate).date(), QLocale::ShortFormat)
              : QString());
-    SyncWithController();
     DoLayout();
 }
 
 void TMainTitlebarLayout::DoLayout()
 {
-    FLogo->move(8, (height() - FLogo->height()) / 2);
-    FToolbar->move(FLogo->geometry().right() + 1 + 24, 8);
-    FForecastLabel->adjustSize();
-    FPublishedLabel->adjustSize();
-    const int right = width() - 16;
-    FForecastLabel->move(right - FForecastLabel->width(), 8);
-    FPublishedLabel->move(right - FPublishedLabel->width(), FForecastLabel->geometry().bottom() + 3);
+    FLogoImage->move(10, (height() - FLogoImage->height()) / 2);
+    const int left = FLogoImage->geometry().right() + 1 + 20;
+    for (QLabel* l : {FCountryTitleLabel, FForecastIDLabel, FPubDateLabel})
+        l->adjustSize();
+    FCountryTitleLabel->move(left, 10);
+    FForecastIDLabel->move(FCountryTitleLabel->geometry().right() + 1 + 20, 10);
+    FPubDateLabel->move(FForecastIDLabel->geometry().right() + 1 + 20, 10);
+    FMenuButton->setGeometry(width() - 90, 20, 70, 23);
+    FUpdateButton->setGeometry(FMenuButton->x() - 85, 20, 80, 23);
+    FOpenLinkLabel->move(left, FPubDateLabel->y());
+    FMainToolbar->UpdateSize();
+    FMainToolbar->move(left, 32);
+    const QRect bar = FMainToolbar->geometry();
+    FCursorInfoLabel->move(bar.right() + 1 + 20, bar.bottom() + 1 - FCursorInfoLabel->height());
 }
 
 } // namespace skv

@@ -1,11 +1,14 @@
 #pragma once
 
-// The main window's title bar: the logo, the tool groups (open, copy and
-// export, map tools, panel count, navigation synchronisation) and the
-// labels naming the open forecast.
+// The main window's title bar: the logo, the open forecast's country,
+// identifier and publication date (or a link to open one), the Menu and Get
+// Update buttons, the main toolbar and the position under the cursor.
 
 #include "skvAppComponent.h"
+#include "skvWebLinks.h"
 #include "trvEventList.h"
+
+#include <memory>
 
 class QLabel;
 
@@ -15,40 +18,56 @@ class TSkyrandelPackageInfo;
 
 namespace skv {
 
+class TAppButton;
+class TDropDown;
 class TIconButtonGroupItem;
-class TToolbarLayout;
+class TMainMenuDropDownLayout;
+class TMainToolbarLayout;
 
 class TMainTitlebarLayout : public TAppComponent
 {
 public:
     TMainTitlebarLayout(QWidget* Owner, TAppController* Controller);
     ~TMainTitlebarLayout() override;
-    // The forecast's identifier and publication date; none clears them.
+    // The forecast's country, identifier and publication date; none clears
+    // them. Once called with a forecast, the open link stays hidden.
     void UpdateTitles(const sk::TSkyrandelPackageInfo* Info);
-    TToolbarLayout* Toolbar() const { return FToolbar; }
-    QLabel* ForecastLabel() const { return FForecastLabel; }
-    QLabel* PublishedLabel() const { return FPublishedLabel; }
-    TIconButtonGroupItem* PanelButton(int Count) const { return FPanelButtons.at(size_t(Count - 1)); }
-    TIconButtonGroupItem* NavSyncButton() const { return FNavSyncButton; }
-    TIconButtonGroupItem* PlaceNamesButton() const { return FPlaceNamesButton; }
-    TIconButtonGroupItem* ToolButton(int Tool) const { return FToolButtons.at(size_t(Tool)); }
+    TMainToolbarLayout* Toolbar() const { return FMainToolbar; }
+    QLabel* CountryTitleLabel() const { return FCountryTitleLabel; }
+    QLabel* ForecastIDLabel() const { return FForecastIDLabel; }
+    QLabel* PubDateLabel() const { return FPubDateLabel; }
+    QLabel* OpenLinkLabel() const { return FOpenLinkLabel; }
+    QLabel* CursorInfoLabel() const { return FCursorInfoLabel; }
+    TAppButton* MenuButton() const { return FMenuButton; }
+    TAppButton* UpdateButton() const { return FUpdateButton; }
+    TMainMenuDropDownLayout* MainMenu() const { return FMainMenuDropDownLayout; }
+    TDropDown* MenuDropDown() const { return FMenuDropDown.get(); }
+    TIconButtonGroupItem* NavSyncButton() const;
+    TIconButtonGroupItem* PlaceNamesButton() const;
+    // How Get Update opens the download page (the desktop's browser when
+    // empty).
+    TUrlOpener UrlOpener;
 
 protected:
     void DoLayout() override;
 
 private:
-    void SyncWithController();
-    QLabel* FLogo;
-    TToolbarLayout* FToolbar;
-    QLabel* FForecastLabel;
-    QLabel* FPublishedLabel;
-    std::vector<TIconButtonGroupItem*> FPanelButtons;
-    std::vector<TIconButtonGroupItem*> FToolButtons;
-    TIconButtonGroupItem* FNavSyncButton = nullptr;
-    TIconButtonGroupItem* FPlaceNamesButton = nullptr;
-    trv::TEventToken FPlaceNamesToken;
-    trv::TEventToken FToolToken;
-    trv::TEventToken FSourceToken;
+    void ShowMenu();
+    void MapPtChanged();
+    QLabel* FLogoImage;
+    QLabel* FCountryTitleLabel;
+    QLabel* FForecastIDLabel;
+    QLabel* FPubDateLabel;
+    QLabel* FOpenLinkLabel;
+    TAppButton* FMenuButton;
+    TAppButton* FUpdateButton;
+    TMainToolbarLayout* FMainToolbar;
+    std::unique_ptr<TDropDown> FMenuDropDown;
+    TMainMenuDropDownLayout* FMainMenuDropDownLayout;
+    QLabel* FCursorInfoLabel;
+    bool FOpenedForecast = false;
+    trv::TEventToken FMapPtToken = 0;
+    trv::TEventToken FUpdateToken = 0;
 };
 
 } // namespace skv

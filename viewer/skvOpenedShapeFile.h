@@ -32,6 +32,8 @@ public:
 
     const QString& ShpFileName() const { return FShpFileName; }
     const trv::TShpFile* ShpFile() const { return FShpFile.get(); }
+    // The same shapes for the map layers, whose renders may outlive the entry.
+    const std::shared_ptr<const trv::TShpFile>& SharedShpFile() const { return FShpFile; }
     const QString& Projection() const { return FProjection; }
     const QString& ShpLabel() const { return FShpLabel; }
     void SetShpLabel(const QString& Value);
@@ -48,7 +50,7 @@ private:
 
     QString FShpFileName;
     QString FProjection;
-    std::unique_ptr<trv::TShpFile> FShpFile;
+    std::shared_ptr<const trv::TShpFile> FShpFile;
     QString FShpLabel;
     trv::TColor FShpColor = trv::TColor(0);
     bool FVisible = true;

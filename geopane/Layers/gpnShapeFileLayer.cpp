@@ -5,6 +5,7 @@
 #include "gpnShapeFileLayerLegendControl.h"
 #include "idHeaderUtils.h"
 #include "nrkLatLonWorldSystem.h"
+#include "trvFileIO.h"
 #include "trvGraphics.h"
 #include "trvShapeFile.h"
 #include "trvShapePointConverter.h"

@@ -40,6 +40,9 @@ public:
     // A deep copy: the copy owns attribute objects of its own.
     explicit TPin(const TPin& Pin);
     TPin& operator=(const TPin&) = delete;
+    // Hosts derive their own pins (with a colour, say) and the layer owns
+    // them through this class.
+    virtual ~TPin() = default;
 
     const QString& Name() const { return FName; }
     void SetName(const QString& Value) { FName = Value; }

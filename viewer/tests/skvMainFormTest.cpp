@@ -119,7 +119,9 @@ TEST_F(MainFormTest, AForecastWithClimatologyShowsTwoColouredPanels)
 {
     Open(skvtest::SamplePackage("E2.201311"));
     EXPECT_EQ(Form->windowTitle(), "Skyrandel Viewer - E2.201311 - New Zealand");
-    EXPECT_EQ(Form->TitlebarLayout()->ForecastLabel()->text(), "E2.201311 - New Zealand");
+    EXPECT_EQ(Form->TitlebarLayout()->CountryTitleLabel()->text(), "New Zealand");
+    EXPECT_EQ(Form->TitlebarLayout()->ForecastIDLabel()->text(), "E2.201311");
+    EXPECT_FALSE(Form->TitlebarLayout()->OpenLinkLabel()->isVisibleTo(Form.get()));
     ASSERT_EQ(Host().NumPanels(), 2);
     EXPECT_EQ(Panel(0).Model()->SelectedSource(), ssForecast);
     EXPECT_EQ(Panel(1).Model()->SelectedSource(), ssHistorical);
@@ -143,7 +145,7 @@ TEST_F(MainFormTest, OnlyClimatologyClearsTheForecastTitles)
     Open(skvtest::SamplePackage("E2.201311"));
     Open(skvtest::ClimatologyPackage());
     EXPECT_EQ(Form->windowTitle(), "Skyrandel Viewer - Historical - New Zealand");
-    EXPECT_TRUE(Form->TitlebarLayout()->ForecastLabel()->text().isEmpty());
+    EXPECT_TRUE(Form->TitlebarLayout()->CountryTitleLabel()->text().isEmpty());
     C().SetPackageSource(nullptr);
     EXPECT_EQ(Form->windowTitle(), "Skyrandel Viewer");
 }
@@ -465,8 +467,9 @@ TEST_F(MainFormTest, PlaceNamesLieAboveTheRasterAndShowOnRequest)
     ASSERT_GT(expected, 0u) << "the sample base data has towns and peaks";
     for (int i = 0; i < 2; ++i) {
         auto& layers = Panel(i).LayerManager()->GetLayers();
-        ASSERT_EQ(layers.Count(), 2);
+        ASSERT_EQ(layers.Count(), 3);
         EXPECT_NE(dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0)), nullptr);
+        EXPECT_EQ(layers.Items(2)->LayerName(), "My Places");
         auto* names = dynamic_cast<gpn::TPinMapLayer*>(layers.Items(1));
         ASSERT_NE(names, nullptr);
         EXPECT_EQ(names->LayerName(), "Place Names");
@@ -481,7 +484,7 @@ TEST_F(MainFormTest, PlaceNamesLieAboveTheRasterAndShowOnRequest)
     // A month step replaces the raster and keeps the names on top.
     C().MoveMonthBy(1, Panel(0).Model());
     EXPECT_EQ(Panel(0).LayerManager()->GetLayers().Items(1)->LayerName(), "Place Names");
-    EXPECT_EQ(Panel(0).LayerManager()->GetLayers().Count(), 2);
+    EXPECT_EQ(Panel(0).LayerManager()->GetLayers().Count(), 3);
 }
 
 } // namespace

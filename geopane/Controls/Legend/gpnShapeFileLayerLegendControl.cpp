@@ -5,6 +5,7 @@
 #include "trvAppExceptionHandler.h"
 #include "trvBaseToggleButton.h"
 #include "trvExternalResources.h"
+#include "trvFileIO.h"
 #include "trvMessageBox.h"
 #include "trvShapeFile.h"
 

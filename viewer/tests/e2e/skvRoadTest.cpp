@@ -19,7 +19,8 @@
 #include "skvMainTitlebarLayout.h"
 #include "skvOpenDialogLayouts.h"
 #include "skvOpenForm.h"
-#include "skvToolbarLayout.h"
+#include "skvGettingStarted.h"
+#include "skvMainToolbarLayout.h"
 #include "trvMessageBox.h"
 
 #include <QDir>
@@ -88,6 +89,24 @@ TEST(Road, SignInDownloadAndStepThroughColouredMaps)
         return uint32_t(trv::IDOK);
     });
 
+    // The first start shows the Getting Started slides: step to the second
+    // one, keep a screenshot and close them.
+    int slidesShown = 0;
+    trv::TModalDialogRunnerScope slides([&](QDialog& D) {
+        auto* gs = dynamic_cast<TGettingStartedForm*>(&D);
+        if (!gs)
+            return trv::TModalDialog::DefaultRunner(D);
+        ++slidesShown;
+        gs->move(100, 60);
+        gs->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(gs));
+        QTest::mouseClick(gs->NextButton(), Qt::LeftButton);
+        EXPECT_EQ(gs->ImageIndex(), 1);
+        Shot("00-getting-started");
+        QTest::mouseClick(gs->CloseButton(), Qt::LeftButton);
+        return gs->result();
+    });
+
     TMainForm::TOptions options;
     options.BasePkgStoreDir = dir + "/store";
     options.Params = QStringList();
@@ -99,6 +118,7 @@ TEST(Road, SignInDownloadAndStepThroughColouredMaps)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     TAppController& c = *form.Controller();
+    EXPECT_TRUE(trvtest::PumpUntil([&] { return slidesShown == 1; }));
 
     int progressShots = 0;
     c.SetOpenDialogRunner([&](TAppController& C) {

@@ -1,0 +1,66 @@
+#pragma once
+
+// The LAYERS part of the sidebar: one row per opened shapefile with its
+// visibility check box, colour swatch and label; Add and Delete buttons.
+
+#include "skvAppComponent.h"
+#include "trvEventList.h"
+#include "trwColorChooser.h"
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+
+namespace trw {
+class TToggleButtonBar;
+}
+
+namespace skv {
+
+class TIconButtonGroupItem;
+class TOpenedShpFile;
+
+class TLayersSidebarLayout : public TAppComponent
+{
+public:
+    TLayersSidebarLayout(QWidget* Owner, TAppController* Controller);
+    ~TLayersSidebarLayout() override;
+
+    static constexpr int RowHeight = 24;
+    // Within a row.
+    static QRect ItemCheckBoxRect() { return QRect(QPoint(2, 2), QPoint(21, 21)); }
+    static QRect ItemColorBoxRect() { return QRect(QPoint(26, 2), QPoint(45, 21)); }
+
+    const std::vector<TOpenedShpFile*>& ItemData() const { return FItemData; }
+    QWidget* LayerList() const { return FLayerList; }
+    int SelectedRow() const { return FSelected; }
+    TIconButtonGroupItem* AddButton() const { return FAddButton; }
+    TIconButtonGroupItem* DeleteButton() const { return FDeleteButton; }
+    // Where the colour chooser comes from (tests give their own).
+    std::function<trw::IColorChooserPtr()> ChooserFactory;
+
+    // A press at Pos (list coordinates): selects the row, flips its
+    // visibility in the check box, picks its colour in the swatch.
+    void ListMouseDown(const QPoint& Pos);
+    // Deletes the selected row's entry from the model's list.
+    void DeleteSelected();
+    void PaintList(QPainter& Painter);
+
+protected:
+    void DoLayout() override;
+
+private:
+    QLabel* FHeading;
+    QWidget* FLayerList;
+    trw::TToggleButtonBar* FButtonBar;
+    TIconButtonGroupItem* FAddButton;
+    TIconButtonGroupItem* FDeleteButton;
+    std::vector<TOpenedShpFile*> FItemData;
+    int FSelected = -1;
+    trv::TEventToken FAddedToken = 0;
+    trv::TEventToken FRemovedToken = 0;
+    trv::TEventToken FChangedToken = 0;
+};
+
+} // namespace skv

@@ -1,0 +1,129 @@
+#include "skvMainMenuDropDownLayout.h"
+
+#include "skvAboutForm.h"
+#include "skvAppButton.h"
+#include "skvAppConfig.h"
+#include "skvAppController.h"
+#include "skvGettingStarted.h"
+#include "skvTheme.h"
+#include "trvMessageBox.h"
+#include "trvProxyEditor.h"
+
+#include <QApplication>
+
+namespace skv {
+
+TAppButton* CreateAppButton(QWidget* Parent, const TTheme& Theme, const QString& Caption, int Width,
+                            int Height, trv::TNotifyEvent OnClick)
+{
+    auto* b = new TAppButton(Parent);
+    b->SetCaption(Caption);
+    b->SetColor(Theme.BlueText);
+    b->SetTextColor(Theme.PanelBackground);
+    QFont f = b->font();
+    Theme.ApplyFontName(f);
+    f.setPointSize(10);
+    b->setFont(f);
+    b->resize(Width, Height);
+    b->OnClick = std::move(OnClick);
+    return b;
+}
+
+TMainMenuDropDownLayout::TMainMenuDropDownLayout(QWidget* Owner, TAppController* Controller)
+    : TAppComponent(Owner, Controller)
+{
+    QFont f = font();
+    Theme().ApplyFontName(f);
+    f.setPointSize(10);
+    setFont(f);
+    SetColor(Theme().DocBackground);
+    SetBorders({acLeft, acTop, acRight, acBottom});
+    Add("Getting Started", &TMainMenuDropDownLayout::ShowGettingStarted);
+    Add("Forecast info", &TMainMenuDropDownLayout::ShowForecastInfo);
+    Add("About", &TMainMenuDropDownLayout::ShowAbout);
+    Add("Proxy settings", &TMainMenuDropDownLayout::ShowProxySettings);
+    Add("Clear Cache", &TMainMenuDropDownLayout::ClearCache);
+    Add("Exit", &TMainMenuDropDownLayout::Exit);
+    UpdateSize();
+}
+
+void TMainMenuDropDownLayout::Add(const QString& Caption, void (TMainMenuDropDownLayout::*Action)())
+{
+    TAppButton* b = CreateAppButton(this, Theme(), Caption, 140, 23, [this, Action](void*) {
+        if (OnCommand)
+            OnCommand(this);
+        (this->*Action)();
+    });
+    b->SetColor(Theme().OffsetPanelBackground);
+    b->SetTextColor(Theme().GeneralText);
+    FButtons.push_back(b);
+}
+
+TAppButton* TMainMenuDropDownLayout::Button(const QString& Caption) const
+{
+    for (TAppButton* b : FButtons)
+        if (b->Caption() == Caption)
+            return b;
+    return nullptr;
+}
+
+void TMainMenuDropDownLayout::DoLayout()
+{
+    int y = 16;
+    for (TAppButton* b : FButtons) {
+        b->move(16, y);
+        y += b->height() + 10;
+    }
+}
+
+void TMainMenuDropDownLayout::UpdateSize()
+{
+    DoLayout();
+    if (FButtons.empty())
+        return;
+    const QRect last = FButtons.back()->geometry();
+    resize(last.x() + last.width() + 16, last.y() + last.height() + 16);
+}
+
+void TMainMenuDropDownLayout::ShowGettingStarted()
+{
+    skv::ShowGettingStarted(Controller());
+}
+
+void TMainMenuDropDownLayout::ShowForecastInfo()
+{
+    OpenWebLink("AnomaliesHelp", UrlOpener);
+}
+
+void TMainMenuDropDownLayout::ShowAbout()
+{
+    TAboutForm about(nullptr, Controller());
+    about.UrlOpener = UrlOpener;
+    trv::TModalDialog::Exec(about);
+}
+
+void TMainMenuDropDownLayout::ShowProxySettings()
+{
+    trw::TProxyEditor::ShowEditor();
+}
+
+void TMainMenuDropDownLayout::ClearCache()
+{
+    const uint32_t answer = trv::TMsgBox::YesNo(
+        "Would you like to clear download caches?\n\nIf you proceed, Skyrandel Viewer will restart.",
+        "Clear cache?");
+    if (!trv::ClickedYes(answer))
+        return;
+    TAppConfig::SetClearCacheOnStartup(true);
+    TAppConfig::SaveConfig();
+    RestartProgram({"-clear", "-delay"}, ProgramStarter);
+    Exit();
+}
+
+void TMainMenuDropDownLayout::Exit()
+{
+    if (QWidget* main = Controller()->MainWindow())
+        main->close();
+}
+
+} // namespace skv

@@ -1,0 +1,54 @@
+#pragma once
+
+// The main menu shown under the title bar's Menu button: Getting Started,
+// the forecast help page, About, proxy settings, clearing the caches, exit.
+
+#include "skvAppComponent.h"
+#include "skvWebLinks.h"
+#include "trvSysUtils.h"
+
+#include <vector>
+
+namespace skv {
+
+class TAppButton;
+
+// An application button: Caption in PanelBackground on BlueText, the
+// theme's font at size 10.
+TAppButton* CreateAppButton(QWidget* Parent, const TTheme& Theme, const QString& Caption, int Width,
+                            int Height, trv::TNotifyEvent OnClick);
+
+class TMainMenuDropDownLayout : public TAppComponent
+{
+public:
+    TMainMenuDropDownLayout(QWidget* Owner, TAppController* Controller);
+    const std::vector<TAppButton*>& Buttons() const { return FButtons; }
+    // The button of Caption, or none.
+    TAppButton* Button(const QString& Caption) const;
+    void UpdateSize() override;
+
+    // How web pages open and how the program starts again (tests record
+    // instead); the desktop's browser and a detached start when empty.
+    TUrlOpener UrlOpener;
+    TProgramStarter ProgramStarter;
+    // Called when the menu has run a command (the drop-down hides then).
+    trv::TNotifyEvent OnCommand;
+
+    void ShowGettingStarted();
+    void ShowForecastInfo();
+    void ShowAbout();
+    void ShowProxySettings();
+    // Asks, then stores the flag, saves the configuration, starts the
+    // program again with "-clear -delay" and ends this one.
+    void ClearCache();
+    void Exit();
+
+protected:
+    void DoLayout() override;
+
+private:
+    void Add(const QString& Caption, void (TMainMenuDropDownLayout::*Action)());
+    std::vector<TAppButton*> FButtons;
+};
+
+} // namespace skv
