@@ -42,7 +42,8 @@ template <typename T> void Little(QByteArray& Out, T V)
     Out.append(reinterpret_cast<const char*>(&le), sizeof(T));
 }
 
-QByteArray MainHeader(int64_t FileBytes, int32_t ShapeType, double XMin, double YMin, double XMax, double YMax)
+QByteArray MainHeader(int64_t FileBytes, int32_t ShapeType, double XMin, double YMin, double XMax,
+                      double YMax)
 {
     QByteArray h;
     Big(h, 9994);
@@ -167,7 +168,8 @@ private:
             contents.push_back(c);
         }
         WriteShapes(Points(), 1, contents, 166, -47.5, 179, -34);
-        WriteTable(Points() + ".dbf", {{"NAME", 'C', 20, 0}, {"COUNT", 'N', 10, 0}, {"VALUE", 'N', 12, 4}, {"DATE", 'D', 8, 0}},
+        WriteTable(Points() + ".dbf",
+                   {{"NAME", 'C', 20, 0}, {"COUNT", 'N', 10, 0}, {"VALUE", 'N', 12, 4}, {"DATE", 'D', 8, 0}},
                    kPointCount, [](int i) {
                        return Padded("Place " + QByteArray::number(i), 20, false) +
                               Padded(QByteArray::number(i * 7 - 3000), 10, true) +

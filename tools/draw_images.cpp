@@ -406,7 +406,6 @@ QImage DrawPinBorder()
     return Image;
 }
 
-
 // A Getting Started slide, 600 wide: a heading, the icons it speaks of
 // (drawn at three times their toolbar size) and the lines that explain them.
 struct TSlide

@@ -1,8 +1,8 @@
 #include "PSCombo.h"
 
 #include "PSCommon.h"
-#include "trvMessageBox.h"
 #include "trvAppExceptionHandler.h"
+#include "trvMessageBox.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

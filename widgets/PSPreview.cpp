@@ -1,8 +1,8 @@
 #include "PSPreview.h"
 
 #include "PSCommon.h"
-#include "trvSysUtils.h"
 #include "trvAppExceptionHandler.h"
+#include "trvSysUtils.h"
 #include "trwPaintHelpers.h"
 
 #include <QApplication>

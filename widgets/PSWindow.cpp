@@ -1,7 +1,7 @@
 #include "PSWindow.h"
 
-#include "trvMessageBox.h"
 #include "trvAppExceptionHandler.h"
+#include "trvMessageBox.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "trvColor32Button.h"
 
-#include "trvGR32Utils.h"
 #include "trvAppExceptionHandler.h"
+#include "trvGR32Utils.h"
 #include "trwPaintHelpers.h"
 
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "trvColorSelector.h"
 
+#include "trvAppExceptionHandler.h"
 #include "trvFloatUtils.h"
 #include "trvGraphics.h"
-#include "trvAppExceptionHandler.h"
 #include "trwPaintHelpers.h"
 
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "trvDropButton.h"
 
-#include "trvColor.h"
 #include "trvAppExceptionHandler.h"
+#include "trvColor.h"
 #include "trwPaintHelpers.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "trvDropDownButton.h"
 
-#include "trvColor.h"
 #include "trvAppExceptionHandler.h"
+#include "trvColor.h"
 #include "trwPaintHelpers.h"
 
 #include <QCloseEvent>

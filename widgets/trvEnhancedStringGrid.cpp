@@ -1,12 +1,12 @@
 #include "trvEnhancedStringGrid.h"
 
+#include "trvAppExceptionHandler.h"
 #include "trvFileIO.h"
 #include "trvMessageBox.h"
 #include "trvString.h"
 #include "trvSysUtils.h"
 #include "trvTextFile.h"
 #include "trvWindows.h"
-#include "trvAppExceptionHandler.h"
 #include "trwFixedText.h"
 #include "trwPaintHelpers.h"
 
@@ -618,8 +618,8 @@ void TEnhancedStringGrid::mousePressEvent(QMouseEvent* Event)
         return;
     const QModelIndex Index = indexAt(Event->position().toPoint());
     if (Index.isValid())
-        trv::GuardHandler(this,
-                   [&] { OnCellClick(Index.column(), Index.row(), Cells(Index.column(), Index.row())); });
+        trv::GuardHandler(
+            this, [&] { OnCellClick(Index.column(), Index.row(), Cells(Index.column(), Index.row())); });
 }
 
 } // namespace trw

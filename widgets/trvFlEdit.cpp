@@ -1,8 +1,8 @@
 #include "trvFlEdit.h"
 
+#include "trvAppExceptionHandler.h"
 #include "trvColor.h"
 #include "trvSysUtils.h"
-#include "trvAppExceptionHandler.h"
 #include "trwFixedText.h"
 #include "trwPaintHelpers.h"
 

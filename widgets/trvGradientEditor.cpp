@@ -1,9 +1,9 @@
 #include "trvGradientEditor.h"
 
+#include "trvAppExceptionHandler.h"
 #include "trvFloatUtils.h"
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
-#include "trvAppExceptionHandler.h"
 #include "trwPaintHelpers.h"
 
 #include <QFontMetrics>

@@ -1,9 +1,9 @@
 #include "trvGraph.h"
 
+#include "trvAppExceptionHandler.h"
 #include "trvGraphicPrims.h"
 #include "trvMessageBox.h"
 #include "trvSysUtils.h"
-#include "trvAppExceptionHandler.h"
 #include "trwFixedText.h"
 #include "trwPaintHelpers.h"
 

@@ -1,8 +1,8 @@
 #include "trvLoadingAnimation.h"
 
+#include "trvAppExceptionHandler.h"
 #include "trvColor.h"
 #include "trvSysUtils.h"
-#include "trvAppExceptionHandler.h"
 #include "trwPaintHelpers.h"
 
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "trvMultiPanelContainer.h"
 
+#include "trvAppExceptionHandler.h"
 #include "trvColor.h"
 #include "trvSysUtils.h"
-#include "trvAppExceptionHandler.h"
 #include "trwPaintHelpers.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "trvNumberPicker.h"
 
-#include "trvColor.h"
 #include "trvAppExceptionHandler.h"
+#include "trvColor.h"
 #include "trwFixedText.h"
 #include "trwPaintHelpers.h"
 

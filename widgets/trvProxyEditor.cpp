@@ -1,10 +1,10 @@
 #include "trvProxyEditor.h"
 
+#include "trvAppExceptionHandler.h"
 #include "trvMessageBox.h"
 #include "trvProxy.h"
 #include "trvWindows.h"
 #include "trwDialogFrame.h"
-#include "trvAppExceptionHandler.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

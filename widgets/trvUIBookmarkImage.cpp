@@ -1,10 +1,10 @@
 #include "trvUIBookmarkImage.h"
 
+#include "trvAppExceptionHandler.h"
 #include "trvBitmap32VecDocRenderer.h"
 #include "trvMessageBox.h"
 #include "trvVecDoc.h"
 #include "trwAddTemplateForm.h"
-#include "trvAppExceptionHandler.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,5 +1,6 @@
 #include "trwColorChooserDialog.h"
 
+#include "trvAppExceptionHandler.h"
 #include "trvColorSelector.h"
 #include "trvGR32Utils.h"
 #include "trvGraphics.h"
@@ -9,7 +10,6 @@
 #include "trwColorChooseList.h"
 #include "trwColorChooserNewList.h"
 #include "trwDialogFrame.h"
-#include "trvAppExceptionHandler.h"
 #include "trwPaintHelpers.h"
 
 #include <QAction>
@@ -320,7 +320,8 @@ void TColorChooserDialog::BuildForm()
     FDeleteListAction = FListMenu->addAction(QStringLiteral("Delete color list"));
     connect(FListMenuButton, &QToolButton::clicked, this,
             [this] { FListMenu->popup(FListMenuButton->mapToGlobal(FListMenuButton->rect().bottomLeft())); });
-    connect(FAddListAction, &QAction::triggered, this, [this] { trv::GuardHandler(this, [&] { AddColorList(); }); });
+    connect(FAddListAction, &QAction::triggered, this,
+            [this] { trv::GuardHandler(this, [&] { AddColorList(); }); });
     connect(FDeleteListAction, &QAction::triggered, this,
             [this] { trv::GuardHandler(this, [&] { DeleteColorList(); }); });
     connect(FListCombo, &QComboBox::currentIndexChanged, this,
@@ -342,7 +343,8 @@ void TColorChooserDialog::BuildForm()
     listButtons->addWidget(FDeleteColorButton);
     listButtons->addStretch(1);
     right->addLayout(listButtons);
-    connect(FAddColorButton, &QPushButton::clicked, this, [this] { trv::GuardHandler(this, [&] { AddColor(); }); });
+    connect(FAddColorButton, &QPushButton::clicked, this,
+            [this] { trv::GuardHandler(this, [&] { AddColor(); }); });
     connect(FDeleteColorButton, &QPushButton::clicked, this,
             [this] { trv::GuardHandler(this, [&] { DeleteColor(); }); });
 

@@ -1,10 +1,10 @@
 #include "trwResBrowserDialog.h"
 
+#include "trvAppExceptionHandler.h"
 #include "trvExceptions.h"
 #include "trvFormHeading.h"
 #include "trvMessageBox.h"
 #include "trwDialogFrame.h"
-#include "trvAppExceptionHandler.h"
 #include "trwResBrowser.h"
 #include "trwResBrowserNewFolderDialog.h"
 
@@ -147,10 +147,12 @@ void TResBrowserDialog::BuildForm()
             [this](QTreeWidgetItem* node) { trv::GuardHandler(this, [&] { NodeChosen(node); }); });
     connect(lvItems, &QTreeWidget::itemSelectionChanged, this,
             [this] { trv::GuardHandler(this, [&] { RowSelectionChanged(); }); });
-    connect(lvItems, &QTreeWidget::itemDoubleClicked, this, [this] { trv::GuardHandler(this, [&] { OKClick(); }); });
+    connect(lvItems, &QTreeWidget::itemDoubleClicked, this,
+            [this] { trv::GuardHandler(this, [&] { OKClick(); }); });
     connect(btnNewFolder, &QPushButton::clicked, this,
             [this] { trv::GuardHandler(this, [&] { NewFolderClick(); }); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { trv::GuardHandler(this, [&] { DeleteClick(); }); });
+    connect(btnDelete, &QPushButton::clicked, this,
+            [this] { trv::GuardHandler(this, [&] { DeleteClick(); }); });
     connect(btnProperties, &QPushButton::clicked, this,
             [this] { trv::GuardHandler(this, [&] { PropertiesClick(); }); });
 

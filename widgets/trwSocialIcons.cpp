@@ -1,7 +1,7 @@
 #include "trwSocialIcons.h"
 
-#include "trvSysUtils.h"
 #include "trvAppExceptionHandler.h"
+#include "trvSysUtils.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>

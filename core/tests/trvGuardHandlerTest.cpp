@@ -26,8 +26,8 @@ TEST(GuardHandlerTest, ErrorsGoToTheApplicationEventOrAnErrorBox)
     EXPECT_TRUE(boxes.empty());
 
     // No application event installed: an error box with the cause.
-    EXPECT_FALSE(
-        GuardHandler(nullptr, [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); }));
+    EXPECT_FALSE(GuardHandler(
+        nullptr, [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); }));
     EXPECT_FALSE(GuardHandler(nullptr, [] { throw std::runtime_error("disk full"); }));
     EXPECT_FALSE(GuardHandler(nullptr, [] { throw 42; }));
     ASSERT_EQ(boxes.size(), 3u);

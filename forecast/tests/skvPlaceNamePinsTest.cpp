@@ -231,19 +231,19 @@ TEST(PlaceNamePins, RefusesWhatIsNotAPlaceNameShapefile)
     WriteFile(P + "towns.dbf", DbfBytes("Town", {"a", "b", "c"}));
 
     TPlaceNamePins Pins;
-    EXPECT_TRUE(
-        trvtest::ThrowsWithMessage<trv::Exception>([&] { Pins.LoadFromFile(P + "lonely.shp"); },
-                                          "The specified shape file is missing a corresponding DBF file"));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::Exception>(
+        [&] { Pins.LoadFromFile(P + "lonely.shp"); },
+        "The specified shape file is missing a corresponding DBF file"));
     EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::Exception>([&] { Pins.LoadFromFile(P + "areas.shp"); },
-                                                  "The specified shape file must contain points"));
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::Exception>([&] { Pins.LoadFromFile(P + "towns.shp"); },
-                                                  "The value column could not be found in the DBF file."));
+                                                           "The specified shape file must contain points"));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::Exception>(
+        [&] { Pins.LoadFromFile(P + "towns.shp"); }, "The value column could not be found in the DBF file."));
     const auto Shp = trv::TShpFile::LoadFromFile(P + "towns.shp");
     trv::TDBFReader Reader(P + "towns.dbf");
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentNilException>([&] { Pins.LoadShapeData(nullptr, &Reader); },
-                                                              "ShpFile"));
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentNilException>([&] { Pins.LoadShapeData(Shp.get(), nullptr); },
-                                                              "DBFReader"));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentNilException>(
+        [&] { Pins.LoadShapeData(nullptr, &Reader); }, "ShpFile"));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentNilException>(
+        [&] { Pins.LoadShapeData(Shp.get(), nullptr); }, "DBFReader"));
 
     // The list skips bad files and goes on with the next.
     WriteFile(P + "good.xml", "<r><pin lat=\"1\" lon=\"2\" name=\"x\"/></r>");

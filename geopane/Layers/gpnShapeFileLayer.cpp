@@ -1,6 +1,5 @@
 #include "gpnShapeFileLayer.h"
 
-#include "trvFileIO.h"
 #include "gpnShapeDrawing.h"
 #include "gpnShapeFileLayerLegendControl.h"
 #include "idHeaderUtils.h"

@@ -44,7 +44,6 @@ TOrder GetOrder(double A, double B)
     throw EInvalidOperation(QStringLiteral("Unable to get order, two location values canot be equal"));
 }
 
-
 // ---------------------------------------------------------------------------
 // TMapPoint
 

@@ -174,7 +174,7 @@ TEST_F(ArcInfoGridTest, TextFormsOfTheHeader)
     EXPECT_EQ(h->ToString(QStringLiteral("asc")), asc);
     EXPECT_EQ(h->ToString(QStringLiteral("json")), json);
     EXPECT_TRUE(trvtest::ThrowsWithMessage<Exception>([&] { h->ToString(QStringLiteral("ASC")); },
-                                             QStringLiteral("Unsupported format")));
+                                                      QStringLiteral("Unsupported format")));
     // The grid and JSON forms keep "." under a comma format; the text form
     // is for people and follows it.
     FormatSettings().DecimalSeparator = QLatin1Char(',');
@@ -260,10 +260,10 @@ TEST_F(ArcInfoGridTest, ReaderRefusesASecondStreamAndAShortGrid)
     reader.StartRead(&source.Buffer);
     TextSource other(Grid(""));
     EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { reader.StartRead(&other.Buffer); },
-                                                     QStringLiteral("Reader alrady open")));
+                                                              QStringLiteral("Reader alrady open")));
     EXPECT_EQ(reader.Read(), (std::vector<float>{1, 2, 3}));
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<EReadError>([&] { reader.Read(); },
-                                              QStringLiteral("The grid ends before row 2 of its 2 rows")));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EReadError>(
+        [&] { reader.Read(); }, QStringLiteral("The grid ends before row 2 of its 2 rows")));
     // A header that cannot be read passes its failure on.
     TextSource bad(QByteArray("ncols 3\nnrows 2\n"));
     EXPECT_THROW(TArcInfoAsciiGridReaderFactory::GetObject(bad.Buffer), EArgumentException);

@@ -233,7 +233,7 @@ TEST(MapLayerTest, DuplicationIsLeftToConcreteLayers)
 {
     TPlainLayer L;
     EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::ENotSupportedException>([&] { L.Duplicate(); },
-                                                               "Duplication method not provided"));
+                                                                        "Duplication method not provided"));
 
     TPlainLayer Copy;
     L.SetLayerName("Rain");

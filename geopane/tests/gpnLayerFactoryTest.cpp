@@ -144,9 +144,9 @@ TEST(SyncLayersTest, CommonRangeSpansEveryLayer)
     EXPECT_THROW(sync->SyncLayers(nullptr), trv::EExArgumentNilException);
     const TRasterLayerArray one{&a};
     EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { sync->SyncLayers(&one); },
-                                                           QStringLiteral("Layers")));
+                                                                    QStringLiteral("Layers")));
     EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { sync->SyncLayers(&one, 0, 1); },
-                                                           QStringLiteral("Layers")));
+                                                                    QStringLiteral("Layers")));
     EXPECT_DOUBLE_EQ(a.ValueRange().Max, 10);
 
     const TRasterLayerArray three{&a, &b, &c};

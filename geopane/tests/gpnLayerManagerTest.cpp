@@ -400,7 +400,7 @@ TEST(LayerManagerTest, ALayerNeedsItsManager)
     EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::ENotSupportedException>(
         [&] { L.Duplicate(); }, "This layer type does not support this type of layer duplication"));
     EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::ENotSupportedException>([&] { L.Duplicate(M); },
-                                                               "Duplication method not provided"));
+                                                                        "Duplication method not provided"));
 }
 
 TEST(LayerManagerTest, AFailingRemovalHookDoesNotStopTheRemoval)

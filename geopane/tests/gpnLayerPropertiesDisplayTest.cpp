@@ -240,8 +240,8 @@ TEST_F(RasterPropertiesTest, NullCalculatorIsRefused)
     auto layer = std::make_unique<TIdrisiMapLayer>(Map.Manager);
     layer->SetImage(RampImage());
     TLayerPropertiesDialog dialog;
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { layer->InitPropertiesDialog(dialog); },
-                                                           QStringLiteral("ColorCalc is null")));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>(
+        [&] { layer->InitPropertiesDialog(dialog); }, QStringLiteral("ColorCalc is null")));
 }
 
 TEST_F(RasterPropertiesTest, EditedGradientAndOpacityReachTheLayer)

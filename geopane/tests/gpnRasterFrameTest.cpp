@@ -94,8 +94,8 @@ TEST(LinearRasterFrame, NearestNeighbourRoundsHalvesToEvenAndKeepsTheLastHalfCel
     // Beyond the bounds the position is out of range.
     EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { frame->Read(5.6, 1); }, kOutOfRange));
     EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { frame->Read(1, -0.6); }, kOutOfRange));
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { frame->Read(1, 1, TInterpolationOption(7)); },
-                                                     QStringLiteral("InptOpt not supported")));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>(
+        [&] { frame->Read(1, 1, TInterpolationOption(7)); }, QStringLiteral("InptOpt not supported")));
 }
 
 TEST(LinearRasterFrame, BilinearBlendsNeighboursAndUsesTheLastColumnTwice)
@@ -118,7 +118,8 @@ TEST(LinearRasterFrame, BilinearBlendsNeighboursAndUsesTheLastColumnTwice)
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         EXPECT_DOUBLE_EQ(frame->Read(c.x, c.y, ioBilinear), c.expected);
     }
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { frame->Read(4.5, 1, ioBilinear); }, kOutOfRange));
+    EXPECT_TRUE(
+        trvtest::ThrowsWithMessage<EInvalidOperation>([&] { frame->Read(4.5, 1, ioBilinear); }, kOutOfRange));
     EXPECT_DOUBLE_EQ(Lerp(2, 6, 0.25), 3);
     EXPECT_DOUBLE_EQ(Blerp(0, 10, 20, 30, 0.5, 0.5), 15);
 }
@@ -182,7 +183,7 @@ TEST(LinearRasterFrame, RowsColumnsFillAndCopies)
     // Only linear frames are copied.
     const TNonLinearRasterFrame other({0, 1}, {0, 1});
     EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { TLinearRasterFrame bad(other); },
-                                                     QStringLiteral("Source not supported")));
+                                                              QStringLiteral("Source not supported")));
     EXPECT_TRUE(trvtest::ThrowsWithMessage<ENotImplemented>(
         [&] { frame->Save(QStringLiteral("x.asc")); },
         QStringLiteral("No default Save implementation exists for RasterFrame")));
@@ -253,10 +254,10 @@ TEST(NonLinearRasterFrame, DescendingCoordinatesAndRefusals)
             frame.SetData({1, 2, 3});
         },
         QStringLiteral("Specified data array is not an expected size")));
-    EXPECT_TRUE(
-        trvtest::ThrowsWithMessage<ENotImplemented>([&] { frame.ColToX(0); }, QStringLiteral("Not implemented")));
-    EXPECT_TRUE(
-        trvtest::ThrowsWithMessage<ENotImplemented>([&] { frame.RowToY(0); }, QStringLiteral("Not implemented")));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<ENotImplemented>([&] { frame.ColToX(0); },
+                                                            QStringLiteral("Not implemented")));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<ENotImplemented>([&] { frame.RowToY(0); },
+                                                            QStringLiteral("Not implemented")));
 
     // Before its data a frame has no cells to read.
     TNonLinearRasterFrame empty({0, 1}, {0, 1});
@@ -268,12 +269,12 @@ TEST(NonLinearRasterFrame, DescendingCoordinatesAndRefusals)
 TEST(RasterFrameBitmapRenderer, PaintsEachCellInItsCalculatorsColour)
 {
     const IRasterFrameBitmapRendererPtr renderer = TRasterFrameBitmapRendererFactory::GetObject();
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { renderer->RenderBitmap(); },
-                                                     QStringLiteral("RasterFrame has not been specified")));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>(
+        [&] { renderer->RenderBitmap(); }, QStringLiteral("RasterFrame has not been specified")));
     auto frame = std::make_shared<TLinearRasterFrame>(TMapArea(0, 2, 3, 0), 3, 2, dkFloat);
     renderer->SetRasterFrame(frame);
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { renderer->RenderBitmap(); },
-                                                     QStringLiteral("ColorCalc has not been specified")));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>(
+        [&] { renderer->RenderBitmap(); }, QStringLiteral("ColorCalc has not been specified")));
     const IBaseColorCalculatorPtr calc = BlackToRed();
     renderer->SetColorCalc(calc);
     EXPECT_EQ(renderer->GetColorCalc(), calc);

@@ -122,21 +122,21 @@ TEST(RasterRendererTest, RefusesMissingOrMismatchedInputs)
     const IBaseColorCalculatorPtr calc = Grey();
     TBitmap32RasterRenderer r;
     QImage wrong(3, 2, QImage::Format_ARGB32);
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(nullptr, data, 1, calc); },
-                                                           QStringLiteral("Cookie or data is null")));
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(data, nullptr, 1, calc); },
-                                                           QStringLiteral("Cookie or data is null")));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>(
+        [&] { r.Render(nullptr, data, 1, calc); }, QStringLiteral("Cookie or data is null")));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>(
+        [&] { r.Render(data, nullptr, 1, calc); }, QStringLiteral("Cookie or data is null")));
     EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(data, data, 1, nullptr); },
-                                                           QStringLiteral("ColorCalc is null")));
+                                                                    QStringLiteral("ColorCalc is null")));
     EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>(
         [&] { r.Render(data, other, 1, calc); }, QStringLiteral("Cookie and data size does not match")));
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(data, data, 1, calc, nullptr); },
-                                                           QStringLiteral("Image is null")));
-    EXPECT_TRUE(
-        trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { r.Render(data, data, 1, calc, &wrong); },
-                                                   QStringLiteral("Cookie and Image size does not match")));
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { TIdrisiImageMapData(nullptr, true); },
-                                                           QStringLiteral("Image is null")));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>(
+        [&] { r.Render(data, data, 1, calc, nullptr); }, QStringLiteral("Image is null")));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>(
+        [&] { r.Render(data, data, 1, calc, &wrong); },
+        QStringLiteral("Cookie and Image size does not match")));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>(
+        [&] { TIdrisiImageMapData(nullptr, true); }, QStringLiteral("Image is null")));
 }
 
 TEST(RasterRendererTest, UncachedDataReadsTheImage)

@@ -157,8 +157,8 @@ TEST_F(RulerDialogTest, BadInputRaisesWhenRead)
     dialog.edLocation()->setText(QStringLiteral("twelve"));
     EXPECT_THROW(dialog.RulerLocation(), EConvertError);
     ClearOrientation(dialog);
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { dialog.RulerOrientation(); },
-                                                     QStringLiteral("Please select an orientation")));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>(
+        [&] { dialog.RulerOrientation(); }, QStringLiteral("Please select an orientation")));
 }
 
 TEST_F(RulerDialogTest, PressingTheColourShapeRunsTheColourChooser)

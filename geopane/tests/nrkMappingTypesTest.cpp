@@ -45,8 +45,8 @@ TEST(MapCoordinatesTest, PointTextForms)
     EXPECT_EQ(P.Y, -41.5L);
 
     for (const char* Bad : {"1.5,x", "1.5", "1,2,3", "", ",", "1.5,"})
-        EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { TMapPoint(QString::fromLatin1(Bad)); },
-                                                               "Invalid MapPoint string"))
+        EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>(
+            [&] { TMapPoint(QString::fromLatin1(Bad)); }, "Invalid MapPoint string"))
             << Bad;
 }
 
@@ -55,8 +55,8 @@ TEST(MapCoordinatesTest, AreaTextForms)
     ExpectArea(TMapArea(QStringLiteral("1,2,3,4")), 1, 2, 3, 4);
     ExpectArea(TMapArea(QStringLiteral(" 1 , 2 , 3 , 4 ")), 1, 2, 3, 4);
     for (const char* Bad : {"1,2,3", "1,2,3,4,5", "1,2,,4", "a,2,3,4"})
-        EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { TMapArea(QString::fromLatin1(Bad)); },
-                                                               "Invalid MapArea string"))
+        EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>(
+            [&] { TMapArea(QString::fromLatin1(Bad)); }, "Invalid MapArea string"))
             << Bad;
 
     TMapArea A(170.5L, -10.25L, 190.125L, -40.75L);

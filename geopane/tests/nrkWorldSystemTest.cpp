@@ -200,7 +200,7 @@ TEST(WorldSystemTest, WorldMapAreaFromAnIdrisiHeader)
         EXPECT_TRUE(SameArea(W.Area, TMapArea(C.Minx, -30.25L, C.Maxx, -50.5L)));
     }
     EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EExArgumentNilException>([] { TWorldMapArea W(nullptr); },
-                                                                "IdrisiImageHeader"));
+                                                                         "IdrisiImageHeader"));
 }
 
 TEST(WorldSystemTest, WorldMapAreaNeedsASystemAndComparesItByIdentity)

@@ -68,10 +68,12 @@ TEST(WorldViewportTest, StartsAtScaleOneWithoutASize)
     }
     EXPECT_EQ(World.Viewports().size(), 1u);
 
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([] { TWorld W(nullptr); }, "WorldSystem"));
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([] { TWorldViewport W(nullptr); }, "World"));
     EXPECT_TRUE(
-        trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { World.SetWorldSystem(nullptr); }, "WorldSystem"));
+        trvtest::ThrowsWithMessage<trv::EArgumentException>([] { TWorld W(nullptr); }, "WorldSystem"));
+    EXPECT_TRUE(
+        trvtest::ThrowsWithMessage<trv::EArgumentException>([] { TWorldViewport W(nullptr); }, "World"));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { World.SetWorldSystem(nullptr); },
+                                                                    "WorldSystem"));
 }
 
 TEST(WorldViewportTest, ConvertsBetweenMapAndPixels)
@@ -289,7 +291,11 @@ TEST(WorldViewportTest, OnlyNorthUpSystemsConvert)
                 V.MapPointToPoint({2000000, 6000000});
             },
             C.Message));
-        EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::ENotImplemented>([&] { V.PointToMapPoint({1, 1}); }, C.Message));
+        EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::ENotImplemented>(
+            [&] {
+                V.PointToMapPoint({1, 1});
+            },
+            C.Message));
         EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::ENotImplemented>(
             [&] {
                 V.GetLocal().PointToMapPoint({1, 1});

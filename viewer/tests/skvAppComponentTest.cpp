@@ -27,8 +27,8 @@ protected:
 
 TEST_F(KitTest, ComponentsNeedAControllerWithATheme)
 {
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentNilException>([] { TAppComponent c(nullptr, nullptr); },
-                                                              "Controller"));
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentNilException>(
+        [] { TAppComponent c(nullptr, nullptr); }, "Controller"));
     EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentNilException>(
         [] { TDialogButtonBarLayout c(nullptr, nullptr); }, "Controller"));
 }

@@ -22,16 +22,14 @@ QString ResolveFileName(const QString& FileName)
 
 } // namespace
 
-TExternalResource::TExternalResource(const QString& ResID, TExternalResourceType ResType, const QString& FileName,
-                                     TExternalResourceLoadPolicy LoadPolicy)
+TExternalResource::TExternalResource(const QString& ResID, TExternalResourceType ResType,
+                                     const QString& FileName, TExternalResourceLoadPolicy LoadPolicy)
     : FResID(ResID), FResType(ResType), FFileName(FileName), FLoadPolicy(LoadPolicy)
-{
-}
+{}
 
 TExternalResource::TExternalResource(const QString& ResID, TExternalResourceType ResType, QImage* ResObj)
     : FResID(ResID), FResType(ResType), FLoadPolicy(lpPreload), FResObj(ResObj)
-{
-}
+{}
 
 TExternalResource::~TExternalResource()
 {
@@ -46,7 +44,8 @@ QImage* TExternalResource::ResObj()
     return FResObj.get();
 }
 
-std::unique_ptr<QImage> TExternalResourceTypeLoader::Load(TExternalResourceType ResType, const QString& FileName)
+std::unique_ptr<QImage> TExternalResourceTypeLoader::Load(TExternalResourceType ResType,
+                                                          const QString& FileName)
 {
     if (FileName.isEmpty())
         throw EInvalidOperation(QStringLiteral("Specified file name is empty string"));
@@ -67,7 +66,10 @@ TExternalResources& TExternalResources::Instance()
     return *g_instance;
 }
 
-bool TExternalResources::IsReady() { return g_instance != nullptr; }
+bool TExternalResources::IsReady()
+{
+    return g_instance != nullptr;
+}
 
 TExternalResource* TExternalResources::Register(std::shared_ptr<TExternalResource> Entry)
 {
@@ -86,7 +88,8 @@ TExternalResource* TExternalResources::Add(const QString& ResID, TExternalResour
     return Register(std::make_shared<TExternalResource>(ResID, ResType, FileName, LoadPolicy));
 }
 
-TExternalResource* TExternalResources::Add(const QString& ResID, TExternalResourceType ResType, QImage* ResObj)
+TExternalResource* TExternalResources::Add(const QString& ResID, TExternalResourceType ResType,
+                                           QImage* ResObj)
 {
     if (!ResObj)
         throw EArgumentException(QStringLiteral("ResObj is null"));

@@ -12,8 +12,16 @@
 
 namespace trv {
 
-enum TExternalResourceType { ertPng, ertBitmap32 };
-enum TExternalResourceLoadPolicy { lpOnDemmand, lpPreload };
+enum TExternalResourceType
+{
+    ertPng,
+    ertBitmap32
+};
+enum TExternalResourceLoadPolicy
+{
+    lpOnDemmand,
+    lpPreload
+};
 
 class TExternalResource
 {

@@ -1,7 +1,7 @@
 #include "gpnGeoPaneGradientLegendControl.h"
 
-#include "trvGraphics.h"
 #include "trvAppExceptionHandler.h"
+#include "trvGraphics.h"
 
 #include <QPainter>
 

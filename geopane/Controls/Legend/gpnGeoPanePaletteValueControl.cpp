@@ -1,7 +1,7 @@
 #include "gpnGeoPanePaletteValueControl.h"
 
-#include "trvGraphics.h"
 #include "trvAppExceptionHandler.h"
+#include "trvGraphics.h"
 
 #include <QPainter>
 

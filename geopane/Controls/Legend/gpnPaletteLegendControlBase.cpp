@@ -1,8 +1,8 @@
 #include "gpnPaletteLegendControlBase.h"
 
+#include "trvAppExceptionHandler.h"
 #include "trvGR32Utils.h"
 #include "trvGraphics.h"
-#include "trvAppExceptionHandler.h"
 
 #include <QPainter>
 

@@ -1,6 +1,5 @@
 #include "gpnShapeFileLayerLegendControl.h"
 
-#include "trvFileIO.h"
 #include "idHeaderUtils.h"
 #include "trvAppExceptionHandler.h"
 #include "trvBaseToggleButton.h"

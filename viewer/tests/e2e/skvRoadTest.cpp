@@ -15,12 +15,12 @@
 #include "skvForecastPanelLayout.h"
 #include "skvForecastTitlebarLayout.h"
 #include "skvForecastToolbarLayout.h"
+#include "skvGettingStarted.h"
 #include "skvMainForm.h"
 #include "skvMainTitlebarLayout.h"
+#include "skvMainToolbarLayout.h"
 #include "skvOpenDialogLayouts.h"
 #include "skvOpenForm.h"
-#include "skvGettingStarted.h"
-#include "skvMainToolbarLayout.h"
 #include "trvMessageBox.h"
 
 #include <QDir>
