@@ -32,3 +32,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# Four build configurations (release, sanitizers, fuzzing) share the compiler
+# cache: give it room, so a fresh clone reuses what was compiled before.
+if command -v ccache >/dev/null; then
+  ccache --max-size=25G >/dev/null
+fi
