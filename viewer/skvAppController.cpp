@@ -11,6 +11,8 @@
 #include "skvInstallSettings.h"
 #include "skvMainForm.h"
 #include "skvOpenForm.h"
+#include "skvPackageSource.h"
+#include "skvReportForm.h"
 #include "skvUpdateCheck.h"
 #include "trvMessageBox.h"
 
@@ -190,8 +192,13 @@ void TAppController::AddShapeFile()
 
 void TAppController::CreateReport()
 {
-    // The report window is not part of this program yet.
-    trv::TMsgBox::Info("Reports are not available in this version.", "Report");
+    const TPackageSource* source = GetPackageSource();
+    if (!source)
+        return;
+    const TPlaceArray places = FViewModel->MyPlacesDb().GetForCountryCode(source->CountryCode());
+    // No owner: the report stands on its own beside the main window.
+    auto form = std::make_unique<TReportForm>(nullptr, this, places, source);
+    trv::TModalDialog::Exec(*form);
 }
 
 void TAppController::MoveToMonthIndex(int MonthIndex, TForecastPanelModel* Model)
