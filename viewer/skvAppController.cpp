@@ -4,6 +4,7 @@
 #include "gpnSelectionMapLayer.h"
 #include "nrkWorld.h"
 #include "skVarTypes.h"
+#include "skvAddShapeForm.h"
 #include "skvAppConfig.h"
 #include "skvForecastHost.h"
 #include "skvForecastPanelLayout.h"
@@ -186,8 +187,15 @@ void TAppController::ExportImage()
 
 void TAppController::AddShapeFile()
 {
-    // The Add Shape file dialog is not part of this program yet.
-    trv::TMsgBox::Info("Adding shapefiles is not available in this version.", "Add Shape file");
+    if (!GetPackageSource())
+        return;
+    auto form = std::make_unique<TAddShapeForm>(MainWindow(), QStringLiteral("Add Shape file"), this);
+    if (trv::TModalDialog::Exec(*form) != QDialog::Accepted)
+        return;
+    QString fileName, label, projection;
+    trv::TColor color = trv::clNavy;
+    form->GetData(fileName, label, projection, color);
+    FViewModel->OpenedShapeFiles().Open(fileName, label, projection, color);
 }
 
 void TAppController::CreateReport()
