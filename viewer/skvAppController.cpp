@@ -4,6 +4,7 @@
 #include "gpnSelectionMapLayer.h"
 #include "nrkWorld.h"
 #include "skVarTypes.h"
+#include "skvAddShapeForm.h"
 #include "skvAppConfig.h"
 #include "skvForecastHost.h"
 #include "skvForecastPanelLayout.h"
@@ -11,6 +12,8 @@
 #include "skvInstallSettings.h"
 #include "skvMainForm.h"
 #include "skvOpenForm.h"
+#include "skvPackageSource.h"
+#include "skvReportForm.h"
 #include "skvUpdateCheck.h"
 #include "trvMessageBox.h"
 
@@ -184,14 +187,26 @@ void TAppController::ExportImage()
 
 void TAppController::AddShapeFile()
 {
-    // The Add Shape file dialog is not part of this program yet.
-    trv::TMsgBox::Info("Adding shapefiles is not available in this version.", "Add Shape file");
+    if (!GetPackageSource())
+        return;
+    auto form = std::make_unique<TAddShapeForm>(MainWindow(), QStringLiteral("Add Shape file"), this);
+    if (trv::TModalDialog::Exec(*form) != QDialog::Accepted)
+        return;
+    QString fileName, label, projection;
+    trv::TColor color = trv::clNavy;
+    form->GetData(fileName, label, projection, color);
+    FViewModel->OpenedShapeFiles().Open(fileName, label, projection, color);
 }
 
 void TAppController::CreateReport()
 {
-    // The report window is not part of this program yet.
-    trv::TMsgBox::Info("Reports are not available in this version.", "Report");
+    const TPackageSource* source = GetPackageSource();
+    if (!source)
+        return;
+    const TPlaceArray places = FViewModel->MyPlacesDb().GetForCountryCode(source->CountryCode());
+    // No owner: the report stands on its own beside the main window.
+    auto form = std::make_unique<TReportForm>(nullptr, this, places, source);
+    trv::TModalDialog::Exec(*form);
 }
 
 void TAppController::MoveToMonthIndex(int MonthIndex, TForecastPanelModel* Model)

@@ -134,6 +134,8 @@ void TMainForm::FormCreate(const TOptions& Options)
     FController = TAppController::CreateController(this, Options.BasePkgStoreDir);
     BuildContent();
     qApp->installEventFilter(this);
+    // Logs and carries on when the file cannot be read.
+    FController->ViewModel().LoadPlacesDb();
     FTitleToken =
         FController->ViewModel().OnPackageSourceChanged().Add([this](TAppModel*) { UpdateTitle(); });
     if (TAppConfig::ClearCacheOnStartup() || trv::TCommandLine::GetParamIndex(params, "clear") > 0) {

@@ -21,13 +21,16 @@
 #include "skvForecastVariableDropLayout.h"
 #include "skvGradneits.h"
 #include "skvMainTitlebarLayout.h"
+#include "skvPlace.h"
 #include "skvPlaceNamePinsItem.h"
 #include "skvSkyrandelPackage.h"
+#include "skvTestFormOptions.h"
 #include "skvToolbarLayout.h"
 #include "skvViewerFixtures.h"
 #include "trvExternalResources.h"
 #include "trvGradient.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -488,3 +491,36 @@ TEST_F(MainFormTest, PlaceNamesLieAboveTheRasterAndShowOnRequest)
 }
 
 } // namespace
+
+// Start-up reads the saved places; a file that does not read leaves the list
+// empty and the window still opens.
+TEST_F(MainFormTest, StartUpLoadsTheSavedPlacesAndSurvivesABrokenFile)
+{
+    const QString file = TAppConfig::GetPlacesFileName();
+    TMyPlacesDatabase& db = C().ViewModel().MyPlacesDb();
+    auto place = std::make_unique<TPlace>(&db);
+    place->SetName(QStringLiteral("Nelson"));
+    place->SetLatitude(-41.27);
+    place->SetLongitude(173.28);
+    place->SetCountryCode(QStringLiteral("NZ"));
+    db.Add(std::move(place));
+    C().ViewModel().SavePlacesDb();
+    ASSERT_TRUE(QFile::exists(file));
+
+    TMainForm::TOptions o = skvtest::TestFormOptions(StoreDir);
+    Form = std::make_unique<TMainForm>(o);
+    ASSERT_TRUE(Form->Created());
+    ASSERT_EQ(C().ViewModel().MyPlacesDb().Count(), 1);
+    EXPECT_EQ(C().ViewModel().MyPlacesDb().Item(0)->Name(), QStringLiteral("Nelson"));
+
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<MyPlaces><Place");
+    }
+    Form = std::make_unique<TMainForm>(o);
+    EXPECT_TRUE(Form->Created());
+    EXPECT_EQ(C().ViewModel().MyPlacesDb().Count(), 0);
+    Form.reset();
+    QFile::remove(file);
+}

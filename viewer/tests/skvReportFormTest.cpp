@@ -1,6 +1,7 @@
 #include "skvReportForm.h"
 #include "TestSupport.h"
 #include "skTestHelpers.h"
+#include "skVarTypes.h"
 #include "skvAppButton.h"
 #include "skvAppModel.h"
 #include "skvBasePkgLocalStore.h"
@@ -15,6 +16,7 @@
 #include "skvTestController.h"
 #include "skvTestData.h"
 #include "trvMessageBox.h"
+#include "trvXml.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -278,4 +280,55 @@ TEST(ReportForm, OneChartFillsThePageAndTheSidebarsGroupFilters)
     for (const auto& s : page->ShownData()->ForecastData()->Series)
         visible << s->IsVisible;
     EXPECT_EQ(visible, QList<bool>({false, true, false}));
+}
+
+// The Create Report command reports on the open country's places only, in a
+// window of its own; without a package there is nothing to report on.
+TEST(ReportForm, CreateReportShowsTheOpenCountrysPlaces)
+{
+    sk::TSkVarTypes::LoadFromNode(
+        trv::XmlLoadDocument(sktest::SampleDataDir() + QStringLiteral("/sktypes.xml")).documentElement());
+    TReportFixture f;
+    TMyPlacesDatabase& db = f.Controller.ViewModel().MyPlacesDb();
+    auto sydney = std::make_unique<TPlace>(&db);
+    sydney->SetName(QStringLiteral("Sydney"));
+    sydney->SetLatitude(-33.87);
+    sydney->SetLongitude(151.21);
+    sydney->SetCountryCode(QStringLiteral("AU"));
+    db.Add(std::move(sydney));
+
+    int shown = 0;
+    QStringList names;
+    QWidget notTheOwner;
+    QWidget* owner = &notTheOwner;
+    {
+        trv::TModalDialogRunnerScope runner([&](QDialog& Dialog) {
+            ++shown;
+            auto* report = dynamic_cast<TReportForm*>(&Dialog);
+            EXPECT_NE(report, nullptr);
+            if (!report)
+                return int(QDialog::Rejected);
+            owner = report->parentWidget();
+            report->show();
+            EXPECT_TRUE(trvtest::PumpUntil([&] { return !report->ReportModelThread(); }));
+            if (TReportModel* model = report->Report()->Model())
+                for (const TPlace* p : model->Places())
+                    names << p->Name();
+            return int(QDialog::Rejected);
+        });
+        f.Controller.CreateReport();
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(owner, nullptr);
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Auckland", "Christchurch", "Wellington"}));
+    EXPECT_TRUE(f.Boxes.isEmpty()) << f.Boxes.join('|').toStdString();
+
+    f.Controller.SetPackageSource(nullptr);
+    trv::TModalDialogRunnerScope runner([&](QDialog&) {
+        ++shown;
+        return int(QDialog::Rejected);
+    });
+    f.Controller.CreateReport();
+    EXPECT_EQ(shown, 1);
 }

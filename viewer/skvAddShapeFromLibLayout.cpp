@@ -1,0 +1,90 @@
+#include "skvAddShapeFromLibLayout.h"
+
+#include "gpnRulerDialog.h"
+#include "skvAddShapeLayout.h"
+#include "skvAppController.h"
+#include "skvBasePkg.h"
+#include "skvPackageSource.h"
+#include "skvTheme.h"
+#include "trvMessageBox.h"
+#include "trvSysUtils.h"
+#include "trwPaintHelpers.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+
+namespace skv {
+
+TAddShapeFromLibLayout::TAddShapeFromLibLayout(QWidget* Owner, TAppController* Controller)
+    : TAppComponent(Owner, Controller)
+{
+    SetColor(Theme().DocBackground);
+    FList = new QTreeWidget(this);
+    FList->setColumnCount(1);
+    FList->setHeaderLabels({QStringLiteral("Shape files")});
+    FList->setColumnWidth(0, 300);
+    FList->setRootIsDecorated(false);
+    FList->setFrameShape(QFrame::NoFrame);
+    FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FColorLabel = new QLabel(QStringLiteral("Color:"), this);
+    QPalette pal = FColorLabel->palette();
+    pal.setColor(QPalette::WindowText, trw::VclToQColor(Theme().GeneralText));
+    FColorLabel->setPalette(pal);
+    FColorLabel->adjustSize();
+    FColorShape = new gpn::TRulerColorShape(this);
+    FColorShape->setFixedSize(75, 23);
+    FColorShape->SetBrushColor(qRgb(0, 0, 0x80)); // navy
+    FColorShape->setCursor(Qt::PointingHandCursor);
+    FColorShape->OnMouseDown = [this] { ChooseSwatchColor(*FColorShape); };
+}
+
+trv::TColor TAddShapeFromLibLayout::ShapeColor() const
+{
+    return SwatchColor(*FColorShape);
+}
+
+QString TAddShapeFromLibLayout::Projection() const
+{
+    const QString projection = ProjectionOfPrj(SelectedFileName());
+    return projection.isEmpty() ? QStringLiteral("WGS84") : projection;
+}
+
+QString TAddShapeFromLibLayout::SelectedFileName() const
+{
+    const QList<QTreeWidgetItem*> rows = FList->selectedItems();
+    const int row = rows.size() == 1 ? FList->indexOfTopLevelItem(rows.first()) : -1;
+    if (row < 0 || row >= FFiles.size())
+        throw trv::Exception(QStringLiteral("No file has been selected"));
+    return FFiles.at(row);
+}
+
+bool TAddShapeFromLibLayout::CheckData()
+{
+    if (FList->selectedItems().size() != 1) {
+        trv::TMsgBox::Info(QStringLiteral("Please select a shape file."), QStringLiteral("Shape file"));
+        return false;
+    }
+    return true;
+}
+
+void TAddShapeFromLibLayout::UpdateList()
+{
+    FList->clear();
+    const TPackageSource* source = Controller()->GetPackageSource();
+    const sk::TBasePkg* base = source ? source->BasePkg() : nullptr;
+    FFiles = base ? base->ShapeFiles() : QStringList();
+    for (const QString& file : FFiles)
+        new QTreeWidgetItem(FList, {QFileInfo(file).completeBaseName()});
+}
+
+void TAddShapeFromLibLayout::DoLayout()
+{
+    FColorShape->move(0, height() - 23 - 1);
+    FColorLabel->move(0, FColorShape->y() - 5 - FColorLabel->height());
+    FList->setGeometry(0, 0, width(), std::max(0, FColorLabel->y() - 10));
+}
+
+} // namespace skv

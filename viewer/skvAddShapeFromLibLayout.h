@@ -1,0 +1,51 @@
+#pragma once
+
+// The Add Shape file dialog's Library page: the shapefiles of the open
+// country's base data, and the colour of the overlay.
+
+#include "skvAppComponent.h"
+#include "trvColor.h"
+
+#include <QStringList>
+
+class QLabel;
+class QTreeWidget;
+
+namespace gpn {
+class TRulerColorShape;
+}
+
+namespace skv {
+
+class TAddShapeFromLibLayout : public TAppComponent
+{
+public:
+    TAddShapeFromLibLayout(QWidget* Owner, TAppController* Controller);
+
+    trv::TColor ShapeColor() const;
+    // "NZGD2000" when the selected file's ".prj" names the datum
+    // "D_NZGD_2000", "WGS84" otherwise.
+    QString Projection() const;
+    // The full name of the selected library file; raises "No file has been
+    // selected" unless exactly one row is selected.
+    QString SelectedFileName() const;
+
+    // False, after telling the user, when no row is selected.
+    bool CheckData();
+    // One row per shapefile of the open package's base data, in its order.
+    void UpdateList();
+
+    QTreeWidget* List() const { return FList; }
+    gpn::TRulerColorShape* ColorShape() const { return FColorShape; }
+
+protected:
+    void DoLayout() override;
+
+private:
+    QTreeWidget* FList;
+    QLabel* FColorLabel;
+    gpn::TRulerColorShape* FColorShape;
+    QStringList FFiles;
+};
+
+} // namespace skv

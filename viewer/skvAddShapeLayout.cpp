@@ -1,0 +1,203 @@
+#include "skvAddShapeLayout.h"
+
+#include "gpnRulerDialog.h"
+#include "skvAppButton.h"
+#include "skvTheme.h"
+#include "trvFileIO.h"
+#include "trvMessageBox.h"
+#include "trvShapePrjUtils.h"
+#include "trwColorChooser.h"
+#include "trwPaintHelpers.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <algorithm>
+
+namespace skv {
+
+void ChooseSwatchColor(gpn::TRulerColorShape& Swatch)
+{
+    const trw::IColorChooserPtr chooser = trw::TColorChooserFactory::GetObject();
+    chooser->SetColor32(Swatch.BrushColor() | 0xFF000000);
+    if (chooser->Execute())
+        Swatch.SetBrushColor(chooser->GetColor32() | 0xFF000000);
+}
+
+trv::TColor SwatchColor(const gpn::TRulerColorShape& Swatch)
+{
+    const trv::TColor32 c = Swatch.BrushColor();
+    return trv::ColorFromRGB(uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c)));
+}
+
+namespace {
+
+trv::TColor32 ToSwatch(trv::TColor Value)
+{
+    const trv::TColor rgb = trv::ColorToRGB(Value);
+    return qRgb(trv::ColorRed(rgb), trv::ColorGreen(rgb), trv::ColorBlue(rgb));
+}
+
+} // namespace
+
+QString ProjectionOfPrj(const QString& ShpFileName)
+{
+    const QString prj = trv::FindCompanionFile(ShpFileName, QStringLiteral(".prj"));
+    if (!QFileInfo::exists(prj))
+        return QString();
+    try {
+        if (trv::GetDatum(prj) == QLatin1String("D_NZGD_2000"))
+            return QStringLiteral("NZGD2000");
+    } catch (const std::exception&) {
+        // An unreadable ".prj" counts as none.
+    }
+    return QString();
+}
+
+TAddShapeLayout::TAddShapeLayout(QWidget* Owner, TAppController* Controller)
+    : TAppComponent(Owner, Controller)
+{
+    SetColor(Theme().DocBackground);
+    QFont f = font();
+    Theme().ApplyFontName(f);
+    f.setPointSize(10);
+    setFont(f);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, trw::VclToQColor(Theme().GeneralText));
+    setPalette(pal);
+
+    FFileNameLabel = new QLabel(QStringLiteral("Shape file name:"), this);
+    FFileNameEdit = new QLineEdit(this);
+    FBrowseButton = new TAppButton(this);
+    FBrowseButton->SetCaption(QStringLiteral("Browse"));
+    FBrowseButton->SetColor(Theme().BlueText);
+    FBrowseButton->SetTextColor(Theme().PanelBackground);
+    FBrowseButton->resize(75, 23);
+    FBrowseButton->OnClick = [this](void*) { Browse(); };
+    FLabelLabel = new QLabel(QStringLiteral("Label:"), this);
+    FLabelEdit = new QLineEdit(this);
+    FColorLabel = new QLabel(QStringLiteral("Color:"), this);
+    FColorShape = new gpn::TRulerColorShape(this);
+    FColorShape->setFixedSize(75, 23);
+    FColorShape->SetBrushColor(ToSwatch(trv::clNavy));
+    FColorShape->setCursor(Qt::PointingHandCursor);
+    FColorShape->OnMouseDown = [this] { ChooseSwatchColor(*FColorShape); };
+    FProjectionLabel = new QLabel(QStringLiteral("Projection:"), this);
+    FProjectionList = new QComboBox(this);
+    FProjectionList->setEditable(false);
+    for (QLabel* l : {FFileNameLabel, FLabelLabel, FColorLabel, FProjectionLabel})
+        l->adjustSize();
+    UpdateSize();
+}
+
+QString TAddShapeLayout::ShapeFileName() const
+{
+    return FFileNameEdit->text();
+}
+
+void TAddShapeLayout::SetShapeFileName(const QString& Value)
+{
+    FFileNameEdit->setText(Value);
+}
+
+QString TAddShapeLayout::ShapeName() const
+{
+    return FLabelEdit->text();
+}
+
+void TAddShapeLayout::SetShapeName(const QString& Value)
+{
+    FLabelEdit->setText(Value);
+}
+
+trv::TColor TAddShapeLayout::ShapeColor() const
+{
+    return SwatchColor(*FColorShape);
+}
+
+void TAddShapeLayout::SetShapeColor(trv::TColor Value)
+{
+    FColorShape->SetBrushColor(ToSwatch(Value));
+}
+
+QString TAddShapeLayout::Projection() const
+{
+    return FProjectionList->currentIndex() < 0 ? QStringLiteral("WGS84") : FProjectionList->currentText();
+}
+
+void TAddShapeLayout::SetProjection(const QString& Value)
+{
+    FProjectionList->setCurrentIndex(std::max(0, FProjectionList->findText(Value)));
+}
+
+void TAddShapeLayout::InitData()
+{
+    FProjectionList->clear();
+    FProjectionList->addItems({QStringLiteral("WGS84"), QStringLiteral("NZGD2000")});
+    FProjectionList->setCurrentIndex(0);
+}
+
+bool TAddShapeLayout::CheckData()
+{
+    const QFileInfo file(ShapeFileName());
+    if (ShapeFileName().isEmpty() || !file.exists() || !file.isFile()) {
+        trv::TMsgBox::Info(QStringLiteral("Please specify a shape file."), QStringLiteral("Shape file"));
+        return false;
+    }
+    if (ShapeName().trimmed().isEmpty()) {
+        trv::TMsgBox::Info(QStringLiteral("Please specify a label."), QStringLiteral("Label"));
+        return false;
+    }
+    return true;
+}
+
+void TAddShapeLayout::ApplyChosenFile(const QString& FileName)
+{
+    SetShapeFileName(FileName);
+    if (ShapeName().isEmpty())
+        SetShapeName(QFileInfo(FileName).completeBaseName());
+    const QString projection = ProjectionOfPrj(FileName);
+    if (!projection.isEmpty())
+        SetProjection(projection);
+}
+
+void TAddShapeLayout::Browse()
+{
+    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Choose Shape file"), QString(),
+                                                      QStringLiteral("Shape files (*.shp)"));
+    if (!name.isEmpty())
+        ApplyChosenFile(name);
+}
+
+void TAddShapeLayout::DoLayout()
+{
+    const int w = width();
+    int y = 0;
+    auto place = [&](QWidget* W, int Gap, bool Wide) {
+        y += Gap;
+        W->move(0, y);
+        if (Wide)
+            W->resize(w, W->sizeHint().height());
+        y = W->geometry().bottom() + 1;
+    };
+    place(FFileNameLabel, 0, false);
+    place(FFileNameEdit, 5, true);
+    FBrowseButton->move(w - FBrowseButton->width() - 1, y + 5);
+    y = FBrowseButton->geometry().bottom() + 1;
+    place(FLabelLabel, 10, false);
+    place(FLabelEdit, 5, true);
+    place(FColorLabel, 10, false);
+    place(FColorShape, 5, false);
+    place(FProjectionLabel, 10, false);
+    place(FProjectionList, 5, true);
+}
+
+void TAddShapeLayout::UpdateSize()
+{
+    DoLayout();
+    resize(width(), FProjectionList->geometry().bottom() + 1);
+}
+
+} // namespace skv

@@ -1,0 +1,82 @@
+#pragma once
+
+// The Add Shape file dialog's Browse page: a shapefile picked on disk, the
+// label it is listed under, its colour and its projection.
+
+#include "skvAppComponent.h"
+#include "trvColor.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace gpn {
+class TRulerColorShape;
+}
+
+namespace skv {
+
+class TAppButton;
+
+// Asks the colour chooser for a colour preset to the swatch's; on OK the
+// swatch takes it.
+void ChooseSwatchColor(gpn::TRulerColorShape& Swatch);
+// A swatch's colour in the stored form (no alpha).
+trv::TColor SwatchColor(const gpn::TRulerColorShape& Swatch);
+// "NZGD2000" when the ".prj" beside ShpFileName (found whatever the case of
+// its name) names the datum "D_NZGD_2000"; empty otherwise, also when it
+// cannot be read.
+QString ProjectionOfPrj(const QString& ShpFileName);
+
+class TAddShapeLayout : public TAppComponent
+{
+public:
+    TAddShapeLayout(QWidget* Owner, TAppController* Controller);
+
+    QString ShapeFileName() const;
+    void SetShapeFileName(const QString& Value);
+    QString ShapeName() const;
+    void SetShapeName(const QString& Value);
+    trv::TColor ShapeColor() const;
+    void SetShapeColor(trv::TColor Value);
+    // The selected projection, "WGS84" when none is selected.
+    QString Projection() const;
+    // Selects the entry with that text, or the first when there is none.
+    void SetProjection(const QString& Value);
+
+    // Fills the projection list and selects "WGS84".
+    void InitData() override;
+    // False, after telling the user, when no file of that name exists or the
+    // label is blank.
+    bool CheckData();
+    // What a choice in the file dialog does: takes the name, the label when
+    // none was typed, and the projection its ".prj" names.
+    void ApplyChosenFile(const QString& FileName);
+
+    // Lays out and takes the height of the lowest child.
+    void UpdateSize() override;
+
+    QLineEdit* FileNameEdit() const { return FFileNameEdit; }
+    QLineEdit* LabelEdit() const { return FLabelEdit; }
+    TAppButton* BrowseButton() const { return FBrowseButton; }
+    gpn::TRulerColorShape* ColorShape() const { return FColorShape; }
+    QComboBox* ProjectionList() const { return FProjectionList; }
+
+protected:
+    void DoLayout() override;
+
+private:
+    void Browse();
+
+    QLabel* FFileNameLabel;
+    QLineEdit* FFileNameEdit;
+    TAppButton* FBrowseButton;
+    QLabel* FLabelLabel;
+    QLineEdit* FLabelEdit;
+    QLabel* FColorLabel;
+    gpn::TRulerColorShape* FColorShape;
+    QLabel* FProjectionLabel;
+    QComboBox* FProjectionList;
+};
+
+} // namespace skv
