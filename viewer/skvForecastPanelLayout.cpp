@@ -1,5 +1,7 @@
 #include "skvForecastPanelLayout.h"
 
+#include "skvMapFooter.h"
+
 #include "gpnBasicPaletteColorCalculator.h"
 #include "gpnColorClassCalculator.h"
 #include "gpnColorClassList.h"
@@ -109,13 +111,16 @@ TForecastPanelLayout::~TForecastPanelLayout()
     app.OpenedShapeFiles().OnItemChanged().Remove(FShapeChangedToken);
     FModel->OnUpdated().Remove(FUpdatedToken);
     FLayerManager->PreventNotify();
+    FFooter.reset();
     delete FMap;
     FMap = nullptr;
 }
 
 void TForecastPanelLayout::CreateMap()
 {
-    FMap = new gpn::TGeoPaneControl(FInner, gpn::TSpecialLayerAccess{gpn::slSelection});
+    FMap =
+        new gpn::TGeoPaneControl(FInner, gpn::TSpecialLayerAccess{gpn::slSelection, gpn::slObject,
+                                                                  gpn::slDisableObjectLegendControlOption});
     FModel->SetMap(FMap);
     TAppModel* app = &Controller()->ViewModel();
     FMap->OnMouseCursorLocationChanged = [app](gpn::TGeoPaneControl*, const QPoint&,
@@ -127,6 +132,7 @@ void TForecastPanelLayout::CreateMap()
     FLayerManager->GetConfig()->SetLayerComponentFactory(
         std::make_shared<TForecastPanelLegendComponentFactory>());
     FMap->SetLayerManager(FLayerManager);
+    FFooter = std::make_unique<TMapFooter>(Controller(), FMap);
 }
 
 void TForecastPanelLayout::DoLayout()
@@ -141,6 +147,7 @@ void TForecastPanelLayout::PackageSourceChanged()
 {
     FFirstLayerCreated = false;
     FShapeOverlays.clear();
+    FFooter->SetLayer(nullptr);
     FLayerManager->GetLayers().Clear();
     LoadPlaceNames();
     LoadMyPlaces();
@@ -335,8 +342,8 @@ void TForecastPanelLayout::ShowVariable()
         if (!calc)
             calc = DefaultColorCalc(imageName, type, header->MinValue, header->MaxValue);
         InstallRasterLayer(std::move(image), QString(), calc);
-        // The footer with the variable's name and units is not part of this
-        // program yet.
+        // The footer shows the value under the cursor only; its title with
+        // the variable's name and units and its legend are not built yet.
     } catch (const std::exception& E) {
         trv::TMsgBox::Error("Failed to display image: " + QString::fromUtf8(E.what()), "Error");
     }
@@ -378,8 +385,10 @@ void TForecastPanelLayout::InstallRasterLayer(std::unique_ptr<idl::TAbstractImag
                                               const gpn::IBaseColorCalculatorPtr& Calc)
 {
     gpn::TMapLayerList& layers = FLayerManager->GetLayers();
-    if (layers.Count() > 0 && dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0)))
+    if (layers.Count() > 0 && dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0))) {
+        FFooter->SetLayer(nullptr);
         layers.Delete(0);
+    }
     auto layer = std::make_unique<gpn::TIdrisiMapLayer>(FLayerManager);
     layer->SetLayerName(LayerName);
     layer->SetImage(std::move(Image));
@@ -387,6 +396,7 @@ void TForecastPanelLayout::InstallRasterLayer(std::unique_ptr<idl::TAbstractImag
     layer->Render();
     gpn::TIdrisiMapLayer* raw = layer.get();
     layers.Insert(0, std::move(layer));
+    FFooter->SetLayer(raw);
     if (!FFirstLayerCreated) {
         FMap->ZoomTo(raw);
         FFirstLayerCreated = true;

@@ -33,6 +33,7 @@ namespace skv {
 
 class TForecastTitlebarLayout;
 class TOpenedShpFile;
+class TMapFooter;
 
 class TForecastPanelLayout : public TAppComponent
 {
@@ -44,6 +45,7 @@ public:
     TForecastPanelModel* Model() const { return FModel.get(); }
     const gpn::ILayerManagerPtr& LayerManager() const { return FLayerManager; }
     gpn::TGeoPaneControl* Map() const { return FMap; }
+    TMapFooter* Footer() const { return FFooter.get(); }
 
     // The calculator of a variable's image when no legend applies: the
     // gradient file of the variable, else the built-in gradient of its type
@@ -104,6 +106,7 @@ private:
     std::map<const TOpenedShpFile*, gpn::TShapeFileLayer*> FShapeOverlays;
     std::unique_ptr<gpn::TPinMapLayerPinRenderer> FPlacesRenderer;
     std::unique_ptr<gpn::TPinMapLayerPinRenderer> FPlaceNameRenderer;
+    std::unique_ptr<TMapFooter> FFooter;
 };
 
 } // namespace skv
