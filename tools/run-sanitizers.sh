@@ -30,7 +30,7 @@ timed() {
 for config in "${configs[@]}"; do
   case "$config" in
   asan)
-    export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+    export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:suppressions=$supp/asan.supp"
     export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
     timed "asan configure" cmake -S . -B build-asan "${common[@]}" -DTRV_SANITIZE=address,undefined,float-cast-overflow

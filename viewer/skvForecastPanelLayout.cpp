@@ -114,6 +114,11 @@ TForecastPanelLayout::~TForecastPanelLayout()
     FFooter.reset();
     delete FMap;
     FMap = nullptr;
+    // The title bar's toolbar unsubscribes from the panel model when it goes:
+    // free it while the model still exists (child widgets would otherwise go
+    // after the members, in the base class's destructor).
+    delete FTitlebar;
+    FTitlebar = nullptr;
 }
 
 void TForecastPanelLayout::CreateMap()

@@ -241,12 +241,14 @@ TEST_F(RasterLayerTest, SetImageTwiceShowsTheSecondImageAndFreesOwnedOnes)
     const QImage painted = Painted();
     EXPECT_EQ(At(painted, -20, 0), calc->GetColor(6));
     EXPECT_EQ(At(painted, 20, 0), calc->GetColor(3));
-    // A borrowed image is never freed by the layer.
+    // Clearing frees the owned image; a borrowed image is never freed.
+    layer->SetImage(nullptr);
+    EXPECT_EQ(gImagesFreed, 3);
     auto borrowed = MakeImage(-40, 40, -20, 20, 1, 1, {5});
     layer->SetOwnsImage(false);
     layer->SetImage(borrowed.get());
     layer->SetImage(nullptr);
-    EXPECT_EQ(gImagesFreed, 2);
+    EXPECT_EQ(gImagesFreed, 3);
     EXPECT_EQ(layer->Bitmap(), nullptr);
     EXPECT_TRUE(layer->ValueRange().Equals(trv::TValueRange::Empty()));
 }

@@ -156,7 +156,7 @@ TEST_F(MainFormTest, OnlyClimatologyClearsTheForecastTitles)
 TEST_F(MainFormTest, AnotherPackageKeepsThePanelCountAndClampsTheMonth)
 {
     std::vector<bool> events;
-    C().ViewModel().OnPackageSourceChanged().Add(
+    const auto token = C().ViewModel().OnPackageSourceChanged().Add(
         [&](TAppModel* M) { events.push_back(M->PackageSource() != nullptr); });
     Open(skvtest::SamplePackage("E2.201311"));
     C().SetNumPanels(3);
@@ -167,7 +167,9 @@ TEST_F(MainFormTest, AnotherPackageKeepsThePanelCountAndClampsTheMonth)
     EXPECT_EQ(events, std::vector<bool>({false, true}));
     EXPECT_EQ(Host().NumPanels(), 3);
     EXPECT_EQ(Panel(0).Model()->SelectedMonthIndex(), 5);
-    ASSERT_NE(Raster(0), nullptr);
+    EXPECT_NE(Raster(0), nullptr);
+    // The window outlives this test's event log.
+    C().ViewModel().OnPackageSourceChanged().Remove(token);
 }
 
 TEST_F(MainFormTest, HostLayoutAndPanelCount)

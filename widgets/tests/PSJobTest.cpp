@@ -433,4 +433,7 @@ TEST_F(PrintJobTest, UpdatesReachControlsAndDependentJobs)
         Short.AddControlNotification(&Second);
     }
     EXPECT_NE(Second.Gone, nullptr);
+    // The fixture's job outlives these controls.
+    Job.DeleteControlNotification(&First);
+    Job.DeleteControlNotification(&Second);
 }
