@@ -92,7 +92,7 @@ void TAddShapeForm::GetData(QString& ShpFileName, QString& ShpLabel, QString& Pr
 void TAddShapeForm::keyPressEvent(QKeyEvent* Event)
 {
     // Return and Escape act on release (the keyboard handler), not here.
-    if (Event->key() == Qt::Key_Escape || Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+    if (IsDialogHandlerKey(Event)) {
         Event->accept();
         return;
     }

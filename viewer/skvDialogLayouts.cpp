@@ -142,4 +142,10 @@ bool TDialogKeyboardHandler::eventFilter(QObject* Watched, QEvent* Event)
     return false;
 }
 
+bool IsDialogHandlerKey(const QKeyEvent* Event)
+{
+    const int Key = Event->key();
+    return Key == Qt::Key_Escape || Key == Qt::Key_Return || Key == Qt::Key_Enter;
+}
+
 } // namespace skv

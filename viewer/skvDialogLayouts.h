@@ -6,6 +6,7 @@
 #include "skvAppComponent.h"
 #include "trvSysUtils.h"
 
+#include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -75,5 +76,10 @@ protected:
 private:
     QPointer<QWidget> FDialog;
 };
+
+// Whether a key press belongs to the keyboard handler (Return, Enter or
+// Escape, acted on at release): a dialog swallows these presses so its own
+// default-button and reject handling never runs as well.
+bool IsDialogHandlerKey(const QKeyEvent* Event);
 
 } // namespace skv

@@ -79,7 +79,7 @@ void TEditPlaceForm::Validate()
 void TEditPlaceForm::keyPressEvent(QKeyEvent* Event)
 {
     // Return and Escape act on release (the keyboard handler), not here.
-    if (Event->key() == Qt::Key_Escape || Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+    if (IsDialogHandlerKey(Event)) {
         Event->accept();
         return;
     }

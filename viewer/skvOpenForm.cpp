@@ -91,7 +91,7 @@ TOpenForm::~TOpenForm()
 void TOpenForm::keyPressEvent(QKeyEvent* Event)
 {
     // Escape and Return act on release (the keyboard handler), not here.
-    if (Event->key() == Qt::Key_Escape || Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+    if (IsDialogHandlerKey(Event)) {
         Event->accept();
         return;
     }
