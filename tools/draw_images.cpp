@@ -406,8 +406,12 @@ QImage DrawPinBorder()
     return Image;
 }
 
-// A Getting Started slide, 600 wide: a heading, the icons it speaks of
+// A Getting Started slide, 600 × 360: a heading, the icons it speaks of
 // (drawn at three times their toolbar size) and the lines that explain them.
+// The height lets a slide fit the slides window's picture box at the
+// window's first size (700 × 519) without a scroll bar.
+constexpr int kSlideWidth = 600;
+constexpr int kSlideHeight = 360;
 struct TSlide
 {
     const char* Heading;
@@ -424,32 +428,33 @@ const TDraw* FindIcon(const QString& Name)
     return nullptr;
 }
 
+// A null image when the lines do not fit the slide.
 QImage DrawSlide(const TSlide& Slide)
 {
-    QImage Image(600, 560, QImage::Format_ARGB32);
+    QImage Image(kSlideWidth, kSlideHeight, QImage::Format_ARGB32);
     Image.fill(Qt::white);
     QPainter P(&Image);
     P.setRenderHint(QPainter::Antialiasing);
     P.setRenderHint(QPainter::TextAntialiasing);
-    P.fillRect(QRect(0, 0, 600, 70), QColor(0xEE, 0xF4, 0xFA));
-    DrawSun(P, {40, 35}, 12, kSun);
+    P.fillRect(QRect(0, 0, kSlideWidth, 60), QColor(0xEE, 0xF4, 0xFA));
+    DrawSun(P, {40, 30}, 12, kSun);
     QFont Heading("Arial");
     Heading.setPixelSize(26);
     Heading.setBold(true);
     P.setFont(Heading);
     P.setPen(kBlue);
-    P.drawText(QRectF(75, 0, 510, 70), Qt::AlignVCenter | Qt::AlignLeft, Slide.Heading);
+    P.drawText(QRectF(75, 0, 510, 60), Qt::AlignVCenter | Qt::AlignLeft, Slide.Heading);
     int x = 40;
     for (const QString& Name : Slide.IconNames) {
         if (const TDraw* Draw = FindIcon(Name)) {
             P.save();
-            P.translate(x, 100);
+            P.translate(x, 86);
             P.scale(3, 3);
             (*Draw)(P, kBlue);
             P.restore();
             P.setPen(QPen(kGrey, 1));
             P.setBrush(Qt::NoBrush);
-            P.drawRoundedRect(QRectF(x - 6, 94, 72, 72), 8, 8);
+            P.drawRoundedRect(QRectF(x - 6, 80, 72, 72), 8, 8);
         }
         x += 100;
     }
@@ -457,7 +462,7 @@ QImage DrawSlide(const TSlide& Slide)
     Body.setPixelSize(17);
     P.setFont(Body);
     P.setPen(kGrey);
-    qreal y = 200;
+    qreal y = 172;
     for (const QString& Line : Slide.Lines) {
         P.setBrush(kBlue);
         P.setPen(Qt::NoPen);
@@ -466,7 +471,12 @@ QImage DrawSlide(const TSlide& Slide)
         const QRectF Box(64, y, 500, 80);
         QRectF Used;
         P.drawText(Box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, Line, &Used);
-        y += Used.height() + 18;
+        y += Used.height() + 14;
+    }
+    if (y - 14 > kSlideHeight - 8) {
+        std::fprintf(stderr, "draw_images: the lines of the slide \"%s\" do not fit its height %d\n",
+                     Slide.Heading, kSlideHeight);
+        return QImage();
     }
     return Image;
 }

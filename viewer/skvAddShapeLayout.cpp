@@ -3,6 +3,7 @@
 #include "gpnRulerDialog.h"
 #include "skvAppButton.h"
 #include "skvTheme.h"
+#include "trvBrowseFileDialogs.h"
 #include "trvFileIO.h"
 #include "trvMessageBox.h"
 #include "trvShapePrjUtils.h"
@@ -10,7 +11,6 @@
 #include "trwPaintHelpers.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,9 +165,10 @@ void TAddShapeLayout::ApplyChosenFile(const QString& FileName)
 
 void TAddShapeLayout::Browse()
 {
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Choose Shape file"), QString(),
-                                                      QStringLiteral("Shape files (*.shp)"));
-    if (!name.isEmpty())
+    // Starts in the folder of the name already typed, if any.
+    QString name = ShapeFileName();
+    if (trv::BrowseForFileOpen(QStringLiteral("Choose Shape file"), name,
+                               QStringLiteral("Shape files|*.shp")))
         ApplyChosenFile(name);
 }
 

@@ -15,11 +15,11 @@
 #include "skvPackageSource.h"
 #include "skvReportForm.h"
 #include "skvUpdateCheck.h"
+#include "trvBrowseFileDialogs.h"
 #include "trvMessageBox.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QPainter>
 #include <algorithm>
 
@@ -174,13 +174,12 @@ void TAppController::ExportImage()
     if (!map)
         return;
     const QImage image = MapImageForCopy(*map);
-    const QString name =
-        QFileDialog::getSaveFileName(MainWindow(), "Save image", QString(), "Png images (*.png)");
-    if (name.isEmpty())
+    // The core's save dialog runs through the modal-dialog runner and adds
+    // ".png" to a name typed without an extension.
+    QString file;
+    if (!trv::BrowseForFileSave(QStringLiteral("Save image"), file, QStringLiteral("Png images|*.png"),
+                                QStringLiteral("png")))
         return;
-    QString file = name;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += ".png";
     if (!image.save(file, "PNG"))
         throw trv::Exception(QStringLiteral("Could not write the image to %1").arg(file));
 }

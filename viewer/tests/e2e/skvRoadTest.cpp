@@ -1,36 +1,78 @@
 // The road a user takes, in a real window on a real X server (xvfb-run):
 // sign in to the fake service, list, download with progress, see two
-// coloured panels and step the months with NavSync. Screenshots of each
-// stage are saved in the build folder and checked by their pixels.
+// coloured panels and step the months with NavSync; add shapefile overlays,
+// build a report for the places, copy and export the map, open the proxy
+// settings and, started again, see the offer of a newer version. Every
+// dialog is shown as a real window and worked with mouse clicks and typed
+// keys. Screenshots of each stage are saved in the build folder and checked
+// by their pixels.
 
+#include "TestShapeFiles.h"
 #include "TestSupport.h"
 #include "gpnIdrisiMapLayer.h"
+#include "gpnRulerDialog.h"
+#include "gpnShapeFileLayer.h"
 #include "idlbIdrisiImageTypes.h"
 #include "nrkWorld.h"
 #include "skFakeService.h"
+#include "skvAddShapeForm.h"
+#include "skvAddShapeLayout.h"
+#include "skvAddShapeSourceListLayout.h"
 #include "skvAppButton.h"
+#include "skvAppConfig.h"
 #include "skvAppController.h"
+#include "skvChartData.h"
 #include "skvDialogLayouts.h"
 #include "skvForecastHost.h"
 #include "skvForecastPanelLayout.h"
 #include "skvForecastTitlebarLayout.h"
 #include "skvForecastToolbarLayout.h"
 #include "skvGettingStarted.h"
+#include "skvLayersSidebarLayout.h"
 #include "skvMainForm.h"
+#include "skvMainMenuDropDownLayout.h"
 #include "skvMainTitlebarLayout.h"
 #include "skvMainToolbarLayout.h"
+#include "skvMapUtils.h"
 #include "skvOpenDialogLayouts.h"
 #include "skvOpenForm.h"
+#include "skvOpenedShapeFile.h"
+#include "skvPlace.h"
+#include "skvReportDisplayOptionsLayout.h"
+#include "skvReportForm.h"
+#include "skvReportLayout.h"
+#include "skvReportModel.h"
+#include "skvSidebarLayout.h"
+#include "skvUpdateCheck.h"
 #include "trvMessageBox.h"
+#include "trvNZGD2000ShapeFileConverter.h"
+#include "trvProxy.h"
+#include "trvProxyEditor.h"
+#include "trwColorChooserDialog.h"
+#include "trwPaintHelpers.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
 
 using namespace skv;
 
@@ -41,12 +83,17 @@ QString ShotDir()
     return QStringLiteral(FORECASTDESK_E2E_SHOTS);
 }
 
-// What the X server shows now, saved under Name.
+// What the X server shows now.
+QImage Grab()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What the X server shows once pending paints are done, saved under Name.
 QImage Shot(const QString& Name)
 {
     QTest::qWait(300);
-    const QImage img =
-        QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage img = Grab();
     QDir().mkpath(ShotDir());
     EXPECT_TRUE(img.save(ShotDir() + "/" + Name + ".png")) << Name.toStdString();
     return img;
@@ -55,6 +102,36 @@ QImage Shot(const QString& Name)
 QPoint OnScreen(QWidget* W, const QPoint& Local)
 {
     return W->mapToGlobal(Local) - QGuiApplication::primaryScreen()->geometry().topLeft();
+}
+
+// Where W lies on the screen.
+QRect ScreenRect(QWidget* W)
+{
+    return QRect(OnScreen(W, QPoint(0, 0)), W->size());
+}
+
+void Click(QWidget* W)
+{
+    ASSERT_NE(W, nullptr);
+    QTest::mouseClick(W, Qt::LeftButton, Qt::NoModifier, W->rect().center());
+}
+
+// Shows a modal dialog as a window on the X server at Pos.
+void ShowAt(QDialog& D, const QPoint& Pos)
+{
+    D.move(Pos);
+    D.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&D));
+}
+
+// The dialog's result once the user's clicks have closed it; a dialog still
+// open is rejected so that the road goes on.
+int ResultOf(QDialog& D)
+{
+    EXPECT_TRUE(trvtest::PumpUntil([&] { return !D.isVisible(); })) << D.windowTitle().toStdString();
+    if (D.isVisible())
+        D.reject();
+    return D.result();
 }
 
 // The screen pixel at a place of a panel's map, and the colour the panel's
@@ -73,7 +150,222 @@ void ExpectPlaceColoured(const QImage& Screen, TForecastPanelLayout& Panel, doub
     EXPECT_NEAR(qBlue(shown), qBlue(expected), 3);
 }
 
-TEST(Road, SignInDownloadAndStepThroughColouredMaps)
+using TPixelSet = std::set<std::pair<int, int>>;
+
+// The pixels of exactly Colour inside Area of Image, in Area's coordinates.
+TPixelSet PixelsOf(const QImage& Image, const QRect& Area, QRgb Colour)
+{
+    TPixelSet out;
+    const QRect r = Area.intersected(Image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if ((Image.pixel(x, y) & 0xFFFFFF) == (Colour & 0xFFFFFF))
+                out.insert({x - Area.left(), y - Area.top()});
+    return out;
+}
+
+// The points of A that have no point of B within one pixel.
+TPixelSet FarFrom(const TPixelSet& A, const TPixelSet& B)
+{
+    TPixelSet out;
+    for (const auto& [x, y] : A) {
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+            for (int dx = -1; dx <= 1 && !near; ++dx)
+                near = B.count({x + dx, y + dy}) > 0;
+        if (!near)
+            out.insert({x, y});
+    }
+    return out;
+}
+
+// The pixels of Area in A that differ from the pixels of B at the same place
+// and at its eight neighbours by more than a rounding (a scaled raster may
+// fall a pixel apart, an edge blend a few units).
+int PixelsApart(const QImage& A, const QImage& B, const QRect& Area)
+{
+    auto close = [](QRgb P, QRgb Q) {
+        return std::abs(qRed(P) - qRed(Q)) <= 16 && std::abs(qGreen(P) - qGreen(Q)) <= 16 &&
+               std::abs(qBlue(P) - qBlue(Q)) <= 16;
+    };
+    int n = 0;
+    const QRect r = Area.intersected(A.rect()).intersected(B.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = B.valid(x + dx, y + dy) && close(A.pixel(x, y), B.pixel(x + dx, y + dy));
+            n += near ? 0 : 1;
+        }
+    return n;
+}
+
+const char* const NzgdPrj = "PROJCS[\"NZGD_2000_New_Zealand_Transverse_Mercator\",GEOGCS[\"GCS_NZGD_2000\","
+                            "DATUM[\"D_NZGD_2000\",SPHEROID[\"GRS_1980\",6378137,298.257222101]]]]";
+
+// A zigzag along the country as a New Zealand grid shapefile (with its
+// ".prj") and as its twin in degrees; returns the two ".shp" names.
+std::pair<QString, QString> WriteOverlayTwins(const QString& Dir)
+{
+    const std::vector<QPointF> grid = {{1230000, 4860000}, {1420000, 5000000}, {1480000, 5180000},
+                                       {1640000, 5330000}, {1700000, 5560000}, {1880000, 5650000},
+                                       {1780000, 5800000}, {1700000, 6000000}};
+    trv::TNZGD2000ShapeFileConverter converter;
+    std::vector<QPointF> degrees;
+    for (const QPointF& p : grid) {
+        double lon = 0, lat = 0;
+        converter.Convert(p.x(), p.y(), lon, lat);
+        degrees.push_back({lon, lat});
+    }
+    QDir().mkpath(Dir);
+    trvtest::WriteTestShapeFile(Dir + "/road_wgs84", trvtest::tstPolyLine, {{degrees}});
+    trvtest::WriteTestShapeFile(Dir + "/road_nztm", trvtest::tstPolyLine, {{grid}}, NzgdPrj);
+    return {Dir + "/road_wgs84.shp", Dir + "/road_nztm.shp"};
+}
+
+// Installation settings of the demo, pointed at the fake service, so that
+// nothing the program asks leaves this computer.
+QString WriteInstallSettings(const QString& Dir, const QString& BaseUrl)
+{
+    QFile demo(trvtest::SourceDir() + "/tools/demo-install.xml");
+    EXPECT_TRUE(demo.open(QIODevice::ReadOnly));
+    QByteArray xml = demo.readAll();
+    xml.replace("http://127.0.0.1:8765", BaseUrl.toUtf8());
+    const QString file = Dir + "/install.xml";
+    QDir().mkpath(Dir);
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(xml);
+    return file;
+}
+
+// The version after this build's: its first number plus one.
+QString NewerVersion()
+{
+    QStringList parts = TUpdateCheck::CompiledVersion().split('.');
+    parts[0] = QString::number(parts[0].toInt() + 1);
+    return parts.join('.');
+}
+
+// Every modal dialog of the road is shown as a window and worked by the
+// handler of its kind. A dialog no step expects is rejected at once and
+// fails the test, so nothing ever waits in a modal loop.
+struct TDialogDrivers
+{
+    std::function<int(TGettingStartedForm&)> Slides;
+    std::function<int(TAddShapeForm&)> AddShape;
+    std::function<int(QFileDialog&)> File;
+    std::function<int(trw::TColorChooserDialog&)> Colour;
+    std::function<int(TReportForm&)> Report;
+    std::function<int(trw::TProxyEditor&)> Proxy;
+
+    int Run(QDialog& D)
+    {
+        std::optional<int> r;
+        Try(D, Slides, r);
+        Try(D, AddShape, r);
+        Try(D, File, r);
+        Try(D, Colour, r);
+        Try(D, Report, r);
+        Try(D, Proxy, r);
+        if (r)
+            return *r;
+        ADD_FAILURE() << "an unexpected dialog: " << D.metaObject()->className() << " \""
+                      << D.windowTitle().toStdString() << "\"";
+        return int(QDialog::Rejected);
+    }
+
+private:
+    template <typename T> static void Try(QDialog& D, std::function<int(T&)>& Handler, std::optional<int>& R)
+    {
+        if (R)
+            return;
+        if (auto* d = dynamic_cast<T*>(&D)) {
+            if (!Handler)
+                return;
+            R = Handler(*d);
+        }
+    }
+};
+
+// Gives the core's file dialog a full file name in its name box and clicks
+// its Open (or Save) button, as a user does.
+int ChooseInFileDialog(QFileDialog& D, const QString& FileName, const QString& ShotName)
+{
+    D.setOption(QFileDialog::DontUseNativeDialog);
+    ShowAt(D, QPoint(200, 120));
+    auto* edit = D.findChild<QLineEdit*>("fileNameEdit");
+    EXPECT_NE(edit, nullptr);
+    if (!edit)
+        return int(QDialog::Rejected);
+    // Pasted, as users give a long path: typed key by key, every "/" makes
+    // the dialog select the folder typed so far as well.
+    edit->setFocus();
+    QApplication::clipboard()->setText(FileName);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(D.selectedFiles().size(), 1) << D.selectedFiles().join(", ").toStdString();
+    Shot(ShotName);
+    // The dialog's Open or Save button.
+    auto* buttons = D.findChild<QDialogButtonBox*>("buttonBox");
+    EXPECT_NE(buttons, nullptr);
+    if (buttons)
+        Click(buttons->button(D.acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                        : QDialogButtonBox::Open));
+    return ResultOf(D);
+}
+
+// Picks Hex (as "#RRGGBB") in the colour dialog by typing it.
+int ChooseColour(trw::TColorChooserDialog& D, const QString& Hex)
+{
+    ShowAt(D, QPoint(250, 100));
+    QTest::keyClick(D.HexEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(D.HexEdit(), Hex);
+    Click(D.OKButton());
+    return ResultOf(D);
+}
+
+struct TRoadPlace
+{
+    const char* Name;
+    double Lat;
+    double Lon;
+    QRgb Color;
+};
+
+// Places of the package's country in the user's places database, in colours
+// nothing else on the maps or charts has.
+const TRoadPlace RoadPlaces[] = {
+    {"Taupo", -38.69, 176.07, qRgb(0xD0, 0x10, 0x70)},
+    {"Ashburton", -43.90, 171.75, qRgb(0x10, 0x90, 0x70)},
+};
+
+// April's values of a report's chart at each place are the ones the panel's
+// map holds there: the forecast chart for a forecast panel, the historical
+// chart for a climatology panel.
+void ExpectReportValuesOnMap(const TReportModelData* Data, TForecastPanelLayout& Panel)
+{
+    ASSERT_NE(Data, nullptr);
+    const TChartData* chart =
+        Panel.Model()->SelectedSource() == ssForecast ? Data->ForecastData() : Data->HistoricalData();
+    ASSERT_NE(chart, nullptr);
+    const int month = int(chart->XAxis.Labels.indexOf("Apr"));
+    ASSERT_GE(month, 0);
+    auto* layer = dynamic_cast<gpn::TIdrisiMapLayer*>(Panel.LayerManager()->GetLayers().Items(0));
+    for (size_t k = 0; k < std::size(RoadPlaces); ++k) {
+        SCOPED_TRACE(RoadPlaces[k].Name);
+        double value = 0;
+        trv::TColor32 colour = 0;
+        ASSERT_TRUE(MapValueAt(layer, gpn::TMapPoint(RoadPlaces[k].Lon, RoadPlaces[k].Lat), value, colour));
+        const auto* series = dynamic_cast<const TLineChartSeries*>(chart->Series.at(k).get());
+        ASSERT_NE(series, nullptr);
+        EXPECT_EQ(series->Title, RoadPlaces[k].Name);
+        ASSERT_GT(series->Data.size(), size_t(month));
+        EXPECT_FLOAT_EQ(series->Data[size_t(month)].Value, float(value));
+    }
+}
+
+TEST(Road, FromSignInToTheOfferOfANewerVersion)
 {
     ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
     sktest::FakeService service(false);
@@ -83,35 +375,40 @@ TEST(Road, SignInDownloadAndStepThroughColouredMaps)
         {"endpoints", QJsonObject{{"download", QJsonObject{{"chunked", true}, {"delay", 0.5}}}}}});
     const QString dir = trvtest::UserHome() + "/road";
     QDir(dir).removeRecursively();
+    TAppConfig::SetInstallSettingsFileName(WriteInstallSettings(dir, service.BaseUrl()));
     std::vector<QString> boxes;
     trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
         boxes.push_back(R.Title + ": " + R.Text);
         return uint32_t(trv::IDOK);
     });
+    TDialogDrivers dialogs;
+    trv::TModalDialogRunnerScope runner([&](QDialog& D) { return dialogs.Run(D); });
 
-    // The first start shows the Getting Started slides: step to the second
-    // one, keep a screenshot and close them.
+    // The first start shows the Getting Started slides: each fits its box
+    // without a scroll bar; keep a screenshot of the second and close them.
     int slidesShown = 0;
-    trv::TModalDialogRunnerScope slides([&](QDialog& D) {
-        auto* gs = dynamic_cast<TGettingStartedForm*>(&D);
-        if (!gs)
-            return trv::TModalDialog::DefaultRunner(D);
+    dialogs.Slides = [&](TGettingStartedForm& gs) {
         ++slidesShown;
-        gs->move(100, 60);
-        gs->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(gs));
-        QTest::mouseClick(gs->NextButton(), Qt::LeftButton);
-        EXPECT_EQ(gs->ImageIndex(), 1);
-        Shot("00-getting-started");
-        QTest::mouseClick(gs->CloseButton(), Qt::LeftButton);
-        return gs->result();
-    });
+        ShowAt(gs, QPoint(100, 60));
+        EXPECT_GT(gs.Slides().size(), 1);
+        for (int i = 0; i < gs.Slides().size(); ++i) {
+            SCOPED_TRACE(gs.Slides()[i].toStdString());
+            EXPECT_EQ(gs.ImageIndex(), i);
+            EXPECT_FALSE(gs.ScrollBox()->verticalScrollBar()->isVisible()) << "the slide fits its box";
+            if (i == 1)
+                Shot("00-getting-started");
+            QTest::mouseClick(gs.NextButton(), Qt::LeftButton);
+        }
+        QTest::mouseClick(gs.CloseButton(), Qt::LeftButton);
+        return ResultOf(gs);
+    };
 
     TMainForm::TOptions options;
     options.BasePkgStoreDir = dir + "/store";
     options.Params = QStringList();
     options.CheckForUpdate = false;
-    TMainForm form(options);
+    auto first = std::make_unique<TMainForm>(options);
+    TMainForm& form = *first;
     ASSERT_TRUE(form.Created());
     form.move(0, 0);
     form.resize(1240, 740);
@@ -119,6 +416,17 @@ TEST(Road, SignInDownloadAndStepThroughColouredMaps)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     TAppController& c = *form.Controller();
     EXPECT_TRUE(trvtest::PumpUntil([&] { return slidesShown == 1; }));
+
+    // The user's places in New Zealand.
+    for (const TRoadPlace& rp : RoadPlaces) {
+        auto place = std::make_unique<TPlace>(&c.ViewModel().MyPlacesDb());
+        place->SetName(rp.Name);
+        place->SetLatitude(rp.Lat);
+        place->SetLongitude(rp.Lon);
+        place->SetCountryCode("NZ");
+        place->SetColor(rp.Color | 0xFF000000);
+        c.ViewModel().MyPlacesDb().Add(std::move(place));
+    }
 
     int progressShots = 0;
     c.SetOpenDialogRunner([&](TAppController& C) {
@@ -186,8 +494,9 @@ TEST(Road, SignInDownloadAndStepThroughColouredMaps)
         ExpectPlaceColoured(img, *p, 171.0, -43.5);
         // The sea around the country is the map's background, not coloured.
         const QPoint sea = p->Map()->Viewport()->MapPointToPoint(gpn::TMapPoint(168.0, -36.0)).ToPoint();
-        if (p->Map()->rect().contains(sea))
+        if (p->Map()->rect().contains(sea)) {
             EXPECT_EQ(img.pixel(OnScreen(p->Map(), sea)), img.pixel(OnScreen(p->Map(), QPoint(3, 3))));
+        }
     }
 
     // Both panels on a variable with forecast and climatology, March.
@@ -211,6 +520,252 @@ TEST(Road, SignInDownloadAndStepThroughColouredMaps)
     const QImage names = Shot("07-place-names");
     EXPECT_NE(names.copy(p1.geometry()), img.copy(p1.geometry()));
     EXPECT_TRUE(boxes.empty());
+    TMainToolbarLayout* toolbar = form.TitlebarLayout()->Toolbar();
+
+    // Shapefile overlays: the sidebar shows the LAYERS list; a WGS84 file
+    // added through its Add button and the same line in New Zealand grid
+    // metres through the toolbar's Add Shapefile, each in a colour of its
+    // own, picked in the colour dialog.
+    {
+        SCOPED_TRACE("overlays");
+        const auto [wgsFile, nzgdFile] = WriteOverlayTwins(dir + "/overlays");
+        // The place names off again, so that the lines show clear.
+        QTest::mouseClick(form.TitlebarLayout()->PlaceNamesButton(), Qt::LeftButton);
+        EXPECT_FALSE(c.ViewModel().ShowPlaceNames());
+        Click(toolbar->Button("Show/hide Sidebar"));
+        ASSERT_TRUE(form.Sidebar()->isVisible());
+        TLayersSidebarLayout* layers = form.Sidebar()->LayersLayout();
+        const QRgb wgsColour = qRgb(0xFF, 0x00, 0xFF), nzgdColour = qRgb(0x00, 0xFF, 0x00);
+        struct TOverlay
+        {
+            QString File, Label, Hex, Projection;
+            QRgb Colour;
+        } overlays[] = {{wgsFile, "Road in degrees", "#FF00FF", "WGS84", wgsColour},
+                        {nzgdFile, "", "#00FF00", "NZGD2000", nzgdColour}};
+        const TOverlay* adding = nullptr;
+        dialogs.File = [&](QFileDialog& D) {
+            return ChooseInFileDialog(D, adding->File, "08-choose-shapefile");
+        };
+        dialogs.Colour = [&](trw::TColorChooserDialog& D) { return ChooseColour(D, adding->Hex); };
+        dialogs.AddShape = [&](TAddShapeForm& D) {
+            ShowAt(D, QPoint(300, 100));
+            Click(D.SourceList()->BrowseButton());
+            EXPECT_TRUE(D.BrowsePage()->isVisible());
+            QTest::keyClicks(D.BrowsePage()->LabelEdit(), adding->Label);
+            Click(D.BrowsePage()->BrowseButton());
+            EXPECT_EQ(D.BrowsePage()->FileNameEdit()->text(), adding->File);
+            // The ".prj" beside the grid file chose its projection.
+            EXPECT_EQ(D.BrowsePage()->ProjectionList()->currentText(), adding->Projection);
+            QTest::mouseClick(D.BrowsePage()->ColorShape(), Qt::LeftButton);
+            Shot(adding->Label.isEmpty() ? "10-add-nzgd2000-shape" : "09-add-wgs84-shape");
+            Click(D.Buttons()->RightButtons().at(0)); // OK
+            return ResultOf(D);
+        };
+        TOpenedShpFileList& list = c.ViewModel().OpenedShapeFiles();
+        // Where the overlays land on each panel's map on the screen.
+        TPixelSet drawn[2][2];
+        for (int k = 0; k < 2; ++k) {
+            adding = &overlays[k];
+            const QImage prior = Grab();
+            for (TForecastPanelLayout* p : {&p0, &p1})
+                ASSERT_TRUE(PixelsOf(prior, ScreenRect(p->Map()), adding->Colour).empty())
+                    << "the colour must be new to the map";
+            Click(k == 0 ? static_cast<QWidget*>(layers->AddButton()) : toolbar->Button("Add Shapefile"));
+            ASSERT_EQ(list.Count(), k + 1);
+            TOpenedShpFile* item = list.Item(k);
+            EXPECT_EQ(item->Projection(), adding->Projection);
+            EXPECT_EQ(item->ShpLabel(), adding->Label.isEmpty() ? QString("road_nztm") : adding->Label);
+            for (TForecastPanelLayout* p : {&p0, &p1}) {
+                ASSERT_NE(p->ShapeOverlay(item), nullptr);
+                EXPECT_TRUE(trvtest::PumpUntil([&] { return !p->ShapeOverlay(item)->IsRendering(); }));
+            }
+            EXPECT_TRUE(trvtest::PumpUntil([&] {
+                const QImage screen = Grab();
+                return !PixelsOf(screen, ScreenRect(p0.Map()), adding->Colour).empty() &&
+                       !PixelsOf(screen, ScreenRect(p1.Map()), adding->Colour).empty();
+            }));
+            const QImage shown = Shot(k == 0 ? "11-wgs84-overlay" : "12-both-overlays");
+            for (int i = 0; i < 2; ++i)
+                drawn[k][i] = PixelsOf(shown, ScreenRect((i == 0 ? p0 : p1).Map()), adding->Colour);
+        }
+        EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+        // The grid file, drawn above its twin in degrees, covers the same
+        // pixels to within one.
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i == 0 ? "left panel" : "right panel");
+            EXPECT_GT(drawn[0][i].size(), 200u);
+            EXPECT_TRUE(FarFrom(drawn[1][i], drawn[0][i]).empty());
+            EXPECT_TRUE(FarFrom(drawn[0][i], drawn[1][i]).empty());
+        }
+        // Both are listed in LAYERS under their labels, with their colours
+        // in the rows' swatches.
+        ASSERT_EQ(layers->ItemData().size(), 2u);
+        const QImage listed = Grab();
+        for (int row = 0; row < 2; ++row) {
+            const TOpenedShpFile* item = layers->ItemData()[row];
+            const QRgb want = item == list.Item(0) ? wgsColour : nzgdColour;
+            const QPoint swatch = TLayersSidebarLayout::ItemColorBoxRect()
+                                      .translated(0, row * TLayersSidebarLayout::RowHeight)
+                                      .center();
+            EXPECT_EQ(listed.pixel(OnScreen(layers->LayerList(), swatch)) & 0xFFFFFF, want & 0xFFFFFF)
+                << item->ShpLabel().toStdString();
+        }
+        dialogs.File = nullptr;
+        dialogs.Colour = nullptr;
+        dialogs.AddShape = nullptr;
+    }
+
+    // A report for the places: built on its worker while the window says
+    // so, then the charts of the variable the panels show.
+    {
+        SCOPED_TRACE("report");
+        int reports = 0;
+        dialogs.Report = [&](TReportForm& D) {
+            ++reports;
+            ShowAt(D, QPoint(180, 70));
+            TReportLayout* page = D.Report();
+            EXPECT_TRUE(trvtest::PumpUntil([&] { return !page->IsLoading(); }, std::chrono::seconds(30)));
+            EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+            TReportModel* model = page->Model();
+            EXPECT_NE(model, nullptr);
+            if (!model)
+                return ResultOf(D);
+            const int var = int(model->Vars().indexOf("t2m"));
+            EXPECT_GE(var, 0);
+            if (var < 0)
+                return ResultOf(D);
+            Click(page->Options()->Buttons().at(size_t(var)));
+            EXPECT_TRUE(trvtest::PumpUntil(
+                [&] { return page->ForecastView()->isVisible() && page->HistoricalView()->isVisible(); }));
+            const QImage screen = Shot("13-report");
+            // The series list names the places.
+            QStringList listed;
+            for (int i = 0; i < page->Options()->SeriesList()->count(); ++i)
+                listed << page->Options()->SeriesList()->item(i)->text();
+            EXPECT_EQ(listed, QStringList({RoadPlaces[0].Name, RoadPlaces[1].Name}));
+            // Each chart on the screen holds each place's colour.
+            for (TReportChartView* view : {page->ForecastView(), page->HistoricalView()})
+                for (const TRoadPlace& rp : RoadPlaces)
+                    EXPECT_FALSE(PixelsOf(screen, ScreenRect(view), rp.Color).empty()) << rp.Name;
+            // April's values at each place are the ones the panels' maps
+            // hold there: the forecast on the left, the climatology on the right.
+            for (TForecastPanelLayout* p : {&p0, &p1})
+                ExpectReportValuesOnMap(page->ShownData(), *p);
+            Click(D.DialogButtons()->RightButtons().at(0)); // Close
+            return ResultOf(D);
+        };
+        Click(toolbar->Button("Report"));
+        EXPECT_EQ(reports, 1);
+        dialogs.Report = nullptr;
+    }
+
+    // Copy and Export act on the map the user clicked last.
+    {
+        SCOPED_TRACE("copy and export");
+        gpn::TGeoPaneControl* map = p0.Map();
+        // What a window manager does when the user comes back to the main
+        // window after the dialogs (Xvfb runs none).
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        Click(map);
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return QApplication::focusWidget() == map; }));
+        QApplication::clipboard()->clear();
+        Click(toolbar->Button("Copy image"));
+        const QImage screenMap = Grab().copy(ScreenRect(map));
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return !QApplication::clipboard()->image().isNull(); }));
+        const QImage copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(copied.size(), map->size());
+        // The map's last row lies under its panel's frame; the rest is the
+        // map as shown.
+        const QRect visible = map->visibleRegion().boundingRect();
+        EXPECT_GT(visible.height(), map->height() - 3);
+        EXPECT_EQ(PixelsApart(copied, screenMap, visible), 0) << "the clipboard holds the map as shown";
+        const QString exported = dir + "/export/april-map";
+        QDir().mkpath(dir + "/export");
+        int fileDialogs = 0;
+        dialogs.File = [&](QFileDialog& D) {
+            ++fileDialogs;
+            EXPECT_EQ(D.acceptMode(), QFileDialog::AcceptSave);
+            return ChooseInFileDialog(D, exported, "14-export-map");
+        };
+        Click(toolbar->Button("Export image"));
+        dialogs.File = nullptr;
+        EXPECT_EQ(fileDialogs, 1);
+        EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+        const QImage png(exported + ".png");
+        ASSERT_FALSE(png.isNull()) << "the name typed without an extension gets \".png\"";
+        ASSERT_EQ(png.size(), map->size());
+        EXPECT_EQ(PixelsApart(png.convertToFormat(QImage::Format_RGB32), screenMap, visible), 0);
+    }
+
+    // The proxy settings from the main menu show what is saved; Cancel
+    // keeps it.
+    {
+        SCOPED_TRACE("proxy settings");
+        {
+            trv::TProxySettings saved;
+            saved.SetEnabled(false);
+            saved.SetServer("proxy.example");
+            saved.SetPort(3128);
+            saved.Save();
+        }
+        int proxyShown = 0;
+        dialogs.Proxy = [&](trw::TProxyEditor& D) {
+            ++proxyShown;
+            ShowAt(D, QPoint(350, 150));
+            EXPECT_FALSE(D.ProxyEnabledBox()->isChecked());
+            EXPECT_EQ(D.ServerEdit()->text(), "proxy.example");
+            EXPECT_EQ(D.PortEdit()->text(), "3128");
+            Click(D.ProxyEnabledBox());
+            EXPECT_TRUE(D.ServerEdit()->isEnabled());
+            D.ServerEdit()->selectAll();
+            QTest::keyClicks(D.ServerEdit(), "other.example");
+            Shot("15-proxy-settings");
+            Click(D.CancelButton());
+            return ResultOf(D);
+        };
+        Click(form.TitlebarLayout()->MenuButton());
+        TAppButton* item = form.TitlebarLayout()->MainMenu()->Button("Proxy settings");
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return item->isVisible(); }));
+        Shot("16-main-menu");
+        Click(item);
+        EXPECT_EQ(proxyShown, 1);
+        dialogs.Proxy = nullptr;
+        const trv::TProxySettings after;
+        EXPECT_FALSE(after.Enabled());
+        EXPECT_EQ(after.Server(), "proxy.example");
+    }
+
+    // The program started again finds a newer version at the service and
+    // offers it; the slides are not shown twice.
+    {
+        SCOPED_TRACE("update");
+        EXPECT_FALSE(form.TitlebarLayout()->UpdateButton()->isVisible());
+        service.SetConfig(QJsonObject{{"version", NewerVersion()}});
+        service.ClearLog();
+        first.reset();
+        options.CheckForUpdate = true;
+        TMainForm again(options);
+        ASSERT_TRUE(again.Created());
+        again.move(0, 0);
+        again.resize(1240, 740);
+        again.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+        TAppButton* update = again.TitlebarLayout()->UpdateButton();
+        EXPECT_TRUE(trvtest::PumpUntil([&] { return update->isVisible(); }));
+        const QImage shown = Shot("17-update-offered");
+        EXPECT_EQ(shown.pixel(OnScreen(update, QPoint(2, 2))) & 0xFFFFFF,
+                  trw::VclToQColor(again.Controller()->Theme()->BlueText).rgb() & 0xFFFFFF);
+        bool asked = false;
+        for (const QJsonObject& r : service.Requests())
+            asked = asked || r.value("path").toString().contains("getversion");
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(again.GettingStartedTimer().isActive());
+        EXPECT_EQ(slidesShown, 1);
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+    TAppConfig::SetInstallSettingsFileName(QString());
 }
 
 } // namespace
