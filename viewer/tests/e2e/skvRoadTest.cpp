@@ -368,6 +368,8 @@ void ExpectReportValuesOnMap(const TReportModelData* Data, TForecastPanelLayout&
 TEST(Road, FromSignInToTheOfferOfANewerVersion)
 {
     ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    // Only this run's screenshots in the folder.
+    QDir(ShotDir()).removeRecursively();
     sktest::FakeService service(false);
     ASSERT_TRUE(service.Running());
     // A slow, chunked download so that the progress page shows a moving bar.
@@ -540,12 +542,21 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         {
             QString File, Label, Hex, Projection;
             QRgb Colour;
-        } overlays[] = {{wgsFile, "Road in degrees", "#FF00FF", "WGS84", wgsColour},
-                        {nzgdFile, "", "#00FF00", "NZGD2000", nzgdColour}};
+            QString Shots[3];
+        } overlays[] = {{wgsFile,
+                         "Road in degrees",
+                         "#FF00FF",
+                         "WGS84",
+                         wgsColour,
+                         {"08-choose-wgs84-file", "09-add-wgs84-shape", "10-wgs84-overlay"}},
+                        {nzgdFile,
+                         "",
+                         "#00FF00",
+                         "NZGD2000",
+                         nzgdColour,
+                         {"11-choose-nzgd2000-file", "12-add-nzgd2000-shape", "13-both-overlays"}}};
         const TOverlay* adding = nullptr;
-        dialogs.File = [&](QFileDialog& D) {
-            return ChooseInFileDialog(D, adding->File, "08-choose-shapefile");
-        };
+        dialogs.File = [&](QFileDialog& D) { return ChooseInFileDialog(D, adding->File, adding->Shots[0]); };
         dialogs.Colour = [&](trw::TColorChooserDialog& D) { return ChooseColour(D, adding->Hex); };
         dialogs.AddShape = [&](TAddShapeForm& D) {
             ShowAt(D, QPoint(300, 100));
@@ -557,7 +568,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
             // The ".prj" beside the grid file chose its projection.
             EXPECT_EQ(D.BrowsePage()->ProjectionList()->currentText(), adding->Projection);
             QTest::mouseClick(D.BrowsePage()->ColorShape(), Qt::LeftButton);
-            Shot(adding->Label.isEmpty() ? "10-add-nzgd2000-shape" : "09-add-wgs84-shape");
+            Shot(adding->Shots[1]);
             Click(D.Buttons()->RightButtons().at(0)); // OK
             return ResultOf(D);
         };
@@ -584,7 +595,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
                 return !PixelsOf(screen, ScreenRect(p0.Map()), adding->Colour).empty() &&
                        !PixelsOf(screen, ScreenRect(p1.Map()), adding->Colour).empty();
             }));
-            const QImage shown = Shot(k == 0 ? "11-wgs84-overlay" : "12-both-overlays");
+            const QImage shown = Shot(adding->Shots[2]);
             for (int i = 0; i < 2; ++i)
                 drawn[k][i] = PixelsOf(shown, ScreenRect((i == 0 ? p0 : p1).Map()), adding->Colour);
         }
@@ -637,7 +648,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
             Click(page->Options()->Buttons().at(size_t(var)));
             EXPECT_TRUE(trvtest::PumpUntil(
                 [&] { return page->ForecastView()->isVisible() && page->HistoricalView()->isVisible(); }));
-            const QImage screen = Shot("13-report");
+            const QImage screen = Shot("14-report");
             // The series list names the places.
             QStringList listed;
             for (int i = 0; i < page->Options()->SeriesList()->count(); ++i)
@@ -686,7 +697,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         dialogs.File = [&](QFileDialog& D) {
             ++fileDialogs;
             EXPECT_EQ(D.acceptMode(), QFileDialog::AcceptSave);
-            return ChooseInFileDialog(D, exported, "14-export-map");
+            return ChooseInFileDialog(D, exported, "15-export-map");
         };
         Click(toolbar->Button("Export image"));
         dialogs.File = nullptr;
@@ -720,7 +731,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
             EXPECT_TRUE(D.ServerEdit()->isEnabled());
             D.ServerEdit()->selectAll();
             QTest::keyClicks(D.ServerEdit(), "other.example");
-            Shot("15-proxy-settings");
+            Shot("17-proxy-settings");
             Click(D.CancelButton());
             return ResultOf(D);
         };
@@ -754,7 +765,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
         TAppButton* update = again.TitlebarLayout()->UpdateButton();
         EXPECT_TRUE(trvtest::PumpUntil([&] { return update->isVisible(); }));
-        const QImage shown = Shot("17-update-offered");
+        const QImage shown = Shot("18-update-offered");
         EXPECT_EQ(shown.pixel(OnScreen(update, QPoint(2, 2))) & 0xFFFFFF,
                   trw::VclToQColor(again.Controller()->Theme()->BlueText).rgb() & 0xFFFFFF);
         bool asked = false;
