@@ -621,6 +621,24 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
             EXPECT_EQ(listed.pixel(OnScreen(layers->LayerList(), swatch)) & 0xFFFFFF, want & 0xFFFFFF)
                 << item->ShpLabel().toStdString();
         }
+        // Hidden with its check box, the grid file leaves its twin in
+        // degrees on the screen as it was drawn alone; shown again, it is
+        // back on top.
+        const int nzgdRow = layers->ItemData()[0] == list.Item(1) ? 0 : 1;
+        const QPoint checkBox = TLayersSidebarLayout::ItemCheckBoxRect()
+                                    .translated(0, nzgdRow * TLayersSidebarLayout::RowHeight)
+                                    .center();
+        QTest::mouseClick(layers->LayerList(), Qt::LeftButton, {}, checkBox);
+        EXPECT_FALSE(list.Item(1)->Visible());
+        EXPECT_TRUE(trvtest::PumpUntil([&] {
+            const QImage screen = Grab();
+            return PixelsOf(screen, ScreenRect(p0.Map()), nzgdColour).empty() &&
+                   PixelsOf(screen, ScreenRect(p0.Map()), wgsColour) == drawn[0][0];
+        }));
+        QTest::mouseClick(layers->LayerList(), Qt::LeftButton, {}, checkBox);
+        EXPECT_TRUE(list.Item(1)->Visible());
+        EXPECT_TRUE(trvtest::PumpUntil(
+            [&] { return PixelsOf(Grab(), ScreenRect(p0.Map()), nzgdColour) == drawn[1][0]; }));
         dialogs.File = nullptr;
         dialogs.Colour = nullptr;
         dialogs.AddShape = nullptr;
