@@ -294,11 +294,13 @@ void TForecastPanelLayout::CheckSelection()
 
 void TForecastPanelLayout::Redraw()
 {
+    // Hidden first, also with nothing open: a closed package leaves no
+    // stale title or empty legend on the map.
+    FFooter->SetVisible(false);
+    FDataLayerLegend->SetVisible(false);
     TPackageSource* source = Controller()->GetPackageSource();
     if (!source)
         return;
-    FFooter->SetVisible(false);
-    FDataLayerLegend->SetVisible(false);
     TWaitCursor wait;
     if (FModel->SelectedSource() == ssDataLayer)
         ShowDataLayer();

@@ -325,6 +325,14 @@ TEST_F(MapFooterTest, PanelsLabelTheirFooterOrShowTheDataLayerLegend)
     footerShown(true);
     EXPECT_EQ(Panel(0).Footer()->Legend()->LegendLayer(), Panel(0).Footer()->Layer());
     EXPECT_EQ(Panel(0).DataLayerLegend()->Layer(), nullptr);
+
+    // Closing the package leaves neither on the empty maps.
+    C().SetPackageSource(nullptr);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(Panel(i).Footer()->Background()->IsVisible()) << i;
+        EXPECT_FALSE(Panel(i).Footer()->Legend()->IsVisible()) << i;
+        EXPECT_FALSE(Panel(i).DataLayerLegend()->Visible()) << i;
+    }
 }
 
 // White at alpha 210 laid over an opaque pixel.
@@ -348,8 +356,9 @@ TEST_F(MapFooterTest, FooterIsDrawnAlongTheBottomOfTheMapThroughAResize)
 {
     std::unique_ptr<idl::TAbstractImage> image = PackageImage(0);
     ASSERT_NE(image, nullptr);
-    const auto valued = FindCell(*image, [](float V) { return trm::TSpatialConst::IsValue(V); });
-    const auto noData = FindCell(*image, [](float V) { return V == -9999.0f; });
+    const auto valued =
+        FindCell(*image, [](float V, const gpn::TMapPoint&) { return trm::TSpatialConst::IsValue(V); });
+    const auto noData = FindCell(*image, [](float V, const gpn::TMapPoint&) { return V == -9999.0f; });
     ASSERT_TRUE(valued && noData);
     TMapFooter* footer = Panel(0).Footer();
     gpn::TGeoPaneControl* map = Panel(0).Map();

@@ -62,9 +62,9 @@ protected:
     }
 
     // The centre of the first cell of Image, from the middle outwards, whose
-    // value passes Accept; none when no cell does.
-    static std::optional<gpn::TMapPoint> FindCell(idl::TAbstractImage& Image,
-                                                  const std::function<bool(float)>& Accept)
+    // value and centre pass Accept; none when no cell does.
+    static std::optional<gpn::TMapPoint>
+    FindCell(idl::TAbstractImage& Image, const std::function<bool(float, const gpn::TMapPoint&)>& Accept)
     {
         const idl::TImageHeader& h = *Image.Header();
         for (int d = 0; d < std::max(h.Width, h.Height); ++d)
@@ -72,11 +72,11 @@ protected:
                 for (int c = h.Width / 2 - d; c <= h.Width / 2 + d; ++c) {
                     if (r < 1 || c < 1 || r > h.Height || c > h.Width)
                         continue;
-                    if (!Accept(Image.ReadCR(c, r)))
-                        continue;
                     float x = 0, y = 0;
                     Image.CRtoXY(c, r, x, y);
-                    return gpn::TMapPoint(x + h.ResolutionX / 2, y - h.ResolutionY / 2);
+                    const gpn::TMapPoint centre(x + h.ResolutionX / 2, y - h.ResolutionY / 2);
+                    if (Accept(Image.ReadCR(c, r), centre))
+                        return centre;
                 }
         return std::nullopt;
     }
