@@ -12,6 +12,9 @@
 #include "skvMapUtils.h"
 #include "trvGR32Utils.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
 namespace skv {
 
 namespace {
@@ -147,12 +150,29 @@ void TMapFooter::ResetPositions()
     objects->EndUpdate();
 }
 
+void TMapFooter::FitColorValue()
+{
+    // The box is 30 pixels wide, narrower than some values in this
+    // platform's fonts: it widens about its centre rather than cut them.
+    // The width takes the parity of Left + Right so the centre never drifts.
+    const trv::TRect r = FColorValue->Rect();
+    const int sum = r.Left + r.Right;
+    int needed =
+        std::max(30, QFontMetrics(FColorValue->PaintFont()).horizontalAdvance(FColorValue->Text()) + 4);
+    needed += (sum - needed) & 1;
+    if (gpn::RectWidth(r) == needed)
+        return;
+    const int left = (sum - needed) / 2;
+    FColorValue->SetRect(gpn::MakeRect(left, r.Top, left + needed, r.Bottom));
+}
+
 void TMapFooter::RefreshValue()
 {
     double value = 0;
     trv::TColor32 color = 0;
     const bool found = FLayer && MapValueAt(FLayer, FController->ViewModel().MapPt(), value, color);
     FColorValue->SetText(found ? QString::asprintf("%.2f", value) : QString());
+    FitColorValue();
     FColorBox->SetBackgroundColor(found ? color : trv::Color32(255, 255, 255));
     FColorValue->SetIsVisible(FVisible && found);
     FColorBox->SetIsVisible(FVisible && found);

@@ -74,6 +74,7 @@ public:
 
 private:
     void RefreshValue();
+    void FitColorValue();
 
     gpn::TGeoPaneControl* FMap = nullptr;
     gpn::TRectangleObjectTypeItem* FBackground = nullptr;

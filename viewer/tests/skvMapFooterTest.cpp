@@ -378,6 +378,13 @@ TEST_F(MapFooterTest, FooterIsDrawnAlongTheBottomOfTheMapThroughAResize)
 
         C().ViewModel().SetMapPt(*valued);
         ASSERT_TRUE(footer->ColorBox()->IsVisible());
+        // The value's box holds the whole text, centred under the colour box.
+        const trv::TRect value = footer->ColorValue()->Rect();
+        EXPECT_GE(
+            gpn::RectWidth(value),
+            QFontMetrics(footer->ColorValue()->PaintFont()).horizontalAdvance(footer->ColorValue()->Text()));
+        EXPECT_EQ(value.Left + value.Right, 2 * (w - 25));
+        EXPECT_EQ(value.Bottom, h - 35);
         const QImage shown = render();
         footer->SetVisible(false);
         const QImage hidden = render();
