@@ -1,5 +1,6 @@
 #include "idHeaderUtils.h"
 
+#include "idlNumberText.h"
 #include "trvSysUtils.h"
 
 #include <array>
@@ -67,7 +68,8 @@ void IdrisiHeaderProcessLine(const QString& line, QString& key, QString& value)
     value = trv::Trim(line.mid(colon + 1));
 }
 
-bool ReadGeoreferenceKey(const QString& key, const QString& value, const TGeoreferenceTargets& Targets)
+bool ReadGeoreferenceKey(const QString& key, const QString& value, const TGeoreferenceTargets& Targets,
+                         QChar Separator)
 {
     const std::pair<TDocKey, float*> numbers[] = {{TDocKey::UnitDist, Targets.UnitDist},
                                                   {TDocKey::MinX, Targets.MinX},
@@ -84,7 +86,7 @@ bool ReadGeoreferenceKey(const QString& key, const QString& value, const TGeoref
     }
     for (const auto& [name, target] : numbers) {
         if (IsDocKey(key, name)) {
-            *target = float(trv::StrToFloat(value));
+            *target = float(TextToFloat(value, Separator));
             return true;
         }
     }

@@ -67,8 +67,9 @@ struct TGeoreferenceTargets
 };
 
 // Stores the value of a georeference key (RefSystem to MaxY) in
-// Targets and gives true; false for any other key. Numbers are read in the
-// process's number format.
-bool ReadGeoreferenceKey(const QString& key, const QString& value, const TGeoreferenceTargets& Targets);
+// Targets and gives true; false for any other key. Numbers are read with
+// Separator as the decimal separator.
+bool ReadGeoreferenceKey(const QString& key, const QString& value, const TGeoreferenceTargets& Targets,
+                         QChar Separator);
 
 } // namespace idl

@@ -67,7 +67,17 @@ QString GeneralText(double value, int precision, QChar separator)
 
 } // namespace
 
+QChar NumberSeparator(QChar Separator)
+{
+    return Separator.isNull() ? UserSeparator() : Separator;
+}
+
 QString UserExpText(double value)
+{
+    return ExpText(value, UserSeparator());
+}
+
+QString ExpText(double value, QChar separator)
 {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14E", value);
@@ -80,12 +90,17 @@ QString UserExpText(double value)
             expDigits.prepend('0');
         text = text.left(ePos + 1) + sign + expDigits;
     }
-    return WithSeparator(text, UserSeparator());
+    return WithSeparator(text, separator);
 }
 
 QString UserFixedText(double value, int decimals)
 {
-    return WithSeparator(QString::asprintf("%.*f", decimals, value), UserSeparator());
+    return FixedText(value, decimals, UserSeparator());
+}
+
+QString FixedText(double value, int decimals, QChar separator)
+{
+    return WithSeparator(QString::asprintf("%.*f", decimals, value), separator);
 }
 
 QString UserGeneralText(double value, int precision)
@@ -115,7 +130,12 @@ QString DotFixedExactText(float value, int decimals)
 
 QString UserFixedExactText(float value, int decimals)
 {
-    return WithSeparator(DotFixedExactText(value, decimals), UserSeparator());
+    return FixedExactText(value, decimals, UserSeparator());
+}
+
+QString FixedExactText(float value, int decimals, QChar separator)
+{
+    return WithSeparator(DotFixedExactText(value, decimals), separator);
 }
 
 bool TryDotTextToFloat(QStringView text, float& value)
@@ -126,6 +146,19 @@ bool TryDotTextToFloat(QStringView text, float& value)
 bool TryUserTextToFloat(const QString& text, float& value)
 {
     return trv::TryStrToFloat(text, value);
+}
+
+bool TryTextToFloat(const QString& text, float& value, QChar separator)
+{
+    return trv::TryStrToFloat(text, value, separator);
+}
+
+double TextToFloat(const QString& text, QChar separator)
+{
+    double value = 0;
+    if (!trv::TryStrToFloat(text, value, separator))
+        throw trv::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
 }
 
 } // namespace idl

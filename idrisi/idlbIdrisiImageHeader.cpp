@@ -55,9 +55,9 @@ double WrittenResolution(const TImageHeader& h)
     return h.Width == 0 ? 0.0 : (double(h.Maxx) - double(h.Minx)) / h.Width;
 }
 
-float ToFloat(const QString& text)
+float ToFloat(const QString& text, QChar separator)
 {
-    return float(trv::StrToFloat(text));
+    return float(TextToFloat(text, separator));
 }
 
 } // namespace
@@ -96,13 +96,14 @@ void TImageHeader::LoadFromFile(const QString& FileName)
 void TImageHeader::LoadFromStream(QIODevice& Stream)
 {
     trv::TTextFileReader reader(&Stream);
+    const QChar separator = NumberSeparator(DecimalSeparator);
     QString key, value;
     const TGeoreferenceTargets georeference{
         [this](const QString& v) { SetRefSystem(v); }, &RefUnits, &UnitDistance, &Minx, &Maxx, &Miny, &Maxy};
     while (!reader.EndOfFile()) {
         IdrisiHeaderProcessLine(reader.ReadLine(), key, value);
         auto is = [&key](TDocKey known) { return IsDocKey(key, known); };
-        if (ReadGeoreferenceKey(key, value, georeference))
+        if (ReadGeoreferenceKey(key, value, georeference, separator))
             continue;
         if (is(TDocKey::FileTitle))
             FileTitle = value;
@@ -123,9 +124,9 @@ void TImageHeader::LoadFromStream(QIODevice& Stream)
         else if (is(TDocKey::Rows))
             Height = trv::StrToInt(value);
         else if (is(TDocKey::MinValue))
-            MinValue = ToFloat(value);
+            MinValue = ToFloat(value, separator);
         else if (is(TDocKey::MaxValue))
-            MaxValue = ToFloat(value);
+            MaxValue = ToFloat(value, separator);
         else if (is(TDocKey::LegendCats)) {
             int count = 0;
             // The category lines follow; a count beyond the end of the text
@@ -139,7 +140,7 @@ void TImageHeader::LoadFromStream(QIODevice& Stream)
             }
         } else if (is(TDocKey::FlagValue)) {
             float flag = 0;
-            if (TryUserTextToFloat(value, flag)) {
+            if (TryTextToFloat(value, flag, separator)) {
                 FlagValue = flag;
                 Flag = true;
             } else {
@@ -184,7 +185,8 @@ void TImageHeader::SaveToStream(QIODevice& Stream) const
     auto text = [&writer](TDocKey key, const QString& value) {
         writer.WriteLine(DocLabel(key) + ' ' + value);
     };
-    auto number = [&text](TDocKey key, double value) { text(key, UserExpText(value)); };
+    const QChar separator = NumberSeparator(DecimalSeparator);
+    auto number = [&text, separator](TDocKey key, double value) { text(key, ExpText(value, separator)); };
     auto integer = [&text](TDocKey key, int value) { text(key, QString::number(value)); };
     auto fixed = [&writer](TDocKey key, const QString& value) { writer.WriteLine(DocLabel(key) + value); };
 
@@ -269,8 +271,10 @@ void TImageHeader::SetRange(const trm::TRange& range)
 void TImageHeader::Copy(TImageHeader& headerOut) const
 {
     const QString keptName = headerOut.FileName;
+    const QChar keptSeparator = headerOut.DecimalSeparator;
     headerOut = *this;
     headerOut.FileName = keptName;
+    headerOut.DecimalSeparator = keptSeparator;
 }
 
 bool TImageHeader::CompareDimensions(const TImageHeader& c) const

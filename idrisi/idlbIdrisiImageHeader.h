@@ -63,6 +63,10 @@ private:
     QString FRefSystem;
 
 public:
+    // The decimal separator of the numbers the stream and file forms write
+    // and read; null (the default) follows the process number format at
+    // the time. Copy keeps the target's own.
+    QChar DecimalSeparator;
     QString FileName;
     QString FileTitle;
     QString RefUnits;

@@ -37,11 +37,9 @@ TAddShapeForm::TAddShapeForm(QWidget* Owner, const QString& Title, TAppControlle
     FButtons->AddRightButton(QStringLiteral("OK"), [this](void*) { Validate(); });
     FButtons->AddRightButton(QStringLiteral("Cancel"), [this](void*) { reject(); });
 
-    FTitlebar->UpdateSize();
     FSourceList->resize(85, FSourceList->height());
     FSourceList->UpdateSize();
     FBrowsePage->UpdateSize();
-    FButtons->UpdateSize();
 
     FKeyboardHandler = new TDialogKeyboardHandler();
     FKeyboardHandler->Init(this);
@@ -109,13 +107,11 @@ void TAddShapeForm::Layout()
 {
     if (!FButtons)
         return;
-    const int w = width(), h = height();
-    FTitlebar->setGeometry(0, 0, w, FTitlebar->height());
-    FButtons->setGeometry(0, h - FButtons->height() - 1, w, FButtons->height());
-    const int top = FTitlebar->geometry().bottom() + 1 + 16;
-    FSourceList->move(30, top);
-    const QRect page(QPoint(FSourceList->geometry().right() + 1 + 40, top),
-                     QPoint(w - 31 - 1, FButtons->y() - 16 - 1));
+    // The source buttons on the left of the content, both pages 40 pixels
+    // right of them; the Browse page keeps the height of its fields.
+    const QRect content = LayoutDialogBars(this, FTitlebar, FButtons, 16);
+    FSourceList->move(content.topLeft());
+    const QRect page(QPoint(FSourceList->geometry().right() + 1 + 40, content.top()), content.bottomRight());
     FLibraryPage->setGeometry(page);
     FBrowsePage->setGeometry(page.x(), page.y(), page.width(), FBrowsePage->height());
 }

@@ -8,7 +8,6 @@
 #include "trvMessageBox.h"
 #include "trvShapePrjUtils.h"
 #include "trwColorChooser.h"
-#include "trwPaintHelpers.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -59,14 +58,7 @@ QString ProjectionOfPrj(const QString& ShpFileName)
 TAddShapeLayout::TAddShapeLayout(QWidget* Owner, TAppController* Controller)
     : TAppComponent(Owner, Controller)
 {
-    SetColor(Theme().DocBackground);
-    QFont f = font();
-    Theme().ApplyFontName(f);
-    f.setPointSize(10);
-    setFont(f);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, trw::VclToQColor(Theme().GeneralText));
-    setPalette(pal);
+    SetDocumentLook();
 
     FFileNameLabel = new QLabel(QStringLiteral("Shape file name:"), this);
     FFileNameEdit = new QLineEdit(this);

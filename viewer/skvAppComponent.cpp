@@ -48,6 +48,18 @@ const TTheme& TAppComponent::Theme() const
     return *FController->Theme();
 }
 
+void TAppComponent::SetDocumentLook()
+{
+    SetColor(Theme().DocBackground);
+    QFont f = font();
+    Theme().ApplyFontName(f);
+    f.setPointSize(10);
+    setFont(f);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, trw::VclToQColor(Theme().GeneralText));
+    setPalette(pal);
+}
+
 void TAppComponent::SetBorders(TAppCompBorderStyle Value)
 {
     if (Value.Bits() == FBorders.Bits())

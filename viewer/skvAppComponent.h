@@ -56,6 +56,10 @@ public:
     QWidget* GetOwnerForm() const { return window(); }
 
 protected:
+    // The look of a document page: the theme's document background, the
+    // theme's font at size 10 and its general text colour for the
+    // children's text.
+    void SetDocumentLook();
     // Places the children; called on every resize.
     virtual void DoLayout() {}
     // Called once, when the component is first shown.

@@ -20,8 +20,8 @@ void ApplyDialogTheme(QDialog* Dialog, const TTheme& Theme)
     Dialog->setFont(f);
 }
 
-void LayoutDialogParts(QWidget* Dialog, TDialogTitlebarLayout* Titlebar, TDialogButtonBarLayout* Buttons,
-                       QWidget* Content, int Gap)
+QRect LayoutDialogBars(QWidget* Dialog, TDialogTitlebarLayout* Titlebar, TDialogButtonBarLayout* Buttons,
+                       int Gap)
 {
     const int w = Dialog->width();
     const int h = Dialog->height();
@@ -31,7 +31,13 @@ void LayoutDialogParts(QWidget* Dialog, TDialogTitlebarLayout* Titlebar, TDialog
     Buttons->setGeometry(0, h - Buttons->height() - 1, w, Buttons->height());
     const int top = Titlebar->height() + Gap;
     const int bottom = Buttons->y() - Gap;
-    Content->setGeometry(30, top, w - 31 - 30, std::max(0, bottom - top));
+    return QRect(30, top, w - 31 - 30, std::max(0, bottom - top));
+}
+
+void LayoutDialogParts(QWidget* Dialog, TDialogTitlebarLayout* Titlebar, TDialogButtonBarLayout* Buttons,
+                       QWidget* Content, int Gap)
+{
+    Content->setGeometry(LayoutDialogBars(Dialog, Titlebar, Buttons, Gap));
 }
 
 } // namespace skv

@@ -7,7 +7,6 @@
 #include "skvTheme.h"
 #include "trvSysUtils.h"
 #include "trwColorChooser.h"
-#include "trwPaintHelpers.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,15 +21,8 @@ namespace skv {
 TEditPlaceLayout::TEditPlaceLayout(QWidget* Owner, TAppController* Controller)
     : TAppComponent(Owner, Controller)
 {
-    SetColor(Theme().DocBackground);
-    QFont f = font();
-    Theme().ApplyFontName(f);
-    f.setPointSize(10);
-    setFont(f);
     // Children take the text colour from here.
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, trw::VclToQColor(Theme().GeneralText));
-    setPalette(pal);
+    SetDocumentLook();
 
     FNameLabel = new QLabel(QStringLiteral("Place name (e.g. Home, Farm):"), this);
     FNameEdit = new QLineEdit(this);

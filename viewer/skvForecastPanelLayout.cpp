@@ -1,5 +1,7 @@
 #include "skvForecastPanelLayout.h"
 
+#include "skvCustomModeObject.h"
+#include "skvMapDataLayerLegend.h"
 #include "skvMapFooter.h"
 
 #include "gpnBasicPaletteColorCalculator.h"
@@ -60,7 +62,8 @@ public:
 } // namespace
 
 TForecastPanelLayout::TForecastPanelLayout(QWidget* Owner, TAppController* Controller)
-    : TAppComponent(Owner, Controller), FModel(std::make_unique<TForecastPanelModel>())
+    : TAppComponent(Owner, Controller), FCustomModeObject(std::make_shared<TCustomModeObject>(Controller)),
+      FModel(std::make_unique<TForecastPanelModel>())
 {
     FUpdatedToken = FModel->OnUpdated().Add([this](TForecastPanelModel*) { Redraw(); });
     FInner = new QWidget(this);
@@ -112,6 +115,7 @@ TForecastPanelLayout::~TForecastPanelLayout()
     FModel->OnUpdated().Remove(FUpdatedToken);
     FLayerManager->PreventNotify();
     FFooter.reset();
+    FDataLayerLegend.reset();
     delete FMap;
     FMap = nullptr;
     // The title bar's toolbar unsubscribes from the panel model when it goes:
@@ -130,6 +134,7 @@ void TForecastPanelLayout::CreateMap()
     TAppModel* app = &Controller()->ViewModel();
     FMap->OnMouseCursorLocationChanged = [app](gpn::TGeoPaneControl*, const QPoint&,
                                                const gpn::TMapPoint& Pt) { app->SetMapPt(Pt); };
+    FMap->SetCustomModeObject(FCustomModeObject);
     FMap->SetShowCrosshair(true);
     FMap->SetCrosshairThickness(2);
     FMap->SetCrosshairHighlights(true);
@@ -138,6 +143,7 @@ void TForecastPanelLayout::CreateMap()
         std::make_shared<TForecastPanelLegendComponentFactory>());
     FMap->SetLayerManager(FLayerManager);
     FFooter = std::make_unique<TMapFooter>(Controller(), FMap);
+    FDataLayerLegend = std::make_unique<TMapDataLayerLegend>(Controller(), FMap);
 }
 
 void TForecastPanelLayout::DoLayout()
@@ -153,6 +159,7 @@ void TForecastPanelLayout::PackageSourceChanged()
     FFirstLayerCreated = false;
     FShapeOverlays.clear();
     FFooter->SetLayer(nullptr);
+    FDataLayerLegend->SetLayer(nullptr);
     FLayerManager->GetLayers().Clear();
     LoadPlaceNames();
     LoadMyPlaces();
@@ -287,6 +294,10 @@ void TForecastPanelLayout::CheckSelection()
 
 void TForecastPanelLayout::Redraw()
 {
+    // Hidden first, also with nothing open: a closed package leaves no
+    // stale title or empty legend on the map.
+    FFooter->SetVisible(false);
+    FDataLayerLegend->SetVisible(false);
     TPackageSource* source = Controller()->GetPackageSource();
     if (!source)
         return;
@@ -315,7 +326,10 @@ void TForecastPanelLayout::ShowDataLayer()
     } else {
         return;
     }
-    InstallRasterLayer(std::move(image), info->GetTitle(), calc);
+    gpn::TIdrisiMapLayer* layer = InstallRasterLayer(std::move(image), info->GetTitle(), calc);
+    FDataLayerLegend->SetLayer(layer);
+    FDataLayerLegend->SetTitle(info->GetTitle());
+    FDataLayerLegend->SetVisible(true);
 }
 
 void TForecastPanelLayout::ShowVariable()
@@ -346,9 +360,12 @@ void TForecastPanelLayout::ShowVariable()
             TLegendsDb::Instance().CreateColorCalc(type, FModel->SelectedSource(), source);
         if (!calc)
             calc = DefaultColorCalc(imageName, type, header->MinValue, header->MaxValue);
-        InstallRasterLayer(std::move(image), QString(), calc);
-        // The footer shows the value under the cursor only; its title with
-        // the variable's name and units and its legend are not built yet.
+        FFooter->SetLayer(InstallRasterLayer(std::move(image), QString(), calc));
+        FFooter->SetVisible(true);
+        if (FModel->SelectedSource() == ssHistorical)
+            FFooter->SetLabels(type->HistoricalName(), type->HistoricalUnits());
+        else
+            FFooter->SetLabels(type->ForecastName(), type->ForecastUnits());
     } catch (const std::exception& E) {
         trv::TMsgBox::Error("Failed to display image: " + QString::fromUtf8(E.what()), "Error");
     }
@@ -385,15 +402,15 @@ gpn::IBaseColorCalculatorPtr TForecastPanelLayout::DefaultColorCalc(const QStrin
     return gpn::TGradientColorCalculatorFactory::GetObject(MinValue, MaxValue, gradient);
 }
 
-void TForecastPanelLayout::InstallRasterLayer(std::unique_ptr<idl::TAbstractImage> Image,
-                                              const QString& LayerName,
-                                              const gpn::IBaseColorCalculatorPtr& Calc)
+gpn::TIdrisiMapLayer* TForecastPanelLayout::InstallRasterLayer(std::unique_ptr<idl::TAbstractImage> Image,
+                                                               const QString& LayerName,
+                                                               const gpn::IBaseColorCalculatorPtr& Calc)
 {
     gpn::TMapLayerList& layers = FLayerManager->GetLayers();
-    if (layers.Count() > 0 && dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0))) {
-        FFooter->SetLayer(nullptr);
+    FFooter->SetLayer(nullptr);
+    FDataLayerLegend->SetLayer(nullptr);
+    if (layers.Count() > 0 && dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0)))
         layers.Delete(0);
-    }
     auto layer = std::make_unique<gpn::TIdrisiMapLayer>(FLayerManager);
     layer->SetLayerName(LayerName);
     layer->SetImage(std::move(Image));
@@ -401,11 +418,11 @@ void TForecastPanelLayout::InstallRasterLayer(std::unique_ptr<idl::TAbstractImag
     layer->Render();
     gpn::TIdrisiMapLayer* raw = layer.get();
     layers.Insert(0, std::move(layer));
-    FFooter->SetLayer(raw);
     if (!FFirstLayerCreated) {
         FMap->ZoomTo(raw);
         FFirstLayerCreated = true;
     }
+    return raw;
 }
 
 } // namespace skv

@@ -21,7 +21,8 @@ class TGradientsDb;
 
 namespace gpn {
 class TShapeFileLayer;
-}
+class TIdrisiMapLayer;
+} // namespace gpn
 namespace idl {
 class TAbstractImage;
 }
@@ -34,6 +35,7 @@ namespace skv {
 class TForecastTitlebarLayout;
 class TOpenedShpFile;
 class TMapFooter;
+class TMapDataLayerLegend;
 
 class TForecastPanelLayout : public TAppComponent
 {
@@ -46,6 +48,7 @@ public:
     const gpn::ILayerManagerPtr& LayerManager() const { return FLayerManager; }
     gpn::TGeoPaneControl* Map() const { return FMap; }
     TMapFooter* Footer() const { return FFooter.get(); }
+    TMapDataLayerLegend* DataLayerLegend() const { return FDataLayerLegend.get(); }
 
     // The calculator of a variable's image when no legend applies: the
     // gradient file of the variable, else the built-in gradient of its type
@@ -83,10 +86,13 @@ private:
     void AddShapeOverlay(TOpenedShpFile* Item);
     void RemoveShapeOverlay(TOpenedShpFile* Item);
     void UpdateShapeOverlay(TOpenedShpFile* Item);
-    void InstallRasterLayer(std::unique_ptr<idl::TAbstractImage> Image, const QString& LayerName,
-                            const gpn::IBaseColorCalculatorPtr& Calc);
+    // The new layer, at the bottom of the stack.
+    gpn::TIdrisiMapLayer* InstallRasterLayer(std::unique_ptr<idl::TAbstractImage> Image,
+                                             const QString& LayerName,
+                                             const gpn::IBaseColorCalculatorPtr& Calc);
 
     TForecastTitlebarLayout* FTitlebar = nullptr;
+    gpn::IGeoPaneControlCustomModeObjectPtr FCustomModeObject;
     gpn::ILayerManagerPtr FLayerManager;
     QWidget* FInner = nullptr;
     std::unique_ptr<TForecastPanelModel> FModel;
@@ -107,6 +113,7 @@ private:
     std::unique_ptr<gpn::TPinMapLayerPinRenderer> FPlacesRenderer;
     std::unique_ptr<gpn::TPinMapLayerPinRenderer> FPlaceNameRenderer;
     std::unique_ptr<TMapFooter> FFooter;
+    std::unique_ptr<TMapDataLayerLegend> FDataLayerLegend;
 };
 
 } // namespace skv

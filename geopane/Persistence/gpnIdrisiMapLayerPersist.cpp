@@ -19,11 +19,14 @@ std::unique_ptr<idl::TAbstractImage> ReadEmbeddedImage(const TMapDocResourcePers
 {
     QByteArray headerBytes = ResPersist.Read(Folder, QStringLiteral("header"));
     QByteArray cells = ResPersist.Read(Folder, QStringLiteral("imagedata"));
-    const idl::TImageHeader header = ReadPointFirst([&] {
+    const idl::TImageHeader header = ReadPointFirst([&](QChar Separator) {
         idl::TImageHeader read;
+        read.DecimalSeparator = Separator;
         QBuffer headerStream(&headerBytes);
         headerStream.open(QIODevice::ReadOnly);
         read.LoadFromStream(headerStream);
+        // The image made from it takes the values, not the separator (Copy
+        // keeps the image's own), so it writes its files in the user's format.
         return read;
     });
     const QString entry = TMapDocResourcePersist::EntryName(Folder, QStringLiteral("imagedata"));
@@ -75,10 +78,12 @@ void TIdrisiMapLayerPersist::WriteLayer(TMapDocResourcePersist& ResPersist, TBas
     } else {
         AppendChildText(Node, QStringLiteral("resource"), QStringLiteral("embedded"));
         const QString folder = LayerResourceFolder(layer);
-        QBuffer header;
-        header.open(QIODevice::WriteOnly);
-        WithPointFormat([&] { image->Header()->SaveToStream(header); });
-        ResPersist.Write(folder, QStringLiteral("header"), header.data());
+        idl::TImageHeader header = *image->Header();
+        header.DecimalSeparator = MapDocDecimalSeparator;
+        QBuffer headerBytes;
+        headerBytes.open(QIODevice::WriteOnly);
+        header.SaveToStream(headerBytes);
+        ResPersist.Write(folder, QStringLiteral("header"), headerBytes.data());
         QBuffer cells;
         cells.open(QIODevice::WriteOnly);
         image->SaveToStream(cells);

@@ -93,27 +93,23 @@ uint32_t ReadMapDocColor(const QString& Text);
 int64_t ReadMapDocInt(const QString& Text);
 double ReadMapDocFloat(const QString& Text);
 
-// Runs Fn with "." as the process's decimal separator and restores the
-// user's format afterwards: the image and vector libraries write their header
-// and data streams in the process format, and documents travel between
-// machines.
-template <typename F> auto WithPointFormat(F&& Fn)
-{
-    trv::TFormatSettingsGuard guard;
-    trv::FormatSettings().DecimalSeparator = QLatin1Char('.');
-    return Fn();
-}
-// Fn under "." first; when that fails and the user's separator differs, Fn
-// again in the user's format (documents saved by older versions). Fn must
-// make its objects afresh on each call.
+// The decimal separator the image and vector libraries are told to use for
+// the embedded header and data streams: documents travel between machines.
+inline constexpr QChar MapDocDecimalSeparator = QLatin1Char('.');
+
+// Fn(Separator) with MapDocDecimalSeparator first; when that fails and the
+// user's separator differs, Fn again with the user's (documents saved by
+// older versions). Fn tells the readers it makes to use Separator, and must
+// make them afresh on each call.
 template <typename F> auto ReadPointFirst(F&& Fn)
 {
-    if (trv::FormatSettings().DecimalSeparator == QLatin1Char('.'))
-        return Fn();
+    const QChar user = trv::FormatSettings().DecimalSeparator;
+    if (user == MapDocDecimalSeparator)
+        return Fn(user);
     try {
-        return WithPointFormat(Fn);
+        return Fn(MapDocDecimalSeparator);
     } catch (const std::exception&) {
-        return Fn();
+        return Fn(user);
     }
 }
 

@@ -24,16 +24,16 @@ void TVectorFileLayerPersist::WriteLayer(TMapDocResourcePersist& ResPersist, TBa
         // type, and renders read the layer's vector file meanwhile.
         idl::TVector copy;
         copy.SetHeader(std::make_unique<idl::TVectorHeader>(*vector->Header()));
+        copy.DecimalSeparator = MapDocDecimalSeparator;
+        copy.Header()->SetDecimalSeparator(MapDocDecimalSeparator);
         for (int32_t i = 0; i < vector->Count(); ++i)
             copy.AddFeature(std::make_unique<idl::TFeature>(*vector->GetFeature(i)));
         QBuffer data;
         data.open(QIODevice::WriteOnly);
         QBuffer header;
         header.open(QIODevice::WriteOnly);
-        WithPointFormat([&] {
-            copy.SaveToStream(data);
-            copy.Header()->SaveToStream(header);
-        });
+        copy.SaveToStream(data);
+        copy.Header()->SaveToStream(header);
         ResPersist.Write(folder, QStringLiteral("vectordata"), data.data());
         ResPersist.Write(folder, QStringLiteral("header"), header.data());
     } else {
@@ -58,16 +58,22 @@ void TVectorFileLayerPersist::ReadLayer(TMapDocResourcePersist& ResPersist, TBas
         const QString folder = LayerResourceFolder(Layer);
         QByteArray headerBytes = ResPersist.Read(folder, QStringLiteral("header"));
         QByteArray data = ResPersist.Read(folder, QStringLiteral("vectordata"));
-        vector = ReadPointFirst([&] {
+        vector = ReadPointFirst([&](QChar Separator) {
             auto read = std::make_shared<idl::TVector>();
             auto header = std::make_unique<idl::TVectorHeader>();
+            header->SetDecimalSeparator(Separator);
             QBuffer headerStream(&headerBytes);
             headerStream.open(QIODevice::ReadOnly);
             header->LoadFromStream(headerStream);
             read->SetHeader(std::move(header));
+            read->DecimalSeparator = Separator;
             QBuffer dataStream(&data);
             dataStream.open(QIODevice::ReadOnly);
             read->LoadFromStream(dataStream);
+            // The layer's vector file writes its own files in the user's
+            // format.
+            read->DecimalSeparator = QChar();
+            read->Header()->SetDecimalSeparator(QChar());
             return read;
         });
     } else {

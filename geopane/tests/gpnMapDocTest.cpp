@@ -397,6 +397,67 @@ TEST_F(MapDocTest, DocumentsSavedUnderACommaFormatReadBack)
     }
 }
 
+// Embedded image headers and vector files hold "." whatever the user's
+// number format: the same bytes as under a "." format. The user's format is
+// left alone, and the layers read back write their own files in it.
+TEST_F(MapDocTest, EmbeddedIdrisiStreamsAreWrittenWithAPoint)
+{
+    TMap saved;
+    FillMap(saved);
+    // The embedded header and data of every raster and vector layer.
+    auto embedded = [&](const QString& File) {
+        TMapDocResourcePersist archive(File, pmRead);
+        QList<QByteArray> entries;
+        for (TBaseMapLayer* layer : saved.Manager->GetLayers().ToVector()) {
+            const QString folder = LayerResourceFolder(layer);
+            if (dynamic_cast<TIdrisiMapLayer*>(layer))
+                entries << archive.Read(folder, QStringLiteral("header"))
+                        << archive.Read(folder, QStringLiteral("imagedata"));
+            else if (dynamic_cast<TVectorFileLayer*>(layer))
+                entries << archive.Read(folder, QStringLiteral("header"))
+                        << archive.Read(folder, QStringLiteral("vectordata"));
+        }
+        return entries;
+    };
+    const QString pointFile = Dir.filePath(QStringLiteral("point.mdoc"));
+    const QString commaFile = Dir.filePath(QStringLiteral("comma.mdoc"));
+    trv::TFormatSettingsGuard guard;
+    trv::FormatSettings().DecimalSeparator = QLatin1Char('.');
+    Save(saved, pointFile, erpEmbedIfPossible);
+    trv::FormatSettings().DecimalSeparator = QLatin1Char(',');
+    Save(saved, commaFile, erpEmbedIfPossible);
+    EXPECT_EQ(trv::FormatSettings().DecimalSeparator, QLatin1Char(','));
+
+    const QList<QByteArray> point = embedded(pointFile);
+    ASSERT_EQ(point.size(), 8); // three rasters and the track
+    EXPECT_EQ(embedded(commaFile), point);
+    EXPECT_TRUE(point[0].contains("min. X      :  1.30000000000000E+002\r\n")) << point[0].data();
+    EXPECT_TRUE(point[6].contains("min. X      : 150.0000\r\n")) << point[6].data();
+    EXPECT_TRUE(point[7].startsWith("1.00 3\r\n150.00 -35.00\r\n")) << point[7].data();
+
+    std::unique_ptr<TMap> read = Load(commaFile);
+    int checked = 0;
+    for (TBaseMapLayer* layer : read->Manager->GetLayers().ToVector()) {
+        QBuffer own;
+        own.open(QIODevice::WriteOnly);
+        if (auto* raster = dynamic_cast<TIdrisiMapLayer*>(layer))
+            raster->Image()->Header()->SaveToStream(own);
+        else if (auto* track = dynamic_cast<TVectorFileLayer*>(layer)) {
+            track->VectorFile()->Header()->SaveToStream(own);
+            // Its data, too, is left to follow the user's format.
+            EXPECT_TRUE(track->VectorFile()->DecimalSeparator.isNull());
+        } else
+            continue;
+        ++checked;
+        const QByteArray text = own.data();
+        const qsizetype line = text.indexOf("min. X      :");
+        ASSERT_GE(line, 0) << text.data();
+        const QByteArray minX = text.mid(line + 13, text.indexOf('\r', line) - line - 13).trimmed();
+        EXPECT_TRUE(minX.contains(',') && !minX.contains('.')) << minX.data();
+    }
+    EXPECT_EQ(checked, 4);
+}
+
 class TFailingPersist : public IMapDocLayerPersist
 {
 public:

@@ -54,7 +54,10 @@ void TVectorHeader::SetLayerType(trm::TLayerType value)
 
 void TVectorHeader::LoadFromStream(QIODevice& Stream)
 {
+    const QChar option = FDecimalSeparator;
     *this = TVectorHeader();
+    FDecimalSeparator = option;
+    const QChar separator = NumberSeparator(option);
     trv::TTextFileReader reader(&Stream);
     QString key, value;
     const TGeoreferenceTargets georeference{
@@ -62,7 +65,7 @@ void TVectorHeader::LoadFromStream(QIODevice& Stream)
     while (!reader.EndOfFile()) {
         IdrisiHeaderProcessLine(reader.ReadLine(), key, value);
         auto is = [&key](TDocKey known) { return IsDocKey(key, known); };
-        if (ReadGeoreferenceKey(key, value, georeference))
+        if (ReadGeoreferenceKey(key, value, georeference, separator))
             continue;
         if (is(TDocKey::FileTitle))
             FTitle = value;
@@ -83,7 +86,8 @@ void TVectorHeader::SaveToStream(QIODevice& Stream) const
 {
     trv::TTextFileWriter writer(&Stream);
     auto text = [&writer](TDocKey key, const QString& value) { writer.WriteLine(DocLabel(key) + value); };
-    auto number = [&text](TDocKey key, float value) { text(key, UserFixedText(value, 4)); };
+    const QChar separator = NumberSeparator(FDecimalSeparator);
+    auto number = [&text, separator](TDocKey key, float value) { text(key, FixedText(value, 4, separator)); };
     text(TDocKey::FileTitle, FTitle);
     text(TDocKey::IdType, FIDType);
     text(TDocKey::FileType, FFileType);
@@ -214,6 +218,8 @@ void TVector::ReadBinary(QIODevice& Stream)
 void TVector::ReadAscii(QIODevice& Stream)
 {
     trv::TTextFileReader reader(&Stream);
+    const QChar separator = NumberSeparator(DecimalSeparator);
+    auto number = [separator](const QString& text) { return float(TextToFloat(text, separator)); };
     // Past the last line the reader gives an empty line, which is no number.
     auto nextLine = [&reader]() { return reader.EndOfFile() ? QString() : reader.ReadLine(); };
     auto splitPair = [](const QString& line, QString& first, QString& second) {
@@ -223,19 +229,19 @@ void TVector::ReadAscii(QIODevice& Stream)
     };
     QString first, second;
     splitPair(nextLine(), first, second);
-    float id = float(trv::StrToFloat(first));
+    float id = number(first);
     uint16_t count = uint16_t(trv::StrToInt(second));
     while (!reader.EndOfFile()) {
         if (count != 0) {
             auto feature = std::make_unique<TFeature>(id);
             for (int i = 0; i < count; ++i) {
                 splitPair(nextLine(), first, second);
-                AddReadPoint(*feature, float(trv::StrToFloat(first)), float(trv::StrToFloat(second)));
+                AddReadPoint(*feature, number(first), number(second));
             }
             AddFeature(std::move(feature));
         }
         splitPair(nextLine(), first, second);
-        id = float(trv::StrToFloat(first));
+        id = number(first);
         count = uint16_t(trv::StrToInt(second));
     }
 }
@@ -250,13 +256,14 @@ void TVector::SaveToStream(QIODevice& Stream)
     };
     // Ids and coordinates keep two decimals, and more when a value needs
     // them to read back unchanged.
+    const QChar separator = NumberSeparator(DecimalSeparator);
     for (const auto& feature : FFeatures) {
         if (feature->GetCount() == 0)
             throw EVectorFileError("Vector file feature has zero points");
-        line(UserFixedExactText(feature->Id, 2) + ' ' + QString::number(feature->GetCount()));
+        line(FixedExactText(feature->Id, 2, separator) + ' ' + QString::number(feature->GetCount()));
         for (int32_t i = 0; i < feature->GetCount(); ++i) {
             const TGeoPoint& p = feature->GetPoint(i);
-            line(UserFixedExactText(p.X(), 2) + ' ' + UserFixedExactText(p.Y(), 2));
+            line(FixedExactText(p.X(), 2, separator) + ' ' + FixedExactText(p.Y(), 2, separator));
         }
     }
     line("0 0");

@@ -44,6 +44,11 @@ public:
     void SetMinX(float v) { FMinX = v; }
     float MinY() const { return FMinY; }
     void SetMinY(float v) { FMinY = v; }
+    // The decimal separator of the numbers the stream and file forms write
+    // and read; null (the default) follows the process number format at
+    // the time. Reading keeps it.
+    QChar DecimalSeparator() const { return FDecimalSeparator; }
+    void SetDecimalSeparator(QChar v) { FDecimalSeparator = v; }
 
     bool IsLatLon() const;
     trm::TLayerType LayerType() const;
@@ -68,6 +73,7 @@ private:
     QString FFileType;
     float FMinX = 0;
     float FMinY = 0;
+    QChar FDecimalSeparator;
 };
 
 class TGeoPoint
@@ -158,6 +164,10 @@ public:
     float MaxY = 0;
     QString FileName;
     bool WrittenTo = false;
+    // The decimal separator of the vector data as the stream and file forms
+    // write and read it; null (the default) follows the process number
+    // format at the time. The header has its own.
+    QChar DecimalSeparator;
 };
 
 } // namespace idl

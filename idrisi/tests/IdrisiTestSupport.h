@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace idltest {
@@ -47,6 +49,29 @@ template <typename T> QByteArray StreamBytes(T& object)
         bytes.remove(0, 3);
     return bytes;
 }
+
+// A reader's or writer's own decimal separator (null: none) under a process
+// format, and the separator its numbers then have.
+struct TSeparatorCase
+{
+    QChar Process, Option, Written;
+
+    // The separator that is not Written.
+    QChar Other() const { return Written == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.'); }
+    std::string Name() const
+    {
+        return QString(QStringLiteral("process %1, own %2"))
+            .arg(Process)
+            .arg(Option.isNull() ? QStringLiteral("none") : QString(Option))
+            .toStdString();
+    }
+};
+
+inline const TSeparatorCase SeparatorCases[] = {
+    {QLatin1Char(','), QLatin1Char('.'), QLatin1Char('.')},
+    {QLatin1Char('.'), QLatin1Char(','), QLatin1Char(',')},
+    {QLatin1Char(','), QChar(), QLatin1Char(',')},
+};
 
 // A fixture with a fresh temporary folder.
 class TempDirTest : public ::testing::Test

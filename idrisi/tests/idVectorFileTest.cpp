@@ -153,6 +153,51 @@ TEST(VectorFileTest, WritesTheAsciiForm)
     EXPECT_EQ(back->GetFeature(0)->GetPoint(0).X(), 174.123456f);
 }
 
+// The vector and its header, told their separator, write and read with it
+// whatever the process format; told none, they follow the process format.
+TEST(VectorFileTest, ItsOwnDecimalSeparatorOverridesTheProcessFormat)
+{
+    for (const TSeparatorCase& c : SeparatorCases) {
+        SCOPED_TRACE(c.Name());
+        trv::TFormatSettingsGuard guard;
+        trv::FormatSettings().DecimalSeparator = c.Process;
+        auto v = VectorOf(trm::ltPoint);
+        v->DecimalSeparator = c.Option;
+        v->AddFeature(Feature(3, {{174.123456f, -41.5f}}));
+        const QByteArray data = StreamBytes(*v);
+        EXPECT_EQ(data, QString("3.00 1\r\n174.12346 -41.50\r\n0 0\r\n").replace('.', c.Written).toUtf8());
+        auto back = VectorOf(trm::ltPoint);
+        back->DecimalSeparator = c.Option;
+        Read(*back, data);
+        ASSERT_EQ(back->Count(), 1);
+        EXPECT_EQ(back->GetFeature(0)->GetPoint(0).X(), 174.123456f);
+        EXPECT_EQ(back->GetFeature(0)->GetPoint(0).Y(), -41.5f);
+        auto wrong = VectorOf(trm::ltPoint);
+        wrong->DecimalSeparator = c.Other();
+        EXPECT_THROW(Read(*wrong, data), trv::EConvertError);
+
+        TVectorHeader h;
+        h.SetDecimalSeparator(c.Option);
+        h.SetMinX(165.5f);
+        h.SetMaxY(-34.25f);
+        const QByteArray text = StreamBytes(h);
+        EXPECT_TRUE(text.contains((QString("min. X      : 165%1").arg(c.Written) + "5000\r\n").toUtf8()))
+            << text.data();
+        EXPECT_TRUE(text.contains((QString("max. Y      : -34%1").arg(c.Written) + "2500\r\n").toUtf8()))
+            << text.data();
+        QBuffer in;
+        in.setData(text);
+        in.open(QIODevice::ReadOnly);
+        TVectorHeader headerBack;
+        headerBack.SetDecimalSeparator(c.Option);
+        headerBack.LoadFromStream(in);
+        EXPECT_EQ(headerBack.MinX(), 165.5f);
+        EXPECT_EQ(headerBack.MaxY(), -34.25f);
+        EXPECT_EQ(headerBack.DecimalSeparator(), c.Option); // reading keeps the option
+        EXPECT_EQ(trv::FormatSettings().DecimalSeparator, c.Process);
+    }
+}
+
 TEST(VectorFileTest, FeaturesWithoutPointsAreRefused)
 {
     TVector v(trm::ltPoint);

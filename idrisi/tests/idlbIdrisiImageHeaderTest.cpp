@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
@@ -40,12 +41,13 @@ QString SavedText(const TImageHeader& h)
     return QString::fromUtf8(StreamBytes(h));
 }
 
-TImageHeader Loaded(const QByteArray& text)
+TImageHeader Loaded(const QByteArray& text, QChar separator = QChar())
 {
     QBuffer buffer;
     buffer.setData(text);
     buffer.open(QIODevice::ReadOnly);
     TImageHeader h;
+    h.DecimalSeparator = separator;
     h.LoadFromStream(buffer);
     return h;
 }
@@ -105,6 +107,37 @@ TEST(ImageHeaderTest, WritesNumbersWithTheProcessDecimalSeparator)
     EXPECT_TRUE(text.contains("min. value  :  5,00000000000000E-001\r\n")) << text.toStdString();
     const TImageHeader back = Loaded(text.toUtf8());
     EXPECT_EQ(back.MinValue, 0.5f);
+}
+
+// A header told its separator writes and reads with it whatever the process
+// format; told none, it follows the process format.
+TEST(ImageHeaderTest, ItsOwnDecimalSeparatorOverridesTheProcessFormat)
+{
+    for (const TSeparatorCase& c : SeparatorCases) {
+        SCOPED_TRACE(c.Name());
+        trv::TFormatSettingsGuard guard;
+        trv::FormatSettings().DecimalSeparator = c.Process;
+        TImageHeader h = SampleHeader();
+        h.Maxx = 3.25f;
+        h.DecimalSeparator = c.Option;
+        const QString text = SavedText(h);
+        EXPECT_TRUE(text.contains(QString("min. value  :  5%1").arg(c.Written) + "00000000000000E-001\r\n"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString("max. X      :  3%1").arg(c.Written) + "25000000000000E+000\r\n"))
+            << text.toStdString();
+        EXPECT_FALSE(
+            text.contains(QRegularExpression("\\d" + QRegularExpression::escape(QString(c.Other())) + "\\d")))
+            << text.toStdString();
+        EXPECT_EQ(trv::FormatSettings().DecimalSeparator, c.Process);
+
+        const TImageHeader back = Loaded(text.toUtf8(), c.Option);
+        EXPECT_EQ(back.MinValue, 0.5f);
+        EXPECT_EQ(back.Maxx, 3.25f);
+        EXPECT_TRUE(back.Flag);
+        EXPECT_EQ(back.FlagValue, -9999.0f);
+        // Read with the other separator, the numbers are not numbers.
+        EXPECT_THROW(Loaded(text.toUtf8(), c.Other()), trv::EConvertError);
+    }
 }
 
 TEST(ImageHeaderTest, HeaderWithoutFlagWritesNoneAndTheBareDefinitionLabel)
@@ -246,7 +279,7 @@ TEST(ImageHeaderTest, RefSystemIsTrimmedAndTested)
     EXPECT_TRUE(h.RequiresLongitudeTranslation());
 }
 
-TEST(ImageHeaderTest, CopyKeepsTheTargetsFileName)
+TEST(ImageHeaderTest, CopyKeepsTheTargetsFileNameAndSeparator)
 {
     const TImageHeader source = SampleHeader();
     TImageHeader target;
@@ -255,6 +288,12 @@ TEST(ImageHeaderTest, CopyKeepsTheTargetsFileName)
     source.Copy(target);
     EXPECT_EQ(target.FileName, "mine.doc");
     EXPECT_EQ(target.Categories, source.Categories);
+    EXPECT_EQ(SavedText(target), SavedText(source));
+
+    // A source told to write "," leaves the target writing in its own format.
+    TImageHeader commaSource = SampleHeader();
+    commaSource.DecimalSeparator = ',';
+    commaSource.Copy(target);
     EXPECT_EQ(SavedText(target), SavedText(source));
 }
 

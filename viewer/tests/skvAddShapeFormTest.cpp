@@ -215,3 +215,96 @@ TEST(AddShapeForm, LibraryFilesOpenUnderTheirNames)
     EXPECT_EQ(item->ShpLabel(), QFileInfo(files.last()).completeBaseName());
     EXPECT_TRUE(f.Boxes.isEmpty()) << f.Boxes.join('|').toStdString();
 }
+
+// Title bar on top, button bar at the bottom with OK and Cancel kept at the
+// right edge, the source buttons and the pages between them, at the stored
+// size and at a larger one.
+TEST(AddShapeForm, PartsFollowTheDialogSize)
+{
+    TAddShapeFixture f;
+    std::vector<int> okRightMargins;
+    for (const QSize size : {QSize(600, 468), QSize(820, 560)}) {
+        SCOPED_TRACE(size.width());
+        TAddShapeForm form(nullptr, QStringLiteral("Add Shape file"), &f.Controller);
+        EXPECT_EQ(form.size(), QSize(600, 468));
+        form.resize(size);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_EQ(form.size(), size);
+        const int w = size.width(), h = size.height();
+        const TDialogTitlebarLayout* title = form.Titlebar();
+        const TDialogButtonBarLayout* buttons = form.Buttons();
+        ASSERT_GT(title->height(), 0);
+        ASSERT_GT(buttons->height(), 0);
+        EXPECT_EQ(title->geometry(), QRect(0, 0, w, title->height()));
+        EXPECT_EQ(buttons->geometry(), QRect(0, h - buttons->height() - 1, w, buttons->height()));
+        ASSERT_EQ(buttons->RightButtons().size(), 2u);
+        const QRect ok = buttons->RightButtons()[0]->geometry();
+        const QRect cancel = buttons->RightButtons()[1]->geometry();
+        EXPECT_GT(ok.left(), w / 2);
+        EXPECT_LT(ok.right(), cancel.left());
+        EXPECT_LT(cancel.right(), w);
+        EXPECT_TRUE(buttons->rect().contains(cancel));
+        okRightMargins.push_back(w - ok.right());
+
+        const int top = title->height() + 16;
+        EXPECT_EQ(form.SourceList()->geometry().topLeft(), QPoint(30, top));
+        EXPECT_EQ(form.SourceList()->width(), 85);
+        const QRect page(QPoint(30 + 85 + 40, top), QPoint(w - 32, buttons->y() - 17));
+        EXPECT_EQ(form.LibraryPage()->geometry(), page);
+        const QRect browse = form.BrowsePage()->geometry();
+        EXPECT_EQ(browse.topLeft(), page.topLeft());
+        EXPECT_EQ(browse.width(), page.width());
+        EXPECT_GT(browse.height(), 0);
+        EXPECT_LE(browse.height(), page.height());
+    }
+    EXPECT_EQ(okRightMargins[0], okRightMargins[1]);
+}
+
+// Return runs OK and Escape cancels when the key is released; a press alone
+// (Escape included, which a plain dialog takes as cancel) leaves it open.
+TEST(AddShapeForm, ReturnAndEscapeActOnRelease)
+{
+    const struct
+    {
+        const char* Name;
+        bool Browse;
+        Qt::Key Key;
+        bool Accepted;
+        const char* Box;
+    } cases[] = {
+        {"return on a filled Browse page", true, Qt::Key_Return, true, nullptr},
+        {"keypad enter", true, Qt::Key_Enter, true, nullptr},
+        {"escape", true, Qt::Key_Escape, false, nullptr},
+        {"return with no library row", false, Qt::Key_Return, false,
+         "Shape file: Please select a shape file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TAddShapeFixture f;
+        const QString file = f.Write(QStringLiteral("keys"), false, QString());
+        f.AddShapeFile(
+            [&](TAddShapeForm& Form) {
+                QWidget* target = Form.LibraryPage()->List();
+                if (c.Browse) {
+                    Click(Form.SourceList()->BrowseButton());
+                    Form.BrowsePage()->ApplyChosenFile(file);
+                    target = Form.BrowsePage()->LabelEdit();
+                } else {
+                    Form.LibraryPage()->List()->clearSelection();
+                }
+                target->setFocus();
+                QTest::keyPress(target, c.Key);
+                EXPECT_TRUE(Form.isVisible());
+                QTest::keyRelease(target, c.Key);
+                if (c.Box) {
+                    EXPECT_TRUE(Form.isVisible());
+                    QTest::keyClick(target, Qt::Key_Escape);
+                }
+                EXPECT_FALSE(Form.isVisible());
+            },
+            c.Accepted);
+        EXPECT_EQ(f.Controller.ViewModel().OpenedShapeFiles().Count(), c.Accepted ? 1 : 0);
+        EXPECT_EQ(f.Boxes, c.Box ? QStringList(QLatin1String(c.Box)) : QStringList());
+    }
+}

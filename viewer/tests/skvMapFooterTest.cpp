@@ -1,5 +1,7 @@
 #include "skvMapFooter.h"
 
+#include "skvOpenPanelsFixture.h"
+
 #include "TestSupport.h"
 #include "gpnBaseColorCalculator.h"
 #include "gpnGeoPaneControl.h"
@@ -21,50 +23,34 @@
 #include "skvViewerFixtures.h"
 #include "trmSpatialConst.h"
 
+#include "gpnColorClassCalculator.h"
+#include "gpnLayerManager.h"
+#include "gpnLegendObject.h"
+#include "nrkLatLonWorldSystem.h"
+#include "skvBasePkg.h"
+#include "skvMapDataLayerLegend.h"
+#include "skvTestController.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace skv;
 
+namespace trv {
+void PrintTo(const TRect& R, std::ostream* Os)
+{
+    *Os << "(" << R.Left << "," << R.Top << ")-(" << R.Right << "," << R.Bottom << ")";
+}
+} // namespace trv
+
 namespace {
 
-class MapFooterTest : public ::testing::Test
+class MapFooterTest : public skvtest::OpenPanelsTest
 {
 protected:
-    void SetUp() override
-    {
-        StoreDir = trvtest::UserHome() + "/mapfooter";
-        skvtest::FillStore(StoreDir);
-        Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
-        ASSERT_TRUE(Form->Created());
-        Form->show();
-        C().OpenPackage(skvtest::SamplePackage("E2.201311"), psOffline);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(Form->ForecastHost()->NumPanels(), 2);
-    }
-
-    TAppController& C() { return *Form->Controller(); }
-    TForecastPanelLayout& Panel(int I) { return *Form->ForecastHost()->Panels().at(size_t(I)); }
-
-    // The image the package gives for what the panel shows, read apart
-    // from the panel's own layer.
-    std::unique_ptr<idl::TAbstractImage> PackageImage(int I)
-    {
-        TForecastPanelModel& m = *Panel(I).Model();
-        const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
-        const sk::TSkVarType* type = m.SelectedSource() == ssHistorical
-                                         ? types.GetHistoricalVarType(m.VarName())
-                                         : types.GetVarType(m.VarName());
-        if (!type)
-            return nullptr;
-        return C()
-            .GetPackageSource()
-            ->GetImageProvider(m.SelectedSource())
-            ->GetImage(type->ID(), m.SelectedMonthIndex());
-    }
-
     // A plain mouse move over the map at the pixel of a map point.
     void MoveCursorTo(int I, const gpn::TMapPoint& Pt)
     {
@@ -74,9 +60,6 @@ protected:
                          Qt::NoModifier);
         QApplication::sendEvent(map, &move);
     }
-
-    QString StoreDir;
-    std::unique_ptr<TMainForm> Form;
 };
 
 TEST_F(MapFooterTest, ValueUnderTheCursorIsThePackagesCellOnForecastAndClimatologyPanels)
@@ -166,6 +149,258 @@ TEST_F(MapFooterTest, HiddenFooterAndPointsOffTheImageShowNoValue)
     double value = 0;
     trv::TColor32 color = 0;
     EXPECT_FALSE(MapValueAt(nullptr, gpn::TMapPoint(h.Minx, h.Miny), value, color));
+}
+
+// A map with its own layer manager and object layer, outside any panel.
+struct TLoneMap
+{
+    skvtest::TTestController Controller{trvtest::UserHome() + QStringLiteral("/lone-map-store")};
+    gpn::TGeoPaneControl Map{nullptr, gpn::TSpecialLayerAccess{gpn::slSelection, gpn::slObject,
+                                                               gpn::slDisableObjectLegendControlOption}};
+    TLoneMap()
+    {
+        Map.SetLayerManager(gpn::TLayerManagerFactory::GetObject());
+        Map.CreateWorldAndViewport(gpn::TLatLonWorldSystemFactory::GetObject());
+    }
+
+    // Shows the map at that size; the view follows.
+    void Resize(int W, int H)
+    {
+        Map.show();
+        Map.resize(W, H);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Map.Viewport()->ViewSize(), QSize(W, H));
+    }
+};
+
+TEST(MapFooterTitle, JoinsTheLabelAndTheUnitsThatAreGiven)
+{
+    const struct
+    {
+        const char* Label;
+        const char* Units;
+        const char* Title;
+    } cases[] = {
+        {"Rainfall", "mm", "Rainfall (mm)"},
+        {"", "mm", "mm"},
+        {"Rainfall", "", "Rainfall"},
+        {"", "", ""},
+    };
+    TLoneMap lone;
+    TMapFooter footer(&lone.Controller, &lone.Map);
+    for (const auto& c : cases) {
+        footer.SetLabels(QString::fromUtf8(c.Label), QString::fromUtf8(c.Units));
+        EXPECT_EQ(footer.MapTitle()->Text(), QString::fromUtf8(c.Title)) << c.Label << "|" << c.Units;
+    }
+}
+
+// The parts are measured in a small view and anchored: the band and the
+// legend stretch across the map, the colour box and value keep to the
+// bottom right, all keep their distance to the bottom. ResetPositions
+// measures them afresh and lays them out in the map's view at once.
+TEST(MapFooterLayout, PartsKeepTheirAnchoredPlacesInAnyView)
+{
+    TLoneMap lone;
+    TMapFooter footer(&lone.Controller, &lone.Map);
+    const auto rects = [&] {
+        return std::vector<trv::TRect>{footer.Background()->Rect(), footer.MapTitle()->Rect(),
+                                       footer.ColorBox()->Rect(), footer.ColorValue()->Rect(),
+                                       footer.Legend()->Rect()};
+    };
+    // Background, title, colour box, colour value, legend in a W x H view.
+    const auto created = [](int W, int H) {
+        return std::vector<trv::TRect>{
+            gpn::MakeRect(0, H - 80, W, H), gpn::MakeRect(5, H - 73, W - 5, H - 58),
+            gpn::MakeRect(W - 33, H - 70, W - 17, H - 54), gpn::MakeRect(W - 40, H - 50, W - 10, H - 35),
+            gpn::MakeRect(5, H - 55, W - 45, H + 5)};
+    };
+    const auto reset = [](int W, int H) {
+        return std::vector<trv::TRect>{
+            gpn::MakeRect(-2, H - 90, W + 2, H + 2), gpn::MakeRect(5, H - 85, W - 5, H - 70),
+            gpn::MakeRect(W - 33, H - 80, W - 17, H - 64), gpn::MakeRect(W - 40, H - 60, W - 10, H - 45),
+            gpn::MakeRect(0, H - 65, W - 50, H - 5)};
+    };
+    for (const QSize size : {QSize(400, 300), QSize(640, 180)}) {
+        lone.Resize(size.width(), size.height());
+        EXPECT_EQ(rects(), created(size.width(), size.height())) << size.width();
+    }
+    footer.ResetPositions();
+    EXPECT_EQ(rects(), reset(640, 180));
+    lone.Resize(300, 250);
+    EXPECT_EQ(rects(), reset(300, 250));
+    for (gpn::TBaseObjectLayerItem* item : lone.Map.SpecialObjectLayer()->Objects().ToVector())
+        EXPECT_TRUE(item->Locked()) << item->GetObjectType().toStdString();
+}
+
+TEST(MapDataLayerLegend, StartsHiddenAndLeavesNullClassesOut)
+{
+    TLoneMap lone;
+    TMapDataLayerLegend legend(&lone.Controller, &lone.Map);
+    const std::vector<gpn::TBaseObjectLayerItem*> parts{legend.Background(), legend.TitleBox(),
+                                                        legend.Legend()};
+    for (gpn::TBaseObjectLayerItem* part : parts)
+        EXPECT_FALSE(part->IsVisible());
+    legend.SetVisible(true);
+    for (gpn::TBaseObjectLayerItem* part : parts)
+        EXPECT_TRUE(part->IsVisible());
+    legend.SetTitle(QStringLiteral("Elevation"));
+    EXPECT_EQ(legend.Title(), QStringLiteral("Elevation"));
+    EXPECT_EQ(legend.TitleBox()->Text(), QStringLiteral("Elevation"));
+
+    // The box keeps to the top left and grows with the map's height.
+    lone.Resize(500, 400);
+    EXPECT_EQ(legend.Background()->Rect(), gpn::MakeRect(0, 0, 200, 400));
+    EXPECT_EQ(legend.TitleBox()->Rect(), gpn::MakeRect(10, 10, 190, 30));
+    EXPECT_EQ(legend.Legend()->Rect(), gpn::MakeRect(10, 35, 190, 390));
+
+    const trv::TColor32 low = 0xFF00C000, missing = 0xFFFF00FF, high = 0xFF0000C0;
+    auto layer = std::make_unique<gpn::TIdrisiMapLayer>(lone.Map.LayerManager());
+    layer->SetColorCalc(gpn::TColorClassCalculatorFactory::GetObject(
+        gpn::TColorClassArray{gpn::TColorClass(QStringLiteral("low"), 0, 10, low),
+                              gpn::TColorClass(QStringLiteral("null"), -10000, -9000, missing),
+                              gpn::TColorClass(QStringLiteral("high"), 10, 20, high)}));
+    legend.SetLayer(layer.get());
+    EXPECT_EQ(legend.Layer(), layer.get());
+    const QImage drawn = legend.Legend()->RenderContent(QSize(170, 300));
+    std::set<QRgb> colours;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            colours.insert(drawn.pixel(x, y));
+    EXPECT_TRUE(colours.count(low));
+    EXPECT_TRUE(colours.count(high));
+    EXPECT_FALSE(colours.count(missing));
+
+    legend.SetVisible(false);
+    for (gpn::TBaseObjectLayerItem* part : parts)
+        EXPECT_FALSE(part->IsVisible());
+    legend.SetLayer(nullptr);
+    EXPECT_EQ(legend.Layer(), nullptr);
+}
+
+// A forecast panel titles its footer with the forecast name and units of
+// its variable, a climatology panel with the historical ones; a data layer
+// hides the footer and shows the data-layer legend with the layer's title.
+TEST_F(MapFooterTest, PanelsLabelTheirFooterOrShowTheDataLayerLegend)
+{
+    const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
+    const sk::TSkVarType* forecast = types.GetVarType(Panel(0).Model()->VarName());
+    const sk::TSkVarType* historical = types.GetHistoricalVarType(Panel(1).Model()->VarName());
+    ASSERT_TRUE(forecast && historical);
+    ASSERT_FALSE(forecast->ForecastUnits().isEmpty());
+    EXPECT_EQ(Panel(0).Footer()->MapTitle()->Text(),
+              forecast->ForecastName() + " (" + forecast->ForecastUnits() + ")");
+    EXPECT_EQ(Panel(1).Footer()->MapTitle()->Text(),
+              historical->HistoricalName() + " (" + historical->HistoricalUnits() + ")");
+    EXPECT_NE(Panel(0).Footer()->MapTitle()->Text(), Panel(1).Footer()->MapTitle()->Text());
+
+    TForecastPanelModel* m = Panel(0).Model();
+    const sk::TBasePkg* base = C().GetPackageSource()->BasePkg();
+    ASSERT_TRUE(base && base->HasDataLayers());
+    const auto footerShown = [&](bool Shown) {
+        TMapFooter* f = Panel(0).Footer();
+        EXPECT_EQ(f->Visible(), Shown);
+        EXPECT_EQ(f->Background()->IsVisible(), Shown);
+        EXPECT_EQ(f->MapTitle()->IsVisible(), Shown);
+        EXPECT_EQ(f->Legend()->IsVisible(), Shown);
+        TMapDataLayerLegend* d = Panel(0).DataLayerLegend();
+        EXPECT_EQ(d->Visible(), !Shown);
+        EXPECT_EQ(d->Background()->IsVisible(), !Shown);
+        EXPECT_EQ(d->Legend()->IsVisible(), !Shown);
+    };
+    footerShown(true);
+    const QString var = m->VarName();
+    m->SetDataLayer(base->DataLayers().first());
+    m->SetSelectedSource(ssDataLayer);
+    m->NotifyUpdated();
+    footerShown(false);
+    auto* raster = dynamic_cast<gpn::TIdrisiMapLayer*>(Panel(0).LayerManager()->GetLayers().Items(0));
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(Panel(0).DataLayerLegend()->Layer(), raster);
+    EXPECT_EQ(Panel(0).DataLayerLegend()->Title(), QStringLiteral("Elevation"));
+    EXPECT_EQ(Panel(0).Footer()->Layer(), nullptr);
+
+    m->SetSelectedSource(ssForecast);
+    m->SetVarName(var);
+    m->NotifyUpdated();
+    footerShown(true);
+    EXPECT_EQ(Panel(0).Footer()->Legend()->LegendLayer(), Panel(0).Footer()->Layer());
+    EXPECT_EQ(Panel(0).DataLayerLegend()->Layer(), nullptr);
+
+    // Closing the package leaves neither on the empty maps.
+    C().SetPackageSource(nullptr);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(Panel(i).Footer()->Background()->IsVisible()) << i;
+        EXPECT_FALSE(Panel(i).Footer()->Legend()->IsVisible()) << i;
+        EXPECT_FALSE(Panel(i).DataLayerLegend()->Visible()) << i;
+    }
+}
+
+// White at alpha 210 laid over an opaque pixel.
+QRgb UnderBand(QRgb Below)
+{
+    const auto mix = [](int C) { return (255 * 210 + C * 45 + 127) / 255; };
+    return qRgb(mix(qRed(Below)), mix(qGreen(Below)), mix(qBlue(Below)));
+}
+
+bool Near(QRgb A, QRgb B)
+{
+    return std::abs(qRed(A) - qRed(B)) <= 2 && std::abs(qGreen(A) - qGreen(B)) <= 2 &&
+           std::abs(qBlue(A) - qBlue(B)) <= 2;
+}
+
+// The footer is painted along the bottom of the map whatever its size: a
+// translucent white band and, over a cell with a value, a box in the
+// cell's colour at the bottom right; over a cell with no data (-9999) the
+// box is not drawn, and a hidden footer draws nothing.
+TEST_F(MapFooterTest, FooterIsDrawnAlongTheBottomOfTheMapThroughAResize)
+{
+    std::unique_ptr<idl::TAbstractImage> image = PackageImage(0);
+    ASSERT_NE(image, nullptr);
+    const auto valued =
+        FindCell(*image, [](float V, const gpn::TMapPoint&) { return trm::TSpatialConst::IsValue(V); });
+    const auto noData = FindCell(*image, [](float V, const gpn::TMapPoint&) { return V == -9999.0f; });
+    ASSERT_TRUE(valued && noData);
+    TMapFooter* footer = Panel(0).Footer();
+    gpn::TGeoPaneControl* map = Panel(0).Map();
+    map->SetShowCrosshair(false);
+    const auto render = [&] {
+        QImage img(map->size(), QImage::Format_ARGB32);
+        map->render(&img);
+        return img;
+    };
+    for (const QSize size : {QSize(1100, 700), QSize(1400, 820)}) {
+        SCOPED_TRACE(size.width());
+        Form->resize(size);
+        QCoreApplication::processEvents();
+        const int w = map->width(), h = map->height();
+        ASSERT_EQ(map->Viewport()->ViewSize(), map->size());
+        const QPoint box(w - 25, h - 62), band(2, h - 40);
+
+        C().ViewModel().SetMapPt(*valued);
+        ASSERT_TRUE(footer->ColorBox()->IsVisible());
+        // The value's box holds the whole text, centred under the colour box.
+        const trv::TRect value = footer->ColorValue()->Rect();
+        EXPECT_GE(
+            gpn::RectWidth(value),
+            QFontMetrics(footer->ColorValue()->PaintFont()).horizontalAdvance(footer->ColorValue()->Text()));
+        EXPECT_EQ(value.Left + value.Right, 2 * (w - 25));
+        EXPECT_EQ(value.Bottom, h - 35);
+        const QImage shown = render();
+        footer->SetVisible(false);
+        const QImage hidden = render();
+        footer->SetVisible(true);
+        EXPECT_EQ(shown.pixel(box),
+                  footer->Layer()->ColorCalc()->GetColor(image->ReadXY(float(valued->X), float(valued->Y))));
+        EXPECT_TRUE(Near(shown.pixel(band), UnderBand(hidden.pixel(band))))
+            << std::hex << shown.pixel(band) << " over " << hidden.pixel(band);
+        // Above the band the map is untouched.
+        EXPECT_EQ(shown.pixel(band.x(), h - 90), hidden.pixel(band.x(), h - 90));
+
+        C().ViewModel().SetMapPt(*noData);
+        EXPECT_FALSE(footer->ColorBox()->IsVisible());
+        EXPECT_EQ(footer->ColorValue()->Text(), QString());
+        EXPECT_TRUE(Near(render().pixel(box), UnderBand(hidden.pixel(box))));
+    }
 }
 
 } // namespace

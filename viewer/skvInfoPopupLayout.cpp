@@ -1,0 +1,265 @@
+#include "skvInfoPopupLayout.h"
+
+#include "gpnGeoPaneControl.h"
+#include "gpnIdrisiMapLayer.h"
+#include "gpnLayerManager.h"
+#include "skVarTypes.h"
+#include "skvAppButton.h"
+#include "skvAppController.h"
+#include "skvForecastPanelModel.h"
+#include "skvMapUtils.h"
+#include "skvTheme.h"
+#include "trvAppExceptionHandler.h"
+#include "trvFloatUtils.h"
+#include "trvMonthsType.h"
+#include "trwPaintHelpers.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace skv {
+
+namespace {
+
+constexpr int DataRole = Qt::UserRole;
+
+QString MonthName(int Month)
+{
+    return trv::TMonthInfoTypes::GetIndexed(Month)->FullName();
+}
+
+// Draws the rows of the value list: icon and month, variable, value, and
+// the cell's colour as a box.
+class TValueRowDelegate : public QStyledItemDelegate
+{
+public:
+    TValueRowDelegate(QObject* Parent, const TInfoPopupLayout* Layout)
+        : QStyledItemDelegate(Parent), FLayout(Layout)
+    {}
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        trv::GuardHandler(nullptr, [&] {
+            const TTheme& theme = FLayout->Theme();
+            const QRect r = Option.rect;
+            const bool selected = Option.state & QStyle::State_Selected;
+            Painter->fillRect(r,
+                              trw::VclToQColor(selected ? theme.OffsetPanelBackground : theme.DocBackground));
+            const int row = Index.siblingAtColumn(0).data(DataRole).toInt();
+            if (row < 0 || row >= int(FLayout->Data().size()))
+                return;
+            const TValueListData& data = *FLayout->Data()[size_t(row)];
+            Painter->setPen(trw::VclToQColor(theme.GeneralText));
+            QRect text = r.adjusted(2, 0, 0, 0);
+            switch (Index.column()) {
+            case 0:
+                if (const QImage* icon =
+                        RegisteredImage(data.SourceType == ssForecast ? QStringLiteral("forecast_icon")
+                                                                      : QStringLiteral("historical_icon"))) {
+                    Painter->drawImage(r.left() + 2, r.top() + (r.height() - icon->height()) / 2, *icon);
+                    text.setLeft(r.left() + 2 + icon->width() + 5);
+                }
+                break;
+            case 3: {
+                const QRect box = r.adjusted(2, 2, -2, -2);
+                Painter->fillRect(box, QColor::fromRgba(data.Color));
+                Painter->setPen(trw::VclToQColor(trv::clBtnShadow));
+                Painter->drawRect(box.adjusted(0, 0, -1, -1));
+                return;
+            }
+            default:
+                break;
+            }
+            const QString shown = Index.data(Qt::DisplayRole).toString();
+            Painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                              Option.fontMetrics.elidedText(shown, Qt::ElideRight, text.width()));
+        });
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        const QSize base = QStyledItemDelegate::sizeHint(Option, Index);
+        return QSize(base.width(), std::max(24, base.height()));
+    }
+
+private:
+    const TInfoPopupLayout* FLayout;
+};
+
+void SizeToText(QLabel* Label)
+{
+    const QFontMetrics fm(Label->font());
+    Label->resize(fm.horizontalAdvance(Label->text()), fm.height());
+}
+
+} // namespace
+
+TInfoPopupLayout::TInfoPopupLayout(QWidget* Owner, TAppController* Controller)
+    : TAppComponent(Owner, Controller)
+{
+    SetDocumentLook();
+
+    const auto valueLabel = [this] {
+        auto* l = new QLabel(this);
+        QFont bold = font();
+        bold.setBold(true);
+        l->setFont(bold);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, trw::VclToQColor(Theme().BlueText));
+        l->setPalette(p);
+        return l;
+    };
+    FLatitudeNameLabel = new QLabel(QStringLiteral("Latitude: "), this);
+    FLatitudeValueLabel = valueLabel();
+    FLongitudeNameLabel = new QLabel(QStringLiteral("Longitude: "), this);
+    FLongitudeValueLabel = valueLabel();
+    for (QLabel* l : {FLatitudeNameLabel, FLatitudeValueLabel, FLongitudeNameLabel, FLongitudeValueLabel})
+        SizeToText(l);
+
+    FCopyButton = new TAppButton(this);
+    FCopyButton->SetCaption(QStringLiteral("Copy"));
+    FCopyButton->SetColor(Theme().BlueText);
+    FCopyButton->SetTextColor(Theme().PanelBackground);
+    FCopyButton->resize(60, 23);
+    FCopyButton->OnClick = [this](void*) { CopyToClipboard(); };
+
+    FValueList = new TValueListView(this);
+    FValueList->setFrameShape(QFrame::NoFrame);
+    FValueList->setRootIsDecorated(false);
+    FValueList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FValueList->setHeaderLabels({QStringLiteral("Month"), QStringLiteral("Variable"), QStringLiteral("Value"),
+                                 QStringLiteral("Color")});
+    const int widths[] = {90, 100, 60, 50};
+    for (int i = 0; i < 4; ++i)
+        FValueList->setColumnWidth(i, widths[i]);
+    FValueList->header()->setStretchLastSection(false);
+    FValueList->setItemDelegate(new TValueRowDelegate(FValueList, this));
+}
+
+double TInfoPopupLayout::Latitude() const
+{
+    return QLocale::c().toDouble(FLatitudeValueLabel->text());
+}
+
+void TInfoPopupLayout::SetLatitude(double Value)
+{
+    FLatitude = Value;
+    ShowCoordinate(FLatitudeValueLabel, Value);
+}
+
+double TInfoPopupLayout::Longitude() const
+{
+    return QLocale::c().toDouble(FLongitudeValueLabel->text());
+}
+
+void TInfoPopupLayout::SetLongitude(double Value)
+{
+    FLongitude = Value;
+    ShowCoordinate(FLongitudeValueLabel, Value);
+}
+
+void TInfoPopupLayout::ShowCoordinate(QLabel* Label, double Value)
+{
+    Label->setText(QString::asprintf("%.2f", Value));
+    SizeToText(Label);
+    DoLayout();
+}
+
+void TInfoPopupLayout::LoadData()
+{
+    FData.clear();
+    TAppController* c = Controller();
+    TPackageSource* source = c->GetPackageSource();
+    if (!source)
+        return;
+    const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
+    // The point as clicked, not as rounded for display.
+    const gpn::TMapPoint pt(FLongitude, FLatitude);
+    for (int i = 0; i < c->NumPanels(); ++i) {
+        TForecastPanelModel* panel = c->GetPanelModel(i);
+        gpn::TGeoPaneControl* map = panel ? panel->Map() : nullptr;
+        if (!map || !map->LayerManager() || map->LayerManager()->GetLayers().Count() == 0)
+            continue;
+        const auto* layer =
+            dynamic_cast<const gpn::TIdrisiMapLayer*>(map->LayerManager()->GetLayers().Items(0));
+        double value = 0;
+        trv::TColor32 color = 0;
+        if (!layer || !MapValueAt(layer, pt, value, color) || !source->GetPackage(panel->SelectedSource()))
+            continue;
+        const trv::TIntegerArray months = source->GetMonths(panel->SelectedSource(), panel->VarName(), types);
+        const int index = panel->SelectedMonthIndex();
+        // A panel whose month is not in its package's list has nothing to
+        // name its value by.
+        if (index < 0 || index >= int(months.size()))
+            continue;
+        auto data = std::make_unique<TValueListData>();
+        data->Color = color;
+        data->MonthIndex = months[size_t(index)];
+        data->VarName = panel->VarName();
+        data->Value = value;
+        data->SourceType = panel->SelectedSource();
+        FData.push_back(std::move(data));
+    }
+}
+
+void TInfoPopupLayout::UpdateListView()
+{
+    FValueList->clear();
+    for (size_t i = 0; i < FData.size(); ++i) {
+        const TValueListData& d = *FData[i];
+        auto* item = new QTreeWidgetItem(FValueList);
+        item->setText(0, MonthName(d.MonthIndex));
+        item->setText(1, sk::GetSkVarName(d.VarName));
+        item->setText(2, QString::asprintf("%.2f", d.Value));
+        item->setText(3, QStringLiteral("Color"));
+        item->setData(0, DataRole, int(i));
+    }
+}
+
+QString TInfoPopupLayout::ClipboardText() const
+{
+    QStringList lines;
+    lines << QStringLiteral("Latitude: ") + FLatitudeValueLabel->text();
+    lines << QStringLiteral("Longitude: ") + FLongitudeValueLabel->text();
+    for (int i = 0; i < FValueList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = FValueList->topLevelItem(i);
+        const int row = item->data(0, DataRole).toInt();
+        QString source;
+        if (row >= 0 && row < int(FData.size())) {
+            if (FData[size_t(row)]->SourceType == ssForecast)
+                source = QStringLiteral(" (Forecast)");
+            else if (FData[size_t(row)]->SourceType == ssHistorical)
+                source = QStringLiteral(" (Historical)");
+        }
+        lines << item->text(0) + source + QStringLiteral("    ") + item->text(1) + QStringLiteral("    ") +
+                     item->text(2);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TInfoPopupLayout::CopyToClipboard()
+{
+    QApplication::clipboard()->setText(ClipboardText());
+}
+
+void TInfoPopupLayout::DoLayout()
+{
+    const int w = width(), h = height();
+    const auto centreRow = [w](QLabel* Name, QLabel* Value, int Top) {
+        const int left = trv::RoundToInt(w / 2.0 - (Name->width() + Value->width()) / 2.0);
+        Name->move(left, Top);
+        Value->move(left + Name->width(), Top);
+    };
+    centreRow(FLatitudeNameLabel, FLatitudeValueLabel, 5);
+    centreRow(FLongitudeNameLabel, FLongitudeValueLabel, FLatitudeNameLabel->height() + 10);
+    FCopyButton->setGeometry(5, h - 6 - 23, 60, 23);
+    const int top = FLatitudeNameLabel->height() + FLongitudeNameLabel->height() + 15;
+    FValueList->setGeometry(5, top, w - 6 - 5, std::max(0, FCopyButton->y() - 5 - top));
+}
+
+} // namespace skv

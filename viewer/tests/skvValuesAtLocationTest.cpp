@@ -1,0 +1,320 @@
+#include "skvCustomModeObject.h"
+#include "skvInfoPopupForm.h"
+#include "skvInfoPopupLayout.h"
+
+#include "skvOpenPanelsFixture.h"
+
+#include "gpnBaseColorCalculator.h"
+#include "gpnIdrisiMapLayer.h"
+#include "gpnPinMapLayer.h"
+#include "skvAppButton.h"
+#include "skvAppModel.h"
+#include "skvBasePkg.h"
+#include "skvDialogLayouts.h"
+#include "skvEditPlaceForm.h"
+#include "skvEditPlaceLayout.h"
+#include "skvMainTitlebarLayout.h"
+#include "skvMainToolbarLayout.h"
+#include "skvMapFooter.h"
+#include "skvPlace.h"
+#include "skvTestController.h"
+#include "trvFloatUtils.h"
+#include "trvMessageBox.h"
+#include "trvMonthsType.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+using namespace skv;
+
+namespace {
+
+class ValuesAtLocationTest : public skvtest::OpenPanelsTest
+{
+protected:
+    void TearDown() override
+    {
+        if (Form)
+            C().ViewModel().MyPlacesDb().Clear();
+    }
+
+    // Picks a main toolbar tool with a real click on its button.
+    void ClickTool(const char* Hint)
+    {
+        TIconButtonGroupItem* button = Form->TitlebarLayout()->Toolbar()->Button(QLatin1String(Hint));
+        ASSERT_NE(button, nullptr) << Hint;
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    }
+
+    // Clicks panel I's map at the pixel of Pt; gives the map point the
+    // map makes of the clicked pixel.
+    gpn::TMapPoint ClickMap(int I, const gpn::TMapPoint& Pt)
+    {
+        gpn::TGeoPaneControl* map = Panel(I).Map();
+        const QPoint pixel = PixelOf(I, Pt);
+        EXPECT_TRUE(map->rect().contains(pixel));
+        QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, pixel);
+        return map->Viewport()->PointToMapPoint(gpn::TMapPoint(pixel));
+    }
+
+    // A cell centre where both panels' packages hold a value, on both maps.
+    std::optional<gpn::TMapPoint> CellWithValuesOnBothPanels()
+    {
+        std::unique_ptr<idl::TAbstractImage> first = PackageImage(0), second = PackageImage(1);
+        if (!first || !second)
+            return std::nullopt;
+        return FindCell(*first, [&](float V, const gpn::TMapPoint& Pt) {
+            float other = 0;
+            return trm::TSpatialConst::IsValue(V) && ValueAt(*second, Pt, other) &&
+                   Panel(0).Map()->rect().contains(PixelOf(0, Pt)) &&
+                   Panel(1).Map()->rect().contains(PixelOf(1, Pt));
+        });
+    }
+
+    std::vector<TInfoPopupForm*> Windows() const
+    {
+        std::vector<TInfoPopupForm*> result;
+        for (QObject* child : Form->children())
+            if (auto* w = dynamic_cast<TInfoPopupForm*>(child))
+                result.push_back(w);
+        return result;
+    }
+};
+
+// The toolbar's add-place tool puts every map in the custom mode with a
+// cross cursor; a click opens "Add Place" with the clicked point, and OK
+// adds the place, in the open package's country, with a pin on every panel.
+TEST_F(ValuesAtLocationTest, AClickInAddPlaceModeAddsThePlaceThroughTheDialog)
+{
+    ClickTool("Add to Places");
+    EXPECT_EQ(C().ViewModel().CustomMode(), csmAddPlace);
+    for (TForecastPanelLayout* p : Form->ForecastHost()->Panels()) {
+        EXPECT_EQ(p->Map()->Mode(), gpn::mdCustom);
+        EXPECT_EQ(p->Map()->cursor().shape(), Qt::CrossCursor);
+    }
+    const auto cell = CellWithValuesOnBothPanels();
+    ASSERT_TRUE(cell);
+    TMyPlacesDatabase& db = C().ViewModel().MyPlacesDb();
+    const QString country = C().GetPackageSource()->CountryCode();
+    ASSERT_FALSE(country.isEmpty());
+
+    struct Case
+    {
+        bool Ok;
+        int Panel;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(c.Ok);
+        const int before = db.Count();
+        QString title, lat, lon;
+        trv::TModalDialogRunnerScope runner([&](QDialog& Dialog) {
+            auto* form = dynamic_cast<TEditPlaceForm*>(&Dialog);
+            EXPECT_NE(form, nullptr);
+            if (!form)
+                return int(QDialog::Rejected);
+            title = form->Titlebar()->TitleText();
+            lat = form->EditPlaceData()->LatitudeEdit()->text();
+            lon = form->EditPlaceData()->LongitudeEdit()->text();
+            if (!c.Ok)
+                return int(QDialog::Rejected);
+            form->EditPlaceData()->NameEdit()->setText(QStringLiteral("Clicked"));
+            form->EditPlaceData()->SetGroupName(QStringLiteral("Farms"));
+            form->EditPlaceData()->SetPlaceColor(0xFF2080E0);
+            form->Validate();
+            return form->result();
+        });
+        const gpn::TMapPoint pt = ClickMap(c.Panel, *cell);
+        EXPECT_EQ(title, QStringLiteral("Add Place"));
+        EXPECT_EQ(lat, QString::asprintf("%.3f", double(pt.Y)));
+        EXPECT_EQ(lon, QString::asprintf("%.3f", double(pt.X)));
+        if (!c.Ok) {
+            EXPECT_EQ(db.Count(), before);
+            continue;
+        }
+        ASSERT_EQ(db.Count(), before + 1);
+        const TPlace* place = db.Item(before);
+        EXPECT_EQ(place->Name(), QStringLiteral("Clicked"));
+        EXPECT_EQ(place->Latitude(), lat.toDouble());
+        EXPECT_EQ(place->Longitude(), lon.toDouble());
+        EXPECT_EQ(place->CountryCode(), country);
+        EXPECT_EQ(place->Group(), QStringLiteral("Farms"));
+        EXPECT_EQ(place->Color(), 0xFF2080E0u);
+        for (int i = 0; i < 2; ++i) {
+            auto* pins = dynamic_cast<gpn::TPinMapLayer*>(Panel(i).LayerManager()->FindLayer("My Places"));
+            ASSERT_NE(pins, nullptr);
+            ASSERT_EQ(pins->Pins().size(), 1u) << i;
+            EXPECT_EQ(pins->Pins().front()->Name(), QStringLiteral("Clicked"));
+            EXPECT_EQ(double(pins->Pins().front()->Latitude()), place->Latitude());
+        }
+    }
+    EXPECT_TRUE(Windows().empty());
+}
+
+// Info mode: a click opens a window of its own for the point, listing each
+// forecast or climatology panel's value there as the package holds it; a
+// panel showing a data layer is left out. Windows stay until closed, then
+// free themselves.
+TEST_F(ValuesAtLocationTest, AClickInInfoModeListsEachPanelsValueAtThePoint)
+{
+    ClickTool("Info");
+    EXPECT_EQ(C().ViewModel().CustomMode(), csmInfo);
+    const auto cell = CellWithValuesOnBothPanels();
+    ASSERT_TRUE(cell);
+    const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
+
+    // The rows a window should hold: panel by panel, the package's value
+    // at the point.
+    const auto expectRows = [&](TInfoPopupForm* Window, const gpn::TMapPoint& Pt, std::vector<int> Panels) {
+        TInfoPopupLayout* layout = Window->Layout();
+        ASSERT_EQ(layout->Data().size(), Panels.size());
+        ASSERT_EQ(layout->ValueList()->topLevelItemCount(), int(Panels.size()));
+        for (size_t row = 0; row < Panels.size(); ++row) {
+            SCOPED_TRACE(row);
+            TForecastPanelModel* m = Panel(Panels[row]).Model();
+            std::unique_ptr<idl::TAbstractImage> image = PackageImage(Panels[row]);
+            float cell = 0;
+            ASSERT_TRUE(ValueAt(*image, Pt, cell));
+            const int month = C().GetPackageSource()
+                                  ->GetMonths(m->SelectedSource(), m->VarName(), types)
+                                  .at(size_t(m->SelectedMonthIndex()));
+            const TValueListData& d = *layout->Data()[row];
+            EXPECT_EQ(d.Value, double(cell));
+            EXPECT_EQ(d.SourceType, m->SelectedSource());
+            EXPECT_EQ(d.MonthIndex, month);
+            EXPECT_EQ(d.Color, Panel(Panels[row]).Footer()->Layer()->ColorCalc()->GetColor(cell));
+            const QTreeWidgetItem* item = layout->ValueList()->topLevelItem(int(row));
+            EXPECT_EQ(item->text(0), trv::TMonthInfoTypes::GetIndexed(month)->FullName());
+            EXPECT_EQ(item->text(1), sk::GetSkVarName(m->VarName()));
+            EXPECT_EQ(item->text(2), QString::asprintf("%.2f", double(cell)));
+        }
+    };
+
+    const gpn::TMapPoint first = ClickMap(0, *cell);
+    ASSERT_EQ(Windows().size(), 1u);
+    QPointer<TInfoPopupForm> one = Windows().front();
+    EXPECT_EQ(one->windowTitle(), QStringLiteral("Values at location"));
+    EXPECT_EQ(one->size(), QSize(316, 334));
+    EXPECT_TRUE(one->windowFlags().testFlag(Qt::Tool));
+    EXPECT_EQ(one->parentWidget(), Form.get());
+    EXPECT_TRUE(one->isVisible());
+    EXPECT_EQ(one->Point().X, first.X);
+    EXPECT_EQ(one->Point().Y, first.Y);
+    EXPECT_EQ(one->Layout()->LatitudeValueLabel()->text(), QString::asprintf("%.2f", double(first.Y)));
+    EXPECT_EQ(one->Layout()->LongitudeValueLabel()->text(), QString::asprintf("%.2f", double(first.X)));
+    expectRows(one, first, {0, 1});
+
+    // The second panel shows a data layer: only the forecast is listed,
+    // and the first window keeps what it showed.
+    TForecastPanelModel* m = Panel(1).Model();
+    m->SetDataLayer(C().GetPackageSource()->BasePkg()->DataLayers().first());
+    m->SetSelectedSource(ssDataLayer);
+    m->NotifyUpdated();
+    const gpn::TMapPoint second = ClickMap(1, *cell);
+    ASSERT_EQ(Windows().size(), 2u);
+    TInfoPopupForm* two = Windows().back() == one ? Windows().front() : Windows().back();
+    expectRows(two, second, {0});
+    EXPECT_EQ(one->Layout()->Data().size(), 2u);
+
+    one->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(one.isNull());
+    EXPECT_EQ(Windows().size(), 1u);
+}
+
+// The list draws the cell's colour in its colour column, and Copy puts the
+// point and one line per row on the clipboard.
+TEST_F(ValuesAtLocationTest, TheListShowsTheColoursAndCopyGivesThePointAndRows)
+{
+    const auto cell = CellWithValuesOnBothPanels();
+    ASSERT_TRUE(cell);
+    TInfoPopupForm window(Form.get(), &C(), *cell);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TInfoPopupLayout* layout = window.Layout();
+    ASSERT_EQ(layout->Data().size(), 2u);
+
+    TValueListView* list = layout->ValueList();
+    const int widths[] = {90, 100, 60, 50};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(list->columnWidth(i), widths[i]);
+    EXPECT_EQ(list->headerItem()->text(3), QStringLiteral("Color"));
+    QImage drawn(list->viewport()->size(), QImage::Format_ARGB32);
+    list->viewport()->render(&drawn);
+    for (int row = 0; row < 2; ++row) {
+        const QRect r = list->visualItemRect(list->topLevelItem(row));
+        EXPECT_GE(r.height(), 24);
+        const QPoint inColourColumn(list->header()->sectionPosition(3) + 25, r.center().y());
+        EXPECT_EQ(drawn.pixel(inColourColumn), layout->Data()[size_t(row)]->Color) << row;
+    }
+
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(layout->CopyButton(), Qt::LeftButton, Qt::NoModifier,
+                      layout->CopyButton()->rect().center());
+    QStringList lines{QStringLiteral("Latitude: ") + QString::asprintf("%.2f", double(cell->Y)),
+                      QStringLiteral("Longitude: ") + QString::asprintf("%.2f", double(cell->X))};
+    const char* sources[] = {" (Forecast)", " (Historical)"};
+    for (int row = 0; row < 2; ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        lines << item->text(0) + QLatin1String(sources[row]) + "    " + item->text(1) + "    " +
+                     item->text(2);
+    }
+    EXPECT_EQ(QApplication::clipboard()->text(), lines.join(QLatin1Char('\n')));
+}
+
+// With no panel to list, Copy gives the two coordinate lines only.
+TEST(ValuesAtLocation, CopyWithAnEmptyListGivesTheCoordinatesOnly)
+{
+    skvtest::TTestController controller(trvtest::UserHome() + QStringLiteral("/values-empty-store"));
+    TInfoPopupForm window(nullptr, &controller, gpn::TMapPoint(174.776, -36.848));
+    EXPECT_TRUE(window.Layout()->Data().empty());
+    QApplication::clipboard()->clear();
+    TAppButton* copy = window.Layout()->CopyButton();
+    window.show();
+    QTest::mouseClick(copy, Qt::LeftButton, Qt::NoModifier, copy->rect().center());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Latitude: -36.85\nLongitude: 174.78"));
+    EXPECT_DOUBLE_EQ(window.Layout()->Latitude(), -36.85);
+    EXPECT_DOUBLE_EQ(window.Layout()->Longitude(), 174.78);
+}
+
+// The coordinate rows are centred as pairs, Copy sits at the bottom left
+// and the list fills the rest, at any window size.
+TEST(ValuesAtLocation, TheWindowIsLaidOutByItsTextsMetrics)
+{
+    skvtest::TTestController controller(trvtest::UserHome() + QStringLiteral("/values-layout-store"));
+    TInfoPopupForm window(nullptr, &controller, gpn::TMapPoint(-3.5, 51.25));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TInfoPopupLayout* layout = window.Layout();
+    const QFontMetrics plain(layout->LatitudeNameLabel()->font());
+    const QFontMetrics bold(layout->LatitudeValueLabel()->font());
+    EXPECT_TRUE(layout->LatitudeValueLabel()->font().bold());
+    const int latName = plain.horizontalAdvance(QStringLiteral("Latitude: "));
+    const int latValue = bold.horizontalAdvance(QStringLiteral("51.25"));
+    const int lonName = plain.horizontalAdvance(QStringLiteral("Longitude: "));
+    const int lonValue = bold.horizontalAdvance(QStringLiteral("-3.50"));
+    for (const QSize size : {QSize(316, 334), QSize(501, 420)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        const int w = size.width(), h = size.height();
+        EXPECT_EQ(layout->geometry(), QRect(0, 0, w, h));
+        const int latLeft = trv::RoundToInt(w / 2.0 - (latName + latValue) / 2.0);
+        const int lonLeft = trv::RoundToInt(w / 2.0 - (lonName + lonValue) / 2.0);
+        const int lonTop = plain.height() + 10;
+        EXPECT_EQ(layout->LatitudeNameLabel()->geometry(), QRect(latLeft, 5, latName, plain.height()));
+        EXPECT_EQ(layout->LatitudeValueLabel()->geometry(),
+                  QRect(latLeft + latName, 5, latValue, bold.height()));
+        EXPECT_EQ(layout->LongitudeNameLabel()->geometry(), QRect(lonLeft, lonTop, lonName, plain.height()));
+        EXPECT_EQ(layout->LongitudeValueLabel()->geometry(),
+                  QRect(lonLeft + lonName, lonTop, lonValue, bold.height()));
+        EXPECT_EQ(layout->CopyButton()->geometry(), QRect(5, h - 6 - 23, 60, 23));
+        const int listTop = 2 * plain.height() + 15;
+        EXPECT_EQ(layout->ValueList()->geometry(), QRect(5, listTop, w - 11, h - 6 - 23 - 5 - listTop));
+    }
+}
+
+} // namespace
