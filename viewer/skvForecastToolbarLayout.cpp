@@ -13,8 +13,30 @@
 #include "trvMonthsType.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <algorithm>
 
 namespace skv {
+
+namespace {
+
+// The month button holds the longest month name beside the source icon in
+// the button's font: the designed 80 pixels fit them only in the original
+// platform's narrower font.
+int MonthButtonWidth(const QWidget& Button)
+{
+    const QFontMetrics fm(Button.font());
+    int names = 0;
+    for (int m = 1; m <= 12; ++m)
+        names = std::max(names, fm.horizontalAdvance(trv::TMonthInfoTypes::GetIndexed(m)->FullName()));
+    int icon = 0;
+    for (const char* name : {"forecast_icon", "historical_icon"})
+        if (const QImage* img = RegisteredImage(name))
+            icon = std::max(icon, img->width() + 6);
+    return std::max(80, icon + names + 8);
+}
+
+} // namespace
 
 TForecastToolbarLayout::TForecastToolbarLayout(QWidget* Owner, TForecastPanelModel* Model,
                                                TAppController* Controller)
@@ -42,6 +64,7 @@ TForecastToolbarLayout::TForecastToolbarLayout(QWidget* Owner, TForecastPanelMod
     FSelVarNext = icon("Next", "next", [this](void*) { MoveVariable(1); });
     FMonthBack = icon("Back", "back", [this](void*) { MoveMonth(-1); });
     FSelMonthButton = text("Select Month", 80, [this](void*) { ShowMonthPicker(); });
+    FSelMonthButton->resize(MonthButtonWidth(*FSelMonthButton), FSelMonthButton->height());
     FMonthNext = icon("Next", "next", [this](void*) { MoveMonth(1); });
     FUpdatedToken = FModel->OnUpdated().Add([this](TForecastPanelModel*) { Refresh(); });
     Refresh();

@@ -43,6 +43,7 @@
 #include "skvReportLayout.h"
 #include "skvReportModel.h"
 #include "skvSidebarLayout.h"
+#include "skvToolbarLayout.h"
 #include "skvUpdateCheck.h"
 #include "trvMessageBox.h"
 #include "trvNZGD2000ShapeFileConverter.h"
@@ -148,6 +149,14 @@ void ExpectPlaceColoured(const QImage& Screen, TForecastPanelLayout& Panel, doub
     EXPECT_NEAR(qRed(shown), qRed(expected), 3);
     EXPECT_NEAR(qGreen(shown), qGreen(expected), 3);
     EXPECT_NEAR(qBlue(shown), qBlue(expected), 3);
+}
+
+// A text button's caption fits beside its icon, uncut.
+void ExpectCaptionFits(const TTextButtonGroupItem& Button)
+{
+    const int icon = Button.Icon().isNull() ? 0 : Button.Icon().width() + 6;
+    EXPECT_LE(icon + QFontMetrics(Button.font()).horizontalAdvance(Button.Caption()), Button.width())
+        << Button.Caption().toStdString();
 }
 
 using TPixelSet = std::set<std::pair<int, int>>;
@@ -340,6 +349,16 @@ const TRoadPlace RoadPlaces[] = {
     {"Ashburton", -43.90, 171.75, qRgb(0x10, 0x90, 0x70)},
 };
 
+// The place's pin on the screen: its colour just above the place's point of
+// the panel's map, where the pin's tip is.
+void ExpectPinAt(const QImage& Screen, TForecastPanelLayout& Panel, const TRoadPlace& Place)
+{
+    const QPoint tip =
+        Panel.Map()->Viewport()->MapPointToPoint(gpn::TMapPoint(Place.Lon, Place.Lat)).ToPoint();
+    const QRect above(OnScreen(Panel.Map(), tip) - QPoint(15, 45), QSize(31, 46));
+    EXPECT_FALSE(PixelsOf(Screen, above, Place.Color).empty()) << Place.Name;
+}
+
 // April's values of a report's chart at each place are the ones the panel's
 // map holds there: the forecast chart for a forecast panel, the historical
 // chart for a climatology panel.
@@ -430,8 +449,12 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         c.ViewModel().MyPlacesDb().Add(std::move(place));
     }
 
-    int progressShots = 0;
-    c.SetOpenDialogRunner([&](TAppController& C) {
+    // Signs in, lists and opens the newest New Zealand forecast; the first
+    // time it is downloaded with a progress bar, later it comes from the
+    // download cache.
+    int progressShots = 0, opens = 0;
+    const auto openDialogRunner = [&](TAppController& C) {
+        const bool firstOpen = opens++ == 0;
         TOpenForm::TOptions o;
         o.ServiceBaseUrl = service.BaseUrl();
         o.DownloadCacheDir = dir + "/cache";
@@ -442,7 +465,8 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         QTest::keyClicks(dialog.LoginLayout()->UserNameEdit(), "demo@example.com");
         QTest::keyClicks(dialog.LoginLayout()->PasswordEdit(), "demo");
-        Shot("01-sign-in");
+        if (firstOpen)
+            Shot("01-sign-in");
         QTest::keyRelease(dialog.LoginLayout()->PasswordEdit(), Qt::Key_Return);
         EXPECT_TRUE(trvtest::PumpUntil([&] { return dialog.ForecastBrowserLayout()->isVisible(); }));
         TOpenDialogForecastBrowserLayout* browser = dialog.ForecastBrowserLayout();
@@ -451,14 +475,15 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         EXPECT_EQ(browser->ForecastList()->count(), 3);
         QTest::mouseClick(browser->ForecastList()->viewport(), Qt::LeftButton, {},
                           browser->ForecastList()->visualItemRect(browser->ForecastList()->item(0)).center());
-        Shot("02-browser");
+        if (firstOpen)
+            Shot("02-browser");
         QTest::mouseClick(browser->OpenButton(), Qt::LeftButton);
         // Wait for the download's progress page with the bar under way.
         trvtest::PumpUntil([&] {
             return dialog.result() != 0 || (dialog.LoadingLayout()->isVisible() &&
                                             dialog.LoadingLayout()->MainMessage() == "Downloading forecast");
         });
-        if (dialog.result() == 0) {
+        if (dialog.result() == 0 && firstOpen) {
             const QImage img = Shot("03-downloading");
             TAppProgressBar* bar = dialog.LoadingLayout()->ProgressBar();
             // The bar's frame is drawn in the theme's blue (0x00BBGGRR 0xC27814).
@@ -472,16 +497,10 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
             r.SourceType = psOnline;
         }
         return r;
-    });
+    };
+    c.SetOpenDialogRunner(openDialogRunner);
 
-    // The title bar's Open button.
-    TIconButtonGroupItem* open =
-        form.TitlebarLayout()->Toolbar()->Groups().front()->Buttons().empty()
-            ? nullptr
-            : dynamic_cast<TIconButtonGroupItem*>(
-                  form.TitlebarLayout()->Toolbar()->Groups().front()->Buttons().front());
-    ASSERT_NE(open, nullptr);
-    QTest::mouseClick(open, Qt::LeftButton);
+    Click(form.TitlebarLayout()->Toolbar()->Button("Open"));
     ASSERT_TRUE(boxes.empty()) << boxes.front().toStdString();
     EXPECT_EQ(progressShots, 1);
     ASSERT_EQ(form.ForecastHost()->NumPanels(), 2);
@@ -492,6 +511,8 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
 
     QImage img = Shot("04-two-panels");
     for (TForecastPanelLayout* p : {&p0, &p1}) {
+        for (const TRoadPlace& rp : RoadPlaces)
+            ExpectPinAt(img, *p, rp);
         ExpectPlaceColoured(img, *p, 175.8, -39.0);
         ExpectPlaceColoured(img, *p, 171.0, -43.5);
         // The sea around the country is the map's background, not coloured.
@@ -512,6 +533,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
     QTest::mouseClick(p0.Titlebar()->Toolbar()->MonthNext(), Qt::LeftButton);
     EXPECT_EQ(p0.Titlebar()->Toolbar()->SelMonthButton()->Caption(), "April");
     EXPECT_EQ(p1.Titlebar()->Toolbar()->SelMonthButton()->Caption(), "April");
+    ExpectCaptionFits(*p0.Titlebar()->Toolbar()->SelMonthButton());
     img = Shot("06-april-both-panels");
     ExpectPlaceColoured(img, p0, 175.8, -39.0);
     ExpectPlaceColoured(img, p1, 175.8, -39.0);
@@ -768,6 +790,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
 
     // The program started again finds a newer version at the service and
     // offers it; the slides are not shown twice.
+    std::unique_ptr<TMainForm> second;
     {
         SCOPED_TRACE("update");
         EXPECT_FALSE(form.TitlebarLayout()->UpdateButton()->isVisible());
@@ -775,7 +798,8 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         service.ClearLog();
         first.reset();
         options.CheckForUpdate = true;
-        TMainForm again(options);
+        second = std::make_unique<TMainForm>(options);
+        TMainForm& again = *second;
         ASSERT_TRUE(again.Created());
         again.move(0, 0);
         again.resize(1240, 740);
@@ -792,6 +816,25 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         EXPECT_TRUE(asked);
         EXPECT_FALSE(again.GettingStartedTimer().isActive());
         EXPECT_EQ(slidesShown, 1);
+    }
+
+    // Back in the forecast (from the download cache this time), the user's
+    // places are pinned on both maps again.
+    if (second) {
+        SCOPED_TRACE("places after the restart");
+        TMainForm& again = *second;
+        again.Controller()->SetOpenDialogRunner(openDialogRunner);
+        Click(again.TitlebarLayout()->Toolbar()->Button("Open"));
+        ASSERT_EQ(again.ForecastHost()->NumPanels(), 2);
+        EXPECT_EQ(again.windowTitle(), "Skyrandel Viewer - E2.201311 - New Zealand");
+        for (TForecastPanelLayout* p : again.ForecastHost()->Panels())
+            ExpectCaptionFits(*p->Titlebar()->Toolbar()->SelMonthButton());
+        EXPECT_EQ(again.Controller()->ViewModel().MyPlacesDb().GetForCountryCode("NZ").size(),
+                  std::size(RoadPlaces));
+        const QImage shown = Shot("19-places-after-restart");
+        for (TForecastPanelLayout* p : again.ForecastHost()->Panels())
+            for (const TRoadPlace& rp : RoadPlaces)
+                ExpectPinAt(shown, *p, rp);
     }
     EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
     TAppConfig::SetInstallSettingsFileName(QString());
