@@ -246,8 +246,12 @@ void TPlacesSidebarLayout::PlaceRemoved(TPlace* Place)
     const int row = ListedIndex(Place);
     if (row < 0)
         return;
+    const bool selected = SelectedPlace() == Place;
     FPlaceIndex.erase(FPlaceIndex.begin() + row);
     delete FPlaceList->takeItem(row);
+    // The view would select a neighbour; a deleted selection leaves none.
+    if (selected)
+        FPlaceList->clearSelection();
     FPlaceValues.Remove(Place);
 }
 
