@@ -22,6 +22,7 @@
 #include "skvPlaceItemRenderer.h"
 #include "skvSidebarLayout.h"
 #include "skvTestController.h"
+#include "skvTestData.h"
 #include "skvTestFormOptions.h"
 #include "skvTheme.h"
 #include "skvToolbarLayout.h"
@@ -77,21 +78,9 @@ protected:
         return layers.Count() > 0 ? dynamic_cast<const gpn::TIdrisiMapLayer*>(layers.Items(0)) : nullptr;
     }
 
-    // The image the package gives for what the panel shows, read apart from
-    // the panel's own layer.
     std::unique_ptr<idl::TAbstractImage> PackageImage(int I)
     {
-        const TForecastPanelModel& m = *Panel(I).Model();
-        const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
-        const sk::TSkVarType* type = m.SelectedSource() == ssHistorical
-                                         ? types.GetHistoricalVarType(m.VarName())
-                                         : types.GetVarType(m.VarName());
-        if (!type)
-            return nullptr;
-        return C()
-            .GetPackageSource()
-            ->GetImageProvider(m.SelectedSource())
-            ->GetImage(type->ID(), m.SelectedMonthIndex());
+        return skvtest::PanelPackageImage(*C().GetPackageSource(), *Panel(I).Model());
     }
 
     // The centres of cells spread over the image.
