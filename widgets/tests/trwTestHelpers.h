@@ -2,21 +2,15 @@
 
 // Helpers for the controls' tests.
 
+#include "TestSupport.h"
+
 #include <QFileInfo>
 #include <QImage>
 #include <QWidget>
 
 namespace trwtest {
 
-// What the widget paints, in Format_ARGB32 (transparent where it paints
-// nothing).
-inline QImage Grab(QWidget& Widget)
-{
-    QImage Image(Widget.size(), QImage::Format_ARGB32);
-    Image.fill(0);
-    Widget.render(&Image);
-    return Image;
-}
+using trvtest::Grab;
 
 } // namespace trwtest
 
