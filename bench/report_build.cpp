@@ -10,17 +10,18 @@
 #include "skvReportModel.h"
 #include "skvSkyrandelPackage.h"
 
+#include "TestZipFiles.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <cmath>
-#include <cstring>
-#include <zip.h>
+#include <exception>
+#include <string>
 
 namespace {
 
@@ -28,44 +29,16 @@ constexpr int NumVars = 6;
 constexpr int NumMonths = 12;
 constexpr int NumPlaces = 50;
 
-QByteArray IntBytes(const std::vector<int32_t>& Values)
+// A package of NumVars variables and NumMonths months over the country.
+void WritePackage(const QString& FileName, double Offset)
 {
-    QByteArray out(qsizetype(Values.size() * 4), Qt::Uninitialized);
-    for (size_t i = 0; i < Values.size(); ++i)
-        qToLittleEndian<qint32>(Values[i], out.data() + 4 * i);
-    return out;
-}
-
-QByteArray DoubleBytes(const std::vector<double>& Values)
-{
-    QByteArray out(qsizetype(Values.size() * 8), Qt::Uninitialized);
-    for (size_t i = 0; i < Values.size(); ++i) {
-        quint64 bits;
-        std::memcpy(&bits, &Values[i], 8);
-        qToLittleEndian<quint64>(bits, out.data() + 8 * i);
-    }
-    return out;
-}
-
-bool WritePackage(const QString& FileName, double Offset)
-{
-    int error = 0;
-    zip_t* zip = zip_open(QFile::encodeName(FileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!zip)
-        return false;
-    std::vector<QByteArray> keep; // libzip reads the buffers at zip_close
-    const auto add = [&](const QString& Name, QByteArray Data) {
-        keep.push_back(std::move(Data));
-        zip_source_t* src =
-            zip_source_buffer(zip, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
-        zip_file_add(zip, Name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
-    };
-    keep.reserve(2 + NumVars * (NumMonths + 2));
+    std::vector<trvtest::ZipMember> members;
+    members.reserve(1 + NumVars * (NumMonths + 2));
     QByteArray info =
         "<skpkg code=\"NZ\" name=\"New Zealand\" id=\"E2.201311\" level=\"2\" pubdate=\"20131112\">";
     for (int v = 1; v <= NumVars; ++v)
         info += "<var>v" + QByteArray::number(v) + "</var>";
-    add(QStringLiteral("Info.xml"), info + "</skpkg>");
+    members.push_back({QStringLiteral("Info.xml"), info + "</skpkg>"});
 
     std::vector<double> lats, lons;
     for (int i = 0; i < 55; ++i)
@@ -74,8 +47,8 @@ bool WritePackage(const QString& FileName, double Offset)
         lons.push_back(166.0 + 0.25 * i);
     for (int v = 1; v <= NumVars; ++v) {
         const QString var = QStringLiteral("v%1").arg(v);
-        add(var + QStringLiteral("/lats.dat"), DoubleBytes(lats));
-        add(var + QStringLiteral("/lons.dat"), DoubleBytes(lons));
+        members.push_back({var + QStringLiteral("/lats.dat"), trvtest::DoubleBytes(lats)});
+        members.push_back({var + QStringLiteral("/lons.dat"), trvtest::DoubleBytes(lons)});
         for (int m = 1; m <= NumMonths; ++m) {
             std::vector<int32_t> grid;
             for (double lat : lats)
@@ -85,10 +58,11 @@ bool WritePackage(const QString& FileName, double Offset)
                     grid.push_back(land ? int32_t(std::lround(100 * (Offset + v + m + std::sin(lat) * 3)))
                                         : -9999);
                 }
-            add(var + QStringLiteral("/%1.dat").arg(m, 2, 10, QLatin1Char('0')), IntBytes(grid));
+            members.push_back(
+                {var + QStringLiteral("/%1.dat").arg(m, 2, 10, QLatin1Char('0')), trvtest::IntBytes(grid)});
         }
     }
-    return zip_close(zip) == 0;
+    trvtest::WriteZip(FileName, members);
 }
 
 struct TFixture
@@ -98,7 +72,7 @@ struct TFixture
     skv::TPackageSource Source;
     std::vector<std::unique_ptr<skv::TPlace>> Places;
     skv::TPlaceArray PlaceArray;
-    bool Ok = false;
+    std::string Error; // why the packages could not be written
 
     TFixture()
     {
@@ -116,8 +90,13 @@ struct TFixture
 
         const QString forecast = Dir.filePath(QStringLiteral("forecast.skpkg"));
         const QString climatology = Dir.filePath(QStringLiteral("clm.skpkg"));
-        if (!WritePackage(forecast, 10) || !WritePackage(climatology, 5))
+        try {
+            WritePackage(forecast, 10);
+            WritePackage(climatology, 5);
+        } catch (const std::exception& e) {
+            Error = e.what();
             return;
+        }
         Source.SetForecast(sk::TSkyrandelPackage::OpenPackage(forecast));
         Source.SetHistorical(sk::TSkyrandelPackage::OpenPackage(climatology));
         for (int i = 0; i < NumPlaces; ++i) {
@@ -130,15 +109,14 @@ struct TFixture
             PlaceArray.push_back(place.get());
             Places.push_back(std::move(place));
         }
-        Ok = true;
     }
 };
 
 void BM_BuildReport(benchmark::State& state)
 {
     static TFixture fixture;
-    if (!fixture.Ok) {
-        state.SkipWithError("the packages could not be written");
+    if (!fixture.Error.empty()) {
+        state.SkipWithError(fixture.Error.c_str());
         return;
     }
     int64_t values = 0;

@@ -4,6 +4,7 @@
 // TRV_BENCH_DATA_DIR to write them to (and keep them in) a folder of your
 // own, as bench/compare_ogr.sh does to time GDAL/OGR on the same files.
 
+#include "TestShapeFiles.h"
 #include "trvShapeFile.h"
 
 #if __has_include("dbfReader.h")
@@ -16,13 +17,17 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QPointF>
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,30 +35,10 @@ constexpr int kPointCount = 1'000'000;
 constexpr int kPolygonCount = 20'000;
 constexpr int kPolygonVertices = 200;
 
-void Big(QByteArray& Out, uint32_t V)
-{
-    const auto be = qToBigEndian(V);
-    Out.append(reinterpret_cast<const char*>(&be), 4);
-}
-
 template <typename T> void Little(QByteArray& Out, T V)
 {
     const auto le = qToLittleEndian(V);
     Out.append(reinterpret_cast<const char*>(&le), sizeof(T));
-}
-
-QByteArray MainHeader(int64_t FileBytes, int32_t ShapeType, double XMin, double YMin, double XMax,
-                      double YMax)
-{
-    QByteArray h;
-    Big(h, 9994);
-    h.append(20, '\0');
-    Big(h, uint32_t(FileBytes / 2));
-    Little<int32_t>(h, 1000);
-    Little<int32_t>(h, ShapeType);
-    for (double v : {XMin, YMin, XMax, YMax, 0.0, 0.0, 0.0, 0.0})
-        Little(h, v);
-    return h;
 }
 
 void WriteFile(const QString& Name, const QByteArray& Bytes)
@@ -63,30 +48,6 @@ void WriteFile(const QString& Name, const QByteArray& Bytes)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(Name));
         std::exit(1);
     }
-}
-
-// A main file and its index from the records' contents.
-void WriteShapes(const QString& Stem, int32_t ShapeType, const std::vector<QByteArray>& Contents, double XMin,
-                 double YMin, double XMax, double YMax)
-{
-    int64_t shpSize = 100;
-    for (const QByteArray& c : Contents)
-        shpSize += 8 + c.size();
-    const int64_t shxSize = 100 + 8 * int64_t(Contents.size());
-    QByteArray shp = MainHeader(shpSize, ShapeType, XMin, YMin, XMax, YMax);
-    QByteArray shx = MainHeader(shxSize, ShapeType, XMin, YMin, XMax, YMax);
-    shp.reserve(shpSize);
-    shx.reserve(shxSize);
-    uint32_t recordNo = 0;
-    for (const QByteArray& c : Contents) {
-        Big(shx, uint32_t(shp.size() / 2));
-        Big(shx, uint32_t(c.size() / 2));
-        Big(shp, ++recordNo);
-        Big(shp, uint32_t(c.size() / 2));
-        shp.append(c);
-    }
-    WriteFile(Stem + ".shp", shp);
-    WriteFile(Stem + ".shx", shx);
 }
 
 struct DbfField
@@ -158,16 +119,13 @@ private:
     {
         std::mt19937_64 random(20261214);
         std::uniform_real_distribution<double> lon(166.0, 179.0), lat(-47.5, -34.0);
-        std::vector<QByteArray> contents;
-        contents.reserve(kPointCount);
+        std::vector<trvtest::TTestShapeRecord> records;
+        records.reserve(kPointCount);
         for (int i = 0; i < kPointCount; ++i) {
-            QByteArray c;
-            Little<int32_t>(c, 1);
-            Little(c, lon(random));
-            Little(c, lat(random));
-            contents.push_back(c);
+            const double x = lon(random);
+            records.push_back({{QPointF(x, lat(random))}});
         }
-        WriteShapes(Points(), 1, contents, 166, -47.5, 179, -34);
+        trvtest::WriteTestShapeFile(Points(), trvtest::tstPoint, records);
         WriteTable(Points() + ".dbf",
                    {{"NAME", 'C', 20, 0}, {"COUNT", 'N', 10, 0}, {"VALUE", 'N', 12, 4}, {"DATE", 'D', 8, 0}},
                    kPointCount, [](int i) {
@@ -180,29 +138,23 @@ private:
 
     void WritePolygons()
     {
-        std::vector<QByteArray> contents;
-        contents.reserve(kPolygonCount);
+        std::vector<trvtest::TTestShapeRecord> records;
+        records.reserve(kPolygonCount);
         const double pi = 3.14159265358979323846;
         for (int k = 0; k < kPolygonCount; ++k) {
             const double cx = 1100000 + (k % 200) * 5000.0;
             const double cy = 4700000 + (k / 200) * 15000.0;
             const double r = 2000;
-            QByteArray c;
-            Little<int32_t>(c, 5);
-            for (double v : {cx - r, cy - r, cx + r, cy + r})
-                Little(c, v);
-            Little<int32_t>(c, 1);
-            Little<int32_t>(c, kPolygonVertices);
-            Little<int32_t>(c, 0);
+            trvtest::TTestShapePart ring;
+            ring.reserve(kPolygonVertices);
             for (int v = 0; v < kPolygonVertices; ++v) {
                 // clockwise, closed: the last vertex repeats the first
                 const double a = v == kPolygonVertices - 1 ? 0 : -2 * pi * v / (kPolygonVertices - 1);
-                Little(c, cx + r * std::cos(a));
-                Little(c, cy + r * std::sin(a));
+                ring.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
             }
-            contents.push_back(c);
+            records.push_back({std::move(ring)});
         }
-        WriteShapes(Polygons(), 5, contents, 1098000, 4698000, 2097000, 6198000);
+        trvtest::WriteTestShapeFile(Polygons(), trvtest::tstPolygon, records);
         WriteTable(Polygons() + ".dbf", {{"ID", 'N', 10, 0}}, kPolygonCount,
                    [](int i) { return Padded(QByteArray::number(i), 10, true); });
     }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QWidget>
 
 #include <atomic>
 #include <thread>
@@ -15,9 +16,12 @@ QString UserHome()
     return g_userHome;
 }
 
-QString SourceDir()
+QImage Grab(QWidget& Widget)
 {
-    return QStringLiteral(TRV_SOURCE_DIR);
+    QImage image(Widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    Widget.render(&image);
+    return image;
 }
 
 bool PumpUntil(const std::function<bool()>& Done, std::chrono::milliseconds Timeout)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "TestSourceTree.h"
+
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -14,14 +17,17 @@
 #include <string>
 #include <utility>
 
+class QWidget;
+
 namespace trvtest {
 
 // The temporary folder that stands in for HOME, XDG_DATA_HOME and
 // XDG_CONFIG_HOME for the whole test run. Removed when the run ends.
 QString UserHome();
 
-// The source tree's root (for fixtures kept beside the tests).
-QString SourceDir();
+// What Widget paints, in Format_ARGB32 (transparent where it paints
+// nothing).
+QImage Grab(QWidget& Widget);
 
 // Processes the main thread's events until Done or the time-out; true when
 // Done (hand-overs from worker threads need the events to flow).

@@ -3,6 +3,7 @@
 #include "skvAppController.h"
 #include "skvAppModel.h"
 #include "skvOpenedShapeFile.h"
+#include "skvSidebarLayout.h"
 #include "skvTheme.h"
 #include "skvToolbarLayout.h"
 #include "trvAppExceptionHandler.h"
@@ -50,19 +51,9 @@ TLayersSidebarLayout::TLayersSidebarLayout(QWidget* Owner, TAppController* Contr
     : TAppComponent(Owner, Controller)
 {
     const TTheme& theme = Theme();
-    FHeading = CreateTitleLabel(this, "LAYERS", theme.BlueText);
-    QFont f = FHeading->font();
-    theme.ApplyFontName(f);
-    f.setPointSize(8);
-    f.setBold(true);
-    FHeading->setFont(f);
-    FHeading->adjustSize();
+    FHeading = CreateSidebarHeading(this, theme, "LAYERS");
     FLayerList = new TLayerRows(this);
-    FButtonBar = new trw::TToggleButtonBar(this);
-    FButtonBar->SetColor(theme.PanelBackground);
-    FButtonBar->SetButtonPadding(0);
-    FButtonBar->SetButtonSpacing(5);
-    FButtonBar->resize(FButtonBar->width(), 20);
+    FButtonBar = CreateSidebarButtonBar(this, theme);
     TAppController* c = Controller;
     FAddButton = TIconButtonGroupItem::Create(FButtonBar, theme.PanelBackground, "Add", "add",
                                               [c](void*) { c->AddShapeFile(); });
@@ -102,10 +93,7 @@ TLayersSidebarLayout::~TLayersSidebarLayout()
 
 void TLayersSidebarLayout::DoLayout()
 {
-    FHeading->move(0, 0);
-    FButtonBar->setGeometry(0, height() - 20, width(), 20);
-    const int top = FHeading->geometry().bottom() + 1 + 10;
-    FLayerList->setGeometry(0, top, width(), std::max(0, FButtonBar->y() - 5 - top));
+    LayoutSidebarParts(FHeading, FLayerList, FButtonBar, size());
 }
 
 void TLayersSidebarLayout::ListMouseDown(const QPoint& Pos)

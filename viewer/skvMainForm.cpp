@@ -110,8 +110,9 @@ TMainForm::~TMainForm()
         FController->ViewModel().OnPackageSourceChanged().Remove(FTitleToken);
     // The panels go before the controller and its model they listen to.
     delete std::exchange(FMainTitlebarLayout, nullptr); // Layout stops here
-    delete std::exchange(FForecastHost, nullptr);
+    // The places list listens to the panels' models: it goes first.
     delete std::exchange(FSidebar, nullptr);
+    delete std::exchange(FForecastHost, nullptr);
     delete std::exchange(FHResize, nullptr);
 }
 

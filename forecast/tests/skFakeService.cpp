@@ -1,6 +1,7 @@
 #include "skFakeService.h"
 
 #include "TestSupport.h"
+#include "TestTools.h"
 #include "skTestHelpers.h"
 
 #include <QCoreApplication>
@@ -15,15 +16,19 @@ namespace sktest {
 
 namespace {
 
-const QString Tool = QStringLiteral(SK_TOOLS_DIR "/fake_skyrandel.py");
+QString Tool()
+{
+    return trvtest::ToolsDir() + QStringLiteral("/fake_skyrandel.py");
+}
 
 QString CertDir()
 {
     static const QString dir = [] {
         const QString d = trvtest::UserHome() + QStringLiteral("/fake-service-certs");
-        QByteArray err;
-        const int rc = RunProgram(QStringLiteral("python3"), {Tool, QStringLiteral("make-certs"), d}, &err);
-        EXPECT_EQ(rc, 0) << "making the test certificates failed: " << err.constData();
+        QString error;
+        trvtest::RunTool(QStringLiteral("python3"), {Tool(), QStringLiteral("make-certs"), d}, &error);
+        if (!error.isEmpty())
+            ADD_FAILURE() << "making the test certificates failed: " << error.toStdString();
         return d;
     }();
     return dir;
@@ -36,7 +41,7 @@ FakeService::FakeService(bool Tls) : FTls(Tls)
     static int counter = 0;
     FDir = trvtest::UserHome() + QStringLiteral("/fake-service-%1").arg(++counter);
     QDir().mkpath(FDir);
-    QStringList args{Tool,
+    QStringList args{Tool(),
                      QStringLiteral("serve"),
                      QStringLiteral("--port-file"),
                      FDir + QStringLiteral("/port"),

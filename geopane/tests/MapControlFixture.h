@@ -10,6 +10,8 @@
 #include "nrkLatLonWorldSystem.h"
 #include "nrkWorld.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -90,13 +92,7 @@ protected:
     }
 
     // What the control draws on the screen (through its composite).
-    QImage Screen()
-    {
-        QImage image(Map->size(), QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        Map->render(&image);
-        return image;
-    }
+    QImage Screen() { return trvtest::Grab(*Map); }
     // What it draws afresh on another painter.
     QImage Painted()
     {

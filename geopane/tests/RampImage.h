@@ -4,7 +4,7 @@
 // the given bounds, row 0 north, cell i (in reading order) holding
 // Offset + Scale * i; the header's range is that of the cells.
 
-#include "idlbIdrisiImageHeader.h"
+#include "gpnSampleData.h"
 #include "idlbIdrisiImages.h"
 
 #include <memory>
@@ -14,16 +14,7 @@ namespace gpntest {
 inline std::unique_ptr<idl::TAbstractImage> RampImage(float West, float East, float South, float North,
                                                       int Cols, int Rows, float Scale = 1, float Offset = 0)
 {
-    idl::TImageHeader header;
-    header.SetRefSystem(QStringLiteral("latlon"));
-    header.RefUnits = QStringLiteral("deg");
-    header.DataType = trm::TReal;
-    header.Width = Cols;
-    header.Height = Rows;
-    header.Minx = West;
-    header.Maxx = East;
-    header.Miny = South;
-    header.Maxy = North;
+    idl::TImageHeader header = LatLonGridHeader(West, East, South, North, Cols, Rows);
     header.MinValue = Offset;
     header.MaxValue = Offset + Scale * (Cols * Rows - 1);
     auto image = std::make_unique<idl::TRealImage>(QString(), &header);

@@ -3,6 +3,7 @@
 #include "gpnArcInfoAsciiGridReader.h"
 
 #include "TestSupport.h"
+#include "TestTools.h"
 #include "trvSysUtils.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -22,6 +22,8 @@ using namespace gpn;
 using namespace trv;
 
 namespace {
+
+using trvtest::RunTool;
 
 QStringList Lines(const char* A, const char* B, const char* C, const char* D, const char* E, const char* F)
 {
@@ -48,20 +50,6 @@ struct TextSource
 QByteArray Grid(const QByteArray& Rows)
 {
     return "ncols 3\nnrows 2\nxllcorner 10\nyllcorner 20\ncellsize 0.5\nNODATA_value -9999\n" + Rows;
-}
-
-// Runs a program and returns its standard output; the test fails when it
-// cannot run or ends with an error.
-QByteArray RunTool(const QString& Program, const QStringList& Args)
-{
-    QProcess p;
-    p.start(Program, Args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << Program.toStdString() << " failed: " << p.readAllStandardError().constData()
-                      << p.errorString().toStdString();
-        return {};
-    }
-    return p.readAllStandardOutput();
 }
 
 class ArcInfoGridTest : public ::testing::Test

@@ -9,6 +9,7 @@
 #include "DialogScript.h"
 #include "MapControlFixture.h"
 #include "RampImage.h"
+#include "TestSupport.h"
 #include "trvBaseToggleButton.h"
 #include "trvColor32Button.h"
 #include "trvExternalResources.h"
@@ -361,9 +362,7 @@ TEST_F(InfoQueryListTest, RowsShowThePointMarkerAndTheValueColours)
     HoverMap(0, 0);
     ClickMap(25, -15); // cell 30
     QTreeView* view = List->PointListView();
-    QImage image(view->viewport()->size(), QImage::Format_ARGB32);
-    image.fill(0);
-    view->viewport()->render(&image);
+    const QImage image = trvtest::Grab(*view->viewport());
 
     const QRect value = view->visualRect(view->model()->index(1, 1));
     const int side = value.height() - 4;

@@ -23,6 +23,7 @@
 #include "gpnVectorFileLayer.h"
 
 #include "TestSupport.h"
+#include "TestZipFiles.h"
 #include "idVectorFile.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImages.h"
@@ -35,12 +36,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <zip.h>
 
 using namespace gpn;
 using namespace gpntest;
@@ -776,19 +774,6 @@ TEST(MapDocLayerPersistFactoryTest, RegistryKeysAreExactAndRegisteredOnce)
     EXPECT_THROW(TMapDocReader(kDocType, ReaderLayerFactory(), nullptr), trv::EArgumentNilException);
 }
 
-// An archive written by another tool, its entries named with "/".
-void WriteSlashArchive(const QString& FileName, const std::vector<std::pair<QByteArray, QByteArray>>& Entries)
-{
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(FileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr) << error;
-    for (const auto& [name, data] : Entries) {
-        zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
-        ASSERT_GE(zip_file_add(archive, name.constData(), source, 0), 0);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
-}
-
 TEST_F(MapDocTest, EntriesNamedWithSlashesAndKindsInAnyCaseRead)
 {
     const QByteArray header = HeaderBytes(LatLonGridHeader(0, 2, 0, 1, 2, 1));
@@ -797,10 +782,11 @@ TEST_F(MapDocTest, EntriesNamedWithSlashesAndKindsInAnyCaseRead)
         IdrisiEntry(QStringLiteral("<resource>embedded</resource>"), QStringLiteral("Slashed"))
             .replace(QStringLiteral(">REAL<"), QStringLiteral(">real<"));
     const QByteArray manifest = Manifest(layer);
-    const QByteArray folder = kLayerId.toUtf8();
     const QString file = Dir.filePath(QStringLiteral("slashes.mdoc"));
-    WriteSlashArchive(
-        file, {{"_meta/manifest", manifest}, {folder + "/header", header}, {folder + "/imagedata", cells}});
+    // As another tool writes it: entries named with "/".
+    trvtest::WriteZip(file, {{QStringLiteral("_meta/manifest"), manifest},
+                             {kLayerId + QStringLiteral("/header"), header},
+                             {kLayerId + QStringLiteral("/imagedata"), cells}});
     TMapDocReader reader(kDocType, ReaderLayerFactory(), DefaultPersists());
     std::unique_ptr<TMap> read = Load(file, &reader);
     EXPECT_TRUE(reader.SkippedLayers().isEmpty()) << reader.SkippedLayers().join('\n').toStdString();

@@ -3,13 +3,11 @@
 // Data the layer and document tests share: the sample data's New Zealand
 // shapefiles and the header of a small lat/lon grid.
 
+#include "TestTools.h"
 #include "idlbIdrisiImageHeader.h"
 
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace gpntest {
 
@@ -19,11 +17,7 @@ inline const QString& SampleShapes()
 {
     static QTemporaryDir dir;
     static const QString folder = [] {
-        QProcess p;
-        p.start(QStringLiteral("python3"),
-                {QStringLiteral(GPN_TOOLS_DIR "/sk_sample_data.py"), QStringLiteral("--out"), dir.path()});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+        trvtest::WriteSampleData(dir.path());
         return dir.path() + QStringLiteral("/base/NZ/shp/");
     }();
     return folder;

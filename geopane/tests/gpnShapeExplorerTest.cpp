@@ -1,6 +1,7 @@
 #include "gpnGeoPaneShapeExplorerControl.h"
 
 #include "TestSupport.h"
+#include "TestTools.h"
 #include "dbfField.h"
 #include "dbfHeader.h"
 #include "trvStringGrid.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace gpn;
@@ -76,12 +76,7 @@ const QString& SampleBaseFolder()
 {
     static const QString folder = [] {
         const QString out = trvtest::UserHome() + QStringLiteral("/shape-explorer-samples");
-        QProcess p;
-        p.start(QStringLiteral("python3"),
-                {QStringLiteral(GPN_TOOLS_DIR "/sk_sample_data.py"), QStringLiteral("--out"), out,
-                 QStringLiteral("--res"), QStringLiteral("2")});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+        trvtest::WriteSampleData(out, {QStringLiteral("--res"), QStringLiteral("2")});
         return out + QStringLiteral("/base/NZ");
     }();
     return folder;

@@ -4,10 +4,10 @@
 // CDL text, ncdump gives the values a reader must find in it.
 
 #include "TestSupport.h"
+#include "TestTools.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -21,22 +21,7 @@
 
 namespace nctest {
 
-// Runs a tool and returns its standard output; fails the test when it does
-// not start or ends with a non-zero code.
-inline QByteArray RunTool(const QString& program, const QStringList& arguments, QString* error = nullptr)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        const QString err = QString::fromUtf8(p.readAllStandardError());
-        if (error)
-            *error = err;
-        else
-            ADD_FAILURE() << program.toStdString() << " failed: " << err.toStdString();
-        return QByteArray();
-    }
-    return p.readAllStandardOutput();
-}
+using trvtest::RunTool;
 
 // Writes CDL text into Folder and turns it into a netCDF file of the given
 // ncgen kind ("classic", "64-bit offset", "nc4"); returns the file's path.

@@ -1,11 +1,11 @@
 #include "idlIdrisiImageExporters.h"
 #include "IdrisiImageTestSupport.h"
+#include "TestTools.h"
 #include "idlbIdrisiImages.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@ using namespace idl;
 using namespace idltest;
 
 namespace {
+
+using trvtest::RunTool;
 
 class ExportersTest : public TempDirTest
 {
@@ -183,17 +185,6 @@ TEST_F(ExportersTest, ArgumentsAreCheckedFirst)
 }
 
 // ---------------------------------------------------------------- GDAL
-
-QByteArray RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-        return QByteArray();
-    }
-    return p.readAllStandardOutput();
-}
 
 TEST_F(ExportersTest, ArcInfoGridOpensInGdalWithTheSameSizeExtentAndCells)
 {

@@ -1,11 +1,11 @@
 #include "idlbIdrisiImageHeader.h"
 #include "IdrisiImageTestSupport.h"
+#include "TestTools.h"
 #include "idHeaderUtils.h"
 
 #include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -368,12 +368,7 @@ TEST_F(ImageHeaderFileTest, SaveToFileWritesTheGivenName)
 // its lines must start as this library's writer starts them.
 TEST_F(ImageHeaderFileTest, ReadsTheSampleDataGeneratorsDocumentation)
 {
-    QProcess generator;
-    generator.start(QStringLiteral("python3"),
-                    {trvtest::SourceDir() + QStringLiteral("/tools/sk_sample_data.py"),
-                     QStringLiteral("--out"), Path("sample")});
-    ASSERT_TRUE(generator.waitForFinished(60000));
-    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().constData();
+    ASSERT_TRUE(trvtest::WriteSampleData(Path("sample")));
     const QJsonObject size = QJsonDocument::fromJson(ReadFile(Path("sample/manifest.json")))
                                  .object()["base"]
                                  .toObject()["elevation"]

@@ -119,7 +119,7 @@ TEST(AppConfig, FoldersAndFileNames)
 TEST(InstallSettings, TheShippedFileReads)
 {
     const auto settings =
-        TInstallSettings::LoadFromFile(QStringLiteral(SK_TOOLS_DIR "/../resources/install.xml"));
+        TInstallSettings::LoadFromFile(trvtest::SourceDir() + QStringLiteral("/resources/install.xml"));
     EXPECT_TRUE(settings->ServiceBaseUrl().startsWith(QStringLiteral("https://")));
     EXPECT_EQ(settings->SignInKey().size(), 16u);
     for (const char* name : {"PasswordReset", "AnomaliesHelp", "Download", "Home", "MakerHome"})
@@ -127,7 +127,8 @@ TEST(InstallSettings, TheShippedFileReads)
     EXPECT_EQ(settings->WebLink(QStringLiteral("Nothing")), QString());
 
     // The demo's settings differ only in the service's address.
-    const auto demo = TInstallSettings::LoadFromFile(QStringLiteral(SK_TOOLS_DIR "/demo-install.xml"));
+    const auto demo =
+        TInstallSettings::LoadFromFile(trvtest::ToolsDir() + QStringLiteral("/demo-install.xml"));
     EXPECT_EQ(demo->ServiceBaseUrl(), QStringLiteral("http://127.0.0.1:8765"));
     EXPECT_EQ(demo->SignInKey(), settings->SignInKey());
     EXPECT_EQ(demo->WebLinks(), settings->WebLinks());

@@ -72,14 +72,7 @@ protected:
         return layers.Count() > 0 ? dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0)) : nullptr;
     }
 
-    QImage MapImage(int I)
-    {
-        gpn::TGeoPaneControl* map = Panel(I).Map();
-        QImage img(map->size(), QImage::Format_ARGB32);
-        img.fill(Qt::transparent);
-        map->render(&img);
-        return img;
-    }
+    QImage MapImage(int I) { return trvtest::Grab(*Panel(I).Map()); }
 
     // The colour the panel's map shows at a place, and the colour the
     // layer's calculator gives the value there.

@@ -90,14 +90,7 @@ protected:
         return Db().Add(std::move(place));
     }
 
-    QImage MapImage(int I)
-    {
-        gpn::TGeoPaneControl* map = Panel(I).Map();
-        QImage img(map->size(), QImage::Format_ARGB32);
-        img.fill(Qt::transparent);
-        map->render(&img);
-        return img;
-    }
+    QImage MapImage(int I) { return trvtest::Grab(*Panel(I).Map()); }
 
     // How many of the tinted pin's opaque pixels the map shows exactly, with
     // the pin's bottom middle on the place; and how many there are.

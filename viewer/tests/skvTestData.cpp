@@ -1,9 +1,12 @@
 #include "skvTestData.h"
 
 #include "TestSupport.h"
+#include "idlbIdrisiImageTypes.h"
 #include "skTestHelpers.h"
 #include "skVarTypes.h"
 #include "skvBasePkgLocalStore.h"
+#include "skvForecastPanelModel.h"
+#include "skvPackageSource.h"
 #include "trvXml.h"
 
 #include <QJsonArray>
@@ -55,6 +58,18 @@ trv::TSingleArray Floats(const QJsonArray& Values)
     for (const QJsonValue& v : Values)
         out.push_back(float(v.toDouble()));
     return out;
+}
+
+std::unique_ptr<idl::TAbstractImage> PanelPackageImage(const skv::TPackageSource& Source,
+                                                       const skv::TForecastPanelModel& Model)
+{
+    const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
+    const QString var =
+        skv::TPackageSource::GetPackageVarName(Model.SelectedSource(), Model.VarName(), types);
+    skv::IImageProviderPtr provider = Source.GetImageProvider(Model.SelectedSource());
+    if (var.isEmpty() || !provider)
+        return nullptr;
+    return provider->GetImage(var, Model.SelectedMonthIndex());
 }
 
 } // namespace skvtest

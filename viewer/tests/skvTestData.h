@@ -16,6 +16,13 @@ namespace sk {
 class TBasePkgLocalStore;
 class TSkVarTypes;
 } // namespace sk
+namespace idl {
+class TAbstractImage;
+}
+namespace skv {
+class TPackageSource;
+class TForecastPanelModel;
+} // namespace skv
 
 namespace skvtest {
 
@@ -30,5 +37,10 @@ void WriteBrokenPackage(const QString& FileName);
 // The manifest's description of one variable of the package at Path.
 QJsonObject ManifestVar(const QString& Path, const QString& VarName);
 trv::TSingleArray Floats(const QJsonArray& Values);
+// The image the open package gives for what a panel shows (its variable, for
+// climatology the historical type, and month), read apart from the panel's
+// own layer; none for a data layer or an unknown type.
+std::unique_ptr<idl::TAbstractImage> PanelPackageImage(const skv::TPackageSource& Source,
+                                                       const skv::TForecastPanelModel& Model);
 
 } // namespace skvtest

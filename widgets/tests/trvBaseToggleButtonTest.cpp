@@ -36,14 +36,6 @@ protected:
     }
 };
 
-QImage Render(QWidget& W)
-{
-    QImage image(W.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    W.render(&image);
-    return image;
-}
-
 QImage Solid(int W, int H, QRgb Colour)
 {
     QImage image(W, H, QImage::Format_ARGB32);
@@ -178,19 +170,19 @@ TEST(ToggleButton, PaintsBackgroundThenPressedFillThenContent)
     button.SetColor(ColorFromRGB(0, 0x80, 0));
     button.SetMouseDownColor(clRed);
 
-    QImage idle = Render(button);
+    QImage idle = trvtest::Grab(button);
     EXPECT_EQ(idle.pixel(0, 0), 0xFF008000u);
     EXPECT_EQ(idle.pixel(15, 15), 0xFF008000u);
     EXPECT_FALSE(button.PressedSeen);
 
     // Any mouse button gives the pressed look until it is released.
     QTest::mousePress(&button, Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
-    QImage pressed = Render(button);
+    QImage pressed = trvtest::Grab(button);
     EXPECT_EQ(pressed.pixel(8, 8), kRed);
     EXPECT_TRUE(button.PressedSeen);
 
     QTest::mouseRelease(&button, Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
-    EXPECT_EQ(Render(button).pixel(8, 8), 0xFF008000u);
+    EXPECT_EQ(trvtest::Grab(button).pixel(8, 8), 0xFF008000u);
 }
 
 TEST(ToggleButton, RenderPointRoundsHalvesToEven)
@@ -211,12 +203,12 @@ TEST(PngButton, DrawsItsImageCentredWithTruncatedOffsets)
     button.resize(15, 15);
     const QImage image = Solid(4, 4, kRed);
     // No image: only the background.
-    QImage empty = Render(button);
+    QImage empty = trvtest::Grab(button);
     EXPECT_EQ(empty.pixel(7, 7), 0xFFFFFFFFu);
 
     button.SetImage(&image);
     // 15 div 2 - 4 div 2 = 5 on both axes: the image covers 5..8.
-    QImage drawn = Render(button);
+    QImage drawn = trvtest::Grab(button);
     EXPECT_EQ(drawn.pixel(4, 4), 0xFFFFFFFFu);
     EXPECT_EQ(drawn.pixel(5, 5), kRed);
     EXPECT_EQ(drawn.pixel(8, 8), kRed);
@@ -233,12 +225,12 @@ TEST(PngButton, BlendsWhileTheBitmapButtonCopies)
     bitmap.SetColor(clWhite);
     bitmap.SetImage(&half);
 
-    const QRgb blended = Render(png).pixel(8, 8);
+    const QRgb blended = trvtest::Grab(png).pixel(8, 8);
     EXPECT_EQ(qAlpha(blended), 255);
     EXPECT_EQ(qRed(blended), 255);
     EXPECT_NEAR(qGreen(blended), 127, 1);
 
-    const QRgb copied = Render(bitmap).pixel(8, 8);
+    const QRgb copied = trvtest::Grab(bitmap).pixel(8, 8);
     EXPECT_NEAR(qAlpha(copied), 128, 1);
     EXPECT_EQ(qGreen(copied), 0);
 }
@@ -252,11 +244,11 @@ TEST(PngToggleButton, ShowsTheImageOfItsStateAndDoesNotToggleByItself)
     button.SetOnImage(&on);
     button.SetOffImage(&off);
 
-    EXPECT_EQ(Render(button).pixel(8, 8), kBlue);
+    EXPECT_EQ(trvtest::Grab(button).pixel(8, 8), kBlue);
     QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_FALSE(button.IsSelected());
     button.SetSelected(true);
-    EXPECT_EQ(Render(button).pixel(8, 8), kGreen);
+    EXPECT_EQ(trvtest::Grab(button).pixel(8, 8), kGreen);
     EXPECT_EQ(button.Image(), &on);
 }
 
@@ -301,13 +293,13 @@ TEST(PaintButton, FillsAClientSizedBitmapClearedWithThePressedOrBackgroundColour
         Bitmap.setPixel(2, 3, kRed);
     };
 
-    QImage idle = Render(button);
+    QImage idle = trvtest::Grab(button);
     EXPECT_EQ(bitmapSize, QSize(12, 10));
     EXPECT_EQ(idle.pixel(2, 3), kRed);
     EXPECT_EQ(idle.pixel(11, 9), 0xFFFFFFFFu);
 
     QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
-    QImage pressed = Render(button);
+    QImage pressed = trvtest::Grab(button);
     EXPECT_EQ(pressed.pixel(11, 9), kBlue);
     QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
     ASSERT_GE(pressedArgs.size(), 2u);
@@ -324,7 +316,7 @@ TEST(PaintButton, AnExceptionWhilePaintingIsReportedAndTheButtonStaysUsable)
     });
     TGR32PaintButton button;
     button.OnPaintButton = [](bool, QImage&) { throw EInvalidOperation("icon missing"); };
-    Render(button);
+    trvtest::Grab(button);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "icon missing");
     QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -447,7 +439,7 @@ TEST(ToggleButtonBar, PaintsItsColourAndClipsButtonsBeyondItsRightEdge)
         bar.Buttons().Add(b);
     }
     bar.show();
-    const QImage image = Render(bar);
+    const QImage image = trvtest::Grab(bar);
     ASSERT_EQ(image.size(), QSize(30, 20));
     EXPECT_EQ(image.pixel(0, 0), kBlue);
     EXPECT_EQ(image.pixel(19, 5), kBlue);

@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -336,10 +335,7 @@ TEST(EnhancedStringGridTest, PrintsTheTableAsTextLines)
         return int(QDialog::Accepted);
     });
     MenuAction(Grid.ObjPopupMenu(), "&Print table...")->trigger();
-    QProcess Text;
-    Text.start(PdfToText, {"-layout", Pdf, "-"});
-    ASSERT_TRUE(Text.waitForFinished(30000));
-    const QStringList Lines = QString::fromUtf8(Text.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList Lines = trwtest::PdfText(Pdf).split('\n', Qt::SkipEmptyParts);
     ASSERT_GE(Lines.size(), 3);
     EXPECT_TRUE(Lines[0].simplified() == "Place Jan Feb") << Lines[0].toStdString();
     EXPECT_EQ(Lines[1].simplified(), "Nelson 21.500 20.250");

@@ -2,44 +2,42 @@
 
 // Helpers for the controls' tests.
 
+#include "TestSupport.h"
+#include "TestTools.h"
+
 #include <QFileInfo>
 #include <QImage>
 #include <QWidget>
 
 namespace trwtest {
 
-// What the widget paints, in Format_ARGB32 (transparent where it paints
-// nothing).
-inline QImage Grab(QWidget& Widget)
-{
-    QImage Image(Widget.size(), QImage::Format_ARGB32);
-    Image.fill(0);
-    Widget.render(&Image);
-    return Image;
-}
+using trvtest::Grab;
 
 } // namespace trwtest
 
 #include <QDir>
 #include <QList>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 
 namespace trwtest {
 
 // The pages of a PDF file as images at Dpi, made with pdftoppm (poppler
-// utilities); an empty list when the tool is missing or fails.
+// utilities); an empty list when the tool is missing or fails (the test then
+// fails with the tool's error output).
 inline QList<QImage> PdfPages(const QString& PdfFile, int Dpi)
 {
     const QString Tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (Tool.isEmpty())
         return {};
     const QString Prefix = PdfFile + QStringLiteral(".page");
-    QProcess Run;
-    Run.start(Tool, {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-png"), PdfFile, Prefix});
-    if (!Run.waitForFinished(60000) || Run.exitCode() != 0)
+    QString Error;
+    trvtest::RunTool(
+        Tool, {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-png"), PdfFile, Prefix}, &Error);
+    if (!Error.isEmpty()) {
+        ADD_FAILURE() << Error.toStdString();
         return {};
+    }
     const QFileInfo Info(Prefix);
     QStringList Files =
         QDir(Info.path()).entryList({Info.fileName() + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
@@ -55,11 +53,8 @@ inline QString PdfText(const QString& PdfFile)
     const QString Tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (Tool.isEmpty())
         return {};
-    QProcess Run;
-    Run.start(Tool, {QStringLiteral("-layout"), PdfFile, QStringLiteral("-")});
-    if (!Run.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(Run.readAllStandardOutput());
+    return QString::fromUtf8(
+        trvtest::RunTool(Tool, {QStringLiteral("-layout"), PdfFile, QStringLiteral("-")}));
 }
 
 } // namespace trwtest

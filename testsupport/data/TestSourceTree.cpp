@@ -1,0 +1,15 @@
+#include "TestSourceTree.h"
+
+namespace trvtest {
+
+QString SourceDir()
+{
+    return QStringLiteral(TRV_SOURCE_DIR);
+}
+
+QString ToolsDir()
+{
+    return SourceDir() + QStringLiteral("/tools");
+}
+
+} // namespace trvtest

@@ -1,0 +1,128 @@
+#include "skvPlaceItemRenderer.h"
+
+#include "skVarTypes.h"
+#include "skvAppComponent.h"
+#include "skvPlace.h"
+#include "skvPlaceStoredValues.h"
+#include "skvPlacesPinRenderer.h"
+#include "skvTheme.h"
+#include "trvFloatUtils.h"
+#include "trvMonthsType.h"
+#include "trwPaintHelpers.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace skv {
+
+namespace {
+
+QString MonthShortName(int32_t Month)
+{
+    return Month >= 1 && Month <= 12 ? trv::TMonthInfoTypes::GetIndexed(Month)->ShortName() : QString();
+}
+
+// "Jan Rainfall": the month and the type's name for the value's source.
+QString ValueLabel(const TPlaceStoredValue& Value, const sk::TSkVarType* Type)
+{
+    QString name;
+    if (Type)
+        name = Value.SourceType == ssHistorical ? Type->HistoricalName() : Type->ForecastName();
+    return MonthShortName(Value.MonthIndex) + QLatin1Char(' ') + name;
+}
+
+// "12.34 mm"
+QString ValueText(const TPlaceStoredValue& Value, const sk::TSkVarType* Type)
+{
+    QString units;
+    if (Type)
+        units = Value.SourceType == ssHistorical ? Type->HistoricalUnits() : Type->ForecastUnits();
+    return QString::asprintf("%.2f", Value.Value) + QLatin1Char(' ') + units;
+}
+
+// Text whose top edge is at Y (the painter draws from the baseline).
+void TextOut(QPainter& Painter, int X, int Y, const QString& Text)
+{
+    Painter.drawText(QPoint(X, Y + Painter.fontMetrics().ascent()), Text);
+}
+
+} // namespace
+
+int GetPlaceItemHeight(const TPlaceStoredValues& Values)
+{
+    const int n = Values.Count();
+    return 37 + 35 * n + 3 * std::max(0, n - 1);
+}
+
+void RenderPlaceItem(const TPlaceStoredValues& Values, QPainter& Painter, const QRect& Rect,
+                     const TTheme& Theme, bool Focused, bool Selected)
+{
+    Painter.save();
+    int x = Rect.left() + 3;
+    int y = Rect.top() + 3;
+    QFont f = Painter.font();
+    Theme.ApplyFontName(f);
+    f.setPointSize(10);
+    f.setBold(false);
+    Painter.setFont(f);
+    const int h = Painter.fontMetrics().height();
+    const QColor fill = trw::VclToQColor(Selected ? Theme.OffsetPanelBackground : Theme.DocBackground);
+    Painter.fillRect(Rect, fill);
+
+    const TPlace* place = Values.Place();
+    if (const QImage* mask = RegisteredImage(QStringLiteral("pin_mask"))) {
+        const QImage* border = RegisteredImage(QStringLiteral("pin_border"));
+        QImage pin;
+        RenderTintedPin(*mask, border ? *border : QImage(), pin, place->Color());
+        Painter.drawImage(x, y, pin);
+    }
+
+    f.setBold(true);
+    Painter.setFont(f);
+    Painter.setPen(trw::VclToQColor(Theme.BlueText));
+    TextOut(Painter, x + 26, trv::RoundToInt(22 / 2.0 - h / 2.0) + y, place->Name());
+
+    y += 25;
+    x += 16;
+    f.setPointSize(8);
+    f.setBold(false);
+    Painter.setFont(f);
+    const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
+    for (const TPlaceStoredValue& value : Values.Items()) {
+        const sk::TSkVarType* type = types.GetVarType(value.VarName);
+        f.setBold(false);
+        Painter.setFont(f);
+        Painter.setPen(trw::VclToQColor(Theme.GeneralText));
+        const QImage* icon =
+            RegisteredImage(value.SourceType == ssHistorical ? QStringLiteral("historical_icon")
+                                                             : QStringLiteral("forecast_icon"));
+        int o = 0;
+        if (icon) {
+            Painter.drawImage(x, y, *icon);
+            o = icon->width() + 3;
+        }
+        TextOut(Painter, x + o, y, ValueLabel(value, type));
+
+        // Framed in silver: the frame is the rectangle's outer pixels.
+        const QRect swatch(x + o, y + Painter.fontMetrics().height() + 3, 16, 16);
+        Painter.fillRect(swatch, QColor(qRed(value.Color), qGreen(value.Color), qBlue(value.Color)));
+        Painter.setPen(QColor(0xC0, 0xC0, 0xC0));
+        Painter.setBrush(Qt::NoBrush);
+        Painter.drawRect(swatch.adjusted(0, 0, -1, -1));
+
+        f.setBold(true);
+        Painter.setFont(f);
+        Painter.setPen(trw::VclToQColor(Theme.BlueText));
+        TextOut(Painter, swatch.left() + 16 + 3, swatch.top() + 1, ValueText(value, type));
+        y += 38;
+    }
+
+    if (Focused && Selected) {
+        Painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        Painter.setBrush(Qt::NoBrush);
+        Painter.drawRect(Rect.adjusted(0, 0, -1, -1));
+    }
+    Painter.restore();
+}
+
+} // namespace skv
