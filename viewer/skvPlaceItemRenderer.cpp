@@ -40,10 +40,14 @@ QString ValueText(const TPlaceStoredValue& Value, const sk::TSkVarType* Type)
     return QString::asprintf("%.2f", Value.Value) + QLatin1Char(' ') + units;
 }
 
-// Text whose top edge is at Y (the painter draws from the baseline).
-void TextOut(QPainter& Painter, int X, int Y, const QString& Text)
+// Text whose top edge is at Y (the painter draws from the baseline), cut
+// with an ellipsis where it would run past Right: this platform's fonts are
+// wider than the design's, and a hard cut at the list's edge reads as a
+// fault.
+void TextOut(QPainter& Painter, int X, int Y, const QString& Text, int Right)
 {
-    Painter.drawText(QPoint(X, Y + Painter.fontMetrics().ascent()), Text);
+    const QString shown = Painter.fontMetrics().elidedText(Text, Qt::ElideRight, std::max(0, Right - X + 1));
+    Painter.drawText(QPoint(X, Y + Painter.fontMetrics().ascent()), shown);
 }
 
 } // namespace
@@ -80,7 +84,7 @@ void RenderPlaceItem(const TPlaceStoredValues& Values, QPainter& Painter, const 
     f.setBold(true);
     Painter.setFont(f);
     Painter.setPen(trw::VclToQColor(Theme.BlueText));
-    TextOut(Painter, x + 26, trv::RoundToInt(22 / 2.0 - h / 2.0) + y, place->Name());
+    TextOut(Painter, x + 26, trv::RoundToInt(22 / 2.0 - h / 2.0) + y, place->Name(), Rect.right() - 2);
 
     y += 25;
     x += 16;
@@ -101,7 +105,7 @@ void RenderPlaceItem(const TPlaceStoredValues& Values, QPainter& Painter, const 
             Painter.drawImage(x, y, *icon);
             o = icon->width() + 3;
         }
-        TextOut(Painter, x + o, y, ValueLabel(value, type));
+        TextOut(Painter, x + o, y, ValueLabel(value, type), Rect.right() - 2);
 
         // Framed in silver: the frame is the rectangle's outer pixels.
         const QRect swatch(x + o, y + Painter.fontMetrics().height() + 3, 16, 16);
@@ -113,7 +117,7 @@ void RenderPlaceItem(const TPlaceStoredValues& Values, QPainter& Painter, const 
         f.setBold(true);
         Painter.setFont(f);
         Painter.setPen(trw::VclToQColor(Theme.BlueText));
-        TextOut(Painter, swatch.left() + 16 + 3, swatch.top() + 1, ValueText(value, type));
+        TextOut(Painter, swatch.left() + 16 + 3, swatch.top() + 1, ValueText(value, type), Rect.right() - 2);
         y += 38;
     }
 

@@ -23,6 +23,8 @@
 #include "skvAppController.h"
 #include "skvChartData.h"
 #include "skvDialogLayouts.h"
+#include "skvEditPlaceForm.h"
+#include "skvEditPlaceLayout.h"
 #include "skvForecastHost.h"
 #include "skvForecastPanelLayout.h"
 #include "skvForecastTitlebarLayout.h"
@@ -38,6 +40,8 @@
 #include "skvOpenForm.h"
 #include "skvOpenedShapeFile.h"
 #include "skvPlace.h"
+#include "skvPlaceStoredValues.h"
+#include "skvPlacesSidebarLayout.h"
 #include "skvReportDisplayOptionsLayout.h"
 #include "skvReportForm.h"
 #include "skvReportLayout.h"
@@ -267,6 +271,7 @@ struct TDialogDrivers
     std::function<int(QFileDialog&)> File;
     std::function<int(trw::TColorChooserDialog&)> Colour;
     std::function<int(TReportForm&)> Report;
+    std::function<int(TEditPlaceForm&)> Place;
     std::function<int(trw::TProxyEditor&)> Proxy;
 
     int Run(QDialog& D)
@@ -277,6 +282,7 @@ struct TDialogDrivers
         Try(D, File, r);
         Try(D, Colour, r);
         Try(D, Report, r);
+        Try(D, Place, r);
         Try(D, Proxy, r);
         if (r)
             return *r;
@@ -348,15 +354,22 @@ const TRoadPlace RoadPlaces[] = {
     {"Taupo", -38.69, 176.07, qRgb(0xD0, 0x10, 0x70)},
     {"Ashburton", -43.90, 171.75, qRgb(0x10, 0x90, 0x70)},
 };
+// The place the user adds in the walk, through the sidebar's Add button.
+const TRoadPlace AddedPlace = {"Hanmer Springs", -42.52, 172.83, qRgb(0xA0, 0x50, 0x00)};
 
-// The place's pin on the screen: its colour just above the place's point of
-// the panel's map, where the pin's tip is.
-void ExpectPinAt(const QImage& Screen, TForecastPanelLayout& Panel, const TRoadPlace& Place)
+// Whether the place's pin is on the screen: its colour just above the
+// place's point of the panel's map, where the pin's tip is.
+bool PinShown(const QImage& Screen, TForecastPanelLayout& Panel, const TRoadPlace& Place)
 {
     const QPoint tip =
         Panel.Map()->Viewport()->MapPointToPoint(gpn::TMapPoint(Place.Lon, Place.Lat)).ToPoint();
     const QRect above(OnScreen(Panel.Map(), tip) - QPoint(15, 45), QSize(31, 46));
-    EXPECT_FALSE(PixelsOf(Screen, above, Place.Color).empty()) << Place.Name;
+    return !PixelsOf(Screen, above, Place.Color).empty();
+}
+
+void ExpectPinAt(const QImage& Screen, TForecastPanelLayout& Panel, const TRoadPlace& Place)
+{
+    EXPECT_TRUE(PinShown(Screen, Panel, Place)) << Place.Name;
 }
 
 // April's values of a report's chart at each place are the ones the panel's
@@ -710,6 +723,76 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         dialogs.Report = nullptr;
     }
 
+    // A place of the user's own: typed into the place dialog from the
+    // sidebar's Add button, pinned on both maps and listed with the value
+    // of each map at it.
+    {
+        SCOPED_TRACE("add a place");
+        TPlacesSidebarLayout* places = form.Sidebar()->PlacesLayout();
+        QStringList listed;
+        for (const TPlace* place : places->PlaceIndex())
+            listed << place->Name();
+        EXPECT_EQ(listed, QStringList({RoadPlaces[0].Name, RoadPlaces[1].Name}));
+        dialogs.Colour = [&](trw::TColorChooserDialog& D) {
+            return ChooseColour(D, QColor(AddedPlace.Color).name(QColor::HexRgb).toUpper());
+        };
+        dialogs.Place = [&](TEditPlaceForm& D) {
+            ShowAt(D, QPoint(300, 120));
+            TEditPlaceLayout* data = D.EditPlaceData();
+            const struct
+            {
+                QLineEdit* Edit;
+                QString Text;
+            } typed[] = {{data->NameEdit(), AddedPlace.Name},
+                         {data->LatitudeEdit(), QString::number(AddedPlace.Lat)},
+                         {data->LongitudeEdit(), QString::number(AddedPlace.Lon)}};
+            for (const auto& t : typed) {
+                Click(t.Edit);
+                QTest::keyClick(t.Edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(t.Edit, t.Text);
+            }
+            QTest::mouseClick(data->ColorShape(), Qt::LeftButton);
+            Shot("15-add-place");
+            Click(D.Buttons()->RightButtons().at(0)); // OK
+            return ResultOf(D);
+        };
+        Click(places->AddButton());
+        dialogs.Place = nullptr;
+        dialogs.Colour = nullptr;
+        EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+        ASSERT_EQ(places->PlaceIndex().size(), 3u);
+        TPlace* added = places->PlaceIndex().back();
+        EXPECT_EQ(added->Name(), AddedPlace.Name);
+        EXPECT_EQ(added->CountryCode(), "NZ");
+        EXPECT_EQ(added->Color() & 0xFFFFFF, AddedPlace.Color & 0xFFFFFF);
+        const TPlaceStoredValues* values = places->PlaceValues(added);
+        ASSERT_NE(values, nullptr);
+        ASSERT_EQ(values->Count(), 2) << "one value for each shown panel";
+        EXPECT_TRUE(trvtest::PumpUntil([&] {
+            const QImage screen = Grab();
+            return PinShown(screen, p0, AddedPlace) && PinShown(screen, p1, AddedPlace);
+        }));
+        QListWidget* list = places->PlaceList();
+        const QRect item = list->visualItemRect(list->item(2));
+        const QRect entry(OnScreen(list->viewport(), item.topLeft()), item.size());
+        const QImage shown = Shot("16-place-added");
+        for (int i = 0; i < 2; ++i) {
+            TForecastPanelLayout& p = i == 0 ? p0 : p1;
+            SCOPED_TRACE(i == 0 ? "left panel" : "right panel");
+            ExpectPinAt(shown, p, AddedPlace);
+            const TPlaceStoredValue& v = values->Item(i);
+            double value = 0;
+            trv::TColor32 colour = 0;
+            auto* layer = dynamic_cast<gpn::TIdrisiMapLayer*>(p.LayerManager()->GetLayers().Items(0));
+            ASSERT_TRUE(MapValueAt(layer, gpn::TMapPoint(AddedPlace.Lon, AddedPlace.Lat), value, colour));
+            EXPECT_DOUBLE_EQ(v.Value, value);
+            EXPECT_EQ(v.MonthIndex, 4) << "April";
+            EXPECT_EQ(v.SourceType, p.Model()->SelectedSource());
+            // The value's swatch in the entry shows the map's colour there.
+            EXPECT_FALSE(PixelsOf(shown, entry, colour).empty());
+        }
+    }
+
     // Copy and Export act on the map the user clicked last.
     {
         SCOPED_TRACE("copy and export");
@@ -737,7 +820,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         dialogs.File = [&](QFileDialog& D) {
             ++fileDialogs;
             EXPECT_EQ(D.acceptMode(), QFileDialog::AcceptSave);
-            return ChooseInFileDialog(D, exported, "15-export-map");
+            return ChooseInFileDialog(D, exported, "17-export-map");
         };
         Click(toolbar->Button("Export image"));
         dialogs.File = nullptr;
@@ -771,7 +854,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
             EXPECT_TRUE(D.ServerEdit()->isEnabled());
             D.ServerEdit()->selectAll();
             QTest::keyClicks(D.ServerEdit(), "other.example");
-            Shot("17-proxy-settings");
+            Shot("19-proxy-settings");
             Click(D.CancelButton());
             return ResultOf(D);
         };
@@ -779,7 +862,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         TAppButton* item = form.TitlebarLayout()->MainMenu()->Button("Proxy settings");
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(trvtest::PumpUntil([&] { return item->isVisible(); }));
-        Shot("16-main-menu");
+        Shot("18-main-menu");
         Click(item);
         EXPECT_EQ(proxyShown, 1);
         dialogs.Proxy = nullptr;
@@ -807,7 +890,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
         TAppButton* update = again.TitlebarLayout()->UpdateButton();
         EXPECT_TRUE(trvtest::PumpUntil([&] { return update->isVisible(); }));
-        const QImage shown = Shot("18-update-offered");
+        const QImage shown = Shot("20-update-offered");
         EXPECT_EQ(shown.pixel(OnScreen(update, QPoint(2, 2))) & 0xFFFFFF,
                   trw::VclToQColor(again.Controller()->Theme()->BlueText).rgb() & 0xFFFFFF);
         bool asked = false;
@@ -830,11 +913,18 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         for (TForecastPanelLayout* p : again.ForecastHost()->Panels())
             ExpectCaptionFits(*p->Titlebar()->Toolbar()->SelMonthButton());
         EXPECT_EQ(again.Controller()->ViewModel().MyPlacesDb().GetForCountryCode("NZ").size(),
-                  std::size(RoadPlaces));
-        const QImage shown = Shot("19-places-after-restart");
-        for (TForecastPanelLayout* p : again.ForecastHost()->Panels())
+                  std::size(RoadPlaces) + 1);
+        Click(again.TitlebarLayout()->Toolbar()->Button("Show/hide Sidebar"));
+        QStringList listed;
+        for (const TPlace* place : again.Sidebar()->PlacesLayout()->PlaceIndex())
+            listed << place->Name();
+        EXPECT_EQ(listed, QStringList({RoadPlaces[0].Name, RoadPlaces[1].Name, AddedPlace.Name}));
+        const QImage shown = Shot("21-places-after-restart");
+        for (TForecastPanelLayout* p : again.ForecastHost()->Panels()) {
             for (const TRoadPlace& rp : RoadPlaces)
                 ExpectPinAt(shown, *p, rp);
+            ExpectPinAt(shown, *p, AddedPlace);
+        }
     }
     EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
     TAppConfig::SetInstallSettingsFileName(QString());
