@@ -24,8 +24,6 @@ public:
     Qt::CursorShape GetCursor() override { return Qt::CrossCursor; }
 
 private:
-    void AddPlace(const gpn::TMapPoint& MapPt);
-
     TAppController* FController;
 };
 

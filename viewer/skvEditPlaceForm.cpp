@@ -6,6 +6,7 @@
 #include "skvDialogParts.h"
 #include "skvEditPlaceLayout.h"
 #include "skvPackageSource.h"
+#include "skvPlace.h"
 #include "skvTheme.h"
 #include "trvAppExceptionHandler.h"
 #include "trvMessageBox.h"
@@ -97,6 +98,30 @@ void TEditPlaceForm::Layout()
     if (!FButtons)
         return;
     LayoutDialogParts(this, FTitlebar, FButtons, FEditPlaceData, 16);
+}
+
+void AddPlaceByDialog(QWidget* Owner, TAppController* Controller, const std::optional<gpn::TMapPoint>& At)
+{
+    const TPackageSource* source = Controller->GetPackageSource();
+    if (!source || source->IsEmpty())
+        return;
+    TEditPlaceForm form(Owner, QStringLiteral("Add Place"), Controller);
+    TEditPlaceLayout& data = *form.EditPlaceData();
+    if (At) {
+        data.SetLatitude(At->Y);
+        data.SetLongitude(At->X);
+    }
+    if (trv::TModalDialog::Exec(form) != QDialog::Accepted)
+        return;
+    TMyPlacesDatabase& db = Controller->ViewModel().MyPlacesDb();
+    auto place = std::make_unique<TPlace>(&db);
+    place->SetName(data.PlaceName());
+    place->SetLatitude(data.Latitude());
+    place->SetLongitude(data.Longitude());
+    place->SetColor(data.PlaceColor());
+    place->SetGroup(data.GroupName());
+    place->SetCountryCode(source->CountryCode());
+    db.Add(std::move(place));
 }
 
 } // namespace skv

@@ -3,7 +3,10 @@
 // The modal "Add Place" / "Edit Place" dialog. The caller fills the fields
 // through EditPlaceData, runs the dialog, reads them back on OK and frees it.
 
+#include "nrkMappingTypes.h"
+
 #include <QDialog>
+#include <optional>
 
 namespace skv {
 
@@ -41,5 +44,11 @@ private:
     TDialogButtonBarLayout* FButtons = nullptr;
     TDialogKeyboardHandler* FKeyboardHandler = nullptr;
 };
+
+// Runs the "Add Place" dialog (with the point's latitude and longitude filled
+// in when given) and, on OK, adds the new place with the open package's
+// country code to the places database. Nothing happens while no package is
+// open, since a place belongs to a country.
+void AddPlaceByDialog(QWidget* Owner, TAppController* Controller, const std::optional<gpn::TMapPoint>& At);
 
 } // namespace skv

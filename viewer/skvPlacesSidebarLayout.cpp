@@ -267,22 +267,7 @@ void TPlacesSidebarLayout::PlaceChanged(TPlace* Place)
 
 void TPlacesSidebarLayout::AddPlace()
 {
-    const TPackageSource* source = OpenSource();
-    if (!source)
-        return;
-    TEditPlaceForm form(GetOwnerForm(), QStringLiteral("Add Place"), Controller());
-    if (trv::TModalDialog::Exec(form) != QDialog::Accepted)
-        return;
-    const TEditPlaceLayout& data = *form.EditPlaceData();
-    TMyPlacesDatabase& db = Controller()->ViewModel().MyPlacesDb();
-    auto place = std::make_unique<TPlace>(&db);
-    place->SetName(data.PlaceName());
-    place->SetLatitude(data.Latitude());
-    place->SetLongitude(data.Longitude());
-    place->SetColor(data.PlaceColor());
-    place->SetGroup(data.GroupName());
-    place->SetCountryCode(source->CountryCode());
-    db.Add(std::move(place));
+    AddPlaceByDialog(GetOwnerForm(), Controller(), std::nullopt);
 }
 
 void TPlacesSidebarLayout::DeletePlace()

@@ -326,8 +326,9 @@ TEST_F(PlacesOnPanelsTest, EntryDrawsPinSwatchesIconsAndBackground)
             // The source's icon, where it is opaque.
             for (int y = 0; y < icon.height(); ++y)
                 for (int x = 0; x < icon.width(); ++x)
-                    if (qAlpha(icon.pixel(x, y)) == 255)
+                    if (qAlpha(icon.pixel(x, y)) == 255) {
                         ASSERT_EQ(image.pixel(row + QPoint(x, y)), icon.pixel(x, y)) << x << "," << y;
+                    }
         }
     }
 }
