@@ -94,13 +94,16 @@ QImage Grab()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// What the X server shows once pending paints are done, saved under Name.
+// What the X server shows once pending paints are done, saved under Name
+// behind its number in the walk.
 QImage Shot(const QString& Name)
 {
+    static int taken = 0;
     QTest::qWait(300);
     const QImage img = Grab();
     QDir().mkpath(ShotDir());
-    EXPECT_TRUE(img.save(ShotDir() + "/" + Name + ".png")) << Name.toStdString();
+    const QString file = ShotDir() + QString::asprintf("/%02d-", taken++) + Name + ".png";
+    EXPECT_TRUE(img.save(file)) << file.toStdString();
     return img;
 }
 
@@ -430,7 +433,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
             EXPECT_EQ(gs.ImageIndex(), i);
             EXPECT_FALSE(gs.ScrollBox()->verticalScrollBar()->isVisible()) << "the slide fits its box";
             if (i == 1)
-                Shot("00-getting-started");
+                Shot("getting-started");
             QTest::mouseClick(gs.NextButton(), Qt::LeftButton);
         }
         QTest::mouseClick(gs.CloseButton(), Qt::LeftButton);
@@ -479,7 +482,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         QTest::keyClicks(dialog.LoginLayout()->UserNameEdit(), "demo@example.com");
         QTest::keyClicks(dialog.LoginLayout()->PasswordEdit(), "demo");
         if (firstOpen)
-            Shot("01-sign-in");
+            Shot("sign-in");
         QTest::keyRelease(dialog.LoginLayout()->PasswordEdit(), Qt::Key_Return);
         EXPECT_TRUE(trvtest::PumpUntil([&] { return dialog.ForecastBrowserLayout()->isVisible(); }));
         TOpenDialogForecastBrowserLayout* browser = dialog.ForecastBrowserLayout();
@@ -489,7 +492,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         QTest::mouseClick(browser->ForecastList()->viewport(), Qt::LeftButton, {},
                           browser->ForecastList()->visualItemRect(browser->ForecastList()->item(0)).center());
         if (firstOpen)
-            Shot("02-browser");
+            Shot("browser");
         QTest::mouseClick(browser->OpenButton(), Qt::LeftButton);
         // Wait for the download's progress page with the bar under way.
         trvtest::PumpUntil([&] {
@@ -497,7 +500,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
                                             dialog.LoadingLayout()->MainMessage() == "Downloading forecast");
         });
         if (dialog.result() == 0 && firstOpen) {
-            const QImage img = Shot("03-downloading");
+            const QImage img = Shot("downloading");
             TAppProgressBar* bar = dialog.LoadingLayout()->ProgressBar();
             // The bar's frame is drawn in the theme's blue (0x00BBGGRR 0xC27814).
             EXPECT_EQ(img.pixel(OnScreen(bar, QPoint(0, bar->height() / 2))), qRgb(0x14, 0x78, 0xC2));
@@ -522,7 +525,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
     TForecastPanelLayout& p1 = *form.ForecastHost()->Panels()[1];
     QTest::qWait(300);
 
-    QImage img = Shot("04-two-panels");
+    QImage img = Shot("two-panels");
     for (TForecastPanelLayout* p : {&p0, &p1}) {
         for (const TRoadPlace& rp : RoadPlaces)
             ExpectPinAt(img, *p, rp);
@@ -542,19 +545,19 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
     c.MoveToMonthIndex(2, p1.Model());
     QTest::mouseClick(form.TitlebarLayout()->NavSyncButton(), Qt::LeftButton);
     EXPECT_TRUE(c.NavSync());
-    const QImage before = Shot("05-march");
+    const QImage before = Shot("march");
     QTest::mouseClick(p0.Titlebar()->Toolbar()->MonthNext(), Qt::LeftButton);
     EXPECT_EQ(p0.Titlebar()->Toolbar()->SelMonthButton()->Caption(), "April");
     EXPECT_EQ(p1.Titlebar()->Toolbar()->SelMonthButton()->Caption(), "April");
     ExpectCaptionFits(*p0.Titlebar()->Toolbar()->SelMonthButton());
-    img = Shot("06-april-both-panels");
+    img = Shot("april-both-panels");
     ExpectPlaceColoured(img, p0, 175.8, -39.0);
     ExpectPlaceColoured(img, p1, 175.8, -39.0);
     EXPECT_NE(img.copy(p0.geometry()), before.copy(p0.geometry()));
 
     // The place names of the base data over both maps.
     QTest::mouseClick(form.TitlebarLayout()->PlaceNamesButton(), Qt::LeftButton);
-    const QImage names = Shot("07-place-names");
+    const QImage names = Shot("place-names");
     EXPECT_NE(names.copy(p1.geometry()), img.copy(p1.geometry()));
     EXPECT_TRUE(boxes.empty());
     TMainToolbarLayout* toolbar = form.TitlebarLayout()->Toolbar();
@@ -583,13 +586,13 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
                          "#FF00FF",
                          "WGS84",
                          wgsColour,
-                         {"08-choose-wgs84-file", "09-add-wgs84-shape", "10-wgs84-overlay"}},
+                         {"choose-wgs84-file", "add-wgs84-shape", "wgs84-overlay"}},
                         {nzgdFile,
                          "",
                          "#00FF00",
                          "NZGD2000",
                          nzgdColour,
-                         {"11-choose-nzgd2000-file", "12-add-nzgd2000-shape", "13-both-overlays"}}};
+                         {"choose-nzgd2000-file", "add-nzgd2000-shape", "both-overlays"}}};
         const TOverlay* adding = nullptr;
         dialogs.File = [&](QFileDialog& D) { return ChooseInFileDialog(D, adding->File, adding->Shots[0]); };
         dialogs.Colour = [&](trw::TColorChooserDialog& D) { return ChooseColour(D, adding->Hex); };
@@ -701,7 +704,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
             Click(page->Options()->Buttons().at(size_t(var)));
             EXPECT_TRUE(trvtest::PumpUntil(
                 [&] { return page->ForecastView()->isVisible() && page->HistoricalView()->isVisible(); }));
-            const QImage screen = Shot("14-report");
+            const QImage screen = Shot("report");
             // The series list names the places.
             QStringList listed;
             for (int i = 0; i < page->Options()->SeriesList()->count(); ++i)
@@ -733,6 +736,36 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         for (const TPlace* place : places->PlaceIndex())
             listed << place->Name();
         EXPECT_EQ(listed, QStringList({RoadPlaces[0].Name, RoadPlaces[1].Name}));
+        // With the Add to Places tool a click on a map opens the place
+        // dialog at the clicked point; this one the user cancels.
+        {
+            SCOPED_TRACE("add-place tool");
+            Click(toolbar->ToolButton(mptAddPlace));
+            EXPECT_EQ(c.MapTool(), mptAddPlace);
+            gpn::TWorldViewport* view = p0.Map()->Viewport();
+            const QPoint at =
+                view->MapPointToPoint(gpn::TMapPoint(AddedPlace.Lon - 1.0, AddedPlace.Lat + 0.5)).ToPoint();
+            const gpn::TMapPoint clicked = view->PointToMapPoint(gpn::TMapPoint(at.x(), at.y()));
+            const gpn::TMapPoint nextPixel = view->PointToMapPoint(gpn::TMapPoint(at.x() + 1, at.y() + 1));
+            const double pixel =
+                std::max(std::abs(nextPixel.X - clicked.X), std::abs(nextPixel.Y - clicked.Y));
+            int shown = 0;
+            dialogs.Place = [&](TEditPlaceForm& D) {
+                ++shown;
+                ShowAt(D, QPoint(300, 120));
+                EXPECT_NEAR(D.EditPlaceData()->Latitude(), clicked.Y, pixel);
+                EXPECT_NEAR(D.EditPlaceData()->Longitude(), clicked.X, pixel);
+                Shot("add-place-on-the-map");
+                Click(D.Buttons()->RightButtons().at(1)); // Cancel
+                return ResultOf(D);
+            };
+            QTest::mouseClick(p0.Map(), Qt::LeftButton, {}, at);
+            EXPECT_EQ(shown, 1);
+            EXPECT_EQ(places->PlaceIndex().size(), 2u) << "nothing added on Cancel";
+            Click(toolbar->ToolButton(mptSelect));
+            EXPECT_EQ(c.MapTool(), mptSelect);
+        }
+
         dialogs.Colour = [&](trw::TColorChooserDialog& D) {
             return ChooseColour(D, QColor(AddedPlace.Color).name(QColor::HexRgb).toUpper());
         };
@@ -752,7 +785,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
                 QTest::keyClicks(t.Edit, t.Text);
             }
             QTest::mouseClick(data->ColorShape(), Qt::LeftButton);
-            Shot("15-add-place");
+            Shot("add-place");
             Click(D.Buttons()->RightButtons().at(0)); // OK
             return ResultOf(D);
         };
@@ -775,7 +808,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         QListWidget* list = places->PlaceList();
         const QRect item = list->visualItemRect(list->item(2));
         const QRect entry(OnScreen(list->viewport(), item.topLeft()), item.size());
-        const QImage shown = Shot("16-place-added");
+        const QImage shown = Shot("place-added");
         for (int i = 0; i < 2; ++i) {
             TForecastPanelLayout& p = i == 0 ? p0 : p1;
             SCOPED_TRACE(i == 0 ? "left panel" : "right panel");
@@ -820,7 +853,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         dialogs.File = [&](QFileDialog& D) {
             ++fileDialogs;
             EXPECT_EQ(D.acceptMode(), QFileDialog::AcceptSave);
-            return ChooseInFileDialog(D, exported, "17-export-map");
+            return ChooseInFileDialog(D, exported, "export-map");
         };
         Click(toolbar->Button("Export image"));
         dialogs.File = nullptr;
@@ -854,7 +887,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
             EXPECT_TRUE(D.ServerEdit()->isEnabled());
             D.ServerEdit()->selectAll();
             QTest::keyClicks(D.ServerEdit(), "other.example");
-            Shot("19-proxy-settings");
+            Shot("proxy-settings");
             Click(D.CancelButton());
             return ResultOf(D);
         };
@@ -862,7 +895,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         TAppButton* item = form.TitlebarLayout()->MainMenu()->Button("Proxy settings");
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(trvtest::PumpUntil([&] { return item->isVisible(); }));
-        Shot("18-main-menu");
+        Shot("main-menu");
         Click(item);
         EXPECT_EQ(proxyShown, 1);
         dialogs.Proxy = nullptr;
@@ -890,7 +923,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
         TAppButton* update = again.TitlebarLayout()->UpdateButton();
         EXPECT_TRUE(trvtest::PumpUntil([&] { return update->isVisible(); }));
-        const QImage shown = Shot("20-update-offered");
+        const QImage shown = Shot("update-offered");
         EXPECT_EQ(shown.pixel(OnScreen(update, QPoint(2, 2))) & 0xFFFFFF,
                   trw::VclToQColor(again.Controller()->Theme()->BlueText).rgb() & 0xFFFFFF);
         bool asked = false;
@@ -919,7 +952,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         for (const TPlace* place : again.Sidebar()->PlacesLayout()->PlaceIndex())
             listed << place->Name();
         EXPECT_EQ(listed, QStringList({RoadPlaces[0].Name, RoadPlaces[1].Name, AddedPlace.Name}));
-        const QImage shown = Shot("21-places-after-restart");
+        const QImage shown = Shot("places-after-restart");
         for (TForecastPanelLayout* p : again.ForecastHost()->Panels()) {
             for (const TRoadPlace& rp : RoadPlaces)
                 ExpectPinAt(shown, *p, rp);
