@@ -56,11 +56,9 @@
 #include "trwColorChooserDialog.h"
 #include "trwPaintHelpers.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
