@@ -8,6 +8,7 @@
 #include "skvDialogParts.h"
 #include "trvAppExceptionHandler.h"
 #include "trvSysUtils.h"
+#include "trvWindowUtils.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -46,8 +47,7 @@ TAddShapeForm::TAddShapeForm(QWidget* Owner, const QString& Title, TAppControlle
     FKeyboardHandler->OnReturn = [this](void*) { Validate(); };
     FKeyboardHandler->OnEscape = [this](void*) { reject(); };
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    trv::CentreOnScreen(*this);
     Layout();
     FLibraryPage->UpdateList();
 }

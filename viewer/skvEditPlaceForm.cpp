@@ -11,6 +11,7 @@
 #include "trvAppExceptionHandler.h"
 #include "trvMessageBox.h"
 #include "trvSysUtils.h"
+#include "trvWindowUtils.h"
 #include "trwPaintHelpers.h"
 
 #include <QGuiApplication>
@@ -48,8 +49,7 @@ TEditPlaceForm::TEditPlaceForm(QWidget* Owner, const QString& Title, TAppControl
     FKeyboardHandler->OnReturn = [this](void*) { Validate(); };
     FKeyboardHandler->OnEscape = [this](void*) { reject(); };
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    trv::CentreOnScreen(*this);
     Layout();
 }
 

@@ -9,6 +9,7 @@
 #include "trvAppExceptionHandler.h"
 #include "trvMessageBox.h"
 #include "trvSysUtils.h"
+#include "trvWindowUtils.h"
 #include "trwPaintHelpers.h"
 
 #include <QDir>
@@ -57,6 +58,7 @@ TGettingStartedForm::TGettingStartedForm(QWidget* Owner, TAppController* Control
     if (!FImageList.isEmpty())
         LoadSlide(0);
     resize(700, 519);
+    trv::CentreOnScreen(*this);
     FormResize();
 }
 

@@ -16,6 +16,7 @@
 #include "trvCommandLine.h"
 #include "trvExternalResources.h"
 #include "trvMessageBox.h"
+#include "trvWindowUtils.h"
 #include "trvXml.h"
 #include "trwPaintHelpers.h"
 
@@ -121,8 +122,7 @@ void TMainForm::FormCreate(const TOptions& Options)
     const QStringList params = Options.Params ? *Options.Params : trv::TCommandLine::Params();
     if (trv::TCommandLine::GetParamIndex(params, "delay") > 0)
         QThread::msleep(2000);
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    trv::CentreOnScreen(*this);
     try {
         LoadResources();
     } catch (const trv::Exception& E) {

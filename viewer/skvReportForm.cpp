@@ -10,6 +10,7 @@
 #include "trvAppExceptionHandler.h"
 #include "trvMessageBox.h"
 #include "trvSysUtils.h"
+#include "trvWindowUtils.h"
 #include "trwPaintHelpers.h"
 
 #include <QGuiApplication>
@@ -35,8 +36,7 @@ TReportForm::TReportForm(QWidget* Owner, TAppController* Controller, const TPlac
     const sk::TSkVarTypes& types = Types ? *Types : sk::TSkVarTypes::Instance();
     FReport = new TReportLayout(this, Controller, types);
     FReport->SetIsLoading(true);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    trv::CentreOnScreen(*this);
     Layout();
 
     FReportModel = std::make_shared<TReportModel>(Places, &types);

@@ -23,8 +23,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -444,6 +446,14 @@ TEST_F(SlidesTest, LayoutAroundTheScrollBox)
     EXPECT_EQ(form.PrevButton()->geometry().x(), box.x() - 21);
     EXPECT_EQ(form.NextButton()->geometry().x(), box.right() + 1);
     EXPECT_EQ(form.CloseButton()->geometry().y(), box.bottom() + 1 + 10);
+}
+
+TEST_F(SlidesTest, TheSlidesOpenInTheMiddleOfTheScreen)
+{
+    // The form has no owner to open over, so it takes the screen's middle.
+    TGettingStartedForm form(nullptr, &Controller, WriteSlides({1}));
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((form.geometry().center() - work.center()).manhattanLength(), 1);
 }
 
 TEST_F(SlidesTest, NoSlidesMeansButtonsDoNothingAndABadSlideSaysWhich)

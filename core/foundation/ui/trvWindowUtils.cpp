@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 
 namespace trv {
 
@@ -29,6 +30,12 @@ void MDICloseAll(QMdiArea* form)
             // One form refusing to close must not keep the others open.
         }
     }
+}
+
+void CentreOnScreen(QWidget& Window)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        Window.move(screen->availableGeometry().center() - Window.rect().center());
 }
 
 } // namespace trv

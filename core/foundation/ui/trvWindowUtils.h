@@ -12,4 +12,9 @@ QWidget* GetActiveScreenHandle();
 // order; a failure while one closes does not stop the others.
 void MDICloseAll(QMdiArea* form);
 
+// Moves a top-level window to the middle of the primary screen's work area;
+// a window without a window manager to place it would otherwise open at the
+// screen's corner.
+void CentreOnScreen(QWidget& Window);
+
 } // namespace trv
