@@ -151,7 +151,9 @@ void TForecastPanelLayout::DoLayout()
     FInner->setGeometry(1, 1, width() - 2, height() - 2);
     FTitlebar->setGeometry(0, 0, FInner->width(), 30);
     const int top = FTitlebar->geometry().bottom() + 1 + 1;
-    FMap->setGeometry(0, top, FInner->width(), height() - 1 - top);
+    // The map is a child of the inner control: it ends at the inner control's
+    // bottom, just above the panel's bottom border.
+    FMap->setGeometry(0, top, FInner->width(), FInner->height() - top);
 }
 
 void TForecastPanelLayout::PackageSourceChanged()

@@ -198,6 +198,76 @@ TEST(PaletteLegendPainterTest, HorizontalRowAlternatesLabelsAboveAndBelow)
     EXPECT_TRUE(AllPixels(image, QRect(origin + 2 * column, boxTop + 14, column, 60 - boxTop - 14), kWhite));
 }
 
+// Nine classes with long labels, each in its own colour, like a rainfall
+// legend in a narrow panel.
+TPaletteValueColorItems NineClasses()
+{
+    TPaletteValueColorItems items;
+    const QStringList labels{"less than 10 mm", "10 - 25 mm",   "25 - 50 mm",
+                             "50 - 75 mm",      "75 - 100 mm",  "100 - 150 mm",
+                             "150 - 200 mm",    "200 - 400 mm", "more than 400 mm"};
+    for (int k = 0; k < labels.size(); ++k)
+        items.push_back(
+            {labels[k], Color32(uint8_t(20 + 25 * k), uint8_t(200 - 20 * k), uint8_t(40 + 10 * k))});
+    return items;
+}
+
+TEST(PaletteLegendPainterTest, HorizontalLegendStaysInsideItsBitmap)
+{
+    const TPaletteValueColorItems items = NineClasses();
+    QFont font(kFont);
+    font.setPointSize(8);
+    const QImage probe = Blank(10, 10);
+    const QFontMetrics metrics(font, &probe);
+    int widest = 0;
+    for (const auto& item : items)
+        widest = std::max(widest, metrics.horizontalAdvance(item.Text));
+    const int natural = (widest + 4) * int(items.size());
+    const int height = 2 * metrics.height() + 12 + 2 * 2 + 2;
+    // Exactly fitting, one pixel short, half as wide (labels on a row still
+    // apart), and so narrow that labels on a row must overlap.
+    const struct
+    {
+        int Width;
+        bool LabelsApart;
+    } cases[] = {{natural, true}, {natural - 1, true}, {natural / 2 + 1, true}, {widest + 10, false}};
+    for (const auto& [width, labelsApart] : cases) {
+        SCOPED_TRACE(width);
+        QImage image = Blank(width, height);
+        PaletteLegendPainter_Paint(&image, loHorizontal, items, 12, 8, 4, 2, kBlack, kFont, 8, kBlack,
+                                   nullptr);
+        const TPaletteLegendCells cells =
+            PaletteLegendPainter_GetHorizontalLayout(width, metrics, items, 12, 4, 2);
+        ASSERT_EQ(cells.size(), items.size());
+        int lastLeft = -1;
+        for (size_t k = 0; k < cells.size(); ++k) {
+            SCOPED_TRACE(k);
+            const QRect& box = cells[k].Box;
+            EXPECT_TRUE(image.rect().contains(box));
+            EXPECT_GT(box.left(), lastLeft);
+            lastLeft = box.left();
+            // The box is painted where the layout puts it.
+            EXPECT_TRUE(AllPixels(image, box.adjusted(1, 1, -1, -1), items[k].Color));
+            EXPECT_EQ(image.pixel(box.topLeft()), kBlack);
+            EXPECT_EQ(image.pixel(box.bottomRight()), kBlack);
+            // Every label whole inside the bitmap, clear of the next label on its row.
+            EXPECT_EQ(cells[k].Label.width(), metrics.horizontalAdvance(items[k].Text));
+            EXPECT_TRUE(image.rect().contains(cells[k].Label)) << cells[k].Label.left();
+            if (labelsApart && k + 2 < cells.size())
+                EXPECT_LE(cells[k].Label.right(), cells[k + 2].Label.left());
+        }
+        // Nothing is drawn outside the boxes and the label rectangles.
+        QImage outside = image;
+        QPainter cover(&outside);
+        for (const TPaletteLegendCell& cell : cells) {
+            cover.fillRect(cell.Box, QColor::fromRgba(kWhite));
+            cover.fillRect(cell.Label.adjusted(-1, 0, 1, 0), QColor::fromRgba(kWhite));
+        }
+        cover.end();
+        EXPECT_TRUE(AllPixels(outside, outside.rect(), kWhite));
+    }
+}
+
 TEST(PaletteLegendPainterTest, FilterAndMissingBitmap)
 {
     QImage image = Blank(80, 70);

@@ -32,8 +32,6 @@ using namespace skv;
 
 namespace {
 
-const char* const NzgdPrj = "PROJCS[\"NZGD_2000_New_Zealand_Transverse_Mercator\",GEOGCS[\"GCS_NZGD_2000\","
-                            "DATUM[\"D_NZGD_2000\",SPHEROID[\"GRS_1980\",6378137,298.257222101]]]]";
 const char* const WgsPrj =
     "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137,298.257223563]]]";
 
@@ -125,8 +123,8 @@ TEST(AddShapeForm, BrowsedFilesOpenWithTheirDatum)
         const char* Projection;
     } cases[] = {
         {"roads_wgs84", false, WgsPrj, ".prj", "WGS84"},
-        {"roads_nztm", true, NzgdPrj, ".prj", "NZGD2000"},
-        {"Roads_Upper", true, NzgdPrj, ".PRJ", "NZGD2000"},
+        {"roads_nztm", true, skvtest::NzgdPrj, ".prj", "NZGD2000"},
+        {"Roads_Upper", true, skvtest::NzgdPrj, ".PRJ", "NZGD2000"},
         {"roads_noprj", false, "", ".prj", "WGS84"},
     };
     TAddShapeFixture f;

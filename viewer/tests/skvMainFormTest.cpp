@@ -167,12 +167,29 @@ TEST_F(MainFormTest, AnotherPackageKeepsThePanelCountAndClampsTheMonth)
 
 TEST_F(MainFormTest, HostLayoutAndPanelCount)
 {
+    // The map fills the panel inside its 1-pixel border below the title bar,
+    // and no row of it lies under the border.
+    const auto expectMapInsideBorder = [&](int I) {
+        TForecastPanelLayout& panel = Panel(I);
+        SCOPED_TRACE(I);
+        const QRect content(1, 1, panel.width() - 2, panel.height() - 2);
+        const QRect map(panel.Map()->mapTo(&panel, QPoint(0, 0)), panel.Map()->size());
+        const QRect titlebar(panel.Titlebar()->mapTo(&panel, QPoint(0, 0)), panel.Titlebar()->size());
+        EXPECT_TRUE(content.contains(map)) << map.bottom() << " " << content.bottom();
+        EXPECT_EQ(map.bottom(), content.bottom());
+        EXPECT_EQ(map.left(), content.left());
+        EXPECT_EQ(map.right(), content.right());
+        EXPECT_GT(map.top(), titlebar.bottom());
+    };
     Host().resize(1000, 600);
     Host().SetNumPanels(3);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Panel(i).geometry(), QRect(i * 333, 0, 333, 600));
+        expectMapInsideBorder(i);
+    }
     Host().SetNumPanels(4);
     EXPECT_EQ(Panel(3).geometry(), QRect(500, 300, 500, 300));
+    expectMapInsideBorder(3);
     EXPECT_TRUE(
         trvtest::ThrowsWithMessage<trv::EArgumentException>([&] { Host().SetNumPanels(5); }, "NumPanels"));
     EXPECT_EQ(Host().NumPanels(), 0);

@@ -11,10 +11,10 @@
 #include "skvOpenedShapeFile.h"
 #include "skvPackageSource.h"
 #include "skvPlace.h"
+#include "skvTestData.h"
 #include "skvTestFormOptions.h"
 #include "skvViewerFixtures.h"
 #include "trvExternalResources.h"
-#include "trvNZGD2000ShapeFileConverter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -198,13 +198,7 @@ TEST_F(PanelLayersTest, GridShapefileAndItsDegreesTwinLandOnTheSamePixels)
     // same line in degrees through the core's converter.
     const std::vector<QPointF> grid = {
         {1700000, 5650000}, {1760000, 5720000}, {1820000, 5640000}, {1880000, 5760000}, {1940000, 5700000}};
-    trv::TNZGD2000ShapeFileConverter converter;
-    std::vector<QPointF> degrees;
-    for (const QPointF& p : grid) {
-        double lon = 0, lat = 0;
-        converter.Convert(p.x(), p.y(), lon, lat);
-        degrees.push_back({lon, lat});
-    }
+    const std::vector<QPointF> degrees = skvtest::NzgdToDegrees(grid);
     const QString dir = trvtest::UserHome() + "/overlays";
     QDir().mkpath(dir);
     trvtest::WriteTestShapeFile(dir + "/road_nztm", trvtest::tstPolyLine, {{grid}});

@@ -7,6 +7,7 @@
 #include "skvBasePkgLocalStore.h"
 #include "skvForecastPanelModel.h"
 #include "skvPackageSource.h"
+#include "trvNZGD2000ShapeFileConverter.h"
 #include "trvXml.h"
 
 #include <QJsonArray>
@@ -70,6 +71,21 @@ std::unique_ptr<idl::TAbstractImage> PanelPackageImage(const skv::TPackageSource
     if (var.isEmpty() || !provider)
         return nullptr;
     return provider->GetImage(var, Model.SelectedMonthIndex());
+}
+
+const char* const NzgdPrj = "PROJCS[\"NZGD_2000_New_Zealand_Transverse_Mercator\",GEOGCS[\"GCS_NZGD_2000\","
+                            "DATUM[\"D_NZGD_2000\",SPHEROID[\"GRS_1980\",6378137,298.257222101]]]]";
+
+std::vector<QPointF> NzgdToDegrees(const std::vector<QPointF>& Grid)
+{
+    trv::TNZGD2000ShapeFileConverter converter;
+    std::vector<QPointF> degrees;
+    for (const QPointF& p : Grid) {
+        double lon = 0, lat = 0;
+        converter.Convert(p.x(), p.y(), lon, lat);
+        degrees.push_back({lon, lat});
+    }
+    return degrees;
 }
 
 } // namespace skvtest

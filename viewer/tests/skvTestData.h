@@ -9,8 +9,10 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointF>
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace sk {
 class TBasePkgLocalStore;
@@ -42,5 +44,10 @@ trv::TSingleArray Floats(const QJsonArray& Values);
 // own layer; none for a data layer or an unknown type.
 std::unique_ptr<idl::TAbstractImage> PanelPackageImage(const skv::TPackageSource& Source,
                                                        const skv::TForecastPanelModel& Model);
+// The ".prj" text of a shapefile in New Zealand grid coordinates.
+extern const char* const NzgdPrj;
+// New Zealand grid points (metres) in degrees (x longitude, y latitude),
+// through the core's converter.
+std::vector<QPointF> NzgdToDegrees(const std::vector<QPointF>& Grid);
 
 } // namespace skvtest

@@ -56,6 +56,66 @@ int PaletteLegendPainter_GetItemHeight(int BoxSize, int Margin, int Spacing)
     return BoxSize + 2 * Margin + Spacing;
 }
 
+TPaletteLegendCells PaletteLegendPainter_GetHorizontalLayout(int BitmapWidth, const QFontMetrics& Metrics,
+                                                             const TPaletteValueColorItems& Entries,
+                                                             int BoxSize, int Spacing, int Margin)
+{
+    TPaletteLegendCells cells;
+    if (Entries.empty())
+        return cells;
+    const int h = Metrics.height();
+    const int count = int(Entries.size());
+    const int boxTop = Margin + h;
+    const int belowTop = boxTop + BoxSize + Margin;
+    int widest = 0;
+    for (const TPaletteValueColorItem& entry : Entries)
+        widest = std::max(widest, Metrics.horizontalAdvance(entry.Text));
+    const int columnWidth = std::max(BoxSize, widest) + Spacing;
+    if (int64_t(columnWidth) * count <= BitmapWidth) {
+        // The row of columns centred, each label at the left of its column.
+        const int origin = int(std::nearbyint(BitmapWidth / 2.0 - double(columnWidth) * count / 2.0));
+        for (int k = 0; k < count; ++k) {
+            const int boxLeft =
+                origin + int(std::nearbyint(double(columnWidth) * k + columnWidth / 2.0 - BoxSize / 2.0));
+            cells.push_back({QRect(boxLeft, boxTop, BoxSize, BoxSize),
+                             QRect(origin + columnWidth * k, k % 2 == 0 ? 0 : belowTop,
+                                   Metrics.horizontalAdvance(Entries[size_t(k)].Text), h)});
+        }
+        return cells;
+    }
+    // Too wide for the bitmap: the columns share its width. Labels alternate
+    // rows, so each starts centred on its box and may use the room of its
+    // neighbours on the other row; labels on a row are then pushed apart and
+    // inside the bitmap, so that none is cut while the row has room for them.
+    const double column = double(BitmapWidth) / count;
+    for (int k = 0; k < count; ++k) {
+        const double centre = column * k + column / 2.0;
+        const int boxLeft =
+            std::clamp(int(std::nearbyint(centre - BoxSize / 2.0)), 0, std::max(0, BitmapWidth - BoxSize));
+        const int textWidth = Metrics.horizontalAdvance(Entries[size_t(k)].Text);
+        cells.push_back(
+            {QRect(boxLeft, boxTop, BoxSize, BoxSize),
+             QRect(int(std::nearbyint(centre - textWidth / 2.0)), k % 2 == 0 ? 0 : belowTop, textWidth, h)});
+    }
+    for (int first = 0; first < 2 && first < count; ++first) {
+        // Rightwards from the left edge, then leftwards from the right edge.
+        int limit = 0;
+        for (int k = first; k < count; k += 2) {
+            QRect& label = cells[size_t(k)].Label;
+            label.moveLeft(std::max(label.left(), limit));
+            limit = label.left() + label.width() + Spacing;
+        }
+        limit = BitmapWidth;
+        const int last = first + (count - 1 - first) / 2 * 2;
+        for (int k = last; k >= first; k -= 2) {
+            QRect& label = cells[size_t(k)].Label;
+            label.moveLeft(std::max(0, std::min(label.left(), limit - label.width())));
+            limit = label.left() - Spacing;
+        }
+    }
+    return cells;
+}
+
 void PaletteLegendPainter_Paint(QImage* Bitmap, TLegendOrientation Orientation,
                                 const TPaletteValueColorItems& Items, int BoxSize, int BoxLabelGap,
                                 int Spacing, int Margin, TColor32 OutlineColor, const QString& FontName,
@@ -100,18 +160,11 @@ void PaletteLegendPainter_Paint(QImage* Bitmap, TLegendOrientation Orientation,
         }
         return;
     }
-    int widest = 0;
-    for (const TPaletteValueColorItem& entry : entries)
-        widest = std::max(widest, metrics.horizontalAdvance(entry.Text));
-    const int columnWidth = std::max(BoxSize, widest) + Spacing;
-    const int origin =
-        int(std::nearbyint(Bitmap->width() / 2.0 - double(columnWidth) * entries.size() / 2.0));
-    const int boxTop = Margin + h;
-    for (size_t k = 0; k < entries.size(); ++k) {
-        const int boxLeft =
-            origin + int(std::nearbyint(double(columnWidth) * k + columnWidth / 2.0 - BoxSize / 2.0));
-        drawBox(boxLeft, boxTop, entries[k].Color);
-        drawLabel(origin + columnWidth * int(k), k % 2 == 0 ? 0 : boxTop + BoxSize + Margin, entries[k].Text);
+    const TPaletteLegendCells cells =
+        PaletteLegendPainter_GetHorizontalLayout(Bitmap->width(), metrics, entries, BoxSize, Spacing, Margin);
+    for (size_t k = 0; k < cells.size(); ++k) {
+        drawBox(cells[k].Box.left(), cells[k].Box.top(), entries[k].Color);
+        drawLabel(cells[k].Label.left(), cells[k].Label.top(), entries[k].Text);
     }
 }
 

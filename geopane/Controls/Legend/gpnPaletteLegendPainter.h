@@ -7,7 +7,9 @@
 #include "gpnColorClassCalculator.h"
 #include "gpnLegendObjectUtils.h"
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -36,6 +38,24 @@ TPaletteValueColorItems PaletteLegendPainter_GetItems(const IColorClassCalculato
 
 // BoxSize + 2 x Margin + Spacing: one row of a vertical legend.
 int PaletteLegendPainter_GetItemHeight(int BoxSize, int Margin, int Spacing);
+
+// Where one entry of a horizontal legend goes: its box and its label's
+// text rectangle.
+struct TPaletteLegendCell
+{
+    QRect Box;
+    QRect Label;
+};
+
+using TPaletteLegendCells = std::vector<TPaletteLegendCell>;
+
+// The horizontal layout of the entries in a bitmap BitmapWidth wide: a
+// centred row of columns as wide as the widest label (or the box) plus
+// Spacing; when those would not fit, columns of an equal share of the width
+// with every label kept inside it.
+TPaletteLegendCells PaletteLegendPainter_GetHorizontalLayout(int BitmapWidth, const QFontMetrics& Metrics,
+                                                             const TPaletteValueColorItems& Entries,
+                                                             int BoxSize, int Spacing, int Margin);
 
 // Raises the argument-nil error for a missing bitmap.
 void PaletteLegendPainter_Paint(QImage* Bitmap, TLegendOrientation Orientation,

@@ -47,10 +47,10 @@
 #include "skvReportLayout.h"
 #include "skvReportModel.h"
 #include "skvSidebarLayout.h"
+#include "skvTestData.h"
 #include "skvToolbarLayout.h"
 #include "skvUpdateCheck.h"
 #include "trvMessageBox.h"
-#include "trvNZGD2000ShapeFileConverter.h"
 #include "trvProxy.h"
 #include "trvProxyEditor.h"
 #include "trwColorChooserDialog.h"
@@ -215,9 +215,6 @@ int PixelsApart(const QImage& A, const QImage& B, const QRect& Area)
     return n;
 }
 
-const char* const NzgdPrj = "PROJCS[\"NZGD_2000_New_Zealand_Transverse_Mercator\",GEOGCS[\"GCS_NZGD_2000\","
-                            "DATUM[\"D_NZGD_2000\",SPHEROID[\"GRS_1980\",6378137,298.257222101]]]]";
-
 // A zigzag along the country as a New Zealand grid shapefile (with its
 // ".prj") and as its twin in degrees; returns the two ".shp" names.
 std::pair<QString, QString> WriteOverlayTwins(const QString& Dir)
@@ -225,16 +222,10 @@ std::pair<QString, QString> WriteOverlayTwins(const QString& Dir)
     const std::vector<QPointF> grid = {{1230000, 4860000}, {1420000, 5000000}, {1480000, 5180000},
                                        {1640000, 5330000}, {1700000, 5560000}, {1880000, 5650000},
                                        {1780000, 5800000}, {1700000, 6000000}};
-    trv::TNZGD2000ShapeFileConverter converter;
-    std::vector<QPointF> degrees;
-    for (const QPointF& p : grid) {
-        double lon = 0, lat = 0;
-        converter.Convert(p.x(), p.y(), lon, lat);
-        degrees.push_back({lon, lat});
-    }
+    const std::vector<QPointF> degrees = skvtest::NzgdToDegrees(grid);
     QDir().mkpath(Dir);
     trvtest::WriteTestShapeFile(Dir + "/road_wgs84", trvtest::tstPolyLine, {{degrees}});
-    trvtest::WriteTestShapeFile(Dir + "/road_nztm", trvtest::tstPolyLine, {{grid}}, NzgdPrj);
+    trvtest::WriteTestShapeFile(Dir + "/road_nztm", trvtest::tstPolyLine, {{grid}}, skvtest::NzgdPrj);
     return {Dir + "/road_wgs84.shp", Dir + "/road_nztm.shp"};
 }
 
