@@ -253,8 +253,9 @@ TEST(PaletteLegendPainterTest, HorizontalLegendStaysInsideItsBitmap)
             // Every label whole inside the bitmap, clear of the next label on its row.
             EXPECT_EQ(cells[k].Label.width(), metrics.horizontalAdvance(items[k].Text));
             EXPECT_TRUE(image.rect().contains(cells[k].Label)) << cells[k].Label.left();
-            if (labelsApart && k + 2 < cells.size())
+            if (labelsApart && k + 2 < cells.size()) {
                 EXPECT_LE(cells[k].Label.right(), cells[k + 2].Label.left());
+            }
         }
         // Nothing is drawn outside the boxes and the label rectangles.
         QImage outside = image;

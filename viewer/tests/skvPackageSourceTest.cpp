@@ -127,8 +127,9 @@ TEST(PackageSource, AFailedOpenLeavesTheSourceEmpty)
         TPackageSource source;
         const QString msg = trvtest::MessageOf([&] { source.Open(c.File, c.Store); });
         EXPECT_FALSE(msg.isEmpty()) << qPrintable(c.File);
-        if (!c.Message.isEmpty())
+        if (!c.Message.isEmpty()) {
             EXPECT_EQ(msg, c.Message);
+        }
         EXPECT_TRUE(source.IsEmpty()) << qPrintable(c.File);
         EXPECT_EQ(source.BasePkg(), nullptr) << qPrintable(c.File);
         // The source can still be opened after the failure.

@@ -36,8 +36,9 @@ void FillStore(const QString& Dir, bool WithClimatology)
     ASSERT_NE(zip, nullptr);
     store.AddData(QStringLiteral("NZ"), zip);
     zip_close(zip);
-    if (!WithClimatology)
+    if (!WithClimatology) {
         EXPECT_TRUE(QFile::remove(store.GetPath(QStringLiteral("NZ")) + QStringLiteral("/clm.skpkg")));
+    }
 }
 
 } // namespace skvtest
