@@ -4,9 +4,8 @@
 // library or from disk, with its label, colour and projection. The caller
 // runs it, reads GetData on OK and opens the file.
 
+#include "skvAppDialog.h"
 #include "trvColor.h"
-
-#include <QDialog>
 
 namespace skv {
 
@@ -14,41 +13,29 @@ class TAddShapeFromLibLayout;
 class TAddShapeLayout;
 class TAddShapeSourceListLayout;
 class TAppController;
-class TDialogButtonBarLayout;
-class TDialogKeyboardHandler;
-class TDialogTitlebarLayout;
 
-class TAddShapeForm : public QDialog
+class TAddShapeForm : public TAppDialog
 {
 public:
     TAddShapeForm(QWidget* Owner, const QString& Title, TAppController* Controller);
-    ~TAddShapeForm() override;
 
     void GetData(QString& ShpFileName, QString& ShpLabel, QString& Projection, trv::TColor& ShpColor) const;
     // Closes with OK when the shown page's check passes.
-    void Validate();
+    void Validate() override;
 
-    TDialogTitlebarLayout* Titlebar() const { return FTitlebar; }
     TAddShapeSourceListLayout* SourceList() const { return FSourceList; }
     TAddShapeFromLibLayout* LibraryPage() const { return FLibraryPage; }
     TAddShapeLayout* BrowsePage() const { return FBrowsePage; }
-    TDialogButtonBarLayout* Buttons() const { return FButtons; }
 
 protected:
-    void resizeEvent(QResizeEvent* Event) override;
-    void keyPressEvent(QKeyEvent* Event) override;
+    void Layout() override;
 
 private:
-    void Layout();
     void ShowSourcePage();
 
-    TAppController* FController;
-    TDialogTitlebarLayout* FTitlebar = nullptr;
     TAddShapeSourceListLayout* FSourceList = nullptr;
     TAddShapeFromLibLayout* FLibraryPage = nullptr;
     TAddShapeLayout* FBrowsePage = nullptr;
-    TDialogButtonBarLayout* FButtons = nullptr;
-    TDialogKeyboardHandler* FKeyboardHandler = nullptr;
 };
 
 } // namespace skv

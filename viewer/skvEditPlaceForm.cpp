@@ -7,55 +7,25 @@
 #include "skvEditPlaceLayout.h"
 #include "skvPackageSource.h"
 #include "skvPlace.h"
-#include "skvTheme.h"
-#include "trvAppExceptionHandler.h"
 #include "trvMessageBox.h"
-#include "trvSysUtils.h"
-#include "trvWindowUtils.h"
-#include "trwPaintHelpers.h"
-
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QScreen>
 
 namespace skv {
 
 TEditPlaceForm::TEditPlaceForm(QWidget* Owner, const QString& Title, TAppController* Controller)
-    : QDialog(Owner), FController(Controller)
+    : TAppDialog(Owner, QStringLiteral("Place"), Title, Controller)
 {
-    if (!Controller)
-        throw trv::EArgumentNilException(QStringLiteral("Controller"));
-    setWindowTitle(QStringLiteral("Place"));
-    ApplyDialogTheme(this, *Controller->Theme());
-
-    FTitlebar = new TDialogTitlebarLayout(this, Controller);
-    FTitlebar->SetTitleText(Title);
     FEditPlaceData = new TEditPlaceLayout(this, Controller);
     const TPackageSource* source = Controller->GetPackageSource();
     FEditPlaceData->SetGroupNames(
         Controller->ViewModel().MyPlacesDb().GetGroups(source ? source->CountryCode() : QString()));
-    FButtons = new TDialogButtonBarLayout(this, Controller);
-    FButtons->AddRightButton(QStringLiteral("OK"), [this](void*) { Validate(); });
-    FButtons->AddRightButton(QStringLiteral("Cancel"), [this](void*) { reject(); });
+    AddOkCancel();
 
-    FTitlebar->UpdateSize();
+    Titlebar()->UpdateSize();
     FEditPlaceData->resize(518 - 30 - 31, FEditPlaceData->height());
     FEditPlaceData->UpdateSize();
-    FButtons->UpdateSize();
-    resize(518, FTitlebar->height() + FEditPlaceData->height() + FButtons->height() + 48);
-
-    FKeyboardHandler = new TDialogKeyboardHandler();
-    FKeyboardHandler->Init(this);
-    FKeyboardHandler->OnReturn = [this](void*) { Validate(); };
-    FKeyboardHandler->OnEscape = [this](void*) { reject(); };
-
-    trv::CentreOnScreen(*this);
-    Layout();
-}
-
-TEditPlaceForm::~TEditPlaceForm()
-{
-    delete FKeyboardHandler;
+    Buttons()->UpdateSize();
+    resize(518, Titlebar()->height() + FEditPlaceData->height() + Buttons()->height() + 48);
+    FinishCreate();
 }
 
 void TEditPlaceForm::Validate()
@@ -77,27 +47,9 @@ void TEditPlaceForm::Validate()
     accept();
 }
 
-void TEditPlaceForm::keyPressEvent(QKeyEvent* Event)
-{
-    // Return and Escape act on release (the keyboard handler), not here.
-    if (IsDialogHandlerKey(Event)) {
-        Event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(Event);
-}
-
-void TEditPlaceForm::resizeEvent(QResizeEvent* Event)
-{
-    QDialog::resizeEvent(Event);
-    trv::GuardHandler(this, [&] { Layout(); });
-}
-
 void TEditPlaceForm::Layout()
 {
-    if (!FButtons)
-        return;
-    LayoutDialogParts(this, FTitlebar, FButtons, FEditPlaceData, 16);
+    LayoutDialogParts(this, Titlebar(), Buttons(), FEditPlaceData, 16);
 }
 
 void AddPlaceByDialog(QWidget* Owner, TAppController* Controller, const std::optional<gpn::TMapPoint>& At)

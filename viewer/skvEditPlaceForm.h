@@ -4,45 +4,32 @@
 // through EditPlaceData, runs the dialog, reads them back on OK and frees it.
 
 #include "nrkMappingTypes.h"
+#include "skvAppDialog.h"
 
-#include <QDialog>
 #include <optional>
 
 namespace skv {
 
 class TAppController;
-class TDialogButtonBarLayout;
-class TDialogKeyboardHandler;
-class TDialogTitlebarLayout;
 class TEditPlaceLayout;
 
-class TEditPlaceForm : public QDialog
+class TEditPlaceForm : public TAppDialog
 {
 public:
     // The group list holds the groups of the open package's country.
     TEditPlaceForm(QWidget* Owner, const QString& Title, TAppController* Controller);
-    ~TEditPlaceForm() override;
 
     TEditPlaceLayout* EditPlaceData() const { return FEditPlaceData; }
-    TDialogTitlebarLayout* Titlebar() const { return FTitlebar; }
-    TDialogButtonBarLayout* Buttons() const { return FButtons; }
 
     // Closes with OK when the name is not empty and both numbers convert;
     // otherwise tells the user what is wrong and stays open.
-    void Validate();
+    void Validate() override;
 
 protected:
-    void resizeEvent(QResizeEvent* Event) override;
-    void keyPressEvent(QKeyEvent* Event) override;
+    void Layout() override;
 
 private:
-    void Layout();
-
-    TAppController* FController;
-    TDialogTitlebarLayout* FTitlebar = nullptr;
     TEditPlaceLayout* FEditPlaceData = nullptr;
-    TDialogButtonBarLayout* FButtons = nullptr;
-    TDialogKeyboardHandler* FKeyboardHandler = nullptr;
 };
 
 // Runs the "Add Place" dialog (with the point's latitude and longitude filled
