@@ -27,10 +27,7 @@ TAboutForm::TAboutForm(QWidget* Owner, TAppController* Controller)
     pal.setColor(QPalette::WindowText, trw::VclToQColor(theme.GeneralText));
     setPalette(pal);
     setAutoFillBackground(true);
-    QFont f = font();
-    theme.ApplyFontName(f);
-    f.setPointSize(10);
-    setFont(f);
+    setFont(theme.SizedFont(font(), 10));
     FKeyboardHandler->OnEscape = [this](void*) { reject(); };
     FKeyboardHandler->Init(this);
 

@@ -51,10 +51,7 @@ const TTheme& TAppComponent::Theme() const
 void TAppComponent::SetDocumentLook()
 {
     SetColor(Theme().DocBackground);
-    QFont f = font();
-    Theme().ApplyFontName(f);
-    f.setPointSize(10);
-    setFont(f);
+    setFont(Theme().SizedFont(font(), 10));
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, trw::VclToQColor(Theme().GeneralText));
     setPalette(pal);

@@ -75,10 +75,7 @@ TAppButton* TDialogButtonBarLayout::AddButton(std::vector<TAppButton*>& List, co
     b->SetCaption(Caption);
     b->SetColor(Theme().BlueText);
     b->SetTextColor(Theme().PanelBackground);
-    QFont f = b->font();
-    Theme().ApplyFontName(f);
-    f.setPointSize(10);
-    b->setFont(f);
+    b->setFont(Theme().SizedFont(b->font(), 10));
     b->OnClick = std::move(OnClick);
     b->show();
     List.push_back(b);

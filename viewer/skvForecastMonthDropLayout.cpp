@@ -18,10 +18,7 @@ TForecastMonthDropLayout::TForecastMonthDropLayout(QWidget* Owner, TAppControlle
 {
     SetBorders({acLeft, acTop, acRight, acBottom});
     SetColor(Theme().PanelBackground);
-    QFont f = font();
-    Theme().ApplyFontName(f);
-    f.setPointSize(10);
-    setFont(f);
+    setFont(Theme().SizedFont(font(), 10));
 }
 
 void TForecastMonthDropLayout::SetMonths(const trv::TIntegerArray& HistoricalMonths,

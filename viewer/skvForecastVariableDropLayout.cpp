@@ -17,10 +17,7 @@ TForecastVariableDropLayout::TForecastVariableDropLayout(QWidget* Owner, TAppCon
 {
     SetBorders({acLeft, acTop, acRight, acBottom});
     SetColor(Theme().PanelBackground);
-    QFont f = font();
-    Theme().ApplyFontName(f);
-    f.setPointSize(10);
-    setFont(f);
+    setFont(Theme().SizedFont(font(), 10));
     FTitle = CreateTitleLabel(this, "Available variables", Theme().BlueText);
     FLayerTitle = CreateTitleLabel(this, "Data layers", Theme().BlueText);
     FLayerTitle->hide();

@@ -20,10 +20,7 @@ TAppButton* CreateAppButton(QWidget* Parent, const TTheme& Theme, const QString&
     b->SetCaption(Caption);
     b->SetColor(Theme.BlueText);
     b->SetTextColor(Theme.PanelBackground);
-    QFont f = b->font();
-    Theme.ApplyFontName(f);
-    f.setPointSize(10);
-    b->setFont(f);
+    b->setFont(Theme.SizedFont(b->font(), 10));
     b->resize(Width, Height);
     b->OnClick = std::move(OnClick);
     return b;
@@ -32,10 +29,7 @@ TAppButton* CreateAppButton(QWidget* Parent, const TTheme& Theme, const QString&
 TMainMenuDropDownLayout::TMainMenuDropDownLayout(QWidget* Owner, TAppController* Controller)
     : TAppComponent(Owner, Controller)
 {
-    QFont f = font();
-    Theme().ApplyFontName(f);
-    f.setPointSize(10);
-    setFont(f);
+    setFont(Theme().SizedFont(font(), 10));
     SetColor(Theme().DocBackground);
     SetBorders({acLeft, acTop, acRight, acBottom});
     Add("Getting Started", &TMainMenuDropDownLayout::ShowGettingStarted);

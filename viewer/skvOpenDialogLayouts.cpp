@@ -31,14 +31,6 @@ void SetTextColour(QWidget* W, trv::TColor Colour)
     W->setPalette(pal);
 }
 
-QFont ThemeFont(const QWidget* W, const TTheme& Theme)
-{
-    QFont f = W->font();
-    Theme.ApplyFontName(f);
-    f.setPointSize(10);
-    return f;
-}
-
 TAppButton* BlueButton(QWidget* Parent, const QString& Caption, const TTheme& Theme)
 {
     auto* b = new TAppButton(Parent);
@@ -117,7 +109,7 @@ private:
 TOpenDialogLoginLayout::TOpenDialogLoginLayout(QWidget* Owner, TAppController* Controller)
     : TAppComponent(Owner, Controller)
 {
-    setFont(ThemeFont(this, Theme()));
+    setFont(Theme().SizedFont(font(), 10));
     SetColor(Theme().DocBackground);
     FInfoLabel = CreateTitleLabel(this, "Skyrandel Account Login", Theme().BlueText);
     FUserNameLabel = new QLabel("Username/email address:", this);
@@ -198,7 +190,7 @@ void TOpenDialogLoginLayout::UpdateSize()
 TOpenDialogLoadingLayout::TOpenDialogLoadingLayout(QWidget* Owner, TAppController* Controller)
     : TAppComponent(Owner, Controller)
 {
-    setFont(ThemeFont(this, Theme()));
+    setFont(Theme().SizedFont(font(), 10));
     SetTextColour(this, Theme().GeneralText);
     SetColor(Theme().DocBackground);
     FMainMessageLabel = CreateTitleLabel(this, QString(), Theme().BlueText);
@@ -245,7 +237,7 @@ void TOpenDialogLoadingLayout::UpdateSize()
 TOpenDialogForecastBrowserLayout::TOpenDialogForecastBrowserLayout(QWidget* Owner, TAppController* Controller)
     : TAppComponent(Owner, Controller)
 {
-    setFont(ThemeFont(this, Theme()));
+    setFont(Theme().SizedFont(font(), 10));
     SetColor(Theme().DocBackground);
     FTitleLabel = CreateTitleLabel(this, "Select forecast", Theme().BlueText);
     FInfoLabel = new QLabel(

@@ -64,9 +64,7 @@ void RenderPlaceItem(const TPlaceStoredValues& Values, QPainter& Painter, const 
     Painter.save();
     int x = Rect.left() + 3;
     int y = Rect.top() + 3;
-    QFont f = Painter.font();
-    Theme.ApplyFontName(f);
-    f.setPointSize(10);
+    QFont f = Theme.SizedFont(Painter.font(), 10);
     f.setBold(false);
     Painter.setFont(f);
     const int h = Painter.fontMetrics().height();

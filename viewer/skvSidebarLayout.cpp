@@ -12,9 +12,7 @@ namespace skv {
 QLabel* CreateSidebarHeading(QWidget* Parent, const TTheme& Theme, const QString& Text)
 {
     QLabel* heading = CreateTitleLabel(Parent, Text, Theme.BlueText);
-    QFont f = heading->font();
-    Theme.ApplyFontName(f);
-    f.setPointSize(8);
+    QFont f = Theme.SizedFont(heading->font(), 8);
     f.setBold(true);
     heading->setFont(f);
     heading->adjustSize();

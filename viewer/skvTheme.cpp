@@ -20,4 +20,11 @@ void TTheme::ApplyFontName(QFont& Font) const
         Font.setFamily(FontName);
 }
 
+QFont TTheme::SizedFont(QFont Base, int PointSize) const
+{
+    ApplyFontName(Base);
+    Base.setPointSize(PointSize);
+    return Base;
+}
+
 } // namespace skv

@@ -4,9 +4,8 @@
 
 #include "trvColor.h"
 
+#include <QFont>
 #include <QString>
-
-class QFont;
 
 namespace skv {
 
@@ -25,6 +24,8 @@ public:
     void LoadLightTheme();
     // Sets the family of Font to FontName unless that is empty.
     void ApplyFontName(QFont& Font) const;
+    // Base in the theme's family at PointSize points.
+    QFont SizedFont(QFont Base, int PointSize) const;
 };
 
 } // namespace skv
