@@ -1,8 +1,5 @@
 #include "skvInfoPopupLayout.h"
 
-#include "gpnGeoPaneControl.h"
-#include "gpnIdrisiMapLayer.h"
-#include "gpnLayerManager.h"
 #include "skVarTypes.h"
 #include "skvAppButton.h"
 #include "skvAppController.h"
@@ -173,36 +170,14 @@ void TInfoPopupLayout::ShowCoordinate(QLabel* Label, double Value)
 void TInfoPopupLayout::LoadData()
 {
     FData.clear();
-    TAppController* c = Controller();
-    TPackageSource* source = c->GetPackageSource();
-    if (!source)
-        return;
-    const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
     // The point as clicked, not as rounded for display.
-    const gpn::TMapPoint pt(FLongitude, FLatitude);
-    for (int i = 0; i < c->NumPanels(); ++i) {
-        TForecastPanelModel* panel = c->GetPanelModel(i);
-        gpn::TGeoPaneControl* map = panel ? panel->Map() : nullptr;
-        if (!map || !map->LayerManager() || map->LayerManager()->GetLayers().Count() == 0)
-            continue;
-        const auto* layer =
-            dynamic_cast<const gpn::TIdrisiMapLayer*>(map->LayerManager()->GetLayers().Items(0));
-        double value = 0;
-        trv::TColor32 color = 0;
-        if (!layer || !MapValueAt(layer, pt, value, color) || !source->GetPackage(panel->SelectedSource()))
-            continue;
-        const trv::TIntegerArray months = source->GetMonths(panel->SelectedSource(), panel->VarName(), types);
-        const int index = panel->SelectedMonthIndex();
-        // A panel whose month is not in its package's list has nothing to
-        // name its value by.
-        if (index < 0 || index >= int(months.size()))
-            continue;
+    for (const TPanelValueAt& v : PanelValuesAt(*Controller(), gpn::TMapPoint(FLongitude, FLatitude))) {
         auto data = std::make_unique<TValueListData>();
-        data->Color = color;
-        data->MonthIndex = months[size_t(index)];
-        data->VarName = panel->VarName();
-        data->Value = value;
-        data->SourceType = panel->SelectedSource();
+        data->Color = v.Color;
+        data->MonthIndex = v.Month;
+        data->VarName = v.Panel->VarName();
+        data->Value = v.Value;
+        data->SourceType = v.Panel->SelectedSource();
         FData.push_back(std::move(data));
     }
 }

@@ -1,9 +1,14 @@
 #include "skvMapUtils.h"
 
 #include "gpnBaseColorCalculator.h"
+#include "gpnGeoPaneControl.h"
 #include "gpnIdrisiMapLayer.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImageTypes.h"
+#include "skVarTypes.h"
+#include "skvAppController.h"
+#include "skvForecastPanelModel.h"
+#include "skvPackageSource.h"
 #include "trmSpatialConst.h"
 
 namespace skv {
@@ -31,6 +36,40 @@ bool MapValueAt(const gpn::TIdrisiMapLayer* Layer, const gpn::TMapPoint& Pt, dou
         // A point the image cannot answer for shows no value.
         return false;
     }
+}
+
+const gpn::TIdrisiMapLayer* PanelRaster(const TForecastPanelModel& Panel)
+{
+    if (!Panel.Map() || !Panel.Map()->LayerManager())
+        return nullptr;
+    const gpn::TMapLayerList& layers = Panel.Map()->LayerManager()->GetLayers();
+    return layers.Count() > 0 ? dynamic_cast<const gpn::TIdrisiMapLayer*>(layers.Items(0)) : nullptr;
+}
+
+std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::TMapPoint& Pt)
+{
+    std::vector<TPanelValueAt> values;
+    const TPackageSource* source = Controller.GetPackageSource();
+    if (!source)
+        return values;
+    const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
+    for (int i = 0; i < Controller.NumPanels(); ++i) {
+        TForecastPanelModel* panel = Controller.GetPanelModel(i);
+        const gpn::TIdrisiMapLayer* layer = panel ? PanelRaster(*panel) : nullptr;
+        TPanelValueAt v;
+        if (!layer || !MapValueAt(layer, Pt, v.Value, v.Color))
+            continue;
+        v.PackageVarName =
+            TPackageSource::GetPackageVarName(panel->SelectedSource(), panel->VarName(), types);
+        const trv::TIntegerArray months = source->GetMonths(panel->SelectedSource(), panel->VarName(), types);
+        const int32_t index = panel->SelectedMonthIndex();
+        if (v.PackageVarName.isEmpty() || index < 0 || index >= int32_t(months.size()))
+            continue;
+        v.Panel = panel;
+        v.Month = months[size_t(index)];
+        values.push_back(std::move(v));
+    }
+    return values;
 }
 
 } // namespace skv

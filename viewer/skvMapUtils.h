@@ -1,9 +1,13 @@
 #pragma once
 
-// The value and colour of a raster layer's cell at a map point.
+// The value and colour of a raster layer's cell at a map point, and of
+// every shown panel's map there.
 
 #include "nrkMappingTypes.h"
 #include "trvColor.h"
+
+#include <QString>
+#include <vector>
 
 namespace gpn {
 class TIdrisiMapLayer;
@@ -11,10 +15,35 @@ class TIdrisiMapLayer;
 
 namespace skv {
 
+class TAppController;
+class TForecastPanelModel;
+
 // True with the cell's value and its colour by the layer's calculator when
 // the layer has an image and a calculator, the point lies on the image and
 // the cell holds a value (no flag, no missing data). Any failure is false.
 bool MapValueAt(const gpn::TIdrisiMapLayer* Layer, const gpn::TMapPoint& Pt, double& Value,
                 trv::TColor32& Color);
+
+// One shown panel's cell at a map point.
+struct TPanelValueAt
+{
+    TForecastPanelModel* Panel = nullptr;
+    // The variable's id in the panel's package: the historical type's for
+    // a climatology panel.
+    QString PackageVarName;
+    // The calendar month (1 to 12) the panel shows.
+    int32_t Month = 0;
+    double Value = 0;
+    trv::TColor32 Color = 0;
+};
+
+// The forecast raster at the bottom of the panel's map, or none.
+const gpn::TIdrisiMapLayer* PanelRaster(const TForecastPanelModel& Panel);
+
+// The cells of the shown forecast and climatology panels at Pt, in panel
+// order. Left out: panels without a raster or without a value there, a
+// data layer, and a panel whose package lacks its variable or month (it
+// shows no value rather than one named by another month).
+std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::TMapPoint& Pt);
 
 } // namespace skv
