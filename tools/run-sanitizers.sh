@@ -3,8 +3,10 @@
 #   build-asan  every test under AddressSanitizer + UndefinedBehaviorSanitizer
 #               (with the float-to-integer overflow check, which GCC leaves out
 #               of "undefined")
-#   build-tsan  the thread pool, HTTP and main-thread hand-over tests under
-#               ThreadSanitizer (only trvcore_tests is built)
+#   build-tsan  the thread pool, HTTP and main-thread hand-over tests and the
+#               map library's background rendering (render pool, buffered,
+#               raster, shape and pin layers) under ThreadSanitizer (only
+#               trvcore_tests and geopane_tests are built)
 # Any finding fails the run. JOBS sets the parallel jobs (default: all cores).
 # Usage: tools/run-sanitizers.sh [asan|tsan]...   (default: both)
 set -euo pipefail
@@ -16,8 +18,10 @@ supp="$PWD/tools/sanitizers"
 configs=("$@")
 [ ${#configs[@]} -gt 0 ] || configs=(asan tsan)
 
-# -O1 keeps the tests fast enough while the reports keep usable stacks.
-common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g"
+# -O1 keeps the tests fast enough; the frame pointers and the symbol tables
+# keep the reports' stacks readable without the cost of debug information
+# (TRV_SANITIZE_FLAGS="-O1 -g" brings file and line numbers back).
+common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=${TRV_SANITIZE_FLAGS:--O1}"
         -DTRV_BUILD_BENCHMARKS=OFF)
 
 timed() {
@@ -40,9 +44,10 @@ for config in "${configs[@]}"; do
   tsan)
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
     timed "tsan configure" cmake -S . -B build-tsan "${common[@]}" -DTRV_SANITIZE=thread
-    timed "tsan build" cmake --build build-tsan --parallel "$jobs" --target trvcore_tests
+    timed "tsan build" cmake --build build-tsan --parallel "$jobs" --target trvcore_tests geopane_tests
+    export QT_QPA_PLATFORM=offscreen
     timed "tsan tests" ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 900 \
-      -R '(ThreadPool|MainThread|CancellationToken|HttpRequest[A-Za-z]*|HttpMethodTest|HttpParamEncode|NetworkMessage[A-Za-z]*|ProxySettingsTest)\.'
+      -R '^(ThreadPool|MainThread|CancellationToken|HttpRequest[A-Za-z]*|HttpMethodTest|HttpParamEncode|NetworkMessage[A-Za-z]*|ProxySettingsTest|BufferedMapLayer|ShapeLayerTest|RasterLayerTest|RasterRendererTest|PinMapLayer|LayersOnMapControlTest)\.'
     ;;
   *)
     echo "unknown configuration: $config (asan or tsan)" >&2

@@ -1,11 +1,14 @@
 #include "trvMainThread.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QThread>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -16,47 +19,94 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcMainThread, "trv.mainthread")
 
-// Qt orders a blocking hand-over through its event queue and a semaphore
-// built on futexes, which ThreadSanitizer cannot see in a Qt not built with
-// it. These tell it the order: the worker's work before the hand-over comes
-// before the call, and the call before the worker's work after it.
-#if defined(__SANITIZE_THREAD__)
-#define TRV_TSAN_HAND_OVER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define TRV_TSAN_HAND_OVER 1
-#endif
-#endif
-#ifdef TRV_TSAN_HAND_OVER
-extern "C" void __tsan_acquire(void* Addr);
-extern "C" void __tsan_release(void* Addr);
-void HandOverAcquire(void* Addr)
+// Hand-overs travel through a queue of our own, guarded by a std::mutex, and
+// a waiting worker sleeps on a std::condition_variable; Qt only carries a
+// plain event that tells the main thread to look at the queue. So every
+// order between a worker and the main thread goes through locks that
+// ThreadSanitizer sees (Debian's Qt is not built with it, and its event
+// queue's futex-based locks are invisible to it).
+class THandOverQueue : public QObject
 {
-    __tsan_acquire(Addr);
-}
-void HandOverRelease(void* Addr)
-{
-    __tsan_release(Addr);
-}
-#else
-void HandOverAcquire(void*) {}
-void HandOverRelease(void*) {}
-#endif
+public:
+    static QEvent::Type WakeEventType()
+    {
+        static const int Type = QEvent::registerEventType();
+        return static_cast<QEvent::Type>(Type);
+    }
+
+    void Post(std::function<void()> Fn)
+    {
+        {
+            std::lock_guard<std::mutex> Guard(FLock);
+            FJobs.push_back(std::move(Fn));
+        }
+        QCoreApplication::postEvent(this, new QEvent(WakeEventType()));
+    }
+
+    // Runs (or, once hand-overs are closed, drops) every job queued so far.
+    // Main thread only.
+    void RunPending();
+
+protected:
+    bool event(QEvent* E) override
+    {
+        if (E->type() != WakeEventType())
+            return QObject::event(E);
+        RunPending();
+        return true;
+    }
+
+private:
+    std::mutex FLock;
+    std::deque<std::function<void()>> FJobs;
+};
 
 std::atomic<bool> gClosed{false};
 std::atomic<int> gWaiting{0}; // workers inside a hand-over
 
-void InstallShutdownHooks()
+std::mutex gQueueLock;
+THandOverQueue* gQueue = nullptr; // lives on the main thread, goes with the application
+
+void THandOverQueue::RunPending()
 {
-    static std::once_flag Once;
-    std::call_once(Once, [] {
-        QCoreApplication* App = QCoreApplication::instance();
-        if (!App)
-            return;
-        QObject::connect(App, &QCoreApplication::aboutToQuit, App, [] { CloseMainThreadHandOvers(); });
+    for (;;) {
+        std::function<void()> Job;
+        {
+            std::lock_guard<std::mutex> Guard(FLock);
+            if (FJobs.empty())
+                return;
+            Job = std::move(FJobs.front());
+            FJobs.pop_front();
+        }
+        // A job catches its own exceptions; nothing reaches Qt's event code.
+        Job();
+    }
+}
+
+void CloseOnShutdown()
+{
+    CloseMainThreadHandOvers();
+    std::lock_guard<std::mutex> Guard(gQueueLock);
+    delete gQueue;
+    gQueue = nullptr;
+}
+
+// The queue of the running application, made on first use from any thread
+// and moved to the main thread. Null without an application.
+THandOverQueue* HandOverQueue()
+{
+    QCoreApplication* App = QCoreApplication::instance();
+    if (!App)
+        return nullptr;
+    std::lock_guard<std::mutex> Guard(gQueueLock);
+    if (!gQueue && !gClosed) {
+        gQueue = new THandOverQueue;
+        gQueue->moveToThread(App->thread());
+        QObject::connect(App, &QCoreApplication::aboutToQuit, gQueue, [] { CloseMainThreadHandOvers(); });
         // Also when the application object goes without a call of quit().
-        qAddPostRoutine([] { CloseMainThreadHandOvers(); });
-    });
+        qAddPostRoutine(CloseOnShutdown);
+    }
+    return gQueue;
 }
 
 } // namespace
@@ -75,7 +125,6 @@ bool SynchronizeWithMainThread(const std::function<void()>& Fn)
         Fn();
         return true;
     }
-    InstallShutdownHooks();
     ++gWaiting;
     struct TLeave
     {
@@ -83,32 +132,30 @@ bool SynchronizeWithMainThread(const std::function<void()>& Fn)
     } Leave;
     // Checked after counting ourselves, so closing either sees us waiting or
     // we see it closed.
-    QCoreApplication* App = QCoreApplication::instance();
-    if (gClosed || !App)
+    THandOverQueue* Queue = HandOverQueue();
+    if (gClosed || !Queue)
         return false;
+
+    std::mutex DoneLock;
+    std::condition_variable DoneSignal;
+    bool Done = false;
     bool Ran = false;
     std::exception_ptr Raised;
-    HandOverRelease(&Ran);
-    QMetaObject::invokeMethod(
-        App,
-        [&] {
-            HandOverAcquire(&Ran);
-            struct TDone
-            {
-                bool* Ran;
-                ~TDone() { HandOverRelease(Ran); }
-            } Done{&Ran};
-            if (gClosed)
-                return;
+    Queue->Post([&] {
+        if (!gClosed) {
             Ran = true;
             try {
                 Fn();
             } catch (...) {
                 Raised = std::current_exception();
             }
-        },
-        Qt::BlockingQueuedConnection);
-    HandOverAcquire(&Ran);
+        }
+        std::lock_guard<std::mutex> Guard(DoneLock);
+        Done = true;
+        DoneSignal.notify_one();
+    });
+    std::unique_lock<std::mutex> Wait(DoneLock);
+    DoneSignal.wait(Wait, [&] { return Done; });
     if (Raised)
         std::rethrow_exception(Raised);
     return Ran;
@@ -116,24 +163,22 @@ bool SynchronizeWithMainThread(const std::function<void()>& Fn)
 
 bool QueueToMainThread(std::function<void()> Fn)
 {
-    QCoreApplication* App = QCoreApplication::instance();
-    if (!App || gClosed)
+    if (gClosed)
         return false;
-    InstallShutdownHooks();
-    QMetaObject::invokeMethod(
-        App,
-        [Fn = std::move(Fn)] {
-            if (gClosed)
-                return;
-            try {
-                Fn();
-            } catch (const std::exception& E) {
-                qCWarning(lcMainThread) << "A queued hand-over to the main thread failed:" << E.what();
-            } catch (...) {
-                qCWarning(lcMainThread) << "A queued hand-over to the main thread failed";
-            }
-        },
-        Qt::QueuedConnection);
+    THandOverQueue* Queue = HandOverQueue();
+    if (!Queue)
+        return false;
+    Queue->Post([Fn = std::move(Fn)] {
+        if (gClosed)
+            return;
+        try {
+            Fn();
+        } catch (const std::exception& E) {
+            qCWarning(lcMainThread) << "A queued hand-over to the main thread failed:" << E.what();
+        } catch (...) {
+            qCWarning(lcMainThread) << "A queued hand-over to the main thread failed";
+        }
+    });
     return true;
 }
 
@@ -143,10 +188,12 @@ void CloseMainThreadHandOvers()
     // Workers already waiting are released by delivering their calls, which
     // now return at once.
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (gWaiting > 0 && std::chrono::steady_clock::now() < Deadline) {
+    do {
         DeliverMainThreadHandOvers();
+        if (gWaiting == 0)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    } while (std::chrono::steady_clock::now() < Deadline);
 }
 
 bool MainThreadHandOversClosed()
@@ -157,8 +204,15 @@ bool MainThreadHandOversClosed()
 void DeliverMainThreadHandOvers()
 {
     QCoreApplication* App = QCoreApplication::instance();
-    if (App && QThread::currentThread() == App->thread())
-        QCoreApplication::sendPostedEvents(App, QEvent::MetaCall);
+    if (!App || QThread::currentThread() != App->thread())
+        return;
+    THandOverQueue* Queue = nullptr;
+    {
+        std::lock_guard<std::mutex> Guard(gQueueLock);
+        Queue = gQueue;
+    }
+    if (Queue)
+        Queue->RunPending();
 }
 
 } // namespace trv
