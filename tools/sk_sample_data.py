@@ -14,6 +14,12 @@ cycle of the southern hemisphere):
   OUT/sktypes.xml                    forecast variable types
   OUT/manifest.json                  what was written, value by value
 
+With --natural-earth (a folder, or "auto" for Debian's libmagics++-data
+shapefiles in /usr/share/magics), the land mask of the grids, the base
+data's coastline and the town pins come from the Natural Earth land (1:10m)
+and populated-places shapefiles; without it, or when they are missing, from
+the coarse outlines below (the tests use those).
+
 Only the Python standard library is used.
 """
 
@@ -58,6 +64,8 @@ STEWART_ISLAND = [
 ISLANDS = [("North Island", [NORTH_ISLAND]),
            ("South Island", [SOUTH_ISLAND]),
            ("Stewart Island", [STEWART_ISLAND])]
+ISLAND_AREAS_KM2 = [113729, 150437, 1746]
+COAST_SOURCE = "outlines"
 
 TOWNS = [
     ("Auckland", 174.76, -36.85, 1657000), ("Wellington", 174.78, -41.29, 215000),
@@ -102,7 +110,135 @@ def point_in_ring(x, y, ring):
 
 
 def on_land(lon, lat):
-    return any(point_in_ring(lon, lat, rings[0]) for _, rings in ISLANDS)
+    return land_rows([lat], [lon])[0][0]
+
+
+def land_rows(lats, lons):
+    """The land mask of a grid, row by row (even-odd over every ring).
+
+    Each row's crossings with the rings are found once and every cell is
+    tested against them, which gives the same answer as point_in_ring for
+    each cell at a fraction of the cost with detailed coastlines."""
+    import bisect
+    edges = []
+    for _, rings in ISLANDS:
+        for ring in rings:
+            j = len(ring) - 1
+            for i in range(len(ring)):
+                edges.append((ring[i], ring[j]))
+                j = i
+    mask = []
+    for y in lats:
+        xs = []
+        for (xi, yi), (xj, yj) in edges:
+            if (yi > y) != (yj > y):
+                xs.append((xj - xi) * (y - yi) / (yj - yi) + xi)
+        xs.sort()
+        # Inside when an odd number of crossings lies right of the point.
+        mask.append([(len(xs) - bisect.bisect_right(xs, x)) % 2 == 1 for x in lons])
+    return mask
+
+
+# --------------------------------------------------------------------------
+# Natural Earth (optional)
+
+NATURAL_EARTH_FOLDERS = ["/usr/share/magics/10m"]
+NZ_BOX = (166.0, -47.5, 179.0, -34.0)
+
+
+def read_dbf_rows(path, wanted):
+    """The named character and numeric columns of a dBASE table."""
+    with open(path, "rb") as f:
+        data = f.read()
+    count, header_len, record_len = struct.unpack("<IHH", data[4:12])
+    fields, pos, offset = [], 32, 1
+    while data[pos] != 0x0D:
+        name = data[pos:pos + 11].split(b"\0")[0].decode("ascii").lower()
+        kind, length = chr(data[pos + 11]), data[pos + 16]
+        fields.append((name, kind, offset, length))
+        offset += length
+        pos += 32
+    rows = []
+    for r in range(count):
+        base = header_len + r * record_len
+        row = {}
+        for name, kind, off, length in fields:
+            if name not in wanted:
+                continue
+            text = data[base + off:base + off + length].decode("utf-8", "replace").strip()
+            row[name] = float(text) if kind in "NF" and text else text
+        rows.append(row)
+    return rows
+
+
+def read_polygons_in(path, box):
+    """Polygon records of a shapefile whose bounds meet box, as ring lists."""
+    with open(path, "rb") as f:
+        data = f.read()
+    records, pos = [], 100
+    while pos + 8 <= len(data):
+        length = struct.unpack(">i", data[pos + 4:pos + 8])[0] * 2
+        body = data[pos + 8:pos + 8 + length]
+        pos += 8 + length
+        if len(body) < 44 or struct.unpack("<i", body[:4])[0] != 5:
+            continue
+        x0, y0, x1, y1 = struct.unpack("<4d", body[4:36])
+        if x1 < box[0] or x0 > box[2] or y1 < box[1] or y0 > box[3]:
+            continue
+        n_parts, n_points = struct.unpack("<2i", body[36:44])
+        parts = list(struct.unpack("<%di" % n_parts, body[44:44 + 4 * n_parts])) + [n_points]
+        flat = struct.unpack("<%dd" % (2 * n_points), body[44 + 4 * n_parts:44 + 4 * n_parts + 16 * n_points])
+        points = list(zip(flat[0::2], flat[1::2]))
+        records.append([points[parts[k]:parts[k + 1]] for k in range(n_parts)])
+    return records
+
+
+def ring_area(ring):
+    return abs(sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(ring, ring[1:]))) / 2
+
+
+def use_natural_earth(where):
+    """Replaces ISLANDS and TOWNS with Natural Earth's land and towns of the
+    country; returns False (leaving the outlines) when the files are missing."""
+    global ISLANDS, TOWNS
+    folders = NATURAL_EARTH_FOLDERS if where == "auto" else [where]
+    for folder in folders:
+        land = os.path.join(folder, "ne_10m_land.shp")
+        places = os.path.join(folder, "ne_10m_populated_places_simple")
+        if os.path.exists(land) and os.path.exists(places + ".shp") and os.path.exists(places + ".dbf"):
+            break
+    else:
+        return False
+    polygons = read_polygons_in(land, NZ_BOX)
+    # The land file holds whole land masses; keep what lies inside the box.
+    polygons = [rings for rings in polygons
+                if all(NZ_BOX[0] <= x <= NZ_BOX[2] and NZ_BOX[1] <= y <= NZ_BOX[3]
+                       for ring in rings for x, y in ring)]
+    if not polygons:
+        return False
+    polygons.sort(key=lambda rings: -ring_area(rings[0]))
+    names = ["South Island", "North Island", "Stewart Island"]
+    ISLANDS = [(names[k] if k < len(names) else "Island %d" % (k + 1), rings)
+               for k, rings in enumerate(polygons)]
+    rows = read_dbf_rows(places + ".dbf", {"name", "adm0name", "pop_max"})
+    with open(places + ".shp", "rb") as f:
+        shp = f.read()
+    towns, pos, index = [], 100, 0
+    while pos + 8 <= len(shp) and index < len(rows):
+        length = struct.unpack(">i", shp[pos + 4:pos + 8])[0] * 2
+        body = shp[pos + 8:pos + 8 + length]
+        pos += 8 + length
+        row = rows[index]
+        index += 1
+        if struct.unpack("<i", body[:4])[0] != 1 or row.get("adm0name") != COUNTRY_NAME:
+            continue
+        lon, lat = struct.unpack("<2d", body[4:20])
+        if NZ_BOX[0] <= lon <= NZ_BOX[2] and NZ_BOX[1] <= lat <= NZ_BOX[3]:
+            towns.append((row["name"], round(lon, 4), round(lat, 4), int(row.get("pop_max") or 0)))
+    if towns:
+        towns.sort(key=lambda t: -t[3])
+        TOWNS = towns
+    return True
 
 
 def nztm_from_latlon(lat, lon):
@@ -261,7 +397,7 @@ def first_data_month(fid):
 def write_package(path, fid, level, pubdate, months_by_var, res, seed, sep="/"):
     """Writes one package; returns its manifest entry."""
     lats, lons = grid_axes(res)
-    mask = [[on_land(lon, lat) for lon in lons] for lat in lats]
+    mask = land_rows(lats, lons)
     clm = fid.lower() == "clm"
     entry = {"path": path, "id": fid, "level": level, "pubdate": pubdate,
              "code": COUNTRY_CODE, "name": COUNTRY_NAME, "vars": {},
@@ -424,9 +560,11 @@ def write_base_data(folder, res, seed, clm_entry_path, manifest):
     projected = [[[nztm_from_latlon(lat, lon) for lon, lat in ring] for ring in rings]
                  for rings in islands]
     write_shapefile(os.path.join(folder, "shp", "islands_nztm"), 5, projected, NZTM_PRJ)
+    areas = ISLAND_AREAS_KM2 if COAST_SOURCE == "outlines" else [
+        int(round(ring_area(rings[0]) / 1e6)) for rings in projected]
     write_dbf(os.path.join(folder, "shp", "islands_nztm.dbf"),
               [("Name", "C", 20, 0), ("AreaKm2", "N", 10, 0)],
-              [[ISLANDS[0][0], 113729], [ISLANDS[1][0], 150437], [ISLANDS[2][0], 1746]])
+              [[name, area] for (name, _), area in zip(ISLANDS, areas)])
     # Place names: a point shapefile with a "City" column, and an XML pin list.
     write_shapefile(os.path.join(folder, "names", "Towns"), 1,
                     [(lon, lat) for _, lon, lat, _ in TOWNS], WGS84_PRJ)
@@ -442,12 +580,13 @@ def write_base_data(folder, res, seed, clm_entry_path, manifest):
     step = max(res / 2.0, 0.05)
     width = int(round(13.0 / step))
     height = int(round(13.5 / step))
+    row_lats = [-34.0 - (r + 0.5) * step for r in range(height)]
+    col_lons = [166.0 + (c + 0.5) * step for c in range(width)]
+    land_mask = land_rows(row_lats, col_lons)
     values = []
-    for r in range(height):
-        lat = -34.0 - (r + 0.5) * step
-        for c in range(width):
-            lon = 166.0 + (c + 0.5) * step
-            values.append(round(elevation(lon, lat), 1) if on_land(lon, lat) else -9999.0)
+    for r, lat in enumerate(row_lats):
+        for c, lon in enumerate(col_lons):
+            values.append(round(elevation(lon, lat), 1) if land_mask[r][c] else -9999.0)
     land = [v for v in values if v > -9990]
     write_idrisi_real(os.path.join(folder, "layers", "elevation"), "Elevation", values,
                       width, height, (166.0, 179.0, -47.5, -34.0), min(land), max(land),
@@ -498,10 +637,17 @@ def main():
     parser.add_argument("--seed", type=int, default=7)
     parser.add_argument("--only-forecast", action="store_true",
                         help="write only the main forecast package (for benchmarks)")
+    parser.add_argument("--natural-earth", metavar="FOLDER",
+                        help='take land and towns from Natural Earth shapefiles in FOLDER '
+                             '("auto": Debian\'s libmagics++-data), when present')
     args = parser.parse_args()
+    global COAST_SOURCE
+    if args.natural_earth and use_natural_earth(args.natural_earth):
+        COAST_SOURCE = "natural-earth"
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
-    manifest = {"country": COUNTRY_CODE, "res": args.res, "packages": []}
+    manifest = {"country": COUNTRY_CODE, "res": args.res, "coast": COAST_SOURCE,
+                "packages": []}
 
     fc = os.path.join(out, "forecasts")
     manifest["packages"].append(write_package(
