@@ -30,7 +30,7 @@ double RoundTo(double Value, int Decimals)
     return std::nearbyint(Value * Factor) / Factor;
 }
 
-int Round(double Value)
+int RoundPrintPixels(double Value)
 {
     return static_cast<int>(std::nearbyint(Value));
 }
@@ -371,12 +371,12 @@ void TCustomPrintJob::ResetToDefaultPage()
 
 int TCustomPrintJob::SheetPixelWidth()
 {
-    return Round(ConvertUnits(FPageWidth, FPageUnits, unPixels, dirHorizontal, PhysicalPageWidth()));
+    return RoundPrintPixels(ConvertUnits(FPageWidth, FPageUnits, unPixels, dirHorizontal, PhysicalPageWidth()));
 }
 
 int TCustomPrintJob::SheetPixelHeight()
 {
-    return Round(ConvertUnits(FPageHeight, FPageUnits, unPixels, dirVertical, PhysicalPageHeight()));
+    return RoundPrintPixels(ConvertUnits(FPageHeight, FPageUnits, unPixels, dirVertical, PhysicalPageHeight()));
 }
 
 trv::TRect TCustomPrintJob::GetSheetRect()
@@ -403,10 +403,10 @@ trv::TRect TCustomPrintJob::GetMarginRect()
     if (FOptions.Contains(joMargins)) {
         const double W = R.Right - R.Left;
         const double H = R.Bottom - R.Top;
-        R.Left += Round(PixelsOf(FMargins.Left, FMarginsUnits, dirHorizontal, W));
-        R.Top += Round(PixelsOf(FMargins.Top, FMarginsUnits, dirVertical, H));
-        R.Right -= Round(PixelsOf(FMargins.Right, FMarginsUnits, dirHorizontal, W));
-        R.Bottom -= Round(PixelsOf(FMargins.Bottom, FMarginsUnits, dirVertical, H));
+        R.Left += RoundPrintPixels(PixelsOf(FMargins.Left, FMarginsUnits, dirHorizontal, W));
+        R.Top += RoundPrintPixels(PixelsOf(FMargins.Top, FMarginsUnits, dirVertical, H));
+        R.Right -= RoundPrintPixels(PixelsOf(FMargins.Right, FMarginsUnits, dirHorizontal, W));
+        R.Bottom -= RoundPrintPixels(PixelsOf(FMargins.Bottom, FMarginsUnits, dirVertical, H));
     }
     return R;
 }
@@ -416,7 +416,7 @@ trv::TRect TCustomPrintJob::GetHeaderRect()
     if (!FOptions.Contains(joHeader))
         return trv::TRect{};
     trv::TRect R = GetMarginRect();
-    R.Bottom = R.Top + Round(PixelsOf(FHeader, FHeaderUnits, dirVertical, R.Bottom - R.Top));
+    R.Bottom = R.Top + RoundPrintPixels(PixelsOf(FHeader, FHeaderUnits, dirVertical, R.Bottom - R.Top));
     return R;
 }
 
@@ -425,7 +425,7 @@ trv::TRect TCustomPrintJob::GetFooterRect()
     if (!FOptions.Contains(joFooter))
         return trv::TRect{};
     trv::TRect R = GetMarginRect();
-    R.Top = R.Bottom - Round(PixelsOf(FFooter, FFooterUnits, dirVertical, R.Bottom - R.Top));
+    R.Top = R.Bottom - RoundPrintPixels(PixelsOf(FFooter, FFooterUnits, dirVertical, R.Bottom - R.Top));
     return R;
 }
 
@@ -434,9 +434,9 @@ trv::TRect TCustomPrintJob::GetPageRect()
     trv::TRect R = GetMarginRect();
     const double H = R.Bottom - R.Top;
     if (FOptions.Contains(joHeader))
-        R.Top += Round(PixelsOf(FHeader, FHeaderUnits, dirVertical, H));
+        R.Top += RoundPrintPixels(PixelsOf(FHeader, FHeaderUnits, dirVertical, H));
     if (FOptions.Contains(joFooter))
-        R.Bottom -= Round(PixelsOf(FFooter, FFooterUnits, dirVertical, H));
+        R.Bottom -= RoundPrintPixels(PixelsOf(FFooter, FFooterUnits, dirVertical, H));
     return R;
 }
 
@@ -450,7 +450,7 @@ TCustomPrintJob* TCustomPrintJob::ActiveInstance(int)
 
 int TCustomPrintJob::FontPixels(double Points) const
 {
-    return std::max(Round(Points * DPIY() / 72.0), 1);
+    return std::max(RoundPrintPixels(Points * DPIY() / 72.0), 1);
 }
 
 void TCustomPrintJob::InitDraw(QPainter& TheCanvas, TDrawTarget Target)
@@ -847,9 +847,9 @@ QRect TCustomPrintJob::StretchedBitmapRect(const trv::TRect& TheRect, const QIma
         }
     } else {
         const int BitmapDpiX =
-            Round(Bitmap.dotsPerMeterX() * 0.0254) > 0 ? Round(Bitmap.dotsPerMeterX() * 0.0254) : 96;
+            RoundPrintPixels(Bitmap.dotsPerMeterX() * 0.0254) > 0 ? RoundPrintPixels(Bitmap.dotsPerMeterX() * 0.0254) : 96;
         const int BitmapDpiY =
-            Round(Bitmap.dotsPerMeterY() * 0.0254) > 0 ? Round(Bitmap.dotsPerMeterY() * 0.0254) : 96;
+            RoundPrintPixels(Bitmap.dotsPerMeterY() * 0.0254) > 0 ? RoundPrintPixels(Bitmap.dotsPerMeterY() * 0.0254) : 96;
         int Num = 1, Den = 1;
         switch (StretchMode) {
         case sm50:

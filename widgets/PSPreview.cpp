@@ -24,7 +24,7 @@ namespace {
 
 const int ScrollStep = 8;
 
-int Round(double Value)
+int RoundPreviewPixels(double Value)
 {
     return static_cast<int>(std::nearbyint(Value));
 }
@@ -78,9 +78,9 @@ QRect TDrawPanel::PrintableRect() const
     const double SX = static_cast<double>(R.width()) / Job->PhysicalPageWidth();
     const double SY = static_cast<double>(R.height()) / Job->PhysicalPageHeight();
     const QRect Inner = R.adjusted(1, 1, -1, -1);
-    return QRect(QPoint(Inner.left() + Round(Paint.left() * SX), Inner.top() + Round(Paint.top() * SY)),
-                 QPoint(Inner.left() + Round((Paint.left() + Paint.width()) * SX) - 1,
-                        Inner.top() + Round((Paint.top() + Paint.height()) * SY) - 1));
+    return QRect(QPoint(Inner.left() + RoundPreviewPixels(Paint.left() * SX), Inner.top() + RoundPreviewPixels(Paint.top() * SY)),
+                 QPoint(Inner.left() + RoundPreviewPixels((Paint.left() + Paint.width()) * SX) - 1,
+                        Inner.top() + RoundPreviewPixels((Paint.top() + Paint.height()) * SY) - 1));
 }
 
 void TDrawPanel::paintEvent(QPaintEvent*)
@@ -375,10 +375,10 @@ void TCustomPreview::Update()
         FScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         const QSize Client = FScrollBox->viewport()->size();
         PageH = Client.height() - FShadowSize - 16;
-        PageW = Round(PageH * SheetW / SheetH);
+        PageW = RoundPreviewPixels(PageH * SheetW / SheetH);
         if (PageW > Client.width() - 16) {
             PageW = Client.width() - 16;
-            PageH = Round(PageW * SheetH / SheetW);
+            PageH = RoundPreviewPixels(PageW * SheetH / SheetW);
         }
         PageW = std::max(PageW, 2);
         PageH = std::max(PageH, 2);
@@ -390,7 +390,7 @@ void TCustomPreview::Update()
         FScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         const int ScrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         PageW = std::max(FScrollBox->width() - ScrollBarWidth - 20, 2);
-        PageH = std::max(Round(PageW * SheetH / SheetW), 2);
+        PageH = std::max(RoundPreviewPixels(PageW * SheetH / SheetW), 2);
         Place(PageW + Extra, PageH + Extra, 0, PageH + Extra + 16, false, false);
         break;
     }
@@ -399,8 +399,8 @@ void TCustomPreview::Update()
         FScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         FScrollBox->horizontalScrollBar()->setValue(0);
         FScrollBox->verticalScrollBar()->setValue(0);
-        PageW = Round(SheetW * FViewScale * ScreenDpi() / FPrintJob->DPIX() / 100.0) + 2;
-        PageH = std::max(Round(PageW * SheetH / SheetW), 2);
+        PageW = RoundPreviewPixels(SheetW * FViewScale * ScreenDpi() / FPrintJob->DPIX() / 100.0) + 2;
+        PageH = std::max(RoundPreviewPixels(PageW * SheetH / SheetW), 2);
         const int RangeW = PageW + Extra + 16;
         const int RangeH = PageH + Extra + 16;
         const QSize Client = FScrollBox->viewport()->size();
@@ -410,7 +410,7 @@ void TCustomPreview::Update()
     }
     }
     if (FViewMode != vmCustom)
-        FViewScale = Round((PageW - 2) * 100.0 * FPrintJob->DPIX() / SheetW / ScreenDpi());
+        FViewScale = RoundPreviewPixels((PageW - 2) * 100.0 * FPrintJob->DPIX() / SheetW / ScreenDpi());
 
     Render();
     FPanel->show();

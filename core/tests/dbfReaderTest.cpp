@@ -96,7 +96,7 @@ public:
 
 // Reads every record with ToString of each value ("<nil>" for an element the
 // reader leaves out, "<null>" for NULL).
-QList<QStringList> ReadAll(TDBFReader& reader)
+QList<QStringList> ReadTable(TDBFReader& reader)
 {
     QList<QStringList> rows;
     for (int guard = 0; guard < 1000000; ++guard) {
@@ -112,13 +112,13 @@ QList<QStringList> ReadAll(TDBFReader& reader)
     return rows;
 }
 
-QList<QStringList> ReadAll(const QByteArray& table)
+QList<QStringList> ReadTable(const QByteArray& table)
 {
     QBuffer buffer;
     buffer.setData(table);
     buffer.open(QIODevice::ReadOnly);
     TDBFReader reader(&buffer);
-    return ReadAll(reader);
+    return ReadTable(reader);
 }
 
 DbfBuilder NameAndCount()
@@ -132,7 +132,7 @@ TEST(DBFReader, ReadsLiveRecordsInOrderAndSkipsDeletedOnes)
 {
     DbfBuilder b = NameAndCount();
     b.Live({"Alpha", "1"}).Live({"Beta", "2"}, '*').Live({"Gamma", "3"}).Live({"Delta", "4"}, '*');
-    EXPECT_EQ(ReadAll(b.Build()), (QList<QStringList>{{"Alpha ", "1"}, {"Gamma ", "3"}}));
+    EXPECT_EQ(ReadTable(b.Build()), (QList<QStringList>{{"Alpha ", "1"}, {"Gamma ", "3"}}));
 }
 
 struct EndCase
@@ -153,7 +153,7 @@ TEST_P(DBFEndTest, StopsAtTheEndOfData)
     if (GetParam().lastDeleted)
         b.Live({"Beta", "2"}, '*');
     b.tail = GetParam().tail;
-    EXPECT_EQ(ReadAll(b.Build()), (QList<QStringList>{{"Alpha ", "1"}}));
+    EXPECT_EQ(ReadTable(b.Build()), (QList<QStringList>{{"Alpha ", "1"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DBFEndTest,
@@ -170,10 +170,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DBFEndTest,
 
 TEST(DBFReader, EmptyTableGivesNoRecord)
 {
-    EXPECT_TRUE(ReadAll(NameAndCount().Build()).isEmpty());
+    EXPECT_TRUE(ReadTable(NameAndCount().Build()).isEmpty());
     DbfBuilder b = NameAndCount();
     b.tail = QByteArray(1, 0x1A);
-    EXPECT_TRUE(ReadAll(b.Build()).isEmpty());
+    EXPECT_TRUE(ReadTable(b.Build()).isEmpty());
 }
 
 TEST(DBFReader, FirstRecordStartsAtHeaderLength)
@@ -181,7 +181,7 @@ TEST(DBFReader, FirstRecordStartsAtHeaderLength)
     DbfBuilder b = NameAndCount();
     b.headerLengthOverride = 32 + 32 * 2 + 1 + 263; // a backlink area after the terminator
     b.Live({"Alpha", "1"});
-    EXPECT_EQ(ReadAll(b.Build()), (QList<QStringList>{{"Alpha ", "1"}}));
+    EXPECT_EQ(ReadTable(b.Build()), (QList<QStringList>{{"Alpha ", "1"}}));
 }
 
 TEST(DBFReader, ShortHeaderLengthStartsAfterTheTerminator)
@@ -189,7 +189,7 @@ TEST(DBFReader, ShortHeaderLengthStartsAfterTheTerminator)
     DbfBuilder b = NameAndCount();
     b.headerLengthOverride = 32;
     b.Live({"Alpha", "1"});
-    EXPECT_EQ(ReadAll(b.Build()), (QList<QStringList>{{"Alpha ", "1"}}));
+    EXPECT_EQ(ReadTable(b.Build()), (QList<QStringList>{{"Alpha ", "1"}}));
 }
 
 TEST(DBFReader, PaddedRecordsKeepTheirPlace)
@@ -199,7 +199,7 @@ TEST(DBFReader, PaddedRecordsKeepTheirPlace)
     b.recordLengthOverride = b.NaturalRecordLength() + 5;
     b.Record(QByteArray(" Alpha    1") + "PPPPP").Record(QByteArray("*Beta     2") + "*****");
     b.Record(QByteArray(" Gamma    3") + "\x1A\x1A\x1A\x1A\x1A");
-    EXPECT_EQ(ReadAll(b.Build()), (QList<QStringList>{{"Alpha ", "1"}, {"Gamma ", "3"}}));
+    EXPECT_EQ(ReadTable(b.Build()), (QList<QStringList>{{"Alpha ", "1"}, {"Gamma ", "3"}}));
 }
 
 TEST(DBFReader, LengthsAboveSignedSixteenBitsAreRead)
@@ -208,7 +208,7 @@ TEST(DBFReader, LengthsAboveSignedSixteenBitsAreRead)
     DbfBuilder b = NameAndCount();
     b.headerLengthOverride = 40000;
     b.Live({"Far", "9"});
-    EXPECT_EQ(ReadAll(b.Build()), (QList<QStringList>{{"Far   ", "9"}}));
+    EXPECT_EQ(ReadTable(b.Build()), (QList<QStringList>{{"Far   ", "9"}}));
 
     DbfBuilder wide;
     for (int i = 0; i < 140; ++i)
@@ -218,7 +218,7 @@ TEST(DBFReader, LengthsAboveSignedSixteenBitsAreRead)
     block[1 + 139 * 250] = 'L';
     wide.Record(block);
     ASSERT_GT(wide.NaturalRecordLength(), 32767);
-    const QList<QStringList> rows = ReadAll(wide.Build());
+    const QList<QStringList> rows = ReadTable(wide.Build());
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].last().left(2), "Lx");
 }
@@ -231,7 +231,7 @@ TEST(DBFReader, EveryFieldKind)
     b.Live({"ab", "0000000012", "20180315", "12.5", "-1234.75", "T", "xyz"});
     b.Live({"cd", "", "", "", "", "?", "q"});
     b.Live({"ef", "", "        ", "0.1", "1e3", "y", ""});
-    const QList<QStringList> rows = ReadAll(b.Build());
+    const QList<QStringList> rows = ReadTable(b.Build());
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0], (QStringList{"ab   ", "<nil>", "15/03/2018", "12.5", "-1234.75", "True", "xyz"}));
     EXPECT_EQ(rows[1], (QStringList{"cd   ", "<nil>", "<null>", "<null>", "<null>", "False", "q  "}));
@@ -273,7 +273,7 @@ TEST(DBFReader, ValuesFollowTheProcessFormat)
     b.Field("WHEN", 'D', 8).Field("RATIO", 'F', 6);
     b.Live({"20090305", "12.5"});
     // The stored numbers keep "." whatever the user's separator.
-    EXPECT_EQ(ReadAll(b.Build()), (QList<QStringList>{{"5.3.09", "12,5"}}));
+    EXPECT_EQ(ReadTable(b.Build()), (QList<QStringList>{{"5.3.09", "12,5"}}));
 }
 
 struct BadValueCase
@@ -309,7 +309,7 @@ TEST_P(DBFBadValueTest, IsAnErrorNamingRecordAndField)
         ASSERT_EQ(causes.size(), 1);
         EXPECT_TRUE(causes[0].startsWith("'")) << causes[0].toStdString();
     }
-    EXPECT_EQ(ReadAll(reader), (QList<QStringList>{{"cc", "<null>"}}));
+    EXPECT_EQ(ReadTable(reader), (QList<QStringList>{{"cc", "<null>"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DBFBadValueTest,
@@ -332,7 +332,7 @@ TEST(DBFReader, AsterisksAndZeroDatesAreNull)
         .Live({"two", "*********", "******", "00000000"})
         .Live({"thr", "  *****", "", "        "})
         .Live({"fou", "4", "2.5", "20190101"});
-    EXPECT_EQ(ReadAll(b.Build()), (QList<QStringList>{{"one", "1", "0.5", "15/03/2018"},
+    EXPECT_EQ(ReadTable(b.Build()), (QList<QStringList>{{"one", "1", "0.5", "15/03/2018"},
                                                       {"two", "<null>", "<null>", "<null>"},
                                                       {"thr", "<null>", "<null>", "<null>"},
                                                       {"fou", "4", "2.5", "01/01/2019"}}));
@@ -346,9 +346,9 @@ TEST(DBFReader, FirstRewinds)
     buffer.setData(b.Build());
     buffer.open(QIODevice::ReadOnly);
     TDBFReader reader(&buffer);
-    EXPECT_EQ(ReadAll(reader).size(), 2);
+    EXPECT_EQ(ReadTable(reader).size(), 2);
     reader.First();
-    EXPECT_EQ(ReadAll(reader), (QList<QStringList>{{"Beta  ", "2"}, {"Gamma ", "3"}}));
+    EXPECT_EQ(ReadTable(reader), (QList<QStringList>{{"Beta  ", "2"}, {"Gamma ", "3"}}));
 }
 
 TEST(DBFReader, RecordNoCountsDeletedRecordsAndRestartsWithFirst)
@@ -424,7 +424,7 @@ TEST(DBFReader, ManyRecordsAcrossReadsAndRewinds)
         for (int i = 0; i < 5000; ++i)
             reader.Next();
         reader.First();
-        EXPECT_EQ(ReadAll(reader), expected);
+        EXPECT_EQ(ReadTable(reader), expected);
     }
 }
 
@@ -545,7 +545,7 @@ TEST(DBFReader, OpensFilesByName)
     file.write(b.Build());
     file.close();
     TDBFReader reader(name);
-    EXPECT_EQ(ReadAll(reader), (QList<QStringList>{{"Alpha ", "1"}}));
+    EXPECT_EQ(ReadTable(reader), (QList<QStringList>{{"Alpha ", "1"}}));
     EXPECT_THROW(TDBFReader(dir.filePath("missing.dbf")), EFOpenError);
 }
 
@@ -605,7 +605,7 @@ TEST(DBFReader, HugeRecordCountIsNotTrusted)
         return b.Build();
     }();
     qToLittleEndian<int32_t>(0x7FFFFFFF, table.data() + 4);
-    EXPECT_EQ(ReadAll(table), (QList<QStringList>{{"Alpha ", "1"}}));
+    EXPECT_EQ(ReadTable(table), (QList<QStringList>{{"Alpha ", "1"}}));
 }
 
 TEST(DBFField, SettersCheckTheirValues)

@@ -1,5 +1,6 @@
 #include "trvBitmap32VecDocRenderer.h"
 #include "TestSupport.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,9 @@ using trvtest::ThrowsWithMessage;
 
 namespace {
 
-const TColor32 kRed = 0xFFFF0000u;
-const TColor32 kGreen = 0xFF00FF00u;
-const TColor32 kBlue = 0xFF0000FFu;
-
+using trvtest::kRed;
+using trvtest::kGreen;
+using trvtest::kBlue;
 TColor32 Pixel(const QImage& Image, int X, int Y)
 {
     return Image.pixel(X, Y);
@@ -268,7 +268,7 @@ bool HasPixel(const QImage& Image, TColor32 Color)
     return false;
 }
 
-struct TextCase
+struct RendererTextCase
 {
     const char* Name;
     const char* X;
@@ -280,12 +280,12 @@ struct TextCase
     float TargetY;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os)
+void PrintTo(const RendererTextCase& c, std::ostream* os)
 {
     *os << c.Name;
 }
 
-class TextPlacement : public ::testing::TestWithParam<TextCase>
+class TextPlacement : public ::testing::TestWithParam<RendererTextCase>
 {
 };
 
@@ -294,7 +294,7 @@ class TextPlacement : public ::testing::TestWithParam<TextCase>
 // height that of the font's capitals.
 TEST_P(TextPlacement, PutsTheAlignedBoxAtThePosition)
 {
-    const TextCase& c = GetParam();
+    const RendererTextCase& c = GetParam();
     const TColor32 ink = 0xFF204060u;
     TVectorDoc doc(512, 512);
     TTextItem& item = doc.Add(std::make_unique<TTextItem>(&doc));
@@ -335,12 +335,12 @@ TEST_P(TextPlacement, PutsTheAlignedBoxAtThePosition)
 
 INSTANTIATE_TEST_SUITE_P(
     Alignments, TextPlacement,
-    ::testing::Values(TextCase{"centre top", "256", "0", haCenter, vaTop, -1, 128, 0},
-                      TextCase{"left top", "0", "0", haLeft, vaTop, -1, 0, 0},
-                      TextCase{"right bottom", "512", "512", haRight, vaBottom, -1, 256, 256},
-                      TextCase{"centre centre", "50%", "50%", haCenter, vaCenter, -1, 128, 128},
-                      TextCase{"left centre", "100px", "300", haLeft, vaCenter, -1, 50, 150},
-                      TextCase{"points, right top", "100%", "10%", haRight, vaTop, 20, 256, 25.6f}));
+    ::testing::Values(RendererTextCase{"centre top", "256", "0", haCenter, vaTop, -1, 128, 0},
+                      RendererTextCase{"left top", "0", "0", haLeft, vaTop, -1, 0, 0},
+                      RendererTextCase{"right bottom", "512", "512", haRight, vaBottom, -1, 256, 256},
+                      RendererTextCase{"centre centre", "50%", "50%", haCenter, vaCenter, -1, 128, 128},
+                      RendererTextCase{"left centre", "100px", "300", haLeft, vaCenter, -1, 50, 150},
+                      RendererTextCase{"points, right top", "100%", "10%", haRight, vaTop, 20, 256, 25.6f}));
 
 TEST(TextDrawing, NeedsTextAndAFillColour)
 {

@@ -19,7 +19,7 @@ using coretest::WriteBytes;
 
 namespace {
 
-struct ParseCase
+struct EnvelopeParseCase
 {
     const char* Name;
     QString Text;
@@ -27,7 +27,7 @@ struct ParseCase
     QString Content;
 };
 
-class EnvelopeParse : public ::testing::TestWithParam<ParseCase>
+class EnvelopeParse : public ::testing::TestWithParam<EnvelopeParseCase>
 {
 };
 
@@ -44,11 +44,11 @@ TEST_P(EnvelopeParse, SplitsTypeAndContent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, EnvelopeParse,
-                         ::testing::Values(ParseCase{"EmptyContent", "$ENVELOPE:GRADIENT:", "GRADIENT", ""},
-                                           ParseCase{"NoSecondColon", "$ENVELOPE:GRADIENT", "GRADIENT", ""},
-                                           ParseCase{"ColonsInContent", "$ENVELOPE:A:b:c", "A", "b:c"},
-                                           ParseCase{"EmptyType", "$ENVELOPE::x", "", "x"},
-                                           ParseCase{"PrefixOnly", "$ENVELOPE:", "", ""}),
+                         ::testing::Values(EnvelopeParseCase{"EmptyContent", "$ENVELOPE:GRADIENT:", "GRADIENT", ""},
+                                           EnvelopeParseCase{"NoSecondColon", "$ENVELOPE:GRADIENT", "GRADIENT", ""},
+                                           EnvelopeParseCase{"ColonsInContent", "$ENVELOPE:A:b:c", "A", "b:c"},
+                                           EnvelopeParseCase{"EmptyType", "$ENVELOPE::x", "", "x"},
+                                           EnvelopeParseCase{"PrefixOnly", "$ENVELOPE:", "", ""}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ClipboardEnvelope, TextHelpers)

@@ -19,13 +19,13 @@ using coretest::MessageOf;
 
 namespace {
 
-QByteArray ReadAll(const QString& Path)
+QByteArray ReadArchiveBytes(const QString& Path)
 {
     QFile file(Path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-void WriteFile(const QString& Path, const QByteArray& Bytes)
+void WriteArchiveBytes(const QString& Path, const QByteArray& Bytes)
 {
     QDir().mkpath(QFileInfo(Path).absolutePath());
     QFile file(Path);
@@ -92,7 +92,7 @@ protected:
     QString Path(const QString& Name) const { return Dir.filePath(Name); }
     QString Source(const QString& Name, const QByteArray& Data)
     {
-        WriteFile(Path(Name), Data);
+        WriteArchiveBytes(Path(Name), Data);
         return Path(Name);
     }
     QString ArchiveFile(const QByteArray& Bytes)
@@ -128,7 +128,7 @@ TEST_F(CompressTest, AnEmptyArchiveIsTheBareHeader)
 {
     TTrevCompressor compressor;
     compressor.SaveToFile(Path(QStringLiteral("empty.trv")));
-    const QByteArray bytes = ReadAll(Path(QStringLiteral("empty.trv")));
+    const QByteArray bytes = ReadArchiveBytes(Path(QStringLiteral("empty.trv")));
     EXPECT_EQ(bytes, QByteArray::fromHex("130b0000"
                                          "00000000"
                                          "00"
@@ -154,7 +154,7 @@ TEST_F(CompressTest, FilesComeBackByteForByteAtEveryLevel)
             compressor.AddFile(file);
         const QString archive = Path(QStringLiteral("l%1.trv").arg(int(level)));
         compressor.SaveToFile(archive);
-        const QByteArray bytes = ReadAll(archive);
+        const QByteArray bytes = ReadArchiveBytes(archive);
         EXPECT_EQ(Get<int32_t>(bytes, 4), 3);
         EXPECT_EQ(Get<int32_t>(bytes, 9), int32_t(level));
 
@@ -174,9 +174,9 @@ TEST_F(CompressTest, FilesComeBackByteForByteAtEveryLevel)
         const QString out = Path(QStringLiteral("out%1").arg(int(level)));
         QDir().mkpath(out);
         ASSERT_TRUE(decompressor.ExtractAllTo(out));
-        EXPECT_EQ(ReadAll(out + QStringLiteral("/a.bin")), big);
-        EXPECT_EQ(ReadAll(out + QStringLiteral("/b.txt")), QByteArray("hello\r\n"));
-        EXPECT_EQ(ReadAll(out + QStringLiteral("/empty")), QByteArray());
+        EXPECT_EQ(ReadArchiveBytes(out + QStringLiteral("/a.bin")), big);
+        EXPECT_EQ(ReadArchiveBytes(out + QStringLiteral("/b.txt")), QByteArray("hello\r\n"));
+        EXPECT_EQ(ReadArchiveBytes(out + QStringLiteral("/empty")), QByteArray());
         QStringList log;
         decompressor.GetLog(log);
         EXPECT_EQ(log.size(), 3);
@@ -192,7 +192,7 @@ TEST_F(CompressTest, TheStoredStreamIsPlainZlib)
     TTrevCompressor compressor;
     compressor.AddFile(Source(QStringLiteral("d.bin"), data));
     compressor.SaveToFile(Path(QStringLiteral("z.trv")));
-    const QByteArray bytes = ReadAll(Path(QStringLiteral("z.trv")));
+    const QByteArray bytes = ReadArchiveBytes(Path(QStringLiteral("z.trv")));
     const int32_t packedSize = Get<int32_t>(bytes, 17 + 205);
     QByteArray prefixed(4, '\0');
     qToBigEndian<quint32>(quint32(data.size()), prefixed.data());
@@ -284,14 +284,14 @@ TEST_F(CompressTest, SubfoldersFollowTheBaseFolder)
     EXPECT_EQ(kept.GetFileEntryAt(0).FileName, QStringLiteral("sub\\a.txt"))
         << "folders are stored with \"\\\"";
     EXPECT_TRUE(kept.ExtractAllTo(Path(QStringLiteral("out1"))));
-    EXPECT_EQ(ReadAll(Path(QStringLiteral("out1/sub/a.txt"))), QByteArray("A"));
+    EXPECT_EQ(ReadArchiveBytes(Path(QStringLiteral("out1/sub/a.txt"))), QByteArray("A"));
 
     TTrevDecompressor flattened(Path(QStringLiteral("flat.trv")));
     EXPECT_FALSE(flattened.ExtractAllTo(Path(QStringLiteral("out2")))) << "the folder must exist";
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("out2"))));
     QDir().mkpath(Path(QStringLiteral("out2")));
     EXPECT_TRUE(flattened.ExtractTo(QStringLiteral("A.TXT"), Path(QStringLiteral("out2"))));
-    EXPECT_EQ(ReadAll(Path(QStringLiteral("out2/a.txt"))), QByteArray("A"));
+    EXPECT_EQ(ReadArchiveBytes(Path(QStringLiteral("out2/a.txt"))), QByteArray("A"));
 }
 
 TEST_F(CompressTest, ListingRules)
@@ -358,17 +358,17 @@ TEST_F(CompressTest, AFailedSaveLeavesTheEarlierArchiveWhole)
             throw EAbort();
     });
     EXPECT_THROW(compressor.SaveToFile(archive), EAbort);
-    EXPECT_EQ(ReadAll(archive), earlier);
+    EXPECT_EQ(ReadArchiveBytes(archive), earlier);
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).size(), 3) << "no temporary file is left behind";
 }
 
 TEST_F(CompressTest, OverwritingAsksTheHandler)
 {
     const QString out = Path(QStringLiteral("out"));
-    WriteFile(out + QStringLiteral("/a.txt"), "existing");
+    WriteArchiveBytes(out + QStringLiteral("/a.txt"), "existing");
     TTrevDecompressor decompressor(ArchiveFile(Archive(false, {Entry("a.txt", "new")})));
     EXPECT_FALSE(decompressor.ExtractTo(0, out));
-    EXPECT_EQ(ReadAll(out + QStringLiteral("/a.txt")), QByteArray("existing"));
+    EXPECT_EQ(ReadArchiveBytes(out + QStringLiteral("/a.txt")), QByteArray("existing"));
 
     struct Row
     {
@@ -387,7 +387,7 @@ TEST_F(CompressTest, OverwritingAsksTheHandler)
                 Cancel = row.Cancel;
             });
         EXPECT_EQ(decompressor.ExtractTo(0, out), row.Result);
-        EXPECT_EQ(ReadAll(out + QStringLiteral("/a.txt")), QByteArray(row.Content));
+        EXPECT_EQ(ReadArchiveBytes(out + QStringLiteral("/a.txt")), QByteArray(row.Content));
     }
 }
 
@@ -413,7 +413,7 @@ TEST_P(CompressHostileNames, NeverLeadOutsideTheFolder)
     const QString safe = QLatin1String(GetParam().SafeResult);
     EXPECT_EQ(errors.isEmpty(), !safe.isEmpty());
     if (!safe.isEmpty()) {
-        EXPECT_EQ(ReadAll(out + QLatin1Char('/') + safe), QByteArray("evil"));
+        EXPECT_EQ(ReadArchiveBytes(out + QLatin1Char('/') + safe), QByteArray("evil"));
     }
     // Nothing at all was written outside the folder.
     QStringList written;
@@ -536,7 +536,7 @@ TEST_F(CompressTest, ExtractingEverythingCollectsTheFailures)
     decompressor.ExtractAllTo(out, errors);
     EXPECT_EQ(errors, QStringList{QStringLiteral("bad.txt")});
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(ReadAll(out + QStringLiteral("/three.txt")), QByteArray("3"));
+    EXPECT_EQ(ReadArchiveBytes(out + QStringLiteral("/three.txt")), QByteArray("3"));
 
     progress.clear();
     const QString out2 = Path(QStringLiteral("first"));

@@ -25,7 +25,7 @@ protected:
     QTemporaryDir Dir;
 };
 
-QByteArray ReadAll(const QString& Path)
+QByteArray ReadConfigBytes(const QString& Path)
 {
     QFile file(Path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -42,7 +42,7 @@ TEST_F(ConfigTest, AMissingFileIsCreatedHoldingOnlyTheEmptyRoot)
         EXPECT_TRUE(config.IsNewDocument());
         EXPECT_EQ(config.Filename(), path);
     }
-    const QByteArray text = ReadAll(path);
+    const QByteArray text = ReadConfigBytes(path);
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\"?>")) << text.constData();
     const QDomDocument doc = XmlParseDocument(text, path);
     EXPECT_EQ(doc.documentElement().tagName(), QStringLiteral("TrvConfig"));

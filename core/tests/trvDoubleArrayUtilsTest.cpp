@@ -1,5 +1,6 @@
 #include "trvDoubleArrayUtils.h"
 #include "trvExceptions.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,7 @@ using namespace trv;
 
 namespace {
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-
+using trvtest::NaN;
 struct ToScaledCase
 {
     const char* name;

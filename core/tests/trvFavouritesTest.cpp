@@ -153,7 +153,7 @@ TEST(FavouriteConversions, FallBackToTheDefault)
 
 namespace {
 
-struct BoxRecorder
+struct FavouritesBoxRecorder
 {
     std::vector<TMsgBoxRequest> Requests;
     uint32_t Answer = IDOK;
@@ -169,7 +169,7 @@ TEST_F(Favourites, AddDialogRefusesEmptyAndTakenNames)
 {
     auto Data = TFavouriteData::For<TTestFavourite>();
     TBaseFavourite* Summer = AddNamed(*Data, "summer");
-    BoxRecorder Boxes;
+    FavouritesBoxRecorder Boxes;
 
     TFavAddDlg Add(Data.get(), amAdd, nullptr);
     EXPECT_EQ(Add.windowTitle(), "Add Favourite");
@@ -214,7 +214,7 @@ TEST_F(Favourites, OrganiseDialogDeletesAndRenamesAndSavesAtOnce)
     ASSERT_EQ(Dialog.lvFavs->topLevelItemCount(), 2);
     EXPECT_EQ(TFavOrg::FavouriteOf(Dialog.lvFavs->topLevelItem(1)), Data->GetFav(1));
 
-    BoxRecorder Boxes;
+    FavouritesBoxRecorder Boxes;
     Boxes.Answer = IDNO;
     Dialog.lvFavs->setCurrentItem(Dialog.lvFavs->topLevelItem(0));
     Dialog.DeleteSelected();

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,11 @@ using trvtest::ThrowsWithMessage;
 
 namespace {
 
-const TColor32 kBlack = 0xFF000000u;
-const TColor32 kWhite = 0xFFFFFFFFu;
-const TColor32 kRed = 0xFFFF0000u;
-const TColor32 kGreen = 0xFF00FF00u;
-const TColor32 kBlue = 0xFF0000FFu;
-
+using trvtest::kBlack;
+using trvtest::kWhite;
+using trvtest::kRed;
+using trvtest::kGreen;
+using trvtest::kBlue;
 IGradientPtr MakeGradient(const TColorStops& stops)
 {
     auto g = TGradientFactory::GetObject();

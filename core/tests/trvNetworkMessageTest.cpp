@@ -123,7 +123,7 @@ int ClosedPort()
 }
 
 // Collects what an asynchronous exchange reports, and on which thread.
-struct TOutcome
+struct TMessageOutcome
 {
     std::mutex Lock;
     std::condition_variable Done;
@@ -224,7 +224,7 @@ TEST(NetworkMessage, AsynchronousRepliesReachTheirThread)
 {
     TLineServer server("PONG\r\n");
     for (const bool sync : {false, true}) {
-        TOutcome outcome;
+        TMessageOutcome outcome;
         {
             TNetworkMessage message(QStringLiteral("127.0.0.1"), server.Port());
             message.Send(
@@ -240,7 +240,7 @@ TEST(NetworkMessage, AsynchronousRepliesReachTheirThread)
 
 TEST(NetworkMessage, AsynchronousFailuresReachOnError)
 {
-    TOutcome outcome;
+    TMessageOutcome outcome;
     TNetworkMessage message(QStringLiteral("127.0.0.1"), ClosedPort());
     message.Send(
         QStringLiteral("x"), [&](const QString& Reply) { outcome.Set(&outcome.Reply, Reply); },

@@ -94,20 +94,20 @@ TEST(NumberGrid, ValuesByColumnName)
     EXPECT_EQ(Row.GetValuesAtIndexes({2, 0}), (TExtendedArray{3, 1}));
 }
 
-struct TextCase
+struct GridTextCase
 {
     TColumnType Type;
     long double Value;
     const char* Expected;
 };
 
-class NumberGridValueText : public ::testing::TestWithParam<TextCase>
+class NumberGridValueText : public ::testing::TestWithParam<GridTextCase>
 {
 };
 
 TEST_P(NumberGridValueText, IsWrittenByColumnKind)
 {
-    const TextCase& c = GetParam();
+    const GridTextCase& c = GetParam();
     TFormatSettingsGuard Guard;
     FormatSettings().DecimalSeparator = QLatin1Char(','); // the text always uses "."
     TColumns Columns;
@@ -117,13 +117,13 @@ TEST_P(NumberGridValueText, IsWrittenByColumnKind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NumberGridValueText,
-                         ::testing::Values(TextCase{ctInt, 2.6L, "3"}, TextCase{ctInt, 2.5L, "2"},
-                                           TextCase{ctInt, 3.5L, "4"}, TextCase{ctInt, -2.5L, "-2"},
-                                           TextCase{ctInt, 5e9L, "5000000000"},
-                                           TextCase{ctFloat, 0.5L, "0.5"}, TextCase{ctFloat, 2.6L, "2.6"},
-                                           TextCase{ctFloat, -3, "-3"}, TextCase{ctFloat, 1e20L, "1E20"},
-                                           TextCase{ctFloat, 1.5e-7L, "1.5E-7"},
-                                           TextCase{ctFloat, 1.0L / 3.0L, "0.333333333333333"}));
+                         ::testing::Values(GridTextCase{ctInt, 2.6L, "3"}, GridTextCase{ctInt, 2.5L, "2"},
+                                           GridTextCase{ctInt, 3.5L, "4"}, GridTextCase{ctInt, -2.5L, "-2"},
+                                           GridTextCase{ctInt, 5e9L, "5000000000"},
+                                           GridTextCase{ctFloat, 0.5L, "0.5"}, GridTextCase{ctFloat, 2.6L, "2.6"},
+                                           GridTextCase{ctFloat, -3, "-3"}, GridTextCase{ctFloat, 1e20L, "1E20"},
+                                           GridTextCase{ctFloat, 1.5e-7L, "1.5E-7"},
+                                           GridTextCase{ctFloat, 1.0L / 3.0L, "0.333333333333333"}));
 
 TEST(NumberGrid, IntegerTextOfANonNumberFails)
 {

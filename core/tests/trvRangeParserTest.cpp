@@ -12,13 +12,13 @@ using coretest::MessageOf;
 
 namespace {
 
-struct ParseCase
+struct RangeParseCase
 {
     const char* Text;
     TIntegerArray Values;
 };
 
-class RangeParserValues : public ::testing::TestWithParam<ParseCase>
+class RangeParserValues : public ::testing::TestWithParam<RangeParseCase>
 {
 };
 
@@ -32,11 +32,11 @@ TEST_P(RangeParserValues, ExpandsInTextOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RangeParserValues,
-                         ::testing::Values(ParseCase{"1 - 5, 7", {1, 2, 3, 4, 5, 7}},
-                                           ParseCase{"5, 1 - 3", {5, 1, 2, 3}}, ParseCase{"-1, 2", {-1, 2}},
-                                           ParseCase{"3- 5", {3, 4, 5}}, ParseCase{"-5 - -3", {-5, -4, -3}},
-                                           ParseCase{" 8 ,10 -  11 ", {8, 10, 11}},
-                                           ParseCase{"+2, 007", {2, 7}}));
+                         ::testing::Values(RangeParseCase{"1 - 5, 7", {1, 2, 3, 4, 5, 7}},
+                                           RangeParseCase{"5, 1 - 3", {5, 1, 2, 3}}, RangeParseCase{"-1, 2", {-1, 2}},
+                                           RangeParseCase{"3- 5", {3, 4, 5}}, RangeParseCase{"-5 - -3", {-5, -4, -3}},
+                                           RangeParseCase{" 8 ,10 -  11 ", {8, 10, 11}},
+                                           RangeParseCase{"+2, 007", {2, 7}}));
 
 struct FailCase
 {

@@ -37,7 +37,7 @@ protected:
     }
 };
 
-QStringList ToList(const TStringDynArray& Names)
+QStringList RegistryNames(const TStringDynArray& Names)
 {
     return QStringList(Names.begin(), Names.end());
 }
@@ -99,7 +99,7 @@ TEST_F(Registry, UtilsOpenInTheStatedModeOrFail)
     EXPECT_THROW(TRegistryUtils::OpenSubkey(*Reg, "Nobody", okmReadOnly, oskmNew), Exception);
     TRegistryUtils::OpenSubkey(*Reg, "Child", okmReadOnly, oskmReuse);
     EXPECT_EQ(Reg->CurrentPath(), "X\\Child");
-    EXPECT_EQ(ToList(TRegistryUtils::GetChildKeyNames(HKEY_CURRENT_USER, "X")), QStringList({"Child"}));
+    EXPECT_EQ(RegistryNames(TRegistryUtils::GetChildKeyNames(HKEY_CURRENT_USER, "X")), QStringList({"Child"}));
 }
 
 TEST_F(Registry, RecursiveDeleteNeedsTheKeyAndRefusesAnEmptyName)
@@ -107,7 +107,7 @@ TEST_F(Registry, RecursiveDeleteNeedsTheKeyAndRefusesAnEmptyName)
     TRegistryUtils::OpenKey(HKEY_CURRENT_USER, "P\\K\\S1\\T", okmReadWrite);
     TRegistryUtils::OpenKey(HKEY_CURRENT_USER, "P\\Keep", okmReadWrite);
     TRegistryUtils::DeleteKey(HKEY_CURRENT_USER, "P", "K", true);
-    EXPECT_EQ(ToList(TRegistryUtils::GetChildKeyNames(HKEY_CURRENT_USER, "P")), QStringList({"Keep"}));
+    EXPECT_EQ(RegistryNames(TRegistryUtils::GetChildKeyNames(HKEY_CURRENT_USER, "P")), QStringList({"Keep"}));
     EXPECT_THROW(TRegistryUtils::DeleteKey(HKEY_CURRENT_USER, "P", "K", true), Exception);
     TRegistryUtils::DeleteKey(HKEY_CURRENT_USER, "P", "K", false);
     EXPECT_THROW(TRegistryUtils::DeleteKey(HKEY_CURRENT_USER, "", "", true), EArgumentException);

@@ -11,7 +11,7 @@ using namespace trv;
 
 namespace {
 
-TFloatArray ArrayOf(const std::vector<float>& Values)
+TFloatArray RegressionArray(const std::vector<float>& Values)
 {
     TFloatArray Result(static_cast<int32_t>(Values.size()));
     for (size_t i = 0; i < Values.size(); ++i)
@@ -37,7 +37,7 @@ void Fill(TFloatGrid& G, const std::vector<float>& RowMajor)
 }
 
 // Records the boxes shown instead of opening them.
-struct BoxRecorder
+struct RegressionBoxRecorder
 {
     std::vector<TMsgBoxRequest> Boxes;
     TMsgBoxPresenterScope Scope{[this](const TMsgBoxRequest& R) {
@@ -56,8 +56,8 @@ void Line(float x, const TFloatArray& a, float& y, std::unique_ptr<TFloatArray>&
 
 struct LineFit
 {
-    TFloatArray x = ArrayOf({1, 2, 3, 4, 5});
-    TFloatArray y = ArrayOf({3, 5, 7, 9, 11}); // 1 + 2x
+    TFloatArray x = RegressionArray({1, 2, 3, 4, 5});
+    TFloatArray y = RegressionArray({3, 5, 7, 9, 11}); // 1 + 2x
     TFloatGrid C{2, 2};
     TFloatGrid A{2, 2};
     float ChiSq = 0;
@@ -103,7 +103,7 @@ TEST(GaussJordan, InvertsAndSolves)
 
 TEST(GaussJordan, SingularMatricesAreReportedInABox)
 {
-    BoxRecorder Rec;
+    RegressionBoxRecorder Rec;
     TFloatGrid Zero(2, 2);
     Fill(Zero, {0, 0, 0, 0});
     TFloatGrid R(2, 1);
@@ -146,7 +146,7 @@ TEST(Covsrt, SpreadsOverTheFittedPositions)
 TEST(Marquardt, FitsALineAndFinishes)
 {
     LineFit F;
-    TFloatArray a = ArrayOf({0, 0});
+    TFloatArray a = RegressionArray({0, 0});
     const TIntArray Flags = FlagsOf({1, 1});
     mrqmin(F.x, F.y, 5, a, Flags, 2, F.C, F.A, F.ChiSq, Line, F.Lambda);
     EXPECT_FLOAT_EQ(F.Lambda, 0.0001f); // the first step was taken
@@ -187,9 +187,9 @@ TEST(Marquardt, RejectedStepKeepsTheParameters)
         y = a.GetFloat(1) * x;
         Dyda->WriteFloat(1, -x);
     };
-    const TFloatArray x = ArrayOf({1, 2, 3});
-    const TFloatArray y = ArrayOf({2, 4, 6});
-    TFloatArray a = ArrayOf({1});
+    const TFloatArray x = RegressionArray({1, 2, 3});
+    const TFloatArray y = RegressionArray({2, 4, 6});
+    TFloatArray a = RegressionArray({1});
     const TIntArray Flags = FlagsOf({1});
     TFloatGrid C(1, 1), A(1, 1);
     float ChiSq = 0, Lambda = -1;
@@ -212,7 +212,7 @@ TEST(Marquardt, RejectedStepKeepsTheParameters)
 TEST(Marquardt, HeldParametersStayAndHaveNoCovariance)
 {
     LineFit F;
-    TFloatArray a = ArrayOf({0, 2});
+    TFloatArray a = RegressionArray({0, 2});
     const TIntArray Flags = FlagsOf({1, 0});
     mrqmin(F.x, F.y, 5, a, Flags, 2, F.C, F.A, F.ChiSq, Line, F.Lambda);
     for (int Step = 0; Step < 3; ++Step)
@@ -235,7 +235,7 @@ TEST(Marquardt, HeldParametersStayAndHaveNoCovariance)
 TEST(Marquardt, NothingToFitFailsAtTheStart)
 {
     LineFit F;
-    TFloatArray a = ArrayOf({0, 0});
+    TFloatArray a = RegressionArray({0, 0});
     EXPECT_THROW(mrqmin(F.x, F.y, 5, a, FlagsOf({0, 0}), 2, F.C, F.A, F.ChiSq, Line, F.Lambda),
                  EGridException);
 }
@@ -243,7 +243,7 @@ TEST(Marquardt, NothingToFitFailsAtTheStart)
 TEST(Marquardt, CurvatureAndGradient)
 {
     LineFit F;
-    const TFloatArray a = ArrayOf({1, 1}); // residuals 1, 2, 3, 4, 5 (= x)
+    const TFloatArray a = RegressionArray({1, 1}); // residuals 1, 2, 3, 4, 5 (= x)
     TFloatArray Beta(2);
     float ChiSq = 0;
     mrqcof(F.x, F.y, 5, a, FlagsOf({1, 1}), 2, F.A, Beta, ChiSq, Line);

@@ -2,6 +2,7 @@
 #include "trvGeometry.h"
 
 #include "CoreSvcTestHelpers.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,7 @@ TEST_P(ShapeBucketsCell, FindsTheLowerCellOnABoundary)
         EXPECT_EQ(Bucket, nullptr);
 }
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-
+using trvtest::NaN;
 INSTANTIATE_TEST_SUITE_P(Table, ShapeBucketsCell,
                          ::testing::Values(CellCase{2.5, 7.5, 0, 1}, CellCase{5, 5, 0, 0},
                                            CellCase{10.0005, 0, 1, 0}, CellCase{11, 0, -1, 0},

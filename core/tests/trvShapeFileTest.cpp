@@ -20,7 +20,7 @@ using namespace shpfixture;
 
 namespace {
 
-QString WriteFile(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Bytes)
+QString WriteShapeBytes(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Bytes)
 {
     const QString path = Dir.filePath(Name);
     QFile file(path);
@@ -106,7 +106,7 @@ TEST(ShapeFile, NZGD2000FileConvertsEveryPointButNotHeights)
         file.Add(PointContent(p.X, p.Y));
     file.Add(polygonZ);
     QTemporaryDir dir;
-    const QString name = WriteFile(dir, "nz.shp", file.Bytes());
+    const QString name = WriteShapeBytes(dir, "nz.shp", file.Bytes());
 
     const auto shp = TShpFile::LoadFromFile(name, TSHapePointConverterFactory::GetObject("D_NZGD_2000"));
     ASSERT_EQ(shp->Points().size(), kNZPoints.size());
@@ -147,7 +147,7 @@ TEST(ShapeFile, SortsRecordsIntoListsByKind)
         .Add(pointZ)
         .Add(MultiPart(5, {0}, {{5, 5}, {5, 6}, {6, 6}, {5, 5}}));
     QTemporaryDir dir;
-    const QString name = WriteFile(dir, "mixed.shp", file.Bytes());
+    const QString name = WriteShapeBytes(dir, "mixed.shp", file.Bytes());
     const auto shp = TShpFile::LoadFromFile(name, nullptr);
     EXPECT_EQ(shp->FileName(), name);
     EXPECT_EQ(shp->ShapeType(), stPolygon);
@@ -170,7 +170,7 @@ TEST(ShapeFile, SortsRecordsIntoListsByKind)
 TEST(ShapeFile, LoadFailsWithTheReadersMessage)
 {
     QTemporaryDir dir;
-    const QString name = WriteFile(dir, "bad.shp", ShpFile(1).Add(PointContent(1, 1)).Bytes(1));
+    const QString name = WriteShapeBytes(dir, "bad.shp", ShpFile(1).Add(PointContent(1, 1)).Bytes(1));
     std::unique_ptr<TShpFile> shp;
     EXPECT_TRUE(ThrowsWithMessage<Exception>([&] { shp = TShpFile::LoadFromFile(name, nullptr); },
                                              "Length of .shp file differs from expected size."));
@@ -217,7 +217,7 @@ TEST(ShapeFile, HeaderLengthDoesNotSizeTheMemoryAskedFor)
 #endif
     QTemporaryDir dir;
     const QString name =
-        WriteFile(dir, "claims.shp", ShpFile(1).Add(PointContent(1, 1)).Bytes(0x7FFFFFF0 - 64));
+        WriteShapeBytes(dir, "claims.shp", ShpFile(1).Add(PointContent(1, 1)).Bytes(0x7FFFFFF0 - 64));
     std::string message;
     {
         AddressSpaceCap cap(int64_t(512) << 20);
@@ -235,7 +235,7 @@ TEST(ShapeFile, HeaderLengthDoesNotSizeTheMemoryAskedFor)
 TEST(ShapeFile, EmptyPartsAreReadAsEmpty)
 {
     QTemporaryDir dir;
-    const QString name = WriteFile(
+    const QString name = WriteShapeBytes(
         dir, "empty.shp", ShpFile(5).Add(MultiPart(5, {0, 0}, {{0, 0}, {0, 1}, {1, 1}, {0, 0}})).Bytes());
     const auto shp = TShpFile::LoadFromFile(name, nullptr);
     ASSERT_EQ(shp->PolygonShapes().size(), 1u);
@@ -336,7 +336,7 @@ TEST(PrjDatum, LongHostileTextsAreScannedWithoutDeepRecursion)
 TEST(PrjDatum, ReadsTheFileAndReportsAMissingOne)
 {
     QTemporaryDir dir;
-    const QString name = WriteFile(dir, "nz.prj", "GEOGCS[\"GCS_NZGD_2000\",DATUM[\"D_NZGD_2000\"]]");
+    const QString name = WriteShapeBytes(dir, "nz.prj", "GEOGCS[\"GCS_NZGD_2000\",DATUM[\"D_NZGD_2000\"]]");
     EXPECT_EQ(GetDatum(name), "D_NZGD_2000");
     EXPECT_THROW(GetDatum(dir.filePath("none.prj")), EFOpenError);
 }

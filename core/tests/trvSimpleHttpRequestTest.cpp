@@ -25,7 +25,7 @@ QString AsText(const TByteArray& Data)
 }
 
 // What an asynchronous request reported, and on which thread.
-struct TOutcome
+struct TRequestOutcome
 {
     std::mutex Lock;
     int Successes = 0;
@@ -136,7 +136,7 @@ TEST_F(HttpRequestTest, RefusesAMethodOutsideTheFourBeforeSendingAnything)
         } catch (const EArgumentException& E) {
             EXPECT_EQ(E.Message(), QStringLiteral("Method"));
         }
-        TOutcome Outcome;
+        TRequestOutcome Outcome;
         EXPECT_THROW(HttpRequest(Method, Server.Url(), {}, Outcome.OnSuccess(), Outcome.OnError()),
                      EArgumentException);
         PumpFor(20ms);
@@ -331,7 +331,7 @@ TEST_F(HttpRequestTest, AsyncSuccessOnTheMainThreadProgressOnTheWorker)
 {
     const QByteArray Body(100000, 'x');
     TTestHttpServer Server(Echo(Body), TestCa().IssueServer());
-    TOutcome Outcome;
+    TRequestOutcome Outcome;
     HttpRequest("GET", Server.Url(QStringLiteral("/pkg")), {}, Outcome.OnSuccess(), Outcome.OnError(),
                 Outcome.OnProgress());
     ASSERT_TRUE(PumpUntil([&] { return Outcome.Outcomes() == 1; }));
@@ -352,7 +352,7 @@ TEST_F(HttpRequestTest, AsyncFailuresReachTheErrorEventOnTheMainThread)
 {
     TTestHttpServer Server(
         [](const TTestHttpRequest&) { return TTestHttpReply::WithStatus(403, "Forbidden"); });
-    TOutcome Outcome;
+    TRequestOutcome Outcome;
     HttpRequest("POST", Server.Url(), {{"a", "1"}}, Outcome.OnSuccess(), Outcome.OnError());
     ASSERT_TRUE(PumpUntil([&] { return Outcome.Outcomes() == 1; }));
     PumpFor(50ms);
@@ -366,7 +366,7 @@ TEST_F(HttpRequestTest, AsyncFailuresReachTheErrorEventOnTheMainThread)
 TEST_F(HttpRequestTest, AProgressEventThatRaisesFailsTheRequest)
 {
     TTestHttpServer Server(Echo("data"));
-    TOutcome Outcome;
+    TRequestOutcome Outcome;
     HttpRequest("GET", Server.Url(), {}, Outcome.OnSuccess(), Outcome.OnError(),
                 [](int64_t, int64_t) { throw EAbort(QStringLiteral("stopped by the receiver")); });
     ASSERT_TRUE(PumpUntil([&] { return Outcome.Outcomes() == 1; }));
@@ -383,12 +383,12 @@ TEST_F(HttpRequestTest, AnAbandonedRequestCallsNothing)
         return R;
     };
     TTestHttpServer Server(Slow);
-    TOutcome ByHandle;
+    TRequestOutcome ByHandle;
     auto Handle = HttpRequest("GET", Server.Url(), {}, ByHandle.OnSuccess(), ByHandle.OnError());
-    TOutcome ByOwner;
+    TRequestOutcome ByOwner;
     auto* Owner = new QObject;
     HttpRequest("GET", Server.Url(), {}, ByOwner.OnSuccess(), ByOwner.OnError(), {}, Owner);
-    TOutcome Kept;
+    TRequestOutcome Kept;
     HttpRequest("GET", Server.Url(), {}, Kept.OnSuccess(), Kept.OnError());
 
     Handle->Abandon();
@@ -407,7 +407,7 @@ TEST_F(HttpRequestTest, StopsWithRequestsInFlightWithoutWaitingForThem)
         R.DelayMs = 20000;
         return R;
     });
-    TOutcome Outcome;
+    TRequestOutcome Outcome;
     for (int I = 0; I < 3; ++I)
         HttpRequest("GET", Server.Url(), {}, Outcome.OnSuccess(), Outcome.OnError());
     ASSERT_TRUE(PumpUntil([&] { return Server.RequestCount() == 3; }));
@@ -422,7 +422,7 @@ TEST_F(HttpRequestTest, StopsWithRequestsInFlightWithoutWaitingForThem)
 TEST_F(HttpRequestTest, StopsWhileAWorkerWaitsInAHandOver)
 {
     TTestHttpServer Server(Echo("x"));
-    TOutcome Outcome;
+    TRequestOutcome Outcome;
     HttpRequest("GET", Server.Url(), {}, Outcome.OnSuccess(), Outcome.OnError());
     // Do not process events: the worker finishes and waits for the main
     // thread, which now stops everything.

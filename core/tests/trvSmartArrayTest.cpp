@@ -3,6 +3,7 @@
 #include "CoreSvcTestHelpers.h"
 #include "TestSupport.h"
 #include "trvVariantUtils.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,7 @@ std::vector<double> Numbers(const TSmartArray& A)
     return Result;
 }
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-
+using trvtest::NaN;
 TEST(SmartArray, SortKeepsTheMapAndUndoRestores)
 {
     TSmartArray A(Vars({3, 1, 2}));

@@ -15,7 +15,7 @@ using trvtest::ThrowsWithMessage;
 
 namespace {
 
-TFloatArray ArrayOf(std::initializer_list<float> Values)
+TFloatArray StatisticsArray(std::initializer_list<float> Values)
 {
     TFloatArray Result(static_cast<int32_t>(Values.size()));
     int32_t i = Result.Base();
@@ -70,13 +70,13 @@ TEST(StatisticsArrays, ChiTest)
 
 TEST(StatisticsMissing, LeaveOutMissingValues)
 {
-    const TFloatArray Data = ArrayOf({2, -999, 4, -1000, -999.5f});
+    const TFloatArray Data = StatisticsArray({2, -999, 4, -1000, -999.5f});
     EXPECT_EQ(Mean2(Data), 3);
     EXPECT_EQ(Sum2(Data), 6);
     EXPECT_EQ(Min2(Data), 2);
     EXPECT_EQ(Max2(Data), 4);
 
-    const TFloatArray AllMissing = ArrayOf({-999, -999});
+    const TFloatArray AllMissing = StatisticsArray({-999, -999});
     EXPECT_EQ(Sum2(AllMissing), -999);
     EXPECT_EQ(Mean2(AllMissing), -999);
     EXPECT_EQ(Min2(AllMissing), -999);
@@ -84,28 +84,28 @@ TEST(StatisticsMissing, LeaveOutMissingValues)
     EXPECT_EQ(StDev2(AllMissing), -999);
     EXPECT_EQ(PPCC2(AllMissing), -999);
 
-    EXPECT_NEAR(StDev2(ArrayOf({2, 4, 4, 4, 5, 5, 7, 9})), 2.1380899, 1e-6);
-    EXPECT_NEAR(StDev2(ArrayOf({2, -999, 4, 4, 4, 5, 5, 7, 9})), 2.1380899, 1e-6);
+    EXPECT_NEAR(StDev2(StatisticsArray({2, 4, 4, 4, 5, 5, 7, 9})), 2.1380899, 1e-6);
+    EXPECT_NEAR(StDev2(StatisticsArray({2, -999, 4, 4, 4, 5, 5, 7, 9})), 2.1380899, 1e-6);
 }
 
 TEST(StatisticsMissing, PPCCAndKS)
 {
-    EXPECT_NEAR(PPCC2(ArrayOf({3, 1, 2})), 1, 1e-6); // evenly spread, symmetric scores
-    EXPECT_NEAR(PPCC2(ArrayOf({10, -999, 1, 2})), 0.9122455, 1e-5);
-    EXPECT_EQ(PPCC2(ArrayOf({5, 5, 5})), -999);
+    EXPECT_NEAR(PPCC2(StatisticsArray({3, 1, 2})), 1, 1e-6); // evenly spread, symmetric scores
+    EXPECT_NEAR(PPCC2(StatisticsArray({10, -999, 1, 2})), 0.9122455, 1e-5);
+    EXPECT_EQ(PPCC2(StatisticsArray({5, 5, 5})), -999);
 
-    EXPECT_NEAR(KS2(ArrayOf({3, 1, 2})), 0.5471558, 1e-5);
-    EXPECT_NEAR(KS2(ArrayOf({3, 1, 4, 1, 5, 9, 2, 6})), 0.0275824, 1e-5);
+    EXPECT_NEAR(KS2(StatisticsArray({3, 1, 2})), 0.5471558, 1e-5);
+    EXPECT_NEAR(KS2(StatisticsArray({3, 1, 4, 1, 5, 9, 2, 6})), 0.0275824, 1e-5);
 }
 
 TEST(StatisticsMissing, Corr)
 {
-    EXPECT_NEAR(Corr(ArrayOf({1, 2, 3}), ArrayOf({2, 4, 6})), 1, 1e-6);
-    EXPECT_NEAR(Corr(ArrayOf({1, 2, 3, 4}), ArrayOf({8, 6, 4, 2})), -1, 1e-6);
-    EXPECT_NEAR(Corr(ArrayOf({1, 2, 3, 4}), ArrayOf({1, 3, 2, 4})), 0.8, 1e-6);
-    EXPECT_EQ(Corr(ArrayOf({1, 2}), ArrayOf({2, 4})), 0);
-    EXPECT_EQ(Corr(ArrayOf({1, 2, 3}), ArrayOf({5, 5, 5})), 0);
-    EXPECT_THROW(Corr(ArrayOf({1, 2, 3}), ArrayOf({1, 2})), EGridException);
+    EXPECT_NEAR(Corr(StatisticsArray({1, 2, 3}), StatisticsArray({2, 4, 6})), 1, 1e-6);
+    EXPECT_NEAR(Corr(StatisticsArray({1, 2, 3, 4}), StatisticsArray({8, 6, 4, 2})), -1, 1e-6);
+    EXPECT_NEAR(Corr(StatisticsArray({1, 2, 3, 4}), StatisticsArray({1, 3, 2, 4})), 0.8, 1e-6);
+    EXPECT_EQ(Corr(StatisticsArray({1, 2}), StatisticsArray({2, 4})), 0);
+    EXPECT_EQ(Corr(StatisticsArray({1, 2, 3}), StatisticsArray({5, 5, 5})), 0);
+    EXPECT_THROW(Corr(StatisticsArray({1, 2, 3}), StatisticsArray({1, 2})), EGridException);
 }
 
 TEST(Distributions, Normal)
@@ -258,7 +258,7 @@ TEST(StatisticsFitting, Centil)
 
 TEST(StatisticsFitting, Bootstrap)
 {
-    const TFloatArray Data = ArrayOf({7, 8, 9});
+    const TFloatArray Data = StatisticsArray({7, 8, 9});
     std::unique_ptr<TFloatGrid> Grid;
     bsample(Data, 200, Grid);
     ASSERT_TRUE(Grid);

@@ -9,7 +9,7 @@
 using namespace trv;
 
 namespace {
-QStringList ToList(const TStringDynArray& A)
+QStringList StringList(const TStringDynArray& A)
 {
     return QStringList(A.begin(), A.end());
 }
@@ -71,7 +71,7 @@ class SplitStringExTests : public testing::TestWithParam<SplitExRow>
 TEST_P(SplitStringExTests, QuotesAndBlankRuns)
 {
     const SplitExRow& R = GetParam();
-    EXPECT_EQ(ToList(SplitStringEx(R.Text, R.Delimiter, '"', R.DoTrim)), R.Items);
+    EXPECT_EQ(StringList(SplitStringEx(R.Text, R.Delimiter, '"', R.DoTrim)), R.Items);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,11 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SplitStringTests, KeepsEmptyItemsAndTrims)
 {
-    EXPECT_EQ(ToList(SplitString("", ',', false)), QStringList());
-    EXPECT_EQ(ToList(SplitString("a,,b,", ',', false)), QStringList({"a", "", "b", ""}));
-    EXPECT_EQ(ToList(SplitString(" a ,\"b, c\"", ',', true)), QStringList({"a", "\"b", "c\""}));
-    EXPECT_EQ(ToList(SplitWhiteSpaceString("  a\tb \n c  ")), QStringList({"a", "b", "c"}));
-    EXPECT_EQ(ToList(SplitWhiteSpaceString("   ")), QStringList());
+    EXPECT_EQ(StringList(SplitString("", ',', false)), QStringList());
+    EXPECT_EQ(StringList(SplitString("a,,b,", ',', false)), QStringList({"a", "", "b", ""}));
+    EXPECT_EQ(StringList(SplitString(" a ,\"b, c\"", ',', true)), QStringList({"a", "\"b", "c\""}));
+    EXPECT_EQ(StringList(SplitWhiteSpaceString("  a\tb \n c  ")), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(StringList(SplitWhiteSpaceString("   ")), QStringList());
     EXPECT_EQ(CombineStringArray({"a", "", "b"}, ';'), "a;;b");
     EXPECT_EQ(CombineStringArray({}, ';'), "");
 }

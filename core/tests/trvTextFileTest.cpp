@@ -14,7 +14,7 @@ using namespace trv;
 
 namespace {
 
-QStringList ReadAll(TTextFileReader& reader)
+QStringList ReadLines(TTextFileReader& reader)
 {
     QStringList lines;
     while (!reader.EndOfFile())
@@ -28,7 +28,7 @@ QStringList ReadBytes(const QByteArray& bytes)
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     TTextFileReader reader(&buffer);
-    return ReadAll(reader);
+    return ReadLines(reader);
 }
 
 QByteArray FileBytes(const QString& path)
@@ -95,7 +95,7 @@ TEST(TextFileReader, ReadsFromTheStreamsCurrentPosition)
     buffer.open(QIODevice::ReadOnly);
     buffer.seek(5);
     TTextFileReader reader(&buffer);
-    EXPECT_EQ(ReadAll(reader), QStringList{"keep"});
+    EXPECT_EQ(ReadLines(reader), QStringList{"keep"});
     EXPECT_EQ(reader.ReadLine(), QString());
 }
 
@@ -126,7 +126,7 @@ TEST(TextFileWriter, FileStartsWithMarkAndEndsLinesWithCrLf)
     EXPECT_EQ(FileBytes(path),
               QByteArray("\xEF\xBB\xBF\xC5\x81\xC3\xB3\x64\xC5\xBA\r\nab\r\n\xC3\xBC=5, 2.50\r\n"));
     TTextFileReader reader(path);
-    EXPECT_EQ(ReadAll(reader),
+    EXPECT_EQ(ReadLines(reader),
               (QStringList{QString::fromUtf8("Łódź"), "ab", QString::fromUtf8("ü=5, 2.50")}));
 }
 

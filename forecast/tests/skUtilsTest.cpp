@@ -12,7 +12,7 @@ using namespace sk;
 
 namespace {
 
-double Days(int y, int m, int d)
+double DateDays(int y, int m, int d)
 {
     return double(QDate(1899, 12, 30).daysTo(QDate(y, m, d)));
 }
@@ -28,8 +28,8 @@ TEST(SkUtils, NoDataIsAtOrBelowTheFlagOrNaN)
 
 TEST(SkUtils, PublicationDates)
 {
-    EXPECT_EQ(StrToPubDate(QStringLiteral("2013-05-01")), Days(2013, 5, 1));
-    EXPECT_EQ(StrToPubDate(QStringLiteral("20130501")), Days(2013, 5, 1));
+    EXPECT_EQ(StrToPubDate(QStringLiteral("2013-05-01")), DateDays(2013, 5, 1));
+    EXPECT_EQ(StrToPubDate(QStringLiteral("20130501")), DateDays(2013, 5, 1));
     const double now = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
     const double got = StrToPubDate(QStringLiteral("NOW"));
     EXPECT_GE(got, now);
@@ -42,8 +42,8 @@ TEST(SkUtils, PublicationDates)
             EXPECT_EQ(e.Message(), QStringLiteral("PubDate string contains invalid characters")) << bad;
         }
     }
-    EXPECT_EQ(PubDateToStr(Days(2013, 5, 1) + 0.75), QStringLiteral("20130501"));
-    EXPECT_EQ(PubDateToStr(Days(987, 12, 31)), QStringLiteral("09871231"));
+    EXPECT_EQ(PubDateToStr(DateDays(2013, 5, 1) + 0.75), QStringLiteral("20130501"));
+    EXPECT_EQ(PubDateToStr(DateDays(987, 12, 31)), QStringLiteral("09871231"));
 }
 
 } // namespace

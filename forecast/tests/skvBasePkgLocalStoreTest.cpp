@@ -49,7 +49,7 @@ QByteArray ReadAll(const QString& FileName)
     return f.readAll();
 }
 
-void WriteFile(const QString& FileName, const QByteArray& Data)
+void WriteStoreFile(const QString& FileName, const QByteArray& Data)
 {
     QDir().mkpath(QFileInfo(FileName).absolutePath());
     QFile f(FileName);
@@ -69,7 +69,7 @@ QStringList Tree(const QString& Folder)
     return out;
 }
 
-const QByteArray GoodInfo = "<basePkg><code>NZ</code><version>4</version><date>20131001</date></basePkg>";
+const QByteArray GoodBaseInfo = "<basePkg><code>NZ</code><version>4</version><date>20131001</date></basePkg>";
 
 class BaseStore : public testing::Test
 {
@@ -172,7 +172,7 @@ TEST_F(BaseStore, HostileMembersWriteNothingOutside)
         {QStringLiteral("link/through.txt"), "x"},
         {QStringLiteral("names\\Peaks.xml"), "<names/>"},
         {QStringLiteral("./shp/ok.shp"), "shape"},
-        {QStringLiteral("Info.xml"), GoodInfo},
+        {QStringLiteral("Info.xml"), GoodBaseInfo},
     });
     Add(QStringLiteral("NZ"), zipName);
     EXPECT_EQ(Tree(outside), QStringList()) << "nothing lands outside the store";
@@ -194,7 +194,7 @@ TEST_F(BaseStore, ALinkAlreadyInTheStoreIsNotFollowed)
     ASSERT_TRUE(QDir().mkpath(FStorePath + QStringLiteral("/NZ")));
     ASSERT_TRUE(QFile::link(outside, FStorePath + QStringLiteral("/NZ/names")));
     Add(QStringLiteral("NZ"),
-        Zip({{QStringLiteral("names/Peaks.xml"), "<names/>"}, {QStringLiteral("Info.xml"), GoodInfo}}));
+        Zip({{QStringLiteral("names/Peaks.xml"), "<names/>"}, {QStringLiteral("Info.xml"), GoodBaseInfo}}));
     EXPECT_EQ(Tree(outside), QStringList());
     EXPECT_TRUE(FStore->HasData(QStringLiteral("NZ")));
 }
@@ -202,9 +202,9 @@ TEST_F(BaseStore, ALinkAlreadyInTheStoreIsNotFollowed)
 TEST_F(BaseStore, OversizedDataStopsBeforeInfoIsWritten)
 {
     Add(QStringLiteral("NZ"),
-        Zip({{QStringLiteral("Info.xml"), GoodInfo}, {QStringLiteral("shp/a.shp"), "old"}}));
+        Zip({{QStringLiteral("Info.xml"), GoodBaseInfo}, {QStringLiteral("shp/a.shp"), "old"}}));
     ASSERT_TRUE(FStore->HasData(QStringLiteral("NZ")));
-    const QString big = Zip({{QStringLiteral("Info.xml"), GoodInfo},
+    const QString big = Zip({{QStringLiteral("Info.xml"), GoodBaseInfo},
                              {QStringLiteral("shp/a.shp"), QByteArray(5000, 'a')},
                              {QStringLiteral("shp/b.shp"), QByteArray(5000, 'b')}});
     FStore->SetMaxExtractSize(8000);
@@ -216,12 +216,12 @@ TEST_F(BaseStore, OversizedDataStopsBeforeInfoIsWritten)
 
 TEST_F(BaseStore, ANewerArchiveKeepsFilesItNoLongerHolds)
 {
-    Add(QStringLiteral("NZ"), Zip({{QStringLiteral("Info.xml"), GoodInfo},
+    Add(QStringLiteral("NZ"), Zip({{QStringLiteral("Info.xml"), GoodBaseInfo},
                                    {QStringLiteral("shp/a.shp"), "1"},
                                    {QStringLiteral("shp/b.shp"), "1"}}));
     Add(QStringLiteral("NZ"),
         Zip({{QStringLiteral("shp/a.shp"), "2"},
-             {QStringLiteral("Info.xml"), QByteArray(GoodInfo).replace("<version>4", "<version>5")}}));
+             {QStringLiteral("Info.xml"), QByteArray(GoodBaseInfo).replace("<version>4", "<version>5")}}));
     EXPECT_EQ(ReadAll(FStorePath + QStringLiteral("/NZ/shp/a.shp")), QByteArray("2"));
     EXPECT_EQ(ReadAll(FStorePath + QStringLiteral("/NZ/shp/b.shp")), QByteArray("1"));
     EXPECT_EQ(FStore->GetInfo(QStringLiteral("NZ"))->Version, 5);
@@ -231,7 +231,7 @@ TEST_F(BaseStore, ANewerArchiveKeepsFilesItNoLongerHolds)
 // whatever the case of its name; it is stored under its usual name.
 TEST_F(BaseStore, TheDescriptionIsReplacedOnlyByANewOne)
 {
-    const QByteArray newer = QByteArray(GoodInfo).replace("<version>4", "<version>5");
+    const QByteArray newer = QByteArray(GoodBaseInfo).replace("<version>4", "<version>5");
     struct TCase
     {
         const char* Name;
@@ -246,7 +246,7 @@ TEST_F(BaseStore, TheDescriptionIsReplacedOnlyByANewOne)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const QString code = QStringLiteral("C%1").arg(&c - cases.data());
-        Add(code, Zip({{QStringLiteral("Info.xml"), GoodInfo}, {QStringLiteral("shp/a.shp"), "1"}}));
+        Add(code, Zip({{QStringLiteral("Info.xml"), GoodBaseInfo}, {QStringLiteral("shp/a.shp"), "1"}}));
         Add(code, Zip(c.Members));
         EXPECT_TRUE(FStore->HasData(code));
         EXPECT_EQ(ReadAll(FStorePath + "/" + code + "/shp/a.shp"), QByteArray("2"));
@@ -257,7 +257,7 @@ TEST_F(BaseStore, TheDescriptionIsReplacedOnlyByANewOne)
 
 TEST_F(BaseStore, CountryCodesThatLeaveTheStoreAreRefused)
 {
-    const QString zipName = Zip({{QStringLiteral("Info.xml"), GoodInfo}});
+    const QString zipName = Zip({{QStringLiteral("Info.xml"), GoodBaseInfo}});
     for (const char* code : {"..", "../NZ", "a/b", "a\\b", "", "/tmp", "."}) {
         const QString c = QString::fromLatin1(code);
         EXPECT_THROW(FStore->GetPath(c), EUnsafeName) << code;
@@ -330,12 +330,12 @@ TEST_F(BaseStore, InfoFailures)
 TEST_F(BaseStore, ListsOnlyTheRightExtensions)
 {
     const QString nz = FStorePath + QStringLiteral("/NZ");
-    WriteFile(nz + QStringLiteral("/Info.xml"), GoodInfo);
-    WriteFile(nz + QStringLiteral("/names/Towns.SHP"), "s");
-    WriteFile(nz + QStringLiteral("/names/towns.dbf"), "d");
-    WriteFile(nz + QStringLiteral("/names/Capitals.xml"), "<x/>");
-    WriteFile(nz + QStringLiteral("/names/deeper/Other.xml"), "<x/>");
-    WriteFile(nz + QStringLiteral("/layers/a.LAYER"), "<l/>");
+    WriteStoreFile(nz + QStringLiteral("/Info.xml"), GoodBaseInfo);
+    WriteStoreFile(nz + QStringLiteral("/names/Towns.SHP"), "s");
+    WriteStoreFile(nz + QStringLiteral("/names/towns.dbf"), "d");
+    WriteStoreFile(nz + QStringLiteral("/names/Capitals.xml"), "<x/>");
+    WriteStoreFile(nz + QStringLiteral("/names/deeper/Other.xml"), "<x/>");
+    WriteStoreFile(nz + QStringLiteral("/layers/a.LAYER"), "<l/>");
     ASSERT_TRUE(QDir().mkpath(nz + QStringLiteral("/layers/dir.layer")));
     auto pkg = FStore->Open(QStringLiteral("NZ"));
     EXPECT_EQ(pkg->PlaceNameLayers(), (QStringList{nz + QStringLiteral("/names/Capitals.xml"),
@@ -352,12 +352,12 @@ TEST_F(BaseStore, ListsOnlyTheRightExtensions)
 TEST_F(BaseStore, ClearRemovesOnlyCountryFolders)
 {
     const QString outside = FTmp.filePath(QStringLiteral("outside"));
-    WriteFile(outside + QStringLiteral("/INFO.XML"), "keep");
-    WriteFile(FStorePath + QStringLiteral("/NZ/Info.xml"), GoodInfo);
-    WriteFile(FStorePath + QStringLiteral("/NZ/shp/a.shp"), "s");
-    WriteFile(FStorePath + QStringLiteral("/AU/info.XML"), GoodInfo);
-    WriteFile(FStorePath + QStringLiteral("/tmp/other.txt"), "t");
-    WriteFile(FStorePath + QStringLiteral("/loose.txt"), "l");
+    WriteStoreFile(outside + QStringLiteral("/INFO.XML"), "keep");
+    WriteStoreFile(FStorePath + QStringLiteral("/NZ/Info.xml"), GoodBaseInfo);
+    WriteStoreFile(FStorePath + QStringLiteral("/NZ/shp/a.shp"), "s");
+    WriteStoreFile(FStorePath + QStringLiteral("/AU/info.XML"), GoodBaseInfo);
+    WriteStoreFile(FStorePath + QStringLiteral("/tmp/other.txt"), "t");
+    WriteStoreFile(FStorePath + QStringLiteral("/loose.txt"), "l");
     ASSERT_TRUE(QFile::link(outside, FStorePath + QStringLiteral("/linked")));
     FStore->Clear();
     EXPECT_EQ(Tree(FStorePath), (QStringList{QStringLiteral("linked"), QStringLiteral("loose.txt"),

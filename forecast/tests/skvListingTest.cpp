@@ -19,7 +19,7 @@ QStringList Ids(const TCountryListing& c)
     return ids;
 }
 
-double Days(int y, int m, int d)
+double ListingDays(int y, int m, int d)
 {
     return double(QDate(1899, 12, 30).daysTo(QDate(y, m, d)));
 }
@@ -44,8 +44,8 @@ TEST(Listing, ReadsCountriesInReplyOrderAndIssuesNewestFirst)
     EXPECT_EQ(listing.Item(0).CountryCode(), QStringLiteral("NZ"));
     EXPECT_EQ(Ids(listing.Item(0)), (QStringList{QStringLiteral("E2.201310"), QStringLiteral("E1.201310"),
                                                  QStringLiteral("E3.201309")}));
-    EXPECT_EQ(listing.Item(0).Item(0).PubDate(), Days(2013, 10, 12));
-    EXPECT_EQ(listing.Item(0).Item(2).PubDate(), Days(2013, 9, 25));
+    EXPECT_EQ(listing.Item(0).Item(0).PubDate(), ListingDays(2013, 10, 12));
+    EXPECT_EQ(listing.Item(0).Item(2).PubDate(), ListingDays(2013, 9, 25));
     EXPECT_EQ(listing.Item(1).CountryCode(), QStringLiteral("FJ"));
     EXPECT_EQ(listing.Item(1).Count(), 0);
 

@@ -100,7 +100,7 @@ QByteArray DbfBytes(const QByteArray& Column, const QList<QByteArray>& Rows)
     return B;
 }
 
-void WriteFile(const QString& Name, const QByteArray& Data)
+void WritePinFile(const QString& Name, const QByteArray& Data)
 {
     QFile F(Name);
     ASSERT_TRUE(F.open(QIODevice::WriteOnly)) << Name.toStdString();
@@ -147,11 +147,11 @@ TEST(PlaceNamePins, LoadsEitherFormFromFilesByExtension)
 {
     QTemporaryDir Dir;
     const QString P = Dir.path() + "/";
-    WriteFile(P + "Towns.SHP", ShpBytes(1, kTowns));
-    WriteFile(P + "Towns.dbf", DbfBytes(" city ", {"Wellington", "  Christchurch ", "Dunedin"}));
-    WriteFile(P + "Peaks.XML", "<?xml version=\"1.0\"?><names><pin lat=\"-39.28\" lon=\"175.57\" "
+    WritePinFile(P + "Towns.SHP", ShpBytes(1, kTowns));
+    WritePinFile(P + "Towns.dbf", DbfBytes(" city ", {"Wellington", "  Christchurch ", "Dunedin"}));
+    WritePinFile(P + "Peaks.XML", "<?xml version=\"1.0\"?><names><pin lat=\"-39.28\" lon=\"175.57\" "
                                "name=\"Ruapehu\"/></names>");
-    WriteFile(P + "notes.txt", "nothing");
+    WritePinFile(P + "notes.txt", "nothing");
 
     TPlaceNamePins Pins;
     Pins.LoadFromFile(P + "Towns.SHP");
@@ -173,8 +173,8 @@ TEST(PlaceNamePins, FindsTheTableWhateverTheCaseOfItsExtension)
 {
     QTemporaryDir Dir;
     const QString P = Dir.path() + "/";
-    WriteFile(P + "Towns.shp", ShpBytes(1, kTowns));
-    WriteFile(P + "Towns.DBF", DbfBytes("CITY", {"Wellington", "Christchurch", "Dunedin"}));
+    WritePinFile(P + "Towns.shp", ShpBytes(1, kTowns));
+    WritePinFile(P + "Towns.DBF", DbfBytes("CITY", {"Wellington", "Christchurch", "Dunedin"}));
     TPlaceNamePins Pins;
     Pins.LoadFromFile(P + "Towns.shp");
     EXPECT_EQ(Pins.Count(), 3);
@@ -207,7 +207,7 @@ TEST(PlaceNamePins, ADeletedRecordDropsItsPinAndLeavesTheOthersOnTheirPlaces)
         Table.setData(DbfBytes("City", C.Rows));
         ASSERT_TRUE(Table.open(QIODevice::ReadOnly));
         QTemporaryDir Dir;
-        WriteFile(Dir.path() + "/t.shp", Shp);
+        WritePinFile(Dir.path() + "/t.shp", Shp);
         const auto ShpFile = trv::TShpFile::LoadFromFile(Dir.path() + "/t.shp");
         trv::TDBFReader Reader(&Table);
         TPlaceNamePins Pins;
@@ -224,11 +224,11 @@ TEST(PlaceNamePins, RefusesWhatIsNotAPlaceNameShapefile)
 {
     QTemporaryDir Dir;
     const QString P = Dir.path() + "/";
-    WriteFile(P + "lonely.shp", ShpBytes(1, kTowns));
-    WriteFile(P + "areas.shp", ShpBytes(5, {}));
-    WriteFile(P + "areas.dbf", DbfBytes("City", {}));
-    WriteFile(P + "towns.shp", ShpBytes(1, kTowns));
-    WriteFile(P + "towns.dbf", DbfBytes("Town", {"a", "b", "c"}));
+    WritePinFile(P + "lonely.shp", ShpBytes(1, kTowns));
+    WritePinFile(P + "areas.shp", ShpBytes(5, {}));
+    WritePinFile(P + "areas.dbf", DbfBytes("City", {}));
+    WritePinFile(P + "towns.shp", ShpBytes(1, kTowns));
+    WritePinFile(P + "towns.dbf", DbfBytes("Town", {"a", "b", "c"}));
 
     TPlaceNamePins Pins;
     EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::Exception>(
@@ -246,8 +246,8 @@ TEST(PlaceNamePins, RefusesWhatIsNotAPlaceNameShapefile)
         [&] { Pins.LoadShapeData(Shp.get(), nullptr); }, "DBFReader"));
 
     // The list skips bad files and goes on with the next.
-    WriteFile(P + "good.xml", "<r><pin lat=\"1\" lon=\"2\" name=\"x\"/></r>");
-    WriteFile(P + "bad.xml", "<r><pin lat=");
+    WritePinFile(P + "good.xml", "<r><pin lat=\"1\" lon=\"2\" name=\"x\"/></r>");
+    WritePinFile(P + "bad.xml", "<r><pin lat=");
     TPlaceNamePinsItemList List;
     List.LoadItems({P + "lonely.shp", P + "bad.xml", P + "good.xml", P + "areas.shp"});
     ASSERT_EQ(List.Count(), 1);

@@ -119,7 +119,7 @@ TEST(GeneratedPackageMonths, ForecastAndClimatologyNumbering)
 // ---------------------------------------------------------------------------
 // Packages built in the test
 
-const char* const GoodInfo =
+const char* const GoodPackageInfo =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><skpkg code=\"NZ\" name=\"Aotearoa \xC5\x8C\" "
     "id=\"E2.201311\" "
     "level=\"2\" pubdate=\"20131112\"><var>precip</var><!-- c --><var>empty</var></skpkg>";
@@ -144,7 +144,7 @@ protected:
 
 TEST_F(BuiltPackage, ReadsTheDescription)
 {
-    auto p = TSkyrandelPackage::OpenPackage(WriteWithInfo(GoodInfo));
+    auto p = TSkyrandelPackage::OpenPackage(WriteWithInfo(GoodPackageInfo));
     EXPECT_EQ(p->Info()->CountryName, QString::fromUtf8("Aotearoa \xC5\x8C"));
     EXPECT_EQ(p->Info()->Vars, (QStringList{QStringLiteral("precip"), QStringLiteral("empty")}));
     EXPECT_EQ(p->Info()->ForecastID, TForecastID::Create(2, 2013, 11));
@@ -209,9 +209,9 @@ TEST_F(BuiltPackage, OpeningFailures)
     f.close();
     EXPECT_THROW(TSkyrandelPackage::OpenPackage(notZip), trv::Exception);
 
-    auto p = TSkyrandelPackage::OpenPackage(WriteWithInfo(GoodInfo));
+    auto p = TSkyrandelPackage::OpenPackage(WriteWithInfo(GoodPackageInfo));
     try {
-        p->Open(WriteWithInfo(GoodInfo));
+        p->Open(WriteWithInfo(GoodPackageInfo));
         FAIL();
     } catch (const trv::EInvalidOperation& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("SkyrandelPackage is already open"));
@@ -223,7 +223,7 @@ TEST_F(BuiltPackage, OpeningFailures)
 TEST_F(BuiltPackage, GridsAndCoordinates)
 {
     auto p = TSkyrandelPackage::OpenPackage(WriteWithInfo(
-        GoodInfo, {{QStringLiteral("precip/lats.dat"), DoubleBytes({-40.5, -41.25})},
+        GoodPackageInfo, {{QStringLiteral("precip/lats.dat"), DoubleBytes({-40.5, -41.25})},
                    {QStringLiteral("precip\\lons.dat"), DoubleBytes({170.0, 170.5, 171.0})},
                    {QStringLiteral("precip/01.dat"), IntBytes({1234, -9999, -1, 250, 0, 2147483647})},
                    {QStringLiteral("precip\\02.dat"), QByteArray()},
@@ -326,7 +326,7 @@ TEST_F(BuiltPackage, ADamagedMemberNamesItselfAndTheReason)
     for (int32_t i = 0; i < 64; ++i)
         values.push_back(int32_t(0x9E3779B9u * uint32_t(i + 1)));
     const QByteArray grid = IntBytes(values);
-    const QString name = WriteWithInfo(GoodInfo, {{QStringLiteral("precip/01.dat"), IntBytes({1, 2})},
+    const QString name = WriteWithInfo(GoodPackageInfo, {{QStringLiteral("precip/01.dat"), IntBytes({1, 2})},
                                                   {QStringLiteral("precip/02.dat"), grid}});
     QFile file(name);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -354,7 +354,7 @@ TEST_F(BuiltPackage, ADamagedMemberNamesItselfAndTheReason)
 TEST_F(BuiltPackage, OversizedMembersAreRefused)
 {
     // A highly compressible member that unpacks beyond the cap.
-    const QString name = WriteWithInfo(GoodInfo, {{QStringLiteral("precip/01.dat"), QByteArray(4096, '\0')},
+    const QString name = WriteWithInfo(GoodPackageInfo, {{QStringLiteral("precip/01.dat"), QByteArray(4096, '\0')},
                                                   {QStringLiteral("precip/02.dat"), IntBytes({1, 2})}});
     auto p = TSkyrandelPackage::OpenPackage(name);
     p->SetMaxMemberSize(64);

@@ -17,7 +17,7 @@ namespace {
 const QString kStartAt = QStringLiteral("startAtValue");
 const QString kEndAt = QStringLiteral("endAtValue");
 
-uint8_t ReadChannel(const QString& Text)
+uint8_t ReadGradientChannel(const QString& Text)
 {
     try {
         return uint8_t(StrToInt(Text) & 0xFF);
@@ -79,8 +79,8 @@ TColor32 GradientColorFromString(const QString& Text)
     const QStringList pieces = Text.split(QLatin1Char(','));
     if (pieces.size() != 3 && pieces.size() != 4)
         throw EGradientDataException(QStringLiteral("Comma-seperated color value is invalid"));
-    const uint8_t alpha = pieces.size() == 4 ? ReadChannel(pieces[3]) : 255;
-    return Color32(ReadChannel(pieces[0]), ReadChannel(pieces[1]), ReadChannel(pieces[2]), alpha);
+    const uint8_t alpha = pieces.size() == 4 ? ReadGradientChannel(pieces[3]) : 255;
+    return Color32(ReadGradientChannel(pieces[0]), ReadGradientChannel(pieces[1]), ReadGradientChannel(pieces[2]), alpha);
 }
 
 void TGradientGroup::SaveToNode(const QDomElement& Node) const

@@ -11,6 +11,7 @@
 #include "nrkWorld.h"
 
 #include "TestSupport.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -60,10 +61,10 @@ private:
     QRgb FColour;
 };
 
-constexpr QRgb kWhite = 0xFFFFFFFF;
-constexpr QRgb kRed = 0xFFFF0000;
-constexpr QRgb kBlue = 0xFF0000FF;
-constexpr QRgb kCyan = 0xFF00FFFF;
+using trvtest::kBlue;
+using trvtest::kRed;
+using trvtest::kWhite;
+using trvtest::kCyan;
 
 class MapControlTest : public ::testing::Test
 {

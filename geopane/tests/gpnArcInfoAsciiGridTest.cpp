@@ -47,7 +47,7 @@ struct TextSource
     QBuffer Buffer;
 };
 
-QByteArray Grid(const QByteArray& Rows)
+QByteArray GridText(const QByteArray& Rows)
 {
     return "ncols 3\nnrows 2\nxllcorner 10\nyllcorner 20\ncellsize 0.5\nNODATA_value -9999\n" + Rows;
 }
@@ -222,7 +222,7 @@ TEST_F(ArcInfoGridTest, RowsAreSplitAtSingleSpaces)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        TextSource source(Grid(QByteArray(c.line) + "\n9 9 9\n"));
+        TextSource source(GridText(QByteArray(c.line) + "\n9 9 9\n"));
         const IArcInfoAsciiGridReaderPtr reader = TArcInfoAsciiGridReaderFactory::GetObject(source.Buffer);
         EXPECT_EQ(reader->GetHeader()->GetNCols(), 3);
         std::vector<double> row;
@@ -243,10 +243,10 @@ TEST_F(ArcInfoGridTest, RowsAreSplitAtSingleSpaces)
 
 TEST_F(ArcInfoGridTest, ReaderRefusesASecondStreamAndAShortGrid)
 {
-    TextSource source(Grid("1 2 3\n"));
+    TextSource source(GridText("1 2 3\n"));
     TArcInfoAsciiGridReader reader;
     reader.StartRead(&source.Buffer);
-    TextSource other(Grid(""));
+    TextSource other(GridText(""));
     EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { reader.StartRead(&other.Buffer); },
                                                               QStringLiteral("Reader alrady open")));
     EXPECT_EQ(reader.Read(), (std::vector<float>{1, 2, 3}));
@@ -311,7 +311,7 @@ TEST_F(ArcInfoGridTest, FramesFromBoundsAndKindsThatCannotBeRead)
     EXPECT_EQ(frame.GetResolution(), 10);
 
     for (const TDataKind kind : {dkDouble, dkByte}) {
-        TextSource source(Grid("1 2 3\n4 5 6\n"));
+        TextSource source(GridText("1 2 3\n4 5 6\n"));
         EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>(
             [&] { TArcInfoAsciiGridRasterFrame bad(source.Buffer, kind); },
             QStringLiteral("Unsupported data kind")));
@@ -326,7 +326,7 @@ TEST_F(ArcInfoGridTest, FramesFromBoundsAndKindsThatCannotBeRead)
     EXPECT_THROW(TLinearRasterFrame(TMapArea(0, 1, 1, 0), 65536, 65536, dkByte), EArgumentException);
 
     // Kinds stored as integers read as integers.
-    TextSource indexed(Grid("1 2 3\n4 5 6\n"));
+    TextSource indexed(GridText("1 2 3\n4 5 6\n"));
     TArcInfoAsciiGridRasterFrame classes(indexed.Buffer, dkIndexed);
     EXPECT_EQ(classes.GetKind(), dkIndexed);
     EXPECT_EQ(classes.ReadRow(1), (TDoubleDynArray{4, 5, 6}));

@@ -17,7 +17,7 @@ namespace {
 
 using TLog = std::vector<std::string>;
 
-std::string Name(const TBaseMapLayer* L)
+std::string LayerName(const TBaseMapLayer* L)
 {
     return L ? L->LayerName().toStdString() : std::string("nil");
 }
@@ -40,7 +40,7 @@ public:
 // Logs every event of a layer, in the order they arrive.
 void Watch(TBaseMapLayer& L, TLog& Log)
 {
-    L.OnLayerNameChanged().Add([&Log](TBaseMapLayer* S) { Log.push_back("name " + Name(S)); });
+    L.OnLayerNameChanged().Add([&Log](TBaseMapLayer* S) { Log.push_back("name " + LayerName(S)); });
     L.OnVisibilityChanged().Add(
         [&Log](TBaseMapLayer* S) { Log.push_back(S->IsVisible() ? "visible" : "hidden"); });
     L.OnReadyToDrawCanged().Add(
@@ -54,7 +54,7 @@ void Watch(TBaseMapLayer& L, TLog& Log)
     });
 }
 
-TWorldMapArea SomeArea()
+TWorldMapArea BaseLayerArea()
 {
     return TWorldMapArea(TMapArea(170, -30, 180, -50), TLatLonWorldSystemFactory::GetObject());
 }
@@ -96,10 +96,10 @@ TEST(MapLayerTest, SettersNotifyOnlyOnAChange)
     L.SetIsVisible(true);
     L.SetIsVisible(false);
     L.SetIsVisible(false);
-    L.SetLayerArea(SomeArea());
-    L.SetLayerArea(SomeArea());
+    L.SetLayerArea(BaseLayerArea());
+    L.SetLayerArea(BaseLayerArea());
     // The same area in another system is another area.
-    L.SetLayerArea(TWorldMapArea(SomeArea().Area, TLatLonAntimeridianWorldSystemFactory::GetObject()));
+    L.SetLayerArea(TWorldMapArea(BaseLayerArea().Area, TLatLonAntimeridianWorldSystemFactory::GetObject()));
     L.SetIsReadyToDraw(true);
     L.SetIsReadyToDraw(true);
     EXPECT_EQ(Log, (TLog{"name Rain", "hidden", "area", "area", "ready"}));
@@ -165,7 +165,7 @@ TEST(MapLayerTest, ASubscriberMayDeleteTheLayerDuringInvalidate)
 TEST(MapLayerTest, LayerEventsSwallowErrorsAndMapCommandsPassThemOn)
 {
     TPlainLayer L;
-    L.SetLayerArea(SomeArea());
+    L.SetLayerArea(BaseLayerArea());
     TLog Log;
     L.OnVisibilityChanged().Add([](TBaseMapLayer*) { throw std::runtime_error("first subscriber fails"); });
     L.OnVisibilityChanged().Add([&](TBaseMapLayer*) { Log.push_back("second still runs"); });
@@ -208,7 +208,7 @@ TEST(MapLayerTest, AMenuItemOutlivingItsLayerDoesNothing)
     TLayerMenuItems Items;
     {
         TPlainLayer L;
-        L.SetLayerArea(SomeArea());
+        L.SetLayerArea(BaseLayerArea());
         L.GetContextMenuItems(Items);
     }
     ASSERT_EQ(Items.size(), 1u);
@@ -239,7 +239,7 @@ TEST(MapLayerTest, DuplicationIsLeftToConcreteLayers)
     L.SetLayerName("Rain");
     L.SetTag(7);
     L.SetFlags({lfSpecial});
-    L.SetLayerArea(SomeArea());
+    L.SetLayerArea(BaseLayerArea());
     L.SetIsVisible(false);
     L.Attributes().insert("Source", TAttributeData(adtString, "model"));
     TLog Log;
@@ -248,7 +248,7 @@ TEST(MapLayerTest, DuplicationIsLeftToConcreteLayers)
     EXPECT_EQ(Copy.LayerName(), "Rain");
     EXPECT_EQ(Copy.Tag(), 7);
     EXPECT_TRUE(Copy.Flags().Contains(lfSpecial));
-    EXPECT_TRUE(Copy.LayerArea().Equals(SomeArea()));
+    EXPECT_TRUE(Copy.LayerArea().Equals(BaseLayerArea()));
     EXPECT_TRUE(Copy.IsVisible());
     EXPECT_TRUE(Copy.Attributes().isEmpty());
     EXPECT_NE(Copy.LayerID(), L.LayerID());

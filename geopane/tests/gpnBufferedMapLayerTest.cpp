@@ -2,6 +2,7 @@
 #include "gpnBaseShapeLayer.h"
 #include "gpnRenderProbe.h"
 #include "gpnTestMap.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,7 @@ using gpntest::TTestMap;
 
 namespace {
 
-const QRgb kWhite = qRgb(255, 255, 255);
-
+using trvtest::kWhite;
 struct TFixture
 {
     std::shared_ptr<TRenderProbe> Probe = std::make_shared<TRenderProbe>();

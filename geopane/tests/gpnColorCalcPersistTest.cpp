@@ -8,6 +8,7 @@
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
 #include "trvXml.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,8 @@ using trv::Color32;
 
 namespace {
 
-const TColor32 kRed = Color32(255, 0, 0);
-const TColor32 kBlue = Color32(0, 0, 255);
-
+using trvtest::kRed;
+using trvtest::kBlue;
 QString Written(const IBaseColorCalculatorPtr& calc)
 {
     return ColorCalcPersistGetString(TColorCalcPersistFactory::GetPersist(calc), calc);

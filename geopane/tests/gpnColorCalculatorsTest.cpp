@@ -20,12 +20,11 @@ using trv::TGradientFactory;
 namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const TColor32 kRed = Color32(255, 0, 0);
-const TColor32 kGreen = Color32(0, 255, 0);
-const TColor32 kBlue = Color32(0, 0, 255);
-const TColor32 kWhite = Color32(255, 255, 255);
-const TColor32 kGrey = Color32(128, 128, 128);
-
+using trvtest::kRed;
+using trvtest::kGreen;
+using trvtest::kBlue;
+using trvtest::kWhite;
+using trvtest::kGrey;
 struct ValueCase
 {
     float value;
@@ -306,6 +305,7 @@ TEST(ColorCalculatorCloneTest, BasicPaletteClonesCopyTheKey)
 } // namespace
 
 #include "trvGradientEditor.h"
+#include "TestValues.h"
 
 namespace {
 

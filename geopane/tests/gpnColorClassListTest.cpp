@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,8 @@ using trv::Color32;
 
 namespace {
 
-const TColor32 kRed = Color32(255, 0, 0);
-const TColor32 kGreen = Color32(0, 255, 0);
-
+using trvtest::kRed;
+using trvtest::kGreen;
 void ExpectClass(const TColorClass& c, const QString& name, float mn, float mx, TColor32 color)
 {
     EXPECT_EQ(c.Name(), name);
@@ -59,7 +59,7 @@ TEST(ColorClassTest, BlankNameLabelsWithTheRange)
     EXPECT_EQ(c.GetLabel(), QStringLiteral(" Wet "));
 }
 
-struct ErrorCase
+struct ClassListErrorCase
 {
     const char* text;
     const char* message;
@@ -67,7 +67,7 @@ struct ErrorCase
 
 TEST(ColorClassTest, ShortOrDamagedClassesRaiseWhatWasExpected)
 {
-    const ErrorCase cases[] = {
+    const ClassListErrorCase cases[] = {
         {"x", "Expected: ("},
         {"(x", "Expected: \""},
         {"(\"a\"0:1:#FF0000FF)", "Expected: :"},
@@ -81,7 +81,7 @@ TEST(ColorClassTest, ShortOrDamagedClassesRaiseWhatWasExpected)
         {"(\"a\":0:1:FF0000FFF)", "Invalid ColorString"},
         {"(\"a", "End of string reached without finding closing quote"},
     };
-    for (const ErrorCase& c : cases) {
+    for (const ClassListErrorCase& c : cases) {
         SCOPED_TRACE(c.text);
         TColorClass colorClass;
         try {

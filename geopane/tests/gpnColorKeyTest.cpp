@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,8 @@ using trv::Color32;
 
 namespace {
 
-const TColor32 kRed = Color32(255, 0, 0);
-const TColor32 kBlue = Color32(0, 0, 255);
-
+using trvtest::kRed;
+using trvtest::kBlue;
 TEST(ColorKeyTest, TwoItemsWriteJoinedByACommaAndReadBack)
 {
     const IColorKeyPtr key = TColorKeyFactory::GetObject(TColorKeyItems{{"Dry", kRed}, {"Wet", kBlue}});
@@ -60,7 +60,7 @@ TEST(ColorKeyTest, ReadingStopsQuietlyWhereNoItemStarts)
     }
 }
 
-struct ErrorCase
+struct ColorKeyErrorCase
 {
     const char* text;
     const char* message;
@@ -70,7 +70,7 @@ struct ErrorCase
 // with a clear message, never read beyond its end.
 TEST(ColorKeyTest, ShortOrDamagedItemsRaiseWhatWasExpected)
 {
-    const ErrorCase itemCases[] = {
+    const ColorKeyErrorCase itemCases[] = {
         {"x", "Expected: ("},
         {"(", "Expected: \""},
         {"(x", "Expected: \""},
@@ -84,7 +84,7 @@ TEST(ColorKeyTest, ShortOrDamagedItemsRaiseWhatWasExpected)
         {"(\"abc", "End of string reached without finding closing quote"},
         {"(\"a\\q\":#FF0000FF)", "Unknown unescape char"},
     };
-    for (const ErrorCase& c : itemCases) {
+    for (const ColorKeyErrorCase& c : itemCases) {
         SCOPED_TRACE(c.text);
         TColorKeyItem item;
         try {
@@ -94,13 +94,13 @@ TEST(ColorKeyTest, ShortOrDamagedItemsRaiseWhatWasExpected)
             EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
         }
     }
-    const ErrorCase keyCases[] = {
+    const ColorKeyErrorCase keyCases[] = {
         {"(\"Dry\":#FF0000FF),(\"Wet\":#0000", "Expected: )"},
         {"(\"Dry\":#FF0000FF),(\"Wet", "End of string reached without finding closing quote"},
         {"(\"Dry\":#FF0000FF),(\"", "End of string reached without finding closing quote"},
         {"(\"Dry\":#GG0000FF)", "'$GG' is not a valid integer value"},
     };
-    for (const ErrorCase& c : keyCases) {
+    for (const ColorKeyErrorCase& c : keyCases) {
         SCOPED_TRACE(c.text);
         try {
             TColorKeyFactory::GetObject(QString::fromUtf8(c.text));

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "trvGR32Utils.h"
+#include "TestValues.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -14,10 +15,9 @@ using trv::Color32;
 
 namespace {
 
-const TColor32 kRed = Color32(255, 0, 0);
+using trvtest::kRed;
 const TColor32 kYellow = Color32(255, 255, 0);
-const TColor32 kGreen = Color32(0, 255, 0);
-
+using trvtest::kGreen;
 IGradientDataPtr FromText(const QString& xml)
 {
     const IGradientDataPtr data = TGradientDataFactory::GetObject();

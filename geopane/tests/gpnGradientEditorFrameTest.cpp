@@ -4,6 +4,7 @@
 #include "trvClipboardEnvelope.h"
 #include "trvColor32Button.h"
 #include "trvGradientEditor.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,9 @@ using trv::TColor32;
 
 namespace {
 
-const TColor32 kRed = 0xFFFF0000;
-const TColor32 kBlue = 0xFF0000FF;
-const TColor32 kGreen = 0xFF00FF00;
-
+using trvtest::kRed;
+using trvtest::kBlue;
+using trvtest::kGreen;
 class GradientEditorFrameTest : public ::testing::Test
 {
 protected:

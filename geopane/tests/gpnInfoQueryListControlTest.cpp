@@ -64,7 +64,7 @@ private:
     TInfoQueryPointLayer* FLayer;
 };
 
-IBaseColorCalculatorPtr Grey(float Max)
+IBaseColorCalculatorPtr GreyUpTo(float Max)
 {
     return TGradientColorCalculatorFactory::GetObject(
         0, Max, trv::TGradientFactory::GetObject({0xFF000000u, 0xFFFFFFFFu}));
@@ -106,7 +106,7 @@ protected:
         auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
         layer->SetLayerName(Name);
         layer->SetImage(gpntest::RampImage(-40, 40, -20, 20, 8, 4, Scale));
-        layer->SetColorCalc(Grey(31 * Scale));
+        layer->SetColorCalc(GreyUpTo(31 * Scale));
         layer->Render();
         TIdrisiMapLayer* added = Manager->GetLayers().Add(std::move(layer));
         Map->Viewport()->SetTranslation({0, 0});

@@ -14,7 +14,7 @@ namespace {
 
 using TLog = std::vector<std::string>;
 
-std::string Name(const TBaseMapLayer* L)
+std::string ManagedLayerName(const TBaseMapLayer* L)
 {
     return L ? L->LayerName().toStdString() : std::string("nil");
 }
@@ -32,7 +32,7 @@ public:
     ~TTestLayer() override
     {
         if (FLog)
-            FLog->push_back("freed " + Name(this));
+            FLog->push_back("freed " + ManagedLayerName(this));
     }
 
     QString GetLayerTypeName() const override { return QStringLiteral("Test"); }
@@ -40,7 +40,7 @@ public:
     void BeforeLayerManagerRemoved(ILayerManager& Manager) override
     {
         if (FLog)
-            FLog->push_back("before removed " + Name(this) +
+            FLog->push_back("before removed " + ManagedLayerName(this) +
                             (Manager.GetLayers().Contains(this) ? " listed" : ""));
     }
 
@@ -64,7 +64,7 @@ struct Fixture
         const auto LayerEvent = [this](const char* What) {
             return [this, What](ILayerManager* Sender, TBaseMapLayer* L) {
                 EXPECT_EQ(Sender, Raw);
-                Log.push_back(std::string(What) + " " + Name(L));
+                Log.push_back(std::string(What) + " " + ManagedLayerName(L));
             };
         };
         M.GetOnLayerAdded().Add(LayerEvent("added"));
@@ -79,7 +79,7 @@ struct Fixture
         M.GetOnTitleChanged().Add(
             [this](ILayerManager* Sender) { Log.push_back("title " + Sender->GetTitle().toStdString()); });
         M.GetOnMapCommand().Add(
-            [this](TBaseMapLayer* L, TLayerMapCommand, void*) { Log.push_back("command " + Name(L)); });
+            [this](TBaseMapLayer* L, TLayerMapCommand, void*) { Log.push_back("command " + ManagedLayerName(L)); });
     }
 
     TTestLayer* Add(const QString& LayerName)
@@ -91,12 +91,12 @@ struct Fixture
     {
         std::vector<std::string> R;
         for (TBaseMapLayer* L : List.ToVector())
-            R.push_back(Name(L));
+            R.push_back(ManagedLayerName(L));
         return R;
     }
 };
 
-TWorldMapArea SomeArea()
+TWorldMapArea ManagerArea()
 {
     return TWorldMapArea(TMapArea(170, -30, 180, -50), TLatLonWorldSystemFactory::GetObject());
 }
@@ -201,7 +201,7 @@ TEST(LayerManagerTest, InsertAndDeleteInTheirOrder)
     F.Log.clear();
     L->SetIsVisible(false);
     L->Invalidate();
-    L->SetLayerArea(SomeArea());
+    L->SetLayerArea(ManagerArea());
     L->GotoExtendMenuItem_Click(nullptr);
     EXPECT_EQ(F.Log, (TLog{"visibility Rain", "ready Rain", "invalidated Rain", "command Rain"}));
 
@@ -272,7 +272,7 @@ TEST(LayerManagerTest, ManagerEventsSwallowErrorsButMapCommandsPassThemOn)
     F.Manager->GetOnLayerAdded().Add(
         [](ILayerManager*, TBaseMapLayer*) { throw std::runtime_error("fails"); });
     F.Manager->GetOnLayerAdded().Add(
-        [&](ILayerManager*, TBaseMapLayer* L) { Late.push_back("added " + Name(L)); });
+        [&](ILayerManager*, TBaseMapLayer* L) { Late.push_back("added " + ManagedLayerName(L)); });
     TTestLayer* L = F.Add("Rain");
     EXPECT_EQ(Late, TLog{"added Rain"});
     // The layer is hooked although a subscriber failed.
@@ -280,7 +280,7 @@ TEST(LayerManagerTest, ManagerEventsSwallowErrorsButMapCommandsPassThemOn)
     L->SetIsVisible(false);
     EXPECT_EQ(F.Log, TLog{"visibility Rain"});
 
-    L->SetLayerArea(SomeArea());
+    L->SetLayerArea(ManagerArea());
     F.Manager->GetOnMapCommand().Add([](TBaseMapLayer*, TLayerMapCommand, void*) { throw trv::EAbort(); });
     F.Manager->GetOnMapCommand().Add(
         [&](TBaseMapLayer*, TLayerMapCommand, void*) { Late.push_back("not reached"); });
@@ -297,11 +297,11 @@ TEST(LayerManagerTest, ASubscriberMayUnsubscribeItselfDuringAnEvent)
     TLog Seen;
     trv::TEventToken Once = 0;
     Once = F.Manager->GetOnLayerAdded().Add([&](ILayerManager* M, TBaseMapLayer* L) {
-        Seen.push_back("once " + Name(L));
+        Seen.push_back("once " + ManagedLayerName(L));
         M->GetOnLayerAdded().Remove(Once);
     });
     F.Manager->GetOnLayerAdded().Add(
-        [&](ILayerManager*, TBaseMapLayer* L) { Seen.push_back("always " + Name(L)); });
+        [&](ILayerManager*, TBaseMapLayer* L) { Seen.push_back("always " + ManagedLayerName(L)); });
     F.Add("A");
     F.Add("B");
     EXPECT_EQ(Seen, (TLog{"once A", "always A", "always B"}));
@@ -318,7 +318,7 @@ TEST(LayerManagerTest, ASubscriberMayDeleteTheAddedLayer)
     });
     F.Manager->GetOnLayerAdded().Add([&](ILayerManager* M, TBaseMapLayer* L) {
         // Still a live object, though no longer listed.
-        Seen.push_back("late " + Name(L) + (M->GetLayers().Contains(L) ? " listed" : " gone"));
+        Seen.push_back("late " + ManagedLayerName(L) + (M->GetLayers().Contains(L) ? " listed" : " gone"));
     });
     F.Add("Doomed");
     EXPECT_EQ(F.Manager->GetLayers().Count(), 0);
@@ -339,7 +339,7 @@ TEST(LayerManagerTest, ASubscriberMayDeleteAnotherLayerDuringARelayedEvent)
             M->GetLayers().Remove(L);
     });
     F.Manager->GetOnLayerVisibilityChanged().Add(
-        [&](ILayerManager*, TBaseMapLayer* L) { Seen.push_back("late " + Name(L)); });
+        [&](ILayerManager*, TBaseMapLayer* L) { Seen.push_back("late " + ManagedLayerName(L)); });
     F.Log.clear();
     A->SetIsVisible(false);
     EXPECT_EQ(F.Names(F.Manager->GetLayers()), std::vector<std::string>{"A"});
@@ -352,7 +352,7 @@ TEST(LayerManagerTest, ASubscriberMayDeleteAnotherLayerDuringARelayedEvent)
     F.Manager->GetOnLayerVisibilityChanged().Add(
         [&](ILayerManager* M, TBaseMapLayer* L) { M->GetLayers().Remove(L); });
     F.Manager->GetOnLayerVisibilityChanged().Add(
-        [&](ILayerManager*, TBaseMapLayer* L) { Seen.push_back("last " + Name(L)); });
+        [&](ILayerManager*, TBaseMapLayer* L) { Seen.push_back("last " + ManagedLayerName(L)); });
     A->SetIsVisible(true);
     EXPECT_EQ(F.Manager->GetLayers().Count(), 0);
     EXPECT_EQ(Seen, (TLog{"late A", "last A"}));
@@ -365,7 +365,7 @@ TEST(LayerManagerTest, TheManagerRemovesItsLayersWhenItGoes)
     {
         ILayerManagerPtr M = TLayerManagerFactory::GetObject();
         M->GetOnLayerRemoved().Add(
-            [&](ILayerManager*, TBaseMapLayer* L) { Log.push_back("removed " + Name(L)); });
+            [&](ILayerManager*, TBaseMapLayer* L) { Log.push_back("removed " + ManagedLayerName(L)); });
         M->GetLayers().Add(std::make_unique<TTestLayer>(M, "A", &Log));
         M->GetLayers().Add(std::make_unique<TTestLayer>(M, "B", &Log));
         M->GetSpecialLayers().Add(std::make_unique<TTestLayer>(M, "S", &Log));

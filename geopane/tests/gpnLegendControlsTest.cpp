@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "trvGR32Utils.h"
 #include "trvGraphics.h"
+#include "TestValues.h"
 
 #include <QFontMetrics>
 
@@ -20,12 +21,11 @@ using trv::TColorConvert;
 
 namespace {
 
-const TColor32 kRed = Color32(255, 0, 0);
-const TColor32 kGreen = Color32(0, 255, 0);
-const TColor32 kBlue = Color32(0, 0, 255);
-const TColor32 kGrey = Color32(128, 128, 128);
-const TColor32 kBlack = Color32(0, 0, 0);
-
+using trvtest::kRed;
+using trvtest::kGreen;
+using trvtest::kBlue;
+using trvtest::kGrey;
+using trvtest::kBlack;
 QImage Painted(QWidget& w)
 {
     return w.grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -36,7 +36,7 @@ TColor32 Face()
     return TColorConvert::ToARGB(trv::clBtnFace);
 }
 
-bool AllPixels(const QImage& image, const QRect& area, TColor32 color)
+bool AllControlPixels(const QImage& image, const QRect& area, TColor32 color)
 {
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -64,7 +64,7 @@ TEST(GradientLegendControlTest, PaintsTheBarOverTheWholeHeight)
     const TColor32 text = TColorConvert::ToARGB(trv::clBtnText);
     EXPECT_EQ(image.pixel(0, 100), text);
     EXPECT_EQ(image.pixel(24, 100), text);
-    EXPECT_TRUE(AllPixels(image, QRect(25, 0, 3, 300), Face()));
+    EXPECT_TRUE(AllControlPixels(image, QRect(25, 0, 3, 300), Face()));
 }
 
 TEST(GradientLegendControlTest, BarAndLabelPlacesFollowTheTicks)
@@ -96,7 +96,7 @@ TEST(GradientLegendControlTest, GradientWithoutStopsPaintsWithoutError)
     control.SetGradient(calc);
     control.resize(40, 100);
     const QImage image = Painted(control);
-    EXPECT_TRUE(AllPixels(image, QRect(1, 1, 23, 97), Face()));
+    EXPECT_TRUE(AllControlPixels(image, QRect(1, 1, 23, 97), Face()));
 }
 
 TEST(MultipartLegendControlTest, PartsStackByValue)
@@ -136,7 +136,7 @@ TEST(PaletteValueControlTest, SwatchBesideTheLabel)
     control.SetValueColor(trv::clRed);
     control.SetValueLabel(QStringLiteral("Rain"));
     QImage image = Painted(control);
-    EXPECT_TRUE(AllPixels(image, QRect(3, 3, 14, 14), kRed));
+    EXPECT_TRUE(AllControlPixels(image, QRect(3, 3, 14, 14), kRed));
     EXPECT_EQ(image.pixel(2, 2), TColorConvert::ToARGB(trv::clBtnShadow));
     EXPECT_EQ(image.pixel(17, 17), TColorConvert::ToARGB(trv::clBtnShadow));
     EXPECT_EQ(image.pixel(0, 0), Face());
@@ -152,7 +152,7 @@ void ExpectBoxes(const QImage& image, const std::vector<TColor32>& colors)
     for (size_t k = 0; k < colors.size(); ++k) {
         SCOPED_TRACE(k);
         const int top = int(k) * 20 + 2;
-        EXPECT_TRUE(AllPixels(image, QRect(3, top + 1, 14, 14), colors[k]));
+        EXPECT_TRUE(AllControlPixels(image, QRect(3, top + 1, 14, 14), colors[k]));
         EXPECT_EQ(image.pixel(2, top), kBlack);
         EXPECT_EQ(image.pixel(17, top + 15), kBlack);
     }
@@ -168,7 +168,7 @@ TEST(PaletteLegendControlsTest, BasicPaletteBoxes)
     control->resize(150, 70);
     QImage image = Painted(*control);
     ExpectBoxes(image, {kGrey, kRed, kBlue});
-    EXPECT_TRUE(AllPixels(image, QRect(0, 62, 150, 8), Face()));
+    EXPECT_TRUE(AllControlPixels(image, QRect(0, 62, 150, 8), Face()));
     // Changes inside the same calculator show only with a new one.
     calc->GetColorKey()->GetColors().push_back({"", kGreen});
     EXPECT_EQ(control->Items().size(), 3u);
@@ -176,10 +176,10 @@ TEST(PaletteLegendControlsTest, BasicPaletteBoxes)
     EXPECT_EQ(control->Items().size(), 4u);
     control->SetPalette(nullptr);
     EXPECT_EQ(control->SuggestedHeight(), 0);
-    EXPECT_TRUE(AllPixels(Painted(*control), QRect(0, 0, 150, 70), Face()));
+    EXPECT_TRUE(AllControlPixels(Painted(*control), QRect(0, 0, 150, 70), Face()));
     control->SetPalette(
         TBasicPaletteColorCalculatorFactory::GetObject(trv::TValueRange::Create(0, 1), {}, false));
-    EXPECT_TRUE(AllPixels(Painted(*control), QRect(0, 0, 150, 70), Face()));
+    EXPECT_TRUE(AllControlPixels(Painted(*control), QRect(0, 0, 150, 70), Face()));
 }
 
 TEST(PaletteLegendControlsTest, ColorClassBoxes)
@@ -193,7 +193,7 @@ TEST(PaletteLegendControlsTest, ColorClassBoxes)
     control->resize(150, 40);
     ExpectBoxes(Painted(*control), {kBlue, kRed});
     control->SetColorClasses(nullptr);
-    EXPECT_TRUE(AllPixels(Painted(*control), QRect(0, 0, 150, 40), Face()));
+    EXPECT_TRUE(AllControlPixels(Painted(*control), QRect(0, 0, 150, 40), Face()));
 }
 
 TEST(LegendControlNamesTest, EveryInstanceHasItsOwnName)

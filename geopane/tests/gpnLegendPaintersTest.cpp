@@ -5,6 +5,7 @@
 #include "trvExceptions.h"
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
+#include "TestValues.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -18,15 +19,15 @@ using trv::Color32;
 
 namespace {
 
-const TColor32 kRed = Color32(255, 0, 0);
-const TColor32 kGreen = Color32(0, 255, 0);
-const TColor32 kBlue = Color32(0, 0, 255);
-const TColor32 kWhite = Color32(255, 255, 255);
-const TColor32 kBlack = Color32(0, 0, 0);
-const TColor32 kGrey = Color32(128, 128, 128);
+using trvtest::kRed;
+using trvtest::kGreen;
+using trvtest::kBlue;
+using trvtest::kWhite;
+using trvtest::kBlack;
+using trvtest::kGrey;
 const QString kFont = QStringLiteral("Liberation Sans");
 
-IGradientColorCalculatorPtr RedToBlue()
+IGradientColorCalculatorPtr PainterRedToBlue()
 {
     return TGradientColorCalculatorFactory::GetObject(0, 100,
                                                       trv::TGradientFactory::GetObject({kRed, kBlue}));
@@ -39,7 +40,7 @@ QImage Blank(int w, int h)
     return image;
 }
 
-bool AllPixels(const QImage& image, const QRect& area, TColor32 color)
+bool AllPainterPixels(const QImage& image, const QRect& area, TColor32 color)
 {
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -50,7 +51,7 @@ bool AllPixels(const QImage& image, const QRect& area, TColor32 color)
 
 TEST(GradientLegendPainterTest, VerticalBarHasTheMaximumAtTheTopAndAnOutline)
 {
-    const auto calc = RedToBlue();
+    const auto calc = PainterRedToBlue();
     QImage image = Blank(60, 101);
     GradientLegendPainter_Paint(&image, loVertical, 24, calc, 0, kGrey, kBlack, kBlack, kFont, 8, {}, "%.3f");
     // The bar is 24 wide and 100 high; row y has the colour at 1 - y / 100.
@@ -60,19 +61,19 @@ TEST(GradientLegendPainterTest, VerticalBarHasTheMaximumAtTheTopAndAnOutline)
     for (const QPoint& p : {QPoint(0, 50), QPoint(24, 50), QPoint(10, 0), QPoint(10, 100), QPoint(24, 100)})
         EXPECT_EQ(image.pixel(p), kBlack) << p.x() << "," << p.y();
     // Without ticks nothing is drawn beside the bar.
-    EXPECT_TRUE(AllPixels(image, QRect(25, 0, 35, 101), kGrey));
+    EXPECT_TRUE(AllPainterPixels(image, QRect(25, 0, 35, 101), kGrey));
 }
 
 TEST(GradientLegendPainterTest, HorizontalBarHasTheMinimumAtTheLeft)
 {
-    const auto calc = RedToBlue();
+    const auto calc = PainterRedToBlue();
     QImage image = Blank(101, 40);
     GradientLegendPainter_Paint(&image, loHorizontal, 16, calc, 0, 0, kBlack, kBlack, kFont, 8, {}, "%.3f");
     for (int x : {1, 50, 99})
         EXPECT_EQ(image.pixel(x, 8), calc->GetGradient()->GetColor(x / 100.0f)) << x;
     EXPECT_EQ(image.pixel(50, 16), kBlack);
     // Background 0 leaves the image as it was.
-    EXPECT_TRUE(AllPixels(image, QRect(0, 17, 101, 23), kWhite));
+    EXPECT_TRUE(AllPainterPixels(image, QRect(0, 17, 101, 23), kWhite));
 }
 
 TEST(GradientLegendPainterTest, GradientsThatCannotColourDrawAPlainBox)
@@ -86,7 +87,7 @@ TEST(GradientLegendPainterTest, GradientsThatCannotColourDrawAPlainBox)
         QImage image = Blank(40, 50);
         EXPECT_NO_THROW(GradientLegendPainter_Paint(&image, loVertical, 20, calc, AllTicks, kGrey, kBlack,
                                                     kBlack, kFont, 8, {}, "%.3f"));
-        EXPECT_TRUE(AllPixels(image, QRect(1, 1, 19, 48), kGrey));
+        EXPECT_TRUE(AllPainterPixels(image, QRect(1, 1, 19, 48), kGrey));
         EXPECT_EQ(image.pixel(0, 20), kBlack);
     }
     // No gradient at all, or no calculator.
@@ -96,12 +97,12 @@ TEST(GradientLegendPainterTest, GradientsThatCannotColourDrawAPlainBox)
                                                 kBlack, kBlack, kFont, 8, {}, "%.3f"));
     EXPECT_NO_THROW(GradientLegendPainter_Paint(&image, loVertical, 20, nullptr, AllTicks, kGrey, kBlack,
                                                 kBlack, kFont, 8, {}, "%.3f"));
-    EXPECT_TRUE(AllPixels(image, image.rect(), kGrey));
+    EXPECT_TRUE(AllPainterPixels(image, image.rect(), kGrey));
 }
 
 TEST(GradientLegendPainterTest, MarksInsideTheRangeAreCircles)
 {
-    const auto calc = RedToBlue();
+    const auto calc = PainterRedToBlue();
     QImage image = Blank(30, 101);
     const TGradientLegendMarkArray marks{
         {mtCircle, 50, kGreen, kGreen, 2},  // centre (12, 50), radius 10
@@ -163,7 +164,7 @@ TEST(PaletteLegendPainterTest, VerticalRowsOfFramedBoxes)
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         const int top = k * 23 + 2;
-        EXPECT_TRUE(AllPixels(image, QRect(3, top + 1, 14, 14), kThree[size_t(k)].Color));
+        EXPECT_TRUE(AllPainterPixels(image, QRect(3, top + 1, 14, 14), kThree[size_t(k)].Color));
         EXPECT_EQ(image.pixel(2, top), kBlack);
         EXPECT_EQ(image.pixel(17, top + 15), kBlack);
         EXPECT_EQ(image.pixel(18, top + 8), kWhite);
@@ -187,15 +188,15 @@ TEST(PaletteLegendPainterTest, HorizontalRowAlternatesLabelsAboveAndBelow)
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         const int left = origin + int(std::nearbyint(column * k + column / 2.0 - 6));
-        EXPECT_TRUE(AllPixels(image, QRect(left + 1, boxTop + 1, 10, 10), kThree[size_t(k)].Color));
+        EXPECT_TRUE(AllPainterPixels(image, QRect(left + 1, boxTop + 1, 10, 10), kThree[size_t(k)].Color));
         EXPECT_EQ(image.pixel(left, boxTop), kBlack);
         EXPECT_EQ(image.pixel(left + 11, boxTop + 11), kBlack);
     }
     // Labels of entries 0 and 2 lie above the boxes, of entry 1 below them:
     // the band above entry 1's box and below entries 0 and 2 stays clear.
-    EXPECT_TRUE(AllPixels(image, QRect(origin + column, 0, column, boxTop), kWhite));
-    EXPECT_TRUE(AllPixels(image, QRect(origin, boxTop + 14, column, 60 - boxTop - 14), kWhite));
-    EXPECT_TRUE(AllPixels(image, QRect(origin + 2 * column, boxTop + 14, column, 60 - boxTop - 14), kWhite));
+    EXPECT_TRUE(AllPainterPixels(image, QRect(origin + column, 0, column, boxTop), kWhite));
+    EXPECT_TRUE(AllPainterPixels(image, QRect(origin, boxTop + 14, column, 60 - boxTop - 14), kWhite));
+    EXPECT_TRUE(AllPainterPixels(image, QRect(origin + 2 * column, boxTop + 14, column, 60 - boxTop - 14), kWhite));
 }
 
 // Nine classes with long labels, each in its own colour, like a rainfall
@@ -247,7 +248,7 @@ TEST(PaletteLegendPainterTest, HorizontalLegendStaysInsideItsBitmap)
             EXPECT_GT(box.left(), lastLeft);
             lastLeft = box.left();
             // The box is painted where the layout puts it.
-            EXPECT_TRUE(AllPixels(image, box.adjusted(1, 1, -1, -1), items[k].Color));
+            EXPECT_TRUE(AllPainterPixels(image, box.adjusted(1, 1, -1, -1), items[k].Color));
             EXPECT_EQ(image.pixel(box.topLeft()), kBlack);
             EXPECT_EQ(image.pixel(box.bottomRight()), kBlack);
             // Every label whole inside the bitmap, clear of the next label on its row.
@@ -265,7 +266,7 @@ TEST(PaletteLegendPainterTest, HorizontalLegendStaysInsideItsBitmap)
             cover.fillRect(cell.Label.adjusted(-1, 0, 1, 0), QColor::fromRgba(kWhite));
         }
         cover.end();
-        EXPECT_TRUE(AllPixels(outside, outside.rect(), kWhite));
+        EXPECT_TRUE(AllPainterPixels(outside, outside.rect(), kWhite));
     }
 }
 
@@ -274,7 +275,7 @@ TEST(PaletteLegendPainterTest, FilterAndMissingBitmap)
     QImage image = Blank(80, 70);
     PaletteLegendPainter_Paint(&image, loVertical, kThree, 16, 8, 0, 2, kBlack, kFont, 8, kBlack,
                                [](int, const TPaletteValueColorItem&) { return false; });
-    EXPECT_TRUE(AllPixels(image, image.rect(), kWhite));
+    EXPECT_TRUE(AllPainterPixels(image, image.rect(), kWhite));
     // Keeping only entry 2: it takes the first row.
     PaletteLegendPainter_Paint(&image, loVertical, kThree, 16, 8, 0, 2, kBlack, kFont, 8, kBlack,
                                [](int index, const TPaletteValueColorItem&) { return index == 2; });

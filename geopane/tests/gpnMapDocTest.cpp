@@ -49,7 +49,7 @@ namespace {
 const QString kDocType = QStringLiteral("ForecastDeskMap");
 
 // Four cells by two over ten degrees of longitude from West.
-std::unique_ptr<idl::TAbstractImage> Grid(double West)
+std::unique_ptr<idl::TAbstractImage> GridImage(double West)
 {
     const idl::TImageHeader header = LatLonGridHeader(West, West + 10, -30, -20, 4, 2);
     auto image = std::make_unique<idl::TRealImage>(QString(), &header);
@@ -187,13 +187,13 @@ protected:
     {
         Map.Manager->SetTitle(QStringLiteral("Rain outlook"));
         auto* gradient = AddRaster(
-            Map, Grid(130),
+            Map, GridImage(130),
             TGradientColorCalculatorFactory::GetObject(
                 0, 10, trv::TGradientFactory::GetObject({Color32(0, 0, 255), Color32(255, 255, 0)})),
             QStringLiteral("Gradient"));
         gradient->SetOpacity(180);
         gradient->SetClimateVariable(trv::TNullable<trm::TClimateVariable>(trm::cvTMax));
-        AddRaster(Map, Grid(145),
+        AddRaster(Map, GridImage(145),
                   TBasicPaletteColorCalculatorFactory::GetObject(
                       trv::TValueRange::Create(0, 10),
                       {{"none", 0}, {"a", Color32(200, 0, 0)}, {"b", Color32(0, 150, 0)}}, true),
@@ -203,7 +203,7 @@ protected:
             TColorClassArray{{"Low", 0, 4.5f, Color32(90, 0, 90)}, {"High", 4.5f, 10, Color32(0, 90, 90)}});
         const QString gridFile = Dir.filePath(QStringLiteral("linked.rst"));
         TIdrisiMapLayer probe(Map.Manager);
-        probe.SetImage(Grid(160));
+        probe.SetImage(GridImage(160));
         probe.ExportIdrisiImage(gridFile);
         AddRaster(Map, idl::TGenericImage::Open(gridFile, true), classes, QStringLiteral("Classes"));
 
@@ -507,7 +507,7 @@ TEST_F(MapDocTest, HostileLayerEntriesAreSkippedWithTheirCause)
     const QString gridFile = Dir.filePath(QStringLiteral("grid.rst"));
     {
         TIdrisiMapLayer layer(TLayerManagerFactory::GetObject());
-        layer.SetImage(Grid(0));
+        layer.SetImage(GridImage(0));
         layer.ExportIdrisiImage(gridFile);
     }
     const QString folder = kLayerId;

@@ -17,6 +17,7 @@
 
 #include "TestSupport.h"
 #include "trvExceptions.h"
+#include "TestValues.h"
 
 #include <QFontMetrics>
 
@@ -28,9 +29,8 @@ using namespace trv;
 
 namespace {
 
-constexpr QRgb kGrey = 0xFF808080;
-constexpr QRgb kBlack = 0xFF000000;
-
+using trvtest::kGrey;
+using trvtest::kBlack;
 // Paints an opaque box of its own colour; may be told to fail.
 class TBoxItem : public TBaseObjectLayerItem
 {
@@ -79,7 +79,7 @@ protected:
 };
 
 // Red to blue over 0..10.
-IBaseColorCalculatorPtr RedToBlue()
+IBaseColorCalculatorPtr ObjectRedToBlue()
 {
     return std::make_shared<TGradientColorCalculator>(
         0.0f, 10.0f, 0u, TGradientFactory::GetObject({0xFFFF0000u, 0xFF0000FFu}));
@@ -596,7 +596,7 @@ TEST_F(ObjectLayer, ALegendDrawsItsLayersCalculatorOrSaysWhyNot)
     };
 
     // A plain gradient: the bar from the left, red at the minimum.
-    raster->SetColorCalc(RedToBlue());
+    raster->SetColorCalc(ObjectRedToBlue());
     QImage screen = Screen();
     const QRgb low = screen.pixel(15 + 2, 15 + 15), high = screen.pixel(15 + 186, 15 + 15);
     EXPECT_TRUE(qRed(low) > 240 && qBlue(low) < 15) << std::hex << low;
@@ -650,14 +650,14 @@ TEST_F(ObjectLayer, ACalculatorChangeRepaintsTheLegend)
     Layer->Objects().Add(std::make_unique<TLegendObjectLayerItem>(Layer, raster, loVertical));
     int invalidated = 0;
     Layer->OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
-    raster->SetColorCalc(RedToBlue());
+    raster->SetColorCalc(ObjectRedToBlue());
     EXPECT_GE(invalidated, 1);
 }
 
 TEST_F(ObjectLayer, ALegendUnbindsItselfWhenItsLayerLeavesOrIsFreed)
 {
     auto* raster = Manager->GetLayers().Add(std::make_unique<TPlainRaster>(Manager));
-    raster->SetColorCalc(RedToBlue());
+    raster->SetColorCalc(ObjectRedToBlue());
     auto* legend = Layer->Objects().Add(std::make_unique<TLegendObjectLayerItem>(Layer, raster, loVertical));
     int changed = 0;
     Layer->OnObjectChanged().Add([&](TObjectMapLayer*, TBaseObjectLayerItem*) { ++changed; });
@@ -681,7 +681,7 @@ TEST_F(ObjectLayer, ALegendUnbindsItselfWhenItsLayerLeavesOrIsFreed)
     EXPECT_EQ(again->OnLegendComponentChanged().Count(), subscribers + 1);
     Layer->Objects().Remove(legend);
     EXPECT_EQ(again->OnLegendComponentChanged().Count(), subscribers);
-    again->SetColorCalc(RedToBlue());
+    again->SetColorCalc(ObjectRedToBlue());
 }
 
 TEST_F(ObjectLayer, AShapeKeyListsTheShapeLayersInTheirColours)

@@ -52,7 +52,7 @@ std::unique_ptr<TCountedImage> MakeImage(float West, float East, float South, fl
 }
 
 // Black to white over 0..10; anything outside is kDefault.
-IBaseColorCalculatorPtr Grey()
+IBaseColorCalculatorPtr GreyRamp()
 {
     return std::make_shared<TGradientColorCalculator>(
         0.0f, 10.0f, kDefault, trv::TGradientFactory::GetObject({0xFF000000u, 0xFFFFFFFFu}));
@@ -85,7 +85,7 @@ TEST(RasterRendererTest, ColoursEachCellMasksFlagsAndAppliesOpacity)
 {
     auto image = MakeImage(-40, 40, -20, 20, 4, 2, kCells);
     auto data = std::make_shared<TIdrisiImageMapData>(image.get(), true);
-    const IBaseColorCalculatorPtr calc = Grey();
+    const IBaseColorCalculatorPtr calc = GreyRamp();
     struct Case
     {
         float Opacity;
@@ -119,7 +119,7 @@ TEST(RasterRendererTest, RefusesMissingOrMismatchedInputs)
     auto small = MakeImage(0, 2, 0, 2, 2, 2, {1, 2, 3, 4});
     auto data = std::make_shared<TIdrisiImageMapData>(image.get(), true);
     auto other = std::make_shared<TIdrisiImageMapData>(small.get(), true);
-    const IBaseColorCalculatorPtr calc = Grey();
+    const IBaseColorCalculatorPtr calc = GreyRamp();
     TBitmap32RasterRenderer r;
     QImage wrong(3, 2, QImage::Format_ARGB32);
     EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EArgumentException>(
@@ -155,7 +155,7 @@ TEST(RasterRendererTest, UncachedDataReadsTheImage)
 
 TEST_F(RasterLayerTest, DrawsEachCellOnItsMapArea)
 {
-    const IBaseColorCalculatorPtr calc = Grey();
+    const IBaseColorCalculatorPtr calc = GreyRamp();
     TIdrisiMapLayer* layer = AddRaster(MakeImage(-40, 40, -20, 20, 4, 2, kCells), calc);
     EXPECT_TRUE(layer->IsReadyToDraw());
     EXPECT_EQ(layer->GetLayerTypeName(), "Idrisi Image (Raster)");
@@ -192,7 +192,7 @@ public:
     }
 
 private:
-    IBaseColorCalculatorPtr FInner = Grey();
+    IBaseColorCalculatorPtr FInner = GreyRamp();
 };
 
 TEST_F(RasterLayerTest, PaintingNeverColoursCells)
@@ -213,7 +213,7 @@ TEST_F(RasterLayerTest, ImageAcrossTheAntimeridianDrawsBothSidesFromTheirColumns
 {
     // The map's world is -180..180; the image runs from 170 to 190 east.
     AddSquare(TMapArea(-100, -80, -99, -81), kRed);
-    const IBaseColorCalculatorPtr calc = Grey();
+    const IBaseColorCalculatorPtr calc = GreyRamp();
     AddRaster(MakeImage(170, 190, -10, 10, 4, 1, {1, 3, 6, 9}), calc);
     const QImage painted = Painted();
     EXPECT_EQ(At(painted, 172.5, 0), calc->GetColor(1));
@@ -225,7 +225,7 @@ TEST_F(RasterLayerTest, ImageAcrossTheAntimeridianDrawsBothSidesFromTheirColumns
 
 TEST_F(RasterLayerTest, SetImageTwiceShowsTheSecondImageAndFreesOwnedOnes)
 {
-    const IBaseColorCalculatorPtr calc = Grey();
+    const IBaseColorCalculatorPtr calc = GreyRamp();
     TIdrisiMapLayer* layer = AddRaster(MakeImage(-40, 40, -20, 20, 4, 2, kCells), calc);
     int invalidated = 0;
     layer->OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
@@ -257,7 +257,7 @@ TEST_F(RasterLayerTest, LayerDestroyedFreesItsImageAndLegend)
 {
     auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
     layer->SetImage(MakeImage(0, 4, 0, 2, 4, 2, kCells));
-    layer->SetColorCalc(Grey());
+    layer->SetColorCalc(GreyRamp());
     QPointer<QWidget> legend = layer->LegendComponent();
     ASSERT_TRUE(legend);
     EXPECT_TRUE(dynamic_cast<TGeoPaneGradientLegendControl*>(legend.data()));
@@ -278,9 +278,9 @@ TEST_F(RasterLayerTest, ChangesReRenderOnlyARenderedLayer)
 {
     auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
     layer->SetImage(MakeImage(0, 4, 0, 2, 4, 2, kCells));
-    layer->SetColorCalc(Grey());
+    layer->SetColorCalc(GreyRamp());
     layer->SetOpacity(100);
-    layer->SetColorCalc(Grey());
+    layer->SetColorCalc(GreyRamp());
     EXPECT_EQ(layer->Bitmap(), nullptr);
     EXPECT_FALSE(layer->IsReadyToDraw());
 
@@ -305,7 +305,7 @@ TEST_F(RasterLayerTest, ValueRangeReRangesOnlyRangeCalculators)
 {
     auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
     layer->SetImage(MakeImage(0, 4, 0, 2, 4, 2, kCells));
-    const IBaseColorCalculatorPtr grey = Grey();
+    const IBaseColorCalculatorPtr grey = GreyRamp();
     layer->SetColorCalc(grey);
     layer->SetValueRange(trv::TValueRange::Create(2, 4));
     auto ranged = std::dynamic_pointer_cast<IGradientColorCalculator>(layer->ColorCalc());
@@ -326,7 +326,7 @@ TEST_F(RasterLayerTest, DuplicateOwnsACopyOfTheImageAndIsRendered)
 {
     auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
     layer->SetImage(MakeImage(0, 4, 0, 2, 4, 2, kCells));
-    layer->SetColorCalc(Grey());
+    layer->SetColorCalc(GreyRamp());
     layer->SetOpacity(50);
     layer->SetLayerName(QStringLiteral("Rain"));
     std::unique_ptr<TBaseLayerManagerLayer> copy = layer->Duplicate(Manager);
@@ -363,7 +363,7 @@ TEST_F(RasterLayerTest, PngExportNeedsABitmap)
         EXPECT_FALSE(item->FEnabled) << text;
     }
     layer->SetImage(MakeImage(0, 4, 0, 2, 4, 2, kCells));
-    layer->SetColorCalc(Grey());
+    layer->SetColorCalc(GreyRamp());
     TLayerMenuItems unrendered;
     layer->GetContextMenuItems(unrendered);
     EXPECT_TRUE(FindItem(unrendered, QStringLiteral("Export XYZ ASCII..."))->FEnabled);
@@ -388,7 +388,7 @@ TEST_F(RasterLayerTest, LegendExportedReadsBackIntoAnotherLayer)
     const QString file = dir.filePath(QStringLiteral("legend.xml"));
     auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
     layer->SetImage(MakeImage(0, 4, 0, 2, 4, 2, kCells));
-    layer->SetColorCalc(Grey());
+    layer->SetColorCalc(GreyRamp());
     ASSERT_TRUE(layer->ExportLegend(file));
     QFile text(file);
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));

@@ -11,6 +11,7 @@
 #include "trvMessageBox.h"
 #include "trvSysUtils.h"
 #include "trwColorChooserDialog.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,9 @@ using namespace trv;
 
 namespace {
 
-constexpr QRgb kCyan = 0xFF00FFFF;
-constexpr QRgb kRed = 0xFFFF0000;
-constexpr QRgb kGreen = 0xFF00FF00;
-
+using trvtest::kCyan;
+using trvtest::kRed;
+using trvtest::kGreen;
 std::unique_ptr<TRulerItem> Ruler(long double Location, TRulerOrientation Orientation, TColor32 Color)
 {
     auto item = std::make_unique<TRulerItem>();

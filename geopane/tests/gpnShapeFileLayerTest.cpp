@@ -16,6 +16,7 @@
 #include "trvGraphics.h"
 #include "trvShapeFile.h"
 #include "trvSysUtils.h"
+#include "TestValues.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,7 +39,7 @@ namespace {
 
 using gpntest::RegisterExploreImage;
 
-constexpr QRgb kWhite = 0xFFFFFFFF;
+using trvtest::kWhite;
 constexpr trv::TColor32 kInk = 0xFFC00000;
 
 // Paints the layer, waits for its render to arrive and paints it again.
@@ -59,7 +60,7 @@ QPoint Px(const TTestMap& Map, const QPointF& MapPt)
 }
 
 // Whether Pt or one of its eight neighbours has the colour.
-bool Near(const QImage& Image, QPoint Pt, QRgb Colour)
+bool PixelNear(const QImage& Image, QPoint Pt, QRgb Colour)
 {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
@@ -127,14 +128,14 @@ TEST_F(ShapeLayerTest, NzgdFileLandsWhereItsWgs84TwinDoes)
     const QImage a = Rendered(*map, *wgs);
     const QImage b = Rendered(*map, *nztm);
     for (const QPointF& v : kCoast)
-        EXPECT_TRUE(Near(b, Px(*map, v), kInk)) << v.x() << " " << v.y();
+        EXPECT_TRUE(PixelNear(b, Px(*map, v), kInk)) << v.x() << " " << v.y();
     // The two drawings agree pixel for pixel but for rounding at the edges.
     int drawnA = 0, apart = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
             if (a.pixel(x, y) == kInk) {
                 ++drawnA;
-                if (!Near(b, QPoint(x, y), kInk))
+                if (!PixelNear(b, QPoint(x, y), kInk))
                     ++apart;
             }
     EXPECT_GT(drawnA, 500);

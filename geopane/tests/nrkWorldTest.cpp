@@ -11,7 +11,7 @@ using namespace gpn;
 
 namespace {
 
-::testing::AssertionResult Near(const TMapPoint& P, long double X, long double Y)
+::testing::AssertionResult PointNear(const TMapPoint& P, long double X, long double Y)
 {
     if (P.Equals(TMapPoint(X, Y)) || (std::fabs(double(P.X - X)) < 1e-9 && std::fabs(double(P.Y - Y)) < 1e-9))
         return ::testing::AssertionSuccess();
@@ -79,27 +79,27 @@ TEST(WorldViewportTest, StartsAtScaleOneWithoutASize)
 TEST(WorldViewportTest, ConvertsBetweenMapAndPixels)
 {
     LatLonView F;
-    EXPECT_TRUE(Near(F.Viewport.MapPointToPoint({0, 0}), 180, 90));
-    EXPECT_TRUE(Near(F.Viewport.PointToMapPoint({0, 0}), -180, 90));
-    EXPECT_TRUE(Near(F.Viewport.PointToMapPoint({359, 179}), 179, -89));
+    EXPECT_TRUE(PointNear(F.Viewport.MapPointToPoint({0, 0}), 180, 90));
+    EXPECT_TRUE(PointNear(F.Viewport.PointToMapPoint({0, 0}), -180, 90));
+    EXPECT_TRUE(PointNear(F.Viewport.PointToMapPoint({359, 179}), 179, -89));
     F.Viewport.SetTranslation(QPoint(10, -20));
     F.Viewport.SetScale(2);
     const TMapPoint P = F.Viewport.MapPointToPoint({172.5L, -41.25L});
-    EXPECT_TRUE(Near(F.Viewport.PointToMapPoint(P), 172.5L, -41.25L));
+    EXPECT_TRUE(PointNear(F.Viewport.PointToMapPoint(P), 172.5L, -41.25L));
 
     // Pixel size and placement of the whole world.
     const TWorldViewportLocal L = F.Viewport.GetLocal();
-    EXPECT_TRUE(Near(L.MapPointToPoint({172.5L, -41.25L}), P.X, P.Y));
+    EXPECT_TRUE(PointNear(L.MapPointToPoint({172.5L, -41.25L}), P.X, P.Y));
     EXPECT_EQ(F.Viewport.GetWorldSize().Width, 720);
     EXPECT_EQ(F.Viewport.GetWorldSize().Height, 360);
     const TMapArea R = F.Viewport.GetWorldRect();
-    EXPECT_TRUE(Near(R.GetTopLeft(), F.Viewport.Translation().x(), F.Viewport.Translation().y()));
+    EXPECT_TRUE(PointNear(R.GetTopLeft(), F.Viewport.Translation().x(), F.Viewport.Translation().y()));
     EXPECT_TRUE(
-        Near(R.GetBottomRight(), F.Viewport.Translation().x() + 720, F.Viewport.Translation().y() + 360));
+        PointNear(R.GetBottomRight(), F.Viewport.Translation().x() + 720, F.Viewport.Translation().y() + 360));
 
     // The snapshot keeps its values when the viewport moves on.
     F.Viewport.SetScale(3);
-    EXPECT_TRUE(Near(L.MapPointToPoint({172.5L, -41.25L}), P.X, P.Y));
+    EXPECT_TRUE(PointNear(L.MapPointToPoint({172.5L, -41.25L}), P.X, P.Y));
 }
 
 TEST(WorldViewportTest, RectsAndVisibleArea)
@@ -107,18 +107,18 @@ TEST(WorldViewportTest, RectsAndVisibleArea)
     LatLonView F;
     // Top is the larger latitude; the pixel rectangle has Top the smaller row.
     const TMapArea R = F.Viewport.GetRect(TMapArea(170, 10, 180, -10));
-    EXPECT_TRUE(Near(R.GetTopLeft(), 350, 80));
-    EXPECT_TRUE(Near(R.GetBottomRight(), 360, 100));
+    EXPECT_TRUE(PointNear(R.GetTopLeft(), 350, 80));
+    EXPECT_TRUE(PointNear(R.GetBottomRight(), 360, 100));
     // A piece moved across the wrap line is placed by its translated edges.
     TMapArea Piece(180, 10, 190, -10);
     Piece.XTranslate = -360;
     const TMapArea Moved = F.Viewport.GetRect(Piece);
-    EXPECT_TRUE(Near(Moved.GetTopLeft(), 0, 80));
-    EXPECT_TRUE(Near(Moved.GetBottomRight(), 10, 100));
+    EXPECT_TRUE(PointNear(Moved.GetTopLeft(), 0, 80));
+    EXPECT_TRUE(PointNear(Moved.GetBottomRight(), 10, 100));
 
     const TMapArea Visible = F.Viewport.GetVisibleMapArea();
-    EXPECT_TRUE(Near(Visible.GetTopLeft(), -180, 90));
-    EXPECT_TRUE(Near(Visible.GetBottomRight(), 179, -89));
+    EXPECT_TRUE(PointNear(Visible.GetTopLeft(), -180, 90));
+    EXPECT_TRUE(PointNear(Visible.GetBottomRight(), 179, -89));
 }
 
 TEST(WorldViewportTest, ZoomToAnAreaAcrossTheWrapLine)
@@ -127,21 +127,21 @@ TEST(WorldViewportTest, ZoomToAnAreaAcrossTheWrapLine)
     ASSERT_TRUE(F.Viewport.ZoomTo(TMapArea(170, 10, 190, -10)));
     EXPECT_EQ(F.Viewport.Scale(), 9);
     // The right edge (190, i.e. -170) gives way to the world's edge: centre 175.
-    EXPECT_TRUE(Near(F.Viewport.GetCenter(), 175, 0));
+    EXPECT_TRUE(PointNear(F.Viewport.GetCenter(), 175, 0));
     EXPECT_EQ(F.Viewport.Translation(), QPoint(-3015, -720));
-    EXPECT_TRUE(Near(F.Viewport.MapPointToPoint({175, 0}), 180, 90));
+    EXPECT_TRUE(PointNear(F.Viewport.MapPointToPoint({175, 0}), 180, 90));
 
     const TMapPoint Before = F.Viewport.GetCenter();
     F.Events.clear();
     EXPECT_FALSE(F.Viewport.ZoomTo(TMapArea(5, 10, 5, -10)));
     EXPECT_FALSE(F.Viewport.ZoomTo(TMapArea(5, 10, 6, 10)));
     EXPECT_TRUE(F.Events.empty());
-    EXPECT_TRUE(Near(F.Viewport.GetCenter(), Before.X, Before.Y));
+    EXPECT_TRUE(PointNear(F.Viewport.GetCenter(), Before.X, Before.Y));
 
     // An ordinary area: the tighter axis decides the scale.
     ASSERT_TRUE(F.Viewport.ZoomTo(TMapArea(160, -30, 180, -50)));
     EXPECT_EQ(F.Viewport.Scale(), 9);
-    EXPECT_TRUE(Near(F.Viewport.GetCenter(), 170, -40));
+    EXPECT_TRUE(PointNear(F.Viewport.GetCenter(), 170, -40));
 }
 
 TEST(WorldViewportTest, ZoomToInTheAntimeridianWorld)
@@ -152,7 +152,7 @@ TEST(WorldViewportTest, ZoomToInTheAntimeridianWorld)
     ASSERT_TRUE(V.ZoomTo(TMapArea(-10, 10, 10, -10)));
     EXPECT_EQ(V.Scale(), 5);
     // -10 becomes 350 and passes 10: the area is cut at the world's east edge.
-    EXPECT_TRUE(Near(V.GetCenter(), 355, 0));
+    EXPECT_TRUE(PointNear(V.GetCenter(), 355, 0));
 }
 
 TEST(WorldViewportTest, ScaleLimitsAndTheCentreStays)
@@ -251,8 +251,8 @@ TEST(WorldViewportTest, ResizingKeepsTheCentreAndNotifiesInOrder)
     ASSERT_EQ(F.Events.size(), 2u);
     EXPECT_EQ(F.Events[1], "size");
     EXPECT_EQ(F.Events[0].rfind("changed", 0), 0u);
-    EXPECT_TRUE(Near(F.Viewport.GetCenter(), 100, 20));
-    EXPECT_TRUE(Near(F.Viewport.MapPointToPoint({100, 20}), 250, 150));
+    EXPECT_TRUE(PointNear(F.Viewport.GetCenter(), 100, 20));
+    EXPECT_TRUE(PointNear(F.Viewport.MapPointToPoint({100, 20}), 250, 150));
 }
 
 TEST(WorldViewportTest, AnotherWorldSystemNotifiesEveryViewport)
@@ -271,7 +271,7 @@ TEST(WorldViewportTest, AnotherWorldSystemNotifiesEveryViewport)
     World.SetWorldSystem(TLatLonAntimeridianWorldSystemFactory::GetObject());
     EXPECT_EQ(Seen, (std::vector<TWorldViewport*>{&A, &A, &B}));
     EXPECT_EQ(World.WorldSystem(), TLatLonAntimeridianWorldSystemFactory::GetObject());
-    EXPECT_TRUE(Near(A.PointToMapPoint({0, 0}), 0, 90));
+    EXPECT_TRUE(PointNear(A.PointToMapPoint({0, 0}), 0, 90));
 }
 
 TEST(WorldViewportTest, OnlyNorthUpSystemsConvert)

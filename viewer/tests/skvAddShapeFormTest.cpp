@@ -87,20 +87,20 @@ struct TAddShapeFixture
     }
 };
 
-void Click(QWidget* W)
+void ClickAddShape(QWidget* W)
 {
     QTest::mouseClick(W, Qt::LeftButton, Qt::NoModifier, W->rect().center());
 }
 
 void ClickOK(TAddShapeForm& Form)
 {
-    Click(Form.Buttons()->RightButtons().at(0));
+    ClickAddShape(Form.Buttons()->RightButtons().at(0));
 }
 
 // Picks the file on the Browse page, types the label, and presses OK.
 void BrowseAndAdd(TAddShapeForm& Form, const QString& File, const QString& Label)
 {
-    Click(Form.SourceList()->BrowseButton());
+    ClickAddShape(Form.SourceList()->BrowseButton());
     EXPECT_TRUE(Form.BrowsePage()->isVisible());
     EXPECT_FALSE(Form.LibraryPage()->isVisible());
     QTest::keyClicks(Form.BrowsePage()->LabelEdit(), Label);
@@ -158,7 +158,7 @@ TEST(AddShapeForm, ChecksKeepTheDialogOpen)
     const QString file = f.Write(QStringLiteral("coast"), false, QString());
     f.AddShapeFile(
         [&](TAddShapeForm& Form) {
-            Click(Form.SourceList()->BrowseButton());
+            ClickAddShape(Form.SourceList()->BrowseButton());
             Form.BrowsePage()->FileNameEdit()->setText(f.Dir.filePath(QStringLiteral("absent.shp")));
             ClickOK(Form);
             EXPECT_TRUE(Form.isVisible());
@@ -168,12 +168,12 @@ TEST(AddShapeForm, ChecksKeepTheDialogOpen)
             QTest::keyClicks(Form.BrowsePage()->LabelEdit(), QStringLiteral("   "));
             ClickOK(Form);
             EXPECT_TRUE(Form.isVisible());
-            Click(Form.SourceList()->LibraryButton());
+            ClickAddShape(Form.SourceList()->LibraryButton());
             EXPECT_TRUE(Form.LibraryPage()->isVisible());
             Form.LibraryPage()->List()->clearSelection();
             ClickOK(Form);
             EXPECT_TRUE(Form.isVisible());
-            Click(Form.SourceList()->BrowseButton());
+            ClickAddShape(Form.SourceList()->BrowseButton());
             Form.BrowsePage()->LabelEdit()->setText(QStringLiteral("My coast"));
             ClickOK(Form);
         },
@@ -185,7 +185,7 @@ TEST(AddShapeForm, ChecksKeepTheDialogOpen)
     EXPECT_EQ(f.Controller.ViewModel().OpenedShapeFiles().Item(0)->ShpLabel(), QStringLiteral("My coast"));
 
     // Cancel adds nothing.
-    f.AddShapeFile([&](TAddShapeForm& Form) { Click(Form.Buttons()->RightButtons().at(1)); }, false);
+    f.AddShapeFile([&](TAddShapeForm& Form) { ClickAddShape(Form.Buttons()->RightButtons().at(1)); }, false);
     EXPECT_EQ(f.Controller.ViewModel().OpenedShapeFiles().Count(), 1);
 }
 
@@ -285,7 +285,7 @@ TEST(AddShapeForm, ReturnAndEscapeActOnRelease)
             [&](TAddShapeForm& Form) {
                 QWidget* target = Form.LibraryPage()->List();
                 if (c.Browse) {
-                    Click(Form.SourceList()->BrowseButton());
+                    ClickAddShape(Form.SourceList()->BrowseButton());
                     Form.BrowsePage()->ApplyChosenFile(file);
                     target = Form.BrowsePage()->LabelEdit();
                 } else {

@@ -31,14 +31,14 @@ struct TBox
     QString Title;
 };
 
-QJsonObject Endpoint(const QString& Name, const QJsonObject& Options)
+QJsonObject OpenEndpoint(const QString& Name, const QJsonObject& Options)
 {
     return QJsonObject{{QStringLiteral("endpoints"), QJsonObject{{Name, Options}}}};
 }
 
 QJsonObject Status(const QString& Name, const QString& Value)
 {
-    return Endpoint(Name, QJsonObject{{QStringLiteral("status"), Value}});
+    return OpenEndpoint(Name, QJsonObject{{QStringLiteral("status"), Value}});
 }
 
 QStringList Endpoints(const sktest::FakeService& Service)
@@ -170,7 +170,7 @@ TEST_F(OpenFormTest, EveryListingStatusGivesItsMessage)
         {Status("listing", "TokenError"), "There was a problem with your login session.", "Session", true},
         {Status("listing", "UserError"), "There was a problem checking your user account.", "User account",
          true},
-        {Endpoint("listing", {{"body", "not a listing"}}), "There was an error.", "Error", false},
+        {OpenEndpoint("listing", {{"body", "not a listing"}}), "There was an error.", "Error", false},
         {QJsonObject{{"listing", QJsonArray()}},
          "No forecast items were found to be available for your subscription. Please contact Skyrandel "
          "support.",
@@ -256,7 +256,7 @@ TEST_F(OpenFormTest, BaseDataInformationErrors)
 
 TEST_F(OpenFormTest, ATransportErrorDuringTheDownloadReturnsToSignIn)
 {
-    Service.SetConfig(Endpoint("download", {{"drop", true}}));
+    Service.SetConfig(OpenEndpoint("download", {{"drop", true}}));
     MakeForm();
     ReachBrowser();
     OpenForecast("E2.201311");
@@ -371,7 +371,7 @@ TEST_F(OpenFormTest, AnotherServiceLevelDownloadsAgain)
 
 TEST_F(OpenFormTest, CancelAndALateReplyDoNothing)
 {
-    Service.SetConfig(Endpoint("login", {{"delay", 0.8}}));
+    Service.SetConfig(OpenEndpoint("login", {{"delay", 0.8}}));
     MakeForm();
     SignIn();
     ASSERT_TRUE(OnLoading());

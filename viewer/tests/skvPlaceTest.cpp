@@ -40,20 +40,20 @@ QString TestDir(const QString& Name)
     return dir;
 }
 
-QByteArray ReadAll(const QString& FileName)
+QByteArray ReadPlacesBytes(const QString& FileName)
 {
     QFile file(FileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteAll(const QString& FileName, const QByteArray& Data)
+void WritePlacesBytes(const QString& FileName, const QByteArray& Data)
 {
     QFile file(FileName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(Data);
 }
 
-std::unique_ptr<TPlace> NewPlace(TMyPlacesDatabase* Db, const QString& Name, double Lat, double Lon,
+std::unique_ptr<TPlace> NewDbPlace(TMyPlacesDatabase* Db, const QString& Name, double Lat, double Lon,
                                  const QString& Country, const QString& Group = QString())
 {
     auto place = std::make_unique<TPlace>(Db);
@@ -119,9 +119,9 @@ TEST(PlacesDb, ReadsTheStoredFormatAndSkipsWhatDoesNotRead)
 TEST(PlacesDb, WritesTheStoredFormat)
 {
     TMyPlacesDatabase db;
-    db.Add(NewPlace(&db, QStringLiteral("Home & \"Farm\""), -36.84853, 174.76349, QStringLiteral("NZ"),
+    db.Add(NewDbPlace(&db, QStringLiteral("Home & \"Farm\""), -36.84853, 174.76349, QStringLiteral("NZ"),
                     QStringLiteral("North")));
-    TPlace* red = db.Add(NewPlace(&db, QStringLiteral("Red"), 0.1, -170, QStringLiteral("NZ")));
+    TPlace* red = db.Add(NewDbPlace(&db, QStringLiteral("Red"), 0.1, -170, QStringLiteral("NZ")));
     red->SetColor(0xFFFF0000);
     EXPECT_EQ(db.SaveText(), QStringLiteral(R"(<?xml version="1.0"?>
 <placesDb>
@@ -148,7 +148,7 @@ TEST(PlacesDb, AFileReadsBackUnchangedUnderEitherSeparator)
         const QString fileName = dir + QStringLiteral("/MyPlaces.xml");
         {
             TMyPlacesDatabase db;
-            db.Add(NewPlace(&db, QStringLiteral("Ōtautahi Ähren"), -43.5320123456789, 172.63621,
+            db.Add(NewDbPlace(&db, QStringLiteral("Ōtautahi Ähren"), -43.5320123456789, 172.63621,
                             QStringLiteral("NZ"), QStringLiteral("Südinsel")));
             trv::FormatSettings().DecimalSeparator = QLatin1Char(c.WriteSeparator);
             db.SaveToFile(fileName);
@@ -177,7 +177,7 @@ TEST(PlacesDb, AFileReadsBackUnchangedUnderEitherSeparator)
 TEST(PlacesDb, SettersRaiseOnAChangeOnlyAndGroupNever)
 {
     TMyPlacesDatabase db;
-    TPlace* p = db.Add(NewPlace(&db, QStringLiteral("A"), 1, 2, QStringLiteral("NZ")));
+    TPlace* p = db.Add(NewDbPlace(&db, QStringLiteral("A"), 1, 2, QStringLiteral("NZ")));
     TEventLog log(db);
     p->SetName(QStringLiteral("A"));
     p->SetLatitude(1);
@@ -218,8 +218,8 @@ TEST(PlacesDb, LoadingAgainRemovesEveryOldPlaceBeforeAddingTheNew)
 TEST(PlacesDb, ASubscribersErrorReachesTheChangerAndTheRemovedPlaceIsStillFreed)
 {
     TMyPlacesDatabase db;
-    TPlace* p = db.Add(NewPlace(&db, QStringLiteral("A"), 1, 2, QStringLiteral("NZ")));
-    db.Add(NewPlace(&db, QStringLiteral("B"), 1, 2, QStringLiteral("NZ")));
+    TPlace* p = db.Add(NewDbPlace(&db, QStringLiteral("A"), 1, 2, QStringLiteral("NZ")));
+    db.Add(NewDbPlace(&db, QStringLiteral("B"), 1, 2, QStringLiteral("NZ")));
     QStringList after;
     db.OnPlaceChanged().Add(
         [](TMyPlacesDatabase*, TPlace*) { throw trv::Exception(QStringLiteral("refused")); });
@@ -239,8 +239,8 @@ TEST(PlacesDb, CountriesAndGroupsCompare)
 {
     TMyPlacesDatabase db;
     db.LoadText(QString::fromUtf8(Fixture));
-    db.Add(NewPlace(&db, QStringLiteral("n1"), 0, 0, QStringLiteral("NZ"), QStringLiteral("north")));
-    db.Add(NewPlace(&db, QStringLiteral("n2"), 0, 0, QStringLiteral("NZ"), QStringLiteral("North")));
+    db.Add(NewDbPlace(&db, QStringLiteral("n1"), 0, 0, QStringLiteral("NZ"), QStringLiteral("north")));
+    db.Add(NewDbPlace(&db, QStringLiteral("n2"), 0, 0, QStringLiteral("NZ"), QStringLiteral("North")));
 
     const auto names = [](const TPlaceArray& a) {
         QStringList out;
@@ -276,13 +276,13 @@ TEST(PlacesDb, ASaveKilledMidWriteLeavesAWholeFile)
 {
     const QString fileName = TestDir(QStringLiteral("killed")) + QStringLiteral("/MyPlaces.xml");
     TMyPlacesDatabase small;
-    small.Add(NewPlace(&small, QStringLiteral("Old"), 1, 2, QStringLiteral("NZ")));
+    small.Add(NewDbPlace(&small, QStringLiteral("Old"), 1, 2, QStringLiteral("NZ")));
     small.SaveToFile(fileName);
-    const QByteArray old = ReadAll(fileName);
+    const QByteArray old = ReadPlacesBytes(fileName);
 
     TMyPlacesDatabase big;
     for (int i = 0; i < 50000; ++i)
-        big.Add(NewPlace(&big, QStringLiteral("Place number %1").arg(i), -40 - i * 1e-5, 170 + i * 1e-5,
+        big.Add(NewDbPlace(&big, QStringLiteral("Place number %1").arg(i), -40 - i * 1e-5, 170 + i * 1e-5,
                          QStringLiteral("NZ")));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -306,7 +306,7 @@ TEST(PlacesDb, ASaveKilledMidWriteLeavesAWholeFile)
     EXPECT_TRUE(back.LoadProblems().isEmpty());
     EXPECT_TRUE(back.Count() == 1 || back.Count() == 50000) << back.Count();
     if (back.Count() == 1) {
-        EXPECT_EQ(ReadAll(fileName), old);
+        EXPECT_EQ(ReadPlacesBytes(fileName), old);
     }
 }
 
@@ -342,12 +342,12 @@ TEST(AppModelPlaces, EveryChangeIsSavedButLoadingNeverWrites)
     // A well-formed file in another layout than the writer's: a save would
     // show.
     const QByteArray stored = "<placesDb><place name='A' lat='1.5' lon='2' countryCode='NZ'/></placesDb>";
-    WriteAll(f.FileName, stored);
+    WritePlacesBytes(f.FileName, stored);
     // A subscriber that changes a place while the file loads.
     f.Model->MyPlacesDb().OnAdded().Add([](TMyPlacesDatabase*, TPlace* p) { p->SetColor(0xFF0000FF); });
     f.Model->LoadPlacesDb();
     ASSERT_EQ(f.Model->MyPlacesDb().Count(), 1);
-    EXPECT_EQ(ReadAll(f.FileName), stored);
+    EXPECT_EQ(ReadPlacesBytes(f.FileName), stored);
 
     struct Step
     {
@@ -356,7 +356,7 @@ TEST(AppModelPlaces, EveryChangeIsSavedButLoadingNeverWrites)
         int Count;
     };
     const Step steps[] = {
-        {"add", [](TMyPlacesDatabase& db) { db.Add(NewPlace(&db, "B", 3, 4, "NZ", "North")); }, 2},
+        {"add", [](TMyPlacesDatabase& db) { db.Add(NewDbPlace(&db, "B", 3, 4, "NZ", "North")); }, 2},
         {"rename", [](TMyPlacesDatabase& db) { db.Item(0)->SetName("A2"); }, 2},
         {"remove", [](TMyPlacesDatabase& db) { db.Delete(1); }, 1},
     };
@@ -390,20 +390,20 @@ TEST(AppModelPlaces, AFileThatDidNotReadWholeIsKeptBeforeTheFirstSave)
     };
     for (const Case& c : cases) {
         TModelFixture f(QStringLiteral("backup"));
-        WriteAll(f.FileName, c.Stored);
-        WriteAll(f.Dir + QStringLiteral("/MyPlaces-backup.xml"), "an older backup");
+        WritePlacesBytes(f.FileName, c.Stored);
+        WritePlacesBytes(f.Dir + QStringLiteral("/MyPlaces-backup.xml"), "an older backup");
         f.Model->LoadPlacesDb();
         EXPECT_EQ(f.Model->MyPlacesDb().Count(), c.Loaded) << c.What;
-        EXPECT_EQ(ReadAll(f.FileName), c.Stored) << c.What;
+        EXPECT_EQ(ReadPlacesBytes(f.FileName), c.Stored) << c.What;
 
         TMyPlacesDatabase& db = f.Model->MyPlacesDb();
-        db.Add(NewPlace(&db, QStringLiteral("New"), 5, 6, QStringLiteral("NZ")));
+        db.Add(NewDbPlace(&db, QStringLiteral("New"), 5, 6, QStringLiteral("NZ")));
         db.Item(0)->SetName(QStringLiteral("New name"));
 
         const QString backup = f.Dir + QStringLiteral("/MyPlaces-backup-2.xml");
         EXPECT_EQ(f.Model->PlacesBackupFileName(), backup) << c.What;
-        EXPECT_EQ(ReadAll(backup), c.Stored) << c.What;
-        EXPECT_EQ(ReadAll(f.Dir + QStringLiteral("/MyPlaces-backup.xml")), "an older backup") << c.What;
+        EXPECT_EQ(ReadPlacesBytes(backup), c.Stored) << c.What;
+        EXPECT_EQ(ReadPlacesBytes(f.Dir + QStringLiteral("/MyPlaces-backup.xml")), "an older backup") << c.What;
         TMyPlacesDatabase back;
         back.LoadFromFile(f.FileName);
         EXPECT_EQ(back.Count(), c.Loaded + 1) << c.What;
@@ -420,7 +420,7 @@ TEST(AppModelPlaces, AMissingFileLoadsEmptyAndNeedsNoBackup)
     f.Model->LoadPlacesDb();
     EXPECT_EQ(f.Model->MyPlacesDb().Count(), 0);
     TMyPlacesDatabase& db = f.Model->MyPlacesDb();
-    db.Add(NewPlace(&db, QStringLiteral("First"), 5, 6, QStringLiteral("NZ")));
+    db.Add(NewDbPlace(&db, QStringLiteral("First"), 5, 6, QStringLiteral("NZ")));
     EXPECT_TRUE(QFile::exists(f.FileName));
     EXPECT_TRUE(f.Model->PlacesBackupFileName().isEmpty());
     EXPECT_TRUE(f.Boxes.isEmpty());
@@ -432,11 +432,11 @@ TEST(AppModelPlaces, AFailedSaveReachesTheChangerAndKeepsTheOldFile)
 {
     TModelFixture f(QStringLiteral("unwritable"));
     const QString blocked = f.Dir + QStringLiteral("/not-a-folder");
-    WriteAll(blocked, "x");
+    WritePlacesBytes(blocked, "x");
     f.Model->SetPlacesFileName(blocked + QStringLiteral("/MyPlaces.xml"));
     TMyPlacesDatabase& db = f.Model->MyPlacesDb();
-    const QString message = trvtest::MessageOf([&] { db.Add(NewPlace(&db, "A", 1, 2, "NZ")); });
+    const QString message = trvtest::MessageOf([&] { db.Add(NewDbPlace(&db, "A", 1, 2, "NZ")); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot create file \"") + blocked))
         << message.toStdString();
-    EXPECT_EQ(ReadAll(blocked), "x");
+    EXPECT_EQ(ReadPlacesBytes(blocked), "x");
 }

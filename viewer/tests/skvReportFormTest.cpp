@@ -82,7 +82,7 @@ struct TReportFixture
     }
 };
 
-void Click(QWidget* W)
+void ClickReport(QWidget* W)
 {
     QTest::mouseClick(W, Qt::LeftButton, Qt::NoModifier, W->rect().center());
 }
@@ -108,7 +108,7 @@ TEST(ReportForm, ShowsTheChartsOfThePickedVariable)
     EXPECT_EQ(captions, QStringList({"Rainfall", "Mean temperature", "Maximum temperature"}));
     EXPECT_FALSE(page->ForecastView()->isVisible()); // nothing picked yet
 
-    Click(page->Options()->Buttons()[2]);
+    ClickReport(page->Options()->Buttons()[2]);
     ASSERT_NE(page->ShownData(), nullptr);
     EXPECT_EQ(page->ShownData(), page->Model()->Data(QStringLiteral("tmax")));
     EXPECT_TRUE(page->Options()->Buttons()[2]->IsSelected());
@@ -141,7 +141,7 @@ TEST(ReportForm, ShowsTheChartsOfThePickedVariable)
             }
             return int(QDialog::Accepted);
         });
-        Click(page->ForecastView());
+        ClickReport(page->ForecastView());
     }
     EXPECT_EQ(enlarged, QSize(690, 502));
     EXPECT_EQ(enlargedTitle, QStringLiteral("Chart"));
@@ -165,7 +165,7 @@ TEST(ReportForm, MonthsTypedAreLimitedAndMoveEveryChart)
     const auto form = f.Open();
     TReportLayout* page = form->Report();
     ASSERT_TRUE(trvtest::PumpUntil([&] { return !form->ReportModelThread(); }));
-    Click(page->Options()->Buttons()[0]); // precip: 12 months
+    ClickReport(page->Options()->Buttons()[0]); // precip: 12 months
     struct Case
     {
         const char* Typed;
@@ -192,7 +192,7 @@ TEST(ReportForm, TheGroupFilterAndTheCheckBoxesHideSeries)
     const auto form = f.Open();
     TReportLayout* page = form->Report();
     ASSERT_TRUE(trvtest::PumpUntil([&] { return !form->ReportModelThread(); }));
-    Click(page->Options()->Buttons()[1]);
+    ClickReport(page->Options()->Buttons()[1]);
     const TReportModelData* data = page->ShownData();
     const auto visible = [&] {
         QList<bool> out;
@@ -231,7 +231,7 @@ TEST(ReportForm, ClosingMidBuildStopsWithoutWaitingOrAMessage)
     ASSERT_NE(build, nullptr);
 
     const auto closing = std::chrono::steady_clock::now();
-    Click(form->DialogButtons()->RightButtons().at(0)); // "Close"
+    ClickReport(form->DialogButtons()->RightButtons().at(0)); // "Close"
     EXPECT_FALSE(form->isVisible());
     form.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(100));
@@ -269,7 +269,7 @@ TEST(ReportForm, OneChartFillsThePageAndTheSidebarsGroupFilters)
     TReportLayout* page = form->Report();
     ASSERT_TRUE(trvtest::PumpUntil([&] { return !form->ReportModelThread(); }));
     EXPECT_EQ(page->Options()->GroupList()->currentText(), QStringLiteral("South"));
-    Click(page->Options()->Buttons()[0]);
+    ClickReport(page->Options()->Buttons()[0]);
     ASSERT_NE(page->ShownData(), nullptr);
     EXPECT_EQ(page->ShownData()->HistoricalData(), nullptr);
     EXPECT_TRUE(page->ForecastView()->isVisible());

@@ -43,7 +43,7 @@ float ManifestValueAt(const QString& Path, const QString& VarName, int Month, do
     return 0;
 }
 
-std::unique_ptr<TPlace> NewPlace(const QString& Name, double Lat, double Lon, trv::TColor32 Color)
+std::unique_ptr<TPlace> NewReportPlace(const QString& Name, double Lat, double Lon, trv::TColor32 Color)
 {
     auto place = std::make_unique<TPlace>(nullptr);
     place->SetName(Name);
@@ -59,7 +59,7 @@ struct TPlaces
     TPlaceArray Array;
     void Add(const QString& Name, double Lat, double Lon, trv::TColor32 Color = 0xFF000000)
     {
-        Owned.push_back(NewPlace(Name, Lat, Lon, Color));
+        Owned.push_back(NewReportPlace(Name, Lat, Lon, Color));
         Array.push_back(Owned.back().get());
     }
 };

@@ -17,13 +17,13 @@ namespace {
 const trv::TByteArray Key{0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87,
                           0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F};
 
-QByteArray ReadAll(const QString& FileName)
+QByteArray ReadLoginBytes(const QString& FileName)
 {
     QFile file(FileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteAll(const QString& FileName, const QByteArray& Data)
+void WriteLoginBytes(const QString& FileName, const QByteArray& Data)
 {
     QFile file(FileName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -71,7 +71,7 @@ TEST_F(SavedLoginInfo, ReadsBackAndTheOpensslCommandDeciphersIt)
     EXPECT_EQ(back.Password(), QStringLiteral("pa55 wörd"));
 
     // The file is the vector, then plain AES-128-CBC with zero padding.
-    const QByteArray file = ReadAll(FFile);
+    const QByteArray file = ReadLoginBytes(FFile);
     ASSERT_GT(file.size(), 16);
     ASSERT_EQ((file.size() - 16) % 16, 0);
     QProcess openssl;
@@ -103,9 +103,9 @@ TEST_F(SavedLoginInfo, EachSaveTakesANewVector)
     info.SetUsername(QStringLiteral("a"));
     info.SetPassword(QStringLiteral("b"));
     info.Save();
-    const QByteArray first = ReadAll(FFile);
+    const QByteArray first = ReadLoginBytes(FFile);
     info.Save();
-    const QByteArray second = ReadAll(FFile);
+    const QByteArray second = ReadLoginBytes(FFile);
     EXPECT_NE(first.left(16), second.left(16));
     EXPECT_NE(first, second);
     info.Load();
@@ -117,7 +117,7 @@ TEST_F(SavedLoginInfo, EmptyFieldsMakeA32ByteFile)
 {
     TSavedLoginInfo info(Key, FFile);
     info.Save();
-    EXPECT_EQ(ReadAll(FFile).size(), 32);
+    EXPECT_EQ(ReadLoginBytes(FFile).size(), 32);
     info.SetUsername(QStringLiteral("left over"));
     info.Load();
     EXPECT_EQ(info.Username(), QString());
@@ -130,10 +130,10 @@ TEST_F(SavedLoginInfo, UnreadableFilesReadAsNoSignIn)
     writer.SetUsername(QString(101, u'u')); // 101 UTF-8 bytes: written, but not read back
     writer.SetPassword(QStringLiteral("p"));
     writer.Save();
-    const QByteArray tooLong = ReadAll(FFile);
+    const QByteArray tooLong = ReadLoginBytes(FFile);
     writer.SetUsername(QStringLiteral("user"));
     writer.Save();
-    const QByteArray good = ReadAll(FFile);
+    const QByteArray good = ReadLoginBytes(FFile);
 
     struct Case
     {
@@ -152,7 +152,7 @@ TEST_F(SavedLoginInfo, UnreadableFilesReadAsNoSignIn)
         {"random bytes", QByteArray(48, '\x5A'), Key},
     };
     for (const Case& c : cases) {
-        WriteAll(FFile, c.Data);
+        WriteLoginBytes(FFile, c.Data);
         TSavedLoginInfo info(c.Key, FFile);
         info.SetUsername(QStringLiteral("stale"));
         info.SetPassword(QStringLiteral("stale"));
@@ -201,12 +201,12 @@ TEST(PackageDownloadCache, NamesSavesAndClears)
     EXPECT_EQ(name, dir + QStringLiteral("/_ci_NZ_E1.201805_3.cachedskpkg"));
     EXPECT_TRUE(cache.Exists(QStringLiteral("NZ"), QStringLiteral("E1.201805"), 3));
     EXPECT_FALSE(cache.Exists(QStringLiteral("NZ"), QStringLiteral("E1.201805"), 2));
-    EXPECT_EQ(ReadAll(name), QByteArray("PK\x03\x04\x00\x01", 6));
+    EXPECT_EQ(ReadLoginBytes(name), QByteArray("PK\x03\x04\x00\x01", 6));
     // Only the finished file is in the folder: no temporary copy stays.
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("_ci_NZ_E1.201805_3.cachedskpkg")});
 
-    WriteAll(dir + QStringLiteral("/keep.txt"), "x");
+    WriteLoginBytes(dir + QStringLiteral("/keep.txt"), "x");
     cache.Save(QStringLiteral("AU"), QStringLiteral("E2.201806"), 1, data);
     cache.Clear();
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.txt")});

@@ -26,7 +26,7 @@ QJsonObject Version(const char* V)
     return QJsonObject{{QStringLiteral("version"), QLatin1String(V)}};
 }
 
-QJsonObject Endpoint(const QJsonObject& Options)
+QJsonObject UpdateEndpoint(const QJsonObject& Options)
 {
     return QJsonObject{{QStringLiteral("endpoints"), QJsonObject{{QStringLiteral("getversion"), Options}}}};
 }
@@ -41,12 +41,12 @@ std::vector<VersionCase> Cases()
         {"older major, newer minor", Version("1.9.0.0"), "2.0.0.0", true, false},
         {"two parts", Version("1.3"), "1.0.0.0", false, false},
         {"not a number", Version("1.x.0.0"), "1.0.0.0", false, false},
-        {"another root", Endpoint({{QStringLiteral("body"), QStringLiteral("<ver>9.0.0.0</ver>")}}),
+        {"another root", UpdateEndpoint({{QStringLiteral("body"), QStringLiteral("<ver>9.0.0.0</ver>")}}),
          "1.0.0.0", false, false},
-        {"not XML", Endpoint({{QStringLiteral("body"), QStringLiteral("<version>9.0.0.0")}}), "1.0.0.0",
+        {"not XML", UpdateEndpoint({{QStringLiteral("body"), QStringLiteral("<version>9.0.0.0")}}), "1.0.0.0",
          false, false},
-        {"HTTP error", Endpoint({{QStringLiteral("http_status"), 500}}), "1.0.0.0", false, false},
-        {"connection dropped", Endpoint({{QStringLiteral("drop"), true}}), "1.0.0.0", false, false},
+        {"HTTP error", UpdateEndpoint({{QStringLiteral("http_status"), 500}}), "1.0.0.0", false, false},
+        {"connection dropped", UpdateEndpoint({{QStringLiteral("drop"), true}}), "1.0.0.0", false, false},
     };
 }
 
@@ -112,7 +112,7 @@ TEST(UpdateCheck, AsynchronousCheckNeverBlocks)
 TEST(UpdateCheck, NoAnswerAfterTheOwnerIsGone)
 {
     sktest::FakeService service(false);
-    service.SetConfig(Endpoint({{QStringLiteral("delay"), 0.3}}));
+    service.SetConfig(UpdateEndpoint({{QStringLiteral("delay"), 0.3}}));
     bool called = false;
     {
         QObject owner;

@@ -5,6 +5,7 @@
 #include "trvExceptions.h"
 #include "trvGR32Utils.h"
 #include "trvMessageBox.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ using namespace trw;
 namespace {
 
 // Records what the base class hands its subclass.
-class TRecordingButton : public TBaseToggleButton
+class TRecordingToggleButton : public TBaseToggleButton
 {
 public:
     using TBaseToggleButton::TBaseToggleButton;
@@ -43,10 +44,9 @@ QImage Solid(int W, int H, QRgb Colour)
     return image;
 }
 
-constexpr QRgb kRed = 0xFFFF0000;
-constexpr QRgb kBlue = 0xFF0000FF;
-constexpr QRgb kGreen = 0xFF00FF00;
-
+using trvtest::kRed;
+using trvtest::kBlue;
+using trvtest::kGreen;
 struct ClickCase
 {
     const char* Name;
@@ -64,7 +64,7 @@ class ToggleClick : public ::testing::TestWithParam<ClickCase>
 
 TEST(ToggleButton, StartsUnselectedUnpressedAndSixteenPixelsSquare)
 {
-    TRecordingButton button;
+    TRecordingToggleButton button;
     EXPECT_FALSE(button.IsSelected());
     EXPECT_EQ(button.size(), QSize(16, 16));
     EXPECT_TRUE(button.AutoToggle());
@@ -75,7 +75,7 @@ TEST(ToggleButton, StartsUnselectedUnpressedAndSixteenPixelsSquare)
 TEST_P(ToggleClick, FollowsTheToggleRuleAndShowsOnClickTheStateBefore)
 {
     const ClickCase& c = GetParam();
-    TRecordingButton button;
+    TRecordingToggleButton button;
     button.SetAutoToggle(c.AutoToggle);
     button.SetAutoToggleType(c.Type);
     button.SetSelected(c.Before);
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, ToggleClick,
 
 TEST(ToggleButton, ADoubleClickCountsAsTwoClicks)
 {
-    TRecordingButton button;
+    TRecordingToggleButton button;
     int clicks = 0, doubles = 0, changes = 0;
     button.OnClick = [&](void*) { ++clicks; };
     button.OnDblClick = [&](void*) { ++doubles; };
@@ -127,7 +127,7 @@ TEST(ToggleButton, ADoubleClickCountsAsTwoClicks)
 
 TEST(ToggleButton, OnlyALeftReleaseOnTheButtonClicks)
 {
-    TRecordingButton button;
+    TRecordingToggleButton button;
     int clicks = 0;
     button.OnClick = [&](void*) { ++clicks; };
 
@@ -144,7 +144,7 @@ TEST(ToggleButton, OnlyALeftReleaseOnTheButtonClicks)
 
 TEST(ToggleButton, SettingTheCurrentStateFiresNothingAndDoesNotRepaint)
 {
-    TRecordingButton button;
+    TRecordingToggleButton button;
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
     QCoreApplication::processEvents();
@@ -166,7 +166,7 @@ TEST(ToggleButton, SettingTheCurrentStateFiresNothingAndDoesNotRepaint)
 
 TEST(ToggleButton, PaintsBackgroundThenPressedFillThenContent)
 {
-    TRecordingButton button;
+    TRecordingToggleButton button;
     button.SetColor(ColorFromRGB(0, 0x80, 0));
     button.SetMouseDownColor(clRed);
 
@@ -187,7 +187,7 @@ TEST(ToggleButton, PaintsBackgroundThenPressedFillThenContent)
 
 TEST(ToggleButton, RenderPointRoundsHalvesToEven)
 {
-    TRecordingButton button;
+    TRecordingToggleButton button;
     button.resize(16, 17);
     // 8 - 2.5 = 5.5 -> 6; 8.5 - 2 = 6.5 -> 6
     EXPECT_EQ(button.GetRenderPoint(QSize(5, 4)), QPoint(6, 6));
@@ -339,9 +339,9 @@ class BarLayout : public ::testing::TestWithParam<BarCase>
 {
 };
 
-TRecordingButton* Sized(QSize Size)
+TRecordingToggleButton* Sized(QSize Size)
 {
-    auto* b = new TRecordingButton;
+    auto* b = new TRecordingToggleButton;
     b->resize(Size);
     return b;
 }

@@ -74,7 +74,7 @@ protected:
     void SetUp() override { Init(); }
 };
 
-QRect WorkArea()
+QRect DropWorkArea()
 {
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
@@ -83,7 +83,7 @@ QRect WorkArea()
 
 TEST_F(DropButtonFixture, ClicksWithin300msOfAClosingOpenNothing)
 {
-    Place(WorkArea().topLeft() + QPoint(40, 40));
+    Place(DropWorkArea().topLeft() + QPoint(40, 40));
     Now += 301; // since creation
     QTest::mouseClick(Button, Qt::LeftButton);
     ASSERT_EQ(Forms.size(), 1);
@@ -111,7 +111,7 @@ TEST_F(DropButtonFixture, ClicksWithin300msOfAClosingOpenNothing)
 
 TEST_F(DropButtonFixture, FormsThatDoNotFitGoAboveOrRightAligned)
 {
-    const QRect Area = WorkArea();
+    const QRect Area = DropWorkArea();
     struct Case
     {
         QPoint Offset; // negative: from the work area's right or bottom edge
@@ -141,7 +141,7 @@ TEST_F(DropButtonFixture, FormsThatDoNotFitGoAboveOrRightAligned)
 
 TEST_F(DropButtonFixture, DropppedWithoutAHandlerDoesNothing)
 {
-    Place(WorkArea().topLeft() + QPoint(40, 40));
+    Place(DropWorkArea().topLeft() + QPoint(40, 40));
     Button->OnCreateDropForm = nullptr;
     Now += 1000;
     Button->SetDroppped(true);
@@ -152,7 +152,7 @@ TEST_F(DropButtonFixture, DropppedWithoutAHandlerDoesNothing)
 
 TEST_F(DropButtonFixture, AFreedFormIsNeverKept)
 {
-    Place(WorkArea().topLeft() + QPoint(40, 40));
+    Place(DropWorkArea().topLeft() + QPoint(40, 40));
     Now += 1000;
     Button->Click();
     ASSERT_EQ(Forms.size(), 1);
@@ -173,7 +173,7 @@ TEST_F(DropButtonFixture, AFreedFormIsNeverKept)
 
 TEST_F(DropButtonFixture, TheFormSendsDataAndText)
 {
-    Place(WorkArea().topLeft() + QPoint(40, 40));
+    Place(DropWorkArea().topLeft() + QPoint(40, 40));
     QStringList Received;
     Button->OnDropDataRecieved = [&](TDropData& Data) {
         Received << Data.Info + "=" + QString::number(Data.AsInteger);
@@ -190,7 +190,7 @@ TEST_F(DropButtonFixture, TheFormSendsDataAndText)
 
 TEST_F(DropButtonFixture, PaintsTextAreaFrameAndChevron)
 {
-    Place(WorkArea().topLeft() + QPoint(40, 40));
+    Place(DropWorkArea().topLeft() + QPoint(40, 40));
     EXPECT_EQ(Button->size(), QSize(80, 23));
     EXPECT_EQ(Button->Text(), "Nothing");
     const QRgb Shadow = VclToQColor(trv::clBtnShadow).rgb();

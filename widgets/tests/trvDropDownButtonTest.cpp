@@ -32,7 +32,7 @@ public:
     bool Throw = false;
 };
 
-class TRecordingButton : public TDropDownButton
+class TRecordingDropDownButton : public TDropDownButton
 {
 public:
     using TDropDownButton::TDropDownButton;
@@ -51,14 +51,14 @@ protected:
 struct TButtonOnScreen
 {
     QWidget Window;
-    TRecordingButton* Button;
+    TRecordingDropDownButton* Button;
 
     explicit TButtonOnScreen(QPoint ScreenPos)
     {
         Window.setWindowFlags(Qt::FramelessWindowHint);
         Window.resize(75, 23);
         Window.move(ScreenPos);
-        Button = new TRecordingButton(&Window);
+        Button = new TRecordingDropDownButton(&Window);
         Button->SetText("Layers");
         Window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
@@ -74,7 +74,7 @@ struct TButtonOnScreen
     QStringList Events;
 };
 
-QRect WorkArea()
+QRect DropDownWorkArea()
 {
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
@@ -113,7 +113,7 @@ TEST(DropDownButtonTest, PaintsBorderCaptionAreaAndArrow)
 
 TEST(DropDownButtonTest, WithoutAFrameAClickOnlyFiresOnClick)
 {
-    TButtonOnScreen Screen(WorkArea().topLeft() + QPoint(50, 50));
+    TButtonOnScreen Screen(DropDownWorkArea().topLeft() + QPoint(50, 50));
     int Clicks = 0;
     Screen.Button->OnClick = [&] { ++Clicks; };
     QTest::mouseClick(Screen.Button, Qt::LeftButton);
@@ -124,7 +124,7 @@ TEST(DropDownButtonTest, WithoutAFrameAClickOnlyFiresOnClick)
 
 TEST(DropDownButtonTest, OpensBelowTheButtonAndClosesOnAClickOutside)
 {
-    TButtonOnScreen Screen(WorkArea().topLeft() + QPoint(50, 40));
+    TButtonOnScreen Screen(DropDownWorkArea().topLeft() + QPoint(50, 40));
     auto* Frame = new TNotifyingFrame;
     Frame->resize(200, 100);
     Screen.Button->SetFrame(Frame);
@@ -171,7 +171,7 @@ TEST(DropDownButtonTest, OpensBelowTheButtonAndClosesOnAClickOutside)
 
 TEST(DropDownButtonTest, NearTheBottomRightCornerOpensUpwardsAndLeft)
 {
-    const QRect Area = WorkArea();
+    const QRect Area = DropDownWorkArea();
     TButtonOnScreen Screen(QPoint(Area.x() + Area.width() - 80, Area.y() + Area.height() - 30));
     QWidget* Frame = new QWidget; // no notification interface
     Frame->resize(150, 80);
@@ -196,7 +196,7 @@ TEST(DropDownButtonTest, NearTheBottomRightCornerOpensUpwardsAndLeft)
 
 TEST(DropDownButtonTest, PositionFollowsTheEdgesOfTheWorkArea)
 {
-    const QRect Area = WorkArea();
+    const QRect Area = DropDownWorkArea();
     struct Case
     {
         QPoint Offset; // from the work area's top-left, or negative from its bottom-right
@@ -224,7 +224,7 @@ TEST(DropDownButtonTest, PositionFollowsTheEdgesOfTheWorkArea)
 
 TEST(DropDownButtonTest, ClickingTheCopyClosesWithoutNotifications)
 {
-    TButtonOnScreen Screen(WorkArea().topLeft() + QPoint(50, 40));
+    TButtonOnScreen Screen(DropDownWorkArea().topLeft() + QPoint(50, 40));
     auto* Frame = new TNotifyingFrame;
     Frame->resize(120, 60);
     Frame->Throw = true; // the frame's exception does not stop the opening

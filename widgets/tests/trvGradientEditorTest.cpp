@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
+#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,10 @@ using namespace trv;
 
 namespace {
 
-const TColor32 kRed = 0xFFFF0000;
-const TColor32 kBlue = 0xFF0000FF;
-const TColor32 kGreen = 0xFF00FF00;
-const TColor32 kWhite = 0xFFFFFFFF;
-
+using trvtest::kRed;
+using trvtest::kBlue;
+using trvtest::kGreen;
+using trvtest::kWhite;
 using trwtest::DoubleClick;
 
 class GradientEditorTest : public ::testing::Test

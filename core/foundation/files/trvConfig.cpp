@@ -12,7 +12,7 @@ namespace trv {
 
 namespace {
 
-const QString RootName = QStringLiteral("TrvConfig");
+const QString ConfigRootName = QStringLiteral("TrvConfig");
 const QString DataTypeAttr = QStringLiteral("DataType");
 
 // Whether Name can stand as an element name: a written file must load again,
@@ -141,7 +141,7 @@ void TTrevConfig::Open()
         OpenError(QStringLiteral("unable to load configuration file"));
     }
     FCfgNode = FDocument.documentElement();
-    if (FCfgNode.isNull() || FCfgNode.tagName() != RootName)
+    if (FCfgNode.isNull() || FCfgNode.tagName() != ConfigRootName)
         OpenError(QStringLiteral("configuration file is not in the correct format"));
 }
 
@@ -174,7 +174,7 @@ void TTrevConfig::OpenError(const QString& Detail)
 
 bool TTrevConfig::CreateBasicFile(const QString& Filename)
 {
-    return XmlSaveDocument(XmlNewDocument(RootName), Filename);
+    return XmlSaveDocument(XmlNewDocument(ConfigRootName), Filename);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,8 +13,8 @@ namespace trv {
 
 namespace {
 
-const QString NameAttr = QStringLiteral("name");
-const QString RootName = QStringLiteral("favourites");
+const QString FavouriteNameAttr = QStringLiteral("name");
+const QString FavouritesRootName = QStringLiteral("favourites");
 
 // The kind's file; empty when its folder cannot be made.
 QString FavouritesFileName(const QString& BaseName)
@@ -35,12 +35,12 @@ QString FavouritesFileName(const QString& BaseName)
 
 void TBaseFavourite::SaveToNode(QDomElement& Node)
 {
-    Node.setAttribute(NameAttr, FName);
+    Node.setAttribute(FavouriteNameAttr, FName);
 }
 
 void TBaseFavourite::LoadFromNode(const QDomElement& Node)
 {
-    FName = Node.attribute(NameAttr);
+    FName = Node.attribute(FavouriteNameAttr);
 }
 
 void TBaseFavourite::Delete()
@@ -139,7 +139,7 @@ std::vector<TBaseFavourite*> TFavouriteData::FindItems(const QString& Name) cons
 
 void TFavouriteData::Save()
 {
-    QDomDocument Doc = XmlNewDocument(RootName);
+    QDomDocument Doc = XmlNewDocument(FavouritesRootName);
     QDomElement Root = Doc.documentElement();
     for (const auto& Item : FItems) {
         QDomElement Node = Doc.createElement(FFavClass->GetNodeName());

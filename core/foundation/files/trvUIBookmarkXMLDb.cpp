@@ -9,33 +9,33 @@ namespace trv {
 
 namespace {
 
-const QString RootName = QStringLiteral("uibCollections");
+const QString BookmarksRootName = QStringLiteral("uibCollections");
 const QString CollectionName = QStringLiteral("uibCollection");
 const QString BookmarkName = QStringLiteral("uibBookmark");
 const QString ValuesName = QStringLiteral("values");
 const QString ValueName = QStringLiteral("value");
-const QString NameAttr = QStringLiteral("name");
+const QString BookmarkNameAttr = QStringLiteral("name");
 
 IUIBookmarkPtr ReadBookmark(const QDomNode& Node)
 {
-    XmlUtils::CheckAttributes(Node, {NameAttr});
+    XmlUtils::CheckAttributes(Node, {BookmarkNameAttr});
     XmlUtils::CheckChildNodes(Node, {ValuesName});
     IUIBookmarkPtr Bookmark = TUIBookmarkFactory::GetObject();
-    Bookmark->SetName(XmlUtils::GetAttributeValue(Node, NameAttr));
+    Bookmark->SetName(XmlUtils::GetAttributeValue(Node, BookmarkNameAttr));
     const QDomNode Values = XmlUtils::GetChild(Node, ValuesName);
     const auto ValueNodes = XmlUtils::GetChildNodes(Values, ValueName);
     for (const QDomNode& Value : *ValueNodes) {
-        XmlUtils::CheckAttributes(Value, {NameAttr});
-        Bookmark->SetValue(XmlUtils::GetAttributeValue(Value, NameAttr), XmlUtils::GetValue(Value));
+        XmlUtils::CheckAttributes(Value, {BookmarkNameAttr});
+        Bookmark->SetValue(XmlUtils::GetAttributeValue(Value, BookmarkNameAttr), XmlUtils::GetValue(Value));
     }
     return Bookmark;
 }
 
 IUIBookmarkCollectionPtr ReadCollection(const QDomNode& Node)
 {
-    XmlUtils::CheckAttributes(Node, {NameAttr});
+    XmlUtils::CheckAttributes(Node, {BookmarkNameAttr});
     IUIBookmarkCollectionPtr Collection = TUIBookmarkCollectionFactory::GetObject();
-    Collection->SetName(XmlUtils::GetAttributeValue(Node, NameAttr));
+    Collection->SetName(XmlUtils::GetAttributeValue(Node, BookmarkNameAttr));
     const auto Bookmarks = XmlUtils::GetChildNodes(Node, BookmarkName);
     for (const QDomNode& Child : *Bookmarks) {
         try {
@@ -76,7 +76,7 @@ TUIBookmarkXMLDbLoader::TUIBookmarkXMLDbLoader(const QString& FileName)
     if (!QFile::exists(FileName))
         return;
     const QDomDocument Doc = XmlLoadDocument(FileName);
-    const QDomElement Root = XmlUtils::GetRootNode(Doc, RootName);
+    const QDomElement Root = XmlUtils::GetRootNode(Doc, BookmarksRootName);
     const auto Collections = XmlUtils::GetChildNodes(Root, CollectionName);
     for (const QDomNode& Child : *Collections) {
         try {
@@ -88,24 +88,24 @@ TUIBookmarkXMLDbLoader::TUIBookmarkXMLDbLoader(const QString& FileName)
 }
 
 TUIBookmarkXMLDbSaver::TUIBookmarkXMLDbSaver(const QString& FileName)
-    : FDoc(XmlNewDocument(RootName)), FRoot(FDoc.documentElement()), FFileName(FileName)
+    : FDoc(XmlNewDocument(BookmarksRootName)), FRoot(FDoc.documentElement()), FFileName(FileName)
 {}
 
 void TUIBookmarkXMLDbSaver::Write(const IUIBookmarkCollectionPtr& Collection)
 {
     QDomElement CollectionNode = FDoc.createElement(CollectionName);
-    CollectionNode.setAttribute(NameAttr, Collection->GetName());
+    CollectionNode.setAttribute(BookmarkNameAttr, Collection->GetName());
     FRoot.appendChild(CollectionNode);
     for (const IUIBookmarkPtr& Bookmark : *Collection) {
         QDomElement BookmarkNode = FDoc.createElement(BookmarkName);
-        BookmarkNode.setAttribute(NameAttr, Bookmark->GetName());
+        BookmarkNode.setAttribute(BookmarkNameAttr, Bookmark->GetName());
         CollectionNode.appendChild(BookmarkNode);
         QDomElement ValuesNode = FDoc.createElement(ValuesName);
         BookmarkNode.appendChild(ValuesNode);
         const TUIBookmarkValues& Values = Bookmark->GetValues();
         for (auto It = Values.constBegin(); It != Values.constEnd(); ++It) {
             QDomElement ValueNode = FDoc.createElement(ValueName);
-            ValueNode.setAttribute(NameAttr, It.key());
+            ValueNode.setAttribute(BookmarkNameAttr, It.key());
             ValueNode.appendChild(FDoc.createTextNode(It.value()));
             ValuesNode.appendChild(ValueNode);
         }

@@ -15,7 +15,7 @@ namespace trv {
 
 namespace {
 
-const QString RootName = QStringLiteral("proxy-settings");
+const QString ProxyRootName = QStringLiteral("proxy-settings");
 
 // The text of a child element; empty when it is missing.
 QString ChildText(const QDomElement& Root, const QString& Name)
@@ -149,7 +149,7 @@ void TProxySettings::SaveSettings()
     QDomDocument Doc;
     Doc.appendChild(
         Doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\"")));
-    QDomElement Root = Doc.createElement(RootName);
+    QDomElement Root = Doc.createElement(ProxyRootName);
     Doc.appendChild(Root);
     Root.setAttribute(QStringLiteral("enabled"), FEnabled ? QStringLiteral("-1") : QStringLiteral("0"));
     SetChildText(Doc, Root, QStringLiteral("server"), FServer);
