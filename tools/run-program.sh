@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and starts it against the
 # local demo service: tools/fake_skyrandel.py with the sample data, on
-# 127.0.0.1 (port 8765, or FORECASTDESK_DEMO_PORT). Sign in as
+# 127.0.0.1 (port 8765, or FORECASTDESK_DEMO_PORT). JOBS sets the build's
+# parallel jobs (default: all cores). Sign in as
 # demo@example.com with the password demo. Closing the program stops the
 # service. build/bin/forecastdesk started on its own uses the installation's
 # service address (build/Resources/install.xml).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup-debian.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build --parallel "$(nproc)" --target forecastdesk
-
 port="${FORECASTDESK_DEMO_PORT:-8765}"
 if python3 - "$port" <<'PY'
 import socket, sys
@@ -29,12 +27,17 @@ then
 fi
 
 # The demo's installation settings, pointing at the port chosen.
+mkdir -p build
 settings="build/demo-install.xml"
 sed "s#http://127.0.0.1:8765#http://127.0.0.1:${port}#" tools/demo-install.xml > "$settings"
 
+# The service writes its sample data while the program builds.
 bash tools/demo-service.sh "$port" &
 service=$!
 trap 'kill "$service" 2>/dev/null || true; wait "$service" 2>/dev/null || true' EXIT INT TERM
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build --parallel "${JOBS:-$(nproc)}" --target forecastdesk
 
 # Wait until the service answers (the sample data is written on first use).
 python3 - "$port" <<'PY'

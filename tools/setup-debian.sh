@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache mold pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
   libzip-dev zlib1g-dev
@@ -15,6 +15,8 @@ packages=(
   gdal-bin python3 python3-gdal python3-numpy
   xvfb xauth
   poppler-utils
+  # the demo's sample data takes its coasts and towns from these shapefiles
+  libmagics++-data
   # the checks of .ci/run: clang and libFuzzer for the fuzz targets, the
   # formatter (GCC's sanitizer runtimes come with build-essential)
   clang-14 libclang-rt-14-dev clang-format-14
@@ -31,10 +33,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
-
-# Four build configurations (release, sanitizers, fuzzing) share the compiler
-# cache: give it room, so a fresh clone reuses what was compiled before.
-if command -v ccache >/dev/null; then
-  ccache --max-size=25G >/dev/null
 fi
