@@ -131,7 +131,8 @@ void TAppController::OpenForecast()
 
 void TAppController::OpenPackage(const QString& FileName, TPackageSourceType)
 {
-    SetPackageSource(nullptr);
+    // Opened whole before the open package is let go: a file that cannot be
+    // opened leaves the user with the forecast, panels and overlays they had.
     auto source = std::make_unique<TPackageSource>();
     source->Open(FileName, &FViewModel->BasePkgLocalStore());
     SetPackageSource(std::move(source));

@@ -62,8 +62,8 @@ public:
     // Takes Source (may be null); frees what was open.
     virtual void SetPackageSource(std::unique_ptr<TPackageSource> Source) = 0;
     TPackageSource* GetPackageSource() const { return FViewModel->PackageSource(); }
-    // Closes what is open, then opens FileName; on failure nothing stays
-    // open and the exception passes on.
+    // Opens FileName, then closes what was open and shows it; on failure
+    // what was open stays and the exception passes on.
     virtual void OpenPackage(const QString& FileName, TPackageSourceType PkgSrc);
     virtual void CopyImage();
     virtual void ExportImage();
