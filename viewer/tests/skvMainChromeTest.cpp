@@ -179,11 +179,31 @@ TEST_F(ChromeTest, ClearCacheAsksThenRestartsWithArguments)
     EXPECT_FALSE(TAppConfig::ClearCacheOnStartup());
     EXPECT_TRUE(Window.isVisible());
 
+    // The program starts again with its own arguments (the demo's
+    // installation settings among them) and the restart's switches once.
     answer = trv::IDYES;
-    Click(menu.Button("Clear Cache"));
-    EXPECT_EQ(started, QStringList({QCoreApplication::applicationFilePath(), "-clear", "-delay"}));
-    EXPECT_TRUE(TAppConfig::ClearCacheOnStartup());
-    EXPECT_FALSE(Window.isVisible());
+    const struct
+    {
+        QStringList Params;
+        QStringList Arguments;
+    } cases[] = {
+        {{}, {"-clear", "-delay"}},
+        {{"-install-settings", "/demo/install.xml"},
+         {"-clear", "-delay", "-install-settings", "/demo/install.xml"}},
+        {{"-CLEAR", "-install-settings", "/demo/install.xml", "-delay"},
+         {"-clear", "-delay", "-install-settings", "/demo/install.xml"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Params.join(' ').toStdString());
+        TAppConfig::SetClearCacheOnStartup(false);
+        Window.show();
+        menu.ProgramParams = c.Params;
+        started.clear();
+        Click(menu.Button("Clear Cache"));
+        EXPECT_EQ(started, QStringList(QCoreApplication::applicationFilePath()) + c.Arguments);
+        EXPECT_TRUE(TAppConfig::ClearCacheOnStartup());
+        EXPECT_FALSE(Window.isVisible());
+    }
     // The stored flag is what the next start reads.
     TAppConfig::SetClearCacheOnStartup(false);
     TAppConfig::LoadConfig();
@@ -523,6 +543,32 @@ TEST(FirstStart, SlidesShowOnceAndAreRememberedForLaterStarts)
 } // namespace
 
 namespace {
+
+// Clear Cache of a main window started with an installation settings file
+// (the demo) starts the program again with that file.
+TEST(MainWindowMenu, ClearCacheRestartsWithTheWindowsArguments)
+{
+    TAppConfig::SetShownGettingStarted(true);
+    TMainForm::TOptions o = skvtest::TestFormOptions(trvtest::UserHome() + "/restart-store");
+    o.Params = QStringList({"-install-settings", "/demo/install.xml"});
+    TMainForm form(o);
+    ASSERT_TRUE(form.Created());
+    form.show();
+    TMainMenuDropDownLayout* menu = form.TitlebarLayout()->MainMenu();
+    QStringList started;
+    menu->ProgramStarter = [&](const QString&, const QStringList& Arguments) {
+        started = Arguments;
+        return true;
+    };
+    trv::TMsgBoxPresenterScope yes([](const trv::TMsgBoxRequest&) { return uint32_t(trv::IDYES); });
+    QTest::mouseClick(form.TitlebarLayout()->MenuButton(), Qt::LeftButton);
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return menu->isVisible(); }));
+    QTest::mouseClick(menu->Button("Clear Cache"), Qt::LeftButton);
+    EXPECT_EQ(started, QStringList({"-clear", "-delay", "-install-settings", "/demo/install.xml"}));
+    EXPECT_FALSE(form.isVisible());
+    TAppConfig::SetClearCacheOnStartup(false);
+    TAppConfig::SaveConfig();
+}
 
 TEST(MainWindowSidebar, ToggledFromTheToolbarAndResizedByTheSplitter)
 {
