@@ -8,6 +8,7 @@
 #include "skvMainForm.h"
 #include "skvMainTitlebarLayout.h"
 #include "skvMainToolbarLayout.h"
+#include "skvOpenDialogLayouts.h"
 #include "skvSidebarLayout.h"
 
 #include "TestSupport.h"
@@ -378,6 +379,44 @@ TEST_F(ChromeTest, UnsafeOrMissingPagesOfTheInstallationAreNotOpened)
     EXPECT_FALSE(OpenWebLink("PasswordReset", opener));
     EXPECT_FALSE(OpenWebLink("NoSuchPage", opener));
     EXPECT_EQ(calls, 0);
+}
+
+// "Forgot password" of the sign-in page keeps the rule of every web link:
+// only an http(s) address with a host reaches the browser.
+TEST_F(ChromeTest, ForgotPasswordOpensOnlyAWebAddress)
+{
+    const struct
+    {
+        const char* Address;
+        bool Opens;
+    } cases[] = {{"https://service.example/account/reset", true},
+                 {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false},
+                 {"https:///no-host", false}};
+    const QString file = trvtest::UserHome() + QStringLiteral("/forgot-install.xml");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Address);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QByteArray("<install><serviceBaseUrl>http://127.0.0.1:8765</serviceBaseUrl>"
+                             "<signInKey>000102030405060708090a0b0c0d0e0f</signInKey><links>"
+                             "<link name=\"PasswordReset\">") +
+                  c.Address + "</link></links></install>");
+        out.close();
+        TAppConfig::SetInstallSettingsFileName(file);
+        TOpenDialogLoginLayout page(nullptr, &Controller);
+        page.resize(536, page.height());
+        page.UpdateSize();
+        page.show();
+        QStringList opened;
+        page.UrlOpener = [&](const QUrl& Url) {
+            opened << Url.toString();
+            return true;
+        };
+        QLabel* link = page.ForgotPasswordLink();
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        EXPECT_EQ(opened, c.Opens ? QStringList({QString::fromLatin1(c.Address)}) : QStringList());
+    }
 }
 
 TEST_F(ChromeTest, AboutShowsTheVersionAndOpensTheHomePages)
