@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 
 namespace skv {
@@ -99,16 +100,24 @@ void TAppController::SetNavSync(bool Value)
 
 void TAppController::CheckForUpdate()
 {
-    // The check sends its request on the core's worker and answers on the
-    // main thread; nothing here waits for it.
-    auto check = std::make_shared<TUpdateCheck>(TAppConfig::InstallSettings().ServiceBaseUrl());
-    TAppModel* model = FViewModel.get();
-    check->CheckAsync(
-        [check, model](bool UpdateAvailable) {
-            if (UpdateAvailable)
-                model->SetIsUpdateAvailable(true);
-        },
-        MainWindow());
+    // The request goes a moment after start-up, not while the window is
+    // still coming up; it is sent on the core's worker and answers on the
+    // main thread, so nothing here waits for it. A controller gone first
+    // sends nothing.
+    std::weak_ptr<bool> alive = FAlive;
+    QObject* context = MainWindow() ? static_cast<QObject*>(MainWindow()) : qApp;
+    QTimer::singleShot(UpdateCheckDelayMs, context, [this, alive] {
+        if (alive.expired())
+            return;
+        auto check = std::make_shared<TUpdateCheck>(TAppConfig::InstallSettings().ServiceBaseUrl());
+        TAppModel* model = FViewModel.get();
+        check->CheckAsync(
+            [check, model](bool UpdateAvailable) {
+                if (UpdateAvailable)
+                    model->SetIsUpdateAvailable(true);
+            },
+            MainWindow());
+    });
 }
 
 void TAppController::OpenForecast()
@@ -131,7 +140,8 @@ void TAppController::OpenForecast()
 
 void TAppController::OpenPackage(const QString& FileName, TPackageSourceType)
 {
-    SetPackageSource(nullptr);
+    // Opened whole before the open package is let go: a file that cannot be
+    // opened leaves the user with the forecast, panels and overlays they had.
     auto source = std::make_unique<TPackageSource>();
     source->Open(FileName, &FViewModel->BasePkgLocalStore());
     SetPackageSource(std::move(source));

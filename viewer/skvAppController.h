@@ -62,8 +62,8 @@ public:
     // Takes Source (may be null); frees what was open.
     virtual void SetPackageSource(std::unique_ptr<TPackageSource> Source) = 0;
     TPackageSource* GetPackageSource() const { return FViewModel->PackageSource(); }
-    // Closes what is open, then opens FileName; on failure nothing stays
-    // open and the exception passes on.
+    // Opens FileName, then closes what was open and shows it; on failure
+    // what was open stays and the exception passes on.
     virtual void OpenPackage(const QString& FileName, TPackageSourceType PkgSrc);
     virtual void CopyImage();
     virtual void ExportImage();
@@ -73,9 +73,11 @@ public:
     void SetCustomMode(TCustomMode Mode);
     // The map view control with the keyboard focus, or none.
     gpn::TGeoPaneControl* GetActiveMapControl() const;
-    // Asks the update service on its own request; the model's flag is set
-    // on the main thread when a reply comes.
+    // Asks the update service on its own request, UpdateCheckDelayMs after
+    // the call; the model's flag is set on the main thread when a reply
+    // comes.
     void CheckForUpdate();
+    static constexpr int UpdateCheckDelayMs = 1500;
     // Shows the Open Forecast dialog and opens what it returns.
     void OpenForecast();
     void MoveMonthBy(int Count, TForecastPanelModel* Model);
@@ -115,6 +117,8 @@ private:
     bool FNavSync = false;
     TMapTool FMapTool = mptSelect;
     TOpenDialogRunner FOpenDialogRunner;
+    // Expires with the controller: a delayed update check finds it gone.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // The controller over the program's main window.

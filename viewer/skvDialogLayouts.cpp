@@ -117,13 +117,24 @@ void TDialogKeyboardHandler::Init(QWidget* Dialog)
 
 bool TDialogKeyboardHandler::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Event->type() != QEvent::KeyRelease || !FDialog)
+    const QEvent::Type type = Event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !FDialog)
         return false;
     auto* w = qobject_cast<QWidget*>(Watched);
-    if (!w || (w != FDialog && !FDialog->isAncestorOf(w)))
-        return false;
     auto* key = static_cast<QKeyEvent*>(Event);
-    if (key->isAutoRepeat())
+    if (!w || key->isAutoRepeat() || !IsDialogHandlerKey(key))
+        return false;
+    const bool inDialog = w == FDialog || FDialog->isAncestorOf(w);
+    if (type == QEvent::KeyPress) {
+        // A press elsewhere (in a message box over the dialog, which the
+        // press closes) forgets one made here; the press itself passes on.
+        if (inDialog)
+            FPressedKeys.insert(key->key());
+        else
+            FPressedKeys.remove(key->key());
+        return false;
+    }
+    if (!FPressedKeys.remove(key->key()) || !inDialog)
         return false;
     // Consumed once acted on, so that the release passed on to the parents
     // does not act a second time.

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <memory>
 #include <vector>
 
@@ -60,14 +61,16 @@ private:
 };
 
 // Return and Escape of a dialog, acted on when the key is released (not on
-// auto-repeat).
+// auto-repeat), and only when it was pressed in the dialog too: the key that
+// closes a message box over the dialog is released on the dialog.
 class TDialogKeyboardHandler : public QObject
 {
 public:
     TDialogKeyboardHandler() = default;
     trv::TNotifyEvent OnReturn;
     trv::TNotifyEvent OnEscape;
-    // Watches key releases within Dialog (the focused child included).
+    // Watches key presses and releases within Dialog (the focused child
+    // included).
     void Init(QWidget* Dialog);
 
 protected:
@@ -75,6 +78,9 @@ protected:
 
 private:
     QPointer<QWidget> FDialog;
+    // The handler keys pressed in the dialog and not yet released; a key
+    // pressed or released elsewhere leaves the set.
+    QSet<int> FPressedKeys;
 };
 
 // Whether a key press belongs to the keyboard handler (Return, Enter or

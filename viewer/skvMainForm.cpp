@@ -8,6 +8,7 @@
 #include "skvGettingStarted.h"
 #include "skvHResize.h"
 #include "skvLogger.h"
+#include "skvMainMenuDropDownLayout.h"
 #include "skvMainTitlebarLayout.h"
 #include "skvPackageDownloadCache.h"
 #include "skvSidebarLayout.h"
@@ -134,6 +135,7 @@ void TMainForm::FormCreate(const TOptions& Options)
     }
     FController = TAppController::CreateController(this, Options.BasePkgStoreDir);
     BuildContent();
+    FMainTitlebarLayout->MainMenu()->ProgramParams = params;
     qApp->installEventFilter(this);
     // Logs and carries on when the file cannot be read.
     FController->ViewModel().LoadPlacesDb();

@@ -6,6 +6,7 @@
 #include "skvAppController.h"
 #include "skvGettingStarted.h"
 #include "skvTheme.h"
+#include "trvCommandLine.h"
 #include "trvMessageBox.h"
 #include "trvProxyEditor.h"
 
@@ -27,7 +28,7 @@ TAppButton* CreateAppButton(QWidget* Parent, const TTheme& Theme, const QString&
 }
 
 TMainMenuDropDownLayout::TMainMenuDropDownLayout(QWidget* Owner, TAppController* Controller)
-    : TAppComponent(Owner, Controller)
+    : TAppComponent(Owner, Controller), ProgramParams(trv::TCommandLine::Params())
 {
     setFont(Theme().SizedFont(font(), 10));
     SetColor(Theme().DocBackground);
@@ -110,7 +111,13 @@ void TMainMenuDropDownLayout::ClearCache()
         return;
     TAppConfig::SetClearCacheOnStartup(true);
     TAppConfig::SaveConfig();
-    RestartProgram({"-clear", "-delay"}, ProgramStarter);
+    // The program's other arguments (an installation settings file among
+    // them) go with it; the restart's own switches only once.
+    QStringList arguments{"-clear", "-delay"};
+    for (const QString& p : ProgramParams)
+        if (!trv::SameText(p, "-clear") && !trv::SameText(p, "-delay"))
+            arguments << p;
+    RestartProgram(arguments, ProgramStarter);
     Exit();
 }
 

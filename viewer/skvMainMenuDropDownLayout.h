@@ -31,6 +31,9 @@ public:
     // instead); the desktop's browser and a detached start when empty.
     TUrlOpener UrlOpener;
     TProgramStarter ProgramStarter;
+    // The arguments the running program was started with, passed on when it
+    // starts again (the process's own unless set).
+    QStringList ProgramParams;
     // Called when the menu has run a command (the drop-down hides then).
     trv::TNotifyEvent OnCommand;
 
@@ -39,7 +42,8 @@ public:
     void ShowAbout();
     void ShowProxySettings();
     // Asks, then stores the flag, saves the configuration, starts the
-    // program again with "-clear -delay" and ends this one.
+    // program again with "-clear -delay" and its own other arguments, and
+    // ends this one.
     void ClearCache();
     void Exit();
 

@@ -1,23 +1,20 @@
 #include "skvOpenDialogLayouts.h"
 
 #include "skvAppButton.h"
-#include "skvAppConfig.h"
-#include "skvInstallSettings.h"
 #include "skvListing.h"
 #include "skvTheme.h"
+#include "skvWebLinks.h"
 #include "trvAppExceptionHandler.h"
 #include "trvDateTime.h"
 #include "trvMessageBox.h"
 #include "trwPaintHelpers.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QUrl>
 
 namespace skv {
 
@@ -127,9 +124,10 @@ TOpenDialogLoginLayout::TOpenDialogLoginLayout(QWidget* Owner, TAppController* C
     pal.setColor(QPalette::Link, trw::VclToQColor(Theme().BlueText));
     FForgotPasswordLink->setPalette(pal);
     FForgotPasswordLink->setCursor(Qt::PointingHandCursor);
-    QObject::connect(FForgotPasswordLink, &QLabel::linkActivated, this, [](const QString&) {
-        QDesktopServices::openUrl(QUrl(TAppConfig::InstallSettings().WebLink("PasswordReset")));
-    });
+    // Only an http(s) address with a host goes to the browser, as for every
+    // other web link of the installation.
+    QObject::connect(FForgotPasswordLink, &QLabel::linkActivated, this,
+                     [this](const QString&) { OpenWebLink("PasswordReset", UrlOpener); });
     for (QLabel* l : {FInfoLabel, FUserNameLabel, FPasswordLabel, FForgotPasswordLink})
         l->adjustSize();
     UpdateSize();

@@ -5,6 +5,7 @@
 
 #include "skvAppComponent.h"
 #include "skvAppProgressBar.h"
+#include "skvWebLinks.h"
 #include "trvSysUtils.h"
 
 #include <QListWidget>
@@ -41,6 +42,9 @@ public:
     QLabel* ForgotPasswordLink() const { return FForgotPasswordLink; }
     void SetOnLoginClick(trv::TNotifyEvent Value);
     void UpdateSize() override;
+    // How "Forgot password" opens its page (tests record); the desktop's
+    // browser when empty.
+    TUrlOpener UrlOpener;
 
 protected:
     void DoLayout() override;

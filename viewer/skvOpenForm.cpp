@@ -299,12 +299,13 @@ void TOpenForm::OpenForecast(const sk::TCountryListing* Country, const sk::TFore
 
 void TOpenForm::BaseDataInfoSuccess(std::unique_ptr<sk::TBaseDataInfo> Info, sk::TBaseDataInfoStatus Status)
 {
-    if (Status == sk::bdiNotFound || (Status == sk::bdiOK && !Info)) {
+    if (Status == sk::bdiNotFound) {
         trv::TMsgBox::Error("Base data could not be found for the specified country/area.", "Error");
         ShowPage(pgBrowser);
         return;
     }
-    if (Status != sk::bdiOK) {
+    // "OK" without the information is a faulty reply, not a missing country.
+    if (Status != sk::bdiOK || !Info) {
         trv::TMsgBox::Error("An error occurred while downloading base data information.", "Error");
         ShowPage(pgBrowser);
         return;
@@ -359,9 +360,9 @@ void TOpenForm::DownloadBasePkgSuccess(const trv::TByteArray& Data)
     GetForecast();
 }
 
-int32_t TOpenForm::UserLevel() const
+QString TOpenForm::UserLevel() const
 {
-    return FUserInfo ? FUserInfo->Level().toInt() : 0;
+    return FUserInfo ? FUserInfo->Level() : QString();
 }
 
 void TOpenForm::GetForecast()

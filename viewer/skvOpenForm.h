@@ -97,7 +97,7 @@ private:
     void DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status);
     void CloseWithFile(const QString& FileName, TResultType ResultType);
     sk::TServiceProgressEvent ProgressHandler();
-    int32_t UserLevel() const;
+    QString UserLevel() const;
 
     // Callbacks hold this weakly: a reply after the dialog is gone does
     // nothing.

@@ -19,24 +19,26 @@ TPackageDownloadCache::TPackageDownloadCache(QString CacheDir)
             QStringLiteral("Cannot create the download cache folder \"%1\"").arg(FCacheDir));
 }
 
-bool TPackageDownloadCache::Exists(const QString& CountryCode, const QString& ForecastID, int32_t Level) const
+bool TPackageDownloadCache::Exists(const QString& CountryCode, const QString& ForecastID,
+                                   const QString& Level) const
 {
     return QFileInfo(GetFileName(CountryCode, ForecastID, Level)).isFile();
 }
 
 QString TPackageDownloadCache::GetFileName(const QString& CountryCode, const QString& ForecastID,
-                                           int32_t Level) const
+                                           const QString& Level) const
 {
     sk::CheckNameElement(CountryCode, QStringLiteral("Country code"));
     sk::CheckNameElement(ForecastID, QStringLiteral("Forecast identifier"));
+    if (!Level.isEmpty())
+        sk::CheckNameElement(Level, QStringLiteral("Service level"));
     return sk::JoinInside(FCacheDir,
-                          QString::asprintf("_ci_%s_%s_%d.cachedskpkg", qUtf8Printable(CountryCode),
-                                            qUtf8Printable(ForecastID), Level),
+                          QStringLiteral("_ci_%1_%2_%3.cachedskpkg").arg(CountryCode, ForecastID, Level),
                           QStringLiteral("Cache file name"));
 }
 
-QString TPackageDownloadCache::Save(const QString& CountryCode, const QString& ForecastID, int32_t Level,
-                                    const trv::TByteArray& Data) const
+QString TPackageDownloadCache::Save(const QString& CountryCode, const QString& ForecastID,
+                                    const QString& Level, const trv::TByteArray& Data) const
 {
     const QString fileName = GetFileName(CountryCode, ForecastID, Level);
     QSaveFile file(fileName);

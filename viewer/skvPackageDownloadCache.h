@@ -19,15 +19,15 @@ public:
 
     const QString& CacheDir() const { return FCacheDir; }
 
-    bool Exists(const QString& CountryCode, const QString& ForecastID, int32_t Level) const;
-    // "_ci_<country>_<forecast>_<level>.cachedskpkg" in the cache folder. The
-    // texts come from the service: one that cannot stand in a file name
-    // raises sk::EUnsafeName.
-    QString GetFileName(const QString& CountryCode, const QString& ForecastID, int32_t Level) const;
+    bool Exists(const QString& CountryCode, const QString& ForecastID, const QString& Level) const;
+    // "_ci_<country>_<forecast>_<level>.cachedskpkg" in the cache folder, the
+    // level as the service gives it (empty for none). The texts come from the
+    // service: one that cannot stand in a file name raises sk::EUnsafeName.
+    QString GetFileName(const QString& CountryCode, const QString& ForecastID, const QString& Level) const;
     // Writes the package under a temporary name and renames it into place,
     // so an interrupted write never leaves a file that passes for a whole
     // package. Raises EFCreateError naming the file and the reason.
-    QString Save(const QString& CountryCode, const QString& ForecastID, int32_t Level,
+    QString Save(const QString& CountryCode, const QString& ForecastID, const QString& Level,
                  const trv::TByteArray& Data) const;
     // Deletes every "*.cachedskpkg"; files that cannot be deleted stay.
     void Clear() const;

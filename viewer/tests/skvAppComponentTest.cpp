@@ -114,6 +114,20 @@ TEST_F(KitTest, KeyboardHandlerActsOnReleaseOnly)
     QWidget other;
     QTest::keyRelease(&other, Qt::Key_Return);
     EXPECT_EQ(returns, 1) << "keys outside the dialog";
+    // A key pressed in another window (the message box over the dialog that
+    // the press closes) and released in the dialog, or released without a
+    // press, does not act on the dialog.
+    QTest::keyPress(&other, Qt::Key_Return);
+    QTest::keyRelease(edit, Qt::Key_Return);
+    QTest::keyPress(edit, Qt::Key_Escape);
+    QTest::keyPress(&other, Qt::Key_Escape);
+    QTest::keyRelease(edit, Qt::Key_Escape);
+    QTest::keyRelease(edit, Qt::Key_Return);
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(escapes, 1);
+    // Pressed and released in the dialog, the key acts once more.
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(returns, 2);
 }
 
 TEST_F(KitTest, GroupsOfAToolbarWithoutTitlesStartAtTheTop)

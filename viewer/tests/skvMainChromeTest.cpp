@@ -8,6 +8,7 @@
 #include "skvMainForm.h"
 #include "skvMainTitlebarLayout.h"
 #include "skvMainToolbarLayout.h"
+#include "skvOpenDialogLayouts.h"
 #include "skvSidebarLayout.h"
 
 #include "TestSupport.h"
@@ -179,11 +180,31 @@ TEST_F(ChromeTest, ClearCacheAsksThenRestartsWithArguments)
     EXPECT_FALSE(TAppConfig::ClearCacheOnStartup());
     EXPECT_TRUE(Window.isVisible());
 
+    // The program starts again with its own arguments (the demo's
+    // installation settings among them) and the restart's switches once.
     answer = trv::IDYES;
-    Click(menu.Button("Clear Cache"));
-    EXPECT_EQ(started, QStringList({QCoreApplication::applicationFilePath(), "-clear", "-delay"}));
-    EXPECT_TRUE(TAppConfig::ClearCacheOnStartup());
-    EXPECT_FALSE(Window.isVisible());
+    const struct
+    {
+        QStringList Params;
+        QStringList Arguments;
+    } cases[] = {
+        {{}, {"-clear", "-delay"}},
+        {{"-install-settings", "/demo/install.xml"},
+         {"-clear", "-delay", "-install-settings", "/demo/install.xml"}},
+        {{"-CLEAR", "-install-settings", "/demo/install.xml", "-delay"},
+         {"-clear", "-delay", "-install-settings", "/demo/install.xml"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Params.join(' ').toStdString());
+        TAppConfig::SetClearCacheOnStartup(false);
+        Window.show();
+        menu.ProgramParams = c.Params;
+        started.clear();
+        Click(menu.Button("Clear Cache"));
+        EXPECT_EQ(started, QStringList(QCoreApplication::applicationFilePath()) + c.Arguments);
+        EXPECT_TRUE(TAppConfig::ClearCacheOnStartup());
+        EXPECT_FALSE(Window.isVisible());
+    }
     // The stored flag is what the next start reads.
     TAppConfig::SetClearCacheOnStartup(false);
     TAppConfig::LoadConfig();
@@ -360,6 +381,44 @@ TEST_F(ChromeTest, UnsafeOrMissingPagesOfTheInstallationAreNotOpened)
     EXPECT_EQ(calls, 0);
 }
 
+// "Forgot password" of the sign-in page keeps the rule of every web link:
+// only an http(s) address with a host reaches the browser.
+TEST_F(ChromeTest, ForgotPasswordOpensOnlyAWebAddress)
+{
+    const struct
+    {
+        const char* Address;
+        bool Opens;
+    } cases[] = {{"https://service.example/account/reset", true},
+                 {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false},
+                 {"https:///no-host", false}};
+    const QString file = trvtest::UserHome() + QStringLiteral("/forgot-install.xml");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Address);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QByteArray("<install><serviceBaseUrl>http://127.0.0.1:8765</serviceBaseUrl>"
+                             "<signInKey>000102030405060708090a0b0c0d0e0f</signInKey><links>"
+                             "<link name=\"PasswordReset\">") +
+                  c.Address + "</link></links></install>");
+        out.close();
+        TAppConfig::SetInstallSettingsFileName(file);
+        TOpenDialogLoginLayout page(nullptr, &Controller);
+        page.resize(536, page.height());
+        page.UpdateSize();
+        page.show();
+        QStringList opened;
+        page.UrlOpener = [&](const QUrl& Url) {
+            opened << Url.toString();
+            return true;
+        };
+        QLabel* link = page.ForgotPasswordLink();
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        EXPECT_EQ(opened, c.Opens ? QStringList({QString::fromLatin1(c.Address)}) : QStringList());
+    }
+}
+
 TEST_F(ChromeTest, AboutShowsTheVersionAndOpensTheHomePages)
 {
     TAboutForm about(nullptr, &Controller);
@@ -523,6 +582,32 @@ TEST(FirstStart, SlidesShowOnceAndAreRememberedForLaterStarts)
 } // namespace
 
 namespace {
+
+// Clear Cache of a main window started with an installation settings file
+// (the demo) starts the program again with that file.
+TEST(MainWindowMenu, ClearCacheRestartsWithTheWindowsArguments)
+{
+    TAppConfig::SetShownGettingStarted(true);
+    TMainForm::TOptions o = skvtest::TestFormOptions(trvtest::UserHome() + "/restart-store");
+    o.Params = QStringList({"-install-settings", "/demo/install.xml"});
+    TMainForm form(o);
+    ASSERT_TRUE(form.Created());
+    form.show();
+    TMainMenuDropDownLayout* menu = form.TitlebarLayout()->MainMenu();
+    QStringList started;
+    menu->ProgramStarter = [&](const QString&, const QStringList& Arguments) {
+        started = Arguments;
+        return true;
+    };
+    trv::TMsgBoxPresenterScope yes([](const trv::TMsgBoxRequest&) { return uint32_t(trv::IDYES); });
+    QTest::mouseClick(form.TitlebarLayout()->MenuButton(), Qt::LeftButton);
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return menu->isVisible(); }));
+    QTest::mouseClick(menu->Button("Clear Cache"), Qt::LeftButton);
+    EXPECT_EQ(started, QStringList({"-clear", "-delay", "-install-settings", "/demo/install.xml"}));
+    EXPECT_FALSE(form.isVisible());
+    TAppConfig::SetClearCacheOnStartup(false);
+    TAppConfig::SaveConfig();
+}
 
 TEST(MainWindowSidebar, ToggledFromTheToolbarAndResizedByTheSplitter)
 {

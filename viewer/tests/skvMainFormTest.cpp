@@ -1,10 +1,12 @@
 #include "skvMainForm.h"
 
+#include "TestShapeFiles.h"
 #include "TestSupport.h"
 #include "gpnColorClassCalculator.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnPinMapLayer.h"
 #include "gpnSelectionMapLayer.h"
+#include "gpnShapeFileLayer.h"
 #include "idlbIdrisiImageTypes.h"
 #include "nrkWorld.h"
 #include "skVarTypes.h"
@@ -21,6 +23,8 @@
 #include "skvForecastVariableDropLayout.h"
 #include "skvGradneits.h"
 #include "skvMainTitlebarLayout.h"
+#include "skvMainToolbarLayout.h"
+#include "skvOpenedShapeFile.h"
 #include "skvPlace.h"
 #include "skvPlaceNamePinsItem.h"
 #include "skvSkyrandelPackage.h"
@@ -29,7 +33,9 @@
 #include "skvViewerFixtures.h"
 #include "trvExternalResources.h"
 #include "trvGradient.h"
+#include "trvMessageBox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTest>
@@ -315,18 +321,75 @@ TEST_F(MainFormTest, MapToolsSetTheModesOfTheShownPanels)
     EXPECT_EQ(C().ViewModel().CustomMode(), csmInfo);
 }
 
-TEST_F(MainFormTest, AFailedOpenLeavesNothingOpen)
+// A package that cannot be opened, picked through the toolbar's Open: the
+// error is shown, and the forecast, its maps and the shapefile overlays the
+// user had stay as they were.
+TEST_F(MainFormTest, AFailedOpenKeepsWhatWasOpen)
 {
     Open(skvtest::SamplePackage("E2.201311"));
-    const QString bad = trvtest::UserHome() + "/not-a-package.skpkg";
-    QFile f(bad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("garbage");
-    f.close();
-    EXPECT_ANY_THROW(C().OpenPackage(bad, psOffline));
-    EXPECT_EQ(C().GetPackageSource(), nullptr);
-    EXPECT_EQ(Form->windowTitle(), "Skyrandel Viewer");
-    EXPECT_EQ(Raster(0), nullptr) << "no raster of the closed package stays";
+    const QString dir = trvtest::UserHome() + "/failed-open";
+    QDir().mkpath(dir);
+    trvtest::WriteTestShapeFile(dir + "/line", trvtest::tstPolyLine, {{{{172.0, -43.0}, {176.0, -39.0}}}});
+    TOpenedShpFile* overlay =
+        C().ViewModel().OpenedShapeFiles().Open(dir + "/line.shp", "Line", "WGS84", trv::TColor(0x0000FF));
+    // The line in red (0x00BBGGRR) on both maps.
+    const auto drawsOverlay = [&](int I) {
+        const QImage img = MapImage(I);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) == 0xFF0000)
+                    return true;
+        return false;
+    };
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(Panel(i).ShapeOverlay(overlay), nullptr);
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return drawsOverlay(i); }));
+    }
+    const TPackageSource* source = C().GetPackageSource();
+    const QString title = Form->windowTitle();
+    const QImage shown[2] = {MapImage(0), MapImage(1)};
+
+    QFile sample(skvtest::SamplePackage("E2.201311"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray whole = sample.readAll();
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+    } damaged[] = {{"truncated", whole.left(whole.size() / 2)}, {"not a zip archive", "garbage"}};
+    QStringList boxes;
+    trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
+        boxes << R.Title + ": " + R.Text;
+        return uint32_t(trv::IDOK);
+    });
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.Name);
+        const QString file = dir + "/" + d.Name + ".skpkg";
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(d.Bytes);
+        f.close();
+        C().SetOpenDialogRunner([&](TAppController&) {
+            return TAppController::TOpenResult{file, psOffline};
+        });
+        boxes.clear();
+        QWidget* open = Form->TitlebarLayout()->Toolbar()->Button("Open");
+        QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.front().startsWith("Error: ")) << boxes.front().toStdString();
+        EXPECT_TRUE(boxes.front().contains(file))
+            << "the box names the file: " << boxes.front().toStdString();
+        EXPECT_EQ(C().GetPackageSource(), source);
+        EXPECT_EQ(Form->windowTitle(), title);
+        ASSERT_EQ(C().ViewModel().OpenedShapeFiles().Count(), 1);
+        EXPECT_EQ(C().ViewModel().OpenedShapeFiles().Item(0), overlay);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_NE(Raster(i), nullptr);
+            EXPECT_NE(Panel(i).ShapeOverlay(overlay), nullptr);
+            EXPECT_EQ(MapImage(i), shown[i]) << "panel " << i << " shows what it showed";
+        }
+    }
 }
 
 TEST_F(MainFormTest, VariablePickerChoosesVariablesAndDataLayers)

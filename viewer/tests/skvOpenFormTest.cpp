@@ -18,7 +18,9 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace skv;
@@ -80,17 +82,21 @@ protected:
     bool OnBrowser() const { return Form->ForecastBrowserLayout()->isVisible(); }
     bool OnLoading() const { return Form->LoadingLayout()->isVisible(); }
 
+    // The key's release where the window system sends it: the dialog's
+    // focused control.
     void ReleaseKey(Qt::Key Key)
     {
         QWidget* target = Form->focusWidget() ? Form->focusWidget() : Form.get();
         QTest::keyRelease(target, Key);
     }
 
+    int LoginRequests() const { return int(Endpoints(Service).count("login")); }
+
     void SignIn(const QString& User = "demo@example.com", const QString& Password = "demo")
     {
         Form->LoginLayout()->SetUserName(User);
         Form->LoginLayout()->SetPassword(Password);
-        QTest::keyRelease(Form->LoginLayout()->UserNameEdit(), Qt::Key_Return);
+        QTest::keyClick(Form->LoginLayout()->UserNameEdit(), Qt::Key_Return);
     }
 
     // Signs in and waits for the browser.
@@ -238,6 +244,9 @@ TEST_F(OpenFormTest, BaseDataInformationErrors)
     } cases[] = {
         {Status("basedatainfo", "NotFound"), "Base data could not be found for the specified country/area."},
         {Status("basedatainfo", "Error"), "An error occurred while downloading base data information."},
+        // "OK" without the information it stands for is a faulty reply.
+        {OpenEndpoint("basedatainfo", {{"status", "OK"}, {"omit", QJsonArray{"version", "code", "link"}}}),
+         "An error occurred while downloading base data information."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -289,7 +298,7 @@ TEST_F(OpenFormTest, TheRoadDownloadsBaseDataAndForecastThenUsesTheCache)
     EXPECT_EQ(store.GetInfo("NZ")->Version, 3);
     // The package in the cache under the user's level, and the bar full.
     const TPackageDownloadCache cache(Dir + "/cache");
-    EXPECT_EQ(Form->FileName(), cache.GetFileName("NZ", "E2.201311", 2));
+    EXPECT_EQ(Form->FileName(), cache.GetFileName("NZ", "E2.201311", "2"));
     const qint64 size = QFileInfo(Form->FileName()).size();
     QFile original(sktest::SampleDataDir() + "/forecasts/NZ_E2.201311.skpkg");
     EXPECT_EQ(size, original.size());
@@ -305,7 +314,7 @@ TEST_F(OpenFormTest, TheRoadDownloadsBaseDataAndForecastThenUsesTheCache)
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Form->result(), QDialog::Accepted);
     EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo"}));
-    EXPECT_EQ(Form->FileName(), cache.GetFileName("NZ", "E2.201311", 2));
+    EXPECT_EQ(Form->FileName(), cache.GetFileName("NZ", "E2.201311", "2"));
 }
 
 TEST_F(OpenFormTest, NewerOrUnreadableBaseDataIsDownloadedAgain)
@@ -348,25 +357,68 @@ TEST_F(OpenFormTest, NewerOrUnreadableBaseDataIsDownloadedAgain)
     }
 }
 
+// The cache keeps a package per service level, by the level's text: a user
+// whose level changed downloads again, and is given the package of the
+// level they have.
 TEST_F(OpenFormTest, AnotherServiceLevelDownloadsAgain)
 {
+    const struct
+    {
+        const char* Level;
+        bool Downloads;
+    } steps[] = {{"gold", true}, {"silver", true}, {"3", true}, {"gold", false}};
+    const TPackageDownloadCache cache(Dir + "/cache");
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Level);
+        Controller->ViewModel().ServiceState().SetUserInfo(nullptr);
+        Service.SetConfig(QJsonObject{{"users", QJsonArray{QJsonObject{{"username", "demo@example.com"},
+                                                                       {"password", "demo"},
+                                                                       {"name", "Demo"},
+                                                                       {"token", "tok-2"},
+                                                                       {"level", step.Level}}}}});
+        MakeForm();
+        ReachBrowser();
+        Service.ClearLog();
+        OpenForecast("E1.201311");
+        ASSERT_TRUE(WaitForEnd());
+        ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+        EXPECT_EQ(Endpoints(Service).contains("download"), step.Downloads);
+        EXPECT_EQ(Form->FileName(), cache.GetFileName("NZ", "E1.201311", step.Level));
+        EXPECT_TRUE(QFileInfo(Form->FileName()).isFile());
+    }
+}
+
+// Return that dismisses "Invalid username or password." is pressed in the
+// message box over the dialog; its release, which then reaches the dialog,
+// must not sign in again.
+TEST_F(OpenFormTest, ReturnThatClosesTheLoginErrorDoesNotSignInAgain)
+{
+    Service.SetConfig(Status("login", "UserError"));
     MakeForm();
-    ReachBrowser();
-    OpenForecast("E1.201311");
-    ASSERT_TRUE(WaitForEnd());
-    Controller->ViewModel().ServiceState().SetUserInfo(nullptr);
-    Service.SetConfig(QJsonObject{{"users", QJsonArray{QJsonObject{{"username", "demo@example.com"},
-                                                                   {"password", "demo"},
-                                                                   {"name", "Demo"},
-                                                                   {"token", "tok-2"},
-                                                                   {"level", "3"}}}}});
-    MakeForm();
-    ReachBrowser();
-    Service.ClearLog();
-    OpenForecast("E1.201311");
-    ASSERT_TRUE(WaitForEnd());
-    EXPECT_TRUE(Endpoints(Service).contains("download"));
-    EXPECT_EQ(Form->FileName(), TPackageDownloadCache(Dir + "/cache").GetFileName("NZ", "E1.201311", 3));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    QStringList shown;
+    // A real message box, shown modally as the program's own is, and closed
+    // by the Return key pressed in it.
+    trv::TMsgBoxPresenterScope realBox([&](const trv::TMsgBoxRequest& R) {
+        shown << R.Text;
+        QMessageBox box(QMessageBox::Critical, R.Title, R.Text, QMessageBox::Ok, R.Owner);
+        QTimer::singleShot(0, &box, [&box] {
+            QTest::keyPress(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return);
+        });
+        return box.exec() == QMessageBox::Ok ? uint32_t(trv::IDOK) : 0u;
+    });
+    SignIn("someone@example.com", "wrong");
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !shown.isEmpty() && OnLogin(); }));
+    EXPECT_EQ(shown, QStringList({"Invalid username or password."}));
+    ReleaseKey(Qt::Key_Return);
+    trvtest::PumpFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(LoginRequests(), 1) << "the release of the box's key signed in again";
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(OnLogin());
+    // Return pressed and released in the dialog still signs in.
+    QTest::keyClick(Form->LoginLayout()->PasswordEdit(), Qt::Key_Return);
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return shown.size() == 2 && OnLogin(); }));
+    EXPECT_EQ(LoginRequests(), 2);
 }
 
 TEST_F(OpenFormTest, CancelAndALateReplyDoNothing)
@@ -378,9 +430,9 @@ TEST_F(OpenFormTest, CancelAndALateReplyDoNothing)
     EXPECT_EQ(Form->LoadingLayout()->MainMessage(), "Logging in, please wait");
     EXPECT_EQ(Form->LoadingLayout()->StatusMessage(), "Connecting");
     // Return on the progress page does nothing; Escape cancels.
-    QTest::keyRelease(Form.get(), Qt::Key_Return);
+    QTest::keyClick(Form.get(), Qt::Key_Return);
     EXPECT_EQ(Form->result(), 0);
-    QTest::keyRelease(Form.get(), Qt::Key_Escape);
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
     EXPECT_EQ(Form->result(), QDialog::Rejected);
     EXPECT_EQ(Form->ResultType(), rtNone);
     Form.reset();
@@ -396,7 +448,7 @@ TEST_F(OpenFormTest, EscapeCancelsOnTheSignInAndBrowserPages)
         if (browser && !OnBrowser())
             ReachBrowser();
         EXPECT_EQ(OnBrowser(), browser);
-        QTest::keyRelease(Form.get(), Qt::Key_Escape);
+        QTest::keyClick(Form.get(), Qt::Key_Escape);
         EXPECT_EQ(Form->result(), QDialog::Rejected);
     }
 }
@@ -419,7 +471,7 @@ TEST_F(OpenFormTest, OpenNeedsACountryAndAForecast)
     MakeForm();
     ReachBrowser();
     Form->ForecastBrowserLayout()->CountryList()->setCurrentRow(0);
-    QTest::keyRelease(Form->ForecastBrowserLayout()->CountryList(), Qt::Key_Return);
+    QTest::keyClick(Form->ForecastBrowserLayout()->CountryList(), Qt::Key_Return);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes.front().Text, "Please select a country and forecast to view.");
     EXPECT_EQ(Boxes.front().Title, "Forecast not selected");
@@ -441,7 +493,7 @@ TEST_F(OpenFormTest, SavedSignInIsWrittenReadBackAndDeleted)
     EXPECT_EQ(Form->LoginLayout()->UserName(), "demo@example.com");
     EXPECT_EQ(Form->LoginLayout()->Password(), "demo");
     Form->LoginLayout()->SetSaveData(false);
-    QTest::keyRelease(Form->LoginLayout()->UserNameEdit(), Qt::Key_Return);
+    QTest::keyClick(Form->LoginLayout()->UserNameEdit(), Qt::Key_Return);
     ASSERT_TRUE(trvtest::PumpUntil([&] { return OnBrowser(); }));
     EXPECT_FALSE(QFile::exists(file));
 }

@@ -192,22 +192,23 @@ TEST(PackageDownloadCache, NamesSavesAndClears)
     QDir(dir).removeRecursively();
     TPackageDownloadCache cache(dir);
     EXPECT_TRUE(QDir(dir).exists());
-    EXPECT_EQ(cache.GetFileName(QStringLiteral("NZ"), QStringLiteral("E1.201805"), 3),
+    EXPECT_EQ(cache.GetFileName(QStringLiteral("NZ"), QStringLiteral("E1.201805"), QStringLiteral("3")),
               dir + QStringLiteral("/_ci_NZ_E1.201805_3.cachedskpkg"));
-    EXPECT_FALSE(cache.Exists(QStringLiteral("NZ"), QStringLiteral("E1.201805"), 3));
+    EXPECT_FALSE(cache.Exists(QStringLiteral("NZ"), QStringLiteral("E1.201805"), QStringLiteral("3")));
 
     const trv::TByteArray data{'P', 'K', 3, 4, 0, 1};
-    const QString name = cache.Save(QStringLiteral("NZ"), QStringLiteral("E1.201805"), 3, data);
+    const QString name =
+        cache.Save(QStringLiteral("NZ"), QStringLiteral("E1.201805"), QStringLiteral("3"), data);
     EXPECT_EQ(name, dir + QStringLiteral("/_ci_NZ_E1.201805_3.cachedskpkg"));
-    EXPECT_TRUE(cache.Exists(QStringLiteral("NZ"), QStringLiteral("E1.201805"), 3));
-    EXPECT_FALSE(cache.Exists(QStringLiteral("NZ"), QStringLiteral("E1.201805"), 2));
+    EXPECT_TRUE(cache.Exists(QStringLiteral("NZ"), QStringLiteral("E1.201805"), QStringLiteral("3")));
+    EXPECT_FALSE(cache.Exists(QStringLiteral("NZ"), QStringLiteral("E1.201805"), QStringLiteral("2")));
     EXPECT_EQ(ReadLoginBytes(name), QByteArray("PK\x03\x04\x00\x01", 6));
     // Only the finished file is in the folder: no temporary copy stays.
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("_ci_NZ_E1.201805_3.cachedskpkg")});
 
     WriteLoginBytes(dir + QStringLiteral("/keep.txt"), "x");
-    cache.Save(QStringLiteral("AU"), QStringLiteral("E2.201806"), 1, data);
+    cache.Save(QStringLiteral("AU"), QStringLiteral("E2.201806"), QStringLiteral("1"), data);
     cache.Clear();
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.txt")});
 }
@@ -216,10 +217,46 @@ TEST(PackageDownloadCache, RefusesNamesThatLeaveTheFolder)
 {
     TPackageDownloadCache cache(trvtest::UserHome() + QStringLiteral("/cache-test2"));
     for (const char* code : {"../NZ", "a/b", "", ".."})
-        EXPECT_THROW(cache.GetFileName(QString::fromLatin1(code), QStringLiteral("E1.201805"), 3),
-                     sk::EUnsafeName)
+        EXPECT_THROW(
+            cache.GetFileName(QString::fromLatin1(code), QStringLiteral("E1.201805"), QStringLiteral("3")),
+            sk::EUnsafeName)
             << code;
-    EXPECT_THROW(cache.Save(QStringLiteral("NZ"), QStringLiteral("../../x"), 3, {}), sk::EUnsafeName);
+    EXPECT_THROW(cache.Save(QStringLiteral("NZ"), QStringLiteral("../../x"), QStringLiteral("3"), {}),
+                 sk::EUnsafeName);
+    // The service level is text from the service too.
+    for (const char* level : {"../gold", "a/b", "..", "gold\n"})
+        EXPECT_THROW(
+            cache.GetFileName(QStringLiteral("NZ"), QStringLiteral("E1.201805"), QString::fromLatin1(level)),
+            sk::EUnsafeName)
+            << level;
+}
+
+// Each service level has a file of its own, by the level's text: a user whose
+// level changed is never given the package of the old one.
+TEST(PackageDownloadCache, EveryServiceLevelNamesItsOwnFile)
+{
+    const QString dir = trvtest::UserHome() + QStringLiteral("/cache-levels");
+    QDir(dir).removeRecursively();
+    TPackageDownloadCache cache(dir);
+    const struct
+    {
+        const char* Level;
+        const char* File;
+    } cases[] = {{"gold", "_ci_NZ_E1.201805_gold.cachedskpkg"},
+                 {"silver", "_ci_NZ_E1.201805_silver.cachedskpkg"},
+                 {"3", "_ci_NZ_E1.201805_3.cachedskpkg"},
+                 {"", "_ci_NZ_E1.201805_.cachedskpkg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Level);
+        const QString level = QString::fromLatin1(c.Level);
+        EXPECT_FALSE(cache.Exists(QStringLiteral("NZ"), QStringLiteral("E1.201805"), level))
+            << "no other level's file";
+        const trv::TByteArray data{'P', 'K'};
+        EXPECT_EQ(cache.Save(QStringLiteral("NZ"), QStringLiteral("E1.201805"), level, data),
+                  dir + QLatin1Char('/') + QLatin1String(c.File));
+        EXPECT_TRUE(cache.Exists(QStringLiteral("NZ"), QStringLiteral("E1.201805"), level));
+    }
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), qsizetype(std::size(cases)));
 }
 
 TEST(PackageDownloadCache, DefaultsToThePrivateFolder)

@@ -1,8 +1,11 @@
 #include "skvUpdateCheck.h"
 #include "TestSupport.h"
 #include "skFakeService.h"
+#include "skvAppConfig.h"
+#include "skvTestController.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -136,4 +139,37 @@ TEST(UpdateCheck, TheProgramVersionIsTheBuildsVersion)
         EXPECT_TRUE(ok) << qPrintable(compiled);
     }
     EXPECT_EQ(TUpdateCheck(QStringLiteral("http://127.0.0.1:1")).ProgramVersion(), compiled);
+}
+
+// The program asks a moment (1.5 s) after it was started, not while its
+// window comes up; the answer reaches the model's flag. A controller gone
+// before then asks nothing.
+TEST(UpdateCheck, TheControllerAsksAMomentAfterStartUp)
+{
+    sktest::FakeService service(false);
+    ASSERT_TRUE(service.Running());
+    service.SetConfig(Version("99.0.0.0"));
+    const QString file = trvtest::UserHome() + QStringLiteral("/update-install.xml");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write("<install><serviceBaseUrl>" + service.BaseUrl().toUtf8() +
+              "</serviceBaseUrl><signInKey>000102030405060708090a0b0c0d0e0f</signInKey></install>");
+    out.close();
+    TAppConfig::SetInstallSettingsFileName(file);
+    const QString store = trvtest::UserHome() + QStringLiteral("/update-store");
+    {
+        skvtest::TTestController gone(store);
+        gone.CheckForUpdate();
+    }
+    skvtest::TTestController controller(store);
+    QElapsedTimer timer;
+    timer.start();
+    controller.CheckForUpdate();
+    EXPECT_FALSE(controller.ViewModel().IsUpdateAvailable());
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !service.Requests().isEmpty(); }));
+    EXPECT_GE(timer.elapsed(), 1500) << "asked before the wait was over";
+    EXPECT_TRUE(trvtest::PumpUntil([&] { return controller.ViewModel().IsUpdateAvailable(); }));
+    trvtest::PumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(service.Requests().size(), 1) << "the controller that went asked too";
+    TAppConfig::SetInstallSettingsFileName(QString());
 }

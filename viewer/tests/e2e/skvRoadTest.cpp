@@ -67,11 +67,14 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -389,6 +392,189 @@ void ExpectReportValuesOnMap(const TReportModelData* Data, TForecastPanelLayout&
     }
 }
 
+// Where the Open dialogs of the road talk to and keep their files.
+TOpenForm::TOptions RoadOpenOptions(const sktest::FakeService& Service, const QString& Dir)
+{
+    TOpenForm::TOptions o;
+    o.ServiceBaseUrl = Service.BaseUrl();
+    o.DownloadCacheDir = Dir + "/cache";
+    o.SavedLoginFileName = Dir + "/sinfo.dat";
+    return o;
+}
+
+// Shows the Open dialog as a window and types the demo user's name and
+// Password into the sign-in page.
+void ShowAndTypeSignIn(TOpenForm& Dialog, const QString& Password)
+{
+    Dialog.move(300, 100);
+    Dialog.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+    QTest::keyClicks(Dialog.LoginLayout()->UserNameEdit(), "demo@example.com");
+    QTest::keyClicks(Dialog.LoginLayout()->PasswordEdit(), Password);
+}
+
+int LoginRequests(const sktest::FakeService& Service)
+{
+    int n = 0;
+    for (const QJsonObject& r : Service.Requests())
+        n += r.value("endpoint").toString() == "login" ? 1 : 0;
+    return n;
+}
+
+// The user mistypes the password and dismisses "Invalid username or
+// password." with Return: the key goes down in the message box, which it
+// closes, and comes up on the Open dialog, which must not sign in again. One
+// login request reaches the service.
+void WalkWrongPasswordDismissedWithReturn(TMainForm& Form, sktest::FakeService& Service, const QString& Dir)
+{
+    SCOPED_TRACE("wrong password");
+    QStringList shown;
+    // The program's own kind of box, shown modally on the X server.
+    trv::TMsgBoxPresenterScope realBox([&](const trv::TMsgBoxRequest& R) {
+        shown << R.Text;
+        QMessageBox box(QMessageBox::Critical, R.Title, R.Text, QMessageBox::Ok, R.Owner);
+        box.setTextFormat(Qt::PlainText);
+        QTimer::singleShot(0, &box, [&box] {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+            Shot("wrong-password-box");
+            QTest::keyPress(box.focusWidget() ? box.focusWidget() : static_cast<QWidget*>(&box),
+                            Qt::Key_Return);
+        });
+        return box.exec() == QMessageBox::Ok ? uint32_t(trv::IDOK) : 0u;
+    });
+    int logins = -1;
+    int cancelled = -1;
+    Form.Controller()->SetOpenDialogRunner([&](TAppController& C) {
+        TOpenForm dialog(C.MainWindow(), &C, RoadOpenOptions(Service, Dir));
+        ShowAndTypeSignIn(dialog, "wrong");
+        Service.ClearLog();
+        QTest::keyClick(dialog.LoginLayout()->PasswordEdit(), Qt::Key_Return);
+        EXPECT_TRUE(
+            trvtest::PumpUntil([&] { return !shown.isEmpty() && dialog.LoginLayout()->isVisible(); }));
+        // The Return that closed the box comes up where the keyboard focus
+        // is now: the dialog's focused control.
+        QTest::keyRelease(dialog.focusWidget() ? dialog.focusWidget() : static_cast<QWidget*>(&dialog),
+                          Qt::Key_Return);
+        trvtest::PumpFor(std::chrono::milliseconds(800));
+        Shot("wrong-password-back-at-sign-in");
+        logins = LoginRequests(Service);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        cancelled = dialog.result();
+        return TAppController::TOpenResult();
+    });
+    Click(Form.TitlebarLayout()->Toolbar()->Button("Open"));
+    Form.Controller()->SetOpenDialogRunner(nullptr);
+    EXPECT_EQ(shown, QStringList({"Invalid username or password."}));
+    EXPECT_EQ(logins, 1) << "the Return that closed the box signed in again";
+    EXPECT_EQ(cancelled, int(QDialog::Rejected));
+    EXPECT_EQ(Form.Controller()->GetPackageSource(), nullptr);
+}
+
+// A damaged package (the open forecast's file cut in half) opened over the
+// forecast and its shapefile overlays: the error is shown, and the panels keep
+// their maps and overlays pixel for pixel.
+void WalkDamagedPackageKeepsWhatWasOpen(TMainForm& Form, const QString& Dir, std::vector<QString>& Boxes)
+{
+    SCOPED_TRACE("damaged package");
+    TAppController& c = *Form.Controller();
+    const TPackageSource* source = c.GetPackageSource();
+    ASSERT_NE(source, nullptr);
+    TOpenedShpFileList& overlays = c.ViewModel().OpenedShapeFiles();
+    ASSERT_GT(overlays.Count(), 0);
+    QFile whole(source->ForecastFileName());
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QString damaged = Dir + "/damaged.skpkg";
+    {
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(whole.read(whole.size() / 2));
+    }
+    const QImage before = Grab();
+    c.SetOpenDialogRunner([damaged](TAppController&) {
+        return TAppController::TOpenResult{damaged, psOffline};
+    });
+    Boxes.clear();
+    Click(Form.TitlebarLayout()->Toolbar()->Button("Open"));
+    c.SetOpenDialogRunner(nullptr);
+    const QImage after = Shot("damaged-package-kept-what-was-open");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(Boxes.front().startsWith("Error: ")) << Boxes.front().toStdString();
+    EXPECT_TRUE(Boxes.front().contains(damaged)) << Boxes.front().toStdString();
+    Boxes.clear();
+    EXPECT_EQ(c.GetPackageSource(), source);
+    EXPECT_EQ(Form.windowTitle(), "Skyrandel Viewer - E2.201311 - New Zealand");
+    for (TForecastPanelLayout* p : Form.ForecastHost()->Panels()) {
+        for (int k = 0; k < overlays.Count(); ++k)
+            EXPECT_NE(p->ShapeOverlay(overlays.Item(k)), nullptr);
+        EXPECT_EQ(PixelsApart(after, before, ScreenRect(p->Map())), 0)
+            << "the map as it was, overlays and all";
+    }
+}
+
+// Clear Cache in the demo: asked and confirmed, the menu starts the program
+// again with the clearing switches and the program's own arguments. That
+// restart is run here as the real program: it must reach the demo service
+// (its update check asks it) and put the clearing flag down.
+void WalkClearCacheRestartsAgainstTheDemo(TMainForm& Form, sktest::FakeService& Service,
+                                          const QString& InstallFile)
+{
+    SCOPED_TRACE("clear cache");
+    TMainMenuDropDownLayout* menu = Form.TitlebarLayout()->MainMenu();
+    QString program;
+    QStringList arguments;
+    menu->ProgramStarter = [&](const QString& P, const QStringList& A) {
+        program = P;
+        arguments = A;
+        return true;
+    };
+    QStringList asked;
+    {
+        trv::TMsgBoxPresenterScope yes([&](const trv::TMsgBoxRequest& R) {
+            asked << R.Title;
+            return uint32_t(trv::IDYES);
+        });
+        Click(Form.TitlebarLayout()->MenuButton());
+        TAppButton* item = menu->Button("Clear Cache");
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return item->isVisible(); }));
+        Click(item);
+    }
+    menu->ProgramStarter = nullptr;
+    EXPECT_EQ(asked, QStringList({"Clear cache?"}));
+    EXPECT_EQ(program, QCoreApplication::applicationFilePath());
+    // Without its settings file the program would ask the built-in service,
+    // which is not on this computer: it is not started then.
+    ASSERT_EQ(arguments, QStringList({"-clear", "-delay", "-install-settings", InstallFile}));
+    EXPECT_FALSE(Form.isVisible()) << "the program ends";
+    EXPECT_TRUE(TAppConfig::ClearCacheOnStartup());
+
+    Service.ClearLog();
+    QProcess restarted;
+    restarted.setProcessChannelMode(QProcess::MergedChannels);
+    restarted.start(QStringLiteral(FORECASTDESK_PROGRAM), arguments);
+    ASSERT_TRUE(restarted.waitForStarted()) << restarted.errorString().toStdString();
+    const bool reached = trvtest::PumpUntil(
+        [&] {
+            for (const QJsonObject& r : Service.Requests())
+                if (r.value("endpoint").toString() == "getversion")
+                    return true;
+            return false;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(reached) << "the restarted program did not reach the demo service";
+    Shot("restarted-after-clear-cache");
+    restarted.terminate();
+    if (!restarted.waitForFinished(5000)) {
+        restarted.kill();
+        restarted.waitForFinished(5000);
+    }
+    if (!reached)
+        ADD_FAILURE() << "its output: " << restarted.readAll().toStdString();
+    // The restart emptied the caches and put the flag down for later starts.
+    TAppConfig::LoadConfig();
+    EXPECT_FALSE(TAppConfig::ClearCacheOnStartup());
+}
+
 TEST(Road, FromSignInToTheOfferOfANewerVersion)
 {
     ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
@@ -401,7 +587,8 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         {"endpoints", QJsonObject{{"download", QJsonObject{{"chunked", true}, {"delay", 0.5}}}}}});
     const QString dir = trvtest::UserHome() + "/road";
     QDir(dir).removeRecursively();
-    TAppConfig::SetInstallSettingsFileName(WriteInstallSettings(dir, service.BaseUrl()));
+    const QString installFile = WriteInstallSettings(dir, service.BaseUrl());
+    TAppConfig::SetInstallSettingsFileName(installFile);
     std::vector<QString> boxes;
     trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
         boxes.push_back(R.Title + ": " + R.Text);
@@ -431,7 +618,8 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
 
     TMainForm::TOptions options;
     options.BasePkgStoreDir = dir + "/store";
-    options.Params = QStringList();
+    // Started as the demo is, with its installation settings.
+    options.Params = QStringList({"-install-settings", installFile});
     options.CheckForUpdate = false;
     auto first = std::make_unique<TMainForm>(options);
     TMainForm& form = *first;
@@ -460,19 +648,11 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
     int progressShots = 0, opens = 0;
     const auto openDialogRunner = [&](TAppController& C) {
         const bool firstOpen = opens++ == 0;
-        TOpenForm::TOptions o;
-        o.ServiceBaseUrl = service.BaseUrl();
-        o.DownloadCacheDir = dir + "/cache";
-        o.SavedLoginFileName = dir + "/sinfo.dat";
-        TOpenForm dialog(C.MainWindow(), &C, o);
-        dialog.move(300, 100);
-        dialog.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        QTest::keyClicks(dialog.LoginLayout()->UserNameEdit(), "demo@example.com");
-        QTest::keyClicks(dialog.LoginLayout()->PasswordEdit(), "demo");
+        TOpenForm dialog(C.MainWindow(), &C, RoadOpenOptions(service, dir));
+        ShowAndTypeSignIn(dialog, "demo");
         if (firstOpen)
             Shot("sign-in");
-        QTest::keyRelease(dialog.LoginLayout()->PasswordEdit(), Qt::Key_Return);
+        QTest::keyClick(dialog.LoginLayout()->PasswordEdit(), Qt::Key_Return);
         EXPECT_TRUE(trvtest::PumpUntil([&] { return dialog.ForecastBrowserLayout()->isVisible(); }));
         TOpenDialogForecastBrowserLayout* browser = dialog.ForecastBrowserLayout();
         QTest::mouseClick(browser->CountryList()->viewport(), Qt::LeftButton, {},
@@ -503,6 +683,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         }
         return r;
     };
+    WalkWrongPasswordDismissedWithReturn(form, service, dir);
     c.SetOpenDialogRunner(openDialogRunner);
 
     Click(form.TitlebarLayout()->Toolbar()->Button("Open"));
@@ -670,6 +851,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         dialogs.Colour = nullptr;
         dialogs.AddShape = nullptr;
     }
+    WalkDamagedPackageKeepsWhatWasOpen(form, dir, boxes);
 
     // A report for the places: built on its worker while the window says
     // so, then the charts of the variable the panels show.
@@ -892,6 +1074,8 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         EXPECT_FALSE(after.Enabled());
         EXPECT_EQ(after.Server(), "proxy.example");
     }
+
+    WalkClearCacheRestartsAgainstTheDemo(form, service, installFile);
 
     // The program started again finds a newer version at the service and
     // offers it; the slides are not shown twice.
