@@ -147,11 +147,46 @@ void TAppController::OpenPackage(const QString& FileName, TPackageSourceType)
     SetPackageSource(std::move(source));
 }
 
+namespace {
+
+// Leaves the cursor's crosshair and the selection's frame out while the map
+// is painted for the clipboard or a file: they mark the screen, not the map.
+class TMapCopyMarksHidden
+{
+public:
+    explicit TMapCopyMarksHidden(gpn::TGeoPaneControl& Map)
+        : FMap(Map), FCrosshair(Map.ShowCrosshair()),
+          FSelection(Map.SpecialSelectionLayer() && Map.SpecialSelectionLayer()->Enabled()
+                         ? Map.SpecialSelectionLayer()
+                         : nullptr)
+    {
+        FMap.SetShowCrosshair(false);
+        if (FSelection)
+            FSelection->SetEnabled(false);
+    }
+    ~TMapCopyMarksHidden()
+    {
+        if (FSelection)
+            FSelection->SetEnabled(true);
+        FMap.SetShowCrosshair(FCrosshair);
+    }
+    TMapCopyMarksHidden(const TMapCopyMarksHidden&) = delete;
+    TMapCopyMarksHidden& operator=(const TMapCopyMarksHidden&) = delete;
+
+private:
+    gpn::TGeoPaneControl& FMap;
+    bool FCrosshair;
+    gpn::TSelectionMapLayer* FSelection;
+};
+
+} // namespace
+
 QImage TAppController::MapImageForCopy(gpn::TGeoPaneControl& Map)
 {
     QImage whole(Map.size(), QImage::Format_ARGB32);
     whole.fill(Qt::white);
     {
+        TMapCopyMarksHidden marksHidden(Map);
         QPainter p(&whole);
         Map.PaintMap(p);
     }

@@ -103,7 +103,8 @@ public:
     void SetOpenDialogRunner(TOpenDialogRunner Runner) { FOpenDialogRunner = std::move(Runner); }
 
     // The image Copy and Export take from Map: its selected part, or the
-    // whole map when there is no selection or an empty one.
+    // whole map when there is no selection or an empty one; without the
+    // cursor's crosshair and the selection's frame.
     static QImage MapImageForCopy(gpn::TGeoPaneControl& Map);
     // The folder the Open dialog's Browse and the save dialog start in.
     virtual QWidget* MainWindow() const = 0;

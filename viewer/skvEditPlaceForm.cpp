@@ -44,6 +44,20 @@ void TEditPlaceForm::Validate()
                            QStringLiteral("Longitude"));
         return;
     }
+    // The maps measure longitudes from -180 to 180, or from 0 to 360 where
+    // a country lies across the antimeridian.
+    const double lat = FEditPlaceData->Latitude();
+    if (!(lat >= -90.0 && lat <= 90.0)) {
+        trv::TMsgBox::Info(QStringLiteral("Please enter a latitude between -90 and 90."),
+                           QStringLiteral("Latitude"));
+        return;
+    }
+    const double lon = FEditPlaceData->Longitude();
+    if (!(lon >= -180.0 && lon <= 360.0)) {
+        trv::TMsgBox::Info(QStringLiteral("Please enter a longitude between -180 and 360."),
+                           QStringLiteral("Longitude"));
+        return;
+    }
     accept();
 }
 

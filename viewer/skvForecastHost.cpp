@@ -40,12 +40,13 @@ void TForecastHost::SetNumPanels(int Value)
     }
     if (Value < 0 || Value > 4)
         throw trv::EArgumentException("NumPanels");
-    for (int i = 0; i < Value; ++i) {
+    for (int i = 0; i < Value; ++i)
         FPanels.push_back(FAllPanels[size_t(i)]);
-        FPanels.back()->show();
-    }
     FNumPanels = Value;
+    // Placed before they show: a panel first seen has its size.
     DoLayout();
+    for (TForecastPanelLayout* p : FPanels)
+        p->show();
 }
 
 void TForecastHost::DoLayout()

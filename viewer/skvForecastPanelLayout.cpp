@@ -16,7 +16,9 @@
 #include "skVarTypes.h"
 #include "skvAppController.h"
 #include "skvForecastTitlebarLayout.h"
+#include "skvForecastToolbarLayout.h"
 #include "skvGradneits.h"
+#include "skvImageUtils.h"
 #include "skvLayerInfo.h"
 #include "skvLegendsDb.h"
 #include "skvOpenedShapeFile.h"
@@ -65,7 +67,12 @@ TForecastPanelLayout::TForecastPanelLayout(QWidget* Owner, TAppController* Contr
     : TAppComponent(Owner, Controller), FCustomModeObject(std::make_shared<TCustomModeObject>(Controller)),
       FModel(std::make_unique<TForecastPanelModel>())
 {
-    FUpdatedToken = FModel->OnUpdated().Add([this](TForecastPanelModel*) { Redraw(); });
+    // First subscriber: the toolbar, the places list and the values window
+    // that follow read the month the map is drawn for.
+    FUpdatedToken = FModel->OnUpdated().Add([this](TForecastPanelModel*) {
+        KeepMonthInRange();
+        Redraw();
+    });
     FInner = new QWidget(this);
     SetBorders({acLeft, acRight, acBottom});
     SetColor(Theme().DocBackground);
@@ -154,11 +161,33 @@ void TForecastPanelLayout::DoLayout()
     // The map is a child of the inner control: it ends at the inner control's
     // bottom, just above the panel's bottom border.
     FMap->setGeometry(0, top, FInner->width(), FInner->height() - top);
+    ZoomToRasterWhenShown();
+}
+
+void TForecastPanelLayout::showEvent(QShowEvent* Event)
+{
+    TAppComponent::showEvent(Event);
+    ZoomToRasterWhenShown();
+}
+
+void TForecastPanelLayout::ZoomToRasterWhenShown()
+{
+    // A hidden map has no size of its own yet: zoomed then, the country
+    // would shrink to a speck once the panel is laid out.
+    if (!FZoomPending || !FMap->isVisible() || FMap->width() <= 0 || FMap->height() <= 0)
+        return;
+    gpn::TMapLayerList& layers = FLayerManager->GetLayers();
+    auto* raster = layers.Count() > 0 ? dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0)) : nullptr;
+    if (!raster)
+        return;
+    FZoomPending = false;
+    FMap->ZoomTo(raster);
 }
 
 void TForecastPanelLayout::PackageSourceChanged()
 {
     FFirstLayerCreated = false;
+    FZoomPending = false;
     FShapeOverlays.clear();
     FFooter->SetLayer(nullptr);
     FDataLayerLegend->SetLayer(nullptr);
@@ -166,7 +195,10 @@ void TForecastPanelLayout::PackageSourceChanged()
     LoadPlaceNames();
     LoadMyPlaces();
     Redraw();
-    CheckSelection();
+    // The same index may name another month in the new package: the title
+    // bar follows even when the selection itself stays.
+    if (!CheckSelection())
+        FTitlebar->Toolbar()->Refresh();
 }
 
 void TForecastPanelLayout::LoadPlaceNames()
@@ -255,11 +287,11 @@ void TForecastPanelLayout::UpdateShapeOverlay(TOpenedShpFile* Item)
     layer->SetIsVisible(Item->Visible());
 }
 
-void TForecastPanelLayout::CheckSelection()
+bool TForecastPanelLayout::CheckSelection()
 {
     TPackageSource* source = Controller()->GetPackageSource();
     if (!source || source->IsEmpty() || FModel->SelectedMonthIndex() == -1)
-        return;
+        return false;
     const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
     TForecastPackageType src = FModel->SelectedSource();
     QString var = FModel->VarName();
@@ -276,22 +308,35 @@ void TForecastPanelLayout::CheckSelection()
         package = source->GetPackage(src);
     }
     if (!package || !package->Info())
-        return;
+        return false;
     if (var.isEmpty() || !package->HasVar(TPackageSource::GetPackageVarName(src, var, types))) {
         if (package->Info()->Vars.isEmpty())
-            return;
+            return false;
         var = package->Info()->Vars.first();
     }
     const trv::TIntegerArray months = source->GetMonths(src, var, types);
     int index = FModel->SelectedMonthIndex();
-    if (!months.empty() && index >= int(months.size()))
-        index = int(months.size()) - 1;
+    if (!months.empty())
+        index = ClampMonthIndex(index, int32_t(months.size()), var);
     if (src == FModel->SelectedSource() && var == FModel->VarName() && index == FModel->SelectedMonthIndex())
-        return;
+        return false;
     FModel->SetSelectedSource(src);
     FModel->SetVarName(var);
     FModel->SetSelectedMonthIndex(index);
     FModel->NotifyUpdated();
+    return true;
+}
+
+void TForecastPanelLayout::KeepMonthInRange()
+{
+    TPackageSource* source = Controller()->GetPackageSource();
+    const int32_t index = FModel->SelectedMonthIndex();
+    if (!source || FModel->SelectedSource() == ssDataLayer || FModel->VarName().isEmpty() || index < 0)
+        return;
+    const trv::TIntegerArray months =
+        source->GetMonths(FModel->SelectedSource(), FModel->VarName(), sk::TSkVarTypes::Instance());
+    if (!months.empty())
+        FModel->SetSelectedMonthIndex(ClampMonthIndex(index, int32_t(months.size()), FModel->VarName()));
 }
 
 void TForecastPanelLayout::Redraw()
@@ -421,9 +466,10 @@ gpn::TIdrisiMapLayer* TForecastPanelLayout::InstallRasterLayer(std::unique_ptr<i
     gpn::TIdrisiMapLayer* raw = layer.get();
     layers.Insert(0, std::move(layer));
     if (!FFirstLayerCreated) {
-        FMap->ZoomTo(raw);
         FFirstLayerCreated = true;
+        FZoomPending = true;
     }
+    ZoomToRasterWhenShown();
     return raw;
 }
 

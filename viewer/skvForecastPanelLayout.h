@@ -63,6 +63,7 @@ public:
 
 protected:
     void DoLayout() override;
+    void showEvent(QShowEvent* Event) override;
 
 private:
     void CreateMap();
@@ -70,7 +71,13 @@ private:
     void Redraw();
     void ShowDataLayer();
     void ShowVariable();
-    void CheckSelection();
+    // True when it changed the selection (and raised the model's update).
+    bool CheckSelection();
+    // An index past the end of the shown variable's months (a variable with
+    // fewer months was chosen) becomes the last month.
+    void KeepMonthInRange();
+    // Zooms to the raster once the map is shown with its laid-out size.
+    void ZoomToRasterWhenShown();
     void LoadPlaceNames();
     // One pin per place of the open package's country on the "My Places"
     // layer (made at the top of the stack when missing).
@@ -97,6 +104,7 @@ private:
     QWidget* FInner = nullptr;
     std::unique_ptr<TForecastPanelModel> FModel;
     bool FFirstLayerCreated = false;
+    bool FZoomPending = false;
     gpn::TGeoPaneControl* FMap = nullptr;
     trv::TEventToken FUpdatedToken = 0;
     trv::TEventToken FSourceToken = 0;

@@ -126,12 +126,26 @@ void TReportLayout::SetModel(TReportModel* Value)
     DoLayout();
 }
 
+namespace {
+
+// A months request limited to 1..NumMonths.
+int ReportMonthsWithin(int Months, int NumMonths)
+{
+    return std::max(1, std::min(Months, std::max(1, NumMonths)));
+}
+
+} // namespace
+
 void TReportLayout::ShowVar(const QString& VarName)
 {
     if (!FModel || VarName == FSelVar)
         return;
     FSelVar = VarName;
     FData = FModel->Data(VarName);
+    // The months shown so far may be more than this variable has.
+    if (FData)
+        FModel->SharedData().SetShowingNumMonths(
+            ReportMonthsWithin(FModel->SharedData().ShowingNumMonths(), FData->NumMonths()));
     FForecastRenderer->SetData(FData ? FData->ForecastData() : nullptr);
     FHistoricalRenderer->SetData(FData ? FData->HistoricalData() : nullptr);
     DoLayout();
@@ -149,8 +163,7 @@ void TReportLayout::ShowMonths(int Months)
     const TReportModelData* data = FData;
     if (!data && !FModel->Vars().isEmpty())
         data = FModel->Data(FModel->Vars().first());
-    const int n = data ? data->NumMonths() : 0;
-    const int months = std::max(1, std::min(Months, std::max(1, n)));
+    const int months = ReportMonthsWithin(Months, data ? data->NumMonths() : 0);
     if (months == FModel->SharedData().ShowingNumMonths()) {
         FOptions->SetShowingMonths(months);
         return;

@@ -65,8 +65,9 @@ void TypeInto(QWidget* Edit, const QString& Text)
 
 } // namespace
 
-// OK checks the name, then the latitude, then the longitude, tells the user
-// about the first that fails and stays open; with all three good it closes.
+// OK checks the name, then the latitude, then the longitude (a number, then
+// its range), tells the user about the first that fails and stays open; with
+// all three good it closes.
 TEST(EditPlaceForm, OkValidatesTheFieldsInOrder)
 {
     struct Case
@@ -84,7 +85,16 @@ TEST(EditPlaceForm, OkValidatesTheFieldsInOrder)
         {"Home", "", "174.7", "Latitude: Please enter a valid number for Latitude.", true},
         {"Home", "-36.8", "1,5", "Longitude: Please enter a valid number for Longitude.", false},
         {"Home", "-36.8", "", "Longitude: Please enter a valid number for Longitude.", true},
-        {"   ", "-95", "400", nullptr, false}, // blanks are a name; no range is imposed
+        {"   ", "-36.8", "174.7", nullptr, false}, // blanks are a name
+        // Latitudes lie within -90..90; the maps take longitudes from -180
+        // to 180 and, across the antimeridian, from 0 to 360.
+        {"Home", "95", "174.7", "Latitude: Please enter a latitude between -90 and 90.", false},
+        {"Home", "-90.001", "174.7", "Latitude: Please enter a latitude between -90 and 90.", true},
+        {"Home", "95", "400", "Latitude: Please enter a latitude between -90 and 90.", false},
+        {"Home", "-36.8", "400", "Longitude: Please enter a longitude between -180 and 360.", false},
+        {"Home", "-36.8", "-180.5", "Longitude: Please enter a longitude between -180 and 360.", true},
+        {"Home", "90", "-180", nullptr, false},
+        {"Home", "-90", "360", nullptr, true},
         {"Home", "-36.8", "174.7", nullptr, true},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {

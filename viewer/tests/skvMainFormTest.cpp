@@ -25,9 +25,11 @@
 #include "skvMainTitlebarLayout.h"
 #include "skvMainToolbarLayout.h"
 #include "skvOpenedShapeFile.h"
+#include "skvMapUtils.h"
 #include "skvPlace.h"
 #include "skvPlaceNamePinsItem.h"
 #include "skvSkyrandelPackage.h"
+#include "skvTestData.h"
 #include "skvTestFormOptions.h"
 #include "skvToolbarLayout.h"
 #include "skvViewerFixtures.h"
@@ -171,6 +173,90 @@ TEST_F(MainFormTest, AnotherPackageKeepsThePanelCountAndClampsTheMonth)
     C().ViewModel().OnPackageSourceChanged().Remove(token);
 }
 
+// Four panels on a forecast of December to November; then a forecast of
+// November to April opens: every panel's month button names the month its
+// map draws and the values at a place are read for, also where the index
+// stayed and now stands for another month.
+TEST_F(MainFormTest, AnotherPackageRenamesTheMonthsOfEveryPanel)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    QWidget* four = Form->TitlebarLayout()->Toolbar()->Button("Four Panels");
+    QTest::mouseClick(four, Qt::LeftButton, {}, four->rect().center());
+    ASSERT_EQ(Host().NumPanels(), 4);
+    const struct
+    {
+        TForecastPackageType Source;
+        int Index;
+        int Before; // the month shown on the first forecast
+        int After;  // and on the second
+    } panels[] = {
+        {ssForecast, 0, 12, 11}, {ssHistorical, 0, 1, 1}, {ssForecast, 5, 5, 4}, {ssForecast, 11, 11, 4}};
+    for (int i = 0; i < 4; ++i) {
+        TForecastPanelModel* m = Panel(i).Model();
+        m->SetSelectedSource(panels[i].Source);
+        m->SetVarName("precip");
+        C().MoveToMonthIndex(panels[i].Index, m);
+        EXPECT_EQ(skvtest::HeaderMonth(Panel(i)), panels[i].Before) << i;
+    }
+    Open(skvtest::SamplePackage("E3.201310"));
+    ASSERT_EQ(Host().NumPanels(), 4);
+    const gpn::TMapPoint land(175.8, -39.0);
+    const std::vector<TPanelValueAt> values = PanelValuesAt(C(), land);
+    ASSERT_EQ(values.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(skvtest::HeaderMonth(Panel(i)), panels[i].After);
+        EXPECT_TRUE(skvtest::MapShowsMonth(*C().GetPackageSource(), Panel(i), panels[i].After));
+        EXPECT_EQ(values[size_t(i)].Panel, Panel(i).Model());
+        EXPECT_EQ(values[size_t(i)].Month, panels[i].After);
+    }
+}
+
+// A variable with fewer months than the panel's index: the panel moves to
+// the variable's last month, and its button, map and values say so.
+TEST_F(MainFormTest, AVariableWithFewerMonthsMovesThePanelToItsLastMonth)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    TForecastPanelModel* m = Panel(0).Model();
+    m->SetVarName("t2m"); // December to November; tmax follows: December to May
+    C().MoveToMonthIndex(9, m);
+    ASSERT_EQ(skvtest::HeaderMonth(Panel(0)), 9);
+    QTest::mouseClick(Panel(0).Titlebar()->Toolbar()->SelVarNext(), Qt::LeftButton);
+    ASSERT_EQ(m->VarName(), "tmax");
+    EXPECT_EQ(m->SelectedMonthIndex(), 5);
+    EXPECT_EQ(skvtest::HeaderMonth(Panel(0)), 5);
+    EXPECT_TRUE(skvtest::MapShowsMonth(*C().GetPackageSource(), Panel(0), 5));
+    const std::vector<TPanelValueAt> values = PanelValuesAt(C(), gpn::TMapPoint(175.8, -39.0));
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values[0].Panel, m);
+    EXPECT_EQ(values[0].Month, 5);
+}
+
+// Panels shown after a package opened show the country zoomed to their own
+// size (the first two keep the view they were given).
+TEST_F(MainFormTest, PanelsShownLaterAreZoomedToTheCountry)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    ASSERT_EQ(Host().NumPanels(), 2);
+    QWidget* four = Form->TitlebarLayout()->Toolbar()->Button("Four Panels");
+    QTest::mouseClick(four, Qt::LeftButton, {}, four->rect().center());
+    ASSERT_EQ(Host().NumPanels(), 4);
+    QCoreApplication::processEvents();
+    for (int i = 2; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        gpn::TGeoPaneControl& map = *Panel(i).Map();
+        ASSERT_NE(Raster(i), nullptr);
+        const gpn::TMapArea extent = Raster(i)->LayerArea().Area;
+        const gpn::TMapPoint a = map.Viewport()->MapPointToPoint(gpn::TMapPoint(extent.Left, extent.Top));
+        const gpn::TMapPoint b = map.Viewport()->MapPointToPoint(gpn::TMapPoint(extent.Right, extent.Bottom));
+        const QRectF shown = QRectF(QPointF(a.X, a.Y), QPointF(b.X, b.Y)).normalized();
+        // Inside the map, filling it across or down.
+        EXPECT_TRUE(QRectF(map.rect()).adjusted(-2, -2, 2, 2).contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        EXPECT_GE(std::max(shown.width() / map.width(), shown.height() / map.height()), 0.9);
+    }
+}
+
 TEST_F(MainFormTest, HostLayoutAndPanelCount)
 {
     // The map fills the panel inside its 1-pixel border below the title bar,
@@ -204,9 +290,10 @@ TEST_F(MainFormTest, HostLayoutAndPanelCount)
 TEST_F(MainFormTest, MonthButtonsStepThePanelsAndNavSyncMovesThemTogether)
 {
     Open(skvtest::SamplePackage("E2.201311"));
-    // tmax: forecast December to May; its climatology (t2m) January to December.
-    for (int i = 0; i < 2; ++i)
-        Panel(i).Model()->SetVarName("tmax");
+    // The forecast of tmax: December to May; the climatology of t2m: January
+    // to December.
+    Panel(0).Model()->SetVarName("tmax");
+    Panel(1).Model()->SetVarName("t2m");
     C().MoveToMonthIndex(3, Panel(0).Model()); // March
     C().MoveToMonthIndex(2, Panel(1).Model()); // March
     TForecastToolbarLayout* bar0 = Panel(0).Titlebar()->Toolbar();
@@ -269,11 +356,11 @@ TEST_F(MainFormTest, VariableButtonsWrapAndTheToolbarNamesTheType)
     QTest::mouseClick(bar->SelVarBack(), Qt::LeftButton);
     EXPECT_EQ(Panel(0).Model()->VarName(), vars.last());
 
-    // A climatology panel showing "tmax" finds it as "t2m" in its package.
+    // A climatology panel steps through the climatology package's variables.
     const QStringList clmVars = C().GetPackageSource()->Historical()->Info()->Vars;
     const int t2m = int(clmVars.indexOf("t2m"));
     ASSERT_GE(t2m, 0);
-    Panel(1).Model()->SetVarName("tmax");
+    Panel(1).Model()->SetVarName("t2m");
     QTest::mouseClick(Panel(1).Titlebar()->Toolbar()->SelVarNext(), Qt::LeftButton);
     EXPECT_EQ(Panel(1).Model()->VarName(), clmVars[(t2m + 1) % clmVars.size()]);
 }
@@ -510,6 +597,35 @@ TEST_F(MainFormTest, CopyTakesTheSelectionOrTheWholeMap)
     EXPECT_EQ(TAppController::MapImageForCopy(map).size(), QSize(100, 50));
     sel->SetBottomRight(map.Viewport()->PointToMapPoint(gpn::TMapPoint(10, 70))); // no width
     EXPECT_EQ(TAppController::MapImageForCopy(map).size(), map.size());
+}
+
+// The cursor's crosshair and a selection's frame mark the screen only: the
+// image copied and exported holds the map beneath them.
+TEST_F(MainFormTest, CopyLeavesTheCrosshairAndTheSelectionFrameOut)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    gpn::TGeoPaneControl& map = *Panel(0).Map();
+    QTest::mouseMove(&map, QPoint(60, 60));
+    ASSERT_TRUE(map.ShowCrosshair());
+    const QImage atFirst = TAppController::MapImageForCopy(map);
+    QTest::mouseMove(&map, QPoint(200, 150));
+    const QImage atSecond = TAppController::MapImageForCopy(map);
+    const QRect around(190, 140, 21, 21);
+    EXPECT_NE(trvtest::Grab(map).copy(around).convertToFormat(QImage::Format_RGB32),
+              atSecond.copy(around).convertToFormat(QImage::Format_RGB32))
+        << "the screen shows the crosshair where the copy does not";
+    EXPECT_EQ(atFirst, atSecond) << "no crosshair in either copy";
+    EXPECT_TRUE(map.ShowCrosshair()) << "the screen keeps it";
+
+    C().SetMapTool(mptSelection);
+    QTest::mousePress(&map, Qt::LeftButton, {}, QPoint(40, 30));
+    QTest::mouseMove(&map, QPoint(140, 90));
+    QTest::mouseRelease(&map, Qt::LeftButton, {}, QPoint(140, 90));
+    ASSERT_TRUE(map.SpecialSelectionLayer()->Enabled());
+    const QImage part = TAppController::MapImageForCopy(map);
+    ASSERT_EQ(part.size(), QSize(100, 60));
+    EXPECT_EQ(part, atSecond.copy(40, 30, 100, 60)) << "no dotted frame along the part's edges";
+    EXPECT_TRUE(map.SpecialSelectionLayer()->Enabled()) << "the selection stays for the next copy";
 }
 
 TEST_F(MainFormTest, ClearSwitchEmptiesTheCachesOnce)

@@ -182,6 +182,18 @@ TEST(ReportForm, MonthsTypedAreLimitedAndMoveEveryChart)
         for (const QString& var : page->Model()->Vars())
             EXPECT_EQ(page->Model()->Data(var)->ForecastData()->XAxis.NumBars, c.Shown) << c.Typed;
     }
+
+    // A variable with fewer months than are shown shows all of its own.
+    QLineEdit* edit = page->Options()->ShowingMonthsEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    ASSERT_EQ(page->Model()->SharedData().ShowingNumMonths(), 12);
+    ClickReport(page->Options()->Buttons()[2]); // tmax: 6 months
+    ASSERT_EQ(page->ShownData(), page->Model()->Data(QStringLiteral("tmax")));
+    EXPECT_EQ(edit->text(), QStringLiteral("6"));
+    EXPECT_EQ(page->Options()->ShowingMonthsInfoLabel()->text(), QStringLiteral("of 6"));
+    EXPECT_EQ(page->Model()->SharedData().ShowingNumMonths(), 6);
+    EXPECT_EQ(page->ShownData()->ForecastData()->XAxis.NumBars, 6);
 }
 
 // Picking a group hides the series of places outside it in both charts;

@@ -79,6 +79,21 @@ TEST_F(ShippedLegendsTest, EveryShippedLegendFileBelongsToAVariableAndReads)
     }
 }
 
+// A climatology panel or chart of a variable shows that variable's normals,
+// never another variable's (maximum temperature beside the mean's normal).
+TEST_F(ShippedLegendsTest, EveryVariableIsItsOwnClimatology)
+{
+    sk::TSkVarTypes shipped;
+    shipped.Load(trv::XmlLoadDocument(TypesFile()).documentElement());
+    ASSERT_EQ(shipped.Count(), 3);
+    for (int i = 0; i < shipped.Count(); ++i) {
+        const QString id = shipped.Item(i).ID();
+        const sk::TSkVarType* historical = shipped.GetHistoricalVarType(id);
+        ASSERT_NE(historical, nullptr) << qPrintable(id);
+        EXPECT_EQ(historical->ID(), id);
+    }
+}
+
 TEST_F(ShippedLegendsTest, LegendsColourKnownValues)
 {
     const struct
@@ -103,8 +118,6 @@ TEST_F(ShippedLegendsTest, LegendsColourKnownValues)
         {ssForecast, "tmax", 26, qRgb(0xDC, 0x3C, 0x28)},
         {ssForecast, "tmax", 32, qRgb(0x96, 0x1E, 0x1E)},
         {ssHistorical, "t2m", 10, qRgb(0x8C, 0xC8, 0xF0)},
-        // A historical panel of maximum temperature reads the mean
-        // temperature's climatology legend.
         {ssHistorical, "tmax", 18, qRgb(0xFA, 0xD2, 0x64)},
     };
     for (const auto& c : cases) {

@@ -1,17 +1,25 @@
 #include "skvTestData.h"
 
 #include "TestSupport.h"
+#include "gpnIdrisiMapLayer.h"
+#include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImageTypes.h"
 #include "skTestHelpers.h"
 #include "skVarTypes.h"
 #include "skvBasePkgLocalStore.h"
+#include "skvForecastPanelLayout.h"
 #include "skvForecastPanelModel.h"
+#include "skvForecastTitlebarLayout.h"
+#include "skvForecastToolbarLayout.h"
 #include "skvPackageSource.h"
+#include "skvToolbarLayout.h"
+#include "trvMonthsType.h"
 #include "trvNZGD2000ShapeFileConverter.h"
 #include "trvXml.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace skvtest {
@@ -71,6 +79,47 @@ std::unique_ptr<idl::TAbstractImage> PanelPackageImage(const skv::TPackageSource
     if (var.isEmpty() || !provider)
         return nullptr;
     return provider->GetImage(var, Model.SelectedMonthIndex());
+}
+
+int32_t HeaderMonth(const skv::TForecastPanelLayout& Panel)
+{
+    const QString caption = Panel.Titlebar()->Toolbar()->SelMonthButton()->Caption();
+    for (int32_t m = 1; m <= 12; ++m)
+        if (trv::TMonthInfoTypes::GetIndexed(m)->FullName() == caption)
+            return m;
+    return 0;
+}
+
+::testing::AssertionResult MapShowsMonth(const skv::TPackageSource& Source,
+                                         const skv::TForecastPanelLayout& Panel, int32_t Month)
+{
+    const skv::TForecastPanelModel& m = *Panel.Model();
+    const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
+    const trv::TIntegerArray months = Source.GetMonths(m.SelectedSource(), m.VarName(), types);
+    const auto found = std::find(months.begin(), months.end(), Month);
+    if (found == months.end())
+        return ::testing::AssertionFailure() << "month " << Month << " is not in the package";
+    const QString var = skv::TPackageSource::GetPackageVarName(m.SelectedSource(), m.VarName(), types);
+    skv::IImageProviderPtr provider = Source.GetImageProvider(m.SelectedSource());
+    if (!provider)
+        return ::testing::AssertionFailure() << "no package for the panel's source";
+    const std::unique_ptr<idl::TAbstractImage> want =
+        provider->GetImage(var, int32_t(found - months.begin()));
+    const auto& layers = Panel.LayerManager()->GetLayers();
+    auto* raster = layers.Count() > 0 ? dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0)) : nullptr;
+    if (!raster || !raster->Image())
+        return ::testing::AssertionFailure() << "the map has no raster";
+    const idl::TImageHeader& a = *raster->Image()->Header();
+    const idl::TImageHeader& b = *want->Header();
+    if (a.Width != b.Width || a.Height != b.Height)
+        return ::testing::AssertionFailure() << "the raster is " << a.Width << "x" << a.Height
+                                             << ", the month " << b.Width << "x" << b.Height;
+    for (int32_t r = 1; r <= a.Height; ++r)
+        for (int32_t c = 1; c <= a.Width; ++c)
+            if (raster->Image()->ReadCR(c, r) != want->ReadCR(c, r))
+                return ::testing::AssertionFailure()
+                       << "the raster is another month's: cell " << c << "," << r;
+    return ::testing::AssertionSuccess();
 }
 
 const char* const NzgdPrj = "PROJCS[\"NZGD_2000_New_Zealand_Transverse_Mercator\",GEOGCS[\"GCS_NZGD_2000\","

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QPointF>
 #include <QString>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,7 @@ class TAbstractImage;
 namespace skv {
 class TPackageSource;
 class TForecastPanelModel;
+class TForecastPanelLayout;
 } // namespace skv
 
 namespace skvtest {
@@ -44,6 +46,12 @@ trv::TSingleArray Floats(const QJsonArray& Values);
 // own layer; none for a data layer or an unknown type.
 std::unique_ptr<idl::TAbstractImage> PanelPackageImage(const skv::TPackageSource& Source,
                                                        const skv::TForecastPanelModel& Model);
+// The calendar month (1 to 12) a panel's month button names; 0 for none.
+int32_t HeaderMonth(const skv::TForecastPanelLayout& Panel);
+// Whether the raster of the panel's map holds, cell for cell, the open
+// package's image of Month for the panel's variable and source.
+::testing::AssertionResult MapShowsMonth(const skv::TPackageSource& Source,
+                                         const skv::TForecastPanelLayout& Panel, int32_t Month);
 // The ".prj" text of a shapefile in New Zealand grid coordinates.
 extern const char* const NzgdPrj;
 // New Zealand grid points (metres) in degrees (x longitude, y latitude),

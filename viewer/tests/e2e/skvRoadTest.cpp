@@ -12,6 +12,7 @@
 #include "gpnIdrisiMapLayer.h"
 #include "gpnRulerDialog.h"
 #include "gpnShapeFileLayer.h"
+#include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImageTypes.h"
 #include "nrkWorld.h"
 #include "skFakeService.h"
@@ -575,6 +576,107 @@ void WalkClearCacheRestartsAgainstTheDemo(TMainForm& Form, sktest::FakeService& 
     EXPECT_FALSE(TAppConfig::ClearCacheOnStartup());
 }
 
+// Where the panel's raster lies on its map, in the map's pixels.
+QRectF RasterOnMap(TForecastPanelLayout& Panel)
+{
+    auto* layer = dynamic_cast<gpn::TIdrisiMapLayer*>(Panel.LayerManager()->GetLayers().Items(0));
+    if (!layer)
+        return QRectF();
+    const gpn::TMapArea extent = layer->LayerArea().Area;
+    const gpn::TWorldViewport& view = *Panel.Map()->Viewport();
+    const gpn::TMapPoint a = view.MapPointToPoint(gpn::TMapPoint(extent.Left, extent.Top));
+    const gpn::TMapPoint b = view.MapPointToPoint(gpn::TMapPoint(extent.Right, extent.Bottom));
+    return QRectF(QPointF(a.X, a.Y), QPointF(b.X, b.Y)).normalized();
+}
+
+// The centre of the panel's raster cell that holds (Lon, Lat): its colour
+// on the screen is not blended with a neighbour's.
+gpn::TMapPoint RasterCellCentre(TForecastPanelLayout& Panel, double Lon, double Lat)
+{
+    auto* layer = dynamic_cast<gpn::TIdrisiMapLayer*>(Panel.LayerManager()->GetLayers().Items(0));
+    if (!layer || !layer->Image())
+        return gpn::TMapPoint(Lon, Lat);
+    idl::TAbstractImage& image = *layer->Image();
+    int32_t c = 0, r = 0;
+    image.XYtoCR(float(Lon), float(Lat), c, r);
+    float x = 0, y = 0;
+    image.CRtoXY(c, r, x, y);
+    return gpn::TMapPoint(x + image.Header()->ResolutionX / 2, y - image.Header()->ResolutionY / 2);
+}
+
+// Panels three and four, first shown now that a forecast is open, show the
+// whole country zoomed to their own size, its land coloured.
+void ShowFourPanelsAfterOpening(TMainForm& Form)
+{
+    SCOPED_TRACE("four panels");
+    Click(Form.TitlebarLayout()->Toolbar()->Button("Four Panels"));
+    ASSERT_EQ(Form.ForecastHost()->NumPanels(), 4);
+    const QImage shown = Shot("four-panels");
+    for (int i = 2; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        TForecastPanelLayout* p = Form.ForecastHost()->Panels()[size_t(i)];
+        const QRectF country = RasterOnMap(*p);
+        const QSize map = p->Map()->size();
+        EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(map)).adjusted(-2, -2, 2, 2).contains(country));
+        EXPECT_GE(std::max(country.width() / map.width(), country.height() / map.height()), 0.9)
+            << "the country fills the map across or down";
+        // Clear of the pins and of the footer over the south.
+        for (const QPointF& at : {QPointF(175.8, -39.0), QPointF(175.5, -40.5)}) {
+            const gpn::TMapPoint centre = RasterCellCentre(*p, at.x(), at.y());
+            ExpectPlaceColoured(shown, *p, centre.X, centre.Y);
+        }
+    }
+}
+
+// Every shown panel's month button names the month its map draws and the
+// values at a place are read for.
+void ExpectHeadersNameTheMapsMonths(TMainForm& Form)
+{
+    const TPackageSource& source = *Form.Controller()->GetPackageSource();
+    const std::vector<TPanelValueAt> values = PanelValuesAt(*Form.Controller(), gpn::TMapPoint(175.5, -40.5));
+    ASSERT_EQ(values.size(), size_t(Form.ForecastHost()->NumPanels()));
+    for (int i = 0; i < Form.ForecastHost()->NumPanels(); ++i) {
+        SCOPED_TRACE(i);
+        TForecastPanelLayout& p = *Form.ForecastHost()->Panels()[size_t(i)];
+        const int month = skvtest::HeaderMonth(p);
+        EXPECT_NE(month, 0) << p.Titlebar()->Toolbar()->SelMonthButton()->Caption().toStdString();
+        EXPECT_TRUE(skvtest::MapShowsMonth(source, p, month));
+        EXPECT_EQ(values[size_t(i)].Month, month);
+    }
+}
+
+// On four panels, a forecast whose months run November to April replaces
+// one of December to November, and back: the panels keep their indexes,
+// which name other months in the other forecast, or move to the last month
+// where the forecast is shorter.
+void SwitchForecastsWithOtherMonths(TMainForm& Form, const QString& OtherForecast)
+{
+    SCOPED_TRACE("forecasts with other months");
+    TAppController& c = *Form.Controller();
+    ASSERT_EQ(Form.ForecastHost()->NumPanels(), 4);
+    const QString first = c.GetPackageSource()->ForecastFileName();
+    // The third panel on May, the fourth on November.
+    c.MoveToMonthIndex(5, Form.ForecastHost()->Panels()[2]->Model());
+    c.MoveToMonthIndex(11, Form.ForecastHost()->Panels()[3]->Model());
+    ExpectHeadersNameTheMapsMonths(Form);
+    Shot("four-panels-december-to-november");
+    QString next = OtherForecast;
+    c.SetOpenDialogRunner([&](TAppController&) { return TAppController::TOpenResult{next, psOffline}; });
+    Click(Form.TitlebarLayout()->Toolbar()->Button("Open"));
+    ASSERT_EQ(c.GetPackageSource()->ForecastFileName(), OtherForecast);
+    ASSERT_EQ(Form.ForecastHost()->NumPanels(), 4);
+    Shot("four-panels-november-to-april");
+    ExpectHeadersNameTheMapsMonths(Form);
+    // The first forecast panel stayed on its fifth month: March here.
+    EXPECT_EQ(skvtest::HeaderMonth(*Form.ForecastHost()->Panels()[0]), 3);
+    next = first;
+    Click(Form.TitlebarLayout()->Toolbar()->Button("Open"));
+    ASSERT_EQ(c.GetPackageSource()->ForecastFileName(), first);
+    Shot("four-panels-back-to-december");
+    ExpectHeadersNameTheMapsMonths(Form);
+    c.SetOpenDialogRunner(nullptr);
+}
+
 TEST(Road, FromSignInToTheOfferOfANewerVersion)
 {
     ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
@@ -1035,6 +1137,10 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         ASSERT_EQ(png.size(), map->size());
         EXPECT_EQ(PixelsApart(png.convertToFormat(QImage::Format_RGB32), screenMap, visible), 0);
     }
+
+    ShowFourPanelsAfterOpening(form);
+    SwitchForecastsWithOtherMonths(form, skvtest::SamplePackage("E3.201310"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
 
     // The proxy settings from the main menu show what is saved; Cancel
     // keeps it.
