@@ -64,20 +64,67 @@ template <typename T> void RemoveAll(std::vector<T*>& List, T* Item)
     List.erase(std::remove(List.begin(), List.end(), Item), List.end());
 }
 
+// The file of one document of a multi-document print: "<name>-<page>.<ext>".
+QString PSJobNumberedFile(const QString& File, int Page)
+{
+    const QFileInfo Info(File);
+    return Info.path() + QLatin1Char('/') + Info.completeBaseName() + QStringLiteral("-%1.").arg(Page) +
+           Info.suffix();
+}
+
+// The files a print of Pages writes under File.
+QStringList PSJobOutputFiles(const QString& File, const std::vector<int>& Pages, bool Numbered)
+{
+    if (!Numbered)
+        return {File};
+    QStringList Files;
+    for (const int Page : Pages)
+        Files << PSJobNumberedFile(File, Page);
+    return Files;
+}
+
+// The first of File, "<name> (2).<ext>", "<name> (3).<ext>", ... under which
+// a print of Pages replaces nothing.
+QString PSJobFreeOutputFile(const QString& File, const std::vector<int>& Pages, bool Numbered)
+{
+    const QFileInfo Info(File);
+    const int Tries = 10000;
+    for (int N = 1; N <= Tries; ++N) {
+        const QString Candidate = N == 1 ? File
+                                         : Info.path() + QLatin1Char('/') + Info.completeBaseName() +
+                                               QStringLiteral(" (%1).").arg(N) + Info.suffix();
+        const QStringList Files = PSJobOutputFiles(Candidate, Pages, Numbered);
+        if (std::none_of(Files.begin(), Files.end(), [](const QString& Name) {
+                const QFileInfo Existing(Name);
+                return Existing.exists() || Existing.isSymLink();
+            }))
+            return Candidate;
+    }
+    throw EPrintJobException(QStringLiteral("No free file name to print to: \"") + File +
+                             QStringLiteral("\" and %1 numbered names are taken").arg(Tries - 1));
+}
+
 } // namespace
 
 TCustomPrintJob::TCustomPrintJob()
 {
-    auto Default = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        // No printer installed: a PDF file stands in.
-        Default->setOutputFormat(QPrinter::PdfFormat);
-        Default->setOutputFileName(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                                   QStringLiteral("/Print.pdf"));
-    }
-    FPrinter = std::move(Default);
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        UseDocumentsPdf(); // no printer installed: a PDF file stands in
+    else
+        FPrinter = std::make_shared<QPrinter>(QPrinter::HighResolution);
     ResetToDefaultPage();
     SetMarginsError(meAutoFix);
+}
+
+void TCustomPrintJob::UseDocumentsPdf()
+{
+    auto Pdf = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    Pdf->setOutputFormat(QPrinter::PdfFormat);
+    const QString File =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Print.pdf");
+    Pdf->setOutputFileName(File);
+    SetPrinter(std::move(Pdf));
+    FDocumentsPdf = File;
 }
 
 TCustomPrintJob::~TCustomPrintJob()
@@ -100,6 +147,7 @@ TCustomPrintJob::~TCustomPrintJob()
 void TCustomPrintJob::SetPrinter(std::shared_ptr<QPrinter> Value)
 {
     FPrinter = std::move(Value);
+    FDocumentsPdf.clear();
     ResetToDefaultPage();
     Update();
 }
@@ -604,8 +652,15 @@ void TCustomPrintJob::PrintEx(int StartPage, int EndPage, TPrintModes PrintMode)
     // A PDF printer writes one file per document: number them so that the
     // documents of a multi-document print do not overwrite each other.
     const QString OutputFile = FPrinter->outputFileName();
-    const bool NumberFiles =
-        MultiDoc && FPrinter->outputFormat() == QPrinter::PdfFormat && !OutputFile.isEmpty();
+    const bool ToPdf = FPrinter->outputFormat() == QPrinter::PdfFormat && !OutputFile.isEmpty();
+    const bool NumberFiles = MultiDoc && ToPdf;
+    // A file nobody named replaces nothing: each print takes a free name.
+    const bool OwnFile = ToPdf && !FDocumentsPdf.isEmpty() && OutputFile == FDocumentsPdf;
+    const QString PrintFile = OwnFile ? PSJobFreeOutputFile(OutputFile, Pages, NumberFiles) : OutputFile;
+    if (OwnFile)
+        FPrinter->setOutputFileName(PrintFile);
+    const bool Restore = OwnFile || NumberFiles;
+    QStringList Written;
 
     QPainter Canvas;
     auto Begin = [&] {
@@ -616,6 +671,8 @@ void TCustomPrintJob::PrintEx(int StartPage, int EndPage, TPrintModes PrintMode)
                 (FPrinter->outputFileName().isEmpty()
                      ? QString()
                      : QStringLiteral(" (") + FPrinter->outputFileName() + QStringLiteral(")")));
+        if (ToPdf)
+            Written << FPrinter->outputFileName();
     };
     FPrinting = true;
     try {
@@ -629,11 +686,8 @@ void TCustomPrintJob::PrintEx(int StartPage, int EndPage, TPrintModes PrintMode)
             }
             const int Page = Pages[i];
             if (MultiDoc) {
-                if (NumberFiles) {
-                    const QFileInfo Info(OutputFile);
-                    FPrinter->setOutputFileName(Info.path() + QLatin1Char('/') + Info.completeBaseName() +
-                                                QStringLiteral("-%1.").arg(Page) + Info.suffix());
-                }
+                if (NumberFiles)
+                    FPrinter->setOutputFileName(PSJobNumberedFile(PrintFile, Page));
                 Begin();
             }
             StartPrintPage(Page);
@@ -652,14 +706,19 @@ void TCustomPrintJob::PrintEx(int StartPage, int EndPage, TPrintModes PrintMode)
         if (Canvas.isActive())
             Canvas.end();
         FPrinting = false;
-        if (NumberFiles)
+        if (Restore)
             FPrinter->setOutputFileName(OutputFile);
         throw;
     }
     FPrinting = false;
-    if (NumberFiles)
+    if (Restore)
         FPrinter->setOutputFileName(OutputFile);
     EndPrint();
+    if (OwnFile && !Written.isEmpty())
+        trv::TMsgBox::Info((Written.size() == 1 ? QStringLiteral("The document was saved as a PDF file:\n")
+                                                : QStringLiteral("The document was saved as PDF files:\n")) +
+                               Written.join(QLatin1Char('\n')),
+                           QStringLiteral("Print"));
 }
 
 void TCustomPrintJob::Print()
@@ -671,12 +730,21 @@ void TCustomPrintJob::PrintDialog()
 {
     if (!FPrinter)
         return;
+    // The dialog offers a file that replaces nothing; the name it accepts
+    // (after asking before replacing a file) is the user's.
+    const bool OwnFile = !FDocumentsPdf.isEmpty() && FPrinter->outputFileName() == FDocumentsPdf;
+    if (OwnFile)
+        FPrinter->setOutputFileName(PSJobFreeOutputFile(FDocumentsPdf, {}, false));
     QPrintDialog Dialog(FPrinter.get());
     Dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     Dialog.setMinMax(1, FPageCount);
     Dialog.setPrintRange(QAbstractPrintDialog::AllPages);
-    if (trv::TModalDialog::Exec(Dialog) != QDialog::Accepted)
+    if (trv::TModalDialog::Exec(Dialog) != QDialog::Accepted) {
+        if (OwnFile)
+            FPrinter->setOutputFileName(FDocumentsPdf);
         return;
+    }
+    FDocumentsPdf.clear();
     Update();
     FAbortRequest = false;
     FPrinter->setDocName(FTitle);

@@ -137,9 +137,9 @@ using TPrintJobNotify = std::function<void(TCustomPrintJob* Sender)>;
 class TCustomPrintJob
 {
 public:
-    // Makes its own printer: the system's default printer, or a PDF printer
-    // writing "<Title>.pdf" (or "Print.pdf") in the documents folder when no
-    // printer is installed.
+    // Makes its own printer: the system's default printer, or, when no
+    // printer is installed, a PDF file in the documents folder
+    // (UseDocumentsPdf).
     TCustomPrintJob();
     virtual ~TCustomPrintJob();
     TCustomPrintJob(const TCustomPrintJob&) = delete;
@@ -147,7 +147,13 @@ public:
 
     // The printer in use; nullptr means no usable printer.
     QPrinter* Printer() const { return FPrinter.get(); }
+    // The caller's printer, written where the caller says.
     void SetPrinter(std::shared_ptr<QPrinter> Value);
+    // Prints to a PDF file in the documents folder whose name the user did
+    // not give: each print takes "Print.pdf", or "Print (2).pdf", ..., the
+    // first that replaces no file, and tells the user where it went. A name
+    // chosen in the print dialog is the user's own and used as it is.
+    void UseDocumentsPdf();
 
     bool MultiDoc() const { return FMultiDoc; }
     void SetMultiDoc(bool Value) { FMultiDoc = Value; }
@@ -293,6 +299,9 @@ private:
     int SheetPixelHeight();
 
     std::shared_ptr<QPrinter> FPrinter;
+    // The documents-folder file the printer writes when nobody named one
+    // (empty otherwise).
+    QString FDocumentsPdf;
     bool FMultiDoc = false;
     int FPageCount = 1;
     QString FTitle;

@@ -57,18 +57,35 @@ void TPreviewForm::done(int Result)
     Closed();
 }
 
+void TPreviewForm::Moved()
+{
+    if (!OnMoved)
+        return;
+    // A maximised form keeps the geometry it returns to, so that the next
+    // showing is maximised over the same normal place.
+    const Qt::WindowStates State = windowState();
+    const bool Normal = !(State & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    const QRect Geometry = Normal || !normalGeometry().isValid() ? geometry() : normalGeometry();
+    OnMoved(State, Geometry);
+}
+
+void TPreviewForm::changeEvent(QEvent* Event)
+{
+    QDialog::changeEvent(Event);
+    if (Event->type() == QEvent::WindowStateChange)
+        Moved();
+}
+
 void TPreviewForm::moveEvent(QMoveEvent* Event)
 {
     QDialog::moveEvent(Event);
-    if (OnMoved)
-        OnMoved(geometry());
+    Moved();
 }
 
 void TPreviewForm::resizeEvent(QResizeEvent* Event)
 {
     QDialog::resizeEvent(Event);
-    if (OnMoved)
-        OnMoved(geometry());
+    Moved();
 }
 
 void TPreviewForm::showEvent(QShowEvent* Event)
@@ -92,6 +109,8 @@ TCustomPreviewWindow::~TCustomPreviewWindow()
             // Nothing may stop the component from going.
         }
     }
+    if (FPrintJob)
+        FPrintJob->DeleteControlNotification(this);
     if (FForm) {
         FForm->OnClosed = nullptr;
         FForm->OnMoved = nullptr;
@@ -106,7 +125,10 @@ void TCustomPreviewWindow::MakeForm()
     FForm = TPreviewForm::CreateWindow(this);
     FForm->setAttribute(Qt::WA_DeleteOnClose, false);
     FForm->OnClosed = [this] { FormClosed(); };
-    FForm->OnMoved = [this](const QRect& Geometry) { FGeometry = Geometry; };
+    FForm->OnMoved = [this](Qt::WindowStates State, const QRect& Geometry) {
+        FWindowState = State;
+        FGeometry = Geometry;
+    };
 }
 
 void TCustomPreviewWindow::FormClosed()
@@ -125,11 +147,14 @@ void TCustomPreviewWindow::FormClosed()
 void TCustomPreviewWindow::CopySettings()
 {
     TPreviewForm& Form = *FForm;
+    // Moving the form copies its state and place back: take them first.
+    const QRect Geometry = FGeometry;
+    const Qt::WindowStates State = FWindowState;
     Form.setWindowTitle(FCaption);
     Form.setFont(FFont);
     Form.setWindowIcon(FIcon);
-    Form.setGeometry(FGeometry);
-    Form.setWindowState(FWindowState);
+    Form.setGeometry(Geometry);
+    Form.setWindowState(State);
 
     TPreview* Preview = Form.Preview();
     Preview->SetPageIndex(1);
@@ -210,10 +235,20 @@ void TCustomPreviewWindow::Update()
 
 void TCustomPreviewWindow::SetPrintJob(TCustomPrintJob* Value)
 {
+    if (FPrintJob)
+        FPrintJob->DeleteControlNotification(this);
     FPrintJob = Value;
+    if (FPrintJob)
+        FPrintJob->AddControlNotification(this);
     if (FForm && Value)
         FForm->Preview()->SetPrintJob(Value);
     Update();
+}
+
+void TCustomPreviewWindow::PrintJobDestroyed(TCustomPrintJob* Job)
+{
+    if (Job == FPrintJob)
+        FPrintJob = nullptr;
 }
 
 void TCustomPreviewWindow::SetCaption(const QString& Value)

@@ -29,18 +29,22 @@ public:
     TPreviewStatusBar* StatusBar() const { return FStatusBar; }
 
     std::function<void()> OnClosed;
-    std::function<void(const QRect& Geometry)> OnMoved;
+    // Moved, resized, maximised or restored: the state and the geometry the
+    // form has when in the normal state.
+    std::function<void(Qt::WindowStates State, const QRect& Geometry)> OnMoved;
 
 protected:
     explicit TPreviewForm(QWidget* Parent);
     void closeEvent(QCloseEvent* Event) override;
     void done(int Result) override;
+    void changeEvent(QEvent* Event) override;
     void moveEvent(QMoveEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
 
 private:
     void Closed();
+    void Moved();
 
     TPreview* FPreview;
     TPreviewToolbar* FToolbar;
@@ -50,11 +54,13 @@ private:
 
 using TPreviewWindowNotify = std::function<void(TCustomPreviewWindow* Sender)>;
 
-class TCustomPreviewWindow
+// Registers with its print job, so that it hears when the job goes and never
+// hands a freed job to the next form it shows.
+class TCustomPreviewWindow : private IPrintJobControl
 {
 public:
     TCustomPreviewWindow();
-    virtual ~TCustomPreviewWindow();
+    ~TCustomPreviewWindow() override;
     TCustomPreviewWindow(const TCustomPreviewWindow&) = delete;
     TCustomPreviewWindow& operator=(const TCustomPreviewWindow&) = delete;
 
@@ -135,6 +141,10 @@ private:
     void MakeForm();
     void CopySettings();
     void FormClosed();
+    // The form's preview refreshes itself; the window only forgets a job
+    // that goes.
+    void PrintJobUpdate() override {}
+    void PrintJobDestroyed(TCustomPrintJob* Job) override;
 
     QPointer<TPreviewForm> FForm;
     TCustomPrintJob* FPrintJob = nullptr;

@@ -1,6 +1,7 @@
 #include "trvEnhancedStringGrid.h"
 
 #include "trvAppExceptionHandler.h"
+#include "trvCSV.h"
 #include "trvFileIO.h"
 #include "trvMessageBox.h"
 #include "trvString.h"
@@ -529,11 +530,17 @@ void TEnhancedStringGrid::ExportToExcel()
             trv::TTextFileWriter Writer(FileName);
             int32_t Done = 0;
             const int32_t Total = RowCount();
-            ForEachRow([&](const QStringList& Cells) {
+            // Each grid cell stays one sheet cell, whole and quoted where it
+            // must be, and no cell text reaches the sheet as a formula.
+            for (int32_t Row = 0; Row < Total; ++Row) {
+                QStringList Cells;
+                for (int32_t Col = 0; Col < ColCount(); ++Col)
+                    Cells << trv::CSVQuotedValue(trv::CSVSpreadsheetText(this->Cells(Col, Row)),
+                                                 QLatin1Char(','));
                 Writer.WriteLine(Cells.join(QLatin1Char(',')));
                 if (++Done % 200 == 0)
                     Panel->setText(QString::asprintf("Exporting cell %d of %d", Done, Total));
-            });
+            }
             Writer.Flush();
         }
         delete Panel;

@@ -41,8 +41,10 @@ int TextHeight(const QFontMetrics& Metrics)
 
 // Derives the missing increment or label count of one axis and writes the
 // range's end back: the increment from the count, the count from the
-// increment, ten labels when neither is given.
-void DeriveAxis(float& Min, float& Max, float& Inc, uint8_t& Count, bool WriteMax)
+// increment, ten labels when neither is given. The end is written whenever
+// there is a count, also one derived here: the next paint takes the count as
+// given and writes the end, which must then be the same.
+void DeriveAxis(float& Min, float& Max, float& Inc, uint8_t& Count)
 {
     if (Inc == 0 && Count == 0)
         Count = 10;
@@ -50,7 +52,7 @@ void DeriveAxis(float& Min, float& Max, float& Inc, uint8_t& Count, bool WriteMa
         Inc = (Max - Min) / Count;
     if (Count == 0 && Inc != 0)
         Count = static_cast<uint8_t>(std::clamp(std::ceil((Max - Min) / Inc), 0.0f, 255.0f));
-    if (WriteMax)
+    if (Count != 0)
         Max = Count * Inc + Min;
 }
 
@@ -245,11 +247,10 @@ bool TAbstractGraph::PaintFrame(QPainter& Canvas)
     WidenEqual(Options.MinY, Options.MaxY);
     if (UsesXAxis()) {
         WidenEqual(Options.MinX, Options.MaxX);
-        DeriveAxis(Options.MinX, Options.MaxX, Options.XAxisInc, Options.XAxisNumLabels, true);
+        DeriveAxis(Options.MinX, Options.MaxX, Options.XAxisInc, Options.XAxisNumLabels);
     }
     AdjustYRange();
-    DeriveAxis(Options.MinY, Options.MaxY, Options.YAxisInc, Options.YAxisNumLabels,
-               Options.YAxisNumLabels != 0);
+    DeriveAxis(Options.MinY, Options.MaxY, Options.YAxisInc, Options.YAxisNumLabels);
 
     const QFontMetrics Metrics(font());
     const int Th = TextHeight(Metrics);
@@ -368,8 +369,22 @@ void TBarGraph::AdjustYRange()
     // Below zero the axis ends on whole multiples of the increment, so that
     // zero falls on a label.
     TGraphDisplayOptions& Options = *DisplayOptions();
+    if (Options.MinY >= 0)
+        return;
+    if (Options.YAxisInc == 0) {
+        // An increment derived from the range is made whole, and the label
+        // count follows it over the adjusted range: the axis still reaches
+        // the tallest bar, and the next paint, which takes the written-back
+        // increment as given, finds the range on its multiples already.
+        const int Count = Options.YAxisNumLabels != 0 ? Options.YAxisNumLabels : 10;
+        const float Derived = (Options.MaxY - Options.MinY) / Count;
+        if (Derived < 1)
+            return;
+        Options.YAxisInc = std::ceil(Derived);
+        Options.YAxisNumLabels = 0;
+    }
     const float Step = std::trunc(Options.YAxisInc);
-    if (Options.MinY >= 0 || Step <= 0)
+    if (Step <= 0)
         return;
     if (std::fmod(Options.MinY, Step) != 0)
         Options.MinY = std::floor(Options.MinY / Step) * Step;

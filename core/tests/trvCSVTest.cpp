@@ -73,6 +73,59 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(CSVWriting, QuotesValuesThatWouldSplitOrJoinCells)
+{
+    struct Case
+    {
+        QString Value;
+        QString Written;
+    };
+    const Case Cases[] = {
+        {"Auckland", "Auckland"},
+        {"Auckland, NZ", "\"Auckland, NZ\""},
+        {"1,5", "\"1,5\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"cr\rhere", "\"cr\rhere\""},
+        {"tab\tonly", "tab\tonly"},
+        {"", ""},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(CSVQuotedValue(C.Value, ','), C.Written) << C.Value.toStdString();
+    EXPECT_EQ(CSVQuotedValue("a\tb", '\t'), "\"a\tb\"");
+    EXPECT_EQ(CSVQuotedValue("a,b", '\t'), "a,b");
+}
+
+TEST(CSVWriting, SpreadsheetTextNeverStartsAFormulaButKeepsNumbers)
+{
+    struct Case
+    {
+        QString Value;
+        QString Written;
+    };
+    const Case Cases[] = {
+        {"=SUM(A1:A3)", "'=SUM(A1:A3)"},
+        {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(1)", "'@SUM(1)"},
+        {"\t=1", "'\t=1"},
+        {"\r=1", "'\r=1"},
+        {"-", "'-"},
+        {"-1.5", "-1.5"},
+        {"-1,5", "-1,5"},
+        {"+2", "+2"},
+        {"-.5", "-.5"},
+        {"-1E5", "-1E5"},
+        {"-2.5e-3", "-2.5e-3"},
+        {"12.5", "12.5"},
+        {"Auckland", "Auckland"},
+        {"a=b", "a=b"},
+        {"", ""},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(CSVSpreadsheetText(C.Value), C.Written) << C.Value.toStdString();
+}
+
 TEST(CSVReader, EmptyTextHasNoLines)
 {
     auto reader = TCSVReader::FromText("", ',');

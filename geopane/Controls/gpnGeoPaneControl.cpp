@@ -9,10 +9,10 @@
 #include "trvFormat.h"
 #include "trvGR32Utils.h"
 #include "trvMessageBox.h"
+#include "trwColorChooser.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -466,10 +466,11 @@ void TGeoPaneControl::AddPopupMenuItem(const QString& Caption, const TNotifyEven
 
 void TGeoPaneControl::BackgroundColorMenuItem_Click(void*)
 {
-    QColorDialog dialog(QColor::fromRgba(FBackgroundColor), this);
-    if (TModalDialog::Exec(dialog) != QDialog::Accepted)
+    const trw::IColorChooserPtr chooser = trw::TColorChooserFactory::GetObject();
+    chooser->SetColor32(FBackgroundColor | 0xFF000000u);
+    if (!chooser->Execute())
         return;
-    SetBackgroundColor(dialog.selectedColor().rgb() | 0xFF000000u);
+    SetBackgroundColor(chooser->GetColor32() | 0xFF000000u);
 }
 
 void TGeoPaneControl::CheckerboardMenuItem_Click(void*)

@@ -11,12 +11,14 @@
 #include "trvExceptions.h"
 #include "trvGR32Utils.h"
 #include "trvMessageBox.h"
+#include "trwColorChooserDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QInputDialog>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
 
 #include <cmath>
 #include <vector>
@@ -508,11 +510,16 @@ TEST_F(MapControlTest, PopupHandlersChangeBackgroundCheckerboardTranslationAndSc
 
     std::vector<QString> answers{"0,255,0", "12, -4", "2.5"};
     size_t next = 0;
+    trv::TColor offered = trv::clBlack;
     TModalDialogRunnerScope runner([&](QDialog& Dialog) {
-        if (auto* colour = qobject_cast<QColorDialog*>(&Dialog)) {
-            colour->setCurrentColor(QColor(0, 255, 0));
-            colour->accept();
-            return int(QDialog::Accepted);
+        // The library's colour chooser, preset with the background; the
+        // green basic swatch and OK.
+        if (auto* colour = dynamic_cast<trw::TColorChooserDialog*>(&Dialog)) {
+            offered = colour->SelectedColor();
+            colour->show();
+            QTest::mouseClick(colour->BasicColorSwatch(10), Qt::LeftButton);
+            QTest::mouseClick(colour->OKButton(), Qt::LeftButton);
+            return colour->result();
         }
         auto* input = qobject_cast<QInputDialog*>(&Dialog);
         EXPECT_NE(input, nullptr);
@@ -520,6 +527,7 @@ TEST_F(MapControlTest, PopupHandlersChangeBackgroundCheckerboardTranslationAndSc
         return int(QDialog::Accepted);
     });
     Map->PopupMenu()->actions()[0]->trigger();
+    EXPECT_EQ(offered, trv::ColorFromRGB(255, 255, 255));
     EXPECT_EQ(Map->BackgroundColor(), 0xFF00FF00u);
     EXPECT_EQ(Screen().pixel(0, 0), 0xFF00FF00u);
 

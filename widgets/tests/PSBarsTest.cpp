@@ -232,6 +232,69 @@ TEST_F(BarsTest, PreviewWindowBuildsItsFormAndClosesOnce)
     EXPECT_EQ(Win.Form(), nullptr);
 }
 
+TEST_F(BarsTest, PreviewWindowForgetsAJobThatGoes)
+{
+    TPreviewWindow Win;
+    auto Temporary = std::make_unique<TPrintJob>();
+    Temporary->SetPrinter(trwtest::A4PdfPrinter(Folder.filePath("t.pdf")));
+    Win.SetPrintJob(Temporary.get());
+    Win.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Win.Form()));
+    Win.Close();
+
+    // Freed while no form shows: the next showing has no job to register
+    // with.
+    Temporary.reset();
+    EXPECT_EQ(Win.PrintJob(), nullptr);
+    Win.Show();
+    ASSERT_NE(Win.Form(), nullptr);
+    EXPECT_EQ(Win.Form()->Preview()->PrintJob(), nullptr);
+    Win.Close();
+
+    // Freed while the form shows, and a job that goes after the window.
+    Temporary = std::make_unique<TPrintJob>();
+    Win.SetPrintJob(Temporary.get());
+    Win.Show();
+    Temporary.reset();
+    EXPECT_EQ(Win.PrintJob(), nullptr);
+    EXPECT_EQ(Win.Form()->Preview()->PrintJob(), nullptr);
+    Win.Close();
+    {
+        TPreviewWindow Other;
+        Other.SetPrintJob(&Job);
+        Win.SetPrintJob(&Job);
+    }
+    Job.Update(); // reaches neither window
+    EXPECT_EQ(Win.PrintJob(), &Job);
+}
+
+TEST_F(BarsTest, PreviewWindowKeepsItsMaximisedStateAndNormalPlace)
+{
+    TPreviewWindow Win;
+    Win.SetPrintJob(&Job);
+    Win.SetWindowGeometry(QRect(40, 30, 420, 480));
+    Win.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Win.Form()));
+    const QRect Normal = Win.Form()->geometry();
+    Win.Form()->showMaximized();
+    QTRY_VERIFY(Win.Form()->isMaximized());
+    EXPECT_TRUE(Win.WindowState() & Qt::WindowMaximized);
+    EXPECT_EQ(Win.WindowGeometry(), Normal);
+    Win.Close();
+
+    // Shown again: maximised over the same normal place; restoring it is
+    // copied back too.
+    Win.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Win.Form()));
+    EXPECT_TRUE(Win.Form()->isMaximized());
+    EXPECT_EQ(Win.Form()->normalGeometry(), Normal);
+    EXPECT_EQ(Win.WindowGeometry(), Normal);
+    Win.Form()->showNormal();
+    QTRY_VERIFY(!Win.Form()->isMaximized());
+    EXPECT_EQ(Win.WindowState(), Qt::WindowNoState);
+    Win.Close();
+}
+
 TEST_F(BarsTest, ModalShowingGoesThroughTheDialogRunner)
 {
     TPreviewWindow Win;

@@ -1,4 +1,6 @@
 #include "PSJob.h"
+#include "PSPreview.h"
+#include "PSToolbar.h"
 
 #include "TestSupport.h"
 #include "trvMessageBox.h"
@@ -6,9 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -265,6 +273,92 @@ TEST_F(PrintJobTest, ThreePagesWithHeadersFootersAndMarginsPrintToPdf)
     EXPECT_TRUE(Near(At(100, 37), qRgb(128, 128, 128)));
     EXPECT_TRUE(Near(At(100, 268), qRgb(255, 160, 200))); // footer 267..277 mm
     EXPECT_TRUE(Near(At(100, 280), qRgb(255, 255, 255)));
+}
+
+TEST(PrintJobDocumentsPdfTest, PrintingReplacesNoFileAndSaysWhereItWent)
+{
+    // The run's HOME is a temporary folder: its documents hold the user's
+    // own "Print.pdf".
+    const QDir Documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    ASSERT_TRUE(Documents.absolutePath().startsWith(trvtest::UserHome()));
+    ASSERT_TRUE(Documents.mkpath("."));
+    const QString Own = Documents.filePath("Print.pdf");
+    const QByteArray OwnBytes = "the user's own file";
+    {
+        QFile File(Own);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(OwnBytes);
+    }
+    struct RemovePrints
+    {
+        QDir Folder;
+        ~RemovePrints()
+        {
+            for (const QString& Name : Folder.entryList({"Print*.pdf"}, QDir::Files))
+                Folder.remove(Name);
+        }
+    } Cleanup{Documents};
+
+    QStringList Boxes;
+    trv::TMsgBoxPresenterScope Presenter([&](const trv::TMsgBoxRequest& R) {
+        Boxes << R.Title + "|" + R.Text;
+        return trv::IDOK;
+    });
+    trv::TModalDialogRunnerScope NoDialog([](QDialog& Dialog) {
+        ADD_FAILURE() << "a dialog was shown: " << Dialog.metaObject()->className();
+        return int(QDialog::Rejected);
+    });
+    TPrintJob Job;
+    Job.UseDocumentsPdf();
+    Job.OnDraw = DrawTestPage;
+    Job.Print();
+    const QString Second = Documents.filePath("Print (2).pdf");
+    EXPECT_TRUE(PdfText(Second).contains("Page 1"));
+    EXPECT_EQ(Boxes, QStringList({"Print|The document was saved as a PDF file:\n" + Second}));
+
+    // The preview bar's Print button prints at once: again to a free name.
+    QWidget Window;
+    auto* Bar = new TPreviewToolbar(&Window);
+    auto* Preview = new TPreview(&Window);
+    Bar->SetPreview(Preview);
+    Preview->SetPrintJob(&Job);
+    Window.show();
+    QTest::mouseClick(Bar->Button(btnPrint), Qt::LeftButton);
+    const QString Third = Documents.filePath("Print (3).pdf");
+    EXPECT_TRUE(PdfText(Third).contains("Page 1"));
+    ASSERT_EQ(Boxes.size(), 2);
+    EXPECT_EQ(Boxes[1], "Print|The document was saved as a PDF file:\n" + Third);
+
+    // One file per page: a name none of whose numbered files is taken.
+    {
+        QFile Taken(Documents.filePath("Print-2.pdf"));
+        ASSERT_TRUE(Taken.open(QIODevice::WriteOnly));
+    }
+    Job.SetPageCount(2);
+    Job.SetMultiDoc(true);
+    Job.Print();
+    const QString Page1 = Documents.filePath("Print (2)-1.pdf");
+    const QString Page2 = Documents.filePath("Print (2)-2.pdf");
+    EXPECT_TRUE(PdfText(Page2).contains("Page 2"));
+    ASSERT_EQ(Boxes.size(), 3);
+    EXPECT_EQ(Boxes[2], "Print|The document was saved as PDF files:\n" + Page1 + "\n" + Page2);
+    EXPECT_EQ(QFileInfo(Documents.filePath("Print-2.pdf")).size(), 0);
+
+    // The print dialog offers a name that replaces nothing.
+    QString Offered;
+    {
+        trv::TModalDialogRunnerScope Offer([&](QDialog& Dialog) {
+            Offered = dynamic_cast<QPrintDialog&>(Dialog).printer()->outputFileName();
+            return int(QDialog::Rejected);
+        });
+        Job.PrintDialog();
+    }
+    EXPECT_EQ(Offered, Documents.filePath("Print (4).pdf"));
+
+    QFile File(Own);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    EXPECT_EQ(File.readAll(), OwnBytes);
+    EXPECT_EQ(Job.Printer()->outputFileName(), Own);
 }
 
 TEST_F(PrintJobTest, ReversePrintingOfARangeAndProgress)

@@ -302,7 +302,7 @@ TEST(EnhancedStringGridTest, ExportWritesAPrivateTemporaryTableAndOpensIt)
     EXPECT_EQ(QFile::permissions(File) &
                   (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
-    EXPECT_EQ(ReadText(File), "Place,Jan,Feb\r\nNel son,21.500,20.250\r\nTekapo,-3,n/a\r\n");
+    EXPECT_EQ(ReadText(File), "Place,Jan,Feb\r\n\"Nel\nson\",21.500,20.250\r\nTekapo,-3,n/a\r\n");
     EXPECT_TRUE(Grid.findChildren<QLabel*>().isEmpty()); // the progress panel is gone
 
     // No application for it: the export error box.
@@ -318,6 +318,44 @@ TEST(EnhancedStringGridTest, ExportWritesAPrivateTemporaryTableAndOpensIt)
         "Excel|There was an error exporting to Excel. Excel may not be installed, or your "
         "version of Excel may not be compatible with Norvaki. Error: "));
     EXPECT_TRUE(Boxes[0].contains(Grid.LastExportFile()));
+}
+
+TEST(EnhancedStringGridTest, ExportKeepsEachCellOneSheetCellAndNoCellAFormula)
+{
+    trv::TFormatSettingsGuard Guard;
+    trv::FormatSettings().DecimalSeparator = ',';
+    TEnhancedStringGrid Grid;
+    Grid.SetDigits(1);
+    // What a forecaster's table holds, and what each cell must be in the file.
+    struct Case
+    {
+        QString Cell;
+        QString Written;
+    } Cases[] = {
+        {"Auckland, NZ", "\"Auckland, NZ\""},
+        {"", "\"1,5\""}, // PutFloat under the decimal comma, below
+        {"-1.5", "-1.5"},
+        {"-0,3", "\"-0,3\""},
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"+1+2", "'+1+2"},
+        {"-2-1", "'-2-1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1", "'\t=1"},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+    };
+    const int Count = static_cast<int>(std::size(Cases));
+    for (int Col = 0; Col < Count; ++Col)
+        Grid.PutStr(Col, 0, Cases[Col].Cell);
+    Grid.PutFloat(1, 0, 1.5);
+    Grid.PutStr(0, 1, "next row");
+    Grid.SetRowCount(2);
+    Grid.SetFileOpener([](const QUrl&) { return true; });
+    Grid.ExportToExcel();
+    QStringList Expected;
+    for (const Case& C : Cases)
+        Expected << C.Written;
+    EXPECT_EQ(ReadText(Grid.LastExportFile()),
+              Expected.join(',') + "\r\nnext row" + QString(Count - 1, QLatin1Char(',')) + "\r\n");
 }
 
 TEST(EnhancedStringGridTest, PrintsTheTableAsTextLines)

@@ -301,6 +301,40 @@ TEST_F(GraphTest, BarRangeBelowZeroEndsOnWholeIncrements)
     EXPECT_NE(Image.pixel(X, Zero + 3), qRgb(123, 123, 255));
 }
 
+TEST_F(GraphTest, BarChartBelowZeroPaintsTheSameEveryTimeAndHoldsItsBars)
+{
+    // The host lowers MinY below zero and leaves the increment to the chart;
+    // the tallest bar is 10.
+    TBarGraph Graph;
+    Graph.resize(320, 300);
+    auto& O = *Graph.DisplayOptions();
+    Graph.DefineSerrie("a", trv::clRed);
+    for (const float Y : {4.0f, 10.0f, 2.5f})
+        Graph.AddPoint("a", Y, "");
+    O.MinY = -3.3f;
+    const QImage First = Render(Graph);
+    const float FirstMin = O.MinY, FirstMax = O.MaxY;
+    const QImage Second = Render(Graph);
+    EXPECT_EQ(First, Second);
+    EXPECT_EQ(Render(Graph), Second);
+    EXPECT_FLOAT_EQ(O.MinY, FirstMin);
+    EXPECT_FLOAT_EQ(O.MaxY, FirstMax);
+
+    // The axis holds every bar and has zero on a whole label.
+    EXPECT_LE(O.MinY, -3.3f);
+    EXPECT_GE(O.MaxY, 10.0f);
+    EXPECT_EQ(O.YAxisInc, std::trunc(O.YAxisInc));
+    EXPECT_EQ(std::fmod(O.MinY, O.YAxisInc), 0.0f);
+    const QRect Plot = Graph.PlotRect();
+    const int W = Plot.right() - Plot.left();
+    const int Tallest = Plot.left() + W / 3 + W / 6;
+    const QRgb Fill = qRgb(123, 123, 255);
+    EXPECT_GE(NodeY(Graph, 10), Plot.top());
+    EXPECT_EQ(Second.pixel(Tallest, NodeY(Graph, 10) + 2), Fill);
+    for (int Y = 0; Y < Plot.top(); ++Y)
+        ASSERT_NE(Second.pixel(Tallest, Y), Fill) << "bar above the plot at y " << Y;
+}
+
 TEST_F(GraphTest, AddingToAMissingSeriesWarnsOnceAndAddsNothing)
 {
     TBarGraph Bars;

@@ -3,6 +3,8 @@
 #include "trvSysUtils.h"
 #include "trvTextFile.h"
 
+#include <QRegularExpression>
+
 namespace trv {
 
 QChar GetCSVDelim(const QString& Text)
@@ -38,6 +40,30 @@ TStringDynArray ParseCSVLine(const QString& Line, QChar Delim)
     if (!value.isEmpty())
         values.push_back(value);
     return values;
+}
+
+QString CSVQuotedValue(const QString& Value, QChar Delim)
+{
+    const QChar Quote = QLatin1Char('"');
+    if (!Value.contains(Delim) && !Value.contains(Quote) && !Value.contains(QLatin1Char('\r')) &&
+        !Value.contains(QLatin1Char('\n')))
+        return Value;
+    QString Quoted = Value;
+    Quoted.replace(Quote, QStringLiteral("\"\""));
+    return Quote + Quoted + Quote;
+}
+
+QString CSVSpreadsheetText(const QString& Value)
+{
+    static const QString FormulaStarts = QStringLiteral("=+-@\t\r");
+    if (Value.isEmpty() || !FormulaStarts.contains(Value.front()))
+        return Value;
+    // Either decimal separator: the user's number format may write a comma.
+    static const QRegularExpression PlainNumber(
+        QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)([eE][+-]?[0-9]+)?$"));
+    if (PlainNumber.match(Value).hasMatch())
+        return Value;
+    return QLatin1Char('\'') + Value;
 }
 
 TCSVReader::TCSVReader(QChar Delim) : FDelim(Delim) {}

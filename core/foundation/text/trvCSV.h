@@ -22,6 +22,16 @@ QChar GetCSVDelim(const QString& Text);
 // is dropped.
 TStringDynArray ParseCSVLine(const QString& Line, QChar Delim);
 
+// One value as RFC 4180 writes it: in double quotes, with inner double quotes
+// doubled, when it holds Delim, a double quote, CR or LF; as it is otherwise.
+QString CSVQuotedValue(const QString& Value, QChar Delim);
+
+// A cell text that a spreadsheet takes as text or a number, never as a
+// formula: a text that starts with "=", "+", "-", "@", a tab or CR gets a
+// leading apostrophe, unless it is a plain number ("-1.5", "+2", "-3,25",
+// "-1E5"), which stays a number.
+QString CSVSpreadsheetText(const QString& Value);
+
 // A whole delimited text: every line split into values, the first line read
 // also kept as the header. Lines() is null until a line has been read.
 class TCSVReader
