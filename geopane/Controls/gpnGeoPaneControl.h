@@ -32,6 +32,8 @@ namespace gpn {
 
 class TSelectionMapLayer;
 class TRulerMapLayer;
+class TInfoQueryPointLayer;
+class TInfoQueryMapTool;
 class TObjectMapLayer;
 class TGeoPaneControl;
 
@@ -77,7 +79,7 @@ using TMapModeChangedEventList = trv::TEventList<TGeoPaneControl*, TMapMode>;
 class TGeoPaneControl : public QWidget
 {
 public:
-    // Makes the selection and rulers layers (the special layers built so far).
+    // Makes the selection, rulers, info-query points and object layers.
     explicit TGeoPaneControl(QWidget* Parent = nullptr);
     TGeoPaneControl(QWidget* Parent, TSpecialLayerAccess SpecialLayerAccess);
     ~TGeoPaneControl() override;
@@ -107,6 +109,7 @@ public:
 
     TSelectionMapLayer* SpecialSelectionLayer() const { return FSpSelectionLayer; }
     TRulerMapLayer* SpecialRulersLayer() const { return FSpRulersLayer; }
+    TInfoQueryPointLayer* SpecialInfoQueryPointsLayer() const;
     TObjectMapLayer* SpecialObjectLayer() const { return FSpObjectLayer; }
 
     QPoint CursorDownPt() const { return FCursorDownPt; }
@@ -225,6 +228,8 @@ private:
     IGeoPaneControlCustomModeObjectPtr FCustomModeObject;
     TSelectionMapLayer* FSpSelectionLayer = nullptr;
     TRulerMapLayer* FSpRulersLayer = nullptr;
+    // mdInfoQuery's tool; it points at the query-points special layer.
+    std::unique_ptr<TInfoQueryMapTool> FInfoQueryTool;
     TObjectMapLayer* FSpObjectLayer = nullptr;
 
     bool FIsMouseDown = false;

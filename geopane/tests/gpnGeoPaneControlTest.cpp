@@ -72,7 +72,7 @@ TEST_F(MapControlTest, TakesOnTheOptionsAMapCanvasNeeds)
     ASSERT_NE(Map->SpecialSelectionLayer(), nullptr);
     ASSERT_NE(Map->SpecialRulersLayer(), nullptr);
     EXPECT_TRUE(Map->SpecialSelectionLayer()->Flags().Contains(lfSpecial));
-    EXPECT_EQ(Manager->GetSpecialLayers().Count(), 3);
+    EXPECT_EQ(Manager->GetSpecialLayers().Count(), 4);
     EXPECT_EQ(Manager->GetSpecialLayerWithType("SelectionMapLayer"), Map->SpecialSelectionLayer());
     ASSERT_NE(Map->SpecialObjectLayer(), nullptr);
     EXPECT_EQ(Manager->GetSpecialLayerWithType("ObjectMapLayer"),
@@ -468,7 +468,7 @@ TEST_F(MapControlTest, ReplacingTheManagerLeavesNothingOfTheControlInTheOldOne)
     EXPECT_EQ(after, 1);
     EXPECT_EQ(Manager->GetSpecialLayers().Count(), 0);
     EXPECT_EQ(HookCounts(*Manager), unhooked);
-    EXPECT_EQ(fresh->GetSpecialLayers().Count(), 3);
+    EXPECT_EQ(fresh->GetSpecialLayers().Count(), 4);
     EXPECT_EQ(fresh->GetSpecialLayers()[0], Map->SpecialSelectionLayer());
 
     // The same manager again changes nothing.
