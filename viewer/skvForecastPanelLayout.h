@@ -71,6 +71,9 @@ private:
     void ShowDataLayer();
     void ShowVariable();
     void CheckSelection();
+    // The crosshair at the application's map point, shown while the cursor
+    // is on a map and this map shows a package.
+    void UpdateCrosshair();
     void LoadPlaceNames();
     // One pin per place of the open package's country on the "My Places"
     // layer (made at the top of the stack when missing).
@@ -101,6 +104,8 @@ private:
     trv::TEventToken FUpdatedToken = 0;
     trv::TEventToken FSourceToken = 0;
     trv::TEventToken FMapPtToken = 0;
+    trv::TEventToken FLayerAddedToken = 0;
+    trv::TEventToken FLayerRemovedToken = 0;
     trv::TEventToken FPlaceNamesToken = 0;
     trv::TEventToken FShowPinsToken = 0;
     trv::TEventToken FPlaceChangedToken = 0;

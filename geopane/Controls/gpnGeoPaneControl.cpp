@@ -933,6 +933,15 @@ void TGeoPaneControl::mouseReleaseEvent(QMouseEvent* Event)
     GuardHandler(this, [&] { MouseUp(Event->button(), Event->position().toPoint()); });
 }
 
+void TGeoPaneControl::leaveEvent(QEvent* Event)
+{
+    QWidget::leaveEvent(Event);
+    GuardHandler(this, [&] {
+        if (OnMouseLeave)
+            OnMouseLeave(this);
+    });
+}
+
 void TGeoPaneControl::wheelEvent(QWheelEvent* Event)
 {
     Event->accept();

@@ -116,6 +116,8 @@ public:
     TMapPoint CursorDownMapPt() const;
 
     TMouseCursorLocationChangedEvent OnMouseCursorLocationChanged;
+    // The mouse has left the control.
+    trv::TNotifyEvent OnMouseLeave;
     trv::TNotifyEvent OnViewportUpdated;
     trv::TNotifyEvent OnBeforeLayerManagerChanged;
     trv::TNotifyEvent OnAfterLayerManagerChanged;
@@ -186,6 +188,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
 
 private:
     void Setup();
@@ -233,7 +236,9 @@ private:
     TObjectMapLayer* FSpObjectLayer = nullptr;
 
     bool FIsMouseDown = false;
-    Qt::MouseButton FMouseButton = Qt::NoButton;
+    // Before any press the last button counts as the left one, so hovering
+    // reaches the custom mode object and the selected layer.
+    Qt::MouseButton FMouseButton = Qt::LeftButton;
     QPoint FCursorDownPt;
 
     std::unique_ptr<TMapModeChangedEventList> FOnModeChanged;
