@@ -29,13 +29,21 @@ QPolygonF TPlaceNamePinRenderer::CalloutOutline(float X, float Y, float W, float
 bool TPlaceNamePinRenderer::RenderPin(QPainter& Canvas, gpn::TPinMapLayer&, gpn::TPin& Pin,
                                       const gpn::TMapPoint& ScreenPt, QRectF&)
 {
-    const QColor TextColor = Canvas.pen().color();
-    Canvas.save();
     const QFont Font = NameFont(Canvas.font());
-    Canvas.setFont(Font);
     const QFontMetrics Metrics(Font, Canvas.device());
     const float W = float(Metrics.horizontalAdvance(Pin.Name()));
     const float H = float(Metrics.height());
+    // A place far off the canvas, or at no finite position, draws nothing:
+    // its callout's corners would not fit the integer pixels of the text.
+    const double X = double(ScreenPt.X), Y = double(ScreenPt.Y);
+    const QRectF Callout(X - W / 2 - 4, Y - 16 - H, W + 8, 16 + H);
+    const QRectF Visible = Canvas.worldTransform().inverted().mapRect(QRectF(Canvas.window()));
+    if (!std::isfinite(X) || !std::isfinite(Y) || !Callout.intersects(Visible))
+        return false;
+
+    const QColor TextColor = Canvas.pen().color();
+    Canvas.save();
+    Canvas.setFont(Font);
     const QPolygonF Outline = CalloutOutline(float(ScreenPt.X), float(ScreenPt.Y), W, H);
 
     Canvas.setRenderHint(QPainter::Antialiasing, true);

@@ -111,6 +111,14 @@ void TAppModel::SetMapPt(const gpn::TMapPoint& Value)
     FOnMapPtChanged.Send(this);
 }
 
+void TAppModel::SetCursorOnMap(bool Value)
+{
+    if (Value == FCursorOnMap)
+        return;
+    FCursorOnMap = Value;
+    FOnMapPtChanged.Send(this);
+}
+
 void TAppModel::SetPackageSource(TPackageSource* Value)
 {
     if (Value == FPackageSource)

@@ -45,6 +45,10 @@ public:
 
     const gpn::TMapPoint& MapPt() const { return FMapPt; }
     void SetMapPt(const gpn::TMapPoint& Value);
+    // Whether the cursor is on one of the maps; the maps mark MapPt only then.
+    // A change is sent to OnMapPtChanged.
+    bool CursorOnMap() const { return FCursorOnMap; }
+    void SetCursorOnMap(bool Value);
     // The controller's; the model only refers to it.
     TPackageSource* PackageSource() const { return FPackageSource; }
     // Another source first deletes the opened shapefiles (the model's own
@@ -103,6 +107,7 @@ private:
     QString FPlacesUnreadReason;
     QString FPlacesBackupFileName;
     gpn::TMapPoint FMapPt;
+    bool FCursorOnMap = false;
     TPackageSource* FPackageSource = nullptr;
     TAppModelEventList FOnMapPtChanged{trv::epSwallow};
     TAppModelEventList FOnPackageSourceChanged{trv::epSwallow};

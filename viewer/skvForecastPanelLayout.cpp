@@ -86,7 +86,7 @@ TForecastPanelLayout::TForecastPanelLayout(QWidget* Owner, TAppController* Contr
         if (gpn::TBaseMapLayer* names = FLayerManager->FindLayer("Place Names"))
             names->SetIsVisible(M->ShowPlaceNames());
     });
-    FMapPtToken = app.OnMapPtChanged().Add([this](TAppModel* M) { FMap->SetCrosshairMapPoint(M->MapPt()); });
+    FMapPtToken = app.OnMapPtChanged().Add([this](TAppModel*) { UpdateCrosshair(); });
     FPlacesRenderer = std::make_unique<TPlacesPinRenderer>();
     FShowPinsToken = app.OnShowPinsChanged().Add([this](TAppModel* M) {
         if (gpn::TBaseMapLayer* places = FLayerManager->FindLayer("My Places"))
@@ -120,6 +120,8 @@ TForecastPanelLayout::~TForecastPanelLayout()
     app.OpenedShapeFiles().OnRemoved().Remove(FShapeRemovedToken);
     app.OpenedShapeFiles().OnItemChanged().Remove(FShapeChangedToken);
     FModel->OnUpdated().Remove(FUpdatedToken);
+    FLayerManager->GetOnLayerAdded().Remove(FLayerAddedToken);
+    FLayerManager->GetOnLayerRemoved().Remove(FLayerRemovedToken);
     FLayerManager->PreventNotify();
     FFooter.reset();
     FDataLayerLegend.reset();
@@ -140,17 +142,36 @@ void TForecastPanelLayout::CreateMap()
     FModel->SetMap(FMap);
     TAppModel* app = &Controller()->ViewModel();
     FMap->OnMouseCursorLocationChanged = [app](gpn::TGeoPaneControl*, const QPoint&,
-                                               const gpn::TMapPoint& Pt) { app->SetMapPt(Pt); };
+                                               const gpn::TMapPoint& Pt) {
+        app->SetMapPt(Pt);
+        app->SetCursorOnMap(true);
+    };
+    FMap->OnMouseLeave = [app](void*) { app->SetCursorOnMap(false); };
     FMap->SetCustomModeObject(FCustomModeObject);
-    FMap->SetShowCrosshair(true);
     FMap->SetCrosshairThickness(2);
     FMap->SetCrosshairHighlights(true);
     FLayerManager = gpn::TLayerManagerFactory::GetObject();
     FLayerManager->GetConfig()->SetLayerComponentFactory(
         std::make_shared<TForecastPanelLegendComponentFactory>());
     FMap->SetLayerManager(FLayerManager);
+    // The crosshair follows whether the map shows a package.
+    FLayerAddedToken = FLayerManager->GetOnLayerAdded().Add(
+        [this](gpn::ILayerManager*, gpn::TBaseMapLayer*) { UpdateCrosshair(); });
+    FLayerRemovedToken = FLayerManager->GetOnLayerRemoved().Add(
+        [this](gpn::ILayerManager*, gpn::TBaseMapLayer*) { UpdateCrosshair(); });
     FFooter = std::make_unique<TMapFooter>(Controller(), FMap);
     FDataLayerLegend = std::make_unique<TMapDataLayerLegend>(Controller(), FMap);
+}
+
+void TForecastPanelLayout::UpdateCrosshair()
+{
+    const TAppModel& app = Controller()->ViewModel();
+    FMap->SetCrosshairMapPoint(app.MapPt());
+    // Only a map showing a package marks the cursor, and only while the cursor
+    // is on one of the maps.
+    const auto& layers = FLayerManager->GetLayers();
+    const bool showsPackage = layers.Count() > 0 && dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0));
+    FMap->SetShowCrosshair(app.CursorOnMap() && showsPackage);
 }
 
 void TForecastPanelLayout::DoLayout()

@@ -78,6 +78,9 @@ private:
     void KeepMonthInRange();
     // Zooms to the raster once the map is shown with its laid-out size.
     void ZoomToRasterWhenShown();
+    // The crosshair at the application's map point, shown while the cursor
+    // is on a map and this map shows a package.
+    void UpdateCrosshair();
     void LoadPlaceNames();
     // One pin per place of the open package's country on the "My Places"
     // layer (made at the top of the stack when missing).
@@ -109,6 +112,8 @@ private:
     trv::TEventToken FUpdatedToken = 0;
     trv::TEventToken FSourceToken = 0;
     trv::TEventToken FMapPtToken = 0;
+    trv::TEventToken FLayerAddedToken = 0;
+    trv::TEventToken FLayerRemovedToken = 0;
     trv::TEventToken FPlaceNamesToken = 0;
     trv::TEventToken FShowPinsToken = 0;
     trv::TEventToken FPlaceChangedToken = 0;

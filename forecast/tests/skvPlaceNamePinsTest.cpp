@@ -346,35 +346,75 @@ TEST(PlaceNamePinRenderer, DrawsAWhiteBoxAboveThePlaceAndTheNameInside)
         EXPECT_NEAR(Image.pixelColor(x, Top + 2).red(), 180, 2) << x;
 }
 
+namespace {
+
+// A lat/lon map of 360 x 180 pixels at scale 1 with a place-name pin layer.
+struct TPinMap
+{
+    gpn::ILayerManagerPtr Manager = gpn::TLayerManagerFactory::GetObject();
+    gpn::TWorld World{gpn::TLatLonWorldSystemFactory::GetObject()};
+    gpn::TWorldViewport Viewport{&World};
+    TPlaceNamePinRenderer Renderer;
+    gpn::TPinMapLayer Layer{Manager};
+
+    explicit TPinMap(const char* PinsXml)
+    {
+        Viewport.SetViewSize(QSize(360, 180));
+        Viewport.SetScale(1);
+        Viewport.SetTranslation(QPoint(0, 0));
+        Layer.SetPinRenderer(&Renderer);
+        TPlaceNamePins Names;
+        Names.LoadXmlText(PinsXml);
+        for (auto& Pin : Names.Pins())
+            Layer.Pins().push_back(std::move(Pin));
+    }
+    // The layer painted over blue.
+    QImage Paint(gpn::TPinMapLayer& Pins)
+    {
+        QImage Image(360, 180, QImage::Format_ARGB32);
+        Image.fill(QColor(0, 0, 255));
+        QPainter P(&Image);
+        Pins.Paint(World, Viewport, P);
+        P.end();
+        return Image;
+    }
+};
+
+} // namespace
+
 TEST(PlaceNamePinRenderer, APinLayerPutsEachCalloutTipOnItsPlace)
 {
-    auto Manager = gpn::TLayerManagerFactory::GetObject();
-    gpn::TWorld World(gpn::TLatLonWorldSystemFactory::GetObject());
-    gpn::TWorldViewport Viewport(&World);
-    Viewport.SetViewSize(QSize(360, 180));
-    Viewport.SetScale(1);
-    Viewport.SetTranslation(QPoint(0, 0));
-    gpn::TPinMapLayer Layer(Manager);
-    TPlaceNamePinRenderer R;
-    Layer.SetPinRenderer(&R);
-    TPlaceNamePins Names;
-    Names.LoadXmlText(
-        "<r><pin lat=\"-41\" lon=\"-100\" name=\"A\"/><pin lat=\"10\" lon=\"60\" name=\"B\"/></r>");
-    for (auto& Pin : Names.Pins())
-        Layer.Pins().push_back(std::move(Pin));
-
-    QImage Image(360, 180, QImage::Format_ARGB32);
-    Image.fill(QColor(0, 0, 255));
-    QPainter P(&Image);
-    Layer.Paint(World, Viewport, P);
-    P.end();
+    TPinMap Map("<r><pin lat=\"-41\" lon=\"-100\" name=\"A\"/><pin lat=\"10\" lon=\"60\" name=\"B\"/></r>");
+    const QImage Image = Map.Paint(Map.Layer);
     // Just above each tip the pointer is filled; just below it the map shows.
     for (const QPoint Place : {QPoint(80, 131), QPoint(240, 80)}) {
         SCOPED_TRACE(Place.x());
         EXPECT_NEAR(Image.pixelColor(Place.x(), Place.y() - 4).red(), 180, 2);
         EXPECT_EQ(Image.pixel(Place.x(), Place.y() + 2), qRgb(0, 0, 255));
     }
-    EXPECT_TRUE(Layer.RenderRects().empty());
+    EXPECT_TRUE(Map.Layer.RenderRects().empty());
+}
+
+TEST(PlaceNamePinRenderer, PinsFarOffTheMapAreSkipped)
+{
+    TPinMap Map("<r><pin lat=\"10\" lon=\"1e12\" name=\"East\"/>"
+                "<pin lat=\"10\" lon=\"-1e12\" name=\"West\"/>"
+                "<pin lat=\"1e12\" lon=\"60\" name=\"North\"/>"
+                "<pin lat=\"-41\" lon=\"-100\" name=\"A\"/></r>");
+    for (const double Inf : {HUGE_VAL, -HUGE_VAL}) {
+        auto Pin = std::make_unique<gpn::TPin>();
+        Pin->SetName("Nowhere");
+        Pin->SetLatitude(10);
+        Pin->SetLongitude(Inf);
+        Map.Layer.Pins().push_back(std::move(Pin));
+    }
+    const QImage Image = Map.Paint(Map.Layer);
+    // The one pin on the map is drawn as it is alone; nothing else is.
+    EXPECT_NEAR(Image.pixelColor(80, 131 - 4).red(), 180, 2);
+    gpn::TPinMapLayer One(Map.Manager);
+    One.SetPinRenderer(&Map.Renderer);
+    One.Pins().push_back(std::make_unique<gpn::TPin>(*Map.Layer.Pins()[3]));
+    EXPECT_EQ(Image, Map.Paint(One));
 }
 
 TEST(PlaceNamePins, LoadsTheSampleBaseDataNames)

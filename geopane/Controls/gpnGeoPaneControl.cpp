@@ -1,5 +1,6 @@
 #include "gpnGeoPaneControl.h"
 
+#include "gpnInfoQueryMapTool.h"
 #include "gpnObjectMapLayer.h"
 #include "gpnRulersMapLayer.h"
 #include "gpnSelectionMapLayer.h"
@@ -39,7 +40,8 @@ constexpr int kWheelStep = 120;
 TGeoPaneControl::TGeoPaneControl(QWidget* Parent) : TGeoPaneControl(Parent, DefaultSpecialLayerAccess()) {}
 
 TGeoPaneControl::TGeoPaneControl(QWidget* Parent, TSpecialLayerAccess SpecialLayerAccess)
-    : QWidget(Parent), FSpecialLayerAccess(SpecialLayerAccess)
+    : QWidget(Parent), FSpecialLayerAccess(SpecialLayerAccess),
+      FInfoQueryTool(std::make_unique<TInfoQueryMapTool>())
 {
     FCrosshairThickness = 1;
     FCrosshairColor = 0xFF000000;
@@ -93,6 +95,11 @@ IWorldSystemPtr TGeoPaneControl::WorldSystem() const
     return FWorld ? FWorld->WorldSystem() : nullptr;
 }
 
+TInfoQueryPointLayer* TGeoPaneControl::SpecialInfoQueryPointsLayer() const
+{
+    return FInfoQueryTool->Layer();
+}
+
 TMapPoint TGeoPaneControl::CursorDownMapPt() const
 {
     if (!FViewport)
@@ -141,6 +148,8 @@ void TGeoPaneControl::RegisterLayerManagerEvents()
             FSpSelectionLayer = nullptr;
         if (Layer == FSpRulersLayer)
             FSpRulersLayer = nullptr;
+        if (Layer == FInfoQueryTool->Layer())
+            FInfoQueryTool->SetLayer(nullptr);
         if (Layer == FSpObjectLayer)
             FSpObjectLayer = nullptr;
         LayerChanged(Layer);
@@ -178,6 +187,12 @@ void TGeoPaneControl::RegisterSpecialLayers()
         FSpRulersLayer = layer.get();
         FLayerManager->GetSpecialLayers().Add(std::move(layer));
     }
+    if (FSpecialLayerAccess.Contains(slInfoQueryPointLayer)) {
+        auto layer = std::make_unique<TInfoQueryPointLayer>(FLayerManager);
+        layer->SetFlags({lfSpecial});
+        FInfoQueryTool->SetLayer(layer.get());
+        FLayerManager->GetSpecialLayers().Add(std::move(layer));
+    }
     if (FSpecialLayerAccess.Contains(slObject)) {
         auto layer = std::make_unique<TObjectMapLayer>(
             FLayerManager, !FSpecialLayerAccess.Contains(slDisableObjectLegendControlOption));
@@ -192,12 +207,14 @@ void TGeoPaneControl::UnregisterSpecialLayers()
     auto& specials = FLayerManager->GetSpecialLayers();
     for (TBaseMapLayer* layer :
          {static_cast<TBaseMapLayer*>(FSpSelectionLayer), static_cast<TBaseMapLayer*>(FSpRulersLayer),
+          static_cast<TBaseMapLayer*>(FInfoQueryTool->Layer()),
           static_cast<TBaseMapLayer*>(FSpObjectLayer)}) {
         if (layer != nullptr)
             specials.Remove(layer);
     }
     FSpSelectionLayer = nullptr;
     FSpRulersLayer = nullptr;
+    FInfoQueryTool->SetLayer(nullptr);
     FSpObjectLayer = nullptr;
 }
 
@@ -229,8 +246,8 @@ void TGeoPaneControl::LayerChanged(TBaseMapLayer* Layer)
     if (!FWorld)
         return;
     // The tools' own layers paint over the composite; anything else changes it.
-    const bool tool = Layer != nullptr &&
-                      (Layer == FSpSelectionLayer || Layer == FSpRulersLayer || Layer == FSpObjectLayer);
+    const bool tool = Layer != nullptr && (Layer == FSpSelectionLayer || Layer == FSpRulersLayer ||
+                                           Layer == FInfoQueryTool->Layer() || Layer == FSpObjectLayer);
     if (!tool)
         InvalidateComposite();
     RepaintMap();
@@ -614,6 +631,7 @@ void TGeoPaneControl::PaintTools(QPainter& Painter)
         FSpSelectionLayer->Paint(*FWorld, *FViewport, Painter);
         Painter.restore();
     }
+    FInfoQueryTool->Paint(*FWorld, *FViewport, Painter);
     if (FSpRulersLayer != nullptr) {
         Painter.save();
         FSpRulersLayer->Paint(*FWorld, *FViewport, Painter);
@@ -809,6 +827,7 @@ void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPoint& Pt)
         }
         break;
     case mdInfoQuery:
+        FInfoQueryTool->MouseDown(*FViewport, Pt);
         break;
     case mdCustom:
         if (FCustomModeObject)
@@ -846,6 +865,7 @@ void TGeoPaneControl::MouseMove(const QPoint& Pt)
                 FSpRulersLayer->SetPlacingValue(mapPt.Y);
             break;
         case mdInfoQuery:
+            FInfoQueryTool->MouseMove(*FViewport, Pt);
             break;
         case mdCustom:
             if (FCustomModeObject)
@@ -890,6 +910,7 @@ void TGeoPaneControl::MouseUp(Qt::MouseButton Button, const QPoint& Pt)
         }
         break;
     case mdInfoQuery:
+        FInfoQueryTool->MouseUp(*FViewport, Pt);
         break;
     case mdCustom:
         if (FCustomModeObject)
@@ -911,6 +932,15 @@ void TGeoPaneControl::mouseMoveEvent(QMouseEvent* Event)
 void TGeoPaneControl::mouseReleaseEvent(QMouseEvent* Event)
 {
     GuardHandler(this, [&] { MouseUp(Event->button(), Event->position().toPoint()); });
+}
+
+void TGeoPaneControl::leaveEvent(QEvent* Event)
+{
+    QWidget::leaveEvent(Event);
+    GuardHandler(this, [&] {
+        if (OnMouseLeave)
+            OnMouseLeave(this);
+    });
 }
 
 void TGeoPaneControl::wheelEvent(QWheelEvent* Event)

@@ -32,6 +32,8 @@ namespace gpn {
 
 class TSelectionMapLayer;
 class TRulerMapLayer;
+class TInfoQueryPointLayer;
+class TInfoQueryMapTool;
 class TObjectMapLayer;
 class TGeoPaneControl;
 
@@ -77,7 +79,7 @@ using TMapModeChangedEventList = trv::TEventList<TGeoPaneControl*, TMapMode>;
 class TGeoPaneControl : public QWidget
 {
 public:
-    // Makes the selection and rulers layers (the special layers built so far).
+    // Makes the selection, rulers, info-query points and object layers.
     explicit TGeoPaneControl(QWidget* Parent = nullptr);
     TGeoPaneControl(QWidget* Parent, TSpecialLayerAccess SpecialLayerAccess);
     ~TGeoPaneControl() override;
@@ -107,12 +109,15 @@ public:
 
     TSelectionMapLayer* SpecialSelectionLayer() const { return FSpSelectionLayer; }
     TRulerMapLayer* SpecialRulersLayer() const { return FSpRulersLayer; }
+    TInfoQueryPointLayer* SpecialInfoQueryPointsLayer() const;
     TObjectMapLayer* SpecialObjectLayer() const { return FSpObjectLayer; }
 
     QPoint CursorDownPt() const { return FCursorDownPt; }
     TMapPoint CursorDownMapPt() const;
 
     TMouseCursorLocationChangedEvent OnMouseCursorLocationChanged;
+    // The mouse has left the control.
+    trv::TNotifyEvent OnMouseLeave;
     trv::TNotifyEvent OnViewportUpdated;
     trv::TNotifyEvent OnBeforeLayerManagerChanged;
     trv::TNotifyEvent OnAfterLayerManagerChanged;
@@ -183,6 +188,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
 
 private:
     void Setup();
@@ -225,10 +231,14 @@ private:
     IGeoPaneControlCustomModeObjectPtr FCustomModeObject;
     TSelectionMapLayer* FSpSelectionLayer = nullptr;
     TRulerMapLayer* FSpRulersLayer = nullptr;
+    // mdInfoQuery's tool; it points at the query-points special layer.
+    std::unique_ptr<TInfoQueryMapTool> FInfoQueryTool;
     TObjectMapLayer* FSpObjectLayer = nullptr;
 
     bool FIsMouseDown = false;
-    Qt::MouseButton FMouseButton = Qt::NoButton;
+    // Before any press the last button counts as the left one, so hovering
+    // reaches the custom mode object and the selected layer.
+    Qt::MouseButton FMouseButton = Qt::LeftButton;
     QPoint FCursorDownPt;
 
     std::unique_ptr<TMapModeChangedEventList> FOnModeChanged;

@@ -84,6 +84,10 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
         if (View.ShouldStop())
             return false;
         const QPoint px = pixelOf(p.Point.X, p.Point.Y);
+        // A marker reaches two pixels round its point: one further off the
+        // bitmap draws nothing, and a saturated position would overflow.
+        if (px.x() < -1 || px.x() > Bitmap.width() + 1 || px.y() < -1 || px.y() > Bitmap.height() + 1)
+            continue;
         canvas.FillRect(QRect(px.x() - 2, px.y() - 2, 4, 4));
     }
     TPolylineBuilder line(canvas);

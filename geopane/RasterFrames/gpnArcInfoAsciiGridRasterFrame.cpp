@@ -54,6 +54,18 @@ void TArcInfoAsciiGridRasterFrame::ReadFrom(QIODevice& Stream, TDataKind BuffKin
                 .arg(h->GetNCols())
                 .arg(h->GetNRows())
                 .arg(MaxGridCells));
+    // Every cell takes at least one byte of the file: a header asking for
+    // more cells than that is refused before its cells are made.
+    const int64_t cells = int64_t(h->GetNCols()) * h->GetNRows();
+    const int64_t bytesLeft = reader->BytesLeft();
+    if (bytesLeft >= 0 && cells > bytesLeft)
+        throw EReadError(
+            QStringLiteral("The grid's header declares %1 columns and %2 rows (%3 cells), but only "
+                           "%4 bytes follow it: the file holds less than one byte per cell")
+                .arg(h->GetNCols())
+                .arg(h->GetNRows())
+                .arg(cells)
+                .arg(bytesLeft));
     const double left = h->GetXCorner();
     const double bottom = h->GetYCorner();
     const TMapArea bounds(left, bottom + h->GetNRows() * h->GetCellSize(),

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 using namespace trv;
 
 namespace gpn {
@@ -27,7 +29,7 @@ void TArcInfoAsciiGridReader::StartRead(QIODevice* Stream, bool OwnsStream)
     FHeader = TArcInfoAsciiGridHeaderFactory::GetObject(*FReader);
 }
 
-QStringList TArcInfoAsciiGridReader::NextRowTexts(bool SkipLeadingSpaces)
+QStringList TArcInfoAsciiGridReader::NextRowTexts()
 {
     if (!FReader || FReader->atEnd())
         throw EReadError(QStringLiteral("The grid ends before row %1 of its %2 rows")
@@ -36,9 +38,8 @@ QStringList TArcInfoAsciiGridReader::NextRowTexts(bool SkipLeadingSpaces)
     const QString line = FReader->readLine();
     ++FRowsRead;
     qsizetype start = 0;
-    if (SkipLeadingSpaces)
-        while (start < line.size() && line[start] == QLatin1Char(' '))
-            ++start;
+    while (start < line.size() && line[start] == QLatin1Char(' '))
+        ++start;
     QStringList texts;
     if (start >= line.size())
         return texts;
@@ -56,7 +57,7 @@ QStringList TArcInfoAsciiGridReader::NextRowTexts(bool SkipLeadingSpaces)
 
 std::vector<float> TArcInfoAsciiGridReader::Read()
 {
-    const QStringList texts = NextRowTexts(true);
+    const QStringList texts = NextRowTexts();
     std::vector<float> row(size_t(FHeader->GetNCols()), 0.0f);
     for (qsizetype i = 0; i < texts.size(); ++i)
         row[size_t(i)] = float(StrToFloatPointFirst(texts[i]));
@@ -65,11 +66,21 @@ std::vector<float> TArcInfoAsciiGridReader::Read()
 
 std::vector<int32_t> TArcInfoAsciiGridReader::ReadInt()
 {
-    const QStringList texts = NextRowTexts(false);
+    const QStringList texts = NextRowTexts();
     std::vector<int32_t> row(size_t(FHeader->GetNCols()), 0);
     for (qsizetype i = 0; i < texts.size(); ++i)
         row[size_t(i)] = StrToInt(texts[i]);
     return row;
+}
+
+int64_t TArcInfoAsciiGridReader::BytesLeft() const
+{
+    if (!FStream || !FReader || FStream->isSequential())
+        return -1;
+    // The text reader reads ahead: its own position is where the next line
+    // starts.
+    const qint64 at = FReader->pos();
+    return at < 0 ? -1 : std::max<int64_t>(0, FStream->size() - at);
 }
 
 IArcInfoAsciiGridReaderPtr TArcInfoAsciiGridReaderFactory::GetObject(QIODevice& Stream)

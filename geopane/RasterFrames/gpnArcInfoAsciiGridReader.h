@@ -20,13 +20,16 @@ public:
     virtual ~IArcInfoAsciiGridReader() = default;
     virtual IArcInfoAsciiGridHeaderPtr GetHeader() const = 0;
     // The next row: exactly ncols values, zero where the line has fewer.
-    // Values are separated by single spaces; Read skips leading spaces,
-    // ReadInt does not. An empty value (two spaces in a row, a leading space
-    // for ReadInt) raises EConvertError, as does text that is no number. A
-    // line with more than ncols values, or a grid that ends before the row,
-    // raises EReadError.
+    // Leading spaces are skipped (GDAL starts every row of an integer grid
+    // with one), then values are separated by single spaces. An empty value
+    // (two spaces in a row) raises EConvertError, as does text that is no
+    // number. A line with more than ncols values, or a grid that ends before
+    // the row, raises EReadError.
     virtual std::vector<float> Read() = 0;
     virtual std::vector<int32_t> ReadInt() = 0;
+    // The bytes of the stream after the text read so far; -1 when the
+    // stream cannot tell (a sequential device).
+    virtual int64_t BytesLeft() const = 0;
 };
 
 using IArcInfoAsciiGridReaderPtr = std::shared_ptr<IArcInfoAsciiGridReader>;
@@ -45,10 +48,11 @@ public:
     IArcInfoAsciiGridHeaderPtr GetHeader() const override { return FHeader; }
     std::vector<float> Read() override;
     std::vector<int32_t> ReadInt() override;
+    int64_t BytesLeft() const override;
 
 private:
     // The next line's value texts, at most ncols of them.
-    QStringList NextRowTexts(bool SkipLeadingSpaces);
+    QStringList NextRowTexts();
 
     QIODevice* FStream = nullptr;
     std::unique_ptr<QTextStream> FReader;

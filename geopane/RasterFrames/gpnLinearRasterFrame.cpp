@@ -82,11 +82,14 @@ bool TLinearRasterFrame::XYToRowCol(double X, double Y, double& Row, double& Col
     return true;
 }
 
-int32_t TLinearRasterFrame::NearestCell(double Position, int32_t Count)
+int32_t TLinearRasterFrame::CellOf(double Position, int32_t Count)
 {
-    const int32_t cell = RoundToInt(Position);
-    // The last half cell up to the far edge belongs to the last cell.
-    return cell == Count && Position <= Count ? Count - 1 : cell;
+    // Cell C spans C to C + 1; the far edge itself belongs to the last cell.
+    // NaN fails the test too.
+    if (!(Position >= 0 && Position <= Count) || Count == 0)
+        return -1;
+    const auto cell = int32_t(std::floor(Position));
+    return cell == Count ? Count - 1 : cell;
 }
 
 double TLinearRasterFrame::Read(double X, double Y)
@@ -101,15 +104,13 @@ double TLinearRasterFrame::Read(double X, double Y, TInterpolationOption IntpOpt
     switch (IntpOpt) {
     case ioDefault:
     case ioNearestNeighbor:
-        return ReadCell(NearestCell(row, FHeight), NearestCell(col, FWidth));
+        return ReadCell(CellOf(row, FHeight), CellOf(col, FWidth));
     case ioBilinear: {
-        int32_t c = int32_t(std::floor(col));
-        int32_t r = int32_t(std::floor(row));
-        // The far edge itself lies in the last cell.
-        if (c == FWidth && col == FWidth)
-            c = FWidth - 1;
-        if (r == FHeight && row == FHeight)
-            r = FHeight - 1;
+        const int32_t c = CellOf(col, FWidth);
+        const int32_t r = CellOf(row, FHeight);
+        // Outside the grid, and anywhere on an empty one, ReadCell raises.
+        if (c < 0 || r < 0)
+            return ReadCell(r, c);
         int32_t c1 = c + 1;
         int32_t r1 = r + 1;
         if (c == FWidth - 1) {

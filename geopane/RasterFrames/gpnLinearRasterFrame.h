@@ -19,8 +19,8 @@ public:
     double GetResolution() const override { return FResolution; }
 
     double Read(double X, double Y) override;
-    // Nearest neighbour rounds the fractional row and column (halves to
-    // even); a position in the last half column or row of the bounds reads
+    // Nearest neighbour reads the cell the position lies in (cell C spans
+    // the fractional columns C to C + 1); the far edge of the bounds reads
     // the last cell. Bilinear blends a cell with its right, lower and
     // lower-right neighbours (the last column and row stand in for missing
     // ones). A position outside the grid raises "The specified Row/Col is out
@@ -43,9 +43,9 @@ protected:
     double FResolution = 0;
 
 private:
-    // The cell index nearest a fractional position; Count (the far edge)
-    // gives the last cell.
-    static int32_t NearestCell(double Position, int32_t Count);
+    // The cell a fractional position lies in; Count (the far edge) gives the
+    // last cell, a position outside 0 to Count (or NaN) gives -1.
+    static int32_t CellOf(double Position, int32_t Count);
 };
 
 } // namespace gpn

@@ -217,7 +217,7 @@ TEST_F(ArcInfoGridTest, RowsAreSplitAtSingleSpaces)
         {"1 2 3 4", false, {}}, // more values than columns
         {"4 5 6", true, {4, 5, 6}},
         {"7 8", true, {7, 8, 0}},
-        {" 7 8", true, {}}, // no skipping for integers
+        {" 7 8", true, {7, 8, 0}}, // leading spaces skipped for integers too
         {"7 8.5", true, {}},
     };
     for (const Case& c : cases) {
@@ -336,44 +336,97 @@ TEST_F(ArcInfoGridTest, FramesFromBoundsAndKindsThatCannotBeRead)
 }
 
 // A grid the test makes as a raw binary grid with a header GDAL reads
-// (".bil" + ".hdr"), turned into an ArcInfo grid by gdal_translate.
+// (".bil" + ".hdr"), turned into an ArcInfo grid by gdal_translate. GDAL
+// starts every row of an integer grid with a blank.
 TEST_F(ArcInfoGridTest, GridsWrittenByGdalReadIntoFramesWithTheSameCells)
 {
     const int cols = 4;
     const int rows = 3;
-    std::vector<float> cells;
-    for (int i = 0; i < cols * rows; ++i)
-        cells.push_back(i == 5 ? -9999.0f : float(i) * 1.25f - 3.0f);
-    QByteArray raw;
-    for (float v : cells) {
-        char bytes[4];
-        qToLittleEndian<float>(v, bytes);
-        raw.append(bytes, 4);
-    }
-    QFile bil(Path(QStringLiteral("source.bil")));
-    ASSERT_TRUE(bil.open(QIODevice::WriteOnly));
-    bil.write(raw);
-    bil.close();
-    QFile hdr(Path(QStringLiteral("source.hdr")));
-    ASSERT_TRUE(hdr.open(QIODevice::WriteOnly));
-    // ULXMAP/ULYMAP name the centre of the north-west cell.
-    hdr.write("BYTEORDER I\nLAYOUT BIL\nNROWS 3\nNCOLS 4\nNBANDS 1\nNBITS 32\nPIXELTYPE FLOAT\n"
-              "ULXMAP 170.25\nULYMAP -40.25\nXDIM 0.5\nYDIM 0.5\nNODATA -9999\n");
-    hdr.close();
-    const QString asc = Path(QStringLiteral("gdal.asc"));
-    RunTool(QStringLiteral("gdal_translate"),
-            {QStringLiteral("-q"), QStringLiteral("-of"), QStringLiteral("AAIGrid"),
-             Path(QStringLiteral("source.bil")), asc});
+    struct Case
+    {
+        TDataKind kind;
+        const char* pixelType;
+        double scale;
+    } cases[] = {{dkFloat, "FLOAT", 1.25}, {dkInt, "SIGNEDINT", 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixelType);
+        std::vector<double> cells;
+        QByteArray raw;
+        for (int i = 0; i < cols * rows; ++i) {
+            cells.push_back(i == 5 ? -9999.0 : i * c.scale - 3.0);
+            char bytes[4];
+            if (c.kind == dkFloat)
+                qToLittleEndian<float>(float(cells.back()), bytes);
+            else
+                qToLittleEndian<int32_t>(int32_t(cells.back()), bytes);
+            raw.append(bytes, 4);
+        }
+        QFile bil(Path(QStringLiteral("source.bil")));
+        ASSERT_TRUE(bil.open(QIODevice::WriteOnly));
+        bil.write(raw);
+        bil.close();
+        QFile hdr(Path(QStringLiteral("source.hdr")));
+        ASSERT_TRUE(hdr.open(QIODevice::WriteOnly));
+        // ULXMAP/ULYMAP name the centre of the north-west cell.
+        hdr.write(QByteArray("BYTEORDER I\nLAYOUT BIL\nNROWS 3\nNCOLS 4\nNBANDS 1\nNBITS 32\nPIXELTYPE ") +
+                  c.pixelType + "\nULXMAP 170.25\nULYMAP -40.25\nXDIM 0.5\nYDIM 0.5\nNODATA -9999\n");
+        hdr.close();
+        const QString asc = Path(QStringLiteral("gdal_%1.asc").arg(QLatin1String(c.pixelType)));
+        RunTool(QStringLiteral("gdal_translate"),
+                {QStringLiteral("-q"), QStringLiteral("-of"), QStringLiteral("AAIGrid"),
+                 Path(QStringLiteral("source.bil")), asc});
 
-    // Under a comma format too: the grid's "." numbers read first.
-    FormatSettings().DecimalSeparator = QLatin1Char(',');
-    TArcInfoAsciiGridRasterFrame frame(asc, dkFloat);
-    EXPECT_EQ(frame.GetWidth(), cols);
-    EXPECT_EQ(frame.GetHeight(), rows);
-    EXPECT_TRUE(frame.GetBounds().Equals(TMapArea(170, -40, 172, -41.5)));
-    EXPECT_EQ(frame.GetHeader()->GetNODATAValue(), -9999);
-    for (int i = 0; i < cols * rows; ++i)
-        EXPECT_EQ(frame.ReadCell(i / cols, i % cols), cells[size_t(i)]) << i;
+        // Under a comma format too: the grid's "." numbers read first.
+        FormatSettings().DecimalSeparator = QLatin1Char(',');
+        TArcInfoAsciiGridRasterFrame frame(asc, c.kind);
+        FormatSettings().DecimalSeparator = QLatin1Char('.');
+        EXPECT_EQ(frame.GetWidth(), cols);
+        EXPECT_EQ(frame.GetHeight(), rows);
+        EXPECT_EQ(frame.GetBufferKind(), c.kind);
+        EXPECT_TRUE(frame.GetBounds().Equals(TMapArea(170, -40, 172, -41.5)));
+        EXPECT_EQ(frame.GetHeader()->GetNODATAValue(), -9999);
+        for (int i = 0; i < cols * rows; ++i)
+            EXPECT_EQ(frame.ReadCell(i / cols, i % cols), cells[size_t(i)]) << i;
+    }
+}
+
+TEST_F(ArcInfoGridTest, AHeaderDeclaringMoreCellsThanTheFileHoldsIsRefusedBeforeTheyAreMade)
+{
+    const QByteArray header = "ncols 268435456\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+                              "NODATA_value -9999\n";
+    struct Case
+    {
+        QByteArray text;
+        const char* message; // null: the grid reads
+    } cases[] = {
+        {header, "The grid's header declares 268435456 columns and 1 rows (268435456 cells), but only 0 "
+                 "bytes follow it: the file holds less than one byte per cell"},
+        {header + "1 2 3\n", "The grid's header declares 268435456 columns and 1 rows (268435456 cells), but "
+                             "only 6 bytes follow it: the file holds less than one byte per cell"},
+        // Short rows still read when the file could hold the cells.
+        {GridText("1 2\n4 5 6\n"), nullptr},
+        {GridText("1\n2\n"), "The grid's header declares 3 columns and 2 rows (6 cells), but only 4 bytes follow "
+                         "it: the file holds less than one byte per cell"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        QFile file(Path(QStringLiteral("declared.asc")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text);
+        file.close();
+        for (const TDataKind kind : {dkFloat, dkInt}) {
+            if (c.message) {
+                EXPECT_TRUE(trvtest::ThrowsWithMessage<EReadError>(
+                    [&] { TArcInfoAsciiGridRasterFrame bad(file.fileName(), kind); },
+                    QString::fromLatin1(c.message)));
+                TextSource source(c.text);
+                EXPECT_THROW(TArcInfoAsciiGridRasterFrame(source.Buffer, kind), EReadError);
+            } else {
+                TArcInfoAsciiGridRasterFrame frame(file.fileName(), kind);
+                EXPECT_EQ(frame.GetDataCopy(), (TDoubleDynArray{1, 2, 0, 4, 5, 6}));
+            }
+        }
+    }
 }
 
 TEST_F(ArcInfoGridTest, GridsWrittenByTheFrameReadInGdalWithTheSameSizeExtentAndValues)

@@ -74,7 +74,7 @@ TEST_F(MapControlTest, TakesOnTheOptionsAMapCanvasNeeds)
     ASSERT_NE(Map->SpecialSelectionLayer(), nullptr);
     ASSERT_NE(Map->SpecialRulersLayer(), nullptr);
     EXPECT_TRUE(Map->SpecialSelectionLayer()->Flags().Contains(lfSpecial));
-    EXPECT_EQ(Manager->GetSpecialLayers().Count(), 3);
+    EXPECT_EQ(Manager->GetSpecialLayers().Count(), 4);
     EXPECT_EQ(Manager->GetSpecialLayerWithType("SelectionMapLayer"), Map->SpecialSelectionLayer());
     ASSERT_NE(Map->SpecialObjectLayer(), nullptr);
     EXPECT_EQ(Manager->GetSpecialLayerWithType("ObjectMapLayer"),
@@ -442,6 +442,46 @@ TEST_F(MapControlTest, ReportsTheCursorsMapPointWithoutAButtonDown)
     EXPECT_EQ(seen.back().second, "10.000, 10.000");
 }
 
+namespace {
+
+// A square that records the moves offered to it.
+class THoverLayer : public TSquareLayer
+{
+public:
+    using TSquareLayer::TSquareLayer;
+    std::vector<QString> Moves;
+    TMouseSupport GetMouseSupport() const override { return {msMouseMove}; }
+    void MouseMove(TWorldViewport&, const QPoint& Pt, bool IsMouseDown) override
+    {
+        Moves.push_back(QString("%1,%2 %3").arg(Pt.x()).arg(Pt.y()).arg(IsMouseDown ? "down" : "up"));
+    }
+};
+
+void Hover(QWidget* Map, QPoint At)
+{
+    QMouseEvent hover(QEvent::MouseMove, QPointF(At), Map->mapToGlobal(QPointF(At)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Map, &hover);
+}
+
+} // namespace
+
+TEST_F(MapControlTest, MovesBeforeTheFirstPressReachTheSelectedLayerAndTheCustomMode)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    auto* layer =
+        Manager->GetLayers().Add(std::make_unique<THoverLayer>(Manager, TMapArea(20, 10, 30, 0), kBlue));
+    Manager->SetSelLayer(layer);
+    Hover(Map.get(), {50, 40});
+    EXPECT_EQ(layer->Moves, std::vector<QString>{"50,40 up"});
+
+    auto custom = std::make_shared<TRecordingCustomMode>();
+    Map->SetCustomModeObject(custom);
+    Map->SetMode(mdCustom);
+    Hover(Map.get(), {60, 45});
+    EXPECT_EQ(custom->Calls, std::vector<QString>{"move 60,45"});
+}
+
 TEST_F(MapControlTest, TheSpaceBarPansWhileHeldWhenAutoPanIsOn)
 {
     AddSquare(TMapArea(-10, 10, 10, -10), kRed);
@@ -470,7 +510,7 @@ TEST_F(MapControlTest, ReplacingTheManagerLeavesNothingOfTheControlInTheOldOne)
     EXPECT_EQ(after, 1);
     EXPECT_EQ(Manager->GetSpecialLayers().Count(), 0);
     EXPECT_EQ(HookCounts(*Manager), unhooked);
-    EXPECT_EQ(fresh->GetSpecialLayers().Count(), 3);
+    EXPECT_EQ(fresh->GetSpecialLayers().Count(), 4);
     EXPECT_EQ(fresh->GetSpecialLayers()[0], Map->SpecialSelectionLayer());
 
     // The same manager again changes nothing.

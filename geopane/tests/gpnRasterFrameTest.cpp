@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPointF>
 
 #include <cmath>
 
@@ -69,7 +70,7 @@ TEST(LinearRasterFrame, MapsPositionsToFractionalRowsAndColumns)
     EXPECT_NEAR(flipped.ColToX(7.6), 2.4, 1e-12);
 }
 
-TEST(LinearRasterFrame, NearestNeighbourRoundsHalvesToEvenAndKeepsTheLastHalfCell)
+TEST(LinearRasterFrame, NearestNeighbourReadsTheCellThePointLiesIn)
 {
     // 5 columns x 3 rows over X 0..5, Y 3..0 (north up): cell centres at .5.
     const auto frame = Numbered(TMapArea(0, 3, 5, 0), 5, 3);
@@ -78,11 +79,11 @@ TEST(LinearRasterFrame, NearestNeighbourRoundsHalvesToEvenAndKeepsTheLastHalfCel
         double x, y;
         double expected;
     } cases[] = {
-        {3.7, 3 - 1.2, 14}, // row 1.2 -> 1, column 3.7 -> 4
-        {2.5, 3 - 0.5, 2},  // halves to even: column 2, row 0
-        {3.5, 3 - 1.5, 24}, // column 4, row 2
-        {4.9, 0.05, 24},    // the last half column and row: the last cell
-        {5.0, 0.0, 24},     // the far corner itself
+        // The centres of the cells of row 0 and of a lower row.
+        {0.5, 2.5, 0},       {1.5, 2.5, 1},  {2.5, 2.5, 2},      {3.5, 2.5, 3},
+        {4.5, 2.5, 4},       {2.5, 0.5, 22}, {3.7, 3 - 1.2, 13}, // row 1.2 and column 3.7 lie in cell (1, 3)
+        {1.99, 3 - 0.01, 1},                                     // just inside a cell's far edges
+        {4.9, 0.05, 24},     {5.0, 0.0, 24},                     // the far corner itself
         {0.0, 3.0, 0},
     };
     for (const Case& c : cases) {
@@ -91,11 +92,30 @@ TEST(LinearRasterFrame, NearestNeighbourRoundsHalvesToEvenAndKeepsTheLastHalfCel
         EXPECT_EQ(frame->Read(c.x, c.y, ioDefault), c.expected);
         EXPECT_EQ(frame->Read(c.x, c.y, ioNearestNeighbor), c.expected);
     }
-    // Beyond the bounds the position is out of range.
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { frame->Read(5.6, 1); }, kOutOfRange));
-    EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { frame->Read(1, -0.6); }, kOutOfRange));
+    // Beyond the bounds, even by less than half a cell, the position is out
+    // of range.
+    for (const QPointF p : {QPointF(5.6, 1), QPointF(1, -0.6), QPointF(-0.4, 1), QPointF(5.2, 1),
+                            QPointF(std::nan(""), 1), QPointF(1, std::nan(""))}) {
+        SCOPED_TRACE(testing::Message() << p.x() << ", " << p.y());
+        EXPECT_TRUE(
+            trvtest::ThrowsWithMessage<EInvalidOperation>([&] { frame->Read(p.x(), p.y()); }, kOutOfRange));
+        EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>(
+            [&] { frame->Read(p.x(), p.y(), ioBilinear); }, kOutOfRange));
+    }
     EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>(
         [&] { frame->Read(1, 1, TInterpolationOption(7)); }, QStringLiteral("InptOpt not supported")));
+}
+
+TEST(LinearRasterFrame, AnEmptyGridReadsNoValue)
+{
+    for (const TMapArea& bounds : {TMapArea(0, 0, 0, 0), TMapArea(0, 3, 5, 0)}) {
+        TLinearRasterFrame frame(bounds, 0, 0, dkDouble);
+        for (TInterpolationOption option : {ioNearestNeighbor, ioBilinear}) {
+            SCOPED_TRACE(int(option));
+            EXPECT_TRUE(trvtest::ThrowsWithMessage<EInvalidOperation>([&] { frame.Read(0, 0, option); },
+                                                                      kOutOfRange));
+        }
+    }
 }
 
 TEST(LinearRasterFrame, BilinearBlendsNeighboursAndUsesTheLastColumnTwice)

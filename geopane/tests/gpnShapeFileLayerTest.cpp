@@ -216,6 +216,33 @@ TEST_F(ShapeLayerTest, PolygonsWithHolesPolylinesAndPointsAreDrawnAsOutlines)
         }
 }
 
+TEST_F(ShapeLayerTest, PointsWhosePixelsLieBeyondTheIntegerRangeAreSkipped)
+{
+    TTestMap map(QSize(1440, 720));
+    map.Viewport->SetScale(4);
+    map.Viewport->SetTranslation(QPoint(0, 0));
+    const QString stem = Dir.filePath(QStringLiteral("far"));
+    // Far north, south, east and west: each pixel is far outside 32 bits.
+    trvtest::WriteTestShapeFile(stem, trvtest::tstPoint,
+                                {TTestShapeRecord{{{-150, 60}}}, TTestShapeRecord{{{0, 1e12}}},
+                                 TTestShapeRecord{{{0, -1e12}}}, TTestShapeRecord{{{1e12, 0}}},
+                                 TTestShapeRecord{{{-1e12, 0}}}});
+    auto layer = std::make_unique<TShapeFileLayer>(map.Manager);
+    layer->SetColor(kInk);
+    layer->SetShpFile(trv::TShpFile::LoadFromFile(stem + QStringLiteral(".shp")));
+    const QImage image = Rendered(map, *layer);
+    // Only the one point on the map is drawn: its 4 x 4 square.
+    const QPoint at = Px(map, QPointF(-150, 60));
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == kInk) {
+                ++inked;
+                EXPECT_TRUE(QRect(at - QPoint(2, 2), QSize(4, 4)).contains(QPoint(x, y))) << x << "," << y;
+            }
+    EXPECT_EQ(inked, 16);
+}
+
 // Moves every point ten degrees east.
 class TShiftEast : public IShapeFileProjection
 {
