@@ -1,9 +1,9 @@
 #include "FuzzSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -32,7 +32,8 @@ void Initialise()
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication App(argc, argv);
+    // Widgets: the map document targets read into a map control.
+    static QApplication App(argc, argv);
     TempDir = std::make_unique<QTemporaryDir>();
     // The per-user folders go to the temporary folder as in the tests.
     qputenv("HOME", TempDir->path().toUtf8());

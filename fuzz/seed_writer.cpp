@@ -1,24 +1,50 @@
 // Writes the seed corpus of every fuzz target into <folder>/<target>/: the
 // small files the tests build, made with the tests' fixture builders and the
-// libraries' own writers. The packages and base-data archives come from the
-// sample-data generator instead (see tools/run-fuzzers.sh).
+// libraries' own writers. The packages, base-data archives, place names and
+// NetCDF files come from the sample-data generator and the netCDF tools
+// instead (see fuzz/sample-seeds.sh).
+#include "FuzzMapControl.h"
 #include "ShpFixture.h"
+#include "gpnArcInfoAsciiGridRasterFrame.h"
+#include "gpnColorClassList.h"
+#include "gpnColorKey.h"
+#include "gpnColorPalette.h"
+#include "gpnCompassRoseObject.h"
+#include "gpnGradientColorCalculator.h"
+#include "gpnGradientData.h"
+#include "gpnIdrisiMapLayer.h"
+#include "gpnInfoQueryPointsLayer.h"
+#include "gpnLegendObject.h"
+#include "gpnMapDoc.h"
+#include "gpnObjectMapLayer.h"
+#include "gpnObjectMapLayerPersist.h"
+#include "gpnRectangleObject.h"
+#include "gpnRulersMapLayer.h"
+#include "gpnShapeLegend.h"
+#include "gpnTextBoxObject.h"
+#include "gpnVectorFileLayer.h"
 #include "idVectorFile.h"
 #include "idlbIdiriPalFile.h"
 #include "idlbIdrisiImageHeader.h"
+#include "idlbIdrisiImages.h"
 #include "trvColor.h"
 #include "trvCompress.h"
 #include "trvConfig.h"
+#include "trvGR32Utils.h"
+#include "trvGradient.h"
 
+#include <QApplication>
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <cstdio>
 #include <cstring>
+
+#include <zip.h>
 
 namespace {
 
@@ -300,11 +326,186 @@ void ForecastSeeds()
          QByteArray(1, '\3') + R"(<info status="OK"><version>12</version><code>NZ</code></info>)");
 }
 
+void ColourSeeds()
+{
+    using trv::Color32;
+    Seed("colour_text", "classes",
+         QByteArray(1, '\0') +
+             gpn::SerializeColorClasses(gpn::TColorClassArray{{"Low", -5, 4.5f, Color32(90, 0, 90)},
+                                                              {"", 4.5f, 1e6f, Color32(0, 90, 90, 128)}})
+                 .toUtf8());
+    Seed("colour_text", "key",
+         "\1" + gpn::TColorKeyFactory::GetObject(
+                    gpn::TColorKeyItems{{"dry \"north\"", Color32(200, 100, 0)}, {"wet", Color32(0, 0, 255)}})
+                    ->Serialize()
+                    .toUtf8());
+    auto Gradient = gpn::TGradientDataFactory::GetObject();
+    for (const auto& [From, To] : {std::pair{"min", "0.5000"}, std::pair{"0.5000", "max"}}) {
+        auto Group = std::make_unique<gpn::TGradientGroup>();
+        Group->SetStartAt(gpn::TStartEndAt::FromString(From));
+        Group->SetEndAt(gpn::TStartEndAt::FromString(To));
+        Group->Colors() = {Color32(0, 0, 255), Color32(255, 255, 0, 200)};
+        Gradient->GetGroups().push_back(std::move(Group));
+    }
+    QString GradientText;
+    Gradient->SaveToText(GradientText);
+    Seed("colour_text", "gradient", "\2" + GradientText.toUtf8());
+    gpn::TColorPalette Palette;
+    Palette.assign({Color32(0, 0, 0), Color32(255, 0, 0), Color32(1, 2, 3, 4)});
+    Palette.Save(Work->filePath("p.pal"));
+    Seed("colour_text", "palette", "\3" + ReadBack("p.pal"));
+}
+
+void ArcInfoSeeds()
+{
+    const char Kinds[] = {'\0', '\1', '\2', '\3'};
+    int n = 0;
+    for (const char Kind : Kinds) {
+        gpn::TArcInfoAsciiGridRasterFrame Frame(gpn::TMapArea(170, -40, 173, -42), 3, 2,
+                                                Kind == '\1' ? gpn::dkInt : gpn::dkFloat);
+        for (int Cell = 0; Cell < 6; ++Cell)
+            Frame.WriteCell(Cell / 3, Cell % 3, Cell == 4 ? -9999 : Cell * 1.5);
+        Frame.Save(Work->filePath("g.asc"));
+        Seed("arcinfo_grid", QString("saved-%1").arg(n++), Kind + ReadBack("g.asc"));
+    }
+    // As other programs write it: lower-case keys, a blank before each row.
+    Seed("arcinfo_grid", "leading-blanks",
+         "\1ncols 4\nnrows 2\nxllcenter 0.5\nyllcenter 0.5\ncellsize 1\nNODATA_value -9999\n 1 2 3 4\n 5 "
+         "-9999 7 8\n");
+}
+
+// Every decoration an object layer keeps.
+void AddObjects(gpn::TObjectMapLayer* Objects, gpn::TBaseMapLayer* Legended)
+{
+    using trv::Color32;
+    auto* Rose = Objects->Objects().Add(std::make_unique<gpn::TCompassRoseObjectLayerItem>(Objects));
+    Rose->SetLightColor(Color32(250, 200, 0));
+    Rose->ReCreateCompassRoseVector();
+    Rose->SetAnchorAdjustedRect(gpn::MakeRect(4, 100, 64, 160));
+    auto* Text = Objects->Objects().Add(std::make_unique<gpn::TTextBoxObjectLayerItem>(Objects));
+    Text->SetText(QStringLiteral("Outlook <&>"));
+    Text->SetFontStyles(trv::fsBold);
+    Text->SetAnchorAdjustedRect(gpn::MakeRect(250, 4, 350, 30));
+    Text->SetShowBackground(true);
+    Objects->Objects().Add(std::make_unique<gpn::TShapeLegendObjectLayerItem>(Objects))->SetShowAll(true);
+    if (auto* Raster = dynamic_cast<gpn::TIdrisiMapLayer*>(Legended))
+        Objects->Objects()
+            .Add(std::make_unique<gpn::TLegendObjectLayerItem>(Objects, Raster, gpn::loVertical))
+            ->SetAnchorAdjustedRect(gpn::MakeRect(290, 100, 350, 176));
+    auto* Frame = Objects->Objects().Add(std::make_unique<gpn::TRectangleObjectTypeItem>(Objects));
+    Frame->SetAnchorAdjustedRect(gpn::MakeRect(80, 150, 120, 170));
+    Frame->SetShowBorder(true);
+    Frame->SetAnchors(trv::akLeft | trv::akBottom);
+}
+
+void MapSeeds()
+{
+    using trv::Color32;
+    trvfuzz::RegisterMapImages();
+    struct
+    {
+        std::unique_ptr<gpn::TGeoPaneControl> Control = trvfuzz::NewMapControl();
+        gpn::ILayerManagerPtr Manager = Control->LayerManager();
+    } Map;
+    Map.Control->resize(360, 180);
+    Map.Manager->SetTitle(QStringLiteral("Rain outlook"));
+    idl::TImageHeader Header = ImageHeader(4, 2, trm::TReal, trm::Binary);
+    Header.Minx = 170;
+    Header.Maxx = 178;
+    Header.Miny = -44;
+    Header.Maxy = -40;
+    auto Grid = std::make_unique<idl::TRealImage>(QString(), &Header);
+    for (int i = 0; i < 8; ++i)
+        Grid->BufferWrite(i, i == 5 ? -9999.0f : float(i));
+    auto Raster = std::make_unique<gpn::TIdrisiMapLayer>(Map.Manager);
+    Raster->SetImage(std::move(Grid));
+    Raster->SetColorCalc(gpn::TGradientColorCalculatorFactory::GetObject(
+        0, 8, trv::TGradientFactory::GetObject({Color32(0, 0, 255), Color32(255, 255, 0)})));
+    Raster->SetLayerName(QStringLiteral("Rain"));
+    gpn::TIdrisiMapLayer* RasterLayer = Map.Manager->GetLayers().Add(std::move(Raster));
+
+    idl::TVector Vector(trm::ltLine);
+    auto Feature = std::make_unique<idl::TFeature>(1.0f);
+    for (const QPointF& p : {QPointF(170, -35), QPointF(175, -45)})
+        Feature->AddPoint(float(p.x()), float(p.y()));
+    Vector.AddFeature(std::move(Feature));
+    Vector.SaveToFile(Work->filePath("track.vct"));
+    auto Track = std::make_unique<gpn::TVectorFileLayer>(Map.Manager);
+    Track->SetVectorFile(idl::TVector::Open(Work->filePath("track.vct")));
+    Track->SetLayerName(QStringLiteral("Track"));
+    Map.Manager->GetLayers().Add(std::move(Track));
+
+    auto Points = std::make_unique<gpn::TInfoQueryPointLayer>(Map.Manager);
+    Points->Points().Add(
+        std::make_unique<gpn::TInfoQueryPoint>(nullptr, gpn::TMapPoint(174.8, -41.3), Color32(0, 200, 0)));
+    Points->Points()[0]->SetPointLabel(QStringLiteral("Wellington"));
+    Map.Manager->GetLayers().Add(std::move(Points));
+
+    Map.Control->SpecialRulersLayer()->Add(
+        std::make_unique<gpn::TRulerItem>(gpn::TRulerItem{-41.5, Color32(255, 0, 0), gpn::roVertical}));
+    AddObjects(Map.Control->SpecialObjectLayer(), RasterLayer);
+    Map.Control->Viewport()->SetScale(4);
+    Map.Control->Viewport()->SetCenter(gpn::TMapPoint(174, -41));
+
+    // The object layer's entry on its own.
+    {
+        QDomDocument Doc;
+        QDomElement Data = Doc.createElement(QStringLiteral("data"));
+        Doc.appendChild(Data);
+        const QString Empty = Work->filePath("empty.mdoc");
+        gpn::TMapDocResourcePersist Archive(Empty, gpn::pmWrite);
+        gpn::TObjectMapLayerPersist().WriteLayer(Archive, Map.Control->SpecialObjectLayer(), Data,
+                                                 gpn::erpKeepExternal);
+        Seed("objects", "every-kind", Doc.toByteArray());
+    }
+
+    // The document split into the manifest and its other entries.
+    const char* Kinds[] = {"embedded", "linked"};
+    for (const auto Policy : {gpn::erpEmbedIfPossible, gpn::erpKeepExternal}) {
+        const QString File = Work->filePath("map.mdoc");
+        gpn::TMapDocWriter(QStringLiteral("ForecastDeskMap"),
+                           [] {
+                               auto Persists = gpn::TMapDocLayerPersistFactory::GetObject();
+                               gpn::TMapDocLayerPersistFactory::PopulateDefault(Persists);
+                               return Persists;
+                           }())
+            .Write(File, Map.Control.get(), Policy);
+        int Error = 0;
+        zip_t* Zip = zip_open(QFile::encodeName(File).constData(), ZIP_RDONLY, &Error);
+        if (!Zip) {
+            std::fprintf(stderr, "cannot open %s\n", qPrintable(File));
+            std::exit(1);
+        }
+        QByteArray Manifest;
+        QList<QByteArray> Entries;
+        for (zip_int64_t i = 0; i < zip_get_num_entries(Zip, 0); ++i) {
+            zip_stat_t Stat;
+            zip_stat_index(Zip, zip_uint64_t(i), 0, &Stat);
+            QByteArray Bytes(qsizetype(Stat.size), '\0');
+            zip_file_t* Entry = zip_fopen_index(Zip, zip_uint64_t(i), 0);
+            if (!Entry || zip_fread(Entry, Bytes.data(), Stat.size) != zip_int64_t(Stat.size)) {
+                std::fprintf(stderr, "cannot read %s in %s\n", Stat.name, qPrintable(File));
+                std::exit(1);
+            }
+            zip_fclose(Entry);
+            if (QByteArray(Stat.name).endsWith("manifest"))
+                Manifest = Bytes;
+            else
+                Entries.append(QByteArray(Stat.name) + "\n" + Bytes);
+        }
+        zip_discard(Zip);
+        Seed("map_doc", Kinds[Policy == gpn::erpKeepExternal],
+             Joined(QList<QByteArray>{Manifest} + Entries.mid(0, 3)));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication App(argc, argv);
+    // The map seeds need a map control, drawn nowhere.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication App(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
         return 2;
@@ -316,5 +517,8 @@ int main(int argc, char** argv)
     ShapeSeeds();
     IdrisiSeeds();
     ForecastSeeds();
+    ColourSeeds();
+    ArcInfoSeeds();
+    MapSeeds();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "trvNetCDFReader.h"
 
 #include "trvFormat.h"
+#include "trvNetCDFHeader.h"
 
 #include <QFile>
 #include <QStringList>
@@ -83,9 +84,30 @@ void TNetCDFReader::Check(int Status, const char* Call, const QByteArray& What) 
         throw ENetCDFError(Status, Format("%s of %s in %s", Call, What, FFileName));
 }
 
+// The library trusts a file's header; only classic files whose header holds
+// together are handed to it. The other netCDF forms would be refused after
+// opening anyway, and a file that cannot be read here is left to the library
+// to report.
+static void CheckNetCDFFileBeforeOpening(const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    switch (NCFileKindOf(file)) {
+    case nckClassic:
+        CheckNCClassicHeader(file, FileName);
+        return;
+    case nckOtherNetCDF:
+        throw trv::Exception(QStringLiteral("Only NetCDF Classic is currently supported"));
+    case nckNotNetCDF:
+        throw ENetCDFError(NC_ENOTNC, Format("nc_open of %s", FileName));
+    }
+}
+
 void TNetCDFReader::Open(const QString& FileName)
 {
     Close();
+    CheckNetCDFFileBeforeOpening(FileName);
     int handle = -1;
     const int status = nc_open(QFile::encodeName(FileName).constData(), NC_NOWRITE, &handle);
     if (status != NC_NOERR)

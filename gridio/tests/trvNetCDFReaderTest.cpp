@@ -394,7 +394,7 @@ TEST(NetCDFOpenTest, OnlyClassicFilesOpen)
         std::shared_ptr<INetCDFReader> reader;
         EXPECT_EQ(MessageOf([&] { reader = TNetCDFReaderFactory::GetObject(file); }), r.message) << r.kind;
         if (r.message != "<no exception>") {
-            // The refused file was opened, scanned and closed again.
+            // Nothing of the refused file stays open.
             EXPECT_EQ(OpenDescriptors(), before) << r.kind;
             EXPECT_EQ(reader, nullptr);
         } else {
@@ -404,7 +404,7 @@ TEST(NetCDFOpenTest, OnlyClassicFilesOpen)
     }
 }
 
-TEST(NetCDFOpenTest, MissingOrBrokenFilesRaiseTheLibrarysError)
+TEST(NetCDFOpenTest, MissingOrForeignFilesRaiseTheLibrarysErrorDamagedOnesTheirFault)
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath("missing.nc");
@@ -420,11 +420,29 @@ TEST(NetCDFOpenTest, MissingOrBrokenFilesRaiseTheLibrarysError)
         EXPECT_TRUE(e.Context().contains(missing));
     }
 
+    // A file of another kind gets the library's text; a classic header that
+    // does not hold together is refused with its fault before the library
+    // reads it.
+    QFile text(dir.filePath("text.nc"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("netcdf text { }");
+    text.close();
+    try {
+        TNetCDFReaderFactory::GetObject(text.fileName());
+        ADD_FAILURE() << "a text file opened";
+    } catch (const ENetCDFError& e) {
+        EXPECT_STREQ(e.what(), "NetCDF: Unknown file format");
+        EXPECT_TRUE(e.Context().contains(text.fileName()));
+    }
     QFile junk(dir.filePath("junk.nc"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("CDF\x01 this is not a netCDF header at all");
     junk.close();
-    EXPECT_THROW(TNetCDFReaderFactory::GetObject(junk.fileName()), ENetCDFError);
+    EXPECT_EQ(
+        MessageOf([&] { TNetCDFReaderFactory::GetObject(junk.fileName()); }),
+        junk.fileName() +
+            " is not a sound NetCDF classic file: the dimension list of the file has the tag 1931503987, "
+            "not 10");
 }
 
 TEST(NetCDFOpenTest, ReaderWithoutFileIsEmpty)
