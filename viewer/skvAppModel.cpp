@@ -9,8 +9,8 @@
 #include "trvMessageBox.h"
 #include "trvSysUtils.h"
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 
 namespace skv {
 
@@ -20,9 +20,11 @@ TAppModel::TAppModel(const QString& BasePkgStoreDir)
       FPlaceNamesList(std::make_unique<sk::TPlaceNamePinsItemList>())
 {
     FMyPlacesDb = std::make_unique<TMyPlacesDatabase>();
+    // First subscriber of lists that pass errors on: a failed save must not
+    // keep the change from the views that follow.
     const auto saveOnChange = [this](TMyPlacesDatabase*, TPlace*) {
         if (!FMyPlacesSuspendSaveEvent)
-            SavePlacesDb();
+            TrySavePlacesDb();
     };
     FMyPlacesDb->OnPlaceChanged().Add(saveOnChange);
     FMyPlacesDb->OnAdded().Add(saveOnChange);
@@ -52,55 +54,54 @@ void TAppModel::LoadPlacesDb()
         ~TSuspend() { Flag = false; }
     } suspend(FMyPlacesSuspendSaveEvent);
 
-    FPlacesUnreadReason.clear();
     QString fileName;
     try {
         fileName = PlacesFileName();
+        FPlacesFileKeeper.SetUnread(fileName, QString());
         FMyPlacesDb->LoadFromFile(fileName);
         if (!FMyPlacesDb->LoadProblems().isEmpty()) {
-            FPlacesUnreadReason = FMyPlacesDb->LoadProblems().join(QStringLiteral("; "));
+            const QString reason = FMyPlacesDb->LoadProblems().join(QStringLiteral("; "));
+            FPlacesFileKeeper.SetUnread(fileName, reason);
             TLogger::Instance().LogError(
-                QStringLiteral("Skipped places of \"%1\": %2").arg(fileName, FPlacesUnreadReason));
+                QStringLiteral("Skipped places of \"%1\": %2").arg(fileName, reason));
         }
     } catch (const trv::Exception& e) {
         TLogger::Instance().LogError(QStringLiteral("Failed to load \"MyPlaces\" database file. ") +
                                      e.Message());
         // A missing file has nothing to keep.
         if (!fileName.isEmpty() && QFile::exists(fileName))
-            FPlacesUnreadReason = e.Message();
+            FPlacesFileKeeper.SetUnread(fileName, e.Message());
     }
 }
 
 void TAppModel::SavePlacesDb()
 {
     const QString fileName = PlacesFileName();
-    const bool keepOld = !FPlacesUnreadReason.isEmpty() && QFile::exists(fileName);
-    if (keepOld)
-        KeepUnreadPlacesFile(fileName);
-    FMyPlacesDb->SaveToFile(fileName);
-    if (keepOld) {
-        const QString reason = FPlacesUnreadReason;
-        FPlacesUnreadReason.clear();
-        trv::TMsgBox::Info(QStringLiteral("Some of your places could not be read from \"%1\" (%2). "
-                                          "The file as it was is kept as \"%3\".")
-                               .arg(fileName, reason, FPlacesBackupFileName),
-                           QStringLiteral("My Places"));
-    }
+    FPlacesFileKeeper.Save(fileName, [&] { FMyPlacesDb->SaveToFile(fileName); });
 }
 
-void TAppModel::KeepUnreadPlacesFile(const QString& FileName)
+bool TAppModel::TrySavePlacesDb()
 {
-    const QFileInfo info(FileName);
-    const QString stem =
-        info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-backup");
-    QString backup = stem + QStringLiteral(".xml");
-    for (int n = 2; QFile::exists(backup); ++n)
-        backup = stem + QStringLiteral("-%1.xml").arg(n);
-    if (!QFile::copy(FileName, backup))
-        throw trv::EFCreateError(
-            QStringLiteral("Cannot keep a copy of \"%1\" as \"%2\", so the places were not saved.")
-                .arg(FileName, backup));
-    FPlacesBackupFileName = backup;
+    try {
+        SavePlacesDb();
+        FPlacesSaveFailed = false;
+        return true;
+    } catch (const std::exception& e) {
+        const QString cause = QString::fromUtf8(e.what());
+        TLogger::Instance().LogError(QStringLiteral("Failed to save \"MyPlaces\" database file. ") + cause);
+        if (FPlacesSaveFailed)
+            return false;
+        FPlacesSaveFailed = true;
+        // Told after the change has reached every view, not from inside it.
+        QMetaObject::invokeMethod(
+            qApp,
+            [cause] {
+                trv::TMsgBox::ErrorWithDetail(QStringLiteral("Your places could not be saved."),
+                                              QStringLiteral("My Places"), cause);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
 }
 
 void TAppModel::SetMapPt(const gpn::TMapPoint& Value)

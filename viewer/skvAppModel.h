@@ -9,6 +9,7 @@
 #include "skvPlace.h"
 #include "skvPlaceNamePinsItem.h"
 #include "trvEventList.h"
+#include "trvUnreadFileKeeper.h"
 
 #include <QString>
 #include <memory>
@@ -77,8 +78,13 @@ public:
     // Raises when the file (or the backup it needs first) cannot be written;
     // the old file then stays whole.
     void SavePlacesDb();
+    // Saves as SavePlacesDb does; a failure is logged and shown to the user
+    // (once, with its cause, until a save succeeds again) once control is back
+    // in the event loop. False when the save failed. Every change of the
+    // places saves this way.
+    bool TrySavePlacesDb();
     // The file the last save kept as it was (empty when none was needed).
-    const QString& PlacesBackupFileName() const { return FPlacesBackupFileName; }
+    const QString& PlacesBackupFileName() const { return FPlacesFileKeeper.BackupFileName(); }
 
     TOpenedShpFileList& OpenedShapeFiles() { return *FOpenedShapeFiles; }
     sk::TSKViewerServiceState& ServiceState() { return *FServiceState; }
@@ -97,15 +103,12 @@ public:
     TAppModelEventList& OnIsUpdateAvailableChanged() { return FOnIsUpdateAvailableChanged; }
 
 private:
-    void KeepUnreadPlacesFile(const QString& FileName);
-
     std::unique_ptr<TMyPlacesDatabase> FMyPlacesDb;
     bool FMyPlacesSuspendSaveEvent = false;
     QString FPlacesFileName;
-    // Why the places file did not read whole; empty when it did (or was not
-    // there).
-    QString FPlacesUnreadReason;
-    QString FPlacesBackupFileName;
+    trv::TUnreadFileKeeper FPlacesFileKeeper{QStringLiteral("places"), QStringLiteral("My Places")};
+    // The user has been told that the places could not be saved.
+    bool FPlacesSaveFailed = false;
     gpn::TMapPoint FMapPt;
     bool FCursorOnMap = false;
     TPackageSource* FPackageSource = nullptr;

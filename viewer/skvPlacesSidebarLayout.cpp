@@ -302,7 +302,7 @@ void TPlacesSidebarLayout::EditPlace()
     const bool groupChanged = data.GroupName() != place->Group();
     place->SetGroup(data.GroupName());
     // A group change raises no event: save it here.
-    Controller()->ViewModel().SavePlacesDb();
+    Controller()->ViewModel().TrySavePlacesDb();
     if (groupChanged)
         RebuildList();
 }

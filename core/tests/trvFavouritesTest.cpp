@@ -15,7 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
+
+#include <functional>
 
 using namespace trv;
 
@@ -114,6 +118,7 @@ TEST_F(Favourites, LoadKeepsOnlyTheKindsElementsAndDropsFailingOnes)
     auto Data = TFavouriteData::For<TTestFavourite>();
     ASSERT_EQ(Names(*Data), QStringList({"a", ""}));
     EXPECT_EQ(static_cast<TTestFavourite*>(Data->GetFav(1))->Months, 3);
+    TMsgBoxPresenterScope Quiet([](const TMsgBoxRequest&) { return uint32_t(IDOK); });
     Data->Save();
     const QByteArray Saved = ReadFile();
     EXPECT_TRUE(Saved.contains("<favourites>"));
@@ -241,6 +246,106 @@ TEST_F(Favourites, OrganiseDialogDeletesAndRenamesAndSavesAtOnce)
     EXPECT_EQ(Names(*Data), QStringList({"Renamed"}));
     EXPECT_EQ(Dialog.lvFavs->topLevelItem(0)->text(0), "Renamed");
     EXPECT_EQ(Names(*TFavouriteData::For<TTestFavourite>()), QStringList({"Renamed"}));
+}
+
+// Escape presses Close, the cancel button, which ends the dialog with OK;
+// the window's own close still cancels.
+TEST_F(Favourites, OrganiseDialogEscapeClosesWithOk)
+{
+    auto Data = TFavouriteData::For<TTestFavourite>();
+    AddNamed(*Data, "One");
+    const struct
+    {
+        const char* What;
+        std::function<void(TFavOrg&)> Act;
+        int Result;
+    } Cases[] = {
+        {"Escape", [](TFavOrg& D) { QTest::keyClick(D.lvFavs, Qt::Key_Escape); }, QDialog::Accepted},
+        {"Close", [](TFavOrg& D) { D.Button3->click(); }, QDialog::Accepted},
+        {"window closed", [](TFavOrg& D) { D.close(); }, QDialog::Rejected},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TFavOrg Dialog(Data.get());
+        Dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+        Dialog.activateWindow();
+        Dialog.lvFavs->setFocus();
+        Dialog.setResult(-1);
+        C.Act(Dialog);
+        EXPECT_FALSE(Dialog.isVisible());
+        EXPECT_EQ(Dialog.result(), C.Result);
+    }
+}
+
+// A file that does not read whole (a stray "&", an unclosed element, a
+// favourite that fails) is kept as it was before the next save replaces it,
+// and the user is told once.
+TEST_F(Favourites, AFileThatDoesNotReadWholeIsKeptBeforeTheNextSave)
+{
+    const struct
+    {
+        const char* What;
+        QByteArray Stored;
+        QStringList Loaded;
+    } Cases[] = {
+        {"a stray ampersand", "<favourites><selection name=\"Salt & pepper\"/></favourites>", {}},
+        {"not closed", "<favourites><selection name=\"a\"/>", {}},
+        {"a favourite that fails",
+         "<favourites><selection name=\"a\"/><selection name=\"b\" bad=\"1\"/></favourites>",
+         {"a"}},
+    };
+    const QString Backup = QFileInfo(FileName()).path() + "/TestSelections-backup.xml";
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        QFile::remove(Backup);
+        WriteFile(C.Stored);
+        BoxRecorder Boxes;
+        auto Data = TFavouriteData::For<TTestFavourite>();
+        EXPECT_EQ(Names(*Data), C.Loaded);
+        EXPECT_TRUE(Boxes.Requests.empty());
+        AddNamed(*Data, "New");
+        Data->Save();
+        EXPECT_EQ(Data->BackupFileName(), Backup);
+        QFile Kept(Backup);
+        ASSERT_TRUE(Kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(Kept.readAll(), C.Stored);
+        ASSERT_EQ(Boxes.Requests.size(), 1u);
+        EXPECT_EQ(Boxes.Requests[0].Title, "Favourites");
+        EXPECT_TRUE(Boxes.Requests[0].Text.startsWith("Some of your favourites could not be read from \"" +
+                                                      FileName() + "\" ("))
+            << Boxes.Requests[0].Text.toStdString();
+        EXPECT_TRUE(Boxes.Requests[0].Text.endsWith("The file as it was is kept as \"" + Backup + "\"."));
+        EXPECT_EQ(Names(*TFavouriteData::For<TTestFavourite>()), C.Loaded + QStringList{"New"});
+
+        // Told once: the next save replaces the file alone.
+        Data->Save();
+        EXPECT_EQ(Boxes.Requests.size(), 1u);
+        EXPECT_FALSE(QFile::exists(QFileInfo(FileName()).path() + "/TestSelections-backup-2.xml"));
+    }
+}
+
+// Names and values with characters XML cannot hold (control characters)
+// save to a file that reads back the same.
+TEST_F(Favourites, NamesWithControlCharactersReadBack)
+{
+    const QString Odd[] = {QString("Tab\there") + QChar(0x0B) + "vt" + QChar(0x01) + "soh",
+                           QString("& < > \" ' \r\n end "), QString(QChar(0xE000)) + "E000 mark",
+                           QString("pair \U0001F600 lone ") + QChar(0xD800) + "x"};
+    {
+        auto Data = TFavouriteData::For<TTestFavourite>();
+        for (const QString& Name : Odd)
+            AddNamed(*Data, Name);
+        Data->Save();
+    }
+    BoxRecorder Boxes;
+    auto Data = TFavouriteData::For<TTestFavourite>();
+    ASSERT_EQ(Data->Count(), 4);
+    for (int I = 0; I < 4; ++I)
+        EXPECT_EQ(Data->GetFav(I)->Name(), Odd[I]) << I;
+    Data->Save();
+    EXPECT_TRUE(Boxes.Requests.empty());
+    EXPECT_TRUE(Data->BackupFileName().isEmpty());
 }
 
 TEST(SwitchToHelper, ReportsWhetherTheWindowStillExists)

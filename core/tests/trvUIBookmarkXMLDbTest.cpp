@@ -1,5 +1,6 @@
 #include "trvUIBookmarkXMLDb.h"
 
+#include "trvMessageBox.h"
 #include "trvXml.h"
 
 #include "TestSupport.h"
@@ -8,6 +9,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <vector>
 
 using namespace trv;
 using trvtest::ThrowsWithMessage;
@@ -127,8 +130,93 @@ TEST_F(UIBookmarkXMLDb, BrokenFilesFailButKeepThePath)
                                              "XML document root node name is unexpected"));
     EXPECT_EQ(Db->Count(), 0);
     Db->GetCollection("new");
+    std::vector<TMsgBoxRequest> Boxes;
+    TMsgBoxPresenterScope Presenter([&](const TMsgBoxRequest& R) {
+        Boxes.push_back(R);
+        return uint32_t(IDOK);
+    });
     Db->Save();
     EXPECT_TRUE(ReadFile("other.xml").contains("name=\"new\""));
+    // The file that did not read is kept as it was, and the user told once.
+    EXPECT_EQ(ReadFile("other-backup.xml"), "<favourites/>");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Title, "Templates");
+    EXPECT_TRUE(Boxes[0].Text.contains("XML document root node name is unexpected"))
+        << Boxes[0].Text.toStdString();
+    Db->Save();
+    EXPECT_EQ(Boxes.size(), 1u);
+}
+
+// Entries left out, or a stray "&": the next save keeps the file first. A
+// save to another path keeps nothing and leaves that for the loaded file.
+TEST_F(UIBookmarkXMLDb, AFileThatDoesNotReadWholeIsKeptBeforeTheNextSave)
+{
+    const struct
+    {
+        const char* What;
+        QByteArray Stored;
+        QStringList Loaded;
+        bool Raises;
+    } Cases[] = {
+        {"a stray ampersand", "<uibCollections><uibCollection name=\"a & b\"/></uibCollections>", {}, true},
+        {"a collection left out",
+         "<uibCollections><uibCollection name=\"a\"/><uibCollection/></uibCollections>",
+         {"a"},
+         false},
+        {"a bookmark left out",
+         "<uibCollections><uibCollection name=\"a\"><uibBookmark name=\"b\"/></uibCollection>"
+         "</uibCollections>",
+         {"a"},
+         false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        QFile::remove(Path("t-backup.xml"));
+        WriteFile("t.xml", C.Stored);
+        std::vector<TMsgBoxRequest> Boxes;
+        TMsgBoxPresenterScope Presenter([&](const TMsgBoxRequest& R) {
+            Boxes.push_back(R);
+            return uint32_t(IDOK);
+        });
+        auto Db = std::make_shared<TUIBookmarkXMLDb>();
+        if (C.Raises) {
+            EXPECT_THROW(Db->Load(Path("t.xml")), EXmlDocError);
+        } else {
+            Db->Load(Path("t.xml"));
+        }
+        EXPECT_EQ(CollectionNames(Db), C.Loaded);
+        Db->Save(Path("copy.xml"));
+        EXPECT_FALSE(QFile::exists(Path("t-backup.xml")));
+        Db->Save();
+        EXPECT_EQ(Db->BackupFileName(), Path("t-backup.xml"));
+        EXPECT_EQ(ReadFile("t-backup.xml"), C.Stored);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_TRUE(Boxes[0].Text.startsWith("Some of your templates could not be read from"))
+            << Boxes[0].Text.toStdString();
+    }
+}
+
+// Names and texts holding characters XML cannot hold read back as saved.
+TEST_F(UIBookmarkXMLDb, ControlCharactersReadBack)
+{
+    const QString Odd = QString("a") + QChar(0x01) + "b" + QChar(0x0B) + "c\r\n\td & <e> " + QChar(0xE000) +
+                        "0041 " + QChar(0xFFFF);
+    auto Db = TUIBookmarkXMLDbFactory::GetObject();
+    Db->Load(Path("odd.xml"));
+    auto Collection = Db->GetCollection(Odd);
+    auto Bookmark = TUIBookmarkFactory::GetObject();
+    Bookmark->SetName(Odd);
+    Bookmark->SetValue(Odd, Odd);
+    Bookmark->SetValue("plain", " lead and trail\r");
+    Collection->Add(Bookmark);
+    Db->Save();
+
+    auto Again = TUIBookmarkXMLDbFactory::GetObject();
+    Again->Load(Path("odd.xml"));
+    ASSERT_EQ(CollectionNames(Again), QStringList({Odd}));
+    ASSERT_EQ(Again->GetItem(0)->Count(), 1);
+    EXPECT_EQ(Again->GetItem(0)->GetItem(0)->GetName(), Odd);
+    EXPECT_EQ(Again->GetItem(0)->GetItem(0)->GetValues(), Bookmark->GetValues());
 }
 
 TEST_F(UIBookmarkXMLDb, SaveToAnotherPathKeepsTheLoadedPath)

@@ -7,6 +7,8 @@
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
 
+#include <cmath>
+
 namespace gpn {
 
 using namespace trv;
@@ -18,9 +20,16 @@ qsizetype IndexOfFrom(const QString& Str, QLatin1Char C, qsizetype From)
     return From < Str.size() ? Str.indexOf(C, From) : -1;
 }
 
+// A bound beyond the float range would read as infinite and then be written
+// as "inf", which no reader takes back: refused here.
 float ReadClassNumber(const QString& Text)
 {
-    return float(StrToFloatPointFirst(Text));
+    const double value = StrToFloatPointFirst(Text);
+    const float bound = float(value);
+    if (std::isinf(bound) && !std::isinf(value))
+        throw EConvertError(
+            QStringLiteral("Class bound '%1' is outside the range of a single-precision number").arg(Text));
+    return bound;
 }
 
 } // namespace

@@ -74,7 +74,7 @@ void TIdrisiMapLayerPersist::WriteLayer(TMapDocResourcePersist& ResPersist, TBas
     if (ExtResPolicy == erpKeepExternal && !image->FileName().isEmpty() &&
         QFileInfo(image->FileName()).isFile()) {
         AppendChildText(Node, QStringLiteral("resource"), QStringLiteral("linked"));
-        AppendChildText(Node, QStringLiteral("filename"), image->FileName());
+        AppendChildText(Node, QStringLiteral("filename"), LinkedFileText(ResPersist, image->FileName()));
     } else {
         AppendChildText(Node, QStringLiteral("resource"), QStringLiteral("embedded"));
         const QString folder = LayerResourceFolder(layer);

@@ -5,6 +5,7 @@
 #include "gpnNumberText.h"
 #include "nrkWorld.h"
 #include "nrkWorldSystemFactory.h"
+#include "trvXml.h"
 
 #include <QDomDocument>
 
@@ -78,7 +79,9 @@ void TMapDocWriter::Write(const QString& FileName, TGeoPaneControl* MapControl,
     writeList(manager->GetLayers(), QStringLiteral("layers"));
     writeList(manager->GetSpecialLayers(), QStringLiteral("specialLayers"));
 
-    archive.WriteText(QString(), QStringLiteral("manifest"), doc.toString(2));
+    // Fixed attribute order and characters XML cannot hold stood in for: the
+    // manifest reads back, and one map always saves to the same bytes.
+    archive.WriteText(QString(), QStringLiteral("manifest"), QString::fromUtf8(trv::XmlDocumentToBytes(doc)));
     archive.Commit();
 }
 
@@ -109,6 +112,7 @@ void TMapDocReader::Read(const QString& FileName, TGeoPaneControl* MapControl)
                                      .arg(FileName, parseError)
                                      .arg(errorLine)
                                      .arg(errorColumn));
+    trv::XmlRestoreHeldChars(doc);
     const QDomElement root = doc.documentElement();
     if (root.isNull())
         throw EMapDocReaderError(QStringLiteral("MapDoc root node is null"));

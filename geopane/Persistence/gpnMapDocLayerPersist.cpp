@@ -171,6 +171,16 @@ QString ResolveLinkedFile(const TMapDocResourcePersist& ResPersist, const QStrin
     return info.absoluteFilePath();
 }
 
+QString LinkedFileText(const TMapDocResourcePersist& ResPersist, const QString& FileName)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(FileName).absoluteFilePath());
+    const QString relative = QDir(QDir::cleanPath(ResPersist.Folder())).relativeFilePath(absolute);
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative == QLatin1String("..") ||
+        relative.startsWith(QLatin1String("../")))
+        return absolute;
+    return relative;
+}
+
 void AppendChildText(QDomElement& Node, const QString& Name, const QString& Text)
 {
     QDomElement child = Node.ownerDocument().createElement(Name);

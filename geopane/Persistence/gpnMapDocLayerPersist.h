@@ -122,6 +122,11 @@ QString RequiredChildText(const QDomElement& Node, const QString& Name, const QS
 // or a device).
 QString ResolveLinkedFile(const TMapDocResourcePersist& ResPersist, const QString& FileName,
                           const QString& NotFoundMessage);
+// How a linked file is written so that ResolveLinkedFile finds it again: a
+// name the layer knows relatively is taken against the working folder (as it
+// was opened); the result is relative to the document's folder when the file
+// lies in it or below it, absolute otherwise.
+QString LinkedFileText(const TMapDocResourcePersist& ResPersist, const QString& FileName);
 void AppendChildText(QDomElement& Node, const QString& Name, const QString& Text);
 
 } // namespace gpn

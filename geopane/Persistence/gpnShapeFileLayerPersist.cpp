@@ -5,15 +5,16 @@
 
 namespace gpn {
 
-void TShapeFileLayerPersist::WriteLayer(TMapDocResourcePersist&, TBaseMapLayer* Layer, QDomElement& Node,
-                                        TMapDocExternalResourcePolicy)
+void TShapeFileLayerPersist::WriteLayer(TMapDocResourcePersist& ResPersist, TBaseMapLayer* Layer,
+                                        QDomElement& Node, TMapDocExternalResourcePolicy)
 {
     TShapeFileLayer* layer = CheckedLayer<TShapeFileLayer>(Layer);
     if (!layer->ShpFile())
         throw trv::EInvalidOperation(
             QStringLiteral("The layer \"%1\" has no shapefile to save").arg(layer->LayerName()));
     AppendChildText(Node, QStringLiteral("resource"), QStringLiteral("linked"));
-    AppendChildText(Node, QStringLiteral("filename"), layer->ShpFile()->FileName());
+    AppendChildText(Node, QStringLiteral("filename"),
+                    LinkedFileText(ResPersist, layer->ShpFile()->FileName()));
     AppendChildText(Node, QStringLiteral("color"), MapDocColorText(layer->Color()));
 }
 

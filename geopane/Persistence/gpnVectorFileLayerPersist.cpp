@@ -38,7 +38,7 @@ void TVectorFileLayerPersist::WriteLayer(TMapDocResourcePersist& ResPersist, TBa
         ResPersist.Write(folder, QStringLiteral("header"), header.data());
     } else {
         AppendChildText(Node, QStringLiteral("resource"), QStringLiteral("linked"));
-        AppendChildText(Node, QStringLiteral("filename"), vector->FileName);
+        AppendChildText(Node, QStringLiteral("filename"), LinkedFileText(ResPersist, vector->FileName));
     }
 }
 

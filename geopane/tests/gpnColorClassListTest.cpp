@@ -37,6 +37,14 @@ TEST(ColorClassTest, ClassesWriteWithFourDecimalsAndAPointWhateverTheUserFormat)
     ExpectClass(*back->GetClasses()[0], "Low", 0, 10.5f, kRed);
     ExpectClass(*back->GetClasses()[1], "say \"hi\"", -2.25f, 20, kGreen);
     EXPECT_EQ(back->Serialize(), text);
+
+    // The float range's own ends write and read back alike.
+    const float top = std::numeric_limits<float>::max();
+    const QString edge = SerializeColorClasses({{"Edge", -top, top, kRed}});
+    const IColorClassesPtr edgeBack = TColorClassesFactory::GetObject(edge);
+    ASSERT_EQ(edgeBack->GetClasses().size(), 1u);
+    ExpectClass(*edgeBack->GetClasses()[0], "Edge", -top, top, kRed);
+    EXPECT_EQ(edgeBack->Serialize(), edge);
 }
 
 TEST(ColorClassTest, NumbersWrittenWithTheUserSeparatorStillRead)
@@ -78,6 +86,12 @@ TEST(ColorClassTest, ShortOrDamagedClassesRaiseWhatWasExpected)
         {"(\"a\":0:1:#FF00", "Expected: )"},
         {"(\"a\":0:1:#FF0000FF0)", "Expected: )"},
         {"(\"a\":zero:1:#FF0000FF)", "'zero' is not a valid floating point value"},
+        // A bound beyond the float range, once read as inf and written as "inf".
+        {"(\"a\":0.0000:1e39:#FF0000FF)",
+         "Class bound '1e39' is outside the range of a single-precision number"},
+        {"(\"a\":-1e39:0:#FF0000FF)",
+         "Class bound '-1e39' is outside the range of a single-precision number"},
+        {"(\"a\":0:inf:#FF0000FF)", "'inf' is not a valid floating point value"},
         {"(\"a\":0:1:FF0000FFF)", "Invalid ColorString"},
         {"(\"a", "End of string reached without finding closing quote"},
     };

@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -754,6 +755,132 @@ TEST_F(MapDocTest, ShapefileLayersAreAlwaysLinkedAndFailWhenTheFileMoves)
     ASSERT_EQ(reader.SkippedLayers().size(), 1);
     EXPECT_TRUE(reader.SkippedLayers()[0].contains(QStringLiteral("Linked resource not found: ")))
         << reader.SkippedLayers()[0].toStdString();
+}
+
+// Shapefiles, images and vector files that the layers know by names relative
+// to the working folder read back wherever the document went; beside the
+// document they are written relative to its folder, so the two move together.
+TEST_F(MapDocTest, LinkedFilesKnownByRelativeNamesReadBack)
+{
+    const QString data = Dir.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QDir().mkpath(Dir.filePath(QStringLiteral("other"))));
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(SampleShapes() + QStringLiteral("coastline") + QLatin1String(ext),
+                                data + QStringLiteral("/Pts") + QLatin1String(ext)));
+    TMap scratch;
+    TIdrisiMapLayer probe(scratch.Manager);
+    probe.SetImage(Grid(160));
+    probe.ExportIdrisiImage(data + QStringLiteral("/grid.rst"));
+    idl::TVector vector(trm::ltLine);
+    auto feature = std::make_unique<idl::TFeature>(1.0f);
+    feature->AddPoint(150, -35);
+    feature->AddPoint(160, -45);
+    vector.AddFeature(std::move(feature));
+    vector.SaveToFile(data + QStringLiteral("/track.vct"));
+
+    const QString startFolder = QDir::currentPath();
+    struct TBackTo
+    {
+        QString Folder;
+        ~TBackTo() { QDir::setCurrent(Folder); }
+    } backTo{startFolder};
+    ASSERT_TRUE(QDir::setCurrent(data));
+    TMap saved;
+    auto* shapes = saved.Manager->GetLayers().Add(std::make_unique<TShapeFileLayer>(saved.Manager));
+    shapes->SetShpFile(TShapeFileLayer::LoadShpFile(QStringLiteral("Pts.shp")));
+    AddRaster(saved, idl::TGenericImage::Open(QStringLiteral("grid.rst"), true),
+              TGradientColorCalculatorFactory::GetObject(
+                  0, 10, trv::TGradientFactory::GetObject({Color32(0, 0, 255), Color32(255, 255, 0)})),
+              QStringLiteral("Grid"));
+    auto* track = saved.Manager->GetLayers().Add(std::make_unique<TVectorFileLayer>(saved.Manager));
+    track->SetVectorFile(idl::TVector::Open(QStringLiteral("track.vct")));
+    ASSERT_EQ(shapes->ShpFile()->FileName(), QStringLiteral("Pts.shp"));
+
+    const struct
+    {
+        QString File, Written;
+    } cases[] = {
+        {data + QStringLiteral("/beside.mdoc"), QString()},
+        {Dir.filePath(QStringLiteral("other/away.mdoc")), QDir(data).absolutePath() + QLatin1Char('/')},
+    };
+    for (const auto& c : cases)
+        Save(saved, c.File, erpKeepExternal);
+    ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
+        const QString manifest =
+            TMapDocResourcePersist(c.File, pmRead).ReadText(QString(), QStringLiteral("manifest"));
+        for (const char* name : {"Pts.shp", "grid.rst", "track.vct"})
+            EXPECT_TRUE(manifest.contains(QStringLiteral("<filename>%1%2</filename>").arg(c.Written, name)))
+                << name << "\n"
+                << manifest.toStdString();
+        TMapDocReader reader(kDocType, ReaderLayerFactory(), DefaultPersists());
+        std::unique_ptr<TMap> read = Load(c.File, &reader);
+        EXPECT_TRUE(reader.SkippedLayers().isEmpty()) << reader.SkippedLayers().join('\n').toStdString();
+        EXPECT_EQ(read->LayerKinds(), saved.LayerKinds());
+    }
+
+    // The folder moved with its document: still read whole.
+    const QString moved = Dir.filePath(QStringLiteral("moved"));
+    ASSERT_TRUE(QDir().rename(data, moved));
+    TMapDocReader reader(kDocType, ReaderLayerFactory(), DefaultPersists());
+    std::unique_ptr<TMap> read = Load(moved + QStringLiteral("/beside.mdoc"), &reader);
+    EXPECT_TRUE(reader.SkippedLayers().isEmpty()) << reader.SkippedLayers().join('\n').toStdString();
+    EXPECT_EQ(read->LayerKinds(), saved.LayerKinds());
+}
+
+// Texts holding characters XML cannot hold (a vertical tab, U+0001) read
+// back; one map saves to the same manifest every time, each element's
+// attributes in name order.
+TEST_F(MapDocTest, ControlCharactersReadBackAndSavesAreTheSameBytes)
+{
+    TMap saved;
+    FillMap(saved);
+    const QString odd = QStringLiteral("a") + QChar(0x0B) + QStringLiteral("b") + QChar(0x01) +
+                        QStringLiteral(" & <c> \"d\"\r\ne");
+    saved.Manager->SetTitle(QStringLiteral("Title ") + odd);
+    saved.Manager->GetLayers()[0]->SetLayerName(QStringLiteral("Layer ") + odd);
+    auto* text = dynamic_cast<TTextBoxObjectLayerItem*>(saved.Control->SpecialObjectLayer()->Objects()[1]);
+    ASSERT_NE(text, nullptr);
+    text->SetText(QStringLiteral("Text ") + odd);
+
+    QByteArray first;
+    for (int i = 0; i < 3; ++i) {
+        const QString file = Dir.filePath(QStringLiteral("same%1.mdoc").arg(i));
+        Save(saved, file, erpEmbedIfPossible);
+        const QByteArray manifest =
+            TMapDocResourcePersist(file, pmRead).Read(QString(), QStringLiteral("manifest"));
+        if (i == 0)
+            first = manifest;
+        EXPECT_EQ(manifest, first) << i;
+    }
+    QXmlStreamReader xml(first);
+    int elements = 0;
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
+        if (!xml.isStartElement())
+            continue;
+        ++elements;
+        QStringList names;
+        for (const QXmlStreamAttribute& a : xml.attributes())
+            names << a.qualifiedName().toString();
+        QStringList sorted = names;
+        sorted.sort();
+        EXPECT_EQ(names, sorted) << xml.name().toString().toStdString();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_GT(elements, 20);
+
+    TMapDocReader reader(kDocType, ReaderLayerFactory(), DefaultPersists());
+    std::unique_ptr<TMap> read = Load(Dir.filePath(QStringLiteral("same0.mdoc")), &reader);
+    EXPECT_TRUE(reader.SkippedLayers().isEmpty()) << reader.SkippedLayers().join('\n').toStdString();
+    EXPECT_EQ(read->Manager->GetTitle(), QStringLiteral("Title ") + odd);
+    ASSERT_GT(read->Manager->GetLayers().Count(), 0);
+    EXPECT_EQ(read->Manager->GetLayers()[0]->LayerName(), QStringLiteral("Layer ") + odd);
+    auto* readText =
+        dynamic_cast<TTextBoxObjectLayerItem*>(read->Control->SpecialObjectLayer()->Objects()[1]);
+    ASSERT_NE(readText, nullptr);
+    EXPECT_EQ(readText->Text(), QStringLiteral("Text ") + odd);
 }
 
 TEST(MapDocLayerPersistFactoryTest, RegistryKeysAreExactAndRegisteredOnce)

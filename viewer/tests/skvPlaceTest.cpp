@@ -4,6 +4,7 @@
 #include "trvMessageBox.h"
 #include "trvSysUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QXmlStreamWriter>
@@ -321,8 +322,10 @@ struct TModelFixture
     QString FileName;
     std::unique_ptr<TAppModel> Model;
     QStringList Boxes;
+    QStringList Details;
     trv::TMsgBoxPresenterScope Presenter{[this](const trv::TMsgBoxRequest& r) {
         Boxes << r.Title + QStringLiteral(": ") + r.Text;
+        Details << r.Detail;
         return uint32_t(1);
     }};
 
@@ -426,17 +429,55 @@ TEST(AppModelPlaces, AMissingFileLoadsEmptyAndNeedsNoBackup)
     EXPECT_TRUE(f.Boxes.isEmpty());
 }
 
-// When the file cannot be written, the change reaches its caller as an error
-// naming the file, and the old file stays whole.
-TEST(AppModelPlaces, AFailedSaveReachesTheChangerAndKeepsTheOldFile)
+// When the file cannot be written, every change still reaches every
+// subscriber after the model's own save handler; the user is told once, with
+// the cause, until a save succeeds again. The old file stays whole.
+TEST(AppModelPlaces, AFailedSaveStopsNoChangeAndIsToldOnce)
 {
     TModelFixture f(QStringLiteral("unwritable"));
+    TMyPlacesDatabase& db = f.Model->MyPlacesDb();
+    QStringList heard;
+    const auto hear = [&](const char* What) {
+        return [&heard, What](TMyPlacesDatabase*, TPlace* p) {
+            heard << What + QStringLiteral(" ") + p->Name();
+        };
+    };
+    db.OnAdded().Add(hear("added"));
+    db.OnPlaceChanged().Add(hear("changed"));
+    db.OnRemoved().Add(hear("removed"));
+    db.Add(NewDbPlace(&db, "A", 1, 2, "NZ"));
+    auto b = NewDbPlace(&db, "B", 3, 4, "NZ");
+    const QByteArray saved = ReadPlacesBytes(f.FileName);
+
     const QString blocked = f.Dir + QStringLiteral("/not-a-folder");
     WritePlacesBytes(blocked, "x");
     f.Model->SetPlacesFileName(blocked + QStringLiteral("/MyPlaces.xml"));
-    TMyPlacesDatabase& db = f.Model->MyPlacesDb();
-    const QString message = trvtest::MessageOf([&] { db.Add(NewDbPlace(&db, "A", 1, 2, "NZ")); });
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot create file \"") + blocked))
-        << message.toStdString();
+    heard.clear();
+    db.Add(std::move(b));
+    db.Item(0)->SetName("A2");
+    db.Delete(1);
+    EXPECT_TRUE(f.Boxes.isEmpty()) << "told from the event loop, after the views";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, QStringList({"added B", "changed A2", "removed B"}));
+    ASSERT_EQ(f.Boxes.size(), 1) << f.Boxes.join('\n').toStdString();
+    EXPECT_EQ(f.Boxes[0], "My Places: Your places could not be saved.");
+    EXPECT_TRUE(f.Details[0].startsWith(QStringLiteral("Cannot create file \"") + blocked))
+        << f.Details[0].toStdString();
+    EXPECT_FALSE(f.Model->TrySavePlacesDb());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.Boxes.size(), 1);
     EXPECT_EQ(ReadPlacesBytes(blocked), "x");
+
+    // Saved again once the disk allows it; a later failure is told again.
+    f.Model->SetPlacesFileName(f.FileName);
+    db.Item(0)->SetName("A3");
+    TMyPlacesDatabase back;
+    back.LoadFromFile(f.FileName);
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.Item(0)->Name(), "A3");
+    EXPECT_NE(ReadPlacesBytes(f.FileName), saved);
+    f.Model->SetPlacesFileName(blocked + QStringLiteral("/MyPlaces.xml"));
+    db.Item(0)->SetLatitude(7);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.Boxes.size(), 2);
 }

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "gpnBaseColorCalculator.h"
 #include "gpnIdrisiMapLayer.h"
+#include "gpnPinMapLayer.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImageTypes.h"
 #include "skVarTypes.h"
@@ -237,6 +238,94 @@ TEST_F(PlacesOnPanelsTest, DataLayerPanelsAreSkippedAndMonthStepsReReadTheValues
     EXPECT_EQ(values->Item(0).SourceType, ssForecast);
     EXPECT_EQ(values->Item(1).SourceType, ssHistorical);
     EXPECT_EQ(GetPlaceItemHeight(*values), 110);
+}
+
+// With a places file that cannot be written (its folder is a file), deleting
+// and editing through the sidebar still reach the database, the list and the
+// pins on every panel; the user is told once that the places were not saved.
+TEST_F(PlacesOnPanelsTest, AFailedSaveStillReachesTheListAndThePins)
+{
+    const std::vector<gpn::TMapPoint> points = PointsValuedOnBothPanels();
+    ASSERT_GE(points.size(), 2u);
+    AddPlace("Keep", points[0]);
+    AddPlace("Gone", points[1]);
+    const QString blocked = trvtest::UserHome() + "/places-blocked";
+    {
+        QFile file(blocked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    C().ViewModel().SetPlacesFileName(blocked + "/MyPlaces.xml");
+
+    QStringList boxes;
+    trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
+        boxes << R.Title + ": " + R.Text + " / " + R.Detail;
+        return uint32_t(trv::IDYES);
+    });
+    QListWidget& list = *Sidebar().PlaceList();
+    const auto listed = [&] {
+        QStringList names;
+        for (int i = 0; i < list.count(); ++i)
+            names << list.item(i)->text();
+        return names;
+    };
+    const auto pins = [&](int I) {
+        QStringList names;
+        auto* layer = dynamic_cast<gpn::TPinMapLayer*>(Panel(I).LayerManager()->FindLayer("My Places"));
+        EXPECT_NE(layer, nullptr);
+        if (layer)
+            for (const auto& pin : layer->Pins())
+                names << QStringLiteral("%1 %2").arg(pin->Name()).arg(double(pin->Longitude()));
+        return names;
+    };
+    const auto click = [](QWidget* W, const QPoint& At) { QTest::mouseClick(W, Qt::LeftButton, {}, At); };
+    ASSERT_EQ(listed(), QStringList({"Keep", "Gone"}));
+
+    click(list.viewport(), list.visualItemRect(list.item(1)).center());
+    ASSERT_EQ(Sidebar().SelectedPlace(), Db().Item(1));
+    click(Sidebar().DeleteButton(), Sidebar().DeleteButton()->rect().center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Db().Count(), 1);
+    EXPECT_EQ(listed(), QStringList({"Keep"}));
+    EXPECT_EQ(Sidebar().PlaceIndex(), TPlaceArray({Db().Item(0)}));
+    const QString keep = QStringLiteral("Keep %1").arg(double(points[0].X));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(pins(i), QStringList({keep})) << i;
+    trvtest::Grab(Sidebar()); // paints only live places
+
+    // An edit: every field reaches the views although each save fails.
+    trv::TModalDialogRunnerScope runner([&](QDialog& Dialog) {
+        auto* form = dynamic_cast<TEditPlaceForm*>(&Dialog);
+        EXPECT_NE(form, nullptr);
+        if (!form)
+            return int(QDialog::Rejected);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        TEditPlaceLayout* data = form->EditPlaceData();
+        data->NameEdit()->clear();
+        QTest::keyClicks(data->NameEdit(), "Moved");
+        data->LongitudeEdit()->clear();
+        QTest::keyClicks(data->LongitudeEdit(), QString::number(double(points[1].X), 'f', 3));
+        QWidget* ok = form->Buttons()->RightButtons().at(0);
+        click(ok, ok->rect().center());
+        return form->result();
+    });
+    click(list.viewport(), list.visualItemRect(list.item(0)).center());
+    click(Sidebar().EditButton(), Sidebar().EditButton()->rect().center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Db().Count(), 1);
+    EXPECT_EQ(Db().Item(0)->Name(), "Moved");
+    EXPECT_EQ(listed(), QStringList({"Moved"}));
+    const QString moved = QStringLiteral("Moved %1").arg(Db().Item(0)->Longitude());
+    EXPECT_NE(moved, QStringLiteral("Moved %1").arg(double(points[0].X)));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(pins(i), QStringList({moved})) << i;
+
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+    EXPECT_EQ(boxes[0], "Delete?: Delete Gone? / ");
+    EXPECT_TRUE(
+        boxes[1].startsWith("My Places: Your places could not be saved. / Cannot create file \"" + blocked))
+        << boxes[1].toStdString();
+    Db().Clear();
 }
 
 // The entry: the background by selection, the pin tinted in the place's

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -82,23 +83,30 @@ void TFavouriteData::Load()
     if (FFilename.isEmpty() || !QFile::exists(FFilename))
         return;
     FItems.clear();
+    QStringList problems;
     try {
         const QDomDocument Doc = XmlLoadDocument(FFilename);
         const QString NodeName = FFavClass->GetNodeName();
+        int32_t Number = 0;
         for (QDomNode Node = Doc.documentElement().firstChild(); !Node.isNull(); Node = Node.nextSibling()) {
             if (Node.nodeName() != NodeName)
                 continue;
+            ++Number;
             std::unique_ptr<TBaseFavourite> Fav = FFavClass->Create(this);
             try {
                 Fav->LoadFromNode(Node.toElement());
-            } catch (const std::exception&) {
-                continue; // this favourite alone is dropped
+            } catch (const std::exception& E) {
+                // This favourite alone is dropped.
+                problems << QStringLiteral("favourite %1: %2").arg(Number).arg(QString::fromUtf8(E.what()));
+                continue;
             }
             FItems.push_back(std::move(Fav));
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& E) {
         FItems.clear();
+        problems = QStringList(QString::fromUtf8(E.what()));
     }
+    FUnreadFile.SetUnread(FFilename, problems.join(QStringLiteral("; ")));
 }
 
 std::unique_ptr<TBaseFavourite> TFavouriteData::CreateNewFavourite()
@@ -146,8 +154,12 @@ void TFavouriteData::Save()
         Root.appendChild(Node);
         Item->SaveToNode(Node);
     }
-    if (FFilename.isEmpty() || !XmlSaveDocument(Doc, FFilename))
+    if (FFilename.isEmpty())
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(FFilename));
+    FUnreadFile.Save(FFilename, [&] {
+        if (!XmlSaveDocument(Doc, FFilename))
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(FFilename));
+    });
 }
 
 } // namespace trv

@@ -6,6 +6,8 @@
 // A program makes one subclass of TBaseFavourite per kind; the subclass
 // names the file and the element and adds its own attributes.
 
+#include "trvUnreadFileKeeper.h"
+
 #include <QDomElement>
 #include <QString>
 
@@ -76,7 +78,8 @@ class TFavouriteData
 public:
     // Creates the kind's folder and reads its file; a missing, unreadable or
     // malformed file gives an empty list, and a favourite that fails to read
-    // is left out.
+    // is left out. A file that did not read whole is kept as a backup by the
+    // next save, which tells the user once.
     explicit TFavouriteData(std::unique_ptr<TFavouriteClass> FavouriteClass);
     template <typename TFav> static std::unique_ptr<TFavouriteData> For()
     {
@@ -97,6 +100,9 @@ public:
     // Writes the file (EFCreateError when it cannot be written, also when
     // the folder could not be created).
     void Save();
+    // The file as it was before the last save replaced it, when it had not
+    // read whole; empty otherwise.
+    const QString& BackupFileName() const { return FUnreadFile.BackupFileName(); }
 
     QString Filename() const { return FFilename; }
     const TFavouriteClass& FavClass() const { return *FFavClass; }
@@ -107,6 +113,7 @@ private:
     std::vector<std::unique_ptr<TBaseFavourite>> FItems;
     QString FFilename;
     std::unique_ptr<TFavouriteClass> FFavClass;
+    TUnreadFileKeeper FUnreadFile{QStringLiteral("favourites"), QStringLiteral("Favourites")};
 };
 
 } // namespace trv

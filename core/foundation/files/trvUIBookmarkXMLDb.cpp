@@ -4,6 +4,7 @@
 #include "trvXmlUtils.h"
 
 #include <QFile>
+#include <QStringList>
 
 namespace trv {
 
@@ -31,7 +32,7 @@ IUIBookmarkPtr ReadBookmark(const QDomNode& Node)
     return Bookmark;
 }
 
-IUIBookmarkCollectionPtr ReadCollection(const QDomNode& Node)
+IUIBookmarkCollectionPtr ReadCollection(const QDomNode& Node, QStringList& Problems)
 {
     XmlUtils::CheckAttributes(Node, {BookmarkNameAttr});
     IUIBookmarkCollectionPtr Collection = TUIBookmarkCollectionFactory::GetObject();
@@ -40,8 +41,11 @@ IUIBookmarkCollectionPtr ReadCollection(const QDomNode& Node)
     for (const QDomNode& Child : *Bookmarks) {
         try {
             Collection->Add(ReadBookmark(Child));
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // An incomplete bookmark is left out; its neighbours still load.
+            Problems << QStringLiteral("bookmark \"%1\" of \"%2\": %3")
+                            .arg(Child.toElement().attribute(NameAttr), Collection->GetName(),
+                                 QString::fromUtf8(e.what()));
         }
     }
     return Collection;
@@ -56,8 +60,16 @@ void TUIBookmarkXMLDb::Load(const QString& LoadPath)
 {
     TBaseUIBookmarkDb::Load(LoadPath);
     Clear();
-    const TUIBookmarkXMLDbLoader Loader(LoadPath);
-    AddRange(*Loader.Collections());
+    FUnreadFile.SetUnread(LoadPath, QString());
+    try {
+        const TUIBookmarkXMLDbLoader Loader(LoadPath);
+        AddRange(*Loader.Collections());
+        FUnreadFile.SetUnread(LoadPath, Loader.Problems().join(QStringLiteral("; ")));
+    } catch (const std::exception& e) {
+        if (QFile::exists(LoadPath))
+            FUnreadFile.SetUnread(LoadPath, QString::fromUtf8(e.what()));
+        throw;
+    }
 }
 
 void TUIBookmarkXMLDb::Save(const QString& SavePath)
@@ -65,7 +77,7 @@ void TUIBookmarkXMLDb::Save(const QString& SavePath)
     TUIBookmarkXMLDbSaver Saver(SavePath);
     for (const IUIBookmarkCollectionPtr& Collection : *this)
         Saver.Write(Collection);
-    Saver.Save();
+    FUnreadFile.Save(SavePath, [&] { Saver.Save(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -80,9 +92,10 @@ TUIBookmarkXMLDbLoader::TUIBookmarkXMLDbLoader(const QString& FileName)
     const auto Collections = XmlUtils::GetChildNodes(Root, CollectionName);
     for (const QDomNode& Child : *Collections) {
         try {
-            FCollections->Add(ReadCollection(Child));
-        } catch (const std::exception&) {
+            FCollections->Add(ReadCollection(Child, FProblems));
+        } catch (const std::exception& e) {
             // A collection without a name is left out.
+            FProblems << QStringLiteral("a collection: %1").arg(QString::fromUtf8(e.what()));
         }
     }
 }

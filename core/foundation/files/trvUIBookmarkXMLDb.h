@@ -10,9 +10,11 @@
 // ignores unknown elements. The file is replaced whole on every save.
 
 #include "trvUIBookmark.h"
+#include "trvUnreadFileKeeper.h"
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QStringList>
 
 namespace trv {
 
@@ -23,9 +25,16 @@ public:
     // empty. Malformed XML (EXmlDocError) or another root element passes on,
     // with the store empty and the path kept.
     void Load(const QString& LoadPath) override;
-    // EFCreateError when the file cannot be written.
+    // EFCreateError when the file cannot be written. A loaded file that did
+    // not read whole (or not at all) is first kept as a backup beside it, and
+    // the user is told once.
     void Save(const QString& SavePath) override;
     using TBaseUIBookmarkDb::Save;
+    // The backup the last save made (empty when none was needed).
+    const QString& BackupFileName() const { return FUnreadFile.BackupFileName(); }
+
+private:
+    TUnreadFileKeeper FUnreadFile{QStringLiteral("templates"), QStringLiteral("Templates")};
 };
 
 class TUIBookmarkXMLDbLoader
@@ -33,8 +42,11 @@ class TUIBookmarkXMLDbLoader
 public:
     explicit TUIBookmarkXMLDbLoader(const QString& FileName);
     const std::shared_ptr<IList<IUIBookmarkCollectionPtr>>& Collections() const { return FCollections; }
+    // What was left out, one text each.
+    const QStringList& Problems() const { return FProblems; }
 
 private:
+    QStringList FProblems;
     std::shared_ptr<IList<IUIBookmarkCollectionPtr>> FCollections =
         TInterfacedList<IUIBookmarkCollectionPtr>::Create();
 };

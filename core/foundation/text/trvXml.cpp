@@ -7,6 +7,12 @@
 #include <QDomNodeList>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringList>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace trv {
 
@@ -55,6 +61,125 @@ QDomNode AppendElement(const QDomNode& Node, const QString& Name)
 {
     QDomNode Parent = Node;
     return Parent.appendChild(OwnerDocument(Node).createElement(Name));
+}
+
+// Stands in, with four hexadecimal digits, for a character XML cannot hold.
+constexpr char16_t XmlHeldCharMark = 0xE000;
+
+bool XmlCannotHold(const QString& Text, qsizetype I)
+{
+    const char16_t C = Text[I].unicode();
+    if (C < 0x20)
+        return C != 0x09 && C != 0x0A && C != 0x0D;
+    if (C == XmlHeldCharMark || C == 0xFFFE || C == 0xFFFF)
+        return true;
+    if (QChar::isHighSurrogate(C))
+        return I + 1 >= Text.size() || !Text[I + 1].isLowSurrogate();
+    if (QChar::isLowSurrogate(C))
+        return I == 0 || !Text[I - 1].isHighSurrogate();
+    return false;
+}
+
+QString XmlHoldChars(const QString& Text)
+{
+    qsizetype First = 0;
+    while (First < Text.size() && !XmlCannotHold(Text, First))
+        ++First;
+    if (First == Text.size())
+        return Text;
+    QString Out = Text.left(First);
+    for (qsizetype I = First; I < Text.size(); ++I) {
+        if (XmlCannotHold(Text, I))
+            Out += QChar(XmlHeldCharMark) + QString::asprintf("%04X", unsigned(Text[I].unicode()));
+        else
+            Out += Text[I];
+    }
+    return Out;
+}
+
+int XmlHeldHexDigit(QChar C)
+{
+    const char16_t U = C.unicode();
+    if (U >= '0' && U <= '9')
+        return U - '0';
+    if (U >= 'A' && U <= 'F')
+        return U - 'A' + 10;
+    return -1;
+}
+
+QString XmlReleaseChars(const QString& Text)
+{
+    if (!Text.contains(QChar(XmlHeldCharMark)))
+        return Text;
+    QString Out;
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        if (Text[I].unicode() == XmlHeldCharMark && I + 4 < Text.size()) {
+            int Code = 0;
+            bool Hex = true;
+            for (qsizetype K = 1; K <= 4 && Hex; ++K) {
+                const int D = XmlHeldHexDigit(Text[I + K]);
+                Hex = D >= 0;
+                Code = Code * 16 + D;
+            }
+            if (Hex) {
+                Out += QChar(char16_t(Code));
+                I += 4;
+                continue;
+            }
+        }
+        Out += Text[I];
+    }
+    return Out;
+}
+
+void XmlWriteText(QXmlStreamWriter& W, const QString& Text)
+{
+    // A raw carriage return would read back as a line feed.
+    const QStringList Lines = XmlHoldChars(Text).split(QLatin1Char('\r'));
+    for (qsizetype I = 0; I < Lines.size(); ++I) {
+        if (I > 0)
+            W.writeEntityReference(QStringLiteral("#13"));
+        if (!Lines[I].isEmpty())
+            W.writeCharacters(Lines[I]);
+    }
+}
+
+// Writes the node; true when it is an element whose children come next.
+bool XmlWriteNodeStart(QXmlStreamWriter& W, const QDomNode& Node)
+{
+    switch (Node.nodeType()) {
+    case QDomNode::ElementNode: {
+        W.writeStartElement(Node.nodeName());
+        const QDomNamedNodeMap Map = Node.attributes();
+        std::vector<std::pair<QString, QString>> Attributes;
+        for (int I = 0; I < Map.count(); ++I)
+            Attributes.emplace_back(Map.item(I).nodeName(), Map.item(I).nodeValue());
+        std::sort(Attributes.begin(), Attributes.end());
+        for (const auto& [Name, Value] : Attributes)
+            W.writeAttribute(Name, XmlHoldChars(Value));
+        return Node.hasChildNodes();
+    }
+    case QDomNode::TextNode:
+        XmlWriteText(W, Node.nodeValue());
+        break;
+    case QDomNode::CDATASectionNode:
+        W.writeCDATA(XmlHoldChars(Node.nodeValue()));
+        break;
+    case QDomNode::CommentNode:
+        W.writeComment(XmlHoldChars(Node.nodeValue()));
+        break;
+    case QDomNode::ProcessingInstructionNode: {
+        const QDomProcessingInstruction Pi = Node.toProcessingInstruction();
+        W.writeProcessingInstruction(Pi.target(), Pi.data());
+        break;
+    }
+    case QDomNode::EntityReferenceNode:
+        W.writeEntityReference(Node.nodeName());
+        break;
+    default:
+        break; // document types and the like: nothing this system writes
+    }
+    return false;
 }
 
 } // namespace
@@ -198,6 +323,7 @@ QDomDocument XmlParseDocument(const QByteArray& Data, const QString& Source)
     if (!Doc.setContent(Data, &Error, &Line, &Column))
         throw EXmlDocError(
             QStringLiteral("%1: %2 (line %3, column %4)").arg(Source, Error).arg(Line).arg(Column));
+    XmlRestoreHeldChars(Doc);
     return Doc;
 }
 
@@ -216,10 +342,75 @@ bool XmlSaveDocument(const QDomDocument& Doc, const QString& FileName)
     QSaveFile File(FileName);
     if (!File.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray Data = Doc.toByteArray(2);
+    const QByteArray Data = XmlDocumentToBytes(Doc);
     if (File.write(Data) != Data.size())
         return false;
     return File.commit();
+}
+
+QByteArray XmlDocumentToBytes(const QDomDocument& Doc, int Indent)
+{
+    QByteArray Data;
+    {
+        QXmlStreamWriter W(&Data);
+        W.setAutoFormatting(Indent >= 0);
+        W.setAutoFormattingIndent(Indent);
+        // Walked without recursion: a document read from outside may nest deep.
+        QDomNode Node = Doc.firstChild();
+        while (!Node.isNull()) {
+            if (XmlWriteNodeStart(W, Node)) {
+                Node = Node.firstChild();
+                continue;
+            }
+            if (Node.isElement())
+                W.writeEndElement();
+            while (!Node.isNull() && Node.nextSibling().isNull()) {
+                Node = Node.parentNode();
+                if (Node.isNull() || Node.isDocument())
+                    Node = QDomNode();
+                else
+                    W.writeEndElement();
+            }
+            if (!Node.isNull())
+                Node = Node.nextSibling();
+        }
+    }
+    // The writer starts each top-level node on a new line; the declaration
+    // must be the very first thing.
+    if (Data.startsWith('\n'))
+        Data.remove(0, 1);
+    if (!Data.endsWith('\n'))
+        Data += '\n';
+    return Data;
+}
+
+void XmlRestoreHeldChars(const QDomNode& Root)
+{
+    QDomNode Node = Root;
+    while (!Node.isNull()) {
+        if (Node.isElement()) {
+            const QDomNamedNodeMap Map = Node.attributes();
+            for (int I = 0; I < Map.count(); ++I) {
+                QDomNode Attribute = Map.item(I);
+                const QString Value = Attribute.nodeValue();
+                if (Value.contains(QChar(XmlHeldCharMark)))
+                    Attribute.setNodeValue(XmlReleaseChars(Value));
+            }
+        } else if (Node.isCharacterData()) {
+            const QString Value = Node.nodeValue();
+            if (Value.contains(QChar(XmlHeldCharMark)))
+                Node.setNodeValue(XmlReleaseChars(Value));
+        }
+        if (Node.hasChildNodes()) {
+            Node = Node.firstChild();
+            continue;
+        }
+        while (Node != Root && Node.nextSibling().isNull())
+            Node = Node.parentNode();
+        if (Node == Root)
+            break;
+        Node = Node.nextSibling();
+    }
 }
 
 // ---------------------------------------------------------------------------

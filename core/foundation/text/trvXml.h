@@ -51,8 +51,20 @@ QDomDocument XmlNewDocument(const QString& RootName);
 QDomDocument XmlLoadDocument(const QString& FileName);
 // The same from bytes; Source names them in the error text.
 QDomDocument XmlParseDocument(const QByteArray& Data, const QString& Source);
-// Writes the whole document through a temporary file; false when that fails.
+// Writes the whole document (as XmlDocumentToBytes) through a temporary file;
+// false when that fails.
 bool XmlSaveDocument(const QDomDocument& Doc, const QString& FileName);
+
+// The document as UTF-8 text that XmlParseDocument reads back as it was:
+// attributes in name order, so one document always gives the same bytes; a
+// carriage return in text as a character reference; and each character XML
+// cannot hold at all (control characters but tab, line feed and carriage
+// return, U+FFFE, U+FFFF, an unpaired surrogate) as U+E000 and four upper-case
+// hexadecimal digits of its code, as U+E000 itself is written.
+QByteArray XmlDocumentToBytes(const QDomDocument& Doc, int Indent = 2);
+// Puts back, in every attribute and text below Node, the characters
+// XmlDocumentToBytes stood in for. XmlParseDocument does this itself.
+void XmlRestoreHeldChars(const QDomNode& Node);
 
 // A fixed underlying type: every 32-bit value is one of the type, as a
 // value read from outside or handed in by a caller may be no named one.

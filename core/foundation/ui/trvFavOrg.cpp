@@ -5,6 +5,7 @@
 #include "trvMessageBox.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,6 +92,15 @@ void TFavOrg::showEvent(QShowEvent* Event)
         auto* Item = new QTreeWidgetItem(lvFavs, {Fav->Name()});
         Item->setData(0, FavouriteRole, QVariant::fromValue(static_cast<void*>(Fav)));
     }
+}
+
+void TFavOrg::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier) {
+        Button3->click();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
 }
 
 TBaseFavourite* TFavOrg::FavouriteOf(const QTreeWidgetItem* Item)

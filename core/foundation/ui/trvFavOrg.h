@@ -35,6 +35,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    // Close is also the cancel button: Escape presses it (an OK result).
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     QTreeWidgetItem* Selected() const;

@@ -1,0 +1,51 @@
+#include "trvUnreadFileKeeper.h"
+
+#include "trvMessageBox.h"
+#include "trvSysUtils.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace trv {
+
+TUnreadFileKeeper::TUnreadFileKeeper(const QString& What, const QString& Title) : FWhat(What), FTitle(Title)
+{}
+
+void TUnreadFileKeeper::SetUnread(const QString& FileName, const QString& Reason)
+{
+    FUnreadFileName = Reason.isEmpty() ? QString() : FileName;
+    FUnreadReason = Reason;
+}
+
+void TUnreadFileKeeper::Save(const QString& FileName, const std::function<void()>& Write)
+{
+    const bool keepOld = !FUnreadReason.isEmpty() && FileName == FUnreadFileName && QFile::exists(FileName);
+    const QString backup = keepOld ? KeepCopy(FileName) : QString();
+    Write();
+    if (!keepOld)
+        return;
+    FBackupFileName = backup;
+    const QString reason = FUnreadReason;
+    SetUnread(QString(), QString());
+    TMsgBox::Info(QStringLiteral("Some of your %1 could not be read from \"%2\" (%3). "
+                                 "The file as it was is kept as \"%4\".")
+                      .arg(FWhat, FileName, reason, backup),
+                  FTitle);
+}
+
+QString TUnreadFileKeeper::KeepCopy(const QString& FileName)
+{
+    const QFileInfo info(FileName);
+    const QString stem =
+        info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-backup");
+    const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString backup = stem + ext;
+    for (int n = 2; QFile::exists(backup); ++n)
+        backup = stem + QStringLiteral("-%1").arg(n) + ext;
+    if (!QFile::copy(FileName, backup))
+        throw EFCreateError(QStringLiteral("Cannot keep a copy of \"%1\" as \"%2\", so it was not replaced.")
+                                .arg(FileName, backup));
+    return backup;
+}
+
+} // namespace trv

@@ -1,0 +1,49 @@
+#pragma once
+
+// A user's file that did not read whole (not XML, entries left out) must not
+// be lost to the next save: that save first keeps it as it was beside it,
+// "<name>-backup.<ext>" (then "-backup-2", ...), and the user is told once
+// where it went.
+
+#include <QString>
+
+#include <functional>
+
+namespace trv {
+
+class TUnreadFileKeeper
+{
+public:
+    // What: the file's contents in the user's words ("places"); Title: the
+    // title of the box that tells the user.
+    TUnreadFileKeeper(const QString& What, const QString& Title);
+
+    // FileName did not read whole, for Reason. An empty Reason means it did
+    // (or was not there).
+    void SetUnread(const QString& FileName, const QString& Reason);
+    const QString& UnreadReason() const { return FUnreadReason; }
+
+    // Runs Write, which replaces FileName. When FileName is the file that did
+    // not read whole and it is still there, it is first copied to a backup
+    // (EFCreateError naming both when that fails; Write then does not run),
+    // and once Write has succeeded the user is told, with the reason and the
+    // backup's name. Write's errors pass on; the backup is then kept again by
+    // the next save.
+    void Save(const QString& FileName, const std::function<void()>& Write);
+
+    // The backup the last save made (empty when none was needed).
+    const QString& BackupFileName() const { return FBackupFileName; }
+
+    // Copies FileName to the first free backup name beside it and returns
+    // that name; EFCreateError when the copy fails.
+    static QString KeepCopy(const QString& FileName);
+
+private:
+    QString FWhat;
+    QString FTitle;
+    QString FUnreadFileName;
+    QString FUnreadReason;
+    QString FBackupFileName;
+};
+
+} // namespace trv
