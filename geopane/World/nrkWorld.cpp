@@ -4,6 +4,8 @@
 #include "trvSysUtils.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace gpn {
 
@@ -155,8 +157,16 @@ void TWorldViewport::SetCenter(const TMapPoint& Point, bool Notify)
     if (R.GetWidth() == 0 || R.GetHeight() == 0)
         return;
     const TMapPoint P = MapPointToPoint(Point);
-    const QPoint Value(FViewSize.width() / 2 - RoundToInt(P.X - FTranslation.x()),
-                       FViewSize.height() / 2 - RoundToInt(P.Y - FTranslation.y()));
+    // A point far off the world (a huge coordinate in a file) gives offsets
+    // at the ends of the integer range: the translation stays within half of
+    // it, so the sums made from it later cannot overflow.
+    const auto Offset = [](int32_t Half, long double Along) {
+        const int64_t V = int64_t(Half) - int64_t(RoundToInt(Along));
+        const int64_t Limit = std::numeric_limits<int32_t>::max() / 2;
+        return int32_t(std::clamp<int64_t>(V, -Limit, Limit));
+    };
+    const QPoint Value(Offset(FViewSize.width() / 2, P.X - FTranslation.x()),
+                       Offset(FViewSize.height() / 2, P.Y - FTranslation.y()));
     if (Notify)
         SetTranslation(Value);
     else

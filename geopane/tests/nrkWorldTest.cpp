@@ -5,6 +5,8 @@
 #include "nrkNZMGWorldSystem.h"
 #include "trvSysUtils.h"
 
+#include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 using namespace gpn;
@@ -220,6 +222,22 @@ TEST(WorldViewportTest, CentringRoundsPixelsHalfToEven)
     EXPECT_TRUE(F.Events.empty());
     F.Viewport.SetCenter({30, 0});
     EXPECT_EQ(F.Events, std::vector<std::string>{"changed -30,0"});
+}
+
+TEST(WorldViewportTest, CentringFarOffTheWorldKeepsTheTranslationInRange)
+{
+    // A huge coordinate (a damaged file zoomed to) saturates the pixel offset;
+    // the translation stays within half the integer range instead of wrapping.
+    LatLonView F;
+    const int32_t Limit = std::numeric_limits<int32_t>::max() / 2;
+    for (const long double X : {1e12L, -1e12L, 1e30L}) {
+        F.Viewport.SetScale(1000);
+        F.Viewport.SetCenter({X, -X});
+        const QPoint T = F.Viewport.Translation();
+        EXPECT_EQ(std::abs(T.x()), Limit) << double(X);
+        EXPECT_EQ(std::abs(T.y()), Limit) << double(X);
+        EXPECT_EQ(T.x() < 0, X > 0) << double(X);
+    }
 }
 
 TEST(WorldViewportTest, PanFromTheOrigin)
