@@ -5,8 +5,10 @@
 // 10 000 vertices) and a polygon file (5 000 rings of 200 vertices).
 //
 // Two tables, each timed per run:
-// - load + draw, memory fresh on both sides (nothing kept between runs; the
-//   files sit in the page cache after the first read). Ours:
+// - load + draw, memory fresh on both sides (nothing kept between runs, each
+//   run allocates its own objects and image; the C allocator may hand back
+//   memory freed by an earlier run to either side; the files sit in the page
+//   cache after the first read). Ours:
 //   TShpFile::LoadFromFile, then the shapefile layer's drawing routine into a
 //   new 1000 x 800 ARGB32 image. GDAL: GDALOpenEx of the same .shp, every
 //   feature's geometry read through OGR, then GDALRasterizeGeometries (burn
@@ -185,8 +187,8 @@ public:
         const int width = kShapeRenderBuffer.width(), height = kShapeRenderBuffer.height();
         GDALDatasetH target = GDALCreate(GDALGetDriverByName("MEM"), "", width, height, 1, GDT_Byte, nullptr);
         const double left = double(Area.Left), top = double(Area.Top);
-        double transform[6] = {left, (double(Area.Right) - left) / width, 0,
-                               top,  0, (double(Area.Bottom) - top) / height};
+        double transform[6] = {left, (double(Area.Right) - left) / width, 0, top,
+                               0,    (double(Area.Bottom) - top) / height};
         GDALSetGeoTransform(target, transform);
         int band = 1;
         std::vector<double> burn(FItems.size(), 255.0);
@@ -284,8 +286,8 @@ int main(int argc, char** argv)
                 "into a MEM dataset. Ours draws polygons as outlines in every case.\n",
                 runs, GDALVersionInfo("RELEASE_NAME"));
     auto header = [](const char* Title) {
-        std::printf("\n%s\n%-18s %9s %10s %16s %10s %16s %7s %9s %9s\n", Title, "work", "vertices",
-                    "GDAL ms", "GDAL min-max", "ours ms", "ours min-max", "ratio", "GDAL px", "ours px");
+        std::printf("\n%s\n%-18s %9s %10s %16s %10s %16s %7s %9s %9s\n", Title, "work", "vertices", "GDAL ms",
+                    "GDAL min-max", "ours ms", "ours min-max", "ratio", "GDAL px", "ours px");
     };
     auto row = [](const TCase& C, const TShapeRenderTimes& Ours, const TShapeRenderTimes& Gdal) {
         char gdalSpread[40], ourSpread[40];
@@ -296,7 +298,8 @@ int main(int argc, char** argv)
                     (long long)Gdal.Pixels, (long long)Ours.Pixels);
     };
 
-    header("Load + draw; memory fresh on both sides: the file opened and read, a new object and image per run");
+    header(
+        "Load + draw; memory fresh on both sides: the file opened and read, a new object and image per run");
     for (const TCase& c : cases) {
         TShapeRenderTimes ours, gdal;
         Interleave(
@@ -311,7 +314,8 @@ int main(int argc, char** argv)
         TOgrGeometries geometries(*c.File, c.AsLines);
         TShapeRenderTimes ours, gdal;
         Interleave(
-            runs, [&] { return DrawShapes(*loaded, view); }, [&] { return geometries.Burn(area); }, ours, gdal);
+            runs, [&] { return DrawShapes(*loaded, view); }, [&] { return geometries.Burn(area); }, ours,
+            gdal);
         row(c, ours, gdal);
     }
     std::printf("\nratio = ours median / GDAL median (below 1: ours is faster).\n");
