@@ -12,7 +12,7 @@ packages=(
   libnetcdf-dev netcdf-bin
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fonts-dejavu-core
-  gdal-bin python3 python3-gdal python3-numpy
+  gdal-bin libgdal-dev python3 python3-gdal python3-numpy
   xvfb xauth
   poppler-utils
   # the demo's sample data takes its coasts and towns from these shapefiles

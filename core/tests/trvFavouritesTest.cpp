@@ -300,7 +300,7 @@ TEST_F(Favourites, AFileThatDoesNotReadWholeIsKeptBeforeTheNextSave)
         SCOPED_TRACE(C.What);
         QFile::remove(Backup);
         WriteFile(C.Stored);
-        BoxRecorder Boxes;
+        FavouritesBoxRecorder Boxes;
         auto Data = TFavouriteData::For<TTestFavourite>();
         EXPECT_EQ(Names(*Data), C.Loaded);
         EXPECT_TRUE(Boxes.Requests.empty());
@@ -338,7 +338,7 @@ TEST_F(Favourites, NamesWithControlCharactersReadBack)
             AddNamed(*Data, Name);
         Data->Save();
     }
-    BoxRecorder Boxes;
+    FavouritesBoxRecorder Boxes;
     auto Data = TFavouriteData::For<TTestFavourite>();
     ASSERT_EQ(Data->Count(), 4);
     for (int I = 0; I < 4; ++I)

@@ -195,6 +195,29 @@ TEST(ShapeFileReader, PolyLineMMeasuresFollowThePointsAcrossParts)
     EXPECT_EQ(r.LastBoxM.MMax().Value(), 30);
 }
 
+// A record's points lie in one block, part after part; points ahead of the
+// first part's start belong to no part. The measures stay with their points.
+TEST(ShapeFileReader, PartsLieInOneBlockFromTheFirstStart)
+{
+    Content c = MultiPart(23, {2, 4}, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
+    c.Range({10, 20, 30, 40, 50, 60});
+    Recorder r;
+    r.Read(ShpFile(23).Add(c).Bytes());
+    ASSERT_EQ(r.LastPartsM.size(), 2u);
+    ASSERT_EQ(r.LastPartsM.Points().size(), 4u);
+    EXPECT_EQ(r.LastPartsM[0].size(), 2u);
+    EXPECT_EQ(r.LastPartsM[0][0].X, 2);
+    EXPECT_EQ(r.LastPartsM[0][0].M().Value(), 30);
+    EXPECT_EQ(r.LastPartsM[1][1].Y, 5);
+    EXPECT_EQ(r.LastPartsM[1][1].M().Value(), 60);
+    EXPECT_EQ(r.LastPartsM[1].data(), r.LastPartsM[0].data() + 2);
+    // A copy holds points of its own.
+    R::TShpPartMArr copy = r.LastPartsM;
+    copy[0][0].X = 99;
+    EXPECT_EQ(r.LastPartsM[0][0].X, 2);
+    EXPECT_EQ(copy[1][1].M().Value(), 60);
+}
+
 TEST(ShapeFileReader, PolygonZReadsHeightsWithAndWithoutMeasures)
 {
     const std::vector<XY> pts{{0, 0}, {1, 0}, {0, 1}, {0, 0}};

@@ -21,6 +21,14 @@ TPixelMapper::TPixelMapper(const TWorldViewportLocal& Local)
     FHeightScale = FHeight * Local.Scale;
     FTx = Local.Translation.x();
     FTy = Local.Translation.y();
+    FLeftD = double(FLeft);
+    FTopD = double(FTop);
+    FXScaleD = double(FWidthScale / FWidth);
+    FYScaleD = double(FHeightScale / FHeight);
+    FTxD = double(FTx);
+    FTyD = double(FTy);
+    FXSlack = 0x1p-45 * (std::fabs(FLeftD * FXScaleD) + 1);
+    FYSlack = 0x1p-45 * (std::fabs(FTopD * FYScaleD) + 1);
 }
 
 TPixelCanvas::TPixelCanvas(QImage& Bitmap, uint32_t Color)
@@ -38,7 +46,7 @@ void TPixelCanvas::FillRect(const QRect& Rect)
         std::fill_n(FBits + size_t(y) * FStride + size_t(r.left()), size_t(r.width()), FColor);
 }
 
-void TPixelCanvas::Segment(QPoint A, QPoint B)
+void TPixelCanvas::LongSegment(QPoint A, QPoint B)
 {
     const int64_t dx = int64_t(B.x()) - A.x(), dy = int64_t(B.y()) - A.y();
     if (dx == 0 && dy == 0)
@@ -68,19 +76,16 @@ void TPixelCanvas::Segment(QPoint A, QPoint B)
     const int64_t otherLimit = alongX ? FHeight : FWidth;
     for (int64_t i = lo; i <= hi; ++i) {
         const int64_t major = start + step * i;
-        const int64_t minor = other + int64_t(std::floor(double(i) * slope + 0.5));
+        // floor without the library call: |v| stays below 2^34
+        const double v = double(i) * slope + 0.5;
+        int64_t offset = int64_t(v);
+        offset -= double(offset) > v ? 1 : 0;
+        const int64_t minor = other + offset;
         if (minor < 0 || minor >= otherLimit)
             continue;
         const int64_t x = alongX ? major : minor, y = alongX ? minor : major;
         FBits[size_t(y) * FStride + size_t(x)] = FColor;
     }
-}
-
-void TPolylineBuilder::Flush()
-{
-    for (size_t i = 1; i < FPoints.size(); ++i)
-        FCanvas.Segment(FPoints[i - 1], FPoints[i]);
-    FPoints.clear();
 }
 
 } // namespace gpn

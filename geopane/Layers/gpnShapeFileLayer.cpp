@@ -72,11 +72,16 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
     const TPixelMapper toPixel(View.Local);
     // Degrees stay as they are: no call per point for them.
     const bool identity = dynamic_cast<const TWGS84ShapeFileProjection*>(&Projection) != nullptr;
+    // Lat/lon systems convert without a virtual call per point.
+    const bool latLon = dynamic_cast<const TWrappingLatLonWorldSystem*>(&system) != nullptr;
+    const TMeridian meridian = system.Meridian();
     auto pixelOf = [&](double X, double Y) {
         long double xp = X, yp = Y;
         if (!identity)
             Projection.Convert(X, Y, xp, yp);
-        const TMapPoint local = system.ToLocalPoint(TMapPoint(xp, yp));
+        const TMapPoint local = latLon
+                                    ? TWrappingLatLonWorldSystem::LocalPointFor(TMapPoint(xp, yp), meridian)
+                                    : system.ToLocalPoint(TMapPoint(xp, yp));
         return toPixel(local.X, local.Y);
     };
     TPixelCanvas canvas(Bitmap, Color);
@@ -92,11 +97,12 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
     }
     TPolylineBuilder line(canvas);
     auto drawParts = [&](const trv::TShpPartArr& Parts) {
-        for (const auto& part : Parts) {
-            for (const trv::TShpPoint& p : part) {
+        const trv::TShpPoint* points = Parts.Points().data();
+        for (size_t i = 0; i < Parts.size(); ++i) {
+            for (size_t k = Parts.Start(i), end = Parts.End(i); k < end; ++k) {
                 if (View.ShouldStop())
                     return false;
-                line.Add(pixelOf(p.X, p.Y));
+                line.Add(pixelOf(points[k].X, points[k].Y));
             }
             line.Flush();
         }

@@ -41,11 +41,6 @@ bool TWrappingLatLonWorldSystem::IsWorldPoint(const TMapPoint& MapPt) const
     return Beyond(MapPt.X);
 }
 
-TMapPoint TWrappingLatLonWorldSystem::ToLocalPoint(const TMapPoint& MapPt) const
-{
-    return TMapPoint(TranslateValue(MapPt.X, Meridian()), MapPt.Y);
-}
-
 TMapArea TWrappingLatLonWorldSystem::ToWorldArea(const TMapArea& MapArea) const
 {
     TMapArea R = MapArea;

@@ -24,7 +24,13 @@ public:
     TMapPoint ToWorldPoint(const TMapPoint& MapPt) const override;
     // True beyond the wrap line.
     bool IsWorldPoint(const TMapPoint& MapPt) const override;
-    TMapPoint ToLocalPoint(const TMapPoint& MapPt) const override;
+    // The longitude in the system's meridian convention. Final, so that
+    // loops over many points may call LocalPointFor with Meridian() read once.
+    TMapPoint ToLocalPoint(const TMapPoint& MapPt) const final { return LocalPointFor(MapPt, Meridian()); }
+    static TMapPoint LocalPointFor(const TMapPoint& MapPt, TMeridian SystemMeridian)
+    {
+        return TMapPoint(TranslateValue(MapPt.X, SystemMeridian), MapPt.Y);
+    }
     // Each edge brought back on its own.
     TMapArea ToWorldArea(const TMapArea& MapArea) const override;
     bool Wraps(const TMapPoint& Pt1, const TMapPoint& Pt2) const override;

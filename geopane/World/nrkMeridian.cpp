@@ -6,15 +6,6 @@ namespace {
 const TMeridian Either{mrPrime, mrAnti};
 }
 
-TMeridian GetMeridian(long double Value)
-{
-    if (Value < 0)
-        return TMeridian{mrPrime};
-    if (Value > 180)
-        return TMeridian{mrAnti};
-    return Either;
-}
-
 TMeridian GetMeridian(long double Min, long double Max)
 {
     if (Min < 0)
@@ -33,13 +24,6 @@ QString MeridianToStr(TMeridian M)
     if (M == TMeridian{mrAnti})
         return QStringLiteral("Anti Meridian");
     return QStringLiteral("N/A");
-}
-
-long double TranslateValue(long double Value, TMeridian Target)
-{
-    if (Target.IsEmpty() || Target == Either || !(GetMeridian(Value) & Target).IsEmpty())
-        return Value;
-    return Target.Contains(mrPrime) ? Value - 360 : Value + 360;
 }
 
 } // namespace gpn

@@ -19,12 +19,26 @@ enum TMeridianSide
 using TMeridian = trv::TEnumSet<TMeridianSide>;
 
 // Prime side below 0, antimeridian side above 180, either in between.
-TMeridian GetMeridian(long double Value);
+// Inline: drawing asks it for every point.
+inline TMeridian GetMeridian(long double Value)
+{
+    if (Value < 0)
+        return TMeridian{mrPrime};
+    if (Value > 180)
+        return TMeridian{mrAnti};
+    return TMeridian{mrPrime, mrAnti};
+}
+
 // Prime side when Min < 0; else antimeridian side when Max > 180; else either.
 TMeridian GetMeridian(long double Min, long double Max);
 QString MeridianToStr(TMeridian M);
 // The longitude in Target's convention (shifted by 360 when it is not already
 // valid there); unchanged for an empty or two-sided target.
-long double TranslateValue(long double Value, TMeridian Target);
+inline long double TranslateValue(long double Value, TMeridian Target)
+{
+    if (Target.IsEmpty() || Target == TMeridian{mrPrime, mrAnti} || !(GetMeridian(Value) & Target).IsEmpty())
+        return Value;
+    return Target.Contains(mrPrime) ? Value - 360 : Value + 360;
+}
 
 } // namespace gpn

@@ -770,7 +770,7 @@ TEST_F(MapDocTest, LinkedFilesKnownByRelativeNamesReadBack)
                                 data + QStringLiteral("/Pts") + QLatin1String(ext)));
     TMap scratch;
     TIdrisiMapLayer probe(scratch.Manager);
-    probe.SetImage(Grid(160));
+    probe.SetImage(GridImage(160));
     probe.ExportIdrisiImage(data + QStringLiteral("/grid.rst"));
     idl::TVector vector(trm::ltLine);
     auto feature = std::make_unique<idl::TFeature>(1.0f);

@@ -6,6 +6,7 @@
 #include "gpnTestMap.h"
 #include "gpnVectorFileLayer.h"
 #include "gpnVectorFileLayerLegendControl.h"
+#include "nrkLatLonAntimerdianWorldSystem.h"
 
 #include "ExploreImage.h"
 #include "TestShapeFiles.h"
@@ -273,6 +274,22 @@ TEST_F(ShapeLayerTest, ProjectionIsSetBeforeTheShapefileAndMovesIt)
     EXPECT_EQ(image.pixel(Px(map, QPointF(25, 0))), kInk);
 }
 
+// The antimeridian world counts longitudes 0 to 360: a line at 170 to 160
+// degrees west is drawn at 190 to 200.
+TEST_F(ShapeLayerTest, WestLongitudesAreDrawnEastOfTheDatelineOnAnAntimeridianWorld)
+{
+    TTestMap map(QSize(360, 180), TLatLonAntimeridianWorldSystemFactory::GetObject());
+    const QString stem = Dir.filePath(QStringLiteral("dateline"));
+    trvtest::WriteTestShapeFile(stem, trvtest::tstPolyLine, {TTestShapeRecord{{{-170, 10}, {-160, 10}}}});
+    auto layer = std::make_unique<TShapeFileLayer>(map.Manager);
+    layer->SetColor(kInk);
+    layer->SetShpFile(trv::TShpFile::LoadFromFile(stem + ".shp"));
+    const QImage image = Rendered(map, *layer);
+    EXPECT_EQ(image.pixel(Px(map, QPointF(190, 10))), kInk);
+    EXPECT_EQ(image.pixel(Px(map, QPointF(199, 10))), kInk);
+    EXPECT_EQ(image.pixel(Px(map, QPointF(185, 10))), kWhite);
+}
+
 TEST_F(ShapeLayerTest, NewShapefileOrColourCancelsTheRenderInFlight)
 {
     TTestMap map;
@@ -487,7 +504,20 @@ TEST(PixelMapperTest, GivesTheViewportsOwnPixels)
         map.Viewport->SetTranslation(c.Translation);
         const TWorldViewportLocal local = map.Viewport->GetLocal();
         const TPixelMapper mapper(local);
-        for (const QPointF& p : points)
+        // The coordinates on either side of some half pixels of this case,
+        // and on them: where arithmetic of less precision rounds apart.
+        std::vector<QPointF> nearTies = points;
+        const TMapArea area = local.World->WorldSystem()->Area();
+        for (int k = -3; k <= 3; ++k) {
+            const long double x = area.Left + (37 * k + 0.5L - local.Translation.x()) / c.Scale;
+            const long double y = area.Top - (23 * k + 0.5L - local.Translation.y()) / c.Scale;
+            for (const double dx :
+                 {std::nextafter(double(x), -1e300), double(x), std::nextafter(double(x), 1e300)})
+                for (const double dy :
+                     {std::nextafter(double(y), -1e300), double(y), std::nextafter(double(y), 1e300)})
+                    nearTies.emplace_back(dx, dy);
+        }
+        for (const QPointF& p : nearTies)
             EXPECT_EQ(mapper(p.x(), p.y()), local.MapPointToPoint(TMapPoint(p.x(), p.y())).ToPoint())
                 << double(c.Scale) << " " << p.x() << " " << p.y();
     }

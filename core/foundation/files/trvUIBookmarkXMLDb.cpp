@@ -44,7 +44,7 @@ IUIBookmarkCollectionPtr ReadCollection(const QDomNode& Node, QStringList& Probl
         } catch (const std::exception& e) {
             // An incomplete bookmark is left out; its neighbours still load.
             Problems << QStringLiteral("bookmark \"%1\" of \"%2\": %3")
-                            .arg(Child.toElement().attribute(NameAttr), Collection->GetName(),
+                            .arg(Child.toElement().attribute(BookmarkNameAttr), Collection->GetName(),
                                  QString::fromUtf8(e.what()));
         }
     }

@@ -6,7 +6,7 @@ namespace {
 
 // The points of a part, walked by the even-odd rule: each vertex is paired
 // with the one before it (the last one for the first).
-bool InsideRing(const TShpPointArr& Ring, double X, double Y)
+bool InsideRing(std::span<const TShpPoint> Ring, double X, double Y)
 {
     bool inside = false;
     const size_t count = Ring.size();
@@ -63,7 +63,7 @@ template <typename TBox> void TShapeFileReaderAdapter::ConvertBox(TBox& Box) con
     FPointConverter->Convert(Box.XMax, Box.YMax, Box.XMax, Box.YMax);
 }
 
-template <typename TPoints> void TShapeFileReaderAdapter::ConvertPoints(TPoints& Points) const
+template <typename TPoints> void TShapeFileReaderAdapter::ConvertPoints(TPoints&& Points) const
 {
     for (auto& point : Points)
         ConvertPoint(point);
@@ -119,8 +119,7 @@ TShapeFileReaderAdapter::TShapeFileReaderAdapter(TShapeFileReader& Reader, TShpF
     auto parts = [this, convert](auto& List) {
         return [this, convert, &List](R*, uint32_t RecordNo, auto& Box, auto& Parts) {
             if (convert) {
-                for (auto& part : Parts)
-                    ConvertPoints(part);
+                ConvertPoints(Parts.Points());
                 ConvertBox(Box);
             }
             List.emplace_back(RecordNo, Box, std::move(Parts));

@@ -160,7 +160,7 @@ public:
 private:
     template <typename TPoint> void ConvertPoint(TPoint& Point) const;
     template <typename TBox> void ConvertBox(TBox& Box) const;
-    template <typename TPoints> void ConvertPoints(TPoints& Points) const;
+    template <typename TPoints> void ConvertPoints(TPoints&& Points) const;
 
     TShapeFileReader& FReader;
     TShpFile& FShpFile;

@@ -150,18 +150,18 @@ template <typename TBox> TBox BoxOf(const TCheckedRecord& Record)
     }
 }
 
-// Points [First, Last) of the record as the event's point type.
+// Writes points [First, Last) of the record as the event's point type to
+// Target, which has room for them.
 template <typename TPoint>
-std::vector<TPoint> PointRange(const TCheckedRecord& Record, int64_t First, int64_t Last)
+void CopyShapePoints(const TCheckedRecord& Record, int64_t First, int64_t Last, TPoint* Target)
 {
-    std::vector<TPoint> points(size_t(Last - First));
-    if (points.empty())
-        return points; // an empty part: nothing to copy, and no buffer to copy to
+    if (Last <= First)
+        return; // nothing to copy, and maybe no buffer to copy to
     if constexpr (std::is_same_v<TPoint, TShpPoint>) {
-        std::memcpy(points.data(), Record.Points + 16 * First, size_t(16 * (Last - First)));
+        std::memcpy(static_cast<void*>(Target), Record.Points + 16 * First, size_t(16 * (Last - First)));
     } else {
         for (int64_t k = First; k < Last; ++k) {
-            TPoint& point = points[size_t(k - First)];
+            TPoint& point = Target[k - First];
             point.X = DoubleAt(Record.Points + 16 * k);
             point.Y = DoubleAt(Record.Points + 16 * k + 8);
             if constexpr (requires { point.Z; })
@@ -169,11 +169,11 @@ std::vector<TPoint> PointRange(const TCheckedRecord& Record, int64_t First, int6
             point.FM = Record.Extra.MeasureAt(k);
         }
     }
-    return points;
 }
 
 // Hands a checked record to its event: one array of points for the
-// multipoint kinds, an array per part for the others.
+// multipoint kinds; for the others every point in one block, the parts as
+// their starts in it.
 template <typename TPoint, typename TBox, typename TEvent>
 void Fire(const TEvent& Event, TShapeFileReader* Sender, uint32_t RecordNo, const TCheckedRecord& Record)
 {
@@ -181,16 +181,19 @@ void Fire(const TEvent& Event, TShapeFileReader* Sender, uint32_t RecordNo, cons
         return;
     TBox box = BoxOf<TBox>(Record);
     if constexpr (std::is_invocable_v<TEvent, TShapeFileReader*, uint32_t, TBox&, std::vector<TPoint>&>) {
-        std::vector<TPoint> points = PointRange<TPoint>(Record, 0, Record.PointCount);
+        std::vector<TPoint> points(size_t(Record.PointCount));
+        CopyShapePoints(Record, 0, Record.PointCount, points.data());
         Event(Sender, RecordNo, box, points);
     } else {
-        std::vector<std::vector<TPoint>> parts(size_t(Record.PartCount));
-        for (int64_t i = 0; i < Record.PartCount; ++i) {
-            const int64_t first = Int32At(Record.Starts + 4 * i);
-            const int64_t last =
-                i + 1 < Record.PartCount ? Int32At(Record.Starts + 4 * (i + 1)) : Record.PointCount;
-            parts[size_t(i)] = PointRange<TPoint>(Record, first, last);
-        }
+        // The starts were checked: in order, none beyond the last point.
+        // Points ahead of the first part's start belong to no part and are
+        // not kept; a record without parts keeps none.
+        const int64_t first = Record.PartCount ? Int32At(Record.Starts) : Record.PointCount;
+        std::vector<uint32_t> starts(size_t(Record.PartCount));
+        for (int64_t i = 0; i < Record.PartCount; ++i)
+            starts[size_t(i)] = uint32_t(Int32At(Record.Starts + 4 * i) - first);
+        auto parts = TShpParts<TPoint>::ForFilling(std::move(starts), size_t(Record.PointCount - first));
+        CopyShapePoints(Record, first, Record.PointCount, parts.Points().data());
         Event(Sender, RecordNo, box, parts);
     }
 }

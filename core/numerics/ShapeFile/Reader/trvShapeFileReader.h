@@ -14,13 +14,158 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace trv {
+
+// The parts of one multipart record: every point of the record in one block,
+// part after part, and the index of each part's first point. Element I is a
+// view of part I's points. The block is not cleared when it is made for a
+// reader to fill (a million points cost no second pass). Copies copy the
+// points; moves hand the block over.
+template <typename TPoint> class TShpParts
+{
+    static_assert(std::is_trivially_copyable_v<TPoint> && std::is_trivially_destructible_v<TPoint>,
+                  "points live in raw storage");
+
+public:
+    using value_type = std::span<TPoint>;
+
+    template <typename TOwner, typename TView> class TPartIterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TView;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = TView;
+
+        TPartIterator() = default;
+        TPartIterator(TOwner* Owner, size_t Index) : FOwner(Owner), FIndex(Index) {}
+        TView operator*() const { return (*FOwner)[FIndex]; }
+        TPartIterator& operator++()
+        {
+            ++FIndex;
+            return *this;
+        }
+        TPartIterator operator++(int)
+        {
+            TPartIterator old = *this;
+            ++FIndex;
+            return old;
+        }
+        bool operator==(const TPartIterator& Other) const { return FIndex == Other.FIndex; }
+
+    private:
+        TOwner* FOwner = nullptr;
+        size_t FIndex = 0;
+    };
+    using iterator = TPartIterator<TShpParts, std::span<TPoint>>;
+    using const_iterator = TPartIterator<const TShpParts, std::span<const TPoint>>;
+
+    TShpParts() = default;
+    // Parts given point by point (hand-made shapes).
+    TShpParts(std::initializer_list<std::initializer_list<TPoint>> Parts)
+    {
+        size_t count = 0;
+        FStarts.reserve(Parts.size());
+        for (const auto& part : Parts) {
+            FStarts.push_back(uint32_t(count));
+            count += part.size();
+        }
+        Allocate(count);
+        TPoint* at = FPoints.get();
+        for (const auto& part : Parts)
+            at = std::copy(part.begin(), part.end(), at);
+    }
+    // Room for PointCount points in parts starting at Starts (each start at
+    // most PointCount, none below the one before), left for the caller to
+    // write through Points().
+    static TShpParts ForFilling(std::vector<uint32_t> Starts, size_t PointCount)
+    {
+        TShpParts parts;
+        parts.FStarts = std::move(Starts);
+        parts.Allocate(PointCount);
+        return parts;
+    }
+
+    TShpParts(const TShpParts& Other) : FStarts(Other.FStarts)
+    {
+        Allocate(Other.FCount);
+        if (FCount)
+            std::memcpy(static_cast<void*>(FPoints.get()), Other.FPoints.get(), FCount * sizeof(TPoint));
+    }
+    TShpParts(TShpParts&& Other) noexcept
+        : FPoints(std::move(Other.FPoints)), FCount(std::exchange(Other.FCount, 0)),
+          FStarts(std::move(Other.FStarts))
+    {
+        Other.FStarts.clear();
+    }
+    TShpParts& operator=(const TShpParts& Other)
+    {
+        if (this != &Other)
+            *this = TShpParts(Other);
+        return *this;
+    }
+    TShpParts& operator=(TShpParts&& Other) noexcept
+    {
+        FPoints = std::move(Other.FPoints);
+        FCount = std::exchange(Other.FCount, 0);
+        FStarts = std::move(Other.FStarts);
+        Other.FStarts.clear();
+        return *this;
+    }
+
+    size_t size() const { return FStarts.size(); }
+    bool empty() const { return FStarts.empty(); }
+    std::span<TPoint> operator[](size_t I) { return Points().subspan(FStarts[I], End(I) - FStarts[I]); }
+    std::span<const TPoint> operator[](size_t I) const
+    {
+        return Points().subspan(FStarts[I], End(I) - FStarts[I]);
+    }
+    iterator begin() { return iterator(this, 0); }
+    iterator end() { return iterator(this, size()); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+    // The points of every part, one part after another.
+    std::span<TPoint> Points() { return {FPoints.get(), FCount}; }
+    std::span<const TPoint> Points() const { return {FPoints.get(), FCount}; }
+    // The index in Points() of part I's first point.
+    size_t Start(size_t I) const { return FStarts[I]; }
+    // One past part I's last point.
+    size_t End(size_t I) const { return I + 1 < FStarts.size() ? FStarts[I + 1] : FCount; }
+
+private:
+    struct TRelease
+    {
+        void operator()(TPoint* P) const { ::operator delete(static_cast<void*>(P)); }
+    };
+
+    // Raw storage: operator new makes the points' lifetimes begin, with
+    // whatever bytes the block held.
+    void Allocate(size_t Count)
+    {
+        FPoints.reset(Count ? static_cast<TPoint*>(::operator new(Count * sizeof(TPoint))) : nullptr);
+        FCount = Count;
+    }
+
+    std::unique_ptr<TPoint[], TRelease> FPoints;
+    size_t FCount = 0;
+    std::vector<uint32_t> FStarts;
+};
 
 // A file whose structure is broken: truncated, lengths or counts that do not
 // fit, a record out of place.
@@ -105,9 +250,10 @@ public:
     using TShpPointArr = std::vector<TShpPoint>;
     using TShpPointMArr = std::vector<TShpPointM>;
     using TShpPointZArr = std::vector<TShpPointZ>;
-    using TShpPartArr = std::vector<TShpPointArr>;
-    using TShpPartMArr = std::vector<TShpPointMArr>;
-    using TShpPartZArr = std::vector<TShpPointZArr>;
+    // One element per part, each a view of that part's points.
+    using TShpPartArr = TShpParts<TShpPoint>;
+    using TShpPartMArr = TShpParts<TShpPointM>;
+    using TShpPartZArr = TShpParts<TShpPointZ>;
 
     // The 100-byte header of the main file.
     struct TShpMainFileHeader
@@ -140,7 +286,8 @@ public:
         std::function<void(TShapeFileReader* Sender, uint32_t RecordNo, const TShpPointM& Point)>;
     using TPointZShapeEvent =
         std::function<void(TShapeFileReader* Sender, uint32_t RecordNo, const TShpPointZ& Point)>;
-    // The arrays are fresh for every record: a handler may change or keep them.
+    // The arrays are fresh for every record: a handler may change or keep
+    // them (move them to keep them without a copy).
     using TMultiPartShapeEvent = std::function<void(TShapeFileReader* Sender, uint32_t RecordNo,
                                                     TShpBoundingBox& BoundingBox, TShpPartArr& Parts)>;
     using TMultiPartMShapeEvent = std::function<void(TShapeFileReader* Sender, uint32_t RecordNo,
