@@ -250,6 +250,7 @@ void TGeoPaneControl::LayerChanged(TBaseMapLayer* Layer)
                                            Layer == FInfoQueryTool->Layer() || Layer == FSpObjectLayer);
     if (!tool)
         InvalidateComposite();
+    FToolsCompositeValid = false;
     RepaintMap();
 }
 
@@ -383,6 +384,7 @@ void TGeoPaneControl::SetMode(TMapMode Value)
         break;
     }
     // Tools painted only in some modes appear or go.
+    FToolsCompositeValid = false;
     RepaintMap();
     FOnModeChanged->Send(this, FMode);
 }
@@ -566,6 +568,7 @@ bool TGeoPaneControl::CanPaintLayers() const
 void TGeoPaneControl::InvalidateComposite()
 {
     FCompositeValid = false;
+    FToolsCompositeValid = false;
 }
 
 void TGeoPaneControl::PaintBackground(QPainter& Painter, const QSize& Size)
@@ -721,10 +724,20 @@ void TGeoPaneControl::paintEvent(QPaintEvent*)
             if (CanPaintLayers())
                 PaintOrdinaryLayers(composite, &error);
         }
-        painter.drawImage(QPoint(0, 0), FComposite);
         if (CanPaintLayers()) {
-            PaintTools(painter);
+            if (!FToolsCompositeValid || FToolsComposite.size() != FComposite.size()) {
+                // Filled rectangles of the tools are costly to redraw at every
+                // cursor move; they change only through their layers.
+                FToolsComposite = FComposite.copy();
+                FToolsCompositeValid = true;
+                ++FToolsBuilds;
+                QPainter tools(&FToolsComposite);
+                PaintTools(tools);
+            }
+            painter.drawImage(QPoint(0, 0), FToolsComposite);
             PaintCrosshair(painter);
+        } else {
+            painter.drawImage(QPoint(0, 0), FComposite);
         }
         PaintFocusedBorder(painter);
     } catch (...) {

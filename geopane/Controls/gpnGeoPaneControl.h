@@ -175,6 +175,9 @@ public:
     // How many times the ordinary layers were composed for the screen (the
     // composite is kept while only the tools or the crosshair change).
     int CompositeBuilds() const { return FCompositeBuilds; }
+    // How many times the tools were drawn over the composite (they are kept
+    // while only the crosshair or the focus border change).
+    int ToolsBuilds() const { return FToolsBuilds; }
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -262,6 +265,11 @@ private:
     QImage FComposite;
     bool FCompositeValid = false;
     int FCompositeBuilds = 0;
+    // The composite with the tools drawn over it: a cursor move draws only
+    // the crosshair on a copy of this.
+    QImage FToolsComposite;
+    bool FToolsCompositeValid = false;
+    int FToolsBuilds = 0;
     // Wheel movement not yet worth a whole zoom step.
     int FWheelRemainder = 0;
     bool FDestroying = false;

@@ -367,6 +367,37 @@ TEST_F(MapControlTest, ACrosshairMoveRepaintsWithoutRedrawingTheLayers)
     EXPECT_EQ(Map->CompositeBuilds(), builds + 1);
 }
 
+TEST_F(MapControlTest, ObjectsStayDrawnUnderACrosshairMoveAndShowTheirChanges)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    TObjectMapLayer* objects = Map->SpecialObjectLayer();
+    auto item = std::make_unique<TBaseObjectLayerItem>(objects);
+    item->SetRect(MakeRect(20, 20, 80, 60));
+    item->SetBackgroundColor(kBlue);
+    item->SetShowBackground(true);
+    TBaseObjectLayerItem* box = objects->Objects().Add(std::move(item));
+    Map->SetShowCrosshair(true);
+    EXPECT_EQ(Screen().pixel(50, 40), kBlue);
+    const int tools = Map->ToolsBuilds();
+
+    // The crosshair passes over the box: it is drawn on top, and after it
+    // has gone the box is whole again, without the tools drawn anew.
+    Map->SetCrosshairMapPoint(MapOf(QPoint(50, 35)));
+    const QPoint arm = PixelOf(Map->CrosshairMapPoint().X, Map->CrosshairMapPoint().Y) + QPoint(-1, -9);
+    QImage screen = Screen();
+    EXPECT_EQ(screen.pixel(arm), 0xFF000000u);
+    EXPECT_EQ(screen.pixel(arm + QPoint(5, 0)), kBlue);
+    Map->SetCrosshairMapPoint(TMapPoint(50, 40));
+    screen = Screen();
+    EXPECT_EQ(screen.pixel(arm), kBlue);
+    EXPECT_EQ(Map->ToolsBuilds(), tools);
+
+    // A change of the item shows at once.
+    box->SetBackgroundColor(kCyan);
+    EXPECT_EQ(Screen().pixel(50, 40), kCyan);
+    EXPECT_EQ(Map->ToolsBuilds(), tools + 1);
+}
+
 TEST_F(MapControlTest, ALayerThatFailsToPaintIsReportedOnceAndTheRestStillDraw)
 {
     std::vector<QString> boxes;
