@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace trv;
 using namespace std::chrono_literals;
@@ -257,6 +260,68 @@ TEST(ThreadPool, DestroyingThePoolWithOperationsRunningIsSafe)
         ASSERT_TRUE(WaitUntil([&] { return Started == 4; }));
     }
     EXPECT_TRUE(WaitUntil([&] { return Ended == 4; }));
+}
+
+TEST(ThreadPool, QueuedOperationsStayWithinTheBoundAndRunInOrder)
+{
+    TThreadPool Pool(tpNormal, 0);
+    Pool.SetStartDelay(0);
+    Pool.SetMaxThreads(2);
+    std::promise<void> Release;
+    std::shared_future<void> Released = Release.get_future().share();
+    std::mutex Lock;
+    std::vector<int> Order;
+    std::atomic<int> Done{0};
+    auto queue = [&](int I) {
+        Pool.Queue([&, I](TThreadPoolThread*) {
+            Released.wait();
+            {
+                std::lock_guard Guard(Lock);
+                Order.push_back(I);
+            }
+            ++Done;
+        });
+    };
+    for (int i = 0; i < 6; ++i)
+        queue(i);
+    // Two threads are busy; the other four operations wait for them.
+    EXPECT_EQ(Pool.CreatedCount(), 2);
+    EXPECT_EQ(Pool.PendingCount(), 4);
+    EXPECT_EQ(Done.load(), 0);
+    Release.set_value();
+    ASSERT_TRUE(WaitUntil([&] { return Done == 6; }));
+    EXPECT_EQ(Pool.CreatedCount(), 2);
+    EXPECT_EQ(Pool.PendingCount(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Pool.IdleCount() == 2; }));
+
+    // On one thread, queued operations run in their order.
+    TThreadPool Single(tpNormal, 0);
+    Single.SetStartDelay(0);
+    Single.SetMaxThreads(1);
+    std::vector<int> SingleOrder;
+    std::promise<void> Go;
+    std::shared_future<void> Gone = Go.get_future().share();
+    for (int i = 0; i < 4; ++i)
+        Single.Queue([&, i](TThreadPoolThread*) {
+            Gone.wait();
+            SingleOrder.push_back(i);
+        });
+    EXPECT_EQ(Single.CreatedCount(), 1);
+    Go.set_value();
+    ASSERT_TRUE(WaitUntil([&] { return Single.IdleCount() == 1; }));
+    EXPECT_EQ(SingleOrder, (std::vector<int>{0, 1, 2, 3}));
+
+    // Without a bound an operation finding no idle thread makes one.
+    TThreadPool Unbounded(tpNormal, 0);
+    Unbounded.SetStartDelay(0);
+    std::promise<void> Free;
+    std::shared_future<void> Freed = Free.get_future().share();
+    for (int i = 0; i < 3; ++i)
+        Unbounded.Queue([Freed](TThreadPoolThread*) { Freed.wait(); });
+    EXPECT_EQ(Unbounded.CreatedCount(), 3);
+    EXPECT_EQ(Unbounded.PendingCount(), 0);
+    Free.set_value();
+    EXPECT_TRUE(WaitUntil([&] { return Unbounded.IdleCount() == 3; }));
 }
 
 TEST(CancellationToken, RoutinesAcceptAnEmptyToken)

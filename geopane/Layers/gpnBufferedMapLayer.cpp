@@ -5,7 +5,9 @@
 
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 
@@ -28,8 +30,13 @@ std::unique_ptr<TBufferedBitmap> CreateBufferedBitmap(const QSize& Size, const T
 
 trv::TThreadPool& RenderPool()
 {
-    // Threads may still be drawing when the process ends: never freed.
-    static trv::TThreadPool* Pool = new trv::TThreadPool(trv::tpNormal, 10);
+    // Threads may still be drawing when the process ends: never freed. More
+    // threads than cores only share them; renders beyond wait their turn.
+    static trv::TThreadPool* Pool = [] {
+        auto* pool = new trv::TThreadPool(trv::tpNormal, 0);
+        pool->SetMaxThreads(std::max(1, QThread::idealThreadCount()));
+        return pool;
+    }();
     return *Pool;
 }
 
@@ -132,15 +139,13 @@ void TBufferedMapLayer::RenderBuffer(const QSize& ViewSize, const TMapArea& Visi
     Render->Local = TWorldViewportLocal(Render->World.get(), Local.Scale, Local.Translation);
     Render->Draw = CreateDrawRoutine();
 
-    trv::TThreadPoolThread* Thread = RenderPool().GetThread();
-    Thread->SetOnExecute([Render](trv::TThreadPoolThread* Sender) {
+    FCurrentRender = Render;
+    RenderPool().Queue([Render](trv::TThreadPoolThread* Sender) {
         // The pool thread's own stop (its end) counts too.
         if (Sender->ShouldStop())
             Render->Cancelled = true;
         RunRender(Render);
     });
-    FCurrentRender = Render;
-    Thread->StartOperation();
 }
 
 void TBufferedMapLayer::RunRender(const std::shared_ptr<TRender>& Render)

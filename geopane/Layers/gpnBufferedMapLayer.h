@@ -57,8 +57,8 @@ struct TBufferRenderView
 // Draws the content into Bitmap (the view's size, transparent).
 using TBufferDrawRoutine = std::function<void(const TBufferRenderView& View, QImage& Bitmap)>;
 
-// The process's render pool: 10 threads of normal priority started at its
-// first use, never freed.
+// The process's render pool: threads of normal priority made as renders
+// need them, at most one per core, never freed.
 trv::TThreadPool& RenderPool();
 
 class TBufferedMapLayer : public TBaseLayerManagerLayer

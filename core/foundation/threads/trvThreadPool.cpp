@@ -31,6 +31,7 @@ TThreadPool::~TThreadPool()
         Thread->Terminate();
     FCore->BusyThreads.clear();
     FCore->ThreadQueue.clear();
+    FCore->Pending.clear();
 }
 
 void TThreadPool::CreateThreads(int32_t Count)
@@ -53,6 +54,45 @@ TThreadPoolThread* TThreadPool::GetThread()
     FCore->ThreadQueue.pop_front();
     FCore->BusyThreads.push_back(Thread);
     return Thread;
+}
+
+int32_t TThreadPool::MaxThreads() const
+{
+    std::lock_guard Guard(FCore->Lock);
+    return FCore->MaxThreads;
+}
+
+void TThreadPool::SetMaxThreads(int32_t Value)
+{
+    std::lock_guard Guard(FCore->Lock);
+    FCore->MaxThreads = std::max<int32_t>(0, Value);
+}
+
+void TThreadPool::Queue(TThreadCallbackEvent Execute)
+{
+    TThreadPoolThread* Thread = nullptr;
+    {
+        std::lock_guard Guard(FCore->Lock);
+        const size_t Alive = FCore->ThreadQueue.size() + FCore->BusyThreads.size();
+        if (FCore->ThreadQueue.empty() && (FCore->MaxThreads <= 0 || Alive < size_t(FCore->MaxThreads)))
+            CreateThreads(1);
+        if (FCore->ThreadQueue.empty()) {
+            // A thread that finishes its operation takes this one.
+            FCore->Pending.push_back(std::move(Execute));
+            return;
+        }
+        Thread = FCore->ThreadQueue.front();
+        FCore->ThreadQueue.pop_front();
+        FCore->BusyThreads.push_back(Thread);
+    }
+    Thread->SetOnExecute(std::move(Execute));
+    Thread->StartOperation();
+}
+
+int32_t TThreadPool::PendingCount() const
+{
+    std::lock_guard Guard(FCore->Lock);
+    return static_cast<int32_t>(FCore->Pending.size());
 }
 
 int32_t TThreadPool::IdleCount() const
@@ -180,16 +220,28 @@ void TThreadPoolThread::Execute()
             }
             if (FTerminated)
                 break;
-            RunOperation();
-            if (FTerminated)
+            bool Idle = false;
+            while (!Idle) {
+                RunOperation();
+                if (FTerminated)
+                    break;
+                ClearState();
+                std::lock_guard Guard(FCore->Lock);
+                if (FCore->Destroyed || FTerminated)
+                    break;
+                if (!FCore->Pending.empty()) {
+                    // Straight on with a queued operation, still busy.
+                    FOnExecute = std::move(FCore->Pending.front());
+                    FCore->Pending.pop_front();
+                    continue;
+                }
+                FCore->ThreadQueue.push_back(this);
+                auto& Busy = FCore->BusyThreads;
+                Busy.erase(std::remove(Busy.begin(), Busy.end(), this), Busy.end());
+                Idle = true;
+            }
+            if (!Idle)
                 break;
-            ClearState();
-            std::lock_guard Guard(FCore->Lock);
-            if (FCore->Destroyed || FTerminated)
-                break;
-            FCore->ThreadQueue.push_back(this);
-            auto& Busy = FCore->BusyThreads;
-            Busy.erase(std::remove(Busy.begin(), Busy.end(), this), Busy.end());
         }
     } catch (...) {
         // An operation raising something other than an exception, or a

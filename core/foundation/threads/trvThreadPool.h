@@ -48,6 +48,9 @@ struct TThreadPoolCore
     std::mutex Lock;
     std::deque<TThreadPoolThread*> ThreadQueue; // idle, oldest first
     std::vector<TThreadPoolThread*> BusyThreads;
+    // Operations waiting for a thread while the pool is at MaxThreads.
+    std::deque<std::function<void(TThreadPoolThread*)>> Pending;
+    int32_t MaxThreads = 0;
     std::atomic<int32_t> StartDelay{8};
     int32_t CreatedThreadIndex = 0;
     TThreadPriority Priority = tpNormal;
@@ -67,12 +70,24 @@ public:
     // Nothing runs on it until StartOperation. The thread stays the pool's.
     TThreadPoolThread* GetThread();
 
+    // The most threads Queue lets the pool have (0: no bound; GetThread is
+    // never bounded).
+    int32_t MaxThreads() const;
+    void SetMaxThreads(int32_t Value);
+    // Runs Execute on the longest-idle thread, on a new one below
+    // MaxThreads, or else on the first thread to come free, queued
+    // operations in their order. The operation sees its thread's cancel
+    // mark (and the start delay) as a started one does; operations still
+    // waiting when the pool goes never run.
+    void Queue(TThreadCallbackEvent Execute);
+
     int32_t StartDelay() const { return FCore->StartDelay; }
     void SetStartDelay(int32_t Milliseconds) { FCore->StartDelay = Milliseconds; }
 
     int32_t IdleCount() const;
     int32_t BusyCount() const;
     int32_t CreatedCount() const;
+    int32_t PendingCount() const;
 
 private:
     // Raises EArgumentException "Count" for Count <= 0. Call under the lock.
