@@ -371,7 +371,7 @@ TEST_F(MapControlTest, ObjectsStayDrawnUnderACrosshairMoveAndShowTheirChanges)
 {
     AddSquare(TMapArea(-10, 10, 10, -10), kRed);
     TObjectMapLayer* objects = Map->SpecialObjectLayer();
-    auto item = std::make_unique<TBaseObjectLayerItem>(objects);
+    auto item = std::make_unique<TImageObjectLayerItem>(objects);
     item->SetRect(MakeRect(20, 20, 80, 60));
     item->SetBackgroundColor(kBlue);
     item->SetShowBackground(true);
