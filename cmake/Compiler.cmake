@@ -11,6 +11,11 @@ option(TRV_UNITY_BUILD "Compile each library's units in batches (unity build)" O
 set(TRV_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 set(CMAKE_UNITY_BUILD ${TRV_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TRV_UNITY_BATCH_SIZE})
+if(TRV_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC takes a unit included into a batch for a header and warns about every
+  # test fixture in an anonymous namespace; in a unit of its own that is fine.
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 
 # A faster linker where the toolchain takes it: mold, else lld. Linking the
 # test programs against the large libraries is a good part of a build.
