@@ -144,6 +144,7 @@ def land_rows(lats, lons):
 
 NATURAL_EARTH_FOLDERS = ["/usr/share/magics/10m"]
 NZ_BOX = (166.0, -47.5, 179.0, -34.0)
+MAX_NATURAL_EARTH_TOWNS = 20
 
 
 def read_dbf_rows(path, wanted):
@@ -236,8 +237,9 @@ def use_natural_earth(where):
         if NZ_BOX[0] <= lon <= NZ_BOX[2] and NZ_BOX[1] <= lat <= NZ_BOX[3]:
             towns.append((row["name"], round(lon, 4), round(lat, 4), int(row.get("pop_max") or 0)))
     if towns:
+        # The largest towns only: more pins than these crowd the country.
         towns.sort(key=lambda t: -t[3])
-        TOWNS = towns
+        TOWNS = towns[:MAX_NATURAL_EARTH_TOWNS]
     return True
 
 
