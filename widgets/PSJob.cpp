@@ -419,12 +419,14 @@ void TCustomPrintJob::ResetToDefaultPage()
 
 int TCustomPrintJob::SheetPixelWidth()
 {
-    return RoundPrintPixels(ConvertUnits(FPageWidth, FPageUnits, unPixels, dirHorizontal, PhysicalPageWidth()));
+    return RoundPrintPixels(
+        ConvertUnits(FPageWidth, FPageUnits, unPixels, dirHorizontal, PhysicalPageWidth()));
 }
 
 int TCustomPrintJob::SheetPixelHeight()
 {
-    return RoundPrintPixels(ConvertUnits(FPageHeight, FPageUnits, unPixels, dirVertical, PhysicalPageHeight()));
+    return RoundPrintPixels(
+        ConvertUnits(FPageHeight, FPageUnits, unPixels, dirVertical, PhysicalPageHeight()));
 }
 
 trv::TRect TCustomPrintJob::GetSheetRect()
@@ -914,10 +916,12 @@ QRect TCustomPrintJob::StretchedBitmapRect(const trv::TRect& TheRect, const QIma
             W = Bitmap.width() * Box.height() / Bitmap.height();
         }
     } else {
-        const int BitmapDpiX =
-            RoundPrintPixels(Bitmap.dotsPerMeterX() * 0.0254) > 0 ? RoundPrintPixels(Bitmap.dotsPerMeterX() * 0.0254) : 96;
-        const int BitmapDpiY =
-            RoundPrintPixels(Bitmap.dotsPerMeterY() * 0.0254) > 0 ? RoundPrintPixels(Bitmap.dotsPerMeterY() * 0.0254) : 96;
+        const int BitmapDpiX = RoundPrintPixels(Bitmap.dotsPerMeterX() * 0.0254) > 0
+                                   ? RoundPrintPixels(Bitmap.dotsPerMeterX() * 0.0254)
+                                   : 96;
+        const int BitmapDpiY = RoundPrintPixels(Bitmap.dotsPerMeterY() * 0.0254) > 0
+                                   ? RoundPrintPixels(Bitmap.dotsPerMeterY() * 0.0254)
+                                   : 96;
         int Num = 1, Den = 1;
         switch (StretchMode) {
         case sm50:

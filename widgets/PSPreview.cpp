@@ -78,7 +78,8 @@ QRect TDrawPanel::PrintableRect() const
     const double SX = static_cast<double>(R.width()) / Job->PhysicalPageWidth();
     const double SY = static_cast<double>(R.height()) / Job->PhysicalPageHeight();
     const QRect Inner = R.adjusted(1, 1, -1, -1);
-    return QRect(QPoint(Inner.left() + RoundPreviewPixels(Paint.left() * SX), Inner.top() + RoundPreviewPixels(Paint.top() * SY)),
+    return QRect(QPoint(Inner.left() + RoundPreviewPixels(Paint.left() * SX),
+                        Inner.top() + RoundPreviewPixels(Paint.top() * SY)),
                  QPoint(Inner.left() + RoundPreviewPixels((Paint.left() + Paint.width()) * SX) - 1,
                         Inner.top() + RoundPreviewPixels((Paint.top() + Paint.height()) * SY) - 1));
 }

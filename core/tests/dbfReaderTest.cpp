@@ -333,9 +333,9 @@ TEST(DBFReader, AsterisksAndZeroDatesAreNull)
         .Live({"thr", "  *****", "", "        "})
         .Live({"fou", "4", "2.5", "20190101"});
     EXPECT_EQ(ReadTable(b.Build()), (QList<QStringList>{{"one", "1", "0.5", "15/03/2018"},
-                                                      {"two", "<null>", "<null>", "<null>"},
-                                                      {"thr", "<null>", "<null>", "<null>"},
-                                                      {"fou", "4", "2.5", "01/01/2019"}}));
+                                                        {"two", "<null>", "<null>", "<null>"},
+                                                        {"thr", "<null>", "<null>", "<null>"},
+                                                        {"fou", "4", "2.5", "01/01/2019"}}));
 }
 
 TEST(DBFReader, FirstRewinds)

@@ -15,9 +15,9 @@ using trvtest::ThrowsWithMessage;
 
 namespace {
 
-using trvtest::kRed;
-using trvtest::kGreen;
 using trvtest::kBlue;
+using trvtest::kGreen;
+using trvtest::kRed;
 TColor32 Pixel(const QImage& Image, int X, int Y)
 {
     return Image.pixel(X, Y);

@@ -43,13 +43,14 @@ TEST_P(EnvelopeParse, SplitsTypeAndContent)
     EXPECT_EQ(TClipboardEnvelope::GetEnvelopeText(GetParam().Text), GetParam().Content);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, EnvelopeParse,
-                         ::testing::Values(EnvelopeParseCase{"EmptyContent", "$ENVELOPE:GRADIENT:", "GRADIENT", ""},
-                                           EnvelopeParseCase{"NoSecondColon", "$ENVELOPE:GRADIENT", "GRADIENT", ""},
-                                           EnvelopeParseCase{"ColonsInContent", "$ENVELOPE:A:b:c", "A", "b:c"},
-                                           EnvelopeParseCase{"EmptyType", "$ENVELOPE::x", "", "x"},
-                                           EnvelopeParseCase{"PrefixOnly", "$ENVELOPE:", "", ""}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EnvelopeParse,
+    ::testing::Values(EnvelopeParseCase{"EmptyContent", "$ENVELOPE:GRADIENT:", "GRADIENT", ""},
+                      EnvelopeParseCase{"NoSecondColon", "$ENVELOPE:GRADIENT", "GRADIENT", ""},
+                      EnvelopeParseCase{"ColonsInContent", "$ENVELOPE:A:b:c", "A", "b:c"},
+                      EnvelopeParseCase{"EmptyType", "$ENVELOPE::x", "", "x"},
+                      EnvelopeParseCase{"PrefixOnly", "$ENVELOPE:", "", ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ClipboardEnvelope, TextHelpers)
 {

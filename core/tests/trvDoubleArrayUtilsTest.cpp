@@ -1,6 +1,6 @@
 #include "trvDoubleArrayUtils.h"
-#include "trvExceptions.h"
 #include "TestValues.h"
+#include "trvExceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "trvGradient.h"
 #include "TestSupport.h"
+#include "TestValues.h"
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
-#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@ using trvtest::ThrowsWithMessage;
 namespace {
 
 using trvtest::kBlack;
-using trvtest::kWhite;
-using trvtest::kRed;
-using trvtest::kGreen;
 using trvtest::kBlue;
+using trvtest::kGreen;
+using trvtest::kRed;
+using trvtest::kWhite;
 IGradientPtr MakeGradient(const TColorStops& stops)
 {
     auto g = TGradientFactory::GetObject();

@@ -116,14 +116,14 @@ TEST_P(NumberGridValueText, IsWrittenByColumnKind)
     EXPECT_EQ(Row.GetValueAsString(0), QString::fromLatin1(c.Expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NumberGridValueText,
-                         ::testing::Values(GridTextCase{ctInt, 2.6L, "3"}, GridTextCase{ctInt, 2.5L, "2"},
-                                           GridTextCase{ctInt, 3.5L, "4"}, GridTextCase{ctInt, -2.5L, "-2"},
-                                           GridTextCase{ctInt, 5e9L, "5000000000"},
-                                           GridTextCase{ctFloat, 0.5L, "0.5"}, GridTextCase{ctFloat, 2.6L, "2.6"},
-                                           GridTextCase{ctFloat, -3, "-3"}, GridTextCase{ctFloat, 1e20L, "1E20"},
-                                           GridTextCase{ctFloat, 1.5e-7L, "1.5E-7"},
-                                           GridTextCase{ctFloat, 1.0L / 3.0L, "0.333333333333333"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, NumberGridValueText,
+    ::testing::Values(GridTextCase{ctInt, 2.6L, "3"}, GridTextCase{ctInt, 2.5L, "2"},
+                      GridTextCase{ctInt, 3.5L, "4"}, GridTextCase{ctInt, -2.5L, "-2"},
+                      GridTextCase{ctInt, 5e9L, "5000000000"}, GridTextCase{ctFloat, 0.5L, "0.5"},
+                      GridTextCase{ctFloat, 2.6L, "2.6"}, GridTextCase{ctFloat, -3, "-3"},
+                      GridTextCase{ctFloat, 1e20L, "1E20"}, GridTextCase{ctFloat, 1.5e-7L, "1.5E-7"},
+                      GridTextCase{ctFloat, 1.0L / 3.0L, "0.333333333333333"}));
 
 TEST(NumberGrid, IntegerTextOfANonNumberFails)
 {

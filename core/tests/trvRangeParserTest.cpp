@@ -31,12 +31,12 @@ TEST_P(RangeParserValues, ExpandsInTextOrder)
     EXPECT_TRUE(TRangeParser::TestRangeString(GetParam().Text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RangeParserValues,
-                         ::testing::Values(RangeParseCase{"1 - 5, 7", {1, 2, 3, 4, 5, 7}},
-                                           RangeParseCase{"5, 1 - 3", {5, 1, 2, 3}}, RangeParseCase{"-1, 2", {-1, 2}},
-                                           RangeParseCase{"3- 5", {3, 4, 5}}, RangeParseCase{"-5 - -3", {-5, -4, -3}},
-                                           RangeParseCase{" 8 ,10 -  11 ", {8, 10, 11}},
-                                           RangeParseCase{"+2, 007", {2, 7}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, RangeParserValues,
+    ::testing::Values(RangeParseCase{"1 - 5, 7", {1, 2, 3, 4, 5, 7}},
+                      RangeParseCase{"5, 1 - 3", {5, 1, 2, 3}}, RangeParseCase{"-1, 2", {-1, 2}},
+                      RangeParseCase{"3- 5", {3, 4, 5}}, RangeParseCase{"-5 - -3", {-5, -4, -3}},
+                      RangeParseCase{" 8 ,10 -  11 ", {8, 10, 11}}, RangeParseCase{"+2, 007", {2, 7}}));
 
 struct FailCase
 {

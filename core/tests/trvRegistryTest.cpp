@@ -99,7 +99,8 @@ TEST_F(Registry, UtilsOpenInTheStatedModeOrFail)
     EXPECT_THROW(TRegistryUtils::OpenSubkey(*Reg, "Nobody", okmReadOnly, oskmNew), Exception);
     TRegistryUtils::OpenSubkey(*Reg, "Child", okmReadOnly, oskmReuse);
     EXPECT_EQ(Reg->CurrentPath(), "X\\Child");
-    EXPECT_EQ(RegistryNames(TRegistryUtils::GetChildKeyNames(HKEY_CURRENT_USER, "X")), QStringList({"Child"}));
+    EXPECT_EQ(RegistryNames(TRegistryUtils::GetChildKeyNames(HKEY_CURRENT_USER, "X")),
+              QStringList({"Child"}));
 }
 
 TEST_F(Registry, RecursiveDeleteNeedsTheKeyAndRefusesAnEmptyName)

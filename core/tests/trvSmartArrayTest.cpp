@@ -2,8 +2,8 @@
 
 #include "CoreSvcTestHelpers.h"
 #include "TestSupport.h"
-#include "trvVariantUtils.h"
 #include "TestValues.h"
+#include "trvVariantUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -150,7 +150,7 @@ TEST(PlaceNamePins, LoadsEitherFormFromFilesByExtension)
     WritePinFile(P + "Towns.SHP", ShpBytes(1, kTowns));
     WritePinFile(P + "Towns.dbf", DbfBytes(" city ", {"Wellington", "  Christchurch ", "Dunedin"}));
     WritePinFile(P + "Peaks.XML", "<?xml version=\"1.0\"?><names><pin lat=\"-39.28\" lon=\"175.57\" "
-                               "name=\"Ruapehu\"/></names>");
+                                  "name=\"Ruapehu\"/></names>");
     WritePinFile(P + "notes.txt", "nothing");
 
     TPlaceNamePins Pins;

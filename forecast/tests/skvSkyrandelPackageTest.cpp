@@ -224,15 +224,15 @@ TEST_F(BuiltPackage, GridsAndCoordinates)
 {
     auto p = TSkyrandelPackage::OpenPackage(WriteWithInfo(
         GoodPackageInfo, {{QStringLiteral("precip/lats.dat"), DoubleBytes({-40.5, -41.25})},
-                   {QStringLiteral("precip\\lons.dat"), DoubleBytes({170.0, 170.5, 171.0})},
-                   {QStringLiteral("precip/01.dat"), IntBytes({1234, -9999, -1, 250, 0, 2147483647})},
-                   {QStringLiteral("precip\\02.dat"), QByteArray()},
-                   {QStringLiteral("precip/03.dat"), QByteArray(10, '\0')},
-                   {QStringLiteral("hidden/01.dat"), IntBytes({5})},
-                   {QStringLiteral("bad/lats.dat"), QByteArray(12, '\0')},
-                   {QStringLiteral("bad/lons.dat"), DoubleBytes({1})},
-                   {QStringLiteral("nolons/lats.dat"), DoubleBytes({1})},
-                   {QStringLiteral("assets/legend.xml"), QByteArray("<legend/>")}}));
+                          {QStringLiteral("precip\\lons.dat"), DoubleBytes({170.0, 170.5, 171.0})},
+                          {QStringLiteral("precip/01.dat"), IntBytes({1234, -9999, -1, 250, 0, 2147483647})},
+                          {QStringLiteral("precip\\02.dat"), QByteArray()},
+                          {QStringLiteral("precip/03.dat"), QByteArray(10, '\0')},
+                          {QStringLiteral("hidden/01.dat"), IntBytes({5})},
+                          {QStringLiteral("bad/lats.dat"), QByteArray(12, '\0')},
+                          {QStringLiteral("bad/lons.dat"), DoubleBytes({1})},
+                          {QStringLiteral("nolons/lats.dat"), DoubleBytes({1})},
+                          {QStringLiteral("assets/legend.xml"), QByteArray("<legend/>")}}));
     // Members stored with either separator are found.
     EXPECT_EQ(p->GetFileCount(QStringLiteral("precip")), 3);
     EXPECT_EQ(p->GetMonths(QStringLiteral("precip")), (trv::TIntegerArray{12, 1, 2}));
@@ -327,7 +327,7 @@ TEST_F(BuiltPackage, ADamagedMemberNamesItselfAndTheReason)
         values.push_back(int32_t(0x9E3779B9u * uint32_t(i + 1)));
     const QByteArray grid = IntBytes(values);
     const QString name = WriteWithInfo(GoodPackageInfo, {{QStringLiteral("precip/01.dat"), IntBytes({1, 2})},
-                                                  {QStringLiteral("precip/02.dat"), grid}});
+                                                         {QStringLiteral("precip/02.dat"), grid}});
     QFile file(name);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     QByteArray bytes = file.readAll();
@@ -354,8 +354,9 @@ TEST_F(BuiltPackage, ADamagedMemberNamesItselfAndTheReason)
 TEST_F(BuiltPackage, OversizedMembersAreRefused)
 {
     // A highly compressible member that unpacks beyond the cap.
-    const QString name = WriteWithInfo(GoodPackageInfo, {{QStringLiteral("precip/01.dat"), QByteArray(4096, '\0')},
-                                                  {QStringLiteral("precip/02.dat"), IntBytes({1, 2})}});
+    const QString name =
+        WriteWithInfo(GoodPackageInfo, {{QStringLiteral("precip/01.dat"), QByteArray(4096, '\0')},
+                                        {QStringLiteral("precip/02.dat"), IntBytes({1, 2})}});
     auto p = TSkyrandelPackage::OpenPackage(name);
     p->SetMaxMemberSize(64);
     EXPECT_THROW(p->ReadMonthData(QStringLiteral("precip"), 12, true), trv::Exception);

@@ -80,7 +80,8 @@ TColor32 GradientColorFromString(const QString& Text)
     if (pieces.size() != 3 && pieces.size() != 4)
         throw EGradientDataException(QStringLiteral("Comma-seperated color value is invalid"));
     const uint8_t alpha = pieces.size() == 4 ? ReadGradientChannel(pieces[3]) : 255;
-    return Color32(ReadGradientChannel(pieces[0]), ReadGradientChannel(pieces[1]), ReadGradientChannel(pieces[2]), alpha);
+    return Color32(ReadGradientChannel(pieces[0]), ReadGradientChannel(pieces[1]),
+                   ReadGradientChannel(pieces[2]), alpha);
 }
 
 void TGradientGroup::SaveToNode(const QDomElement& Node) const

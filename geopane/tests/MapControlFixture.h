@@ -62,9 +62,9 @@ private:
 };
 
 using trvtest::kBlue;
+using trvtest::kCyan;
 using trvtest::kRed;
 using trvtest::kWhite;
-using trvtest::kCyan;
 
 class MapControlTest : public ::testing::Test
 {

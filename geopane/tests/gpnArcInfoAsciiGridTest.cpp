@@ -405,8 +405,9 @@ TEST_F(ArcInfoGridTest, AHeaderDeclaringMoreCellsThanTheFileHoldsIsRefusedBefore
                              "only 6 bytes follow it: the file holds less than one byte per cell"},
         // Short rows still read when the file could hold the cells.
         {GridText("1 2\n4 5 6\n"), nullptr},
-        {GridText("1\n2\n"), "The grid's header declares 3 columns and 2 rows (6 cells), but only 4 bytes follow "
-                         "it: the file holds less than one byte per cell"},
+        {GridText("1\n2\n"),
+         "The grid's header declares 3 columns and 2 rows (6 cells), but only 4 bytes follow "
+         "it: the file holds less than one byte per cell"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.left(40).toStdString());

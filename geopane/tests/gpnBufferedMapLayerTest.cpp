@@ -1,8 +1,8 @@
 #include "TestSupport.h"
+#include "TestValues.h"
 #include "gpnBaseShapeLayer.h"
 #include "gpnRenderProbe.h"
 #include "gpnTestMap.h"
-#include "TestValues.h"
 
 #include <gtest/gtest.h>
 

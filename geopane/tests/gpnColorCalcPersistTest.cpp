@@ -5,10 +5,10 @@
 #include "gpnMultipartGradientColorCalculator.h"
 
 #include "TestSupport.h"
+#include "TestValues.h"
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
 #include "trvXml.h"
-#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ using trv::Color32;
 
 namespace {
 
-using trvtest::kRed;
 using trvtest::kBlue;
+using trvtest::kRed;
 QString Written(const IBaseColorCalculatorPtr& calc)
 {
     return ColorCalcPersistGetString(TColorCalcPersistFactory::GetPersist(calc), calc);

@@ -20,11 +20,11 @@ using trv::TGradientFactory;
 namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-using trvtest::kRed;
-using trvtest::kGreen;
 using trvtest::kBlue;
-using trvtest::kWhite;
+using trvtest::kGreen;
 using trvtest::kGrey;
+using trvtest::kRed;
+using trvtest::kWhite;
 struct ValueCase
 {
     float value;
@@ -304,8 +304,8 @@ TEST(ColorCalculatorCloneTest, BasicPaletteClonesCopyTheKey)
 
 } // namespace
 
-#include "trvGradientEditor.h"
 #include "TestValues.h"
+#include "trvGradientEditor.h"
 
 namespace {
 

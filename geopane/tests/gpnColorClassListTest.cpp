@@ -1,9 +1,9 @@
 #include "gpnColorClassList.h"
 
 #include "TestSupport.h"
+#include "TestValues.h"
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
-#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@ using trv::Color32;
 
 namespace {
 
-using trvtest::kRed;
 using trvtest::kGreen;
+using trvtest::kRed;
 void ExpectClass(const TColorClass& c, const QString& name, float mn, float mx, TColor32 color)
 {
     EXPECT_EQ(c.Name(), name);

@@ -1,9 +1,9 @@
 #include "gpnColorKey.h"
 
 #include "TestSupport.h"
+#include "TestValues.h"
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
-#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@ using trv::Color32;
 
 namespace {
 
-using trvtest::kRed;
 using trvtest::kBlue;
+using trvtest::kRed;
 TEST(ColorKeyTest, TwoItemsWriteJoinedByACommaAndReadBack)
 {
     const IColorKeyPtr key = TColorKeyFactory::GetObject(TColorKeyItems{{"Dry", kRed}, {"Wet", kBlue}});

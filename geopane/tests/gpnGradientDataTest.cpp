@@ -1,8 +1,8 @@
 #include "gpnGradientData.h"
 
 #include "TestSupport.h"
-#include "trvGR32Utils.h"
 #include "TestValues.h"
+#include "trvGR32Utils.h"
 
 #include <QDomDocument>
 #include <QFile>

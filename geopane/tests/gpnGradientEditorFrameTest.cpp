@@ -1,10 +1,10 @@
 #include "gpnGradientEditorFrame.h"
 
 #include "DialogScript.h"
+#include "TestValues.h"
 #include "trvClipboardEnvelope.h"
 #include "trvColor32Button.h"
 #include "trvGradientEditor.h"
-#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,9 @@ using trv::TColor32;
 
 namespace {
 
-using trvtest::kRed;
 using trvtest::kBlue;
 using trvtest::kGreen;
+using trvtest::kRed;
 class GradientEditorFrameTest : public ::testing::Test
 {
 protected:

@@ -78,8 +78,9 @@ struct Fixture
         });
         M.GetOnTitleChanged().Add(
             [this](ILayerManager* Sender) { Log.push_back("title " + Sender->GetTitle().toStdString()); });
-        M.GetOnMapCommand().Add(
-            [this](TBaseMapLayer* L, TLayerMapCommand, void*) { Log.push_back("command " + ManagedLayerName(L)); });
+        M.GetOnMapCommand().Add([this](TBaseMapLayer* L, TLayerMapCommand, void*) {
+            Log.push_back("command " + ManagedLayerName(L));
+        });
     }
 
     TTestLayer* Add(const QString& LayerName)

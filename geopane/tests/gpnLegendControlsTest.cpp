@@ -5,9 +5,9 @@
 #include "gpnGeoPanePaletteValueControl.h"
 
 #include "TestSupport.h"
+#include "TestValues.h"
 #include "trvGR32Utils.h"
 #include "trvGraphics.h"
-#include "TestValues.h"
 
 #include <QFontMetrics>
 
@@ -21,11 +21,11 @@ using trv::TColorConvert;
 
 namespace {
 
-using trvtest::kRed;
-using trvtest::kGreen;
-using trvtest::kBlue;
-using trvtest::kGrey;
 using trvtest::kBlack;
+using trvtest::kBlue;
+using trvtest::kGreen;
+using trvtest::kGrey;
+using trvtest::kRed;
 QImage Painted(QWidget& w)
 {
     return w.grab().toImage().convertToFormat(QImage::Format_ARGB32);

@@ -2,10 +2,10 @@
 #include "gpnPaletteLegendPainter.h"
 
 #include "TestSupport.h"
+#include "TestValues.h"
 #include "trvExceptions.h"
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
-#include "TestValues.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -19,12 +19,12 @@ using trv::Color32;
 
 namespace {
 
-using trvtest::kRed;
-using trvtest::kGreen;
-using trvtest::kBlue;
-using trvtest::kWhite;
 using trvtest::kBlack;
+using trvtest::kBlue;
+using trvtest::kGreen;
 using trvtest::kGrey;
+using trvtest::kRed;
+using trvtest::kWhite;
 const QString kFont = QStringLiteral("Liberation Sans");
 
 IGradientColorCalculatorPtr PainterRedToBlue()
@@ -196,7 +196,8 @@ TEST(PaletteLegendPainterTest, HorizontalRowAlternatesLabelsAboveAndBelow)
     // the band above entry 1's box and below entries 0 and 2 stays clear.
     EXPECT_TRUE(AllPainterPixels(image, QRect(origin + column, 0, column, boxTop), kWhite));
     EXPECT_TRUE(AllPainterPixels(image, QRect(origin, boxTop + 14, column, 60 - boxTop - 14), kWhite));
-    EXPECT_TRUE(AllPainterPixels(image, QRect(origin + 2 * column, boxTop + 14, column, 60 - boxTop - 14), kWhite));
+    EXPECT_TRUE(
+        AllPainterPixels(image, QRect(origin + 2 * column, boxTop + 14, column, 60 - boxTop - 14), kWhite));
 }
 
 // Nine classes with long labels, each in its own colour, like a rainfall

@@ -16,8 +16,8 @@
 #include "trvGradient.h"
 
 #include "TestSupport.h"
-#include "trvExceptions.h"
 #include "TestValues.h"
+#include "trvExceptions.h"
 
 #include <QFontMetrics>
 
@@ -29,8 +29,8 @@ using namespace trv;
 
 namespace {
 
-using trvtest::kGrey;
 using trvtest::kBlack;
+using trvtest::kGrey;
 // Paints an opaque box of its own colour; may be told to fail.
 class TBoxItem : public TBaseObjectLayerItem
 {

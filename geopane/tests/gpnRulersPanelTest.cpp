@@ -6,12 +6,12 @@
 #include "nrkWorld.h"
 
 #include "TestSupport.h"
+#include "TestValues.h"
 #include "trvBaseToggleButton.h"
 #include "trvExternalResources.h"
 #include "trvMessageBox.h"
 #include "trvSysUtils.h"
 #include "trwColorChooserDialog.h"
-#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ using namespace trv;
 namespace {
 
 using trvtest::kCyan;
-using trvtest::kRed;
 using trvtest::kGreen;
+using trvtest::kRed;
 std::unique_ptr<TRulerItem> Ruler(long double Location, TRulerOrientation Orientation, TColor32 Color)
 {
     auto item = std::make_unique<TRulerItem>();

@@ -11,13 +11,13 @@
 #include "ExploreImage.h"
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
+#include "TestValues.h"
 #include "gpnLayerComponentFactory.h"
 #include "idVectorFile.h"
 #include "trvExternalResources.h"
 #include "trvGraphics.h"
 #include "trvShapeFile.h"
 #include "trvSysUtils.h"
-#include "TestValues.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -96,8 +96,8 @@ TEST(WorldViewportTest, ConvertsBetweenMapAndPixels)
     EXPECT_EQ(F.Viewport.GetWorldSize().Height, 360);
     const TMapArea R = F.Viewport.GetWorldRect();
     EXPECT_TRUE(PointNear(R.GetTopLeft(), F.Viewport.Translation().x(), F.Viewport.Translation().y()));
-    EXPECT_TRUE(
-        PointNear(R.GetBottomRight(), F.Viewport.Translation().x() + 720, F.Viewport.Translation().y() + 360));
+    EXPECT_TRUE(PointNear(R.GetBottomRight(), F.Viewport.Translation().x() + 720,
+                          F.Viewport.Translation().y() + 360));
 
     // The snapshot keeps its values when the viewport moves on.
     F.Viewport.SetScale(3);

@@ -55,7 +55,7 @@ void WritePlacesBytes(const QString& FileName, const QByteArray& Data)
 }
 
 std::unique_ptr<TPlace> NewDbPlace(TMyPlacesDatabase* Db, const QString& Name, double Lat, double Lon,
-                                 const QString& Country, const QString& Group = QString())
+                                   const QString& Country, const QString& Group = QString())
 {
     auto place = std::make_unique<TPlace>(Db);
     place->SetName(Name);
@@ -121,7 +121,7 @@ TEST(PlacesDb, WritesTheStoredFormat)
 {
     TMyPlacesDatabase db;
     db.Add(NewDbPlace(&db, QStringLiteral("Home & \"Farm\""), -36.84853, 174.76349, QStringLiteral("NZ"),
-                    QStringLiteral("North")));
+                      QStringLiteral("North")));
     TPlace* red = db.Add(NewDbPlace(&db, QStringLiteral("Red"), 0.1, -170, QStringLiteral("NZ")));
     red->SetColor(0xFFFF0000);
     EXPECT_EQ(db.SaveText(), QStringLiteral(R"(<?xml version="1.0"?>
@@ -150,7 +150,7 @@ TEST(PlacesDb, AFileReadsBackUnchangedUnderEitherSeparator)
         {
             TMyPlacesDatabase db;
             db.Add(NewDbPlace(&db, QStringLiteral("Ōtautahi Ähren"), -43.5320123456789, 172.63621,
-                            QStringLiteral("NZ"), QStringLiteral("Südinsel")));
+                              QStringLiteral("NZ"), QStringLiteral("Südinsel")));
             trv::FormatSettings().DecimalSeparator = QLatin1Char(c.WriteSeparator);
             db.SaveToFile(fileName);
         }
@@ -284,7 +284,7 @@ TEST(PlacesDb, ASaveKilledMidWriteLeavesAWholeFile)
     TMyPlacesDatabase big;
     for (int i = 0; i < 50000; ++i)
         big.Add(NewDbPlace(&big, QStringLiteral("Place number %1").arg(i), -40 - i * 1e-5, 170 + i * 1e-5,
-                         QStringLiteral("NZ")));
+                           QStringLiteral("NZ")));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -406,7 +406,8 @@ TEST(AppModelPlaces, AFileThatDidNotReadWholeIsKeptBeforeTheFirstSave)
         const QString backup = f.Dir + QStringLiteral("/MyPlaces-backup-2.xml");
         EXPECT_EQ(f.Model->PlacesBackupFileName(), backup) << c.What;
         EXPECT_EQ(ReadPlacesBytes(backup), c.Stored) << c.What;
-        EXPECT_EQ(ReadPlacesBytes(f.Dir + QStringLiteral("/MyPlaces-backup.xml")), "an older backup") << c.What;
+        EXPECT_EQ(ReadPlacesBytes(f.Dir + QStringLiteral("/MyPlaces-backup.xml")), "an older backup")
+            << c.What;
         TMyPlacesDatabase back;
         back.LoadFromFile(f.FileName);
         EXPECT_EQ(back.Count(), c.Loaded + 1) << c.What;

@@ -2,10 +2,10 @@
 
 #include "TestSupport.h"
 
+#include "TestValues.h"
 #include "trvExceptions.h"
 #include "trvGR32Utils.h"
 #include "trvMessageBox.h"
-#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +44,9 @@ QImage Solid(int W, int H, QRgb Colour)
     return image;
 }
 
-using trvtest::kRed;
 using trvtest::kBlue;
 using trvtest::kGreen;
+using trvtest::kRed;
 struct ClickCase
 {
     const char* Name;

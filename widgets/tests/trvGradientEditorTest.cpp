@@ -2,9 +2,9 @@
 
 #include "MouseHelpers.h"
 #include "TestSupport.h"
+#include "TestValues.h"
 #include "trvGR32Utils.h"
 #include "trvSysUtils.h"
-#include "TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ using namespace trv;
 
 namespace {
 
-using trvtest::kRed;
 using trvtest::kBlue;
 using trvtest::kGreen;
+using trvtest::kRed;
 using trvtest::kWhite;
 using trwtest::DoubleClick;
 
