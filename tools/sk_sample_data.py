@@ -24,6 +24,7 @@ Only the Python standard library is used.
 """
 
 import argparse
+import bisect
 import json
 import math
 import os
@@ -119,7 +120,6 @@ def land_rows(lats, lons):
     Each row's crossings with the rings are found once and every cell is
     tested against them, which gives the same answer as point_in_ring for
     each cell at a fraction of the cost with detailed coastlines."""
-    import bisect
     edges = []
     for _, rings in ISLANDS:
         for ring in rings:

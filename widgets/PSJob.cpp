@@ -1,5 +1,6 @@
 #include "PSJob.h"
 
+#include "trvFloatUtils.h"
 #include "trvMessageBox.h"
 
 #include <QCoreApplication>
@@ -28,11 +29,6 @@ double RoundTo(double Value, int Decimals)
 {
     const double Factor = std::pow(10.0, Decimals);
     return std::nearbyint(Value * Factor) / Factor;
-}
-
-int RoundPrintPixels(double Value)
-{
-    return static_cast<int>(std::nearbyint(Value));
 }
 
 QRect PaintRect(const QPrinter& Printer)
@@ -419,13 +415,13 @@ void TCustomPrintJob::ResetToDefaultPage()
 
 int TCustomPrintJob::SheetPixelWidth()
 {
-    return RoundPrintPixels(
+    return trv::RoundToInt(
         ConvertUnits(FPageWidth, FPageUnits, unPixels, dirHorizontal, PhysicalPageWidth()));
 }
 
 int TCustomPrintJob::SheetPixelHeight()
 {
-    return RoundPrintPixels(
+    return trv::RoundToInt(
         ConvertUnits(FPageHeight, FPageUnits, unPixels, dirVertical, PhysicalPageHeight()));
 }
 
@@ -453,10 +449,10 @@ trv::TRect TCustomPrintJob::GetMarginRect()
     if (FOptions.Contains(joMargins)) {
         const double W = R.Right - R.Left;
         const double H = R.Bottom - R.Top;
-        R.Left += RoundPrintPixels(PixelsOf(FMargins.Left, FMarginsUnits, dirHorizontal, W));
-        R.Top += RoundPrintPixels(PixelsOf(FMargins.Top, FMarginsUnits, dirVertical, H));
-        R.Right -= RoundPrintPixels(PixelsOf(FMargins.Right, FMarginsUnits, dirHorizontal, W));
-        R.Bottom -= RoundPrintPixels(PixelsOf(FMargins.Bottom, FMarginsUnits, dirVertical, H));
+        R.Left += trv::RoundToInt(PixelsOf(FMargins.Left, FMarginsUnits, dirHorizontal, W));
+        R.Top += trv::RoundToInt(PixelsOf(FMargins.Top, FMarginsUnits, dirVertical, H));
+        R.Right -= trv::RoundToInt(PixelsOf(FMargins.Right, FMarginsUnits, dirHorizontal, W));
+        R.Bottom -= trv::RoundToInt(PixelsOf(FMargins.Bottom, FMarginsUnits, dirVertical, H));
     }
     return R;
 }
@@ -466,7 +462,7 @@ trv::TRect TCustomPrintJob::GetHeaderRect()
     if (!FOptions.Contains(joHeader))
         return trv::TRect{};
     trv::TRect R = GetMarginRect();
-    R.Bottom = R.Top + RoundPrintPixels(PixelsOf(FHeader, FHeaderUnits, dirVertical, R.Bottom - R.Top));
+    R.Bottom = R.Top + trv::RoundToInt(PixelsOf(FHeader, FHeaderUnits, dirVertical, R.Bottom - R.Top));
     return R;
 }
 
@@ -475,7 +471,7 @@ trv::TRect TCustomPrintJob::GetFooterRect()
     if (!FOptions.Contains(joFooter))
         return trv::TRect{};
     trv::TRect R = GetMarginRect();
-    R.Top = R.Bottom - RoundPrintPixels(PixelsOf(FFooter, FFooterUnits, dirVertical, R.Bottom - R.Top));
+    R.Top = R.Bottom - trv::RoundToInt(PixelsOf(FFooter, FFooterUnits, dirVertical, R.Bottom - R.Top));
     return R;
 }
 
@@ -484,9 +480,9 @@ trv::TRect TCustomPrintJob::GetPageRect()
     trv::TRect R = GetMarginRect();
     const double H = R.Bottom - R.Top;
     if (FOptions.Contains(joHeader))
-        R.Top += RoundPrintPixels(PixelsOf(FHeader, FHeaderUnits, dirVertical, H));
+        R.Top += trv::RoundToInt(PixelsOf(FHeader, FHeaderUnits, dirVertical, H));
     if (FOptions.Contains(joFooter))
-        R.Bottom -= RoundPrintPixels(PixelsOf(FFooter, FFooterUnits, dirVertical, H));
+        R.Bottom -= trv::RoundToInt(PixelsOf(FFooter, FFooterUnits, dirVertical, H));
     return R;
 }
 
@@ -500,7 +496,7 @@ TCustomPrintJob* TCustomPrintJob::ActiveInstance(int)
 
 int TCustomPrintJob::FontPixels(double Points) const
 {
-    return std::max(RoundPrintPixels(Points * DPIY() / 72.0), 1);
+    return std::max(trv::RoundToInt(Points * DPIY() / 72.0), 1);
 }
 
 void TCustomPrintJob::InitDraw(QPainter& TheCanvas, TDrawTarget Target)
@@ -916,11 +912,11 @@ QRect TCustomPrintJob::StretchedBitmapRect(const trv::TRect& TheRect, const QIma
             W = Bitmap.width() * Box.height() / Bitmap.height();
         }
     } else {
-        const int BitmapDpiX = RoundPrintPixels(Bitmap.dotsPerMeterX() * 0.0254) > 0
-                                   ? RoundPrintPixels(Bitmap.dotsPerMeterX() * 0.0254)
+        const int BitmapDpiX = trv::RoundToInt(Bitmap.dotsPerMeterX() * 0.0254) > 0
+                                   ? trv::RoundToInt(Bitmap.dotsPerMeterX() * 0.0254)
                                    : 96;
-        const int BitmapDpiY = RoundPrintPixels(Bitmap.dotsPerMeterY() * 0.0254) > 0
-                                   ? RoundPrintPixels(Bitmap.dotsPerMeterY() * 0.0254)
+        const int BitmapDpiY = trv::RoundToInt(Bitmap.dotsPerMeterY() * 0.0254) > 0
+                                   ? trv::RoundToInt(Bitmap.dotsPerMeterY() * 0.0254)
                                    : 96;
         int Num = 1, Den = 1;
         switch (StretchMode) {

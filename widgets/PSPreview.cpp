@@ -2,6 +2,7 @@
 
 #include "PSCommon.h"
 #include "trvAppExceptionHandler.h"
+#include "trvFloatUtils.h"
 #include "trvSysUtils.h"
 #include "trwPaintHelpers.h"
 
@@ -23,11 +24,6 @@ namespace trw {
 namespace {
 
 const int ScrollStep = 8;
-
-int RoundPreviewPixels(double Value)
-{
-    return static_cast<int>(std::nearbyint(Value));
-}
 
 } // namespace
 
@@ -78,10 +74,10 @@ QRect TDrawPanel::PrintableRect() const
     const double SX = static_cast<double>(R.width()) / Job->PhysicalPageWidth();
     const double SY = static_cast<double>(R.height()) / Job->PhysicalPageHeight();
     const QRect Inner = R.adjusted(1, 1, -1, -1);
-    return QRect(QPoint(Inner.left() + RoundPreviewPixels(Paint.left() * SX),
-                        Inner.top() + RoundPreviewPixels(Paint.top() * SY)),
-                 QPoint(Inner.left() + RoundPreviewPixels((Paint.left() + Paint.width()) * SX) - 1,
-                        Inner.top() + RoundPreviewPixels((Paint.top() + Paint.height()) * SY) - 1));
+    return QRect(QPoint(Inner.left() + trv::RoundToInt(Paint.left() * SX),
+                        Inner.top() + trv::RoundToInt(Paint.top() * SY)),
+                 QPoint(Inner.left() + trv::RoundToInt((Paint.left() + Paint.width()) * SX) - 1,
+                        Inner.top() + trv::RoundToInt((Paint.top() + Paint.height()) * SY) - 1));
 }
 
 void TDrawPanel::paintEvent(QPaintEvent*)
@@ -376,10 +372,10 @@ void TCustomPreview::Update()
         FScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         const QSize Client = FScrollBox->viewport()->size();
         PageH = Client.height() - FShadowSize - 16;
-        PageW = RoundPreviewPixels(PageH * SheetW / SheetH);
+        PageW = trv::RoundToInt(PageH * SheetW / SheetH);
         if (PageW > Client.width() - 16) {
             PageW = Client.width() - 16;
-            PageH = RoundPreviewPixels(PageW * SheetH / SheetW);
+            PageH = trv::RoundToInt(PageW * SheetH / SheetW);
         }
         PageW = std::max(PageW, 2);
         PageH = std::max(PageH, 2);
@@ -391,7 +387,7 @@ void TCustomPreview::Update()
         FScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         const int ScrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         PageW = std::max(FScrollBox->width() - ScrollBarWidth - 20, 2);
-        PageH = std::max(RoundPreviewPixels(PageW * SheetH / SheetW), 2);
+        PageH = std::max(trv::RoundToInt(PageW * SheetH / SheetW), 2);
         Place(PageW + Extra, PageH + Extra, 0, PageH + Extra + 16, false, false);
         break;
     }
@@ -400,8 +396,8 @@ void TCustomPreview::Update()
         FScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         FScrollBox->horizontalScrollBar()->setValue(0);
         FScrollBox->verticalScrollBar()->setValue(0);
-        PageW = RoundPreviewPixels(SheetW * FViewScale * ScreenDpi() / FPrintJob->DPIX() / 100.0) + 2;
-        PageH = std::max(RoundPreviewPixels(PageW * SheetH / SheetW), 2);
+        PageW = trv::RoundToInt(SheetW * FViewScale * ScreenDpi() / FPrintJob->DPIX() / 100.0) + 2;
+        PageH = std::max(trv::RoundToInt(PageW * SheetH / SheetW), 2);
         const int RangeW = PageW + Extra + 16;
         const int RangeH = PageH + Extra + 16;
         const QSize Client = FScrollBox->viewport()->size();
@@ -411,7 +407,7 @@ void TCustomPreview::Update()
     }
     }
     if (FViewMode != vmCustom)
-        FViewScale = RoundPreviewPixels((PageW - 2) * 100.0 * FPrintJob->DPIX() / SheetW / ScreenDpi());
+        FViewScale = trv::RoundToInt((PageW - 2) * 100.0 * FPrintJob->DPIX() / SheetW / ScreenDpi());
 
     Render();
     FPanel->show();
