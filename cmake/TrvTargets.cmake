@@ -80,10 +80,14 @@ endfunction()
 # one translation unit that includes every header of <target> and of every
 # library of the system below it, so that two headers which cannot be
 # included together fail the normal build. The headers of each library are
-# remembered for the libraries above it.
+# remembered for the libraries above it. TRV_HEADER_CHECKS=OFF leaves the
+# check out (the sanitizer and fuzz builds: the release build makes it).
 function(trv_add_header_check target)
   cmake_parse_arguments(ARG "" "" "HEADERS;LINKS" ${ARGN})
   _trv_register_headers(${target} "${ARG_HEADERS}" "${ARG_LINKS}" _all)
+  if(NOT TRV_HEADER_CHECKS)
+    return()
+  endif()
 
   set(_names "")
   foreach(_h IN LISTS _all)
@@ -126,6 +130,10 @@ function(trv_add_tests library)
   target_include_directories(${_exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(${_exe} PRIVATE ${library} trvtestsupport ${ARG_UNPARSED_ARGUMENTS})
   target_precompile_headers(${_exe} PRIVATE ${TRV_QT_PCH} <gtest/gtest.h>)
+  # Test code is compiled at -O1 in optimised builds: it drives the optimised
+  # libraries, and -O2 over GoogleTest's templates costs nearly twice the
+  # compile time for nothing the tests need.
+  target_compile_options(${_exe} PRIVATE $<$<CONFIG:Release>:-O1>)
   gtest_discover_tests(${_exe}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES

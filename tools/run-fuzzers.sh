@@ -22,7 +22,7 @@ out=build-fuzz
 
 CXX=clang++-14 CC=clang-14 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=${TRV_SANITIZE_FLAGS:--O1}" \
-  -DTRV_BUILD_FUZZERS=ON -DTRV_BUILD_TESTS=OFF -DTRV_BUILD_BENCHMARKS=OFF \
+  -DTRV_BUILD_FUZZERS=ON -DTRV_BUILD_TESTS=OFF -DTRV_BUILD_BENCHMARKS=OFF -DTRV_HEADER_CHECKS=OFF \
   -DTRV_SANITIZE=address,undefined >/dev/null
 cmake --build "$out" --parallel "$jobs" --target fuzzers
 

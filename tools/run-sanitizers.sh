@@ -24,7 +24,7 @@ configs=("$@")
 # keep the reports' stacks readable without the cost of debug information
 # (TRV_SANITIZE_FLAGS="-O1 -g" brings file and line numbers back).
 common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=${TRV_SANITIZE_FLAGS:--O1}"
-        -DTRV_BUILD_BENCHMARKS=OFF)
+        -DTRV_BUILD_BENCHMARKS=OFF -DTRV_HEADER_CHECKS=OFF)
 
 timed() {
   local label="$1"; shift

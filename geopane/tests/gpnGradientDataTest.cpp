@@ -145,8 +145,9 @@ TEST(GradientDataTest, StartAndEndTexts)
         SCOPED_TRACE(text);
         const TStartEndAt at = TStartEndAt::FromString(QString::fromUtf8(text));
         EXPECT_EQ(at.Kind, kind);
-        if (kind == sekValue)
+        if (kind == sekValue) {
             EXPECT_EQ(at.Value, 1.5);
+        }
     }
 }
 
