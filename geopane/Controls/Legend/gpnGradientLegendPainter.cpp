@@ -17,6 +17,18 @@ using namespace trv;
 
 namespace {
 
+// Both painters draw on an ARGB32 bitmap, cleared with the background
+// unless that is 0.
+void PrepareGradientLegendBitmap(QImage* Bitmap, const QString& Routine, TColor32 BackgroundColor)
+{
+    if (!Bitmap)
+        throw EExArgumentNilException(Routine, QStringLiteral("Bitmap"));
+    if (Bitmap->format() != QImage::Format_ARGB32)
+        *Bitmap = Bitmap->convertToFormat(QImage::Format_ARGB32);
+    if (BackgroundColor != 0)
+        Bitmap->fill(BackgroundColor);
+}
+
 bool CanFill(const IGradientColorCalculatorPtr& Calculator)
 {
     const IGradientPtr gradient = Calculator->GetGradient();
@@ -91,13 +103,7 @@ void GradientLegendPainter_Paint(QImage* Bitmap, TLegendOrientation Orientation,
                                  const QString& FontName, int FontSize, const TGradientLegendMarkArray& Marks,
                                  const char* TickFormat)
 {
-    if (!Bitmap)
-        throw EExArgumentNilException(QStringLiteral("GradientLegendPainter_Paint"),
-                                      QStringLiteral("Bitmap"));
-    if (Bitmap->format() != QImage::Format_ARGB32)
-        *Bitmap = Bitmap->convertToFormat(QImage::Format_ARGB32);
-    if (BackgroundColor != 0)
-        Bitmap->fill(BackgroundColor);
+    PrepareGradientLegendBitmap(Bitmap, QStringLiteral("GradientLegendPainter_Paint"), BackgroundColor);
     if (!Calculator)
         return;
 
@@ -164,13 +170,8 @@ void MultipartGradientLegendPainter_Paint(QImage* Bitmap, TLegendOrientation Ori
                                           TColor32 LabelColor, const QString& FontName, int FontSize,
                                           const TGradientLegendMarkArray& Marks, const char* TickFormat)
 {
-    if (!Bitmap)
-        throw EExArgumentNilException(QStringLiteral("MultipartGradientLegendPainter_Paint"),
-                                      QStringLiteral("Bitmap"));
-    if (Bitmap->format() != QImage::Format_ARGB32)
-        *Bitmap = Bitmap->convertToFormat(QImage::Format_ARGB32);
-    if (BackgroundColor != 0)
-        Bitmap->fill(BackgroundColor);
+    PrepareGradientLegendBitmap(Bitmap, QStringLiteral("MultipartGradientLegendPainter_Paint"),
+                                BackgroundColor);
     if (!Calculator)
         return;
     const TGradientColorCalculators& parts = Calculator->GetGradients();
