@@ -1,6 +1,7 @@
 #include "gpnInfoQueryMapTool.h"
 
 #include "gpnGeoPaneControl.h"
+#include "gpnInfoQueryPointsLayer.h"
 #include "nrkWorld.h"
 #include "trvGR32Utils.h"
 

@@ -5,7 +5,6 @@
 // layer belongs to the layer manager's special list and is drawn by the
 // control among its overlay layers, whatever the mode.
 
-#include "gpnInfoQueryPointsLayer.h"
 #include "gpnMapModeTool.h"
 
 namespace gpn {
