@@ -640,6 +640,14 @@ TEST_F(ObjectLayer, ALegendDrawsItsLayersCalculatorOrSaysWhyNot)
     EXPECT_TRUE(qRed(start) > 220 && qGreen(start) < 40 && qBlue(start) < 15) << std::hex << start;
     EXPECT_TRUE(qGreen(joint) > 220 && qRed(joint) < 30 && qBlue(joint) < 30) << std::hex << joint;
     EXPECT_TRUE(qBlue(end) > 240 && qRed(end) < 15 && qGreen(end) < 15) << std::hex << end;
+    // Upright, the maximum is at the top.
+    legend->SetOrientation(loVertical);
+    const QImage upright = legend->RenderContent(QSize(60, 190));
+    const QRgb top = upright.pixel(5, 2), joint2 = upright.pixel(5, 148), bottom = upright.pixel(5, 187);
+    EXPECT_TRUE(qBlue(top) > 240 && qRed(top) < 15 && qGreen(top) < 15) << std::hex << top;
+    EXPECT_TRUE(qGreen(joint2) > 200 && qRed(joint2) < 30 && qBlue(joint2) < 40) << std::hex << joint2;
+    EXPECT_TRUE(qRed(bottom) > 220 && qGreen(bottom) < 40 && qBlue(bottom) < 15) << std::hex << bottom;
+    legend->SetOrientation(loHorizontal);
 
     // A legend bound to no layer has no view.
     legend->SetLegendLayer(nullptr);
