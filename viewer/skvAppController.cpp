@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 namespace skv {
 
@@ -64,30 +65,31 @@ void TAppController::SetMapTool(TMapTool Value)
     FViewModel->OnMapToolChanged().Send(FViewModel.get());
 }
 
+namespace {
+
+// What each map tool sets on the maps: the map mode and, for the custom
+// mode, what a click does there.
+struct TMapToolMode
+{
+    gpn::TMapMode Mode;
+    std::optional<TCustomMode> CustomMode;
+};
+
+// One row per tool, in the order of TMapTool.
+constexpr TMapToolMode kMapToolModes[] = {
+    {gpn::mdNone, std::nullopt}, {gpn::mdCustom, csmAddPlace},     {gpn::mdCustom, csmInfo},
+    {gpn::mdPan, std::nullopt},  {gpn::mdSelection, std::nullopt}, {gpn::mdZoomToSelection, std::nullopt},
+};
+static_assert(std::size(kMapToolModes) == mptZoom + 1, "one row per map tool");
+
+} // namespace
+
 void TAppController::ApplyMapTool()
 {
-    switch (FMapTool) {
-    case mptSelect:
-        SetGeoPaneMode(gpn::mdNone);
-        break;
-    case mptAddPlace:
-        SetCustomMode(csmAddPlace);
-        SetGeoPaneMode(gpn::mdCustom);
-        break;
-    case mptInfo:
-        SetCustomMode(csmInfo);
-        SetGeoPaneMode(gpn::mdCustom);
-        break;
-    case mptPan:
-        SetGeoPaneMode(gpn::mdPan);
-        break;
-    case mptSelection:
-        SetGeoPaneMode(gpn::mdSelection);
-        break;
-    case mptZoom:
-        SetGeoPaneMode(gpn::mdZoomToSelection);
-        break;
-    }
+    const TMapToolMode& row = kMapToolModes[FMapTool];
+    if (row.CustomMode)
+        SetCustomMode(*row.CustomMode);
+    SetGeoPaneMode(row.Mode);
 }
 
 void TAppController::SetNavSync(bool Value)

@@ -9,18 +9,29 @@ namespace skv {
 
 TCustomModeObject::TCustomModeObject(TAppController* Controller) : FController(Controller) {}
 
+namespace {
+
+void AddPlaceAt(TAppController* Controller, const gpn::TMapPoint& MapPt)
+{
+    AddPlaceByDialog(Controller->MainWindow(), Controller, MapPt);
+}
+
+void ShowValuesAt(TAppController* Controller, const gpn::TMapPoint& MapPt)
+{
+    auto* form = new TInfoPopupForm(Controller->MainWindow(), Controller, MapPt);
+    form->show();
+}
+
+// What a click does, one row per custom mode in the order of TCustomMode.
+using TCustomModeClick = void (*)(TAppController* Controller, const gpn::TMapPoint& MapPt);
+constexpr TCustomModeClick kCustomModeClicks[] = {&AddPlaceAt, &ShowValuesAt};
+static_assert(std::size(kCustomModeClicks) == csmInfo + 1, "one click per custom mode");
+
+} // namespace
+
 void TCustomModeObject::MouseUp(gpn::TGeoPaneControl*, const QPoint&, const gpn::TMapPoint& MapPt)
 {
-    switch (FController->ViewModel().CustomMode()) {
-    case csmAddPlace:
-        AddPlaceByDialog(FController->MainWindow(), FController, MapPt);
-        break;
-    case csmInfo: {
-        auto* form = new TInfoPopupForm(FController->MainWindow(), FController, MapPt);
-        form->show();
-        break;
-    }
-    }
+    kCustomModeClicks[FController->ViewModel().CustomMode()](FController, MapPt);
 }
 
 } // namespace skv

@@ -18,8 +18,7 @@ void TBasicPaletteColorCalculatorPersist::Write(const IBaseColorCalculatorPtr& C
                                                 const QDomElement& Node)
 {
     const auto calc = CheckedColorCalc<IBasicPaletteColorCalculator>(ColorCalc);
-    Node.toElement().setAttribute(QStringLiteral("colorCalcType"),
-                                  QStringLiteral("BasicPaletteColorCalculator"));
+    Node.toElement().setAttribute(QStringLiteral("colorCalcType"), TypeName());
     WriteChildText(Node, QStringLiteral("reserveFirstColorForNoData"),
                    BoolToStr(calc->GetReserveFirstColorForNoData()));
     if (const IColorKeyPtr key = calc->GetColorKey())

@@ -9,6 +9,8 @@ namespace gpn {
 class TBasicPaletteColorCalculatorPersist : public TBaseMinMaxColorCalculatorPersist
 {
 public:
+    // The kind's "colorCalcType".
+    static QString TypeName() { return QStringLiteral("BasicPaletteColorCalculator"); }
     IBaseColorCalculatorPtr CreateCalculator() override;
     void Write(const IBaseColorCalculatorPtr& ColorCalc, const QDomElement& Node) override;
     void Read(const IBaseColorCalculatorPtr& ColorCalc, const QDomElement& Node) override;

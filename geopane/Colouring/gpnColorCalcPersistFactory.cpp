@@ -1,40 +1,31 @@
 #include "gpnColorCalcPersistFactory.h"
 
-#include "gpnBasicPaletteColorCalculator.h"
-#include "gpnBasicPaletteColorCalculatorPersist.h"
-#include "gpnColorClassCalculator.h"
-#include "gpnColorClassCalculatorPersist.h"
-#include "gpnGradientColorCalculator.h"
-#include "gpnGradientColorCalculatorPersist.h"
-#include "gpnMultipartGradientColorCalculator.h"
-#include "gpnMultipartGradientColorCalculatorPersist.h"
+#include "gpnColorCalcKinds.h"
 
 namespace gpn {
 
 IColorCalcPersistPtr TColorCalcPersistFactory::GetPersist(const IBaseColorCalculatorPtr& ColorCalc)
 {
-    if (std::dynamic_pointer_cast<IBasicPaletteColorCalculator>(ColorCalc))
-        return std::make_shared<TBasicPaletteColorCalculatorPersist>();
-    if (std::dynamic_pointer_cast<IColorClassCalculator>(ColorCalc))
-        return std::make_shared<TColorClassCalculatorPersist>();
-    if (std::dynamic_pointer_cast<IGradientColorCalculator>(ColorCalc))
-        return std::make_shared<TGradientColorCalculatorPersist>();
-    if (std::dynamic_pointer_cast<IMultipartGradientColorCalculator>(ColorCalc))
-        return std::make_shared<TMultipartGradientColorCalculatorPersist>();
-    return nullptr;
+    return VisitColorCalcKind(ColorCalc,
+                              trv::TOverloaded{
+                                  [](TUnknownColorCalc) -> IColorCalcPersistPtr { return nullptr; },
+                                  [](auto Kind, const auto&) -> IColorCalcPersistPtr {
+                                      return std::make_shared<typename decltype(Kind)::Persist>();
+                                  },
+                              });
 }
 
 IColorCalcPersistPtr TColorCalcPersistFactory::GetPersist(const QString& Name)
 {
-    if (Name == QLatin1String("BasicPaletteColorCalculator"))
-        return std::make_shared<TBasicPaletteColorCalculatorPersist>();
-    if (Name == QLatin1String("ColorClassCalculator"))
-        return std::make_shared<TColorClassCalculatorPersist>();
-    if (Name == QLatin1String("GradientColorCalculator"))
-        return std::make_shared<TGradientColorCalculatorPersist>();
-    if (Name == QLatin1String("MultipartGradientColorCalculator"))
-        return std::make_shared<TMultipartGradientColorCalculatorPersist>();
-    return nullptr;
+    IColorCalcPersistPtr persist;
+    AnyColorCalcKind([&](auto Kind) {
+        using TPersist = typename decltype(Kind)::Persist;
+        if (Name != TPersist::TypeName())
+            return false;
+        persist = std::make_shared<TPersist>();
+        return true;
+    });
+    return persist;
 }
 
 IColorCalcPersistPtr TColorCalcPersistFactory::GetPersist(const QDomElement& Node)

@@ -10,8 +10,7 @@ class TColorCalcPersistFactory
 {
 public:
     TColorCalcPersistFactory() = delete;
-    // By the calculator's kind: basic palette, colour classes, gradient,
-    // multipart, tested in that order; nullptr for another kind.
+    // By the calculator's kind (gpnColorCalcKinds); nullptr for another.
     static IColorCalcPersistPtr GetPersist(const IBaseColorCalculatorPtr& ColorCalc);
     // By the exact type name; nullptr for another text.
     static IColorCalcPersistPtr GetPersist(const QString& Name);

@@ -17,7 +17,7 @@ IBaseColorCalculatorPtr TColorClassCalculatorPersist::CreateCalculator()
 void TColorClassCalculatorPersist::Write(const IBaseColorCalculatorPtr& ColorCalc, const QDomElement& Node)
 {
     const auto calc = CheckedColorCalc<IColorClassCalculator>(ColorCalc);
-    Node.toElement().setAttribute(QStringLiteral("colorCalcType"), QStringLiteral("ColorClassCalculator"));
+    Node.toElement().setAttribute(QStringLiteral("colorCalcType"), TypeName());
     WriteChildText(Node, QStringLiteral("outOfRangePolicy"), IntToStr(int(calc->GetOutOfRangePolicy())));
     if (const IColorClassesPtr classes = calc->GetColorClasses())
         WriteChildText(Node, QStringLiteral("colorClasses"), classes->Serialize());

@@ -9,6 +9,8 @@ namespace gpn {
 class TColorClassCalculatorPersist : public IColorCalcPersist
 {
 public:
+    // The kind's "colorCalcType".
+    static QString TypeName() { return QStringLiteral("ColorClassCalculator"); }
     IBaseColorCalculatorPtr CreateCalculator() override;
     void Write(const IBaseColorCalculatorPtr& ColorCalc, const QDomElement& Node) override;
     void Read(const IBaseColorCalculatorPtr& ColorCalc, const QDomElement& Node) override;

@@ -18,7 +18,7 @@ IBaseColorCalculatorPtr TGradientColorCalculatorPersist::CreateCalculator()
 void TGradientColorCalculatorPersist::Write(const IBaseColorCalculatorPtr& ColorCalc, const QDomElement& Node)
 {
     const auto calc = CheckedColorCalc<IGradientColorCalculator>(ColorCalc);
-    Node.toElement().setAttribute(QStringLiteral("colorCalcType"), QStringLiteral("GradientColorCalculator"));
+    Node.toElement().setAttribute(QStringLiteral("colorCalcType"), TypeName());
     WriteChildText(Node, QStringLiteral("defaultColor"), Color32ToString(calc->GetDefaultColor()));
     const IGradientPtr gradient = calc->GetGradient();
     WriteChildText(Node, QStringLiteral("gradient"), gradient ? gradient->Serialize() : QString());

@@ -1,6 +1,7 @@
 #include "gpnGeoPaneControl.h"
 
-#include "gpnInfoQueryMapTool.h"
+#include "gpnInfoQueryPointsLayer.h"
+#include "gpnMapModeTools.h"
 #include "gpnObjectMapLayer.h"
 #include "gpnRulersMapLayer.h"
 #include "gpnSelectionMapLayer.h"
@@ -35,14 +36,45 @@ namespace {
 // One notch of a mouse wheel.
 constexpr int kWheelStep = 120;
 
+// A special layer the control can make: its access flag and its maker.
+struct TSpecialLayerKind
+{
+    TSpecialLayers Kind;
+    std::unique_ptr<TBaseMapLayer> (*Make)(const ILayerManagerPtr& Manager, TSpecialLayerAccess Access);
+};
+
+// In the order they are appended to the manager's special list.
+const TSpecialLayerKind kSpecialLayerKinds[] = {
+    {slSelection,
+     [](const ILayerManagerPtr& M, TSpecialLayerAccess) -> std::unique_ptr<TBaseMapLayer> {
+         return std::make_unique<TSelectionMapLayer>(M);
+     }},
+    {slRulers,
+     [](const ILayerManagerPtr& M, TSpecialLayerAccess) -> std::unique_ptr<TBaseMapLayer> {
+         return std::make_unique<TRulerMapLayer>(M);
+     }},
+    {slInfoQueryPointLayer,
+     [](const ILayerManagerPtr& M, TSpecialLayerAccess) -> std::unique_ptr<TBaseMapLayer> {
+         return std::make_unique<TInfoQueryPointLayer>(M);
+     }},
+    {slObject,
+     [](const ILayerManagerPtr& M, TSpecialLayerAccess Access) -> std::unique_ptr<TBaseMapLayer> {
+         return std::make_unique<TObjectMapLayer>(M, !Access.Contains(slDisableObjectLegendControlOption));
+     }},
+};
+
+// The special layers drawn over the map whatever the mode, in drawing order.
+constexpr TSpecialLayers kOverlayDrawingOrder[] = {slInfoQueryPointLayer, slRulers, slObject};
+
 } // namespace
 
 TGeoPaneControl::TGeoPaneControl(QWidget* Parent) : TGeoPaneControl(Parent, DefaultSpecialLayerAccess()) {}
 
 TGeoPaneControl::TGeoPaneControl(QWidget* Parent, TSpecialLayerAccess SpecialLayerAccess)
-    : QWidget(Parent), FSpecialLayerAccess(SpecialLayerAccess),
-      FInfoQueryTool(std::make_unique<TInfoQueryMapTool>())
+    : QWidget(Parent), FSpecialLayerAccess(SpecialLayerAccess)
 {
+    for (size_t mode = 0; mode < MapModeCount; ++mode)
+        FTools[mode] = CreateMapModeTool(TMapMode(mode));
     FCrosshairThickness = 1;
     FCrosshairColor = 0xFF000000;
     Setup();
@@ -95,9 +127,39 @@ IWorldSystemPtr TGeoPaneControl::WorldSystem() const
     return FWorld ? FWorld->WorldSystem() : nullptr;
 }
 
+TBaseMapLayer* TGeoPaneControl::SpecialLayer(TSpecialLayers Kind) const
+{
+    for (const TSpecialLayerSlot& slot : FSpecialLayers)
+        if (slot.Kind == Kind)
+            return slot.Layer.data();
+    return nullptr;
+}
+
+bool TGeoPaneControl::IsSpecialLayer(const TBaseMapLayer* Layer) const
+{
+    return Layer != nullptr && std::any_of(FSpecialLayers.begin(), FSpecialLayers.end(),
+                                           [Layer](const TSpecialLayerSlot& S) { return S.Layer == Layer; });
+}
+
+// Each kind's slot holds only the layer its maker made.
+TSelectionMapLayer* TGeoPaneControl::SpecialSelectionLayer() const
+{
+    return static_cast<TSelectionMapLayer*>(SpecialLayer(slSelection));
+}
+
+TRulerMapLayer* TGeoPaneControl::SpecialRulersLayer() const
+{
+    return static_cast<TRulerMapLayer*>(SpecialLayer(slRulers));
+}
+
 TInfoQueryPointLayer* TGeoPaneControl::SpecialInfoQueryPointsLayer() const
 {
-    return FInfoQueryTool->Layer();
+    return static_cast<TInfoQueryPointLayer*>(SpecialLayer(slInfoQueryPointLayer));
+}
+
+TObjectMapLayer* TGeoPaneControl::SpecialObjectLayer() const
+{
+    return static_cast<TObjectMapLayer*>(SpecialLayer(slObject));
 }
 
 TMapPoint TGeoPaneControl::CursorDownMapPt() const
@@ -144,14 +206,10 @@ void TGeoPaneControl::RegisterLayerManagerEvents()
     };
     hook(m.GetOnLayerAdded(), [this](ILayerManager*, TBaseMapLayer* Layer) { LayerAdded(Layer); });
     hook(m.GetOnLayerRemoved(), [this](ILayerManager*, TBaseMapLayer* Layer) {
-        if (Layer == FSpSelectionLayer)
-            FSpSelectionLayer = nullptr;
-        if (Layer == FSpRulersLayer)
-            FSpRulersLayer = nullptr;
-        if (Layer == FInfoQueryTool->Layer())
-            FInfoQueryTool->SetLayer(nullptr);
-        if (Layer == FSpObjectLayer)
-            FSpObjectLayer = nullptr;
+        for (TSpecialLayerSlot& slot : FSpecialLayers)
+            if (slot.Layer == Layer)
+                slot.Layer = nullptr;
+        std::erase(FOverlayLayers, Layer);
         LayerChanged(Layer);
     });
     hook(m.GetOnLayerVisibilityChanged(),
@@ -175,47 +233,28 @@ void TGeoPaneControl::RegisterSpecialLayers()
     if (!FLayerManager)
         throw EExArgumentNilException(QStringLiteral("TGeoPaneControl.RegisterSpecialLayers"),
                                       QStringLiteral("LayerManager"));
-    if (FSpecialLayerAccess.Contains(slSelection)) {
-        auto layer = std::make_unique<TSelectionMapLayer>(FLayerManager);
+    for (const TSpecialLayerKind& kind : kSpecialLayerKinds) {
+        if (!FSpecialLayerAccess.Contains(kind.Kind))
+            continue;
+        std::unique_ptr<TBaseMapLayer> layer = kind.Make(FLayerManager, FSpecialLayerAccess);
         layer->SetFlags({lfSpecial});
-        FSpSelectionLayer = layer.get();
+        FSpecialLayers.push_back({kind.Kind, layer.get()});
         FLayerManager->GetSpecialLayers().Add(std::move(layer));
     }
-    if (FSpecialLayerAccess.Contains(slRulers)) {
-        auto layer = std::make_unique<TRulerMapLayer>(FLayerManager);
-        layer->SetFlags({lfSpecial});
-        FSpRulersLayer = layer.get();
-        FLayerManager->GetSpecialLayers().Add(std::move(layer));
-    }
-    if (FSpecialLayerAccess.Contains(slInfoQueryPointLayer)) {
-        auto layer = std::make_unique<TInfoQueryPointLayer>(FLayerManager);
-        layer->SetFlags({lfSpecial});
-        FInfoQueryTool->SetLayer(layer.get());
-        FLayerManager->GetSpecialLayers().Add(std::move(layer));
-    }
-    if (FSpecialLayerAccess.Contains(slObject)) {
-        auto layer = std::make_unique<TObjectMapLayer>(
-            FLayerManager, !FSpecialLayerAccess.Contains(slDisableObjectLegendControlOption));
-        layer->SetFlags({lfSpecial});
-        FSpObjectLayer = layer.get();
-        FLayerManager->GetSpecialLayers().Add(std::move(layer));
-    }
+    for (TSpecialLayers kind : kOverlayDrawingOrder)
+        if (TBaseMapLayer* layer = SpecialLayer(kind))
+            FOverlayLayers.push_back(layer);
 }
 
 void TGeoPaneControl::UnregisterSpecialLayers()
 {
     auto& specials = FLayerManager->GetSpecialLayers();
-    for (TBaseMapLayer* layer :
-         {static_cast<TBaseMapLayer*>(FSpSelectionLayer), static_cast<TBaseMapLayer*>(FSpRulersLayer),
-          static_cast<TBaseMapLayer*>(FInfoQueryTool->Layer()),
-          static_cast<TBaseMapLayer*>(FSpObjectLayer)}) {
-        if (layer != nullptr)
-            specials.Remove(layer);
-    }
-    FSpSelectionLayer = nullptr;
-    FSpRulersLayer = nullptr;
-    FInfoQueryTool->SetLayer(nullptr);
-    FSpObjectLayer = nullptr;
+    std::vector<TSpecialLayerSlot> made;
+    made.swap(FSpecialLayers);
+    FOverlayLayers.clear();
+    for (const TSpecialLayerSlot& slot : made)
+        if (slot.Layer)
+            specials.Remove(slot.Layer.data());
 }
 
 void TGeoPaneControl::LayerAdded(TBaseMapLayer* Layer)
@@ -246,9 +285,7 @@ void TGeoPaneControl::LayerChanged(TBaseMapLayer* Layer)
     if (!FWorld)
         return;
     // The tools' own layers paint over the composite; anything else changes it.
-    const bool tool = Layer != nullptr && (Layer == FSpSelectionLayer || Layer == FSpRulersLayer ||
-                                           Layer == FInfoQueryTool->Layer() || Layer == FSpObjectLayer);
-    if (!tool)
+    if (!IsSpecialLayer(Layer))
         InvalidateComposite();
     FToolsCompositeValid = false;
     RepaintMap();
@@ -262,8 +299,9 @@ void TGeoPaneControl::MapCommand(TBaseMapLayer* Layer, TLayerMapCommand Cmd)
 
 void TGeoPaneControl::ViewportChanged()
 {
-    if (FSpObjectLayer != nullptr && FViewport)
-        FSpObjectLayer->UpdateLayouts(*FViewport);
+    TObjectMapLayer* objects = SpecialObjectLayer();
+    if (objects != nullptr && FViewport)
+        objects->UpdateLayouts(*FViewport);
     InvalidateComposite();
     RepaintMap();
     if (OnViewportUpdated)
@@ -357,32 +395,15 @@ void TGeoPaneControl::SetMode(TMapMode Value)
 {
     if (Value == FMode)
         return;
+    if (Value < 0 || size_t(Value) >= MapModeCount)
+        throw EArgumentOutOfRangeException(QStringLiteral("Not a map mode: %1").arg(int(Value)));
+    ModeTool().Deactivate(*this);
     FMode = Value;
-    switch (FMode) {
-    case mdPan:
-        setCursor(Qt::SizeAllCursor);
-        break;
-    case mdSelection:
-    case mdZoomToSelection:
-        setCursor(Qt::CrossCursor);
-        break;
-    case mdPlaceRulerH:
-        setCursor(Qt::SplitHCursor);
-        break;
-    case mdPlaceRulerV:
-        setCursor(Qt::SplitVCursor);
-        break;
-    case mdCustom:
-        if (FCustomModeObject)
-            setCursor(FCustomModeObject->GetCursor());
-        else
-            unsetCursor();
-        break;
-    case mdNone:
-    case mdInfoQuery:
+    ModeTool().Activate(*this);
+    if (const std::optional<Qt::CursorShape> shape = ModeTool().Cursor(*this))
+        setCursor(*shape);
+    else
         unsetCursor();
-        break;
-    }
     // Tools painted only in some modes appear or go.
     FToolsCompositeValid = false;
     RepaintMap();
@@ -628,21 +649,13 @@ void TGeoPaneControl::ReportPaintError(std::exception_ptr Error)
 
 void TGeoPaneControl::PaintTools(QPainter& Painter)
 {
-    if ((FMode == mdSelection || FMode == mdZoomToSelection) && FSpSelectionLayer != nullptr &&
-        FSpSelectionLayer->Enabled()) {
+    ModeTool().Paint(*this, Painter);
+    // Drawn whatever their visibility flag.
+    for (const QPointer<TBaseMapLayer>& layer : FOverlayLayers) {
+        if (!layer)
+            continue;
         Painter.save();
-        FSpSelectionLayer->Paint(*FWorld, *FViewport, Painter);
-        Painter.restore();
-    }
-    FInfoQueryTool->Paint(*FWorld, *FViewport, Painter);
-    if (FSpRulersLayer != nullptr) {
-        Painter.save();
-        FSpRulersLayer->Paint(*FWorld, *FViewport, Painter);
-        Painter.restore();
-    }
-    if (FSpObjectLayer != nullptr) {
-        Painter.save();
-        FSpObjectLayer->Paint(*FWorld, *FViewport, Painter);
+        layer->Paint(*FWorld, *FViewport, Painter);
         Painter.restore();
     }
 }
@@ -774,21 +787,9 @@ void TGeoPaneControl::focusOutEvent(QFocusEvent* Event)
 // ---------------------------------------------------------------------------
 // Mouse, wheel and keys
 
-TMapMode TGeoPaneControl::EffectiveMode() const
+TMapModeTool& TGeoPaneControl::EffectiveTool() const
 {
-    return FAutoPanning ? mdPan : FMode;
-}
-
-TBaseMapLayer* TGeoPaneControl::MouseLayer(TMouseSupportAction Action) const
-{
-    if (!FLayerManager)
-        return nullptr;
-    TBaseMapLayer* selected = FLayerManager->GetSelLayer();
-    if (selected != nullptr && selected->GetMouseSupport().Contains(Action))
-        return selected;
-    if (FSpObjectLayer != nullptr && FSpObjectLayer->GetMouseSupport().Contains(Action))
-        return FSpObjectLayer;
-    return nullptr;
+    return FAutoPanning ? *FTools[mdPan] : ModeTool();
 }
 
 void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPoint& Pt)
@@ -808,83 +809,16 @@ void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPoint& Pt)
     }
     if (Button != Qt::LeftButton)
         return;
-    const TMapPoint mapPt = FViewport->PointToMapPoint(TMapPoint(Pt));
-    switch (EffectiveMode()) {
-    case mdNone:
-        if (TBaseMapLayer* layer = MouseLayer(msMouseDown)) {
-            FIsMouseDown = true;
-            layer->MouseDown(*FViewport, Pt);
-        }
-        break;
-    case mdPan:
-        FViewport->StartPan();
+    if (EffectiveTool().Press(*this, Pt))
         FIsMouseDown = true;
-        break;
-    case mdSelection:
-    case mdZoomToSelection:
-        if (FSpSelectionLayer != nullptr) {
-            FSpSelectionLayer->StartSelection(mapPt);
-            FIsMouseDown = true;
-        }
-        break;
-    case mdPlaceRulerH:
-        if (FSpRulersLayer != nullptr) {
-            FSpRulersLayer->StartPlacing(pmHorizontal, mapPt.X);
-            FIsMouseDown = true;
-        }
-        break;
-    case mdPlaceRulerV:
-        if (FSpRulersLayer != nullptr) {
-            FSpRulersLayer->StartPlacing(pmVertical, mapPt.Y);
-            FIsMouseDown = true;
-        }
-        break;
-    case mdInfoQuery:
-        FInfoQueryTool->MouseDown(*FViewport, Pt);
-        break;
-    case mdCustom:
-        if (FCustomModeObject)
-            FCustomModeObject->MouseDown(this, Pt, mapPt);
-        break;
-    }
 }
 
 void TGeoPaneControl::MouseMove(const QPoint& Pt)
 {
     if (!FViewport)
         return;
-    const TMapPoint mapPt = FViewport->PointToMapPoint(TMapPoint(Pt));
     if (FMouseButton == Qt::LeftButton) {
-        switch (EffectiveMode()) {
-        case mdNone:
-            if (TBaseMapLayer* layer = MouseLayer(msMouseMove))
-                layer->MouseMove(*FViewport, Pt, FIsMouseDown);
-            break;
-        case mdPan:
-            if (FIsMouseDown)
-                FViewport->PanBy(Pt - FCursorDownPt);
-            break;
-        case mdSelection:
-        case mdZoomToSelection:
-            if (FIsMouseDown && FSpSelectionLayer != nullptr)
-                FSpSelectionLayer->Adjust(mapPt);
-            break;
-        case mdPlaceRulerH:
-            if (FIsMouseDown && FSpRulersLayer != nullptr)
-                FSpRulersLayer->SetPlacingValue(mapPt.X);
-            break;
-        case mdPlaceRulerV:
-            if (FIsMouseDown && FSpRulersLayer != nullptr)
-                FSpRulersLayer->SetPlacingValue(mapPt.Y);
-            break;
-        case mdInfoQuery:
-            FInfoQueryTool->MouseMove(*FViewport, Pt);
-            break;
-        case mdCustom:
-            if (FCustomModeObject)
-                FCustomModeObject->MouseMove(this, Pt, mapPt);
-            break;
-        }
+        EffectiveTool().Move(*this, Pt, FIsMouseDown);
     } else if (FMouseButton == Qt::MiddleButton) {
         if (FIsMouseDown)
             FViewport->PanBy(Pt - FCursorDownPt);
@@ -899,37 +833,7 @@ void TGeoPaneControl::MouseUp(Qt::MouseButton Button, const QPoint& Pt)
     FIsMouseDown = false;
     if (!FViewport || Button != Qt::LeftButton)
         return;
-    const TMapPoint mapPt = FViewport->PointToMapPoint(TMapPoint(Pt));
-    switch (EffectiveMode()) {
-    case mdNone:
-        if (TBaseMapLayer* layer = MouseLayer(msMouseUp))
-            layer->MouseUp(*FViewport, Pt, wasDown);
-        break;
-    case mdPan:
-        FViewport->EndPan();
-        break;
-    case mdSelection:
-        break;
-    case mdPlaceRulerH:
-    case mdPlaceRulerV:
-        // Only a ruler that a press started is confirmed.
-        if (FSpRulersLayer != nullptr && FSpRulersLayer->IsPlacing())
-            FSpRulersLayer->ConfirmPlacing();
-        break;
-    case mdZoomToSelection:
-        if (FSpSelectionLayer != nullptr && FSpSelectionLayer->Enabled()) {
-            FViewport->ZoomTo(TMapArea(FSpSelectionLayer->TopLeft(), FSpSelectionLayer->BottomRight()));
-            FSpSelectionLayer->SetEnabled(false);
-        }
-        break;
-    case mdInfoQuery:
-        FInfoQueryTool->MouseUp(*FViewport, Pt);
-        break;
-    case mdCustom:
-        if (FCustomModeObject)
-            FCustomModeObject->MouseUp(this, Pt, mapPt);
-        break;
-    }
+    EffectiveTool().Release(*this, Pt, wasDown);
 }
 
 void TGeoPaneControl::mousePressEvent(QMouseEvent* Event)

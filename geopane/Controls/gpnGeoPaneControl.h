@@ -3,7 +3,9 @@
 // The interactive map canvas: paints a layer manager's layers through one
 // world and viewport and turns mouse, wheel and key input into panning,
 // zooming, rubber-band selection, ruler placing or calls into a host-supplied
-// handler, by its current mode.
+// handler, by its current mode. Each mode is a tool object (gpnMapModeTools);
+// the special layers the control makes sit in one list, and those drawn
+// whatever the mode in a second one.
 
 #include "nrkMappingTypes.h"
 #include "nrkWorld.h"
@@ -21,6 +23,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -33,7 +36,7 @@ namespace gpn {
 class TSelectionMapLayer;
 class TRulerMapLayer;
 class TInfoQueryPointLayer;
-class TInfoQueryMapTool;
+class TMapModeTool;
 class TObjectMapLayer;
 class TGeoPaneControl;
 
@@ -48,6 +51,7 @@ enum TMapMode
     mdInfoQuery,
     mdCustom,
 };
+inline constexpr size_t MapModeCount = mdCustom + 1;
 
 enum TSpecialLayers
 {
@@ -107,10 +111,11 @@ public:
         FCustomModeObject = std::move(Value);
     }
 
-    TSelectionMapLayer* SpecialSelectionLayer() const { return FSpSelectionLayer; }
-    TRulerMapLayer* SpecialRulersLayer() const { return FSpRulersLayer; }
+    // Null when not made or once the layer has left its manager.
+    TSelectionMapLayer* SpecialSelectionLayer() const;
+    TRulerMapLayer* SpecialRulersLayer() const;
     TInfoQueryPointLayer* SpecialInfoQueryPointsLayer() const;
-    TObjectMapLayer* SpecialObjectLayer() const { return FSpObjectLayer; }
+    TObjectMapLayer* SpecialObjectLayer() const;
 
     QPoint CursorDownPt() const { return FCursorDownPt; }
     TMapPoint CursorDownMapPt() const;
@@ -205,12 +210,15 @@ private:
     void MapCommand(TBaseMapLayer* Layer, TLayerMapCommand Cmd);
     void ViewportChanged();
 
-    TMapMode EffectiveMode() const;
+    TMapModeTool& ModeTool() const { return *FTools[FMode]; }
+    // The pan tool while the space bar auto-pans, else the mode's tool.
+    TMapModeTool& EffectiveTool() const;
     void MouseDown(Qt::MouseButton Button, const QPoint& Pt);
     void MouseMove(const QPoint& Pt);
     void MouseUp(Qt::MouseButton Button, const QPoint& Pt);
     void WheelSteps(int Steps, const QPoint& Pt);
-    TBaseMapLayer* MouseLayer(TMouseSupportAction Action) const;
+    TBaseMapLayer* SpecialLayer(TSpecialLayers Kind) const;
+    bool IsSpecialLayer(const TBaseMapLayer* Layer) const;
 
     void PaintBackground(QPainter& Painter, const QSize& Size);
     // With FirstError, a layer that raises is skipped and its exception kept;
@@ -232,11 +240,19 @@ private:
     trv::TColor32 FBackgroundColor = 0xFFFFFFFF;
     TSpecialLayerAccess FSpecialLayerAccess;
     IGeoPaneControlCustomModeObjectPtr FCustomModeObject;
-    TSelectionMapLayer* FSpSelectionLayer = nullptr;
-    TRulerMapLayer* FSpRulersLayer = nullptr;
-    // mdInfoQuery's tool; it points at the query-points special layer.
-    std::unique_ptr<TInfoQueryMapTool> FInfoQueryTool;
-    TObjectMapLayer* FSpObjectLayer = nullptr;
+    // The tool of each mode, indexed by TMapMode.
+    std::array<std::unique_ptr<TMapModeTool>, MapModeCount> FTools;
+    // The special layers this control made in the manager's special list, in
+    // the order made; each leaves the list when it leaves the manager.
+    struct TSpecialLayerSlot
+    {
+        TSpecialLayers Kind;
+        QPointer<TBaseMapLayer> Layer;
+    };
+    std::vector<TSpecialLayerSlot> FSpecialLayers;
+    // Those of them drawn over the map in every mode, in drawing order (the
+    // selection is drawn by its tools only).
+    std::vector<QPointer<TBaseMapLayer>> FOverlayLayers;
 
     bool FIsMouseDown = false;
     // Before any press the last button counts as the left one, so hovering

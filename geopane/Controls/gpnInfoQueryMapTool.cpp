@@ -1,28 +1,20 @@
 #include "gpnInfoQueryMapTool.h"
 
+#include "gpnGeoPaneControl.h"
+#include "gpnInfoQueryPointsLayer.h"
 #include "nrkWorld.h"
 #include "trvGR32Utils.h"
 
-#include <QPainter>
-
 namespace gpn {
 
-TInfoQueryPoint* TInfoQueryMapTool::MouseDown(const TWorldViewport& Viewport, const QPoint& Pt)
+bool TInfoQueryMapTool::Press(TGeoPaneControl& Map, const QPoint& Pt)
 {
-    if (!FLayer)
-        return nullptr;
-    const TMapPoint mapPt = Viewport.PointToMapPoint(TMapPoint(Pt));
-    return FLayer->Points().Add(
-        std::make_unique<TInfoQueryPoint>(FLayer.data(), mapPt, trv::GetRandomColor32()));
-}
-
-void TInfoQueryMapTool::Paint(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas) const
-{
-    if (!FLayer)
-        return;
-    Canvas.save();
-    FLayer->Paint(World, Viewport, Canvas);
-    Canvas.restore();
+    TInfoQueryPointLayer* layer = Map.SpecialInfoQueryPointsLayer();
+    if (layer == nullptr)
+        return false;
+    const TMapPoint mapPt = Map.Viewport()->PointToMapPoint(TMapPoint(Pt));
+    layer->Points().Add(std::make_unique<TInfoQueryPoint>(layer, mapPt, trv::GetRandomColor32()));
+    return false;
 }
 
 } // namespace gpn

@@ -83,7 +83,8 @@ public:
     TRulerItem* ConfirmPlacing();
 
     QString GetLayerTypeName() const override { return QStringLiteral("Rulers"); }
-    QString ClassName() const override { return QStringLiteral("TRulerMapLayer"); }
+    static QString StaticClassName() { return QStringLiteral("TRulerMapLayer"); }
+    QString ClassName() const override { return StaticClassName(); }
     void Paint(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "gpnLayerPropertiesDisplayFrame.h"
 
+#include "gpnColorCalcKinds.h"
+
 #include "gpnAddBasicPaletteColorDialog.h"
 #include "gpnAddColorClassDialog.h"
 #include "gpnBaseRasterMapLayer.h"
@@ -225,46 +227,52 @@ void TLayerPropertiesDisplayFrame::SetData(const trv::TValueRange& ValueRange,
     FSingleGradientEditor->GradEdit()->SetValueRange(ValueRange);
     rbOpacity->setValue(Opacity);
 
-    if (auto palette = std::dynamic_pointer_cast<IBasicPaletteColorCalculator>(Calc)) {
-        FColorKey = TColorKeyFactory::GetObject();
-        if (palette->GetColorKey())
-            FColorKey->GetColors() = palette->GetColorKey()->GetColors();
-        FPaletteRange = trv::TValueRange::Create(palette->GetMinVal(), palette->GetMaxVal());
-        (palette->GetReserveFirstColorForNoData() ? rbFirstColor : rbTransparent)->setChecked(true);
-        RebuildPaletteList();
-        FPages->setCurrentIndex(tabBasicPalette);
-    } else if (auto classes = std::dynamic_pointer_cast<IColorClassCalculator>(Calc)) {
-        FColorClasses.clear();
-        if (classes->GetColorClasses())
-            for (const auto& c : classes->GetColorClasses()->GetClasses())
-                FColorClasses.push_back(*c);
-        FOutOfRangePolicy = classes->GetOutOfRangePolicy();
-        RebuildClassList();
-        FPages->setCurrentIndex(tabClassified);
-    } else if (auto gradient = std::dynamic_pointer_cast<IGradientColorCalculator>(Calc)) {
-        trw::TGradientEditor* editor = FSingleGradientEditor->GradEdit();
-        editor->SetValueRange(trv::TValueRange::Create(gradient->GetMinVal(), gradient->GetMaxVal()));
-        editor->Clear();
-        if (gradient->GetGradient())
-            for (const trv::TColorStop& stop : gradient->GetGradient()->GetStops())
-                editor->Add(stop.Color, stop.Location);
-        FDefaultColor = gradient->GetDefaultColor();
-        FPages->setCurrentIndex(tabGradient);
-    } else if (auto multipart = std::dynamic_pointer_cast<IMultipartGradientColorCalculator>(Calc)) {
-        FMPGradItems.clear();
-        for (const IGradientColorCalculatorPtr& part : multipart->GetGradients()) {
-            auto item = std::make_unique<TMPGradItem>();
-            item->Min = part->GetMinVal();
-            item->Max = part->GetMaxVal();
-            if (part->GetGradient())
-                item->Stops = part->GetGradient()->GetStops();
-            FMPGradItems.push_back(std::move(item));
-        }
-        RebuildMultipartList();
-        FPages->setCurrentIndex(tabMultipart);
-    } else {
-        throw trv::EArgumentException(QStringLiteral("Unsupported ColorCalc"));
-    }
+    VisitColorCalc(
+        Calc,
+        trv::TOverloaded{
+            [&](const IBasicPaletteColorCalculatorPtr& palette) {
+                FColorKey = TColorKeyFactory::GetObject();
+                if (palette->GetColorKey())
+                    FColorKey->GetColors() = palette->GetColorKey()->GetColors();
+                FPaletteRange = trv::TValueRange::Create(palette->GetMinVal(), palette->GetMaxVal());
+                (palette->GetReserveFirstColorForNoData() ? rbFirstColor : rbTransparent)->setChecked(true);
+                RebuildPaletteList();
+                FPages->setCurrentIndex(tabBasicPalette);
+            },
+            [&](const IColorClassCalculatorPtr& classes) {
+                FColorClasses.clear();
+                if (classes->GetColorClasses())
+                    for (const auto& c : classes->GetColorClasses()->GetClasses())
+                        FColorClasses.push_back(*c);
+                FOutOfRangePolicy = classes->GetOutOfRangePolicy();
+                RebuildClassList();
+                FPages->setCurrentIndex(tabClassified);
+            },
+            [&](const IGradientColorCalculatorPtr& gradient) {
+                trw::TGradientEditor* editor = FSingleGradientEditor->GradEdit();
+                editor->SetValueRange(trv::TValueRange::Create(gradient->GetMinVal(), gradient->GetMaxVal()));
+                editor->Clear();
+                if (gradient->GetGradient())
+                    for (const trv::TColorStop& stop : gradient->GetGradient()->GetStops())
+                        editor->Add(stop.Color, stop.Location);
+                FDefaultColor = gradient->GetDefaultColor();
+                FPages->setCurrentIndex(tabGradient);
+            },
+            [&](const IMultipartGradientColorCalculatorPtr& multipart) {
+                FMPGradItems.clear();
+                for (const IGradientColorCalculatorPtr& part : multipart->GetGradients()) {
+                    auto item = std::make_unique<TMPGradItem>();
+                    item->Min = part->GetMinVal();
+                    item->Max = part->GetMaxVal();
+                    if (part->GetGradient())
+                        item->Stops = part->GetGradient()->GetStops();
+                    FMPGradItems.push_back(std::move(item));
+                }
+                RebuildMultipartList();
+                FPages->setCurrentIndex(tabMultipart);
+            },
+            [](TUnknownColorCalc) { throw trv::EArgumentException(QStringLiteral("Unsupported ColorCalc")); },
+        });
 }
 
 IBaseColorCalculatorPtr TLayerPropertiesDisplayFrame::MakeColorCalc() const

@@ -119,10 +119,14 @@ void TBaseMapLayer::Invalidate()
 
 QString TBaseMapLayer::GetLayerClassName() const
 {
-    const QString Name = ClassName();
-    if (Name.size() > 1 && Name.startsWith(QLatin1Char('T')))
-        return Name.mid(1);
-    return Name;
+    return LayerClassNameOf(ClassName());
+}
+
+QString TBaseMapLayer::LayerClassNameOf(const QString& ClassName)
+{
+    if (ClassName.size() > 1 && ClassName.startsWith(QLatin1Char('T')))
+        return ClassName.mid(1);
+    return ClassName;
 }
 
 void TBaseMapLayer::GetContextMenuItems(TLayerMenuItems& ItemList)

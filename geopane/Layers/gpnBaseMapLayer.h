@@ -182,6 +182,9 @@ public:
     virtual QString ClassName() const = 0;
     // ClassName without a leading "T" (kept for a one-letter name).
     virtual QString GetLayerClassName() const;
+    // The same for a class name: the key a layer kind is registered and
+    // stored under.
+    static QString LayerClassNameOf(const QString& ClassName);
     // Appends "&Goto Extent" when the layer has an extent; subclasses call
     // the base and add theirs after it.
     virtual void GetContextMenuItems(TLayerMenuItems& ItemList);

@@ -113,7 +113,8 @@ public:
 
     void Paint(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas) override;
     QString GetLayerTypeName() const override { return QStringLiteral("Info Query points"); }
-    QString ClassName() const override { return QStringLiteral("TInfoQueryPointLayer"); }
+    static QString StaticClassName() { return QStringLiteral("TInfoQueryPointLayer"); }
+    QString ClassName() const override { return StaticClassName(); }
 
 private:
     void PointsNotify(TInfoQueryPoint* Point, TListNotification Action);

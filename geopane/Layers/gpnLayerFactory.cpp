@@ -1,8 +1,6 @@
 #include "gpnLayerFactory.h"
 
-#include "gpnIdrisiMapLayer.h"
-#include "gpnShapeFileLayer.h"
-#include "gpnVectorFileLayer.h"
+#include "gpnLayerKinds.h"
 #include "trvSysUtils.h"
 
 namespace gpn {
@@ -62,22 +60,11 @@ ILayerFactoryPtr TLayerFactory::GetSingleton()
     return singleton;
 }
 
-namespace {
-
-template <typename TLayer> TCreateLayerAnonFunc Maker()
-{
-    return [](const ILayerManagerPtr& LayerManager) -> std::unique_ptr<TBaseMapLayer> {
-        return std::make_unique<TLayer>(LayerManager);
-    };
-}
-
-} // namespace
-
 void TLayerFactory::PopulateDefault(const ILayerFactoryPtr& Dest)
 {
-    Dest->Register(QStringLiteral("VectorFileLayer"), Maker<TVectorFileLayer>());
-    Dest->Register(QStringLiteral("ShapeFileLayer"), Maker<TShapeFileLayer>());
-    Dest->Register(QStringLiteral("IdrisiMapLayer"), Maker<TIdrisiMapLayer>());
+    for (const TLayerKind& kind : DefaultLayerKinds())
+        if (kind.Create)
+            Dest->Register(kind.Key, kind.Create);
 }
 
 } // namespace gpn

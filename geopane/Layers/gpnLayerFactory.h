@@ -85,7 +85,8 @@ public:
     static ILayerFactoryPtr GetObject();
     // One empty factory for the process, made on the first call.
     static ILayerFactoryPtr GetSingleton();
-    // Registers the vector-file, shapefile and Idrisi image layers.
+    // Registers the kinds of DefaultLayerKinds that the ordinary list holds:
+    // the Idrisi image, vector-file and shapefile layers.
     static void PopulateDefault(const ILayerFactoryPtr& Dest);
 };
 

@@ -67,7 +67,8 @@ public:
     TLayerOptionFlags GetLayerOptionFlags() const override;
     bool GetHasContent() const override { return bool(FShpFile); }
     QString GetLayerTypeName() const override { return QStringLiteral("Shape file"); }
-    QString ClassName() const override { return QStringLiteral("TShapeFileLayer"); }
+    static QString StaticClassName() { return QStringLiteral("TShapeFileLayer"); }
+    QString ClassName() const override { return StaticClassName(); }
     // The same projection object and the shapefile loaded again from its file.
     std::unique_ptr<TBaseLayerManagerLayer> Duplicate(const ILayerManagerPtr& LayerManager) const override;
 

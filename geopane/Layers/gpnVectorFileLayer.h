@@ -33,7 +33,8 @@ public:
     TLayerOptionFlags GetLayerOptionFlags() const override;
     bool GetHasContent() const override { return bool(FVectorFile); }
     QString GetLayerTypeName() const override { return QStringLiteral("Vector"); }
-    QString ClassName() const override { return QStringLiteral("TVectorFileLayer"); }
+    static QString StaticClassName() { return QStringLiteral("TVectorFileLayer"); }
+    QString ClassName() const override { return StaticClassName(); }
     // The vector file opened again from its file name.
     std::unique_ptr<TBaseLayerManagerLayer> Duplicate(const ILayerManagerPtr& LayerManager) const override;
 

@@ -1,8 +1,7 @@
 #include "gpnLegendObject.h"
 
 #include "gpnBaseRasterMapLayer.h"
-#include "gpnBasicPaletteColorCalculator.h"
-#include "gpnColorClassCalculator.h"
+#include "gpnColorCalcKinds.h"
 #include "gpnGeneralOptionsObjectDialog.h"
 #include "gpnGradientColorCalculator.h"
 
@@ -138,27 +137,38 @@ QImage TLegendObjectLayerItem::RenderContent(const QSize& Size) const
     bitmap.fill(Qt::transparent);
     QString message;
     try {
-        bool drawn = false;
         const auto* raster = dynamic_cast<const TBaseRasterMapLayer*>(FLegendLayer.data());
         const IBaseColorCalculatorPtr calc = raster != nullptr ? raster->ColorCalc() : nullptr;
         static const TGradientLegendMarkArray NoMarks;
         const TGradientLegendMarkArray& marks = FGradientLegendMarks ? *FGradientLegendMarks : NoMarks;
-        if (auto gradient = std::dynamic_pointer_cast<IGradientColorCalculator>(calc)) {
-            GradientLegendPainter_Paint(&bitmap, FOrientation, FGradientBarSize, gradient,
-                                        TickBit(tkLow) | TickBit(tkMid) | TickBit(tkHigh), 0, 0xFF000000,
-                                        0xFF000000, FFontName, FFontSize, marks, "%.3f");
-            drawn = true;
-        } else if (auto classes = std::dynamic_pointer_cast<IColorClassCalculator>(calc)) {
-            PaletteLegendPainter_Paint(&bitmap, FOrientation, PaletteLegendPainter_GetItems(classes),
-                                       FPaletteBoxSize, 8, 0, 2, 0xFF000000, FFontName, FFontSize, 0xFF000000,
-                                       FPalettePainterFilterCallback);
-            drawn = true;
-        } else if (auto palette = std::dynamic_pointer_cast<IBasicPaletteColorCalculator>(calc)) {
-            PaletteLegendPainter_Paint(&bitmap, FOrientation, PaletteLegendPainter_GetItems(palette),
-                                       FPaletteBoxSize, 8, 0, 2, 0xFF000000, FFontName, FFontSize, 0xFF000000,
-                                       FPalettePainterFilterCallback);
-            drawn = true;
-        }
+        const TTicks ticks = TickBit(tkLow) | TickBit(tkMid) | TickBit(tkHigh);
+        auto paintPalette = [&](const auto& Items) {
+            PaletteLegendPainter_Paint(&bitmap, FOrientation, Items, FPaletteBoxSize, 8, 0, 2, 0xFF000000,
+                                       FFontName, FFontSize, 0xFF000000, FPalettePainterFilterCallback);
+            return true;
+        };
+        const bool drawn = VisitColorCalc(
+            calc, trv::TOverloaded{
+                      [&](const IGradientColorCalculatorPtr& Gradient) {
+                          GradientLegendPainter_Paint(&bitmap, FOrientation, FGradientBarSize, Gradient,
+                                                      ticks, 0, 0xFF000000, 0xFF000000, FFontName, FFontSize,
+                                                      marks, "%.3f");
+                          return true;
+                      },
+                      [&](const IMultipartGradientColorCalculatorPtr& Multipart) {
+                          MultipartGradientLegendPainter_Paint(&bitmap, FOrientation, FGradientBarSize,
+                                                               Multipart, ticks, 0, 0xFF000000, 0xFF000000,
+                                                               FFontName, FFontSize, marks, "%.3f");
+                          return true;
+                      },
+                      [&](const IColorClassCalculatorPtr& Classes) {
+                          return paintPalette(PaletteLegendPainter_GetItems(Classes));
+                      },
+                      [&](const IBasicPaletteColorCalculatorPtr& Palette) {
+                          return paintPalette(PaletteLegendPainter_GetItems(Palette));
+                      },
+                      [](TUnknownColorCalc) { return false; },
+                  });
         if (!drawn)
             message = QStringLiteral("No view for legend");
     } catch (...) {

@@ -310,7 +310,8 @@ public:
     void MouseUp(TWorldViewport& Viewport, const QPoint& Pt, bool WasMouseDown) override;
     void BeforeLayerManagerRemoved(ILayerManager& LayerManager) override;
     QString GetLayerTypeName() const override { return QStringLiteral("Objects"); }
-    QString ClassName() const override { return QStringLiteral("TObjectMapLayer"); }
+    static QString StaticClassName() { return QStringLiteral("TObjectMapLayer"); }
+    QString ClassName() const override { return StaticClassName(); }
 
     bool IsMouseDown() const { return FIsMouseDown; }
 

@@ -8,10 +8,13 @@
 #include "trvXml.h"
 
 #include <QDomDocument>
+#include <QLoggingCategory>
 
 namespace gpn {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMapDoc, "geopane.mapdoc")
 
 const char* const kRootAttributes[] = {"version",   "docTypeID", "mapTitle",
                                        "zoomScale", "center",    "refsystem"};
@@ -143,8 +146,13 @@ void TMapDocReader::Read(const QString& FileName, TGeoPaneControl* MapControl)
             const QString type = entry.attribute(QStringLiteral("type"));
             try {
                 const IMapDocLayerPersistPtr persist = FLayerPersistFactory->GetPersist(type);
-                if (!persist)
+                if (!persist) {
+                    qCWarning(lcMapDoc).noquote()
+                        << QStringLiteral(
+                               "Layer \"%1\" of \"%2\" left out: no layer kind \"%3\" is registered")
+                               .arg(entry.attribute(QStringLiteral("name")), FileName, type);
                     continue;
+                }
                 std::unique_ptr<TBaseMapLayer> created;
                 TBaseMapLayer* layer = nullptr;
                 if (Special) {
@@ -152,6 +160,11 @@ void TMapDocReader::Read(const QString& FileName, TGeoPaneControl* MapControl)
                 } else {
                     created = FLayerFactory->CreateLayer(type, manager);
                     layer = created.get();
+                    if (!layer)
+                        qCWarning(lcMapDoc).noquote()
+                            << QStringLiteral(
+                                   "Layer \"%1\" of \"%2\" left out: the layer factory makes no \"%3\"")
+                                   .arg(entry.attribute(QStringLiteral("name")), FileName, type);
                 }
                 if (!layer)
                     continue;

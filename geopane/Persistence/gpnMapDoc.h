@@ -53,8 +53,10 @@ public:
     // Failures of the document as a whole raise before the control changes;
     // a layer entry that fails is skipped and the rest are read.
     void Read(const QString& FileName, TGeoPaneControl* MapControl);
-    // Why each layer entry of the last Read was skipped ("name: reason");
-    // entries without a persister or a layer kind are skipped silently.
+    // Why each layer entry of the last Read failed ("name (type): reason").
+    // An entry of a kind the registry or the layer factory does not know is
+    // left out with a warning naming it and the document; one whose special
+    // layer the control did not make is left out quietly.
     const QStringList& SkippedLayers() const { return FSkippedLayers; }
 
 private:

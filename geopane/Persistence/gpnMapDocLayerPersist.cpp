@@ -1,13 +1,8 @@
 #include "gpnMapDocLayerPersist.h"
 
 #include "gpnBaseMapLayer.h"
-#include "gpnIdrisiMapLayerPersist.h"
-#include "gpnInfoQueryPointLayerPersist.h"
+#include "gpnLayerKinds.h"
 #include "gpnNumberText.h"
-#include "gpnObjectMapLayerPersist.h"
-#include "gpnRulerMapLayerPersist.h"
-#include "gpnShapeFileLayerPersist.h"
-#include "gpnVectorFileLayerPersist.h"
 #include "nrkWorldSystemFactory.h"
 #include "trvXml.h"
 
@@ -43,13 +38,8 @@ IMapDocLayerPersistFactoryPtr TMapDocLayerPersistFactory::GetSingleton()
 
 void TMapDocLayerPersistFactory::PopulateDefault(const IMapDocLayerPersistFactoryPtr& PersistFactory)
 {
-    PersistFactory->Register(QStringLiteral("IdrisiMapLayer"), std::make_shared<TIdrisiMapLayerPersist>());
-    PersistFactory->Register(QStringLiteral("VectorFileLayer"), std::make_shared<TVectorFileLayerPersist>());
-    PersistFactory->Register(QStringLiteral("ShapeFileLayer"), std::make_shared<TShapeFileLayerPersist>());
-    PersistFactory->Register(QStringLiteral("InfoQueryPointLayer"),
-                             std::make_shared<TInfoQueryPointLayerPersist>());
-    PersistFactory->Register(QStringLiteral("RulerMapLayer"), std::make_shared<TRulerMapLayerPersist>());
-    PersistFactory->Register(QStringLiteral("ObjectMapLayer"), std::make_shared<TObjectMapLayerPersist>());
+    for (const TLayerKind& kind : DefaultLayerKinds())
+        PersistFactory->Register(kind.Key, kind.MakePersist());
 }
 
 namespace {

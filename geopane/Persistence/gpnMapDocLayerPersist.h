@@ -57,8 +57,8 @@ class TMapDocLayerPersistFactory
 public:
     static IMapDocLayerPersistFactoryPtr GetObject();
     static IMapDocLayerPersistFactoryPtr GetSingleton();
-    // The persisters of the raster, vector-file, shapefile, info-query,
-    // ruler and object layers.
+    // The persisters of DefaultLayerKinds: the raster, vector-file,
+    // shapefile, info-query, ruler and object layers.
     static void PopulateDefault(const IMapDocLayerPersistFactoryPtr& PersistFactory);
 };
 

@@ -1,7 +1,7 @@
 #include "gpnIdrisiMapLayer.h"
 
-#include "gpnBasicPaletteColorCalculator.h"
 #include "gpnBitmap32RasterRenderer.h"
+#include "gpnColorCalcKinds.h"
 #include "gpnColorCalcPersist.h"
 #include "gpnColorCalcPersistFactory.h"
 #include "gpnColorClassCalculator.h"
@@ -116,16 +116,22 @@ void TIdrisiMapLayer::CreateLegendComponent()
         SetLegendComponent(nullptr);
         return;
     }
-    if (auto gradient = std::dynamic_pointer_cast<IGradientColorCalculator>(calc))
-        SetLegendComponent(TGeoPaneGradientLegendControl::CreateComp(nullptr, gradient));
-    else if (auto palette = std::dynamic_pointer_cast<IBasicPaletteColorCalculator>(calc))
-        SetLegendComponent(TGeoPaneBasicPaletteLegendControl::CreateComp(nullptr, palette));
-    else if (auto classes = std::dynamic_pointer_cast<IColorClassCalculator>(calc))
-        SetLegendComponent(TGeoPaneClassPaletteLegendControl::CreateComp(nullptr, classes));
-    else if (auto multipart = std::dynamic_pointer_cast<IMultipartGradientColorCalculator>(calc))
-        SetLegendComponent(TGeoPaneMultipartGradientLegendControl::CreateComp(nullptr, multipart));
-    else
-        SetLegendComponent(nullptr);
+    SetLegendComponent(
+        VisitColorCalc(calc, trv::TOverloaded{
+                                 [](const IBasicPaletteColorCalculatorPtr& C) -> TBaseLegendControl* {
+                                     return TGeoPaneBasicPaletteLegendControl::CreateComp(nullptr, C);
+                                 },
+                                 [](const IColorClassCalculatorPtr& C) -> TBaseLegendControl* {
+                                     return TGeoPaneClassPaletteLegendControl::CreateComp(nullptr, C);
+                                 },
+                                 [](const IGradientColorCalculatorPtr& C) -> TBaseLegendControl* {
+                                     return TGeoPaneGradientLegendControl::CreateComp(nullptr, C);
+                                 },
+                                 [](const IMultipartGradientColorCalculatorPtr& C) -> TBaseLegendControl* {
+                                     return TGeoPaneMultipartGradientLegendControl::CreateComp(nullptr, C);
+                                 },
+                                 [](TUnknownColorCalc) -> TBaseLegendControl* { return nullptr; },
+                             }));
 }
 
 TLayerOptionFlags TIdrisiMapLayer::GetLayerOptionFlags() const

@@ -43,7 +43,8 @@ public:
     TLayerOptionFlags GetLayerOptionFlags() const override;
     void Paint(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas) override;
     QString GetLayerTypeName() const override { return QStringLiteral("Idrisi Image (Raster)"); }
-    QString ClassName() const override { return QStringLiteral("TIdrisiMapLayer"); }
+    static QString StaticClassName() { return QStringLiteral("TIdrisiMapLayer"); }
+    QString ClassName() const override { return StaticClassName(); }
     void GetContextMenuItems(TLayerMenuItems& ItemList) override;
     // The extent, raster display, image header (with an image) and
     // attributes pages.

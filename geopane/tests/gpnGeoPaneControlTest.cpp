@@ -2,6 +2,7 @@
 
 #include "gpnGeoPaneRuler.h"
 #include "gpnMapControl.h"
+#include "gpnMapModeTools.h"
 #include "gpnObjectMapLayer.h"
 #include "gpnRulersMapLayer.h"
 #include "gpnSelectionMapLayer.h"
@@ -328,6 +329,37 @@ TEST_F(MapControlTest, RulersArePlacedByDraggingAndDrawnAcrossTheView)
     EXPECT_EQ(screen.pixel(10, 100), kCyan);
     EXPECT_EQ(screen.pixel(PixelOf(0, -10) + QPoint(0, 0)), kCyan);
     EXPECT_EQ(screen.pixel(PixelOf(-5, 5)), kRed);
+}
+
+TEST_F(MapControlTest, LeavingTheRulerModeMidDragDropsTheUnconfirmedRuler)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    TRulerMapLayer* rulers = Map->SpecialRulersLayer();
+    Map->SetMode(mdPlaceRulerH);
+    QTest::mousePress(Map.get(), Qt::LeftButton, Qt::NoModifier, {200, 50});
+    QTest::mouseMove(Map.get(), {210, 40});
+    ASSERT_TRUE(rulers->IsPlacing());
+    ASSERT_EQ(Screen().pixel(210, 0), kCyan);
+
+    // As the space bar does in the viewer: pan while the button is held.
+    Map->SetMode(mdPan);
+    EXPECT_FALSE(rulers->IsPlacing());
+    EXPECT_EQ(Screen().pixel(210, 0), kWhite);
+    QTest::mouseRelease(Map.get(), Qt::LeftButton, Qt::NoModifier, {210, 40});
+    Map->SetMode(mdPlaceRulerH);
+    QTest::mouseRelease(Map.get(), Qt::LeftButton, Qt::NoModifier, {210, 40});
+    EXPECT_TRUE(rulers->HRulers().empty());
+    EXPECT_EQ(Screen().pixel(210, 0), kWhite);
+}
+
+TEST_F(MapControlTest, AModeOutsideTheListIsRefusedAndTheToolStays)
+{
+    Map->SetMode(mdPan);
+    EXPECT_THROW(Map->SetMode(TMapMode(MapModeCount)), EArgumentOutOfRangeException);
+    EXPECT_THROW(Map->SetMode(TMapMode(-1)), EArgumentOutOfRangeException);
+    EXPECT_EQ(Map->Mode(), mdPan);
+    EXPECT_EQ(Map->cursor().shape(), Qt::SizeAllCursor);
+    EXPECT_THROW(CreateMapModeTool(TMapMode(MapModeCount)), EArgumentOutOfRangeException);
 }
 
 TEST_F(MapControlTest, ACrosshairMoveRepaintsWithoutRedrawingTheLayers)

@@ -11,6 +11,7 @@
 #include "gpnIdrisiMapLayerPersist.h"
 #include "gpnInfoQueryPointsLayer.h"
 #include "gpnLayerFactory.h"
+#include "gpnLayerKinds.h"
 #include "gpnLegendObject.h"
 #include "gpnMapDoc.h"
 #include "gpnObjectMapLayer.h"
@@ -686,6 +687,57 @@ TEST_F(MapDocTest, LayerEntriesWithoutWhatTheyNeedAreSkippedQuietly)
     EXPECT_EQ(read->Manager->GetLayers()[0]->LayerID(), QUuid::fromString(kLayerId));
     EXPECT_EQ(read->Manager->GetLayers()[0]->LayerArea().WorldSystem, nullptr);
     EXPECT_EQ(read->Manager->GetLayers()[1]->LayerArea().WorldSystem, TLatLonWorldSystemFactory::GetObject());
+}
+
+TEST_F(MapDocTest, AnEntryOfAKindNoOneMakesIsLeftOutWithAWarningNamingItAndTheDocument)
+{
+    auto entry = [](const QString& Type, const QString& Name) {
+        return QStringLiteral("<layer type=\"%1\" id=\"%2\" name=\"%3\" visible=\"0\" refsystem=\"null\" "
+                              "area=\"0,0,1,1\"><attributes/><data/></layer>")
+            .arg(Type, QUuid::createUuid().toString(), Name);
+    };
+    // A kind nobody registered, and one that only the map control makes.
+    const QString file = Dir.filePath(QStringLiteral("unknown.mdoc"));
+    WriteArchive(file, {{QString(), QStringLiteral("manifest"),
+                         Manifest(entry(QStringLiteral("HeatMapLayer"), QStringLiteral("heat")) +
+                                  entry(QStringLiteral("RulerMapLayer"), QStringLiteral("lines")))}});
+    const ILayerFactoryPtr factory = TLayerFactory::GetObject();
+    TLayerFactory::PopulateDefault(factory);
+    TMapDocReader reader(kDocType, factory, DefaultPersists());
+    trvtest::TWarningCapture warnings;
+    std::unique_ptr<TMap> read = Load(file, &reader);
+    EXPECT_EQ(read->Manager->GetLayers().Count(), 0);
+    EXPECT_TRUE(reader.SkippedLayers().isEmpty()) << reader.SkippedLayers().join('\n').toStdString();
+    const QStringList messages = warnings.Messages();
+    for (const char* text : {"\"heat\"", "\"HeatMapLayer\"", "\"lines\"", "\"RulerMapLayer\""})
+        EXPECT_TRUE(warnings.Text().contains(QLatin1String(text))) << text << "\n"
+                                                                   << warnings.Text().toStdString();
+    EXPECT_EQ(messages.filter(file).size(), 2) << warnings.Text().toStdString();
+}
+
+TEST(LayerKindsTest, EveryKindIsRegisteredWholeUnderItsClassName)
+{
+    const ILayerFactoryPtr factory = TLayerFactory::GetObject();
+    TLayerFactory::PopulateDefault(factory);
+    const IMapDocLayerPersistFactoryPtr persists = DefaultPersists();
+    const ILayerManagerPtr manager = TLayerManagerFactory::GetObject();
+    TGeoPaneControl control;
+    control.SetLayerManager(manager);
+    QStringList keys;
+    for (const TLayerKind& kind : DefaultLayerKinds()) {
+        SCOPED_TRACE(kind.Key.toStdString());
+        keys << kind.Key;
+        EXPECT_NE(persists->GetPersist(kind.Key), nullptr);
+        const std::unique_ptr<TBaseMapLayer> made = factory->CreateLayer(kind.Key, manager);
+        // An ordinary kind is made by the factory, a special one found in
+        // the control's own layers; either way under the kind's key.
+        TBaseMapLayer* layer = kind.Create ? made.get() : manager->GetSpecialLayerWithType(kind.Key);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->GetLayerClassName(), kind.Key);
+        EXPECT_EQ(made != nullptr, bool(kind.Create));
+    }
+    EXPECT_EQ(keys, (QStringList{"IdrisiMapLayer", "VectorFileLayer", "ShapeFileLayer", "InfoQueryPointLayer",
+                                 "RulerMapLayer", "ObjectMapLayer"}));
 }
 
 TEST_F(MapDocTest, AttributesAreWrittenButNotReadAndEmptyRulerListsStay)

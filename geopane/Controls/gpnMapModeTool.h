@@ -1,0 +1,44 @@
+#pragma once
+
+// One mouse mode of the map control as an object: what a left press, a move
+// and a release do, which cursor the control shows while the tool is active
+// and what the tool draws over the map. The control keeps one tool per mode
+// and hands each call its own map, so a tool holds no pointer to it.
+
+#include <QPoint>
+#include <Qt>
+
+#include <optional>
+
+class QPainter;
+
+namespace gpn {
+
+class TGeoPaneControl;
+
+class TMapModeTool
+{
+public:
+    virtual ~TMapModeTool();
+
+    // The control's mode became or stopped being this tool's.
+    virtual void Activate(TGeoPaneControl& Map);
+    virtual void Deactivate(TGeoPaneControl& Map);
+
+    // A left press at Pt (the map has a viewport); true when the press is
+    // held until the release.
+    virtual bool Press(TGeoPaneControl& Map, const QPoint& Pt) = 0;
+    // A move while the left button was the last one pressed; IsDown while a
+    // press is held.
+    virtual void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown);
+    // The left button's release; WasDown when it ends a held press.
+    virtual void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown);
+
+    // The control's cursor while the tool is active; none for the default.
+    virtual std::optional<Qt::CursorShape> Cursor(const TGeoPaneControl& Map) const;
+    // Drawn over the map's layers and under the overlay layers while the
+    // tool is the control's mode.
+    virtual void Paint(TGeoPaneControl& Map, QPainter& Canvas);
+};
+
+} // namespace gpn

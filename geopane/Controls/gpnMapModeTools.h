@@ -1,0 +1,84 @@
+#pragma once
+
+// The map control's built-in tools, one per mode, and the table that makes
+// the tool of a mode.
+
+#include "gpnGeoPaneControl.h"
+#include "gpnMapModeTool.h"
+#include "gpnRulersMapLayer.h"
+
+#include <memory>
+
+namespace gpn {
+
+// mdNone: the press, moves and release go to the manager's selected layer,
+// else to the object layer, whichever supports the action.
+class TLayerMouseMapTool : public TMapModeTool
+{
+public:
+    bool Press(TGeoPaneControl& Map, const QPoint& Pt) override;
+    void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown) override;
+    void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown) override;
+};
+
+// mdPan (and the space bar's auto-pan): a held press drags the map.
+class TPanMapTool : public TMapModeTool
+{
+public:
+    bool Press(TGeoPaneControl& Map, const QPoint& Pt) override;
+    void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown) override;
+    void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown) override;
+    std::optional<Qt::CursorShape> Cursor(const TGeoPaneControl& Map) const override;
+};
+
+// mdSelection and mdZoomToSelection: a drag spans the selection layer's
+// rectangle, drawn while the mode lasts; in zoom mode the release zooms to
+// it and disables it, otherwise it stays for the host to read.
+class TSelectionMapTool : public TMapModeTool
+{
+public:
+    explicit TSelectionMapTool(bool ZoomOnRelease) : FZoomOnRelease(ZoomOnRelease) {}
+    bool Press(TGeoPaneControl& Map, const QPoint& Pt) override;
+    void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown) override;
+    void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown) override;
+    std::optional<Qt::CursorShape> Cursor(const TGeoPaneControl& Map) const override;
+    void Paint(TGeoPaneControl& Map, QPainter& Canvas) override;
+
+private:
+    bool FZoomOnRelease;
+};
+
+// mdPlaceRulerH and mdPlaceRulerV: a drag places a ruler of the rulers layer
+// at the map X (horizontal kind) or map Y (vertical kind), confirmed by the
+// release. Leaving the mode mid-drag drops the unconfirmed ruler.
+class TRulerPlacingMapTool : public TMapModeTool
+{
+public:
+    explicit TRulerPlacingMapTool(TPlacingMode PlacingMode) : FPlacingMode(PlacingMode) {}
+    void Deactivate(TGeoPaneControl& Map) override;
+    bool Press(TGeoPaneControl& Map, const QPoint& Pt) override;
+    void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown) override;
+    void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown) override;
+    std::optional<Qt::CursorShape> Cursor(const TGeoPaneControl& Map) const override;
+
+private:
+    long double ValueAt(const TGeoPaneControl& Map, const QPoint& Pt) const;
+
+    TPlacingMode FPlacingMode;
+};
+
+// mdCustom: everything goes to the host's custom mode object, when set.
+class TCustomMapTool : public TMapModeTool
+{
+public:
+    bool Press(TGeoPaneControl& Map, const QPoint& Pt) override;
+    void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown) override;
+    void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown) override;
+    std::optional<Qt::CursorShape> Cursor(const TGeoPaneControl& Map) const override;
+};
+
+// The tool of Mode; EArgumentOutOfRangeException for a value outside
+// TMapMode.
+std::unique_ptr<TMapModeTool> CreateMapModeTool(TMapMode Mode);
+
+} // namespace gpn
