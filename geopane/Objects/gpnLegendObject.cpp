@@ -147,28 +147,24 @@ QImage TLegendObjectLayerItem::RenderContent(const QSize& Size) const
                                        FFontName, FFontSize, 0xFF000000, FPalettePainterFilterCallback);
             return true;
         };
-        const bool drawn = VisitColorCalc(
-            calc, trv::TOverloaded{
-                      [&](const IGradientColorCalculatorPtr& Gradient) {
-                          GradientLegendPainter_Paint(&bitmap, FOrientation, FGradientBarSize, Gradient,
-                                                      ticks, 0, 0xFF000000, 0xFF000000, FFontName, FFontSize,
-                                                      marks, "%.3f");
-                          return true;
-                      },
-                      [&](const IMultipartGradientColorCalculatorPtr& Multipart) {
-                          MultipartGradientLegendPainter_Paint(&bitmap, FOrientation, FGradientBarSize,
-                                                               Multipart, ticks, 0, 0xFF000000, 0xFF000000,
-                                                               FFontName, FFontSize, marks, "%.3f");
-                          return true;
-                      },
-                      [&](const IColorClassCalculatorPtr& Classes) {
-                          return paintPalette(PaletteLegendPainter_GetItems(Classes));
-                      },
-                      [&](const IBasicPaletteColorCalculatorPtr& Palette) {
-                          return paintPalette(PaletteLegendPainter_GetItems(Palette));
-                      },
-                      [](TUnknownColorCalc) { return false; },
-                  });
+        const bool drawn =
+            VisitColorCalc(calc, trv::TOverloaded{
+                                     [&](const IGradientColorCalculatorPtr& Gradient) {
+                                         GradientLegendPainter_Paint(
+                                             &bitmap, FOrientation, FGradientBarSize, Gradient, ticks, 0,
+                                             0xFF000000, 0xFF000000, FFontName, FFontSize, marks, "%.3f");
+                                         return true;
+                                     },
+                                     // A multipart gradient has no legend view.
+                                     [](const IMultipartGradientColorCalculatorPtr&) { return false; },
+                                     [&](const IColorClassCalculatorPtr& Classes) {
+                                         return paintPalette(PaletteLegendPainter_GetItems(Classes));
+                                     },
+                                     [&](const IBasicPaletteColorCalculatorPtr& Palette) {
+                                         return paintPalette(PaletteLegendPainter_GetItems(Palette));
+                                     },
+                                     [](TUnknownColorCalc) { return false; },
+                                 });
         if (!drawn)
             message = QStringLiteral("No view for legend");
     } catch (...) {

@@ -9,25 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace gpn {
 
 using namespace trv;
 
 namespace {
-
-// Both painters draw on an ARGB32 bitmap, cleared with the background
-// unless that is 0.
-void PrepareGradientLegendBitmap(QImage* Bitmap, const QString& Routine, TColor32 BackgroundColor)
-{
-    if (!Bitmap)
-        throw EExArgumentNilException(Routine, QStringLiteral("Bitmap"));
-    if (Bitmap->format() != QImage::Format_ARGB32)
-        *Bitmap = Bitmap->convertToFormat(QImage::Format_ARGB32);
-    if (BackgroundColor != 0)
-        Bitmap->fill(BackgroundColor);
-}
 
 bool CanFill(const IGradientColorCalculatorPtr& Calculator)
 {
@@ -103,7 +90,13 @@ void GradientLegendPainter_Paint(QImage* Bitmap, TLegendOrientation Orientation,
                                  const QString& FontName, int FontSize, const TGradientLegendMarkArray& Marks,
                                  const char* TickFormat)
 {
-    PrepareGradientLegendBitmap(Bitmap, QStringLiteral("GradientLegendPainter_Paint"), BackgroundColor);
+    if (!Bitmap)
+        throw EExArgumentNilException(QStringLiteral("GradientLegendPainter_Paint"),
+                                      QStringLiteral("Bitmap"));
+    if (Bitmap->format() != QImage::Format_ARGB32)
+        *Bitmap = Bitmap->convertToFormat(QImage::Format_ARGB32);
+    if (BackgroundColor != 0)
+        Bitmap->fill(BackgroundColor);
     if (!Calculator)
         return;
 
@@ -161,53 +154,6 @@ void GradientLegendPainter_Paint(QImage* Bitmap, TLegendOrientation Orientation,
             continue;
         const TTickRenderInfo& t = info[tick];
         painter.drawText(t.Rect.Left, t.Rect.Top + metrics.ascent(), t.Text);
-    }
-}
-
-void MultipartGradientLegendPainter_Paint(QImage* Bitmap, TLegendOrientation Orientation, int BarSize,
-                                          const IMultipartGradientColorCalculatorPtr& Calculator,
-                                          TTicks Ticks, TColor32 BackgroundColor, TColor32 OutlineColor,
-                                          TColor32 LabelColor, const QString& FontName, int FontSize,
-                                          const TGradientLegendMarkArray& Marks, const char* TickFormat)
-{
-    PrepareGradientLegendBitmap(Bitmap, QStringLiteral("MultipartGradientLegendPainter_Paint"),
-                                BackgroundColor);
-    if (!Calculator)
-        return;
-    const TGradientColorCalculators& parts = Calculator->GetGradients();
-    const double mn = Calculator->GetMinVal(), mx = Calculator->GetMaxVal();
-    const bool horizontal = Orientation == loHorizontal;
-    // The bar's last pixel, as for one gradient.
-    const int length = (horizontal ? Bitmap->width() : Bitmap->height()) - 1;
-    const int count = int(parts.size());
-    QPainter painter(Bitmap);
-    for (int i = 0; i < count; ++i) {
-        const IGradientColorCalculatorPtr& part = parts[size_t(i)];
-        if (!part)
-            continue;
-        // Where the part begins and ends along the bar, from its minimum.
-        double from = double(i) / count, to = double(i + 1) / count;
-        if (mx != mn) {
-            from = (part->GetMinVal() - mn) / (mx - mn);
-            to = (part->GetMaxVal() - mn) / (mx - mn);
-        }
-        const int start = int(std::nearbyint(std::clamp(from, 0.0, 1.0) * length));
-        const int end = int(std::nearbyint(std::clamp(to, 0.0, 1.0) * length));
-        if (end <= start)
-            continue;
-        TGradientLegendMarkArray marks;
-        std::copy_if(Marks.begin(), Marks.end(), std::back_inserter(marks),
-                     [&](const TGradientLegendMark& M) {
-                         return M.Value >= part->GetMinVal() && M.Value <= part->GetMaxVal();
-                     });
-        // The vertical bar has its maximum at the top.
-        QImage piece(horizontal ? QSize(end - start + 1, Bitmap->height())
-                                : QSize(Bitmap->width(), end - start + 1),
-                     QImage::Format_ARGB32);
-        piece.fill(Qt::transparent);
-        GradientLegendPainter_Paint(&piece, Orientation, BarSize, part, Ticks, 0, OutlineColor, LabelColor,
-                                    FontName, FontSize, marks, TickFormat);
-        painter.drawImage(horizontal ? QPoint(start, 0) : QPoint(0, length - end), piece);
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include "gpnGradientColorCalculator.h"
 #include "gpnLegendObjectUtils.h"
-#include "gpnMultipartGradientColorCalculator.h"
 
 #include "trvColor.h"
 #include "trvType.h"
@@ -72,16 +71,6 @@ void GradientLegendPainter_Paint(QImage* Bitmap, TLegendOrientation Orientation,
                                  TColor32 BackgroundColor, TColor32 OutlineColor, TColor32 LabelColor,
                                  const QString& FontName, int FontSize, const TGradientLegendMarkArray& Marks,
                                  const char* TickFormat);
-
-// A multipart gradient's legend: each part painted as above along its own
-// stretch of the bar, placed by its value range within the whole range
-// (equal stretches when the whole range is empty), with its own ticks and
-// the marks that fall in its range.
-void MultipartGradientLegendPainter_Paint(QImage* Bitmap, TLegendOrientation Orientation, int BarSize,
-                                          const IMultipartGradientColorCalculatorPtr& Calculator,
-                                          TTicks Ticks, TColor32 BackgroundColor, TColor32 OutlineColor,
-                                          TColor32 LabelColor, const QString& FontName, int FontSize,
-                                          const TGradientLegendMarkArray& Marks, const char* TickFormat);
 
 // The label font the legend painters use: plain (not anti-aliased) text.
 QFont LegendFont(const QString& FontName, int FontSize);
