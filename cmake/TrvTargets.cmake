@@ -139,5 +139,6 @@ function(trv_add_tests library)
     NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 300)
+               TIMEOUT 300
+               LABELS ${_exe})
 endfunction()

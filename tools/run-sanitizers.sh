@@ -3,12 +3,10 @@
 #   build-asan  every test under AddressSanitizer + UndefinedBehaviorSanitizer
 #               (with the float-to-integer overflow check, which GCC leaves out
 #               of "undefined")
-#   build-tsan  the thread pool, HTTP and main-thread hand-over tests and the
-#               map library's raster, pin and layer-list rendering under
-#               ThreadSanitizer (only trvcore_tests and geopane_tests are
-#               built). The buffered and shape layers' tests are left out
-#               while the race it reports between the render pool's start of
-#               an operation and its worker's wait is open.
+#   build-tsan  under ThreadSanitizer, every test of the map library (its
+#               render pool, buffered, shape and raster layers among them) and
+#               the core's thread pool, HTTP and main-thread hand-over tests
+#               (only trvcore_tests and geopane_tests are built)
 # Any finding fails the run. JOBS sets the parallel jobs (default: all cores).
 # Usage: tools/run-sanitizers.sh [asan|tsan]...   (default: both)
 set -euo pipefail
@@ -48,8 +46,11 @@ for config in "${configs[@]}"; do
     timed "tsan configure" cmake -S . -B build-tsan "${common[@]}" -DTRV_SANITIZE=thread
     timed "tsan build" cmake --build build-tsan --parallel "$jobs" --target trvcore_tests geopane_tests
     export QT_QPA_PLATFORM=offscreen
-    timed "tsan tests" ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 900 \
-      -R '^(ThreadPool|MainThread|CancellationToken|HttpRequest[A-Za-z]*|HttpMethodTest|HttpParamEncode|NetworkMessage[A-Za-z]*|ProxySettingsTest|RasterLayerTest|RasterRendererTest|PinMapLayer|LayersOnMapControlTest)\.'
+    timed "tsan map library tests" ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
+      --timeout 900 -L '^geopane_tests$'
+    timed "tsan core thread tests" ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
+      --timeout 900 -L '^trvcore_tests$' \
+      -R '^(ThreadPool|MainThread|CancellationToken|HttpRequest[A-Za-z]*|HttpMethodTest|HttpParamEncode|NetworkMessage[A-Za-z]*|ProxySettingsTest)\.'
     ;;
   *)
     echo "unknown configuration: $config (asan or tsan)" >&2

@@ -212,8 +212,9 @@ TEST_F(NetCDFReaderTest, EveryNumericTypeReadsBackAsNcdumpShowsIt)
         }
         if (isFloat)
             ExpectSameValues(FReader->ReadFloat(v->VarID, all), dumped, true);
-        if (v->VarType >= NCInt)
+        if (v->VarType >= NCInt) {
             EXPECT_EQ(FReader->ReadAsDouble(v, all), doubles);
+        }
     }
     EXPECT_EQ(FReader->ReadAsDouble1D("vdouble"), DumpValues(FFile, "vdouble"));
     // A float widens without rounding: 0.1f is not 0.1.

@@ -366,7 +366,8 @@ TEST(ChartRender, LongLabelsStayInTheirSlots)
     const double top = l.XAxis.top() + 6; // below the ticks
     for (int i = 0; i < 6; ++i) {
         EXPECT_GT(InkIn(image, QRectF(l.XAxis.left() + slot * i, top, slot, fm.height() - 6)), 0) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(InkIn(image, QRectF(l.XAxis.left() + slot * i - 0.5, top, 1, fm.height() - 6)), 0) << i;
+        }
     }
 }

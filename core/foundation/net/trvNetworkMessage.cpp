@@ -1,10 +1,9 @@
 #include "trvNetworkMessage.h"
 
+#include "trvMainThread.h"
 #include "trvTcpClient.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QMetaObject>
 
 #include <chrono>
 #include <thread>
@@ -58,9 +57,7 @@ void Report(const std::function<void(const QString&)>& Callback, const QString& 
         CallGuarded(Callback, Text);
         return;
     }
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [Callback, Text] { CallGuarded(Callback, Text); }, Qt::QueuedConnection);
+    QueueToMainThread([Callback, Text] { CallGuarded(Callback, Text); });
 }
 
 } // namespace

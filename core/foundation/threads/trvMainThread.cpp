@@ -48,13 +48,11 @@ public:
     void RunPending();
 
 protected:
-    bool event(QEvent* E) override
-    {
-        if (E->type() != WakeEventType())
-            return QObject::event(E);
-        RunPending();
-        return true;
-    }
+    // QObject::event hands the wake event (a user type, the only one posted
+    // here) to this handler. Its fields are left unread: the worker that
+    // made it is ordered with this thread only through Qt's event queue,
+    // which ThreadSanitizer cannot see; the jobs come through FLock.
+    void customEvent(QEvent*) override;
 
 private:
     std::mutex FLock;
@@ -66,6 +64,16 @@ std::atomic<int> gWaiting{0}; // workers inside a hand-over
 
 std::mutex gQueueLock;
 THandOverQueue* gQueue = nullptr; // lives on the main thread, goes with the application
+
+void THandOverQueue::customEvent(QEvent*)
+{
+    // A worker may have made this queue: the lock it was made under orders
+    // this thread after the construction, as Qt's queue does unseen.
+    {
+        std::lock_guard<std::mutex> Guard(gQueueLock);
+    }
+    RunPending();
+}
 
 void THandOverQueue::RunPending()
 {
