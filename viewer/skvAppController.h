@@ -106,7 +106,8 @@ public:
     // whole map when there is no selection or an empty one; without the
     // cursor's crosshair and the selection's frame.
     static QImage MapImageForCopy(gpn::TGeoPaneControl& Map);
-    // The folder the Open dialog's Browse and the save dialog start in.
+    // The program's main window, the parent of the dialogs, forms and boxes
+    // the controller opens (null before it exists).
     virtual QWidget* MainWindow() const = 0;
 
 protected:
