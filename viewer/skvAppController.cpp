@@ -1,5 +1,6 @@
 #include "skvAppController.h"
 
+#include "gpnIdrisiMapLayer.h"
 #include "gpnLayerManager.h"
 #include "gpnSelectionMapLayer.h"
 #include "nrkWorld.h"
@@ -183,6 +184,13 @@ private:
 
 QImage TAppController::MapImageForCopy(gpn::TGeoPaneControl& Map)
 {
+    // A copy shows the images the panels are about to show.
+    if (Map.LayerManager()) {
+        const gpn::TMapLayerList& layers = Map.LayerManager()->GetLayers();
+        for (int i = 0; i < layers.Count(); ++i)
+            if (auto* raster = dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(i)))
+                raster->FinishImageRender();
+    }
     QImage whole(Map.size(), QImage::Format_ARGB32);
     whole.fill(Qt::white);
     {

@@ -57,7 +57,9 @@ std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::
         TForecastPanelModel* panel = Controller.GetPanelModel(i);
         const gpn::TIdrisiMapLayer* layer = panel ? PanelRaster(*panel) : nullptr;
         TPanelValueAt v;
-        if (!layer || !MapValueAt(layer, Pt, v.Value, v.Color))
+        // A map still drawing the panel's month shows another month: its
+        // values come when the panel announces the new image.
+        if (!layer || layer->IsRenderingImage() || !MapValueAt(layer, Pt, v.Value, v.Color))
             continue;
         v.PackageVarName =
             TPackageSource::GetPackageVarName(panel->SelectedSource(), panel->VarName(), types);
