@@ -49,7 +49,7 @@ for config in "${configs[@]}"; do
     timed "tsan build" cmake --build build-tsan --parallel "$jobs" --target trvcore_tests geopane_tests
     export QT_QPA_PLATFORM=offscreen
     timed "tsan tests" ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 900 \
-      -R '^(ThreadPool|MainThread|CancellationToken|HttpRequest[A-Za-z]*|HttpMethodTest|HttpParamEncode|NetworkMessage[A-Za-z]*|ProxySettingsTest|RasterLayerTest|RasterRendererTest|PinMapLayer|LayersOnMapControlTest)\.'
+      -R '^(ThreadPool|MainThread|CancellationToken|HttpRequest[A-Za-z]*|HttpMethodTest|HttpParamEncode|NetworkMessage[A-Za-z]*|ProxySettingsTest|RasterLayerTest|RasterRendererTest|RasterImageRenderTest|PinMapLayer|LayersOnMapControlTest)\.'
     ;;
   *)
     echo "unknown configuration: $config (asan or tsan)" >&2

@@ -36,11 +36,15 @@ public:
 
     void Post(std::function<void()> Fn)
     {
+        // The wake-up event is made before the lock is released and read
+        // only after event() has taken it: the sanitizer then sees the
+        // event made on a worker before the main thread reads it.
+        auto* Wake = new QEvent(WakeEventType());
         {
             std::lock_guard<std::mutex> Guard(FLock);
             FJobs.push_back(std::move(Fn));
         }
-        QCoreApplication::postEvent(this, new QEvent(WakeEventType()));
+        QCoreApplication::postEvent(this, Wake);
     }
 
     // Runs (or, once hand-overs are closed, drops) every job queued so far.
@@ -50,6 +54,9 @@ public:
 protected:
     bool event(QEvent* E) override
     {
+        {
+            std::lock_guard<std::mutex> Guard(FLock);
+        }
         if (E->type() != WakeEventType())
             return QObject::event(E);
         RunPending();
