@@ -16,12 +16,11 @@
 // bench/compare_warp.py writes them for GDAL too); otherwise they are made
 // here. The counters give the output size and bounds for the comparison.
 
+#include "BenchGrids.h"
 #include "gpnInterpolateImageCreator.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,24 +49,12 @@ TSingleArray ReadFloats(const std::string& path)
     return values;
 }
 
-TSingleArray Axis(double First, double Step, int Count)
-{
-    TSingleArray values;
-    for (int i = 0; i < Count; ++i)
-        values.push_back(float(First + Step * i));
-    return values;
-}
+using benchgrids::Axis;
 
-// A smooth field with a scattering of no-data cells.
 TBenchGrid MakeGrid(TSingleArray Lats, TSingleArray Lons)
 {
-    TBenchGrid g{std::move(Lats), std::move(Lons), {}};
-    for (size_t i = 0; i < g.Lats.size(); ++i)
-        for (size_t j = 0; j < g.Lons.size(); ++j)
-            g.Data.push_back((i * 7 + j * 3) % 11 == 0
-                                 ? -9999.0f
-                                 : float(15 + 10 * std::sin(g.Lats[i] * 0.1) * std::cos(g.Lons[j] * 0.05)));
-    return g;
+    TSingleArray data = benchgrids::Field(Lats, Lons);
+    return {std::move(Lats), std::move(Lons), std::move(data)};
 }
 
 TBenchGrid LoadGrid(const char* name)
@@ -110,51 +97,27 @@ void RunInterpolation(benchmark::State& state, const char* name, bool Reuse)
     state.counters["north"] = h.Maxy;
 }
 
-// The spread of the repetitions beside the mean, median and deviation.
-void WithSpread(benchmark::internal::Benchmark* b)
-{
-    b->Unit(benchmark::kMillisecond)
-        ->ComputeStatistics(
-            "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-        ->ComputeStatistics(
-            "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
-}
-
 void BM_InterpolateNewZealandHalfDegree(benchmark::State& state)
 {
     RunInterpolation(state, "nz", false);
 }
-BENCHMARK(BM_InterpolateNewZealandHalfDegree)->Apply(WithSpread);
+BENCHMARK(BM_InterpolateNewZealandHalfDegree)->Apply(benchgrids::WithSpread);
 
 void BM_InterpolateGlobalQuarterDegree(benchmark::State& state)
 {
     RunInterpolation(state, "global", false);
 }
-BENCHMARK(BM_InterpolateGlobalQuarterDegree)->Apply(WithSpread);
+BENCHMARK(BM_InterpolateGlobalQuarterDegree)->Apply(benchgrids::WithSpread);
 
-void BM_InterpolateNewZealandHalfDegreeReused(benchmark::State& state)
+// The two above under the names compare_warp.py reads; the rest here.
+void BM_Interpolate(benchmark::State& state, const char* name, bool Reuse)
 {
-    RunInterpolation(state, "nz", true);
+    RunInterpolation(state, name, Reuse);
 }
-BENCHMARK(BM_InterpolateNewZealandHalfDegreeReused)->Apply(WithSpread);
-
-void BM_InterpolateGlobalQuarterDegreeReused(benchmark::State& state)
-{
-    RunInterpolation(state, "global", true);
-}
-BENCHMARK(BM_InterpolateGlobalQuarterDegreeReused)->Apply(WithSpread);
-
-void BM_InterpolateGlobalTenthDegreeFresh(benchmark::State& state)
-{
-    RunInterpolation(state, "global01", false);
-}
-BENCHMARK(BM_InterpolateGlobalTenthDegreeFresh)->Apply(WithSpread);
-
-void BM_InterpolateGlobalTenthDegreeReused(benchmark::State& state)
-{
-    RunInterpolation(state, "global01", true);
-}
-BENCHMARK(BM_InterpolateGlobalTenthDegreeReused)->Apply(WithSpread);
+BENCHMARK_CAPTURE(BM_Interpolate, NewZealandHalfDegreeReused, "nz", true)->Apply(benchgrids::WithSpread);
+BENCHMARK_CAPTURE(BM_Interpolate, GlobalQuarterDegreeReused, "global", true)->Apply(benchgrids::WithSpread);
+BENCHMARK_CAPTURE(BM_Interpolate, GlobalTenthDegreeFresh, "global01", false)->Apply(benchgrids::WithSpread);
+BENCHMARK_CAPTURE(BM_Interpolate, GlobalTenthDegreeReused, "global01", true)->Apply(benchgrids::WithSpread);
 
 } // namespace
 

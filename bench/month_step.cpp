@@ -4,13 +4,13 @@
 // 3600 x 1800 cells) and New Zealand at 0.25 degrees. Two months alternate,
 // so that no step repeats the one before.
 //
-// "Fresh": as the panel did before its raster went to the render pool and
+// MonthStepFresh: as the panel did before its raster went to the render pool and
 // kept its buffers: a new layer per step over an image made in new memory,
 // whose cells the layer copies and colours into a new bitmap and painting
 // copy, all on the calling thread.
-// "ReusedHere": the layer's image render in the buffers it keeps, finished
+// MonthStepReused/...Here: the layer's image render in the buffers it keeps, finished
 // on the calling thread: the cost of the work itself.
-// "ReusedPool": the same on the render pool, timed from the request until
+// MonthStepReused/...Pool: the same on the render pool, timed from the request until
 // the image is on the layer (the wait the user sees; the GUI thread is free
 // meanwhile). It includes the pool's start delay and the hand-over.
 //
@@ -18,6 +18,7 @@
 //   bench_month_step --benchmark_enable_random_interleaving=true
 //                    --benchmark_repetitions=5
 
+#include "BenchGrids.h"
 #include "gpnGradientColorCalculator.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnInterpolateImageCreator.h"
@@ -30,8 +31,6 @@
 
 #include <QApplication>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -47,36 +46,20 @@ struct TMonthGrids
     std::shared_ptr<const TSingleArray> Months[2];
 };
 
-TSingleArray StepAxis(double First, double Step, int Count)
-{
-    TSingleArray values;
-    for (int i = 0; i < Count; ++i)
-        values.push_back(float(First + Step * i));
-    return values;
-}
-
-// A smooth field with a scattering of no-data cells; Month shifts it.
 TMonthGrids MakeMonths(TSingleArray Lats, TSingleArray Lons)
 {
     TMonthGrids g{std::move(Lats), std::move(Lons), {}};
-    for (int m = 0; m < 2; ++m) {
-        auto data = std::make_shared<TSingleArray>();
-        data->reserve(g.Lats.size() * g.Lons.size());
-        for (size_t i = 0; i < g.Lats.size(); ++i)
-            for (size_t j = 0; j < g.Lons.size(); ++j)
-                data->push_back(
-                    (i * 7 + j * 3) % 11 == 0
-                        ? -9999.0f
-                        : float(15 + 5 * m + 10 * std::sin(g.Lats[i] * 0.1) * std::cos(g.Lons[j] * 0.05)));
-        g.Months[m] = std::move(data);
-    }
+    for (int m = 0; m < 2; ++m)
+        g.Months[m] =
+            std::make_shared<const TSingleArray>(benchgrids::Field(g.Lats, g.Lons, 5.0f * float(m)));
     return g;
 }
 
 const TMonthGrids& Grids(bool Global)
 {
-    static const TMonthGrids global = MakeMonths(StepAxis(-89.9, 0.2, 900), StepAxis(0.1, 0.2, 1800));
-    static const TMonthGrids nz = MakeMonths(StepAxis(-48, 0.5, 29), StepAxis(166, 0.5, 27));
+    static const TMonthGrids global =
+        MakeMonths(benchgrids::Axis(-89.9, 0.2, 900), benchgrids::Axis(0.1, 0.2, 1800));
+    static const TMonthGrids nz = MakeMonths(benchgrids::Axis(-48, 0.5, 29), benchgrids::Axis(166, 0.5, 27));
     return Global ? global : nz;
 }
 
@@ -158,49 +141,15 @@ void MonthStepReused(benchmark::State& state, bool Global, bool OnPool)
 
 void StepSpread(benchmark::internal::Benchmark* b)
 {
-    b->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->ComputeStatistics(
-            "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-        ->ComputeStatistics(
-            "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+    benchgrids::WithSpread(b->UseRealTime());
 }
 
-void BM_MonthStepGlobalTenthDegreeFresh(benchmark::State& state)
-{
-    MonthStepFresh(state, true);
-}
-BENCHMARK(BM_MonthStepGlobalTenthDegreeFresh)->Apply(StepSpread);
-
-void BM_MonthStepGlobalTenthDegreeReusedHere(benchmark::State& state)
-{
-    MonthStepReused(state, true, false);
-}
-BENCHMARK(BM_MonthStepGlobalTenthDegreeReusedHere)->Apply(StepSpread);
-
-void BM_MonthStepGlobalTenthDegreeReusedPool(benchmark::State& state)
-{
-    MonthStepReused(state, true, true);
-}
-BENCHMARK(BM_MonthStepGlobalTenthDegreeReusedPool)->Apply(StepSpread);
-
-void BM_MonthStepNewZealandFresh(benchmark::State& state)
-{
-    MonthStepFresh(state, false);
-}
-BENCHMARK(BM_MonthStepNewZealandFresh)->Apply(StepSpread);
-
-void BM_MonthStepNewZealandReusedHere(benchmark::State& state)
-{
-    MonthStepReused(state, false, false);
-}
-BENCHMARK(BM_MonthStepNewZealandReusedHere)->Apply(StepSpread);
-
-void BM_MonthStepNewZealandReusedPool(benchmark::State& state)
-{
-    MonthStepReused(state, false, true);
-}
-BENCHMARK(BM_MonthStepNewZealandReusedPool)->Apply(StepSpread);
+BENCHMARK_CAPTURE(MonthStepFresh, GlobalTenthDegree, true)->Apply(StepSpread);
+BENCHMARK_CAPTURE(MonthStepReused, GlobalTenthDegreeHere, true, false)->Apply(StepSpread);
+BENCHMARK_CAPTURE(MonthStepReused, GlobalTenthDegreePool, true, true)->Apply(StepSpread);
+BENCHMARK_CAPTURE(MonthStepFresh, NewZealand, false)->Apply(StepSpread);
+BENCHMARK_CAPTURE(MonthStepReused, NewZealandHere, false, false)->Apply(StepSpread);
+BENCHMARK_CAPTURE(MonthStepReused, NewZealandPool, false, true)->Apply(StepSpread);
 
 } // namespace
 
