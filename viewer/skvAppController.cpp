@@ -1,6 +1,5 @@
 #include "skvAppController.h"
 
-#include "gpnIdrisiMapLayer.h"
 #include "gpnLayerManager.h"
 #include "gpnSelectionMapLayer.h"
 #include "nrkWorld.h"
@@ -12,6 +11,7 @@
 #include "skvForecastPanelModel.h"
 #include "skvInstallSettings.h"
 #include "skvMainForm.h"
+#include "skvMapUtils.h"
 #include "skvOpenForm.h"
 #include "skvPackageSource.h"
 #include "skvReportForm.h"
@@ -185,12 +185,7 @@ private:
 QImage TAppController::MapImageForCopy(gpn::TGeoPaneControl& Map)
 {
     // A copy shows the images the panels are about to show.
-    if (Map.LayerManager()) {
-        const gpn::TMapLayerList& layers = Map.LayerManager()->GetLayers();
-        for (int i = 0; i < layers.Count(); ++i)
-            if (auto* raster = dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(i)))
-                raster->FinishImageRender();
-    }
+    FinishMapImages(Map);
     QImage whole(Map.size(), QImage::Format_ARGB32);
     whole.fill(Qt::white);
     {

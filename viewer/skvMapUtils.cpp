@@ -74,4 +74,21 @@ std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::
     return values;
 }
 
+void FinishMapImages(gpn::TGeoPaneControl& Map)
+{
+    if (!Map.LayerManager())
+        return;
+    const gpn::TMapLayerList& layers = Map.LayerManager()->GetLayers();
+    for (int i = 0; i < layers.Count(); ++i)
+        if (auto* raster = dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(i)))
+            raster->FinishImageRender();
+}
+
+void FinishPanelImages(TAppController& Controller)
+{
+    for (int i = 0; i < Controller.NumPanels(); ++i)
+        if (TForecastPanelModel* panel = Controller.GetPanelModel(i); panel && panel->Map())
+            FinishMapImages(*panel->Map());
+}
+
 } // namespace skv

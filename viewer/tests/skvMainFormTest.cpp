@@ -330,6 +330,38 @@ TEST_F(MainFormTest, MonthButtonsStepThePanelsAndNavSyncMovesThemTogether)
     }
 }
 
+// A month still being drawn on the render pool: the values leave its panel
+// out rather than name the new month with the old month's cells, and a copy
+// or the values window draws it at once.
+TEST_F(MainFormTest, WhatReadsAMapWhileItsMonthIsDrawnGetsThatMonth)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Host().Panels()));
+    const gpn::TMapPoint land(175.8, -39.0);
+    ASSERT_EQ(PanelValuesAt(C(), land).size(), 2u);
+
+    // The drawing arrives only through the event loop, which is not run.
+    C().MoveMonthBy(1, Panel(0).Model());
+    ASSERT_TRUE(Panel(0).IsDrawingImage());
+    std::vector<TPanelValueAt> values = PanelValuesAt(C(), land);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].Panel, Panel(1).Model());
+    FinishPanelImages(C());
+    EXPECT_FALSE(Panel(0).IsDrawingImage());
+    values = PanelValuesAt(C(), land);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].Month, skvtest::HeaderMonth(Panel(0)));
+    EXPECT_TRUE(skvtest::MapShowsMonth(*C().GetPackageSource(), Panel(0), skvtest::HeaderMonth(Panel(0))));
+
+    C().MoveMonthBy(1, Panel(0).Model());
+    ASSERT_TRUE(Panel(0).IsDrawingImage());
+    const QImage copy = TAppController::MapImageForCopy(*Panel(0).Map());
+    EXPECT_FALSE(Panel(0).IsDrawingImage());
+    EXPECT_TRUE(skvtest::MapShowsMonth(*C().GetPackageSource(), Panel(0), skvtest::HeaderMonth(Panel(0))));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(copy, TAppController::MapImageForCopy(*Panel(0).Map()));
+}
+
 TEST_F(MainFormTest, MoveMonthByWrapsAround)
 {
     Open(skvtest::SamplePackage("E2.201311"));
