@@ -11,6 +11,7 @@
 #include "skvForecastPanelModel.h"
 #include "skvInstallSettings.h"
 #include "skvMainForm.h"
+#include "skvMapUtils.h"
 #include "skvOpenForm.h"
 #include "skvPackageSource.h"
 #include "skvReportForm.h"
@@ -185,6 +186,8 @@ private:
 
 QImage TAppController::MapImageForCopy(gpn::TGeoPaneControl& Map)
 {
+    // A copy shows the images the panels are about to show.
+    FinishMapImages(Map);
     QImage whole(Map.size(), QImage::Format_ARGB32);
     whole.fill(Qt::white);
     {

@@ -26,6 +26,7 @@
 #include "skvPlaceNamePinRenderer.h"
 #include "skvPlacesPinRenderer.h"
 #include "skvSkyrandelPackage.h"
+#include "trvAppExceptionHandler.h"
 #include "trvGradient.h"
 #include "trvGraphics.h"
 #include "trvMessageBox.h"
@@ -33,6 +34,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace skv {
 
@@ -70,6 +72,8 @@ TForecastPanelLayout::TForecastPanelLayout(QWidget* Owner, TAppController* Contr
     // First subscriber: the toolbar, the places list and the values window
     // that follow read the month the map is drawn for.
     FUpdatedToken = FModel->OnUpdated().Add([this](TForecastPanelModel*) {
+        if (FAnnouncingImage)
+            return;
         KeepMonthInRange();
         Redraw();
     });
@@ -169,9 +173,7 @@ void TForecastPanelLayout::UpdateCrosshair()
     FMap->SetCrosshairMapPoint(app.MapPt());
     // Only a map showing a package marks the cursor, and only while the cursor
     // is on one of the maps.
-    const auto& layers = FLayerManager->GetLayers();
-    const bool showsPackage = layers.Count() > 0 && dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0));
-    FMap->SetShowCrosshair(app.CursorOnMap() && showsPackage);
+    FMap->SetShowCrosshair(app.CursorOnMap() && RasterLayer());
 }
 
 void TForecastPanelLayout::DoLayout()
@@ -197,8 +199,7 @@ void TForecastPanelLayout::ZoomToRasterWhenShown()
     // would shrink to a speck once the panel is laid out.
     if (!FZoomPending || !FMap->isVisible() || FMap->width() <= 0 || FMap->height() <= 0)
         return;
-    gpn::TMapLayerList& layers = FLayerManager->GetLayers();
-    auto* raster = layers.Count() > 0 ? dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0)) : nullptr;
+    gpn::TIdrisiMapLayer* raster = RasterLayer();
     if (!raster)
         return;
     FZoomPending = false;
@@ -363,17 +364,21 @@ void TForecastPanelLayout::KeepMonthInRange()
 void TForecastPanelLayout::Redraw()
 {
     // Hidden first, also with nothing open: a closed package leaves no
-    // stale title or empty legend on the map.
-    FFooter->SetVisible(false);
+    // stale title or empty legend on the map. A variable drawn over the
+    // image shown keeps the footer until its own image arrives.
     FDataLayerLegend->SetVisible(false);
     TPackageSource* source = Controller()->GetPackageSource();
-    if (!source)
+    if (!source) {
+        FFooter->SetVisible(false);
         return;
+    }
     TWaitCursor wait;
-    if (FModel->SelectedSource() == ssDataLayer)
+    if (FModel->SelectedSource() == ssDataLayer) {
+        FFooter->SetVisible(false);
         ShowDataLayer();
-    else
-        ShowVariable();
+    } else if (!ShowVariable()) {
+        FFooter->SetVisible(false);
+    }
 }
 
 void TForecastPanelLayout::ShowDataLayer()
@@ -400,43 +405,163 @@ void TForecastPanelLayout::ShowDataLayer()
     FDataLayerLegend->SetVisible(true);
 }
 
-void TForecastPanelLayout::ShowVariable()
+gpn::TIdrisiMapLayer* TForecastPanelLayout::RasterLayer() const
 {
+    const gpn::TMapLayerList& layers = FLayerManager->GetLayers();
+    return layers.Count() > 0 ? dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0)) : nullptr;
+}
+
+bool TForecastPanelLayout::ShowVariable()
+{
+    gpn::TIdrisiMapLayer* shown = RasterLayer();
+    // The newest choice wins, also when it turns out to show nothing.
+    if (shown)
+        shown->CancelImageRender();
     TPackageSource* source = Controller()->GetPackageSource();
     IImageProviderPtr provider = source->GetImageProvider(FModel->SelectedSource());
     if (!provider)
-        return;
+        return false;
     const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
     const sk::TSkVarType* type = FModel->SelectedSource() == ssHistorical
                                      ? types.GetHistoricalVarType(FModel->VarName())
                                      : types.GetVarType(FModel->VarName());
     if (!type)
-        return;
+        return false;
     const QString imageName = type->ID();
     if (!provider->HasVar(imageName))
-        return;
-    std::unique_ptr<idl::TAbstractImage> image;
+        return false;
+    // The month's grid is read here (the package is the main thread's); the
+    // regrid and the colouring run on the render pool.
+    gpn::TRasterImageMaker makeImage;
     try {
-        image = provider->GetImage(imageName, FModel->SelectedMonthIndex());
+        makeImage = provider->GetImageMaker(imageName, FModel->SelectedMonthIndex());
     } catch (const std::exception& E) {
         trv::TMsgBox::Error("Failed to create image: " + QString::fromUtf8(E.what()), "Error");
-        return;
+        return false;
     }
+    gpn::TRasterCalcMaker makeCalc;
     try {
-        const idl::TImageHeader* header = image->Header();
-        gpn::IBaseColorCalculatorPtr calc =
-            TLegendsDb::Instance().CreateColorCalc(type, FModel->SelectedSource(), source);
-        if (!calc)
-            calc = DefaultColorCalc(imageName, type, header->MinValue, header->MaxValue);
-        FFooter->SetLayer(InstallRasterLayer(std::move(image), QString(), calc));
-        FFooter->SetVisible(true);
-        if (FModel->SelectedSource() == ssHistorical)
-            FFooter->SetLabels(type->HistoricalName(), type->HistoricalUnits());
-        else
-            FFooter->SetLabels(type->ForecastName(), type->ForecastUnits());
+        makeCalc = ColorCalcMaker(imageName, type, source);
     } catch (const std::exception& E) {
         trv::TMsgBox::Error("Failed to display image: " + QString::fromUtf8(E.what()), "Error");
+        return false;
     }
+    const bool historical = FModel->SelectedSource() == ssHistorical;
+    const QString title = historical ? type->HistoricalName() : type->ForecastName();
+    const QString units = historical ? type->HistoricalUnits() : type->ForecastUnits();
+    // With no image on the map there is nothing to show meanwhile: the
+    // first image of a package is drawn at once, and the layer joins the
+    // map with it (the map takes its view from the first layer's area).
+    std::unique_ptr<gpn::TIdrisiMapLayer> made;
+    gpn::TIdrisiMapLayer* layer = shown;
+    if (!layer) {
+        made = std::make_unique<gpn::TIdrisiMapLayer>(FLayerManager);
+        layer = made.get();
+    }
+    const QPointer<TForecastPanelLayout> self(this);
+    std::function<void()> arrived;
+    if (shown)
+        arrived = [self, layer, title, units] {
+            if (!self)
+                return;
+            // Delivered from the event loop: an error is shown, not raised.
+            trv::GuardHandler(self.data(), [&] {
+                self->VariableShown(layer, title, units);
+                self->AnnounceImage();
+            });
+        };
+    layer->ShowImage(std::move(makeImage), std::move(makeCalc), std::move(arrived),
+                     [](gpn::TImageRenderStep Step, const QString& Message) {
+                         const QString what = Step == gpn::irsMakeImage
+                                                  ? QStringLiteral("Failed to create image: ")
+                                                  : QStringLiteral("Failed to display image: ");
+                         trv::TMsgBox::Error(what + Message, "Error");
+                     });
+    if (shown)
+        return true;
+    layer->FinishImageRender();
+    if (!layer->Image())
+        return false;
+    FLayerManager->GetLayers().Insert(0, std::move(made));
+    VariableShown(layer, title, units);
+    return true;
+}
+
+bool TForecastPanelLayout::IsDrawingImage() const
+{
+    const gpn::TIdrisiMapLayer* layer = RasterLayer();
+    return layer && layer->IsRenderingImage();
+}
+
+void TForecastPanelLayout::AnnounceImage()
+{
+    // The readers of the month the map is drawn for (the places list, the
+    // values window) read it again now that the map shows it.
+    FAnnouncingImage = true;
+    try {
+        FModel->NotifyUpdated();
+    } catch (...) {
+        FAnnouncingImage = false;
+        throw;
+    }
+    FAnnouncingImage = false;
+}
+
+void TForecastPanelLayout::VariableShown(gpn::TIdrisiMapLayer* Layer, const QString& Title,
+                                         const QString& Units)
+{
+    Layer->SetLayerName(QString());
+    FDataLayerLegend->SetLayer(nullptr);
+    FFooter->SetLayer(Layer);
+    FFooter->SetVisible(true);
+    FFooter->SetLabels(Title, Units);
+    if (!FFirstLayerCreated) {
+        FFirstLayerCreated = true;
+        FZoomPending = true;
+    }
+    ZoomToRasterWhenShown();
+}
+
+namespace {
+
+gpn::IBaseColorCalculatorPtr DefaultPanelColorCalc(const gpn::IGradientDataPtr& Data, const QString& TypeId,
+                                                   float MinValue, float MaxValue)
+{
+    if (Data)
+        return gpn::TGradientColorCalculatorFactory::GetObject(MinValue, MaxValue,
+                                                               Data->CreateGradient(MinValue, MaxValue));
+    trv::IGradientPtr gradient;
+    if (TypeId == "t2m")
+        gradient = trv::TGradientFactory::GetObject({Opaque(131, 32, 242), Opaque(30, 144, 255),
+                                                     Opaque(149, 232, 255), Opaque(255, 255, 200),
+                                                     Opaque(255, 0, 0), Opaque(160, 35, 35)});
+    else if (TypeId == "precip")
+        gradient = trv::TGradientFactory::GetObject({Opaque(128, 98, 24), Opaque(201, 187, 64),
+                                                     Opaque(90, 173, 59), Opaque(59, 144, 193),
+                                                     Opaque(59, 144, 193), Opaque(59, 144, 193)});
+    else
+        gradient =
+            trv::TGradientFactory::GetObject({Opaque(255, 0, 0), Opaque(0, 127, 0), Opaque(0, 0, 255)});
+    return gpn::TGradientColorCalculatorFactory::GetObject(MinValue, MaxValue, gradient);
+}
+
+} // namespace
+
+gpn::TRasterCalcMaker TForecastPanelLayout::ColorCalcMaker(const QString& ImageName,
+                                                           const sk::TSkVarType* Type,
+                                                           const TPackageSource* Source) const
+{
+    // The databases are read here; the routine runs on the render pool,
+    // once more when a render is finished at once, so each run has its own
+    // calculator.
+    if (gpn::IBaseColorCalculatorPtr legend =
+            TLegendsDb::Instance().CreateColorCalc(Type, FModel->SelectedSource(), Source))
+        return [legend](const idl::TImageHeader&) { return legend->Clone(); };
+    const gpn::IGradientDataPtr data = TGradientsDb::Instance().GetGradient(ImageName);
+    const QString id = Type ? Type->ID() : QString();
+    return [data, id](const idl::TImageHeader& Header) {
+        return DefaultPanelColorCalc(data, id, Header.MinValue, Header.MaxValue);
+    };
 }
 
 gpn::IBaseColorCalculatorPtr TForecastPanelLayout::DefaultColorCalc(const QString& ImageName,
@@ -451,23 +576,8 @@ gpn::IBaseColorCalculatorPtr TForecastPanelLayout::DefaultColorCalc(const QStrin
                                                                     float MinValue, float MaxValue,
                                                                     TGradientsDb& Gradients)
 {
-    if (gpn::IGradientDataPtr data = Gradients.GetGradient(ImageName))
-        return gpn::TGradientColorCalculatorFactory::GetObject(MinValue, MaxValue,
-                                                               data->CreateGradient(MinValue, MaxValue));
-    trv::IGradientPtr gradient;
-    const QString id = Type ? Type->ID() : QString();
-    if (id == "t2m")
-        gradient = trv::TGradientFactory::GetObject({Opaque(131, 32, 242), Opaque(30, 144, 255),
-                                                     Opaque(149, 232, 255), Opaque(255, 255, 200),
-                                                     Opaque(255, 0, 0), Opaque(160, 35, 35)});
-    else if (id == "precip")
-        gradient = trv::TGradientFactory::GetObject({Opaque(128, 98, 24), Opaque(201, 187, 64),
-                                                     Opaque(90, 173, 59), Opaque(59, 144, 193),
-                                                     Opaque(59, 144, 193), Opaque(59, 144, 193)});
-    else
-        gradient =
-            trv::TGradientFactory::GetObject({Opaque(255, 0, 0), Opaque(0, 127, 0), Opaque(0, 0, 255)});
-    return gpn::TGradientColorCalculatorFactory::GetObject(MinValue, MaxValue, gradient);
+    return DefaultPanelColorCalc(Gradients.GetGradient(ImageName), Type ? Type->ID() : QString(), MinValue,
+                                 MaxValue);
 }
 
 gpn::TIdrisiMapLayer* TForecastPanelLayout::InstallRasterLayer(std::unique_ptr<idl::TAbstractImage> Image,

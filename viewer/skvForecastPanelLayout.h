@@ -6,6 +6,7 @@
 
 #include "gpnBaseColorCalculator.h"
 #include "gpnGeoPaneControl.h"
+#include "gpnIdrisiMapLayer.h"
 #include "gpnLayerManager.h"
 #include "gpnPinMapLayer.h"
 #include "skvAppComponent.h"
@@ -34,6 +35,7 @@ namespace skv {
 
 class TForecastTitlebarLayout;
 class TOpenedShpFile;
+class TPackageSource;
 class TMapFooter;
 class TMapDataLayerLegend;
 
@@ -49,6 +51,9 @@ public:
     gpn::TGeoPaneControl* Map() const { return FMap; }
     TMapFooter* Footer() const { return FFooter.get(); }
     TMapDataLayerLegend* DataLayerLegend() const { return FDataLayerLegend.get(); }
+    // True while the map still shows an earlier image than the one of the
+    // panel's variable and month, which is being drawn.
+    bool IsDrawingImage() const;
 
     // The calculator of a variable's image when no legend applies: the
     // gradient file of the variable, else the built-in gradient of its type
@@ -70,7 +75,19 @@ private:
     void PackageSourceChanged();
     void Redraw();
     void ShowDataLayer();
-    void ShowVariable();
+    // Starts drawing the panel's variable and month (at once when the map
+    // shows no image yet); false when it shows none.
+    bool ShowVariable();
+    // The raster layer at the bottom of the stack, if any.
+    gpn::TIdrisiMapLayer* RasterLayer() const;
+    // The footer and first zoom once a variable's image is on the map.
+    void VariableShown(gpn::TIdrisiMapLayer* Layer, const QString& Title, const QString& Units);
+    // Raises the model's update once more for the readers of the drawn
+    // month, without drawing again.
+    void AnnounceImage();
+    // What colours a variable's image: its legend, else DefaultColorCalc.
+    gpn::TRasterCalcMaker ColorCalcMaker(const QString& ImageName, const sk::TSkVarType* Type,
+                                         const TPackageSource* Source) const;
     // True when it changed the selection (and raised the model's update).
     bool CheckSelection();
     // An index past the end of the shown variable's months (a variable with
@@ -107,6 +124,9 @@ private:
     QWidget* FInner = nullptr;
     std::unique_ptr<TForecastPanelModel> FModel;
     bool FFirstLayerCreated = false;
+    // Set while the panel tells the readers of its month that the map now
+    // shows it: its own handler then has nothing to draw.
+    bool FAnnouncingImage = false;
     bool FZoomPending = false;
     gpn::TGeoPaneControl* FMap = nullptr;
     trv::TEventToken FUpdatedToken = 0;

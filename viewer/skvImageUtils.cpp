@@ -23,13 +23,23 @@ int32_t ClampMonthIndex(int32_t MonthIndex, int32_t Count, const QString& VarNam
 std::unique_ptr<idl::TAbstractImage> CreateMonthImage(sk::TSkyrandelPackage& Package, const QString& VarName,
                                                       int32_t MonthIndex, bool UseCache)
 {
+    gpn::TRegridBuffers buffers;
+    return CreateMonthImageMaker(Package, VarName, MonthIndex, UseCache)(buffers);
+}
+
+gpn::TRasterImageMaker CreateMonthImageMaker(sk::TSkyrandelPackage& Package, const QString& VarName,
+                                             int32_t MonthIndex, bool UseCache)
+{
     sk::TSharedSingleArray lats;
     sk::TSharedSingleArray lons;
     Package.ReadVarGrid(VarName, lats, lons);
     const trv::TIntegerArray months = Package.GetMonths(VarName);
     const int32_t month = months[size_t(ClampMonthIndex(MonthIndex, int32_t(months.size()), VarName))];
     const sk::TSharedSingleArray data = Package.ReadMonthData(VarName, month, UseCache);
-    return gpn::InterpolateAndCreateImageFromGrid(*lats, *lons, *data, -9999.0f, true);
+    // The grids are shared read-only: the package's cache may hold them too.
+    return [lats, lons, data](gpn::TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
+        return gpn::InterpolateAndCreateImageFromGrid(*lats, *lons, *data, -9999.0f, true, Buffers);
+    };
 }
 
 } // namespace skv

@@ -4,6 +4,7 @@
 // latitude/longitude raster (cells outside the source latitudes -9999, other
 // cells without data -9990).
 
+#include "gpnIdrisiMapLayer.h"
 #include "idlbIdrisiImageTypes.h"
 #include "trvType.h"
 
@@ -26,5 +27,10 @@ int32_t ClampMonthIndex(int32_t MonthIndex, int32_t Count, const QString& VarNam
 // MonthIndex is a position in the variable's month list (GetMonths).
 std::unique_ptr<idl::TAbstractImage> CreateMonthImage(sk::TSkyrandelPackage& Package, const QString& VarName,
                                                       int32_t MonthIndex, bool UseCache);
+// The same in two steps: the month's grid is read from the package now, and
+// the routine returned regrids it, on any thread (the package is not read
+// again), into the buffers it is given.
+gpn::TRasterImageMaker CreateMonthImageMaker(sk::TSkyrandelPackage& Package, const QString& VarName,
+                                             int32_t MonthIndex, bool UseCache);
 
 } // namespace skv

@@ -170,6 +170,8 @@ void TInfoPopupLayout::ShowCoordinate(QLabel* Label, double Value)
 void TInfoPopupLayout::LoadData()
 {
     FData.clear();
+    // Read once: a month still being drawn is drawn now.
+    FinishPanelImages(*Controller());
     // The point as clicked, not as rounded for display.
     for (const TPanelValueAt& v : PanelValuesAt(*Controller(), gpn::TMapPoint(FLongitude, FLatitude))) {
         auto data = std::make_unique<TValueListData>();

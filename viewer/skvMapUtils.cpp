@@ -57,7 +57,9 @@ std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::
         TForecastPanelModel* panel = Controller.GetPanelModel(i);
         const gpn::TIdrisiMapLayer* layer = panel ? PanelRaster(*panel) : nullptr;
         TPanelValueAt v;
-        if (!layer || !MapValueAt(layer, Pt, v.Value, v.Color))
+        // A map still drawing the panel's month shows another month: its
+        // values come when the panel announces the new image.
+        if (!layer || layer->IsRenderingImage() || !MapValueAt(layer, Pt, v.Value, v.Color))
             continue;
         v.PackageVarName =
             TPackageSource::GetPackageVarName(panel->SelectedSource(), panel->VarName(), types);
@@ -70,6 +72,23 @@ std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::
         values.push_back(std::move(v));
     }
     return values;
+}
+
+void FinishMapImages(gpn::TGeoPaneControl& Map)
+{
+    if (!Map.LayerManager())
+        return;
+    const gpn::TMapLayerList& layers = Map.LayerManager()->GetLayers();
+    for (int i = 0; i < layers.Count(); ++i)
+        if (auto* raster = dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(i)))
+            raster->FinishImageRender();
+}
+
+void FinishPanelImages(TAppController& Controller)
+{
+    for (int i = 0; i < Controller.NumPanels(); ++i)
+        if (TForecastPanelModel* panel = Controller.GetPanelModel(i); panel && panel->Map())
+            FinishMapImages(*panel->Map());
 }
 
 } // namespace skv

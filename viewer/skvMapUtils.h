@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace gpn {
+class TGeoPaneControl;
 class TIdrisiMapLayer;
-}
+} // namespace gpn
 
 namespace skv {
 
@@ -42,8 +43,14 @@ const gpn::TIdrisiMapLayer* PanelRaster(const TForecastPanelModel& Panel);
 
 // The cells of the shown forecast and climatology panels at Pt, in panel
 // order. Left out: panels without a raster or without a value there, a
-// data layer, and a panel whose package lacks its variable or month (it
-// shows no value rather than one named by another month).
+// data layer, a panel whose package lacks its variable or month (it shows
+// no value rather than one named by another month), and a panel whose map
+// is still drawing its month.
 std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::TMapPoint& Pt);
+
+// Draws at once the raster images a map (or every shown panel's map) is
+// still drawing: for what reads the maps once (a copy, the values window).
+void FinishMapImages(gpn::TGeoPaneControl& Map);
+void FinishPanelImages(TAppController& Controller);
 
 } // namespace skv

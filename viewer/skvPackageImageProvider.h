@@ -17,6 +17,8 @@ public:
 
     // Raises EInvalidOperation when there is no package.
     std::unique_ptr<idl::TAbstractImage> GetImage(const QString& VarName, int32_t MonthIndex) override;
+    // Raises EInvalidOperation when there is no package.
+    gpn::TRasterImageMaker GetImageMaker(const QString& VarName, int32_t MonthIndex) override;
     bool HasVar(const QString& VarName) override;
 
 private:

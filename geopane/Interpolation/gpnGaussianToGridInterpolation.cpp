@@ -128,6 +128,16 @@ void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, fl
                                                    const std::function<float*(int32_t Row)>& OutputRow,
                                                    int32_t& NumRows, int32_t& NumCols) const
 {
+    TInterpolationBuffers buffers;
+    InterpolateInto(Width, Height, Left, Top, Res, Source, OutputRow, NumRows, NumCols, buffers);
+}
+
+void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, float Left, float Top,
+                                                   float Res, const TSingleArrayArray& Source,
+                                                   const std::function<float*(int32_t Row)>& OutputRow,
+                                                   int32_t& NumRows, int32_t& NumCols,
+                                                   TInterpolationBuffers& Buffers) const
+{
     CheckAscendingAxis(FXVals, "X values");
     CheckAscendingAxis(FYVals, "Y values");
     if (Source.size() != FYVals.size())
@@ -140,11 +150,19 @@ void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, fl
     OutputSize(Width, Height, Res, Source.size(), NumRows, NumCols);
     const size_t numCols = size_t(NumCols);
 
+    // Every element of the buffers below is written before it is read:
+    // resizing to the size they already have costs nothing.
+    std::vector<int32_t>& index0 = Buffers.Index0;
+    std::vector<int32_t>& index1 = Buffers.Index1;
+    std::vector<double>& weights = Buffers.Weights;
+    std::vector<size_t>& invalidCols = Buffers.InvalidCols;
+    index0.resize(numCols);
+    index1.resize(numCols);
+    weights.resize(numCols);
+    invalidCols.clear();
+
     // The column offsets as arrays; invalid columns read the first source
     // value and get the missing value afterwards.
-    std::vector<int32_t> index0(numCols), index1(numCols);
-    std::vector<double> weights(numCols);
-    std::vector<size_t> invalidCols;
     for (size_t c = 0; c < numCols; ++c) {
         const TIntpOffset o = LocateOnAxis(FXVals, (long double)Left + (long double)c * Res, FXWrapsAround);
         if (!o.IsValid)
@@ -156,8 +174,12 @@ void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, fl
 
     // Pass 1: along X, every source row by the output columns, one after
     // the other in one block.
-    std::vector<float> across(Source.size() * numCols);
-    std::vector<float> left(numCols), right(numCols);
+    std::vector<float>& across = Buffers.Across;
+    std::vector<float>& left = Buffers.Left;
+    std::vector<float>& right = Buffers.Right;
+    across.resize(Source.size() * numCols);
+    left.resize(numCols);
+    right.resize(numCols);
     for (size_t s = 0; s < Source.size(); ++s) {
         const float* src = Source[s].data();
         for (size_t c = 0; c < numCols; ++c) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace gpn {
 
@@ -39,6 +40,19 @@ TIntpOffset LocateOnAxis(const TSingleArray& Values, long double X, bool WrapsAr
 // Blends A (weight 1 - P) and B (weight P). A flag on either side gives the
 // other value with best-guess edges when it is a value, else -9990.
 float BlendValues(float A, float B, double P, bool BestGuessEdges);
+
+// The working memory of a resampling. A caller that resamples grids of one
+// size again and again keeps it between calls, so that the memory is reused
+// instead of being allocated and faulted in afresh each time.
+struct TInterpolationBuffers
+{
+    std::vector<int32_t> Index0, Index1;
+    std::vector<double> Weights;
+    std::vector<size_t> InvalidCols;
+    std::vector<float> Left, Right;
+    // Every source row resampled to the output columns.
+    std::vector<float> Across;
+};
 
 class TGaussianToGridInterpolation
 {
@@ -74,6 +88,10 @@ public:
     void InterpolateInto(float Width, float Height, float Left, float Top, float Res,
                          const TSingleArrayArray& Source, const std::function<float*(int32_t Row)>& OutputRow,
                          int32_t& NumRows, int32_t& NumCols) const;
+    // The same, working in Buffers.
+    void InterpolateInto(float Width, float Height, float Left, float Top, float Res,
+                         const TSingleArrayArray& Source, const std::function<float*(int32_t Row)>& OutputRow,
+                         int32_t& NumRows, int32_t& NumCols, TInterpolationBuffers& Buffers) const;
 
     // The output size for Width, Height and Res; refuses a resolution that is
     // not a positive number and a grid (or a first pass over SourceRows rows)

@@ -1,7 +1,6 @@
 #include "gpnInterpolateImageCreator.h"
 
 #include "trmSpatialConst.h"
-#include "trvDoubleArrayUtils.h"
 #include "trvFormat.h"
 
 #include <algorithm>
@@ -97,17 +96,17 @@ idl::TImageHeader GridImageHeader(float Left, float Top, float Right, float Bott
     return header;
 }
 
-// The south-to-north rows of a grid with their bounds and the interpolation
-// set up for them.
+// The bounds of a grid and the interpolation set up for its south-to-north
+// rows.
 struct TPreparedGrid
 {
-    TSingleArrayArray Rows;
     TGaussianToGridInterpolation Interpolation;
     float Left = 0, Right = 0, Top = 0, Bottom = 0, Width = 0, Height = 0, Res = 0;
 };
 
+// Copies Data into Rows, south to north, reusing the rows Rows has.
 TPreparedGrid PrepareGrid(const TSingleArray& Lats, const TSingleArray& Lons, const TSingleArray& Data,
-                          double MissingValue, bool BestGuessEdges, int64_t MaxCells)
+                          double MissingValue, bool BestGuessEdges, int64_t MaxCells, TSingleArrayArray& Rows)
 {
     CheckGridArrays(Lats, Lons, Data);
     TPreparedGrid g;
@@ -137,9 +136,13 @@ TPreparedGrid PrepareGrid(const TSingleArray& Lats, const TSingleArray& Lons, co
     int32_t numRows = 0, numCols = 0;
     g.Interpolation.OutputSize(g.Width, g.Height, g.Res, Lats.size(), numRows, numCols);
 
-    g.Rows = trv::SingleArray1DTo2D(Data, int32_t(Lons.size()), int32_t(Lats.size()));
-    if (northToSouth)
-        std::reverse(g.Rows.begin(), g.Rows.end());
+    // CheckGridArrays made sure Data holds Lats.size() rows of Lons.size().
+    const size_t sourceRows = Lats.size(), rowLength = Lons.size();
+    Rows.resize(sourceRows);
+    for (size_t i = 0; i < sourceRows; ++i) {
+        const float* first = Data.data() + i * rowLength;
+        Rows[northToSouth ? sourceRows - 1 - i : i].assign(first, first + rowLength);
+    }
     return g;
 }
 
@@ -164,10 +167,11 @@ TSingleArrayArray InterpolateGrid(const TSingleArray& Lats, const TSingleArray& 
                                   const TSingleArray& Data, double MissingValue, bool BestGuessEdges,
                                   TInterpolatedInfo& Info, int64_t MaxCells)
 {
-    const TPreparedGrid g = PrepareGrid(Lats, Lons, Data, MissingValue, BestGuessEdges, MaxCells);
+    TSingleArrayArray rows;
+    const TPreparedGrid g = PrepareGrid(Lats, Lons, Data, MissingValue, BestGuessEdges, MaxCells, rows);
     int32_t numRows = 0, numCols = 0;
     TSingleArrayArray grid =
-        g.Interpolation.Interpolate(g.Width, g.Height, g.Left, g.Top, g.Res, g.Rows, numRows, numCols);
+        g.Interpolation.Interpolate(g.Width, g.Height, g.Left, g.Top, g.Res, rows, numRows, numCols);
     Info = {g.Left, g.Top, g.Right, g.Bottom, g.Res, numRows, numCols};
     return grid;
 }
@@ -206,30 +210,50 @@ std::unique_ptr<idl::TRealImage> InterpolateAndCreateImageFromGrid(const TSingle
                                                                    float MissingValue, bool BestGuessEdges,
                                                                    int64_t MaxCells)
 {
+    TRegridBuffers buffers;
+    return InterpolateAndCreateImageFromGrid(Lats, Lons, Data, MissingValue, BestGuessEdges, buffers,
+                                             MaxCells);
+}
+
+std::unique_ptr<idl::TRealImage> InterpolateAndCreateImageFromGrid(const TSingleArray& Lats,
+                                                                   const TSingleArray& Lons,
+                                                                   const TSingleArray& Data,
+                                                                   float MissingValue, bool BestGuessEdges,
+                                                                   TRegridBuffers& Buffers, int64_t MaxCells)
+{
     // The same as InterpolateGrid followed by CreateImageFromGrid, with the
     // rows written straight into the image (northernmost at the top).
-    const TPreparedGrid g = PrepareGrid(Lats, Lons, Data, MissingValue, BestGuessEdges, MaxCells);
+    const TPreparedGrid g =
+        PrepareGrid(Lats, Lons, Data, MissingValue, BestGuessEdges, MaxCells, Buffers.Rows);
     int32_t numRows = 0, numCols = 0;
-    g.Interpolation.OutputSize(g.Width, g.Height, g.Res, g.Rows.size(), numRows, numCols);
+    g.Interpolation.OutputSize(g.Width, g.Height, g.Res, Buffers.Rows.size(), numRows, numCols);
     idl::TImageHeader header = GridImageHeader(g.Left, g.Top, g.Right, g.Bottom, g.Res, numCols, numRows);
-    auto image = std::make_unique<idl::TRealImage>(QString(), &header);
+    // An earlier image of the same size is written over: every cell is.
+    std::unique_ptr<idl::TRealImage> image = std::move(Buffers.Image);
+    if (image && image->Header()->Width == numCols && image->Header()->Height == numRows &&
+        image->Buffer.size() == size_t(numCols) * size_t(numRows))
+        header.Copy(*image->Header());
+    else
+        image = std::make_unique<idl::TRealImage>(QString(), &header);
     float* cells = image->Buffer.data();
     const auto rowCells = [&](int32_t Row) { return cells + size_t(numRows - 1 - Row) * size_t(numCols); };
     // The value range is taken row by row while the row just written is
     // still in the cache.
     float lo = std::numeric_limits<float>::infinity(), hi = -lo;
     g.Interpolation.InterpolateInto(
-        g.Width, g.Height, g.Left, g.Top, g.Res, g.Rows,
+        g.Width, g.Height, g.Left, g.Top, g.Res, Buffers.Rows,
         [&](int32_t Row) {
             if (Row > 0)
                 AccumulateRange(rowCells(Row - 1), size_t(numCols), lo, hi);
             return rowCells(Row);
         },
-        numRows, numCols);
+        numRows, numCols, Buffers.Interpolation);
     if (numRows > 0)
         AccumulateRange(rowCells(numRows - 1), size_t(numCols), lo, hi);
-    if (!(lo <= hi))
+    if (!(lo <= hi)) {
+        Buffers.Image = std::move(image);
         NoValidValues();
+    }
     image->Header()->MinValue = lo;
     image->Header()->MaxValue = hi;
     return image;

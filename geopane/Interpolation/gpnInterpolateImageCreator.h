@@ -38,10 +38,28 @@ std::unique_ptr<idl::TRealImage> CreateImageFromGrid(float Left, float Top, floa
                                                      float Res, int32_t NumCols, int32_t NumRows,
                                                      const TSingleArrayArray& Grid);
 
+// The memory of a regrid that a caller keeps between regrids of grids of one
+// size (month after month of a variable), so that each call costs its
+// computation rather than fresh memory. One regrid at a time uses it.
+struct TRegridBuffers
+{
+    // The source grid's rows, south to north.
+    TSingleArrayArray Rows;
+    TInterpolationBuffers Interpolation;
+    // An image handed back by its user: the next regrid of its size writes
+    // into it (and takes it) instead of making a new one.
+    std::unique_ptr<idl::TRealImage> Image;
+};
+
 // InterpolateGrid followed by CreateImageFromGrid.
 std::unique_ptr<idl::TRealImage>
 InterpolateAndCreateImageFromGrid(const TSingleArray& Lats, const TSingleArray& Lons,
                                   const TSingleArray& Data, float MissingValue, bool BestGuessEdges,
                                   int64_t MaxCells = DefaultMaxInterpolatedCells);
+// The same, working in Buffers.
+std::unique_ptr<idl::TRealImage>
+InterpolateAndCreateImageFromGrid(const TSingleArray& Lats, const TSingleArray& Lons,
+                                  const TSingleArray& Data, float MissingValue, bool BestGuessEdges,
+                                  TRegridBuffers& Buffers, int64_t MaxCells = DefaultMaxInterpolatedCells);
 
 } // namespace gpn

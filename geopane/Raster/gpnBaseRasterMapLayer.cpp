@@ -63,6 +63,21 @@ void TBaseRasterMapLayer::DeleteBitmap()
     FPaintBitmap = QImage();
 }
 
+void TBaseRasterMapLayer::TakeBitmaps(QImage& Bitmap, QImage& PaintBitmap)
+{
+    Bitmap = FBitmap ? std::move(*FBitmap) : QImage();
+    PaintBitmap = std::move(FPaintBitmap);
+    DeleteBitmap();
+    SetIsReadyToDraw(false);
+}
+
+void TBaseRasterMapLayer::SetBitmaps(QImage Bitmap, QImage PaintBitmap)
+{
+    FBitmap = std::make_unique<QImage>(std::move(Bitmap));
+    FPaintBitmap = std::move(PaintBitmap);
+    SetIsReadyToDraw(true);
+}
+
 void TBaseRasterMapLayer::Invalidate()
 {
     if (!FBitmap)

@@ -57,6 +57,12 @@ protected:
     // The base step, the climate variable, the range and a clone of the
     // calculator; not the opacity.
     void UpdateDuplicateRasterMapLayer(TBaseRasterMapLayer& Target) const;
+    // Moves the bitmap and its painting copy out (null images when there is
+    // none); the layer is then not ready to draw.
+    void TakeBitmaps(QImage& Bitmap, QImage& PaintBitmap);
+    // Installs a Format_ARGB32 bitmap coloured elsewhere with its
+    // premultiplied painting copy; the layer is ready to draw.
+    void SetBitmaps(QImage Bitmap, QImage PaintBitmap);
     // Stores the range without touching the calculator.
     void SetValueRangeDirect(const trv::TValueRange& Range) { FValueRange = Range; }
     // Stretches the bitmap over the layer area, in one piece or two where

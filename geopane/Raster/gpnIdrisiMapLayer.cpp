@@ -1,6 +1,7 @@
 #include "gpnIdrisiMapLayer.h"
 
 #include "gpnBitmap32RasterRenderer.h"
+#include "gpnBufferedMapLayer.h"
 #include "gpnColorCalcKinds.h"
 #include "gpnColorCalcPersist.h"
 #include "gpnColorCalcPersistFactory.h"
@@ -21,12 +22,16 @@
 #include "idlbIdrisiImageTypes.h"
 #include "idlbIdrisiImages.h"
 #include "trvBrowseFileDialogs.h"
+#include "trvMainThread.h"
 #include "trvMessageBox.h"
 #include "trvSysUtils.h"
+#include "trvThreadPool.h"
 #include "trvXml.h"
 
 #include <QPointer>
 #include <QSaveFile>
+
+#include <atomic>
 #include <functional>
 
 namespace gpn {
@@ -45,22 +50,215 @@ bool ChooseSaveFile(const QString& Description, const QString& Ext, QString& Fil
     return trv::BrowseForFileSave(QStringLiteral("Export"), FileName, Filter(Description, Ext), Ext);
 }
 
+// Keeps an image that nothing reads any more for the next regrid, when it is
+// an in-memory float image (one with a file would write itself back there).
+void KeepImageForRegrid(TRegridBuffers& Buffers, std::unique_ptr<idl::TAbstractImage> Image)
+{
+    if (Image && Image->ClassType() == idl::TRealImage::Kind() && Image->FileName().isEmpty())
+        Buffers.Image.reset(static_cast<idl::TRealImage*>(Image.release()));
+}
+
 } // namespace
 
+// One render of a new image. Cancelled is the only field the pool thread
+// and the main thread both write; Layer is read on the main thread only, and
+// only while the render is not cancelled (the layer cancels its render when
+// it goes).
+struct TIdrisiMapLayer::TImageRender
+{
+    std::atomic<bool> Cancelled{false};
+    TIdrisiMapLayer* Layer = nullptr;
+    TRasterImageMaker MakeImage;
+    TRasterCalcMaker MakeCalc;
+    uint8_t Opacity = 255;
+    TRasterBufferStorePtr Store;
+    std::function<void()> Shown;
+    std::function<void(TImageRenderStep, const QString&)> Failed;
+};
+
+// What a render made: the image, its cells and calculator, and its buffers,
+// whose Bitmap and PaintBitmap hold the colouring.
+struct TIdrisiMapLayer::TRenderedImage
+{
+    std::unique_ptr<TRasterRenderBuffers> Buffers;
+    std::unique_ptr<idl::TAbstractImage> Image;
+    std::shared_ptr<TIdrisiImageMapData> MapData;
+    IBaseColorCalculatorPtr Calc;
+    bool Failed = false;
+    TImageRenderStep FailedStep = irsMakeImage;
+    QString Error;
+
+    // Gives what was not installed back to the store.
+    void Recycle(TRasterBufferStore& Store)
+    {
+        MapData.reset();
+        if (!Buffers)
+            return;
+        KeepImageForRegrid(Buffers->Regrid, std::move(Image));
+        Store.Give(std::move(Buffers));
+    }
+};
+
 TIdrisiMapLayer::TIdrisiMapLayer(const ILayerManagerPtr& LayerManager)
-    : TBaseRasterMapLayer(LayerManager), FRenderer(std::make_shared<TBitmap32RasterRenderer>())
+    : TBaseRasterMapLayer(LayerManager), FRenderer(std::make_shared<TBitmap32RasterRenderer>()),
+      FBufferStore(std::make_shared<TRasterBufferStore>())
 {}
 
 TIdrisiMapLayer::~TIdrisiMapLayer()
 {
+    CancelImageRender();
     if (FOwnsImage)
         delete FImage;
+}
+
+void TIdrisiMapLayer::ShowImage(TRasterImageMaker MakeImage, TRasterCalcMaker MakeCalc,
+                                std::function<void()> Shown,
+                                std::function<void(TImageRenderStep Step, const QString& Message)> Failed)
+{
+    CancelImageRender();
+    auto render = std::make_shared<TImageRender>();
+    render->Layer = this;
+    render->MakeImage = std::move(MakeImage);
+    render->MakeCalc = std::move(MakeCalc);
+    render->Opacity = Opacity();
+    render->Store = FBufferStore;
+    render->Shown = std::move(Shown);
+    render->Failed = std::move(Failed);
+    FImageRender = render;
+    RenderPool().Queue([render](trv::TThreadPoolThread* Sender) {
+        // The pool thread's own stop (its end) counts too.
+        if (Sender->ShouldStop())
+            render->Cancelled = true;
+        RunImageRender(render);
+    });
+}
+
+void TIdrisiMapLayer::CancelImageRender()
+{
+    if (FImageRender) {
+        FImageRender->Cancelled = true;
+        FImageRender.reset();
+    }
+}
+
+void TIdrisiMapLayer::FinishImageRender()
+{
+    if (!FImageRender)
+        return;
+    // The pool's run of it now installs nothing; this one is installed.
+    const std::shared_ptr<TImageRender> render = std::move(FImageRender);
+    render->Cancelled = true;
+    std::unique_ptr<TRenderedImage> result = ProduceImage(*render);
+    InstallRendered(*render, std::move(result));
+}
+
+std::unique_ptr<TIdrisiMapLayer::TRenderedImage> TIdrisiMapLayer::ProduceImage(const TImageRender& Render)
+{
+    auto result = std::make_unique<TRenderedImage>();
+    result->Buffers = Render.Store->Take();
+    TImageRenderStep step = irsMakeImage;
+    try {
+        result->Image = Render.MakeImage(result->Buffers->Regrid);
+        if (!result->Image)
+            throw trv::EInvalidOperation(QStringLiteral("The image render made no image"));
+        step = irsShowImage;
+        result->Calc = Render.MakeCalc(*result->Image->Header());
+        // An in-memory float image is read in place; others once, now.
+        const bool inMemory = result->Image->ClassType() == idl::TRealImage::Kind();
+        result->MapData = std::make_shared<TIdrisiImageMapData>(result->Image.get(), !inMemory);
+        ColourRasterBitmaps(result->MapData, result->MapData, float(Render.Opacity) / 255.0f, result->Calc,
+                            result->Buffers->Bitmap, result->Buffers->PaintBitmap);
+    } catch (const std::exception& E) {
+        result->Failed = true;
+        result->FailedStep = step;
+        result->Error = QString::fromUtf8(E.what());
+    } catch (...) {
+        result->Failed = true;
+        result->FailedStep = step;
+        result->Error = QStringLiteral("An unknown error was raised");
+    }
+    return result;
+}
+
+void TIdrisiMapLayer::RunImageRender(const std::shared_ptr<TImageRender>& Render)
+{
+    if (Render->Cancelled)
+        return;
+    std::shared_ptr<TRenderedImage> result = ProduceImage(*Render);
+    if (Render->Cancelled) {
+        result->Recycle(*Render->Store);
+        return;
+    }
+    // Queued: the worker never waits for the main thread. The cancel mark,
+    // read there, says whether the layer is still there and still wants it.
+    trv::QueueToMainThread([Render, result]() mutable {
+        TIdrisiMapLayer* layer = Render->Layer;
+        if (Render->Cancelled || layer->FImageRender != Render) {
+            result->Recycle(*Render->Store);
+            return;
+        }
+        layer->FImageRender.reset();
+        auto owned = std::make_unique<TRenderedImage>(std::move(*result));
+        layer->InstallRendered(*Render, std::move(owned));
+    });
+}
+
+void TIdrisiMapLayer::InstallRendered(const TImageRender& Render, std::unique_ptr<TRenderedImage> Result)
+{
+    // Copies: the callbacks may change or free the layer.
+    const std::function<void()> shown = Render.Shown;
+    const auto failed = Render.Failed;
+    if (Result->Failed) {
+        Result->Recycle(*FBufferStore);
+        if (failed)
+            failed(Result->FailedStep, Result->Error);
+        return;
+    }
+    try {
+        // The shown bitmaps and image make the buffers of a later render,
+        // the image only when nothing reads its cells any more.
+        QImage oldBitmap, oldPaintBitmap;
+        TakeBitmaps(oldBitmap, oldPaintBitmap);
+        std::unique_ptr<idl::TAbstractImage> oldImage(FOwnsImage ? FImage : nullptr);
+        const std::weak_ptr<const IMapData> oldData = FMapData;
+        FImage = Result->Image.release();
+        FOwnsImage = true;
+        FMapData = Result->MapData;
+        FCookieData = Result->MapData;
+        Result->MapData.reset();
+        SetLayerArea(TWorldMapArea(FImage->Header()));
+        SetValueRangeDirect(trv::TValueRange::Create(FImage->Header()->MinValue, FImage->Header()->MaxValue));
+        // With no bitmap the calculator renders nothing; the legend follows.
+        if (Result->Calc != ColorCalc())
+            SetColorCalc(Result->Calc);
+        else
+            CreateLegendComponent();
+        SetBitmaps(std::move(Result->Buffers->Bitmap), std::move(Result->Buffers->PaintBitmap));
+        Result->Buffers->Bitmap = std::move(oldBitmap);
+        Result->Buffers->PaintBitmap = std::move(oldPaintBitmap);
+        if (oldData.expired())
+            KeepImageForRegrid(Result->Buffers->Regrid, std::move(oldImage));
+        FBufferStore->Give(std::move(Result->Buffers));
+        // The opacity changed while the render ran.
+        if (Opacity() != Render.Opacity)
+            Invalidate();
+    } catch (const std::exception& E) {
+        Result->Recycle(*FBufferStore);
+        if (failed)
+            failed(irsShowImage, QString::fromUtf8(E.what()));
+        return;
+    }
+    DoNotifyInvalidated();
+    if (shown)
+        shown();
 }
 
 void TIdrisiMapLayer::SetImage(idl::TAbstractImage* Image)
 {
     if (Image == FImage)
         return;
+    // The newest image wins over one still being made.
+    CancelImageRender();
     // Read the new cells first: a failure leaves the layer as it was.
     std::shared_ptr<TIdrisiImageMapData> data;
     if (Image)
@@ -154,8 +352,11 @@ void TIdrisiMapLayer::GetContextMenuItems(TLayerMenuItems& ItemList)
     const bool hasImage = FImage != nullptr;
     auto item = [&](const char* Text, bool Enabled, std::function<void(TIdrisiMapLayer&)> Run) {
         ItemList.emplace_back(QString::fromLatin1(Text), Enabled, [self, Run](void*) {
-            if (self)
-                Run(*self);
+            if (!self)
+                return;
+            // Exports and imports work on the image the layer is about to show.
+            self->FinishImageRender();
+            Run(*self);
         });
     };
     auto exportItem = [&](const char* Text, bool Enabled, const char* Description, const char* Ext,

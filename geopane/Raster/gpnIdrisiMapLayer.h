@@ -7,8 +7,10 @@
 
 #include "gpnBaseRasterMapLayer.h"
 #include "gpnMapData.h"
+#include "gpnRasterRenderBuffers.h"
 #include "gpnRasterRenderer.h"
 
+#include <functional>
 #include <memory>
 
 namespace idl {
@@ -17,11 +19,27 @@ class TAbstractImage;
 
 namespace gpn {
 
+// What a render of a new image runs on the render pool. Both may run twice
+// (FinishImageRender runs the render again on the calling thread), so they
+// own or share, read-only, whatever they read.
+// The image, made in the regrid buffers given (it may take their image).
+using TRasterImageMaker = std::function<std::unique_ptr<idl::TAbstractImage>(TRegridBuffers& Buffers)>;
+// The calculator that colours an image with this header.
+using TRasterCalcMaker = std::function<IBaseColorCalculatorPtr(const idl::TImageHeader& Header)>;
+
+// The step of an image render that failed: making the image, or colouring
+// and showing it.
+enum TImageRenderStep
+{
+    irsMakeImage,
+    irsShowImage
+};
+
 class TIdrisiMapLayer : public TBaseRasterMapLayer
 {
 public:
     explicit TIdrisiMapLayer(const ILayerManagerPtr& LayerManager);
-    // Frees the image when the layer owns it.
+    // Frees the image when the layer owns it; cancels the image render.
     ~TIdrisiMapLayer() override;
 
     idl::TAbstractImage* Image() const { return FImage; }
@@ -32,6 +50,25 @@ public:
     void SetImage(idl::TAbstractImage* Image);
     // The same, the layer owning the new image from now on.
     void SetImage(std::unique_ptr<idl::TAbstractImage> Image);
+
+    // Makes and colours a new image on the render pool, in buffers the
+    // layer keeps for its renders, while the layer goes on showing what it
+    // shows. On the main thread, once the image has arrived, the layer owns
+    // it with the calculator and the bitmap, invalidates itself and calls
+    // Shown; a step that raises leaves the layer as it was and calls Failed
+    // with the step and the error's text. Each call (and SetImage) cancels
+    // the render before it: a cancelled or superseded render installs
+    // nothing and calls nothing.
+    void ShowImage(TRasterImageMaker MakeImage, TRasterCalcMaker MakeCalc, std::function<void()> Shown,
+                   std::function<void(TImageRenderStep Step, const QString& Message)> Failed);
+    bool IsRenderingImage() const { return bool(FImageRender); }
+    void CancelImageRender();
+    // Runs the render in flight at once on the calling thread and installs
+    // it (export, copy and print want the finished image); nothing when no
+    // render is in flight.
+    void FinishImageRender();
+    // The buffer sets kept for the layer's image renders.
+    const TRasterBufferStorePtr& BufferStore() const { return FBufferStore; }
     bool OwnsImage() const { return FOwnsImage; }
     void SetOwnsImage(bool Value) { FOwnsImage = Value; }
     const IMapDataPtr& MapData() const { return FMapData; }
@@ -68,13 +105,23 @@ protected:
     void UpdateDuplicateIdrisiMapLayer(TIdrisiMapLayer& Target) const;
 
 private:
+    struct TImageRender;
+    struct TRenderedImage;
     idl::TAbstractImage* CheckedImage() const;
+    // The render's steps, on any thread; a failure is kept in the result.
+    static std::unique_ptr<TRenderedImage> ProduceImage(const TImageRender& Render);
+    static void RunImageRender(const std::shared_ptr<TImageRender>& Render);
+    // On the main thread: installs a render's result (or reports its
+    // failure) and gives the buffers it frees to the store.
+    void InstallRendered(const TImageRender& Render, std::unique_ptr<TRenderedImage> Result);
 
     idl::TAbstractImage* FImage = nullptr;
     bool FOwnsImage = false;
     IMapDataPtr FMapData;
     ICookieDataPtr FCookieData;
     IRasterRendererPtr FRenderer;
+    TRasterBufferStorePtr FBufferStore;
+    std::shared_ptr<TImageRender> FImageRender;
 };
 
 } // namespace gpn

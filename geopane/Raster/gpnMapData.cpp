@@ -2,12 +2,29 @@
 
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImageTypes.h"
+#include "idlbIdrisiImages.h"
 #include "trmSpatialConst.h"
 #include "trvSysUtils.h"
 
 #include <cstring>
 
 namespace gpn {
+
+namespace {
+
+// Row y of an image whose float cells are all in memory, in rows of Width;
+// null for any other image.
+const float* RealImageRow(idl::TAbstractImage* Image, int32_t Width, int32_t Height, int32_t y)
+{
+    if (Image->ClassType() != idl::TRealImage::Kind())
+        return nullptr;
+    const std::vector<float>& cells = static_cast<idl::TRealImage*>(Image)->Buffer;
+    if (cells.size() != size_t(Width) * size_t(Height) || y < 0 || y >= Height)
+        return nullptr;
+    return cells.data() + size_t(y) * size_t(Width);
+}
+
+} // namespace
 
 void ICookieData::ReadCookieRow(int32_t y, uint8_t* Row) const
 {
@@ -62,15 +79,26 @@ float TIdrisiImageMapData::GetMapCell(int32_t x, int32_t y) const
 
 void TIdrisiImageMapData::ReadCookieRow(int32_t y, uint8_t* Row) const
 {
-    if (!FIsCached)
+    if (!FIsCached) {
+        if (const float* cells = RealImageRow(FImage, FWidth, FHeight, y)) {
+            for (int32_t x = 0; x < FWidth; ++x)
+                Row[x] = trm::TSpatialConst::IsValue(cells[x]) ? 1 : 0;
+            return;
+        }
         return ICookieData::ReadCookieRow(y, Row);
+    }
     std::memcpy(Row, FCachedCookieData.data() + size_t(y) * size_t(FWidth), size_t(FWidth));
 }
 
 void TIdrisiImageMapData::ReadMapRow(int32_t y, float* Row) const
 {
-    if (!FIsCached)
+    if (!FIsCached) {
+        if (const float* cells = RealImageRow(FImage, FWidth, FHeight, y)) {
+            std::memcpy(Row, cells, size_t(FWidth) * sizeof(float));
+            return;
+        }
         return IMapData::ReadMapRow(y, Row);
+    }
     std::memcpy(Row, FCachedMapData.data() + size_t(y) * size_t(FWidth), size_t(FWidth) * sizeof(float));
 }
 

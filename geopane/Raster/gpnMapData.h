@@ -44,7 +44,8 @@ using IMapDataPtr = std::shared_ptr<const IMapData>;
 
 // Both views over one Idrisi image. Cached, every cell is read once when made
 // and the image is not referred to again; otherwise every access reads the
-// image, which must outlive this object.
+// image, which must outlive this object (rows of an in-memory float image
+// straight from its cells).
 class TIdrisiImageMapData : public ICookieData, public IMapData
 {
 public:

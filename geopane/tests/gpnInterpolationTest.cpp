@@ -414,4 +414,52 @@ TEST(LinearImageTest, RegularGridBecomesAnImageWithoutInterpolation)
     EXPECT_EQ(rows[3], (TSingleArray{0, 1, 2, 3, 4}));
 }
 
+TEST(InterpolateImageTest, BuffersKeptBetweenRegridsGiveWhatFreshMemoryGives)
+{
+    // One set of buffers through grids of two sizes, in both latitude
+    // orders and with flags; each image handed back before the next regrid,
+    // as a map layer does.
+    struct TGrid
+    {
+        TSingleArray Lats, Lons, Data;
+    };
+    const TSingleArray lons = Axis(166.5f, 1, 4);
+    const std::vector<TGrid> grids{
+        {{-46.5f, -45, -44.5f}, lons, {1, 2, 3, 4, 5, 6, -9999, 8, 9, 10, 11, 12}},
+        {{-44.5f, -45, -46.5f}, lons, {9, 10, 11, 12, 5, 6, -9999, 8, 1, 2, 3, 4}},
+        {Axis(-50, 0.5f, 7), Axis(160, 0.25f, 9), ColumnNumbers(7, 9)},
+        {{-46.5f, -45, -44.5f}, lons, {4, 3, 2, 1, -9999, -9999, 7, 8, 12, 11, 10, 9}},
+    };
+    TRegridBuffers buffers;
+    const idl::TRealImage* previous = nullptr;
+    QSize previousSize;
+    for (size_t i = 0; i < grids.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TGrid& g = grids[i];
+        const auto fresh = InterpolateAndCreateImageFromGrid(g.Lats, g.Lons, g.Data, -9999, true);
+        auto kept = InterpolateAndCreateImageFromGrid(g.Lats, g.Lons, g.Data, -9999, true, buffers);
+        EXPECT_EQ(ImageRows(*kept), ImageRows(*fresh));
+        EXPECT_EQ(kept->Header()->MinValue, fresh->Header()->MinValue);
+        EXPECT_EQ(kept->Header()->MaxValue, fresh->Header()->MaxValue);
+        EXPECT_EQ(kept->Header()->Miny, fresh->Header()->Miny);
+        EXPECT_EQ(kept->Header()->Maxx, fresh->Header()->Maxx);
+        const QSize size(kept->Header()->Width, kept->Header()->Height);
+        // An image of the same size is written over, not made again.
+        if (previous)
+            EXPECT_EQ(kept.get() == previous, size == previousSize);
+        EXPECT_EQ(buffers.Image, nullptr);
+        previous = kept.get();
+        previousSize = size;
+        buffers.Image = std::move(kept);
+    }
+    // A grid without values fails as before and leaves the image handed
+    // back in the buffers.
+    const TGrid empty{{-46.5f, -45, -44.5f}, lons, TSingleArray(12, -9999)};
+    EXPECT_EQ(MessageOf([&] {
+                  InterpolateAndCreateImageFromGrid(empty.Lats, empty.Lons, empty.Data, -9999, true, buffers);
+              }),
+              "The specified data set does not contain any valid values");
+    EXPECT_EQ(buffers.Image.get(), previous);
+}
+
 } // namespace

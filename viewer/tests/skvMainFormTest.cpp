@@ -200,6 +200,8 @@ TEST_F(MainFormTest, AnotherPackageRenamesTheMonthsOfEveryPanel)
     }
     Open(skvtest::SamplePackage("E3.201310"));
     ASSERT_EQ(Host().NumPanels(), 4);
+    // A panel whose month moved into the new package's range draws it again.
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Host().Panels()));
     const gpn::TMapPoint land(175.8, -39.0);
     const std::vector<TPanelValueAt> values = PanelValuesAt(C(), land);
     ASSERT_EQ(values.size(), 4u);
@@ -225,6 +227,8 @@ TEST_F(MainFormTest, AVariableWithFewerMonthsMovesThePanelToItsLastMonth)
     ASSERT_EQ(m->VarName(), "tmax");
     EXPECT_EQ(m->SelectedMonthIndex(), 5);
     EXPECT_EQ(skvtest::HeaderMonth(Panel(0)), 5);
+    // The map draws the new month on the render pool.
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Host().Panels()));
     EXPECT_TRUE(skvtest::MapShowsMonth(*C().GetPackageSource(), Panel(0), 5));
     const std::vector<TPanelValueAt> values = PanelValuesAt(C(), gpn::TMapPoint(175.8, -39.0));
     ASSERT_FALSE(values.empty());
@@ -297,12 +301,14 @@ TEST_F(MainFormTest, MonthButtonsStepThePanelsAndNavSyncMovesThemTogether)
     C().MoveToMonthIndex(3, Panel(0).Model()); // March
     C().MoveToMonthIndex(2, Panel(1).Model()); // March
     TForecastToolbarLayout* bar0 = Panel(0).Titlebar()->Toolbar();
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Host().Panels()));
     const QImage before = MapImage(0);
 
     QTest::mouseClick(bar0->MonthNext(), Qt::LeftButton);
     EXPECT_EQ(Panel(0).Model()->SelectedMonthIndex(), 4);
     EXPECT_EQ(Panel(1).Model()->SelectedMonthIndex(), 2) << "without NavSync the other panel stays";
     EXPECT_EQ(bar0->SelMonthButton()->Caption(), "April");
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Host().Panels()));
     EXPECT_NE(MapImage(0), before);
 
     QTest::mouseClick(bar0->MonthBack(), Qt::LeftButton);
@@ -322,6 +328,38 @@ TEST_F(MainFormTest, MonthButtonsStepThePanelsAndNavSyncMovesThemTogether)
         EXPECT_EQ(Panel(0).Model()->SelectedMonthIndex(), s.Forecast);
         EXPECT_EQ(Panel(1).Model()->SelectedMonthIndex(), s.Historical);
     }
+}
+
+// A month still being drawn on the render pool: the values leave its panel
+// out rather than name the new month with the old month's cells, and a copy
+// or the values window draws it at once.
+TEST_F(MainFormTest, WhatReadsAMapWhileItsMonthIsDrawnGetsThatMonth)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Host().Panels()));
+    const gpn::TMapPoint land(175.8, -39.0);
+    ASSERT_EQ(PanelValuesAt(C(), land).size(), 2u);
+
+    // The drawing arrives only through the event loop, which is not run.
+    C().MoveMonthBy(1, Panel(0).Model());
+    ASSERT_TRUE(Panel(0).IsDrawingImage());
+    std::vector<TPanelValueAt> values = PanelValuesAt(C(), land);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].Panel, Panel(1).Model());
+    FinishPanelImages(C());
+    EXPECT_FALSE(Panel(0).IsDrawingImage());
+    values = PanelValuesAt(C(), land);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].Month, skvtest::HeaderMonth(Panel(0)));
+    EXPECT_TRUE(skvtest::MapShowsMonth(*C().GetPackageSource(), Panel(0), skvtest::HeaderMonth(Panel(0))));
+
+    C().MoveMonthBy(1, Panel(0).Model());
+    ASSERT_TRUE(Panel(0).IsDrawingImage());
+    const QImage copy = TAppController::MapImageForCopy(*Panel(0).Map());
+    EXPECT_FALSE(Panel(0).IsDrawingImage());
+    EXPECT_TRUE(skvtest::MapShowsMonth(*C().GetPackageSource(), Panel(0), skvtest::HeaderMonth(Panel(0))));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(copy, TAppController::MapImageForCopy(*Panel(0).Map()));
 }
 
 TEST_F(MainFormTest, MoveMonthByWrapsAround)

@@ -1,6 +1,7 @@
 #include "skvMapFooter.h"
 
 #include "skvOpenPanelsFixture.h"
+#include "skvTestData.h"
 
 #include "TestSupport.h"
 #include "gpnBaseColorCalculator.h"
@@ -322,6 +323,8 @@ TEST_F(MapFooterTest, PanelsLabelTheirFooterOrShowTheDataLayerLegend)
     m->SetSelectedSource(ssForecast);
     m->SetVarName(var);
     m->NotifyUpdated();
+    // The variable is drawn on the render pool over the data layer.
+    ASSERT_TRUE(skvtest::WaitForPanelImages({&Panel(0)}));
     footerShown(true);
     EXPECT_EQ(Panel(0).Footer()->Legend()->LegendLayer(), Panel(0).Footer()->Layer());
     EXPECT_EQ(Panel(0).DataLayerLegend()->Layer(), nullptr);

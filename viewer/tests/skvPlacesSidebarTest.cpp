@@ -221,6 +221,8 @@ TEST_F(PlacesOnPanelsTest, DataLayerPanelsAreSkippedAndMonthStepsReReadTheValues
     const int before = first.SelectedMonthIndex();
     C().MoveMonthBy(1, &first);
     ASSERT_NE(first.SelectedMonthIndex(), before);
+    // The values follow once the map shows the new month.
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Form->ForecastHost()->Panels()));
     values = Sidebar().PlaceValues(place);
     ASSERT_NE(values, nullptr);
     std::unique_ptr<idl::TAbstractImage> image = PackageImage(0);
@@ -233,6 +235,7 @@ TEST_F(PlacesOnPanelsTest, DataLayerPanelsAreSkippedAndMonthStepsReReadTheValues
     // Back to the climatology: two entries, in panel order.
     second.SetSelectedSource(ssHistorical);
     second.NotifyUpdated();
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Form->ForecastHost()->Panels()));
     values = Sidebar().PlaceValues(place);
     ASSERT_EQ(values->Count(), 2);
     EXPECT_EQ(values->Item(0).SourceType, ssForecast);

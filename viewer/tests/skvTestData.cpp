@@ -90,6 +90,14 @@ int32_t HeaderMonth(const skv::TForecastPanelLayout& Panel)
     return 0;
 }
 
+bool WaitForPanelImages(const std::vector<skv::TForecastPanelLayout*>& Panels)
+{
+    return trvtest::PumpUntil([&] {
+        return std::none_of(Panels.begin(), Panels.end(),
+                            [](const skv::TForecastPanelLayout* P) { return P->IsDrawingImage(); });
+    });
+}
+
 ::testing::AssertionResult MapShowsMonth(const skv::TPackageSource& Source,
                                          const skv::TForecastPanelLayout& Panel, int32_t Month)
 {

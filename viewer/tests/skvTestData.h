@@ -52,6 +52,9 @@ int32_t HeaderMonth(const skv::TForecastPanelLayout& Panel);
 // package's image of Month for the panel's variable and source.
 ::testing::AssertionResult MapShowsMonth(const skv::TPackageSource& Source,
                                          const skv::TForecastPanelLayout& Panel, int32_t Month);
+// Pumps events until no panel's map is still drawing its image; false when
+// one still is after the wait.
+bool WaitForPanelImages(const std::vector<skv::TForecastPanelLayout*>& Panels);
 // The ".prj" text of a shapefile in New Zealand grid coordinates.
 extern const char* const NzgdPrj;
 // New Zealand grid points (metres) in degrees (x longitude, y latitude),

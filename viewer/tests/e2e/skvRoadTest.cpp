@@ -632,6 +632,8 @@ void ShowFourPanelsAfterOpening(TMainForm& Form)
 // values at a place are read for.
 void ExpectHeadersNameTheMapsMonths(TMainForm& Form)
 {
+    // The maps draw a new month on the render pool.
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Form.ForecastHost()->Panels()));
     const TPackageSource& source = *Form.Controller()->GetPackageSource();
     const std::vector<TPanelValueAt> values = PanelValuesAt(*Form.Controller(), gpn::TMapPoint(175.5, -40.5));
     ASSERT_EQ(values.size(), size_t(Form.ForecastHost()->NumPanels()));

@@ -1,0 +1,165 @@
+// One month step of a map panel: the month's grid regridded to the panel's
+// image, its cells read by the raster layer and coloured into the layer's
+// bitmap. Global at 0.1 degrees (a grid at a fifth of a degree regridded to
+// 3600 x 1800 cells) and New Zealand at 0.25 degrees. Two months alternate,
+// so that no step repeats the one before.
+//
+// MonthStepFresh: as the panel did before its raster went to the render pool and
+// kept its buffers: a new layer per step over an image made in new memory,
+// whose cells the layer copies and colours into a new bitmap and painting
+// copy, all on the calling thread.
+// MonthStepReused/...Here: the layer's image render in the buffers it keeps, finished
+// on the calling thread: the cost of the work itself.
+// MonthStepReused/...Pool: the same on the render pool, timed from the request until
+// the image is on the layer (the wait the user sees; the GUI thread is free
+// meanwhile). It includes the pool's start delay and the hand-over.
+//
+// Run interleaved with repetitions for the spread:
+//   bench_month_step --benchmark_enable_random_interleaving=true
+//                    --benchmark_repetitions=5
+
+#include "BenchGrids.h"
+#include "gpnGradientColorCalculator.h"
+#include "gpnIdrisiMapLayer.h"
+#include "gpnInterpolateImageCreator.h"
+#include "gpnLayerComponentFactory.h"
+#include "gpnLayerManager.h"
+#include "idlbIdrisiImages.h"
+#include "trvGradient.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using trv::TSingleArray;
+
+struct TMonthGrids
+{
+    TSingleArray Lats, Lons;
+    std::shared_ptr<const TSingleArray> Months[2];
+};
+
+TMonthGrids MakeMonths(TSingleArray Lats, TSingleArray Lons)
+{
+    TMonthGrids g{std::move(Lats), std::move(Lons), {}};
+    for (int m = 0; m < 2; ++m)
+        g.Months[m] =
+            std::make_shared<const TSingleArray>(benchgrids::Field(g.Lats, g.Lons, 5.0f * float(m)));
+    return g;
+}
+
+const TMonthGrids& Grids(bool Global)
+{
+    static const TMonthGrids global =
+        MakeMonths(benchgrids::Axis(-89.9, 0.2, 900), benchgrids::Axis(0.1, 0.2, 1800));
+    static const TMonthGrids nz = MakeMonths(benchgrids::Axis(-48, 0.5, 29), benchgrids::Axis(166, 0.5, 27));
+    return Global ? global : nz;
+}
+
+// The panel's layers give no legend control.
+class TNoLegendFactory : public gpn::ILayerComponentFactory
+{
+public:
+    bool CreateLegendComponent(gpn::TBaseMapLayer*, gpn::TBaseLegendControl*& Comp) override
+    {
+        Comp = nullptr;
+        return true;
+    }
+};
+
+gpn::ILayerManagerPtr PanelLayerManager()
+{
+    gpn::ILayerManagerPtr manager = gpn::TLayerManagerFactory::GetObject();
+    manager->GetConfig()->SetLayerComponentFactory(std::make_shared<TNoLegendFactory>());
+    return manager;
+}
+
+gpn::IBaseColorCalculatorPtr StepCalc(float Min, float Max)
+{
+    return gpn::TGradientColorCalculatorFactory::GetObject(
+        Min, Max, trv::TGradientFactory::GetObject({0xFF8320F2u, 0xFF1E90FFu, 0xFFFFFFC8u, 0xFFFF0000u}));
+}
+
+void Abort(gpn::TImageRenderStep, const QString& Message)
+{
+    std::fprintf(stderr, "month step failed: %s\n", qPrintable(Message));
+    std::exit(1);
+}
+
+void MonthStepFresh(benchmark::State& state, bool Global)
+{
+    const TMonthGrids& g = Grids(Global);
+    const gpn::ILayerManagerPtr manager = PanelLayerManager();
+    std::unique_ptr<gpn::TIdrisiMapLayer> layer;
+    size_t month = 0;
+    for (auto _ : state) {
+        auto image =
+            gpn::InterpolateAndCreateImageFromGrid(g.Lats, g.Lons, *g.Months[month++ % 2], -9999, true);
+        const gpn::IBaseColorCalculatorPtr calc =
+            StepCalc(image->Header()->MinValue, image->Header()->MaxValue);
+        layer.reset();
+        layer = std::make_unique<gpn::TIdrisiMapLayer>(manager);
+        layer->SetImage(std::move(image));
+        layer->SetColorCalc(calc);
+        layer->Render();
+        benchmark::DoNotOptimize(layer->Bitmap());
+    }
+}
+
+void MonthStepReused(benchmark::State& state, bool Global, bool OnPool)
+{
+    const TMonthGrids& g = Grids(Global);
+    const gpn::ILayerManagerPtr manager = PanelLayerManager();
+    gpn::TIdrisiMapLayer layer(manager);
+    const gpn::TRasterCalcMaker calc = [](const idl::TImageHeader& H) {
+        return StepCalc(H.MinValue, H.MaxValue);
+    };
+    size_t month = 0;
+    for (auto _ : state) {
+        const std::shared_ptr<const TSingleArray> data = g.Months[month++ % 2];
+        gpn::TRasterImageMaker maker =
+            [&g, data](gpn::TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
+            return gpn::InterpolateAndCreateImageFromGrid(g.Lats, g.Lons, *data, -9999, true, Buffers);
+        };
+        layer.ShowImage(std::move(maker), calc, nullptr, Abort);
+        if (OnPool) {
+            while (layer.IsRenderingImage())
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        } else {
+            layer.FinishImageRender();
+        }
+        benchmark::DoNotOptimize(layer.Bitmap());
+    }
+}
+
+void StepSpread(benchmark::internal::Benchmark* b)
+{
+    benchgrids::WithSpread(b->UseRealTime());
+}
+
+BENCHMARK_CAPTURE(MonthStepFresh, GlobalTenthDegree, true)->Apply(StepSpread);
+BENCHMARK_CAPTURE(MonthStepReused, GlobalTenthDegreeHere, true, false)->Apply(StepSpread);
+BENCHMARK_CAPTURE(MonthStepReused, GlobalTenthDegreePool, true, true)->Apply(StepSpread);
+BENCHMARK_CAPTURE(MonthStepFresh, NewZealand, false)->Apply(StepSpread);
+BENCHMARK_CAPTURE(MonthStepReused, NewZealandHere, false, false)->Apply(StepSpread);
+BENCHMARK_CAPTURE(MonthStepReused, NewZealandPool, false, true)->Apply(StepSpread);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

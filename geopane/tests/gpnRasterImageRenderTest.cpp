@@ -1,0 +1,275 @@
+#include "MapControlFixture.h"
+#include "gpnRenderProbe.h"
+
+#include "gpnGradientColorCalculator.h"
+#include "gpnIdrisiMapLayer.h"
+#include "gpnInterpolateImageCreator.h"
+
+#include "TestSupport.h"
+#include "idlbIdrisiImages.h"
+#include "trvGradient.h"
+#include "trvSysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace gpn;
+using namespace gpntest;
+using namespace std::chrono_literals;
+using trvtest::PumpFor;
+using trvtest::PumpUntil;
+
+namespace {
+
+// Black to white over 0..10.
+IBaseColorCalculatorPtr ImageRenderGreys()
+{
+    return std::make_shared<TGradientColorCalculator>(
+        0.0f, 10.0f, 0xFF123456u, trv::TGradientFactory::GetObject({0xFF000000u, 0xFFFFFFFFu}));
+}
+
+class RasterImageRenderTest : public MapControlTest
+{
+protected:
+    void SetUp() override
+    {
+        MapControlTest::SetUp();
+        // Homes the view; far from the image.
+        AddSquare(TMapArea(-100, -80, -99, -81), kRed);
+        Layer = Manager->GetLayers().Add(std::make_unique<TIdrisiMapLayer>(Manager));
+    }
+    void TearDown() override
+    {
+        Probe->OpenAll();
+        MapControlTest::TearDown();
+    }
+
+    // Regrids a 2 x 2 grid of Value over 40W..40E, 10S..10N (8 x 2 cells),
+    // once the probe opens gate Index; records the buffers' image it found.
+    TRasterImageMaker Maker(int Index, float Value)
+    {
+        return [Probe = Probe, Found = Found, Index, Value](TRegridBuffers& Buffers) {
+            Probe->Begin(Index);
+            {
+                std::lock_guard lock(Found->Lock);
+                Found->Images.push_back(Buffers.Image.get());
+            }
+            std::unique_ptr<idl::TAbstractImage> image = InterpolateAndCreateImageFromGrid(
+                {-10, 10}, {-40, 40}, trv::TSingleArray(4, Value), -9999, true, Buffers);
+            Probe->End(Index, false, QPointF());
+            return image;
+        };
+    }
+    // Starts render Index of a grid of Value.
+    void Show(int Index, float Value)
+    {
+        Layer->ShowImage(
+            Maker(Index, Value), [](const idl::TImageHeader&) { return ImageRenderGreys(); },
+            [this, Index] { Shown.push_back(Index); },
+            [this](TImageRenderStep Step, const QString& Message) {
+                Failures.push_back({Step, Message});
+            });
+    }
+    // Shows a grid of Value and waits until it arrives.
+    bool ShowAndWait(int Index, float Value)
+    {
+        Probe->OpenGate(Index);
+        Show(Index, Value);
+        return PumpUntil([&] { return !Layer->IsRenderingImage(); });
+    }
+    // A new layer in place of the old one, with a new probe.
+    void NewLayer()
+    {
+        Probe->OpenAll();
+        Manager->GetLayers().Remove(Layer);
+        Layer = Manager->GetLayers().Add(std::make_unique<TIdrisiMapLayer>(Manager));
+        Probe = std::make_shared<TRenderProbe>();
+        Shown.clear();
+    }
+    QRgb Centre() { return Painted().pixel(PixelOf(0, 0)); }
+    QRgb Grey(float Value) { return ImageRenderGreys()->GetColor(Value); }
+
+    struct TFound
+    {
+        std::mutex Lock;
+        std::vector<const idl::TRealImage*> Images;
+    };
+    struct TFailure
+    {
+        TImageRenderStep Step;
+        QString Message;
+    };
+    std::shared_ptr<TRenderProbe> Probe = std::make_shared<TRenderProbe>();
+    std::shared_ptr<TFound> Found = std::make_shared<TFound>();
+    TIdrisiMapLayer* Layer = nullptr;
+    std::vector<int> Shown;
+    std::vector<TFailure> Failures;
+};
+
+TEST_F(RasterImageRenderTest, TheShownImageStaysUntilTheNewOneArrives)
+{
+    ASSERT_TRUE(ShowAndWait(0, 2));
+    ASSERT_EQ(Shown, std::vector<int>{0});
+    EXPECT_EQ(Centre(), Grey(2));
+    int invalidated = 0;
+    Layer->OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
+
+    Show(1, 8);
+    ASSERT_TRUE(Probe->WaitStarted(1));
+    EXPECT_TRUE(Layer->IsRenderingImage());
+    PumpFor(20ms);
+    EXPECT_EQ(Centre(), Grey(2));
+    EXPECT_EQ(Layer->Image()->Header()->MaxValue, 2);
+    EXPECT_EQ(invalidated, 0);
+
+    Probe->OpenGate(1);
+    ASSERT_TRUE(PumpUntil([&] { return !Layer->IsRenderingImage(); }));
+    EXPECT_EQ(Shown, (std::vector<int>{0, 1}));
+    EXPECT_EQ(invalidated, 1);
+    EXPECT_EQ(Centre(), Grey(8));
+    EXPECT_EQ(Layer->Image()->Header()->MaxValue, 8);
+    EXPECT_TRUE(Layer->ValueRange().Equals(trv::TValueRange::Create(8, 8)));
+    EXPECT_TRUE(Failures.empty());
+}
+
+TEST_F(RasterImageRenderTest, AStaleRenderNeverReplacesANewerOne)
+{
+    // Render 1 is superseded by render 2; whichever ends first, only render
+    // 2 arrives, and a render finished at once wins over its own pool run.
+    for (const bool OldFirst : {true, false}) {
+        SCOPED_TRACE(OldFirst ? "old render ends first" : "new render ends first");
+        NewLayer();
+        ASSERT_TRUE(ShowAndWait(0, 1));
+        Show(1, 3);
+        ASSERT_TRUE(Probe->WaitStarted(1));
+        Show(2, 6);
+        EXPECT_TRUE(Layer->IsRenderingImage());
+        for (const int Index : OldFirst ? std::vector<int>{1, 2} : std::vector<int>{2, 1}) {
+            Probe->OpenGate(Index);
+            ASSERT_TRUE(Probe->WaitFinished(Index));
+            PumpFor(30ms);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !Layer->IsRenderingImage(); }));
+        PumpFor(30ms);
+        EXPECT_EQ(Shown, (std::vector<int>{0, 2}));
+        EXPECT_EQ(Centre(), Grey(6));
+    }
+}
+
+TEST_F(RasterImageRenderTest, FinishingARenderInstallsItAtOnceAndDropsItsPoolRun)
+{
+    ASSERT_TRUE(ShowAndWait(0, 1));
+    Show(1, 4);
+    ASSERT_TRUE(Probe->WaitStarted(1)); // the pool run waits at its gate
+    Probe->OpenGate(1);
+    Layer->FinishImageRender();
+    EXPECT_FALSE(Layer->IsRenderingImage());
+    EXPECT_EQ(Shown, (std::vector<int>{0, 1}));
+    EXPECT_EQ(Centre(), Grey(4));
+    // What the pool run makes afterwards is dropped.
+    ASSERT_TRUE(Probe->WaitFinished(1));
+    PumpFor(50ms);
+    EXPECT_EQ(Shown, (std::vector<int>{0, 1}));
+    // A cancelled render installs nothing, whether or not it got to run.
+    Show(2, 7);
+    Layer->CancelImageRender();
+    EXPECT_FALSE(Layer->IsRenderingImage());
+    Probe->OpenGate(2);
+    PumpFor(50ms);
+    EXPECT_EQ(Shown, (std::vector<int>{0, 1}));
+    EXPECT_EQ(Centre(), Grey(4));
+    // Finishing with no render in flight does nothing.
+    Layer->FinishImageRender();
+    EXPECT_EQ(Shown, (std::vector<int>{0, 1}));
+}
+
+TEST_F(RasterImageRenderTest, ALayerFreedWhileItsRenderRunsIsLeftAlone)
+{
+    ASSERT_TRUE(ShowAndWait(0, 1));
+    Show(1, 5);
+    ASSERT_TRUE(Probe->WaitStarted(1));
+    const std::weak_ptr<TRasterBufferStore> store = Layer->BufferStore();
+    Manager->GetLayers().Remove(Layer);
+    Layer = nullptr;
+    EXPECT_FALSE(store.expired()); // the render still gives its buffers back
+    Probe->OpenGate(1);
+    ASSERT_TRUE(Probe->WaitFinished(1));
+    EXPECT_TRUE(PumpUntil([&] { return store.expired(); }));
+    EXPECT_EQ(Shown, std::vector<int>{0});
+    EXPECT_TRUE(Failures.empty());
+}
+
+TEST_F(RasterImageRenderTest, AFailedStepReportsItsCauseAndKeepsTheShownImage)
+{
+    ASSERT_TRUE(ShowAndWait(0, 3));
+    struct TCase
+    {
+        const char* What;
+        TRasterImageMaker MakeImage;
+        TRasterCalcMaker MakeCalc;
+        TImageRenderStep Step;
+        QString Message;
+    };
+    const TRasterImageMaker allFlags = [](TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
+        return InterpolateAndCreateImageFromGrid({-10, 10}, {-40, 40}, trv::TSingleArray(4, -9999), -9999,
+                                                 true, Buffers);
+    };
+    const TRasterCalcMaker greys = [](const idl::TImageHeader&) { return ImageRenderGreys(); };
+    const std::vector<TCase> cases{
+        {"no valid values", allFlags, greys, irsMakeImage,
+         "The specified data set does not contain any valid values"},
+        {"no image", [](TRegridBuffers&) { return std::unique_ptr<idl::TAbstractImage>(); }, greys,
+         irsMakeImage, "The image render made no image"},
+        {"no calculator", Maker(1, 6), [](const idl::TImageHeader&) { return IBaseColorCalculatorPtr(); },
+         irsShowImage, "ColorCalc is null"},
+        {"calculator raises", Maker(2, 6),
+         [](const idl::TImageHeader&) -> IBaseColorCalculatorPtr {
+             throw trv::EInvalidOperation(QStringLiteral("No legend for 6"));
+         },
+         irsShowImage, "No legend for 6"},
+    };
+    Probe->OpenAll();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Failures.clear();
+        Layer->ShowImage(
+            c.MakeImage, c.MakeCalc, [this] { Shown.push_back(-1); },
+            [this](TImageRenderStep Step, const QString& Message) {
+                Failures.push_back({Step, Message});
+            });
+        ASSERT_TRUE(PumpUntil([&] { return !Layer->IsRenderingImage(); }));
+        ASSERT_EQ(Failures.size(), 1u);
+        EXPECT_EQ(Failures[0].Step, c.Step);
+        EXPECT_EQ(Failures[0].Message, c.Message);
+        EXPECT_EQ(Centre(), Grey(3));
+        EXPECT_EQ(Layer->Image()->Header()->MaxValue, 3);
+    }
+    EXPECT_EQ(Shown, std::vector<int>{0});
+}
+
+TEST_F(RasterImageRenderTest, MonthStepsWriteIntoTheMemoryOfEarlierSteps)
+{
+    // Step 0 is shown; step 1 is made in new buffers and gives step 0's
+    // image and bitmaps to them when it is shown; step 2 writes into those.
+    ASSERT_TRUE(ShowAndWait(0, 1));
+    const idl::TAbstractImage* first = Layer->Image();
+    const uchar* firstBits = Layer->Bitmap()->constBits();
+    ASSERT_TRUE(ShowAndWait(1, 2));
+    EXPECT_NE(Layer->Image(), first);
+    ASSERT_TRUE(ShowAndWait(2, 3));
+    EXPECT_EQ(Layer->Image(), first);
+    EXPECT_EQ(Layer->Bitmap()->constBits(), firstBits);
+    EXPECT_EQ(Centre(), Grey(3));
+    {
+        std::lock_guard lock(Found->Lock);
+        ASSERT_EQ(Found->Images.size(), 3u);
+        EXPECT_EQ(Found->Images[0], nullptr);
+        EXPECT_EQ(Found->Images[1], nullptr);
+        EXPECT_EQ(Found->Images[2], first);
+    }
+    EXPECT_EQ(Layer->BufferStore()->KeptCount(), 1u);
+}
+
+} // namespace
