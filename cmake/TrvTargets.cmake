@@ -134,6 +134,9 @@ function(trv_add_tests library)
   # libraries, and -O2 over GoogleTest's templates costs nearly twice the
   # compile time for nothing the tests need.
   target_compile_options(${_exe} PRIVATE $<$<CONFIG:Release>:-O1>)
+  # GoogleTest's EXPECT macros are an if/else inside, so GCC takes an
+  # unbraced `if (c) EXPECT_...;` for an ambiguous else.
+  target_compile_options(${_exe} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-else>)
   gtest_discover_tests(${_exe}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
