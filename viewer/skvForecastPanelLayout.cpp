@@ -28,7 +28,6 @@
 #include "skvSkyrandelPackage.h"
 #include "trvGradient.h"
 #include "trvGraphics.h"
-#include "trvMessageBox.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -419,7 +418,9 @@ void TForecastPanelLayout::ShowVariable()
     try {
         image = provider->GetImage(imageName, FModel->SelectedMonthIndex());
     } catch (const std::exception& E) {
-        trv::TMsgBox::Error("Failed to create image: " + QString::fromUtf8(E.what()), "Error");
+        // Every panel showing this month fails alike: the controller shows
+        // the failure once.
+        Controller()->ReportError("Failed to create image: " + QString::fromUtf8(E.what()), "Error");
         return;
     }
     try {
@@ -435,7 +436,7 @@ void TForecastPanelLayout::ShowVariable()
         else
             FFooter->SetLabels(type->ForecastName(), type->ForecastUnits());
     } catch (const std::exception& E) {
-        trv::TMsgBox::Error("Failed to display image: " + QString::fromUtf8(E.what()), "Error");
+        Controller()->ReportError("Failed to display image: " + QString::fromUtf8(E.what()), "Error");
     }
 }
 
