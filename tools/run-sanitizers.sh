@@ -3,12 +3,13 @@
 #   build-asan  every test under AddressSanitizer + UndefinedBehaviorSanitizer
 #               (with the float-to-integer overflow check, which GCC leaves out
 #               of "undefined")
-#   build-tsan  the thread pool, HTTP and main-thread hand-over tests and the
-#               map library's raster, pin and layer-list rendering under
-#               ThreadSanitizer (only trvcore_tests and geopane_tests are
-#               built). The buffered and shape layers' tests are left out
-#               while the race it reports between the render pool's start of
-#               an operation and its worker's wait is open.
+#   build-tsan  the thread and background pools, HTTP and main-thread
+#               hand-over tests and the map library's buffered, raster, pin
+#               and layer-list rendering under ThreadSanitizer (only
+#               trvcore_tests and geopane_tests are built). The shape
+#               layers' tests are left out while the race it reports between
+#               the pool's start of an operation and its worker's wait is
+#               open (it appears only after the shape file was mapped).
 # Any finding fails the run. JOBS sets the parallel jobs (default: all cores).
 # Usage: tools/run-sanitizers.sh [asan|tsan]...   (default: both)
 set -euo pipefail
@@ -49,7 +50,7 @@ for config in "${configs[@]}"; do
     timed "tsan build" cmake --build build-tsan --parallel "$jobs" --target trvcore_tests geopane_tests
     export QT_QPA_PLATFORM=offscreen
     timed "tsan tests" ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 900 \
-      -R '^(ThreadPool|MainThread|CancellationToken|HttpRequest[A-Za-z]*|HttpMethodTest|HttpParamEncode|NetworkMessage[A-Za-z]*|ProxySettingsTest|RasterLayerTest|RasterRendererTest|PinMapLayer|LayersOnMapControlTest)\.'
+      -R '^(ThreadPool|BackgroundPool[A-Za-z]*|MainThread|CancellationToken|HttpRequest[A-Za-z]*|HttpMethodTest|HttpParamEncode|NetworkMessage[A-Za-z]*|ProxySettingsTest|RasterLayerTest|RasterRendererTest|PinMapLayer|LayersOnMapControlTest|BufferedMapLayer)\.'
     ;;
   *)
     echo "unknown configuration: $config (asan or tsan)" >&2

@@ -125,7 +125,7 @@ void TAppController::SetNavSync(bool Value)
 void TAppController::CheckForUpdate()
 {
     // The request goes a moment after start-up, not while the window is
-    // still coming up; it is sent on the core's worker and answers on the
+    // still coming up; it is sent from the background pool and answers on the
     // main thread, so nothing here waits for it. A controller gone first
     // sends nothing.
     std::weak_ptr<bool> alive = FAlive;
