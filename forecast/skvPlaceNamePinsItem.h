@@ -19,7 +19,8 @@ class TPlaceNamePinsItem;
 class TPlaceNamePinsItemChangedEventList : public trv::TEventList<TPlaceNamePinsItem*>
 {
 public:
-    TPlaceNamePinsItemChangedEventList() : TEventList(trv::epSwallow) {}
+    explicit TPlaceNamePinsItemChangedEventList(const char* Name = nullptr) : TEventList(trv::epSwallow, Name)
+    {}
 };
 
 class TPlaceNamePinsItem
@@ -38,7 +39,7 @@ public:
 private:
     std::unique_ptr<TPlaceNamePins> FPins;
     bool FVisible = false;
-    TPlaceNamePinsItemChangedEventList FOnChanged;
+    TPlaceNamePinsItemChangedEventList FOnChanged{"TPlaceNamePinsItem.OnChanged"};
 };
 
 class TPlaceNamePinsItemList

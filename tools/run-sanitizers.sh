@@ -5,7 +5,7 @@
 #               of "undefined")
 #   build-tsan  under ThreadSanitizer, every test of the map library (its
 #               render pool, buffered, shape and raster layers among them) and
-#               the core's thread pool, HTTP and main-thread hand-over tests
+#               the core's thread pools, HTTP and main-thread hand-over tests
 #               (only trvcore_tests and geopane_tests are built)
 # Any finding fails the run. JOBS sets the parallel jobs (default: all cores).
 # Usage: tools/run-sanitizers.sh [asan|tsan]...   (default: both)
@@ -50,7 +50,7 @@ for config in "${configs[@]}"; do
       --timeout 900 -L '^geopane_tests$'
     timed "tsan core thread tests" ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
       --timeout 900 -L '^trvcore_tests$' \
-      -R '^(ThreadPool|MainThread|CancellationToken|HttpRequest[A-Za-z]*|HttpMethodTest|HttpParamEncode|NetworkMessage[A-Za-z]*|ProxySettingsTest)\.'
+      -R '^(ThreadPool|BackgroundPool[A-Za-z]*|MainThread|CancellationToken|HttpRequest[A-Za-z]*|HttpMethodTest|HttpParamEncode|NetworkMessage[A-Za-z]*|ProxySettingsTest)\.'
     ;;
   *)
     echo "unknown configuration: $config (asan or tsan)" >&2

@@ -32,6 +32,30 @@ TAppController::TAppController(const QString& BasePkgStoreDir)
     : FTheme(std::make_unique<TTheme>()), FViewModel(std::make_unique<TAppModel>(BasePkgStoreDir))
 {
     FTheme->LoadLightTheme();
+    FViewModel->OnPlacesSaveFailed().Add([this](TAppModel*, const QString& Cause) {
+        ReportError(QStringLiteral("Your places could not be saved."), QStringLiteral("My Places"), Cause);
+    });
+}
+
+void TAppController::ReportError(const QString& Text, const QString& Title, const QString& Detail)
+{
+    const QString key = Title + QChar(0) + Text + QChar(0) + Detail;
+    if (FPendingErrors.contains(key))
+        return;
+    FPendingErrors << key;
+    std::weak_ptr<bool> alive = FAlive;
+    QMetaObject::invokeMethod(
+        qApp,
+        [this, alive, key, Text, Title, Detail] {
+            if (alive.expired())
+                return;
+            FPendingErrors.removeOne(key);
+            if (Detail.isEmpty())
+                trv::TMsgBox::Error(Text, Title);
+            else
+                trv::TMsgBox::ErrorWithDetail(Text, Title, Detail);
+        },
+        Qt::QueuedConnection);
 }
 
 TAppController::~TAppController()
@@ -104,7 +128,7 @@ void TAppController::SetNavSync(bool Value)
 void TAppController::CheckForUpdate()
 {
     // The request goes a moment after start-up, not while the window is
-    // still coming up; it is sent on the core's worker and answers on the
+    // still coming up; it is sent from the background pool and answers on the
     // main thread, so nothing here waits for it. A controller gone first
     // sends nothing.
     std::weak_ptr<bool> alive = FAlive;

@@ -9,6 +9,7 @@
 #include "skvTheme.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -110,6 +111,13 @@ public:
     // the controller opens (null before it exists).
     virtual QWidget* MainWindow() const = 0;
 
+    // Tells the user of a failure in an error box (with Detail under the
+    // text when given) once control is back in the event loop, so never
+    // from inside a change that is still reaching the views. The same
+    // failure reported again before then (by every panel of one redraw) is
+    // shown once.
+    void ReportError(const QString& Text, const QString& Title, const QString& Detail = QString());
+
 protected:
     std::unique_ptr<TPackageSource> FPackageSource;
 
@@ -121,6 +129,8 @@ private:
     TOpenDialogRunner FOpenDialogRunner;
     // Expires with the controller: a delayed update check finds it gone.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    // Failures reported and not shown yet, as title, text and detail.
+    QStringList FPendingErrors;
 };
 
 // The controller over the program's main window.

@@ -6,7 +6,6 @@
 #include "skvAppConfig.h"
 #include "skvBasePkgLocalStore.h"
 #include "skvLogger.h"
-#include "trvMessageBox.h"
 #include "trvSysUtils.h"
 
 #include <QCoreApplication>
@@ -92,14 +91,7 @@ bool TAppModel::TrySavePlacesDb()
         if (FPlacesSaveFailed)
             return false;
         FPlacesSaveFailed = true;
-        // Told after the change has reached every view, not from inside it.
-        QMetaObject::invokeMethod(
-            qApp,
-            [cause] {
-                trv::TMsgBox::ErrorWithDetail(QStringLiteral("Your places could not be saved."),
-                                              QStringLiteral("My Places"), cause);
-            },
-            Qt::QueuedConnection);
+        FOnPlacesSaveFailed.Send(this, cause);
         return false;
     }
 }

@@ -26,6 +26,8 @@ class TPackageSource;
 // Subscribers run in subscription order; one that raises is skipped and the
 // rest still run.
 using TAppModelEventList = trv::TEventList<TAppModel*>;
+// The model and the failure's cause.
+using TAppModelErrorEventList = trv::TEventList<TAppModel*, const QString&>;
 
 // What the map's custom mouse mode does.
 enum TCustomMode
@@ -78,10 +80,10 @@ public:
     // Raises when the file (or the backup it needs first) cannot be written;
     // the old file then stays whole.
     void SavePlacesDb();
-    // Saves as SavePlacesDb does; a failure is logged and shown to the user
-    // (once, with its cause, until a save succeeds again) once control is back
-    // in the event loop. False when the save failed. Every change of the
-    // places saves this way.
+    // Saves as SavePlacesDb does; a failure is logged and raises
+    // OnPlacesSaveFailed with its cause (once, until a save succeeds again),
+    // for the controller to tell the user. False when the save failed. Every
+    // change of the places saves this way.
     bool TrySavePlacesDb();
     // The file the last save kept as it was (empty when none was needed).
     const QString& PlacesBackupFileName() const { return FPlacesFileKeeper.BackupFileName(); }
@@ -101,27 +103,29 @@ public:
     // synchronisation changes.
     TAppModelEventList& OnMapToolChanged() { return FOnMapToolChanged; }
     TAppModelEventList& OnIsUpdateAvailableChanged() { return FOnIsUpdateAvailableChanged; }
+    TAppModelErrorEventList& OnPlacesSaveFailed() { return FOnPlacesSaveFailed; }
 
 private:
     std::unique_ptr<TMyPlacesDatabase> FMyPlacesDb;
     bool FMyPlacesSuspendSaveEvent = false;
     QString FPlacesFileName;
     trv::TUnreadFileKeeper FPlacesFileKeeper{QStringLiteral("places"), QStringLiteral("My Places")};
-    // The user has been told that the places could not be saved.
+    // The places could not be saved, and OnPlacesSaveFailed has said so.
     bool FPlacesSaveFailed = false;
+    TAppModelErrorEventList FOnPlacesSaveFailed{trv::epSwallow, "TAppModel.OnPlacesSaveFailed"};
     gpn::TMapPoint FMapPt;
     bool FCursorOnMap = false;
     TPackageSource* FPackageSource = nullptr;
-    TAppModelEventList FOnMapPtChanged{trv::epSwallow};
-    TAppModelEventList FOnPackageSourceChanged{trv::epSwallow};
-    TAppModelEventList FOnShowPlaceNamesChanged{trv::epSwallow};
-    TAppModelEventList FOnShowPinsChanged{trv::epSwallow};
-    TAppModelEventList FOnMapToolChanged{trv::epSwallow};
+    TAppModelEventList FOnMapPtChanged{trv::epSwallow, "TAppModel.OnMapPtChanged"};
+    TAppModelEventList FOnPackageSourceChanged{trv::epSwallow, "TAppModel.OnPackageSourceChanged"};
+    TAppModelEventList FOnShowPlaceNamesChanged{trv::epSwallow, "TAppModel.OnShowPlaceNamesChanged"};
+    TAppModelEventList FOnShowPinsChanged{trv::epSwallow, "TAppModel.OnShowPinsChanged"};
+    TAppModelEventList FOnMapToolChanged{trv::epSwallow, "TAppModel.OnMapToolChanged"};
     TCustomMode FCustomMode = csmAddPlace;
     bool FShowPlaceNames = false;
     std::unique_ptr<TOpenedShpFileList> FOpenedShapeFiles;
     bool FIsUpdateAvailable = false;
-    TAppModelEventList FOnIsUpdateAvailableChanged{trv::epSwallow};
+    TAppModelEventList FOnIsUpdateAvailableChanged{trv::epSwallow, "TAppModel.OnIsUpdateAvailableChanged"};
     QString FSelectedPlacesGroup;
     std::unique_ptr<sk::TSKViewerServiceState> FServiceState;
     std::unique_ptr<sk::TBasePkgLocalStore> FBasePkgLocalStore;

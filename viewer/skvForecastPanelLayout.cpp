@@ -29,7 +29,6 @@
 #include "trvAppExceptionHandler.h"
 #include "trvGradient.h"
 #include "trvGraphics.h"
-#include "trvMessageBox.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -436,14 +435,16 @@ bool TForecastPanelLayout::ShowVariable()
     try {
         makeImage = provider->GetImageMaker(imageName, FModel->SelectedMonthIndex());
     } catch (const std::exception& E) {
-        trv::TMsgBox::Error("Failed to create image: " + QString::fromUtf8(E.what()), "Error");
+        // Every panel showing this month fails alike: the controller shows
+        // the failure once.
+        Controller()->ReportError("Failed to create image: " + QString::fromUtf8(E.what()), "Error");
         return false;
     }
     gpn::TRasterCalcMaker makeCalc;
     try {
         makeCalc = ColorCalcMaker(imageName, type, source);
     } catch (const std::exception& E) {
-        trv::TMsgBox::Error("Failed to display image: " + QString::fromUtf8(E.what()), "Error");
+        Controller()->ReportError("Failed to display image: " + QString::fromUtf8(E.what()), "Error");
         return false;
     }
     const bool historical = FModel->SelectedSource() == ssHistorical;
@@ -471,11 +472,13 @@ bool TForecastPanelLayout::ShowVariable()
             });
         };
     layer->ShowImage(std::move(makeImage), std::move(makeCalc), std::move(arrived),
-                     [](gpn::TImageRenderStep Step, const QString& Message) {
+                     [self](gpn::TImageRenderStep Step, const QString& Message) {
+                         if (!self)
+                             return;
                          const QString what = Step == gpn::irsMakeImage
                                                   ? QStringLiteral("Failed to create image: ")
                                                   : QStringLiteral("Failed to display image: ");
-                         trv::TMsgBox::Error(what + Message, "Error");
+                         self->Controller()->ReportError(what + Message, "Error");
                      });
     if (shown)
         return true;

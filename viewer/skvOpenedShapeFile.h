@@ -87,9 +87,9 @@ public:
     TOpenedShapeFileItemEventList& OnItemChanged() { return FOnItemChanged; }
 
 private:
-    TOpenedShapeFileItemEventList FOnAdded{trv::epSwallow};
-    TOpenedShapeFileItemEventList FOnRemoved{trv::epSwallow};
-    TOpenedShapeFileItemEventList FOnItemChanged{trv::epSwallow};
+    TOpenedShapeFileItemEventList FOnAdded{trv::epSwallow, "TOpenedShpFileList.OnAdded"};
+    TOpenedShapeFileItemEventList FOnRemoved{trv::epSwallow, "TOpenedShpFileList.OnRemoved"};
+    TOpenedShapeFileItemEventList FOnItemChanged{trv::epSwallow, "TOpenedShpFileList.OnItemChanged"};
     std::vector<std::unique_ptr<TOpenedShpFile>> FItems;
 };
 

@@ -8,6 +8,7 @@
 #include "skvPackageSource.h"
 #include "skvSkyrandelPackage.h"
 #include "trvAppExceptionHandler.h"
+#include "trvBackgroundPool.h"
 #include "trvExceptions.h"
 #include "trvMainThread.h"
 #include "trvMonthsType.h"
@@ -16,11 +17,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
-#include <set>
 #include <thread>
 
 namespace skv {
@@ -174,26 +173,19 @@ std::unique_ptr<TChartData> TReportModelData::BuildData(const QString& CVar, con
 }
 
 // ---------------------------------------------------------------------------
-// Running builds
+// TReportBuild
 
-namespace {
+TReportBuild::TReportBuild() : FCancel(trv::TCancellationTokenFactory::GetObject()) {}
 
-// The builds whose workers have not ended, so the program can stop them and
-// wait for them when it quits.
-struct TRunningBuilds
+void TReportBuild::Stop()
 {
-    std::mutex Lock;
-    std::condition_variable Ended;
-    std::set<std::shared_ptr<TReportBuild>> Builds;
-};
-
-TRunningBuilds& RunningBuilds()
-{
-    static TRunningBuilds* builds = new TRunningBuilds(); // lives until the process ends
-    return *builds;
+    FCancel->Cancel();
 }
 
-} // namespace
+bool TReportBuild::StopRequested() const
+{
+    return FCancel->IsCancelled();
+}
 
 bool TReportBuild::WaitFinished(int TimeoutMs) const
 {
@@ -205,24 +197,9 @@ bool TReportBuild::WaitFinished(int TimeoutMs) const
         // The worker may be waiting in a hand-over to this thread.
         if (trv::IsMainThread())
             trv::DeliverMainThreadHandOvers();
-        std::unique_lock<std::mutex> lock(RunningBuilds().Lock);
-        RunningBuilds().Ended.wait_for(lock, std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
-}
-
-void TReportModel::StopAllBuilds()
-{
-    std::vector<std::shared_ptr<TReportBuild>> builds;
-    {
-        std::lock_guard<std::mutex> lock(RunningBuilds().Lock);
-        builds.assign(RunningBuilds().Builds.begin(), RunningBuilds().Builds.end());
-    }
-    for (const auto& build : builds)
-        build->Stop();
-    // A build stops after the variable in progress: a few grids.
-    for (const auto& build : builds)
-        build->WaitFinished(30000);
 }
 
 // ---------------------------------------------------------------------------
@@ -255,17 +232,17 @@ void TReportModel::BuildReport(const TPackageSource* PackageSource)
 }
 
 void TReportModel::BuildVariables(sk::TSkyrandelPackage* Forecast, sk::TSkyrandelPackage* Historical,
-                                  const std::atomic<bool>* Stop)
+                                  trv::ICancellationToken* Stop)
 {
     FData.clear();
     sk::TSkyrandelPackage* varsFrom = Forecast ? Forecast : Historical;
     const QStringList vars = varsFrom && varsFrom->Info() ? varsFrom->Info()->Vars : QStringList();
     for (const QString& name : vars) {
-        if (Stop && *Stop)
+        if (Stop && Stop->IsCancelled())
             return;
         auto data = std::make_unique<TReportModelData>(FSharedData.get(), FPlaces, FPlaceValues, FTypes);
         data->BuildData(name, Forecast, Historical);
-        if (Stop && *Stop)
+        if (Stop && Stop->IsCancelled())
             return;
         FData[name] = std::move(data);
     }
@@ -292,65 +269,61 @@ std::shared_ptr<TReportBuild> TReportModel::BuildReportAsync(std::shared_ptr<TRe
         historicalFile = PackageSource->HistoricalFileName();
     }
 
-    static std::once_flag quitHook;
-    std::call_once(quitHook, [] {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { StopAllBuilds(); });
-    });
-
     auto build = std::make_shared<TReportBuild>();
+    // Marks the build finished when the job lets go of the model: after it
+    // ran, or when the program's end drops it unrun.
+    struct TFinishOnRelease
     {
-        std::lock_guard<std::mutex> lock(RunningBuilds().Lock);
-        RunningBuilds().Builds.insert(build);
-    }
-    std::thread([Model = std::move(Model), build, forecastFile, historicalFile,
-                 OnComplete = std::move(OnComplete), OnError = std::move(OnError)]() mutable {
-        // Runs only on the main thread, where Stop is called too: once the
-        // window asked the build to stop, nothing is delivered.
-        const auto deliver = [&](const std::function<void()>& Fn) {
-            trv::SynchronizeWithMainThread([&] {
-                if (!build->StopRequested())
-                    trv::GuardHandler(nullptr, Fn);
-            });
-        };
-        try {
-            // Packages of the worker's own: the main thread may keep reading
-            // (or close) the package source's.
-            std::unique_ptr<sk::TSkyrandelPackage> forecast;
-            std::unique_ptr<sk::TSkyrandelPackage> historical;
-            if (!forecastFile.isEmpty())
-                forecast = sk::TSkyrandelPackage::OpenPackage(forecastFile);
-            if (!historicalFile.isEmpty())
-                historical = sk::TSkyrandelPackage::OpenPackage(historicalFile);
-            Model->BuildVariables(forecast.get(), historical.get(), &build->FStop);
-            forecast.reset();
-            historical.reset();
-            if (!build->StopRequested() && OnComplete)
-                deliver([&] { OnComplete(Model.get()); });
-        } catch (const std::exception& e) {
-            const QString message = QString::fromUtf8(e.what());
-            TLogger::Instance().LogError(QStringLiteral("Report build failed: ") + message);
-            if (!build->StopRequested() && OnError)
-                try {
-                    deliver([&] { OnError(Model.get(), message); });
-                } catch (...) {
-                    // Nothing left to tell.
-                }
-        } catch (...) {
-            TLogger::Instance().LogError(QStringLiteral("Report build failed: unknown error"));
-        }
-        // The model goes with the last holder: here when the window has
-        // already let go of it.
-        Model.reset();
-        OnComplete = nullptr;
-        OnError = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(RunningBuilds().Lock);
-            build->FFinished = true;
-            RunningBuilds().Builds.erase(build);
-        }
-        RunningBuilds().Ended.notify_all();
-    }).detach();
+        std::shared_ptr<TReportBuild> Build;
+        ~TFinishOnRelease() { Build->FFinished = true; }
+    };
+    auto finish = std::make_shared<TFinishOnRelease>();
+    finish->Build = build;
+    trv::RunInBackground(
+        QStringLiteral("report build"),
+        [Model = std::move(Model), build, finish, forecastFile, historicalFile,
+         OnComplete = std::move(OnComplete),
+         OnError = std::move(OnError)](const std::shared_ptr<trv::ICancellationToken>& Cancel) mutable {
+            // Runs only on the main thread, where Stop is called too: once the
+            // window asked the build to stop, nothing is delivered.
+            const auto deliver = [&](const std::function<void()>& Fn) {
+                trv::SynchronizeWithMainThread([&] {
+                    if (!Cancel->IsCancelled())
+                        trv::GuardHandler(nullptr, Fn);
+                });
+            };
+            try {
+                // Packages of the worker's own: the main thread may keep reading
+                // (or close) the package source's.
+                std::unique_ptr<sk::TSkyrandelPackage> forecast;
+                std::unique_ptr<sk::TSkyrandelPackage> historical;
+                if (!forecastFile.isEmpty())
+                    forecast = sk::TSkyrandelPackage::OpenPackage(forecastFile);
+                if (!historicalFile.isEmpty())
+                    historical = sk::TSkyrandelPackage::OpenPackage(historicalFile);
+                Model->BuildVariables(forecast.get(), historical.get(), Cancel.get());
+                forecast.reset();
+                historical.reset();
+                if (!Cancel->IsCancelled() && OnComplete)
+                    deliver([&] { OnComplete(Model.get()); });
+            } catch (const std::exception& e) {
+                const QString message = QString::fromUtf8(e.what());
+                TLogger::Instance().LogError(QStringLiteral("Report build failed: ") + message);
+                if (!Cancel->IsCancelled() && OnError)
+                    try {
+                        deliver([&] { OnError(Model.get(), message); });
+                    } catch (...) {
+                        // Nothing left to tell.
+                    }
+            }
+            // The model goes with the last holder: here when the window has
+            // already let go of it.
+            Model.reset();
+            OnComplete = nullptr;
+            OnError = nullptr;
+            finish.reset();
+        },
+        build->FCancel);
     return build;
 }
 

@@ -5,6 +5,7 @@
 
 #include "skvChartData.h"
 #include "skvPlace.h"
+#include "trvCancellationToken.h"
 #include "trvNotifyEventList.h"
 #include "trvType.h"
 
@@ -42,7 +43,7 @@ public:
 
 private:
     int32_t FShowingNumMonths = 0;
-    trv::TNotifyEventList FOnShowingNumMonthsChanged;
+    trv::TNotifyEventList FOnShowingNumMonthsChanged{"TSharedReportData.OnShowingNumMonthsChanged"};
 };
 
 // What a build reads of a place; copied on the thread that starts the build,
@@ -100,16 +101,19 @@ private:
 using TReportCompleteEvent = std::function<void(TReportModel* Sender)>;
 using TReportErrorEvent = std::function<void(TReportModel* Sender, const QString& ErrorMessage)>;
 
-// A build running on its worker thread, shared by the worker and whoever
-// started it. Nothing here ever waits for the worker, except WaitFinished.
+// A build running on the background pool, shared by the job and whoever
+// started it. Nothing here ever waits for the job, except WaitFinished.
 class TReportBuild
 {
 public:
-    // Asks the worker to stop after the variable in progress. Called on the
-    // main thread, it guarantees that neither callback runs afterwards.
-    void Stop() { FStop = true; }
-    bool StopRequested() const { return FStop; }
-    // True once the worker has let go of the model and its packages.
+    TReportBuild();
+    // Asks the job to stop after the variable in progress (cancels its
+    // token, as the program's end does). Called on the main thread, it
+    // guarantees that neither callback runs afterwards.
+    void Stop();
+    bool StopRequested() const;
+    // True once the job has let go of the model and its packages (or was
+    // dropped unrun at the program's end).
     bool Finished() const { return FFinished; }
     // For the program's exit and for tests: waits (delivering the main
     // thread's hand-overs) until the worker has ended; false on time-out.
@@ -117,7 +121,7 @@ public:
 
 private:
     friend class TReportModel;
-    std::atomic<bool> FStop{false};
+    std::shared_ptr<trv::ICancellationToken> FCancel;
     std::atomic<bool> FFinished{false};
 };
 
@@ -133,7 +137,7 @@ public:
 
     // On the calling thread.
     void BuildReport(const TPackageSource* PackageSource);
-    // Builds on a worker thread that opens its own copies of the source's
+    // Builds on the background pool, opening its own copies of the source's
     // package files. OnComplete or OnError runs on the main thread, unless
     // the build was asked to stop first. The worker holds the model until it
     // ends, so the caller may drop its reference at any time (closing a
@@ -152,13 +156,9 @@ public:
     TSharedReportData& SharedData() { return *FSharedData; }
     const TPlaceArray& Places() const { return FPlaces; }
 
-    // Stops every running build and waits for the workers; run when the
-    // program quits.
-    static void StopAllBuilds();
-
 private:
     void BuildVariables(sk::TSkyrandelPackage* Forecast, sk::TSkyrandelPackage* Historical,
-                        const std::atomic<bool>* Stop);
+                        trv::ICancellationToken* Stop);
 
     TPlaceArray FPlaces;
     TReportPlaces FPlaceValues;

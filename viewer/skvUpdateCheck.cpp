@@ -1,6 +1,8 @@
 #include "skvUpdateCheck.h"
 
 #include "skvLogger.h"
+#include "trvBackgroundPool.h"
+#include "trvMainThread.h"
 #include "trvSimpleHttpRequest.h"
 #include "trvSysUtils.h"
 #include "trvVersionNumber.h"
@@ -59,33 +61,44 @@ bool TUpdateCheck::Check()
 void TUpdateCheck::CheckAsync(std::function<void(bool UpdateAvailable)> OnResult, const QObject* Owner)
 {
     const QString version = FProgramVersion;
-    // Runs inside the request's main-thread callback: nothing may escape.
-    auto deliver = [OnResult](bool Value) {
-        try {
-            if (OnResult)
-                OnResult(Value);
-        } catch (const std::exception& e) {
-            TLogger::Instance().LogError(QStringLiteral("Handling the update check's result failed: ") +
-                                         QString::fromUtf8(e.what()));
-        }
-    };
-    trv::HttpRequest(
-        QStringLiteral("GET"), Url(), {},
-        [deliver, version](const trv::TByteArray& Data) {
+    const QString url = Url();
+    const auto cancel = trv::TCancellationTokenFactory::GetObject();
+    // An owner that goes cancels the job (on the main thread, where the
+    // answer is delivered too): its answer is dropped.
+    if (Owner)
+        QObject::connect(Owner, &QObject::destroyed, [cancel] { cancel->Cancel(); });
+    trv::RunInBackground(
+        QStringLiteral("update check"),
+        [OnResult = std::move(OnResult), version,
+         url](const std::shared_ptr<trv::ICancellationToken>& Cancel) {
             bool newer = false;
             try {
-                newer = IsNewer(Data, version);
+                const trv::TByteArray reply =
+                    trv::HttpRequestSync(QStringLiteral("GET"), url, {}, [&Cancel](int64_t, int64_t) {
+                        if (Cancel->IsCancelled())
+                            throw trv::EAbort(QStringLiteral("The update check was stopped"));
+                    });
+                newer = IsNewer(reply, version);
             } catch (const std::exception& e) {
+                if (Cancel->IsCancelled())
+                    return;
                 TLogger::Instance().LogError(QStringLiteral("The update check failed: ") +
                                              QString::fromUtf8(e.what()));
             }
-            deliver(newer);
+            trv::QueueToMainThread([OnResult, Cancel, newer] {
+                if (Cancel->IsCancelled())
+                    return;
+                try {
+                    if (OnResult)
+                        OnResult(newer);
+                } catch (const std::exception& e) {
+                    TLogger::Instance().LogError(
+                        QStringLiteral("Handling the update check's result failed: ") +
+                        QString::fromUtf8(e.what()));
+                }
+            });
         },
-        [deliver](const QString& Error) {
-            TLogger::Instance().LogError(QStringLiteral("The update check failed: ") + Error);
-            deliver(false);
-        },
-        {}, Owner);
+        cancel);
 }
 
 } // namespace skv

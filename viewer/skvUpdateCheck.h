@@ -31,10 +31,11 @@ public:
     // "version" document of four numbers).
     bool Check();
 
-    // Sends the request from a worker and calls OnResult on the main thread
-    // with whether an update is available; a failed or malformed reply
-    // gives false, quietly. Nothing is called once Owner is destroyed or the
-    // program quits. Returns at once: the main thread never waits.
+    // Sends the request as a job of the background pool and calls OnResult
+    // on the main thread with whether an update is available; a failed or
+    // malformed reply gives false, quietly. An Owner destroyed meanwhile
+    // stops the job, and nothing is called then or once the program quits.
+    // Returns at once: the main thread never waits.
     void CheckAsync(std::function<void(bool UpdateAvailable)> OnResult, const QObject* Owner);
 
     // Reads a reply body against ProgramVersion; raises on a malformed reply.

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 using namespace trv;
 
 TEST(EventList, CallsSubscribersInOrderWithTheArguments)
@@ -56,6 +58,42 @@ TEST(EventList, SwallowPolicyRunsTheOthers)
     L.Add([&] { Log << "4"; });
     EXPECT_NO_THROW(L.Send());
     EXPECT_EQ(Log, QStringList({"1", "4"}));
+}
+
+// A swallowed exception still leaves its cause in the log: which list, and
+// the exception's message (or that it was of no known type).
+TEST(EventList, SwallowPolicyLogsTheListAndTheCause)
+{
+    struct TCase
+    {
+        const char* ListName;
+        std::function<void()> Raise;
+        QString Expected;
+    };
+    const TCase Cases[] = {
+        {"TAppModel.OnMapPtChanged", [] { throw EInvalidOperation("places file is locked"); },
+         "A subscriber of the event list TAppModel.OnMapPtChanged failed: places file is locked"},
+        {"TBaseMapLayer.OnInvalidated", [] { throw 5; },
+         "A subscriber of the event list TBaseMapLayer.OnInvalidated failed with an exception of unknown "
+         "type"},
+        {nullptr, [] { throw EInvalidOperation("boom"); },
+         "A subscriber of the event list an unnamed list failed: boom"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Expected.toStdString());
+        TEventList<> L(epSwallow, C.ListName);
+        L.Add(C.Raise);
+        trvtest::TWarningCapture Warnings;
+        L.Send();
+        EXPECT_EQ(Warnings.Messages(), QStringList{C.Expected});
+    }
+
+    // A list that passes errors on logs nothing: the sender hears of it.
+    TEventList<> PassOn(epPassOn, "passes on");
+    PassOn.Add([] { throw EInvalidOperation("boom"); });
+    trvtest::TWarningCapture Warnings;
+    EXPECT_THROW(PassOn.Send(), EInvalidOperation);
+    EXPECT_TRUE(Warnings.Messages().isEmpty());
 }
 
 TEST(EventList, PassOnPolicyStopsAndRethrows)

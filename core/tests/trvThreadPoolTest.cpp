@@ -349,3 +349,87 @@ TEST(CancellationToken, CarriesTheLastStateValue)
     EXPECT_TRUE(IsStateValue(Token, 42));
     EXPECT_FALSE(IsStateValue(Token, 0));
 }
+
+namespace {
+
+// A pool of one thread, busy with an operation that runs until it is told
+// to stop, so that the operations queued next wait for it.
+struct TOneBusyThread
+{
+    TThreadPool Pool{tpNormal, 0};
+    std::shared_ptr<ICancellationToken> Running = TCancellationTokenFactory::GetObject();
+    std::atomic<bool> SawStop{false};
+    std::shared_ptr<ICancellationToken> SeenToken;
+
+    TOneBusyThread()
+    {
+        Pool.SetStartDelay(0);
+        Pool.SetMaxThreads(1);
+        std::promise<void> Started;
+        EXPECT_TRUE(Pool.Queue(
+            [&](TThreadPoolThread* Self) {
+                SeenToken = Self->CancelToken();
+                Started.set_value();
+                while (!Self->ShouldStop())
+                    std::this_thread::sleep_for(1ms);
+                SawStop = true;
+            },
+            Running));
+        Started.get_future().wait();
+    }
+    // The operation refers to this object: it ends first.
+    ~TOneBusyThread()
+    {
+        SetCancelled(Running);
+        EXPECT_TRUE(WaitUntil([&] { return Pool.BusyCount() == 0; }));
+    }
+};
+
+} // namespace
+
+// The caller's token is the operation's cancel mark, queued or running.
+TEST(ThreadPool, AQueuedOperationStopsOnItsCallersToken)
+{
+    TOneBusyThread Busy;
+    EXPECT_EQ(Busy.SeenToken, Busy.Running);
+    std::atomic<bool> WaitingRan{false};
+    const auto Waiting = TCancellationTokenFactory::GetObject();
+    Busy.Pool.Queue([&](TThreadPoolThread*) { WaitingRan = true; }, Waiting);
+    std::atomic<bool> NextRan{false};
+    Busy.Pool.Queue([&](TThreadPoolThread* Self) { NextRan = !Self->ShouldStop(); });
+    EXPECT_EQ(Busy.Pool.PendingCount(), 2);
+
+    SetCancelled(Waiting);
+    SetCancelled(Busy.Running);
+    ASSERT_TRUE(WaitUntil([&] { return NextRan.load(); }));
+    EXPECT_TRUE(Busy.SawStop);
+    EXPECT_FALSE(WaitingRan) << "cancelled while it waited for a thread";
+}
+
+// Closing drops the waiting operations (cancelling their tokens), cancels the
+// running ones and takes nothing more.
+TEST(ThreadPool, CloseDropsWaitingCancelsRunningAndRefusesMore)
+{
+    TOneBusyThread Busy;
+    TThreadPool& Pool = Busy.Pool;
+    std::atomic<int> Freed{0};
+    auto Held = std::make_shared<TTracked>(Freed);
+    std::atomic<bool> WaitingRan{false};
+    const auto Waiting = TCancellationTokenFactory::GetObject();
+    Pool.Queue([&, Held](TThreadPoolThread*) { WaitingRan = true; }, Waiting);
+    Held.reset();
+
+    Pool.Close();
+    EXPECT_TRUE(Pool.Closed());
+    EXPECT_EQ(Pool.PendingCount(), 0);
+    EXPECT_EQ(Freed, 1) << "a dropped operation lets go of what it holds";
+    EXPECT_TRUE(IsCancelled(Waiting));
+    EXPECT_TRUE(IsCancelled(Busy.Running));
+    ASSERT_TRUE(WaitUntil([&] { return Busy.SawStop && Pool.BusyCount() == 0; }));
+    EXPECT_FALSE(WaitingRan);
+
+    std::atomic<bool> LateRan{false};
+    EXPECT_FALSE(Pool.Queue([&](TThreadPoolThread*) { LateRan = true; }));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(LateRan);
+}

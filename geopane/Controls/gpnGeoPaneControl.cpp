@@ -88,7 +88,7 @@ TSpecialLayerAccess TGeoPaneControl::DefaultSpecialLayerAccess()
 
 void TGeoPaneControl::Setup()
 {
-    FOnModeChanged = std::make_unique<TMapModeChangedEventList>(epSwallow);
+    FOnModeChanged = std::make_unique<TMapModeChangedEventList>(epSwallow, "TGeoPaneControl.OnModeChanged");
     FScaleAmount = 0.1L;
     FBackgroundColor = 0xFFFFFFFF;
     // The control paints every pixel itself.

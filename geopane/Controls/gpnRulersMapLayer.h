@@ -38,7 +38,7 @@ public:
 class TRulerEventList : public trv::TEventList<QObject*, TRulerItem*>
 {
 public:
-    TRulerEventList() : TEventList(trv::epSwallow) {}
+    explicit TRulerEventList(const char* Name = nullptr) : TEventList(trv::epSwallow, Name) {}
 };
 
 using TRulerItems = std::vector<std::unique_ptr<TRulerItem>>;
@@ -97,8 +97,8 @@ private:
     bool FIsPlacing = false;
     TPlacingMode FPlacingMode = pmVertical;
     long double FPlacingValue = 0;
-    TRulerEventList FOnRulerAdded;
-    TRulerEventList FOnRulerRemoved;
+    TRulerEventList FOnRulerAdded{"TRulerMapLayer.OnRulerAdded"};
+    TRulerEventList FOnRulerRemoved{"TRulerMapLayer.OnRulerRemoved"};
 };
 
 } // namespace gpn

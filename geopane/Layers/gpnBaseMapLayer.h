@@ -103,13 +103,13 @@ using TLayerMenuItems = std::vector<TLayerMenuItem>;
 class TLayerEventList : public trv::TEventList<TBaseMapLayer*>
 {
 public:
-    TLayerEventList() : TEventList(trv::epSwallow) {}
+    explicit TLayerEventList(const char* Name = nullptr) : TEventList(trv::epSwallow, Name) {}
 };
 
 class TLegendCompChangedEventList : public trv::TEventList<TBaseMapLayer*, TBaseLegendControl*>
 {
 public:
-    TLegendCompChangedEventList() : TEventList(trv::epSwallow) {}
+    explicit TLegendCompChangedEventList(const char* Name = nullptr) : TEventList(trv::epSwallow, Name) {}
 };
 
 // A subscriber's exception stops the rest and reaches the sender.
@@ -228,12 +228,12 @@ private:
     bool FIsReadyToDraw = false;
     bool FUpdating = false;
     int32_t FInvalidateCount = 0;
-    TLayerEventList FOnLayerNameChanged;
-    TLayerEventList FOnVisibilityChanged;
-    TLegendCompChangedEventList FOnLegendComponentChanged;
-    TLayerEventList FOnReadyToDrawChanged;
-    TLayerEventList FOnInvalidated;
-    TLayerEventList FOnLayerAreaChanged;
+    TLayerEventList FOnLayerNameChanged{"TBaseMapLayer.OnLayerNameChanged"};
+    TLayerEventList FOnVisibilityChanged{"TBaseMapLayer.OnVisibilityChanged"};
+    TLegendCompChangedEventList FOnLegendComponentChanged{"TBaseMapLayer.OnLegendComponentChanged"};
+    TLayerEventList FOnReadyToDrawChanged{"TBaseMapLayer.OnReadyToDrawChanged"};
+    TLayerEventList FOnInvalidated{"TBaseMapLayer.OnInvalidated"};
+    TLayerEventList FOnLayerAreaChanged{"TBaseMapLayer.OnLayerAreaChanged"};
     TMapCommandEventList FOnMapCommand;
     QUuid FLayerID;
     intptr_t FTag = 0;

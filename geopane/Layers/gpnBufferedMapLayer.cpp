@@ -1,14 +1,14 @@
 #include "gpnBufferedMapLayer.h"
 
+#include "trvBackgroundPool.h"
 #include "trvMainThread.h"
 #include "trvThreadPool.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QThread>
 
-#include <algorithm>
-#include <atomic>
 #include <exception>
 
 namespace gpn {
@@ -30,22 +30,15 @@ std::unique_ptr<TBufferedBitmap> CreateBufferedBitmap(const QSize& Size, const T
 
 trv::TThreadPool& RenderPool()
 {
-    // Threads may still be drawing when the process ends: never freed. More
-    // threads than cores only share them; renders beyond wait their turn.
-    static trv::TThreadPool* Pool = [] {
-        auto* pool = new trv::TThreadPool(trv::tpNormal, 0);
-        pool->SetMaxThreads(std::max(1, QThread::idealThreadCount()));
-        return pool;
-    }();
-    return *Pool;
+    return trv::BackgroundPool();
 }
 
-// One render. Cancelled is the only field the pool thread and the main
-// thread share; Layer is read on the main thread only, and only while the
-// render is not cancelled (the layer cancels its render when it goes).
+// One render. Cancel is the only field the pool thread and the main thread
+// share; Layer is read on the main thread only, and only while the render is
+// not cancelled (the layer cancels its render when it goes).
 struct TBufferedMapLayer::TRender
 {
-    std::atomic<bool> Cancelled{false};
+    std::shared_ptr<trv::ICancellationToken> Cancel = trv::TCancellationTokenFactory::GetObject();
     TBufferedMapLayer* Layer = nullptr;
     QSize ViewSize;
     TMapArea VisibleArea;
@@ -68,7 +61,7 @@ TBufferedMapLayer::~TBufferedMapLayer()
 void TBufferedMapLayer::CancelRender()
 {
     if (FCurrentRender) {
-        FCurrentRender->Cancelled = true;
+        FCurrentRender->Cancel->Cancel();
         FCurrentRender.reset();
     }
 }
@@ -96,6 +89,13 @@ void TBufferedMapLayer::SetBufferedBitmap(std::unique_ptr<TBufferedBitmap> Buffe
 void TBufferedMapLayer::Paint(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas)
 {
     TBaseLayerManagerLayer::Paint(World, Viewport, Canvas);
+    PaintBuffer(Viewport, Canvas);
+    if (!FRenderError.isEmpty())
+        PaintRenderError(Canvas);
+}
+
+void TBufferedMapLayer::PaintBuffer(const TWorldViewport& Viewport, QPainter& Canvas)
+{
     const QSize ViewSize = Viewport.ViewSize();
     const TMapArea Visible = Viewport.GetVisibleMapArea();
     if (FBufferedBitmap) {
@@ -121,7 +121,39 @@ void TBufferedMapLayer::Paint(const TWorld& World, const TWorldViewport& Viewpor
     if (R && R->ViewSize == ViewSize && R->VisibleArea.Equals(Visible) && Viewport.World() &&
         R->WorldSystem == Viewport.World()->WorldSystem())
         return;
+    // The repaint a failed render asked for shows its message; the next one
+    // tries again. So a failure that stays does not redraw in a loop.
+    if (FRetryHeld) {
+        FRetryHeld = false;
+        return;
+    }
     RenderBuffer(ViewSize, Visible, Viewport.GetLocal());
+}
+
+QString TBufferedMapLayer::RenderFailureText() const
+{
+    if (FRenderError.isEmpty())
+        return QString();
+    const QString Name = LayerName().isEmpty() ? GetLayerTypeName() : LayerName();
+    return QStringLiteral("Could not draw %1: %2").arg(Name, FRenderError);
+}
+
+void TBufferedMapLayer::PaintRenderError(QPainter& Canvas) const
+{
+    // One line in the map's top-left corner, on a pale box so that it reads
+    // over any map colour.
+    const QString Text = RenderFailureText();
+    Canvas.save();
+    Canvas.setFont(QFont(QStringLiteral("Tahoma"), 8));
+    const QFontMetrics Metrics(Canvas.font());
+    const QRect TextRect(RenderErrorMargin, RenderErrorMargin,
+                         Metrics.horizontalAdvance(Text) + 2 * RenderErrorPadding,
+                         Metrics.height() + 2 * RenderErrorPadding);
+    Canvas.fillRect(TextRect, QColor::fromRgb(RenderErrorBackground));
+    Canvas.setPen(QColor(160, 0, 0));
+    Canvas.drawText(TextRect.adjusted(RenderErrorPadding, RenderErrorPadding, 0, 0),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Text);
+    Canvas.restore();
 }
 
 void TBufferedMapLayer::RenderBuffer(const QSize& ViewSize, const TMapArea& VisibleArea,
@@ -140,12 +172,10 @@ void TBufferedMapLayer::RenderBuffer(const QSize& ViewSize, const TMapArea& Visi
     Render->Draw = CreateDrawRoutine();
 
     FCurrentRender = Render;
-    RenderPool().Queue([Render](trv::TThreadPoolThread* Sender) {
-        // The pool thread's own stop (its end) counts too.
-        if (Sender->ShouldStop())
-            Render->Cancelled = true;
-        RunRender(Render);
-    });
+    const auto Queued =
+        RenderPool().Queue([Render](trv::TThreadPoolThread*) { RunRender(Render); }, Render->Cancel);
+    if (!Queued)
+        FCurrentRender.reset(); // the program is ending
 }
 
 void TBufferedMapLayer::RunRender(const std::shared_ptr<TRender>& Render)
@@ -154,37 +184,44 @@ void TBufferedMapLayer::RunRender(const std::shared_ptr<TRender>& Render)
     View.ViewSize = Render->ViewSize;
     View.VisibleArea = Render->VisibleArea;
     View.Local = Render->Local;
-    TRender* R = Render.get();
-    View.ShouldStop = [R] { return R->Cancelled.load(); };
+    View.ShouldStop = [Cancel = Render->Cancel.get()] { return Cancel->IsCancelled(); };
     if (View.ShouldStop())
         return;
 
     std::shared_ptr<TBufferedBitmap> Buffer = CreateBufferedBitmap(View.ViewSize, View.VisibleArea);
+    QString Failure;
     try {
         if (Render->Draw)
             Render->Draw(View, Buffer->Bitmap);
     } catch (const std::exception& E) {
-        qCWarning(lcRender) << "Drawing a layer's buffer failed:" << E.what();
-        Buffer.reset();
+        Failure = QString::fromUtf8(E.what());
     } catch (...) {
-        qCWarning(lcRender) << "Drawing a layer's buffer failed";
-        Buffer.reset();
+        Failure = QStringLiteral("an exception of unknown type");
     }
     if (View.ShouldStop())
         return;
+    if (!Failure.isEmpty())
+        Buffer.reset();
     // Queued: the worker never waits for the main thread. The render's
     // cancel mark, read on the main thread, says whether its layer is still
     // there and still wants this drawing.
-    trv::QueueToMainThread([Render, Buffer] {
-        if (Render->Cancelled)
+    trv::QueueToMainThread([Render, Buffer, Failure] {
+        if (Render->Cancel->IsCancelled())
             return;
         TBufferedMapLayer* Layer = Render->Layer;
         if (Layer->FCurrentRender != Render)
             return;
-        // A failed render is forgotten too, so a later paint tries again.
         Layer->FCurrentRender.reset();
-        if (Buffer)
+        if (Buffer) {
+            Layer->FRenderError.clear();
+            Layer->FRetryHeld = false;
             Layer->SetBufferedBitmap(std::make_unique<TBufferedBitmap>(std::move(*Buffer)));
+            return;
+        }
+        Layer->FRenderError = Failure;
+        Layer->FRetryHeld = true;
+        qCWarning(lcRender).noquote() << Layer->RenderFailureText();
+        Layer->Invalidate();
     });
 }
 

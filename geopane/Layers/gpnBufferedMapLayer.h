@@ -12,6 +12,11 @@
 // may go while it runs. The finished bitmap reaches the main thread by a
 // queued hand-over that neither side waits for, dropped when the render was
 // cancelled (which the layer does when it goes).
+//
+// A render that fails is told on the map itself, as one line over the layer
+// ("Could not draw <layer>: <cause>") and once in the log; the repaint it
+// asks for shows the line, the next repaint tries again, and a render that
+// succeeds takes the line away.
 
 #include "gpnBaseLayerManagerLayer.h"
 
@@ -57,8 +62,8 @@ struct TBufferRenderView
 // Draws the content into Bitmap (the view's size, transparent).
 using TBufferDrawRoutine = std::function<void(const TBufferRenderView& View, QImage& Bitmap)>;
 
-// The process's render pool: threads of normal priority made as renders
-// need them, at most one per core, never freed.
+// The pool renders run on: the process's one background pool (at most one
+// thread per core, closed when the program ends).
 trv::TThreadPool& RenderPool();
 
 class TBufferedMapLayer : public TBaseLayerManagerLayer
@@ -84,6 +89,16 @@ public:
     bool IsRendering() const { return bool(FCurrentRender); }
     // Cancels the current render, if any: it installs nothing.
     void CancelRender();
+    // The cause of the last render's failure; empty once a render succeeded.
+    const QString& RenderError() const { return FRenderError; }
+    // The line the map shows for it; empty without a failure.
+    QString RenderFailureText() const;
+    // Where the line is painted: its box's top-left corner is at
+    // (Margin, Margin), the text Padding inside, the box filled with
+    // Background.
+    static constexpr int RenderErrorMargin = 4;
+    static constexpr int RenderErrorPadding = 3;
+    static constexpr QRgb RenderErrorBackground = 0xFFFFFACDu;
 
 protected:
     // Cancels the current render and starts one of the view on the render
@@ -97,9 +112,15 @@ protected:
 private:
     struct TRender;
     static void RunRender(const std::shared_ptr<TRender>& Render);
+    // Draws the buffer and starts a render when the view needs one.
+    void PaintBuffer(const TWorldViewport& Viewport, QPainter& Canvas);
+    void PaintRenderError(QPainter& Canvas) const;
 
     std::unique_ptr<TBufferedBitmap> FBufferedBitmap;
     std::shared_ptr<TRender> FCurrentRender;
+    QString FRenderError;
+    // Set by a failed render: the next paint shows it without a new render.
+    bool FRetryHeld = false;
 };
 
 } // namespace gpn

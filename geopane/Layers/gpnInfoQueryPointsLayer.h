@@ -54,7 +54,7 @@ private:
 class TInfoQueryPointEventList : public trv::TEventList<TInfoQueryPointLayer*, TInfoQueryPoint*>
 {
 public:
-    TInfoQueryPointEventList() : TEventList(trv::epSwallow) {}
+    explicit TInfoQueryPointEventList(const char* Name = nullptr) : TEventList(trv::epSwallow, Name) {}
 };
 
 // The layer's owning point list; every change is reported to the layer.
@@ -120,8 +120,8 @@ private:
     void PointsNotify(TInfoQueryPoint* Point, TListNotification Action);
 
     TInfoQueryPointList FPoints;
-    TInfoQueryPointEventList FOnAdded;
-    TInfoQueryPointEventList FOnRemoved;
+    TInfoQueryPointEventList FOnAdded{"TInfoQueryPointLayer.OnAdded"};
+    TInfoQueryPointEventList FOnRemoved{"TInfoQueryPointLayer.OnRemoved"};
     bool FDestroying = false;
 };
 

@@ -38,19 +38,20 @@ class ILayerManager;
 class TLayerManagerEventList : public trv::TEventList<ILayerManager*>
 {
 public:
-    TLayerManagerEventList() : TEventList(trv::epSwallow) {}
+    explicit TLayerManagerEventList(const char* Name = nullptr) : TEventList(trv::epSwallow, Name) {}
 };
 
 class TLayerManagerLayerEventList : public trv::TEventList<ILayerManager*, TBaseMapLayer*>
 {
 public:
-    TLayerManagerLayerEventList() : TEventList(trv::epSwallow) {}
+    explicit TLayerManagerLayerEventList(const char* Name = nullptr) : TEventList(trv::epSwallow, Name) {}
 };
 
 class TLayerManagerLayerMovedEventList : public trv::TEventList<ILayerManager*, int, int>
 {
 public:
-    TLayerManagerLayerMovedEventList() : TEventList(trv::epSwallow) {}
+    explicit TLayerManagerLayerMovedEventList(const char* Name = nullptr) : TEventList(trv::epSwallow, Name)
+    {}
 };
 
 using TPaletteSources = std::vector<std::shared_ptr<trw::IResBrowserSourceProvider>>;
@@ -190,16 +191,16 @@ private:
     std::shared_ptr<ILayerManagerConfig> FConfig;
     QString FTitle;
     bool FPreventNotify = false;
-    TLayerManagerLayerEventList FOnLayerAdded;
-    TLayerManagerLayerEventList FOnLayerRemoved;
-    TLayerManagerLayerEventList FOnLayerVisibilityChanged;
-    TLayerManagerLayerEventList FOnLayerReadyToDraw;
-    TLayerManagerLayerEventList FOnLayerInvalidated;
-    TLayerManagerLayerMovedEventList FOnLayerMoved;
+    TLayerManagerLayerEventList FOnLayerAdded{"TLayerManager.OnLayerAdded"};
+    TLayerManagerLayerEventList FOnLayerRemoved{"TLayerManager.OnLayerRemoved"};
+    TLayerManagerLayerEventList FOnLayerVisibilityChanged{"TLayerManager.OnLayerVisibilityChanged"};
+    TLayerManagerLayerEventList FOnLayerReadyToDraw{"TLayerManager.OnLayerReadyToDraw"};
+    TLayerManagerLayerEventList FOnLayerInvalidated{"TLayerManager.OnLayerInvalidated"};
+    TLayerManagerLayerMovedEventList FOnLayerMoved{"TLayerManager.OnLayerMoved"};
     TMapLayerList FSpecialLayers;
-    TLayerManagerLayerEventList FOnSelectedLayerChanged;
+    TLayerManagerLayerEventList FOnSelectedLayerChanged{"TLayerManager.OnSelectedLayerChanged"};
     TMapCommandEventList FOnMapComamnd;
-    TLayerManagerEventList FOnTitleChanged;
+    TLayerManagerEventList FOnTitleChanged{"TLayerManager.OnTitleChanged"};
     std::map<TBaseMapLayer*, TRelays> FRelays;
 };
 

@@ -20,7 +20,7 @@ class TWorldViewport;
 class TWorldViewportEventList : public trv::TEventList<TWorldViewport*>
 {
 public:
-    TWorldViewportEventList() : TEventList(trv::epSwallow) {}
+    explicit TWorldViewportEventList(const char* Name = nullptr) : TEventList(trv::epSwallow, Name) {}
 };
 
 class TWorld
@@ -132,8 +132,8 @@ private:
     QPoint FTranslation{0, 0};
     long double FMinScale = 0.0001L;
     long double FMaxScale = 100000;
-    TWorldViewportEventList FOnChanged;
-    TWorldViewportEventList FOnViewSizeChanged;
+    TWorldViewportEventList FOnChanged{"TWorldViewport.OnChanged"};
+    TWorldViewportEventList FOnViewSizeChanged{"TWorldViewport.OnViewSizeChanged"};
 };
 
 } // namespace gpn

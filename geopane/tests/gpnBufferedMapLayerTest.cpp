@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <atomic>
 
 using namespace gpn;
 using trvtest::PumpFor;
@@ -265,4 +269,91 @@ TEST(BufferedMapLayer, ABufferOfTheVisibleAreaIsDrawnOneToOneAndMovedWithTheView
         EXPECT_EQ(Image.pixel(P), kPalette[1]) << P.x();
     EXPECT_EQ(Image.pixel(202, 100), kWhite);
     EXPECT_EQ(Image.pixel(199, 100), kWhite);
+}
+
+namespace {
+
+// Draws a 3x3 square at its place, or raises while Fail is set.
+class TFailingLayer : public TBaseShapeLayer
+{
+public:
+    explicit TFailingLayer(const ILayerManagerPtr& Manager) : TBaseShapeLayer(Manager) {}
+
+    QString GetLayerTypeName() const override { return QStringLiteral("Failing"); }
+    QString ClassName() const override { return QStringLiteral("TFailingLayer"); }
+    int Renders() const { return FRenders; }
+    std::shared_ptr<std::atomic<bool>> Fail = std::make_shared<std::atomic<bool>>(true);
+
+protected:
+    TBufferDrawRoutine CreateDrawRoutine() override
+    {
+        ++FRenders;
+        return [Fail = Fail](const TBufferRenderView& View, QImage& Bitmap) {
+            if (*Fail)
+                throw trv::EInvalidOperation(QStringLiteral("no data for this month"));
+            const TMapPoint Pt = View.Local.MapPointToPoint(TMapPoint(100, 0));
+            QPainter P(&Bitmap);
+            P.fillRect(QRectF(double(Pt.X) - 1, double(Pt.Y) - 1, 3, 3), QColor::fromRgb(kPalette[0]));
+        };
+    }
+
+private:
+    int FRenders = 0;
+};
+
+// A pixel inside the failure line's box, right of where its text ends, so
+// that no glyph covers it.
+QPoint FailureBoxPixel(const TBufferedMapLayer& Layer)
+{
+    const QFontMetrics Metrics(QFont(QStringLiteral("Tahoma"), 8));
+    return QPoint(TBufferedMapLayer::RenderErrorMargin + TBufferedMapLayer::RenderErrorPadding +
+                      Metrics.horizontalAdvance(Layer.RenderFailureText()) + 1,
+                  TBufferedMapLayer::RenderErrorMargin + 1);
+}
+
+} // namespace
+
+TEST(BufferedMapLayer, AFailedRenderIsShownOnTheMapUntilARepaintsRetrySucceeds)
+{
+    TTestMap Map;
+    TFailingLayer Layer(Map.Manager);
+    Layer.SetLayerName(QStringLiteral("Rainfall"));
+    int Invalidations = 0;
+    Layer.OnInvalidated().Add([&](TBaseMapLayer*) { ++Invalidations; });
+
+    Map.Paint(Layer);
+    ASSERT_TRUE(PumpUntil([&] { return !Layer.RenderError().isEmpty(); }));
+    EXPECT_EQ(Layer.RenderFailureText(), QStringLiteral("Could not draw Rainfall: no data for this month"));
+    EXPECT_FALSE(Layer.IsRendering());
+    const int AfterFailure = Invalidations;
+    EXPECT_GE(AfterFailure, 1); // the map repaints to show it
+
+    // The repaint shows the line on its box and starts no render of its own.
+    QImage Image = Map.Paint(Layer);
+    const QPoint Box = FailureBoxPixel(Layer);
+    EXPECT_EQ(Image.pixel(Box), TBufferedMapLayer::RenderErrorBackground);
+    EXPECT_EQ(Image.pixel(Box.x() + TBufferedMapLayer::RenderErrorPadding + 1, Box.y()), kWhite)
+        << "the box ends just after its line";
+    EXPECT_EQ(Layer.Renders(), 1);
+
+    // The next repaint tries again; failing again, it shows the same line
+    // once more and does not keep redrawing.
+    Map.Paint(Layer);
+    EXPECT_EQ(Layer.Renders(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return Invalidations > AfterFailure; }));
+    Map.Paint(Layer);
+    PumpFor(100ms);
+    EXPECT_EQ(Layer.Renders(), 2);
+    EXPECT_EQ(Map.Paint(Layer).pixel(Box), TBufferedMapLayer::RenderErrorBackground);
+
+    // The data is back: the retry installs its drawing and the line goes.
+    *Layer.Fail = false;
+    Map.Paint(Layer);
+    EXPECT_EQ(Layer.Renders(), 3);
+    ASSERT_TRUE(PumpUntil([&] { return Layer.BufferedBitmap() != nullptr; }));
+    EXPECT_TRUE(Layer.RenderError().isEmpty());
+    EXPECT_TRUE(Layer.RenderFailureText().isEmpty());
+    Image = Map.Paint(Layer);
+    EXPECT_EQ(Image.pixel(Box), kWhite);
+    EXPECT_EQ(Image.pixel(280, 90), kPalette[0]);
 }

@@ -329,11 +329,15 @@ struct TModelFixture
         return uint32_t(1);
     }};
 
+    // The causes OnPlacesSaveFailed gave.
+    QStringList SaveFailures;
+
     explicit TModelFixture(const QString& Name)
         : Dir(TestDir(Name)), FileName(Dir + QStringLiteral("/MyPlaces.xml")),
           Model(std::make_unique<TAppModel>(Dir + QStringLiteral("/store")))
     {
         Model->SetPlacesFileName(FileName);
+        Model->OnPlacesSaveFailed().Add([this](TAppModel*, const QString& Cause) { SaveFailures << Cause; });
     }
 };
 
@@ -431,8 +435,9 @@ TEST(AppModelPlaces, AMissingFileLoadsEmptyAndNeedsNoBackup)
 }
 
 // When the file cannot be written, every change still reaches every
-// subscriber after the model's own save handler; the user is told once, with
-// the cause, until a save succeeds again. The old file stays whole.
+// subscriber after the model's own save handler; the model says so once,
+// with the cause, until a save succeeds again, and shows no box itself (the
+// controller does). The old file stays whole.
 TEST(AppModelPlaces, AFailedSaveStopsNoChangeAndIsToldOnce)
 {
     TModelFixture f(QStringLiteral("unwritable"));
@@ -457,16 +462,15 @@ TEST(AppModelPlaces, AFailedSaveStopsNoChangeAndIsToldOnce)
     db.Add(std::move(b));
     db.Item(0)->SetName("A2");
     db.Delete(1);
-    EXPECT_TRUE(f.Boxes.isEmpty()) << "told from the event loop, after the views";
     QCoreApplication::processEvents();
     EXPECT_EQ(heard, QStringList({"added B", "changed A2", "removed B"}));
-    ASSERT_EQ(f.Boxes.size(), 1) << f.Boxes.join('\n').toStdString();
-    EXPECT_EQ(f.Boxes[0], "My Places: Your places could not be saved.");
-    EXPECT_TRUE(f.Details[0].startsWith(QStringLiteral("Cannot create file \"") + blocked))
-        << f.Details[0].toStdString();
+    EXPECT_TRUE(f.Boxes.isEmpty()) << f.Boxes.join('\n').toStdString();
+    ASSERT_EQ(f.SaveFailures.size(), 1) << f.SaveFailures.join('\n').toStdString();
+    EXPECT_TRUE(f.SaveFailures[0].startsWith(QStringLiteral("Cannot create file \"") + blocked))
+        << f.SaveFailures[0].toStdString();
     EXPECT_FALSE(f.Model->TrySavePlacesDb());
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.Boxes.size(), 1);
+    EXPECT_EQ(f.SaveFailures.size(), 1);
     EXPECT_EQ(ReadPlacesBytes(blocked), "x");
 
     // Saved again once the disk allows it; a later failure is told again.
@@ -480,5 +484,6 @@ TEST(AppModelPlaces, AFailedSaveStopsNoChangeAndIsToldOnce)
     f.Model->SetPlacesFileName(blocked + QStringLiteral("/MyPlaces.xml"));
     db.Item(0)->SetLatitude(7);
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.Boxes.size(), 2);
+    EXPECT_EQ(f.SaveFailures.size(), 2);
+    EXPECT_TRUE(f.Boxes.isEmpty());
 }

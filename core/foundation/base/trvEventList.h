@@ -5,11 +5,15 @@
 // subscriber's exception stops the others and reaches the sender, or is
 // swallowed so the rest still run, is chosen per list.
 //
+// A swallowed exception is logged (category "trv.events") with the list's
+// name and the exception's message, so that the failure keeps its cause.
+//
 // Subscribing or unsubscribing from inside a call is safe: a call works on the
 // subscribers present when it started, skipping any removed meanwhile;
 // subscribers added meanwhile run from the next call on.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,18 +33,25 @@ enum TEventErrorPolicy
 // removes a subscription from another.
 TEventToken NewEventToken();
 
+// Logs a subscriber's exception that the list ListName swallowed; Cause is
+// null for an exception that is no std::exception.
+void LogSwallowedEventError(const char* ListName, const char* Cause);
+
 template <typename... Args> class TEventList
 {
 public:
     using THandler = std::function<void(Args...)>;
 
-    explicit TEventList(TEventErrorPolicy Policy) : FPolicy(Policy) {}
+    // Name: what the log calls the list (a string that lives as long).
+    explicit TEventList(TEventErrorPolicy Policy, const char* Name = nullptr) : FPolicy(Policy), FName(Name)
+    {}
     // Subscribers of a list destroyed during a call are not called any more.
     ~TEventList() { Clear(); }
     TEventList(const TEventList&) = delete;
     TEventList& operator=(const TEventList&) = delete;
 
     TEventErrorPolicy Policy() const { return FPolicy; }
+    const char* Name() const { return FName; }
 
     // Appends a subscriber; an empty function is not stored and gives 0.
     TEventToken Add(THandler Handler)
@@ -91,16 +102,20 @@ public:
         // when one of them clears the list or destroys its owner.
         const std::vector<std::shared_ptr<TEntry>> Snapshot = FEntries;
         const TEventErrorPolicy Policy = FPolicy;
+        const char* Name = FName;
         for (const auto& E : Snapshot) {
             if (E->Removed)
                 continue;
             if (Policy == epPassOn) {
                 E->Handler(A...);
             } else {
+                // Swallowed by this list's contract, but not silently.
                 try {
                     E->Handler(A...);
+                } catch (const std::exception& Error) {
+                    LogSwallowedEventError(Name, Error.what());
                 } catch (...) {
-                    // Swallowed by this list's contract.
+                    LogSwallowedEventError(Name, nullptr);
                 }
             }
         }
@@ -117,6 +132,7 @@ private:
     };
 
     TEventErrorPolicy FPolicy;
+    const char* FName;
     std::vector<std::shared_ptr<TEntry>> FEntries;
 };
 

@@ -2,6 +2,6 @@
 
 namespace trv {
 
-TNotifyEventList::TNotifyEventList() : TEventList<void*>(epSwallow) {}
+TNotifyEventList::TNotifyEventList(const char* Name) : TEventList<void*>(epSwallow, Name) {}
 
 } // namespace trv

@@ -12,7 +12,7 @@ namespace trv {
 class TNotifyEventList : public TEventList<void*>
 {
 public:
-    TNotifyEventList();
+    explicit TNotifyEventList(const char* Name = nullptr);
 };
 
 } // namespace trv

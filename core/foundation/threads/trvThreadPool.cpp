@@ -68,25 +68,51 @@ void TThreadPool::SetMaxThreads(int32_t Value)
     FCore->MaxThreads = std::max<int32_t>(0, Value);
 }
 
-void TThreadPool::Queue(TThreadCallbackEvent Execute)
+bool TThreadPool::Queue(TThreadCallbackEvent Execute, std::shared_ptr<ICancellationToken> Cancel)
 {
+    if (!Cancel)
+        Cancel = TCancellationTokenFactory::GetObject();
     TThreadPoolThread* Thread = nullptr;
     {
         std::lock_guard Guard(FCore->Lock);
+        if (FCore->Closed)
+            return false;
         const size_t Alive = FCore->ThreadQueue.size() + FCore->BusyThreads.size();
         if (FCore->ThreadQueue.empty() && (FCore->MaxThreads <= 0 || Alive < size_t(FCore->MaxThreads)))
             CreateThreads(1);
         if (FCore->ThreadQueue.empty()) {
             // A thread that finishes its operation takes this one.
-            FCore->Pending.push_back(std::move(Execute));
-            return;
+            FCore->Pending.push_back({std::move(Execute), std::move(Cancel)});
+            return true;
         }
         Thread = FCore->ThreadQueue.front();
         FCore->ThreadQueue.pop_front();
         FCore->BusyThreads.push_back(Thread);
     }
     Thread->SetOnExecute(std::move(Execute));
-    Thread->StartOperation();
+    Thread->StartOperation(std::move(Cancel));
+    return true;
+}
+
+void TThreadPool::Close()
+{
+    std::deque<TThreadPoolCore::TPendingOperation> Dropped;
+    {
+        std::lock_guard Guard(FCore->Lock);
+        FCore->Closed = true;
+        Dropped.swap(FCore->Pending);
+        for (TThreadPoolThread* Thread : FCore->BusyThreads)
+            Thread->CancelOperation();
+    }
+    // Outside the lock: what the operations hold may do anything as it goes.
+    for (const auto& Op : Dropped)
+        SetCancelled(Op.Cancel);
+}
+
+bool TThreadPool::Closed() const
+{
+    std::lock_guard Guard(FCore->Lock);
+    return FCore->Closed;
 }
 
 int32_t TThreadPool::PendingCount() const
@@ -131,10 +157,39 @@ TThreadPoolThread::~TThreadPoolThread()
 
 void TThreadPoolThread::StartOperation()
 {
-    FCancelled = false;
+    StartOperation(TCancellationTokenFactory::GetObject());
+}
+
+void TThreadPoolThread::StartOperation(std::shared_ptr<ICancellationToken> Cancel)
+{
     std::lock_guard Guard(FEventLock);
+    if (FSignalled)
+        return;
+    FCancel = std::move(Cancel);
     FSignalled = true;
     FEventChanged.notify_all();
+}
+
+void TThreadPoolThread::SetCancelToken(std::shared_ptr<ICancellationToken> Cancel)
+{
+    std::lock_guard Guard(FEventLock);
+    FCancel = std::move(Cancel);
+}
+
+void TThreadPoolThread::CancelOperation()
+{
+    SetCancelled(CancelToken());
+}
+
+std::shared_ptr<ICancellationToken> TThreadPoolThread::CancelToken() const
+{
+    std::lock_guard Guard(FEventLock);
+    return FCancel;
+}
+
+bool TThreadPoolThread::ShouldStop() const
+{
+    return FTerminated || IsCancelled(CancelToken());
 }
 
 void TThreadPoolThread::Terminate()
@@ -144,7 +199,7 @@ void TThreadPoolThread::Terminate()
     // they are still in use here.
     std::lock_guard Guard(FEventLock);
     FTerminated = true;
-    FCancelled = true;
+    SetCancelled(FCancel);
     FSignalled = true;
     FEventChanged.notify_all();
 }
@@ -162,7 +217,6 @@ void TThreadPoolThread::FreeObjectToFree()
 
 void TThreadPoolThread::ClearState()
 {
-    FCancelled = false;
     FOnExecute = nullptr;
     FOnComplete = nullptr;
     FOnException = nullptr;
@@ -175,6 +229,7 @@ void TThreadPoolThread::ClearState()
     Data1 = Data2 = Data3 = Data4 = nullptr;
     FreeObjectToFree();
     std::lock_guard Guard(FEventLock);
+    FCancel.reset();
     FSignalled = false;
 }
 
@@ -231,7 +286,8 @@ void TThreadPoolThread::Execute()
                     break;
                 if (!FCore->Pending.empty()) {
                     // Straight on with a queued operation, still busy.
-                    FOnExecute = std::move(FCore->Pending.front());
+                    FOnExecute = std::move(FCore->Pending.front().Execute);
+                    SetCancelToken(std::move(FCore->Pending.front().Cancel));
                     FCore->Pending.pop_front();
                     continue;
                 }

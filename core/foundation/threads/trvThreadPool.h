@@ -8,6 +8,12 @@
 // reports completion, frees ObjectToFree, clears its state and goes back to
 // the idle queue. Threads free themselves when they end; the pool only lists
 // them, and its destruction asks every thread to end without waiting.
+//
+// An operation's cancel mark is a cancellation token: a fresh one for each
+// StartOperation, or the caller's own given to Queue, so that whoever queued
+// the work cancels it with the token it keeps.
+
+#include "trvCancellationToken.h"
 
 #include <QString>
 
@@ -48,13 +54,20 @@ struct TThreadPoolCore
     std::mutex Lock;
     std::deque<TThreadPoolThread*> ThreadQueue; // idle, oldest first
     std::vector<TThreadPoolThread*> BusyThreads;
+    struct TPendingOperation
+    {
+        std::function<void(TThreadPoolThread*)> Execute;
+        std::shared_ptr<ICancellationToken> Cancel;
+    };
     // Operations waiting for a thread while the pool is at MaxThreads.
-    std::deque<std::function<void(TThreadPoolThread*)>> Pending;
+    std::deque<TPendingOperation> Pending;
     int32_t MaxThreads = 0;
     std::atomic<int32_t> StartDelay{8};
     int32_t CreatedThreadIndex = 0;
     TThreadPriority Priority = tpNormal;
     bool Destroyed = false;
+    // Set by Close: Queue takes nothing more.
+    bool Closed = false;
 };
 
 class TThreadPool
@@ -76,10 +89,19 @@ public:
     void SetMaxThreads(int32_t Value);
     // Runs Execute on the longest-idle thread, on a new one below
     // MaxThreads, or else on the first thread to come free, queued
-    // operations in their order. The operation sees its thread's cancel
-    // mark (and the start delay) as a started one does; operations still
-    // waiting when the pool goes never run.
-    void Queue(TThreadCallbackEvent Execute);
+    // operations in their order. The operation's cancel mark is Cancel (a
+    // new token when none is given): cancelling it skips the operation
+    // still waiting for its start, or is seen through ShouldStop. Waits the
+    // start delay as a started operation does. Operations still waiting
+    // when the pool goes never run. False, and Execute is dropped unrun,
+    // once the pool is closed.
+    bool Queue(TThreadCallbackEvent Execute, std::shared_ptr<ICancellationToken> Cancel = nullptr);
+
+    // For the end of the program: drops the operations waiting for a thread
+    // (cancelling their tokens), cancels the running ones and refuses every
+    // later Queue. The threads stay; GetThread still serves.
+    void Close();
+    bool Closed() const;
 
     int32_t StartDelay() const { return FCore->StartDelay; }
     void SetStartDelay(int32_t Milliseconds) { FCore->StartDelay = Milliseconds; }
@@ -99,13 +121,15 @@ private:
 class TThreadPoolThread
 {
 public:
-    // Wakes the thread with a clear cancel mark. A second call before the
-    // operation has ended does nothing.
+    // Wakes the thread with a clear cancel mark (a new token). A second call
+    // before the operation has ended does nothing.
     void StartOperation();
     // Marks the current operation cancelled; it sees this through ShouldStop.
-    void CancelOperation() { FCancelled = true; }
+    void CancelOperation();
     // True when the operation was cancelled or the thread is ending.
-    bool ShouldStop() const { return FCancelled || FTerminated; }
+    bool ShouldStop() const;
+    // The current operation's cancel mark; none between operations.
+    std::shared_ptr<ICancellationToken> CancelToken() const;
     // Asks the thread to end: an idle thread wakes and ends, a busy one sees
     // ShouldStop and ends after its operation.
     void Terminate();
@@ -146,6 +170,8 @@ private:
     TThreadPoolThread(std::shared_ptr<TThreadPoolCore> Core, int32_t CreatedIndex);
     ~TThreadPoolThread();
 
+    void StartOperation(std::shared_ptr<ICancellationToken> Cancel);
+    void SetCancelToken(std::shared_ptr<ICancellationToken> Cancel);
     void Execute();
     void RunOperation();
     void ClearState();
@@ -153,14 +179,15 @@ private:
     // Takes the thread out of the pool's lists (unless the pool is gone).
     void LeavePool();
 
-    std::mutex FEventLock;
+    // Guards FSignalled and FCancel.
+    mutable std::mutex FEventLock;
     std::condition_variable FEventChanged;
     bool FSignalled = false;
+    std::shared_ptr<ICancellationToken> FCancel;
 
     TThreadCallbackEvent FOnExecute;
     TThreadCallbackCompleteEvent FOnComplete;
     TThreadCallbackExceptionEvent FOnException;
-    std::atomic<bool> FCancelled{false};
     std::atomic<bool> FTerminated{false};
     std::shared_ptr<TThreadPoolCore> FCore;
     TOwned FObjectToFree{nullptr, [](void*) {}};
