@@ -5,17 +5,32 @@
 // With INTERP_BENCH_DIR set, the grids are read from <name>_lats.f32,
 // <name>_lons.f32 and <name>_data.f32 there (raw little-endian floats, as
 // bench/compare_warp.py writes them for GDAL too); otherwise they are made
-// here. The counters give the output size and bounds for the comparison.
+// here. The counters give the output size and bounds.
+//
+// Anchor, in this process: GDALWarp (bilinear, -9999 no data on both sides)
+// from an in-memory dataset of the same grid (north up, cell centres at the
+// coordinates) to an image of the same size and bounds as ours. Memory fresh
+// on both sides: each run makes its output anew (ours its image, GDAL a MEM
+// dataset); the source dataset is made once, as our arrays are.
 
 #include "gpnInterpolateImageCreator.h"
+#include "trvBenchAnchors.h"
 
 #include <benchmark/benchmark.h>
+
+#ifdef TRV_BENCH_HAS_GDAL
+#include <gdal.h>
+#include <gdal_utils.h>
+#include <ogr_srs_api.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,12 +86,23 @@ TBenchGrid LoadGrid(const char* name)
     return MakeGrid(Axis(-89.875, 0.25, 720), Axis(0.125, 0.25, 1440));
 }
 
+const TBenchGrid& Grid(const char* Name)
+{
+    static const TBenchGrid nz = LoadGrid("nz"), global = LoadGrid("global");
+    return std::string(Name) == "nz" ? nz : global;
+}
+
+std::unique_ptr<idl::TRealImage> Interpolate(const TBenchGrid& G)
+{
+    return gpn::InterpolateAndCreateImageFromGrid(G.Lats, G.Lons, G.Data, -9999, true);
+}
+
 void RunInterpolation(benchmark::State& state, const char* name)
 {
-    const TBenchGrid g = LoadGrid(name);
+    const TBenchGrid& g = Grid(name);
     std::unique_ptr<idl::TRealImage> image;
     for (auto _ : state) {
-        image = gpn::InterpolateAndCreateImageFromGrid(g.Lats, g.Lons, g.Data, -9999, true);
+        image = Interpolate(g);
         benchmark::DoNotOptimize(image.get());
     }
     const idl::TImageHeader& h = *image->Header();
@@ -100,6 +126,134 @@ void BM_InterpolateGlobalQuarterDegree(benchmark::State& state)
 }
 BENCHMARK(BM_InterpolateGlobalQuarterDegree)->Unit(benchmark::kMillisecond);
 
+#ifdef TRV_BENCH_HAS_GDAL
+// The grid as a north-up MEM dataset, and the warp options that give our
+// image's size and bounds.
+class TWarpAnchor
+{
+public:
+    explicit TWarpAnchor(const TBenchGrid& G)
+    {
+        const int cols = int(G.Lons.size()), rows = int(G.Lats.size());
+        const double dx = G.Lons[1] - G.Lons[0];
+        const bool southFirst = G.Lats.front() < G.Lats.back();
+        const double dy = std::abs(double(G.Lats[1] - G.Lats[0]));
+        const double north = std::max(G.Lats.front(), G.Lats.back()) + dy / 2;
+        FSource = GDALCreate(GDALGetDriverByName("MEM"), "", cols, rows, 1, GDT_Float32, nullptr);
+        double transform[6] = {G.Lons.front() - dx / 2, dx, 0, north, 0, -dy};
+        GDALSetGeoTransform(FSource, transform);
+        OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+        OSRImportFromEPSG(srs, 4326);
+        OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
+        GDALSetSpatialRef(FSource, srs);
+        OSRDestroySpatialReference(srs);
+        GDALRasterBandH band = GDALGetRasterBand(FSource, 1);
+        GDALSetRasterNoDataValue(band, -9999);
+        for (int r = 0; r < rows; ++r) {
+            const int from = southFirst ? rows - 1 - r : r;
+            if (GDALRasterIO(band, GF_Write, 0, r, cols, 1,
+                             const_cast<float*>(G.Data.data() + size_t(from) * cols), cols, 1, GDT_Float32, 0,
+                             0) != CE_None)
+                Fail("writing the source grid");
+        }
+        const std::unique_ptr<idl::TRealImage> ours = Interpolate(G);
+        const idl::TImageHeader& h = *ours->Header();
+        std::vector<std::string> args{"-of",
+                                      "MEM",
+                                      "-r",
+                                      "bilinear",
+                                      "-srcnodata",
+                                      "-9999",
+                                      "-dstnodata",
+                                      "-9999",
+                                      "-ts",
+                                      std::to_string(h.Width),
+                                      std::to_string(h.Height),
+                                      "-te",
+                                      Text(h.Minx),
+                                      Text(h.Miny),
+                                      Text(h.Maxx),
+                                      Text(h.Maxy)};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        FOptions = GDALWarpAppOptionsNew(argv.data(), nullptr);
+        if (!FOptions)
+            Fail("making the warp options");
+    }
+    TWarpAnchor(const TWarpAnchor&) = delete;
+    TWarpAnchor& operator=(const TWarpAnchor&) = delete;
+    ~TWarpAnchor()
+    {
+        GDALWarpAppOptionsFree(FOptions);
+        GDALClose(FSource);
+    }
+
+    // A new warped MEM dataset, closed at once.
+    void Warp() const
+    {
+        GDALDatasetH source = FSource;
+        int usageError = 0;
+        GDALDatasetH out = GDALWarp("", nullptr, 1, &source, FOptions, &usageError);
+        if (!out)
+            Fail("GDALWarp");
+        GDALClose(out);
+    }
+
+private:
+    static std::string Text(double V)
+    {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", V);
+        return text;
+    }
+    [[noreturn]] static void Fail(const char* What)
+    {
+        std::fprintf(stderr, "%s failed: %s\n", What, CPLGetLastErrorMsg());
+        std::exit(1);
+    }
+
+    GDALDatasetH FSource = nullptr;
+    GDALWarpAppOptions* FOptions = nullptr;
+};
+
+void RunWarp(benchmark::State& state, const char* name)
+{
+    const TWarpAnchor anchor(Grid(name));
+    for (auto _ : state)
+        anchor.Warp();
+}
+
+void BM_GdalWarpNewZealandHalfDegree(benchmark::State& state)
+{
+    RunWarp(state, "nz");
+}
+BENCHMARK(BM_GdalWarpNewZealandHalfDegree)->Unit(benchmark::kMillisecond);
+
+void BM_GdalWarpGlobalQuarterDegree(benchmark::State& state)
+{
+    RunWarp(state, "global");
+}
+BENCHMARK(BM_GdalWarpGlobalQuarterDegree)->Unit(benchmark::kMillisecond);
+#endif
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+#ifdef TRV_BENCH_HAS_GDAL
+    GDALAllRegister();
+    trvbench::TAnchorReporter reporter(
+        "Regridding to a lat/lon image. Anchor: GDALWarp (bilinear, -9999 no data) in this process, from\n"
+        "a MEM dataset of the same grid to the same size and bounds. Memory fresh on both sides.");
+#else
+    trvbench::TAnchorReporter reporter("Regridding to a lat/lon image. Anchor: GDALWarp, NOT BUILT (no GDAL "
+                                       "development files): the rows below are not run.");
+#endif
+    reporter.Compare("New Zealand 0.5 degree", "BM_InterpolateNewZealandHalfDegree",
+                     "BM_GdalWarpNewZealandHalfDegree");
+    reporter.Compare("globe 0.25 degree", "BM_InterpolateGlobalQuarterDegree",
+                     "BM_GdalWarpGlobalQuarterDegree");
+    return trvbench::RunAnchored(argc, argv, reporter);
+}
