@@ -49,10 +49,12 @@ def time_python(path, seconds):
 
 
 def time_ours(exe, env, seconds):
-    out = subprocess.run([exe, "--benchmark_format=json", "--benchmark_filter=BM_OpenAndReadEveryGrid$",
-                          "--benchmark_repetitions=1", "--benchmark_min_time=%g" % seconds],
-                         env=env, check=True, capture_output=True, text=True).stdout
-    bench = json.loads(out)["benchmarks"][0]
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        subprocess.run([exe, "--benchmark_out=" + out.name, "--benchmark_out_format=json",
+                        "--benchmark_filter=BM_OpenAndReadEveryGrid$", "--benchmark_repetitions=1",
+                        "--benchmark_min_time=%g" % seconds],
+                       env=env, check=True, capture_output=True, text=True)
+        bench = json.load(out)["benchmarks"][0]
     return bench["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}[bench["time_unit"]]
 
 

@@ -48,6 +48,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -204,7 +205,16 @@ void OpenToFirstMaps(skv::TMainForm& Form)
         p->Map()->repaint();
 }
 
-// One fresh process's figures: the first and the second open, in ms.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// One fresh process's figures: the first and the second open, each as real
+// time and as CPU time of the whole process (the background renders too),
+// in ms.
 int TimeFirstOpenHere()
 {
     auto form = MakeForm();
@@ -213,14 +223,16 @@ int TimeFirstOpenHere()
     idle.start();
     while (idle.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    double ms[2] = {};
-    for (double& m : ms) {
+    double ms[2] = {}, cpu[2] = {};
+    for (int i = 0; i < 2; ++i) {
         QElapsedTimer timer;
         timer.start();
+        const double cpu0 = ProcessCpuMs();
         OpenToFirstMaps(*form);
-        m = double(timer.nsecsElapsed()) / 1e6;
+        cpu[i] = ProcessCpuMs() - cpu0;
+        ms[i] = double(timer.nsecsElapsed()) / 1e6;
     }
-    std::printf("%.3f %.3f\n", ms[0], ms[1]);
+    std::printf("%.3f %.3f %.3f %.3f\n", ms[0], ms[1], cpu[0], cpu[1]);
     return 0;
 }
 
@@ -231,35 +243,45 @@ double RoadMedian(std::vector<double> V)
     return n % 2 ? V[n / 2] : (V[n / 2 - 1] + V[n / 2]) / 2;
 }
 
+void PrintRoadRow(const char* Work, const std::vector<double>& Anchor, const std::vector<double>& Ours)
+{
+    auto spread = [](const std::vector<double>& V) {
+        return QString::asprintf("%.1f-%.1f", *std::min_element(V.begin(), V.end()),
+                                 *std::max_element(V.begin(), V.end()));
+    };
+    std::printf("%-28s %10.2f %14s %10.2f %14s %7.2f\n", Work, RoadMedian(Anchor), qPrintable(spread(Anchor)),
+                RoadMedian(Ours), qPrintable(spread(Ours)), RoadMedian(Ours) / RoadMedian(Anchor));
+}
+
 int TimeFirstOpenInFreshProcesses(int Runs)
 {
-    std::vector<double> first, again;
+    std::vector<double> first, again, firstCpu, againCpu;
     for (int i = 0; i < Runs + 1; ++i) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-open-here")});
-        double a = 0, b = 0;
+        double v[4] = {};
         if (!child.waitForFinished(60'000) || child.exitCode() != 0 ||
-            std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &a, &b) != 2) {
+            std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf", &v[0], &v[1], &v[2],
+                        &v[3]) != 4) {
             std::fprintf(stderr, "run %d of the first open failed (exit code %d)\n", i, child.exitCode());
             return 1;
         }
         if (i == 0)
             continue; // warm-up: fills the page cache
-        first.push_back(a);
-        again.push_back(b);
+        first.push_back(v[0]);
+        again.push_back(v[1]);
+        firstCpu.push_back(v[2]);
+        againCpu.push_back(v[3]);
     }
-    auto spread = [](const std::vector<double>& V) {
-        return QString::asprintf("%.1f-%.1f", *std::min_element(V.begin(), V.end()),
-                                 *std::max_element(V.begin(), V.end()));
-    };
     std::printf("Package open to the first whole maps (%s), %d fresh processes after a warm-up one.\n"
                 "Anchor: the second open of the same package in the same process (in-process).\n"
                 "Memory: as the program has it (nothing reused on purpose).\n\n"
-                "%-22s %10s %14s %10s %14s %7s\n%-22s %10.2f %14s %10.2f %14s %7.2f\n",
-                qPrintable(Forecast()), Runs, "work", "anchor ms", "anchor min-max", "first ms",
-                "first min-max", "ratio", "first package open", RoadMedian(again), qPrintable(spread(again)),
-                RoadMedian(first), qPrintable(spread(first)), RoadMedian(first) / RoadMedian(again));
+                "%-28s %10s %14s %10s %14s %7s\n",
+                qPrintable(Forecast()), Runs, "work (ms)", "anchor", "anchor min-max", "first",
+                "first min-max", "ratio");
+    PrintRoadRow("first package open, real", again, first);
+    PrintRoadRow("first package open, CPU", againCpu, firstCpu);
     return 0;
 }
 

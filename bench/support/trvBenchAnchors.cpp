@@ -25,15 +25,17 @@ void TAnchorReporter::ReportRuns(const std::vector<Run>& Runs)
 {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& run : Runs)
-        if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-            FMs[run.run_name.function_name].push_back(run.real_accumulated_time * 1000.0 /
-                                                      double(run.iterations));
+        if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
+            const double n = double(run.iterations);
+            FMs[run.run_name.function_name].push_back(run.real_accumulated_time * 1000.0 / n);
+            FCpuMs[run.run_name.function_name].push_back(run.cpu_accumulated_time * 1000.0 / n);
+        }
 }
 
 void TAnchorReporter::PrintTable() const
 {
-    std::printf("\n%s\n\n%-34s %10s %16s %10s %16s %7s %5s\n", FHeading.c_str(), "work (ms per run)",
-                "anchor", "anchor min-max", "ours", "ours min-max", "ratio", "reps");
+    std::printf("\n%s\n\n%-34s %10s %16s %10s %16s %7s %9s %5s\n", FHeading.c_str(), "work (ms per run)",
+                "anchor", "anchor min-max", "ours", "ours min-max", "ratio", "cpu ratio", "reps");
     for (const TRow& row : FRows) {
         const auto ours = FMs.find(row.Ours);
         const auto anchor = FMs.find(row.Anchor);
@@ -49,13 +51,14 @@ void TAnchorReporter::PrintTable() const
             return std::string(text);
         };
         const double a = Median(anchor->second), o = Median(ours->second);
-        std::printf("%-34s %10.3f %16s %10.3f %16s %7.2f %5zu\n", row.Work.c_str(), a,
-                    spread(anchor->second).c_str(), o, spread(ours->second).c_str(), o / a,
+        const double cpu = Median(FCpuMs.at(row.Ours)) / Median(FCpuMs.at(row.Anchor));
+        std::printf("%-34s %10.3f %16s %10.3f %16s %7.2f %9.2f %5zu\n", row.Work.c_str(), a,
+                    spread(anchor->second).c_str(), o, spread(ours->second).c_str(), o / a, cpu,
                     std::min(ours->second.size(), anchor->second.size()));
     }
-    std::printf(
-        "ratio = ours median / anchor median (below 1: ours is faster); medians and spreads over the\n"
-        "repetitions, interleaved at random in this run.\n");
+    std::printf("ratio = ours median / anchor median of the real times (below 1: ours is faster); cpu ratio\n"
+                "the same for the CPU time of the benchmark's thread (work on other threads not counted);\n"
+                "medians and spreads over the repetitions, interleaved at random in this run.\n");
 }
 
 int RunAnchored(int argc, char** argv, TAnchorReporter& Reporter)

@@ -12,7 +12,9 @@
 
 namespace trvbench {
 
-// The real time per iteration (ms) of each repetition, by benchmark name.
+// The real time per iteration (ms) of each repetition, by benchmark name,
+// and the CPU time of the calling thread beside it: on a loaded machine the
+// ratio of CPU times tells single-threaded work apart from waiting for a core.
 class TAnchorReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -33,7 +35,7 @@ private:
     };
     std::string FHeading;
     std::vector<TRow> FRows;
-    std::map<std::string, std::vector<double>> FMs;
+    std::map<std::string, std::vector<double>> FMs, FCpuMs;
 };
 
 // Runs the registered benchmarks with 7 repetitions interleaved at random
