@@ -37,15 +37,15 @@ def python_read_all(path):
 
 
 def time_python(path, seconds):
-    """The mean ms per open-and-read-all over a batch of about `seconds`."""
+    """The mean real and CPU ms per open-and-read-all over a batch of about `seconds`."""
     runs = 0
-    start = time.perf_counter()
+    start, cpu_start = time.perf_counter(), time.process_time()
     while True:
         python_read_all(path)
         runs += 1
         elapsed = time.perf_counter() - start
         if elapsed >= seconds and runs >= 3:
-            return elapsed / runs * 1000.0
+            return elapsed / runs * 1000.0, (time.process_time() - cpu_start) / runs * 1000.0
 
 
 def time_ours(exe, env, seconds):
@@ -55,7 +55,8 @@ def time_ours(exe, env, seconds):
                         "--benchmark_min_time=%g" % seconds],
                        env=env, check=True, capture_output=True, text=True)
         bench = json.load(out)["benchmarks"][0]
-    return bench["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}[bench["time_unit"]]
+    unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}[bench["time_unit"]]
+    return bench["real_time"] * unit, bench["cpu_time"] * unit
 
 
 def main():
@@ -90,11 +91,14 @@ def main():
         print("Ours converts the grids to floats as well; memory fresh on both sides.\n")
         print("%-28s %10s %16s %10s %16s %7s" % ("work (ms per run)", "anchor", "anchor min-max", "ours",
                                                "ours min-max", "ratio"))
-        print("%-28s %10.2f %16s %10.2f %16s %7.2f" % (
-            "open + read every grid", statistics.median(python), "%.2f-%.2f" % (min(python), max(python)),
-            statistics.median(ours), "%.2f-%.2f" % (min(ours), max(ours)),
-            statistics.median(ours) / statistics.median(python)))
-        print("ratio = ours median / anchor median (below 1: ours is faster).")
+        for i, label in enumerate(["open + read every grid, real", "open + read every grid, CPU"]):
+            a = [r[i] for r in python]
+            o = [r[i] for r in ours]
+            print("%-28s %10.2f %16s %10.2f %16s %7.2f" % (
+                label, statistics.median(a), "%.2f-%.2f" % (min(a), max(a)),
+                statistics.median(o), "%.2f-%.2f" % (min(o), max(o)), statistics.median(o) / statistics.median(a)))
+        print("ratio = ours median / anchor median (below 1: ours is faster); CPU: the process's CPU time\n"
+              "(Python's process_time, the benchmark thread's CPU time for ours).")
 
 
 if __name__ == "__main__":

@@ -49,7 +49,7 @@ template <typename T> std::vector<T> FromScaled(const TIntegerArray& Values, dou
 // quotient. Unless v / S is a midpoint of two floats (then both quotients are
 // exact), it lies more than 1 / (S * 2^25) >= 2^-52 (relative) away from every
 // midpoint, and the double, within 2^-53 of it, rounds to the same float.
-// Such a loop vectorises; the 80-bit one does not.
+// The SSE2 division takes a few cycles a cell, the x87 one some twenty.
 bool ScaleDividesExactlyForSingles(double Scale)
 {
     return Scale >= 1 && Scale < double(1 << 27) && Scale == std::floor(Scale);
@@ -60,8 +60,11 @@ TSingleArray SinglesFromScaledByIntegerScale(const TIntegerArray& Values, double
     TSingleArray result(Values.size());
     const int32_t* in = Values.data();
     float* out = result.data();
-    for (size_t i = 0, n = Values.size(); i < n; ++i)
-        out[i] = in[i] == ScaledIntNoData ? NoDataValue : static_cast<float>(double(in[i]) / Scale);
+    // Every cell is divided and the no-data ones replaced: no branch.
+    for (size_t i = 0, n = Values.size(); i < n; ++i) {
+        const float quotient = static_cast<float>(double(in[i]) / Scale);
+        out[i] = in[i] == ScaledIntNoData ? NoDataValue : quotient;
+    }
     return result;
 }
 
