@@ -1,25 +1,25 @@
 // Colouring a 1200 x 1200 float image through each colour-calculator kind,
 // beside a plain lookup-table loop over the same cells into the same image
-// (the memory-speed bound). At the end the mean time per image of each kind
-// is printed with its ratio to the lookup-table loop.
+// and a memcpy of the same bytes into it (the memory-speed bound), all in
+// this process. Memory is reused on every side: one image for all runs, the
+// cells made once. At the end each kind is set beside the lookup-table loop,
+// and that loop beside the memcpy (median, spread, ratio).
 
 #include "gpnBasicPaletteColorCalculator.h"
 #include "gpnColorClassCalculator.h"
 #include "gpnGradientColorCalculator.h"
 #include "gpnMultipartGradientColorCalculator.h"
 
+#include "trvBenchAnchors.h"
 #include "trvGR32Utils.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <map>
+#include <cstring>
 #include <random>
-#include <string>
 #include <vector>
 
 using namespace gpn;
@@ -102,6 +102,21 @@ void BM_LookupTableLoop(benchmark::State& State)
     State.SetItemsProcessed(State.iterations() * int64_t(cells.size()));
 }
 
+// The same 1200 x 1200 x 4 bytes copied into the image: no work per cell.
+void BM_MemcpySameBytes(benchmark::State& State)
+{
+    QImage& image = Target();
+    static const std::vector<TColor32> source(size_t(kSize) * kSize, Color32(10, 20, 30));
+    const size_t rowBytes = size_t(kSize) * sizeof(TColor32);
+    for (auto _ : State) {
+        for (int y = 0; y < kSize; ++y)
+            std::memcpy(image.scanLine(y), source.data() + size_t(y) * kSize, rowBytes);
+        benchmark::DoNotOptimize(image.constBits());
+        benchmark::ClobberMemory();
+    }
+    State.SetItemsProcessed(State.iterations() * int64_t(source.size()));
+}
+
 void BM_Gradient(benchmark::State& State)
 {
     static auto calc = TGradientColorCalculatorFactory::GetObject(kMin, kMax, FiveColours());
@@ -153,6 +168,7 @@ void BM_PrepareGradient(benchmark::State& State)
     }
 }
 
+BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupTableLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gradient)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MultipartGradient)->Unit(benchmark::kMillisecond);
@@ -160,58 +176,16 @@ BENCHMARK(BM_BasicPalette)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColorClasses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareGradient)->Unit(benchmark::kMillisecond);
 
-// Keeps the real time per image of every repetition for the closing table:
-// the fastest repetition of each (the least disturbed by other load on the
-// machine) and its ratio to the fastest lookup-table loop.
-class TRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& Runs) override
-    {
-        ConsoleReporter::ReportRuns(Runs);
-        for (const Run& run : Runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                FMs[run.run_name.function_name].push_back(run.real_accumulated_time * 1000.0 /
-                                                          double(run.iterations));
-    }
-
-    void PrintRatios() const
-    {
-        const auto base = FMs.find("BM_LookupTableLoop");
-        if (base == FMs.end())
-            return;
-        const double baseMs = Fastest(base->second);
-        std::printf("\n%-24s %10s %10s %10s\n", "per 1200 x 1200 image", "best ms", "median ms", "x lookup");
-        for (const auto& [name, ms] : FMs)
-            std::printf("%-24s %10.3f %10.3f %10.2f\n", name.c_str(), Fastest(ms), Median(ms),
-                        Fastest(ms) / baseMs);
-    }
-
-private:
-    static double Fastest(const std::vector<double>& Ms) { return *std::min_element(Ms.begin(), Ms.end()); }
-    static double Median(std::vector<double> Ms)
-    {
-        std::sort(Ms.begin(), Ms.end());
-        return Ms[Ms.size() / 2];
-    }
-
-    std::map<std::string, std::vector<double>> FMs;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Repetitions interleaved at random, so that load from elsewhere falls
-    // on every kind alike; flags given on the command line come after and win.
-    std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=7"),
-                            const_cast<char*>("--benchmark_enable_random_interleaving=true")};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    trvbench::TAnchorReporter reporter(
+        "Colouring a 1200 x 1200 float field (a tenth no data) into an ARGB32 image. Anchors, in this\n"
+        "process: a plain lookup-table loop (1024 entries) over the same cells into the same image, and\n"
+        "memcpy of the same 5.76 MB into it. Memory reused on every side (one image, cells made once).");
+    reporter.Compare("lookup-table loop vs memcpy", "BM_LookupTableLoop", "BM_MemcpySameBytes");
+    for (const char* kind : {"BM_Gradient", "BM_MultipartGradient", "BM_BasicPalette", "BM_ColorClasses"})
+        reporter.Compare(std::string(kind + 3) + " vs lookup loop", kind, "BM_LookupTableLoop");
+    return trvbench::RunAnchored(argc, argv, reporter);
 }

@@ -3,27 +3,37 @@
 // a degree), a global quarter-degree grid and a global fifth-of-a-degree grid
 // (a 0.1-degree image).
 //
-// Memory handling is part of each name: "Fresh" makes every working grid and
-// the image anew at each call (each page is faulted in again, as every call
-// did before map layers kept their buffers); "Reused" keeps one set of
-// buffers and hands each image back before the next call, as a map layer
-// does between month steps. Run interleaved with repetitions for the spread:
-//   bench_interpolate --benchmark_enable_random_interleaving=true
-//                     --benchmark_repetitions=5
+// With INTERP_BENCH_DIR set, the first two grids are read from
+// <name>_lats.f32, <name>_lons.f32 and <name>_data.f32 there (raw
+// little-endian floats); otherwise they are made here. The counters give the
+// output size and bounds.
 //
-// With INTERP_BENCH_DIR set, the first two grids are read from <name>_lats.f32,
-// <name>_lons.f32 and <name>_data.f32 there (raw little-endian floats, as
-// bench/compare_warp.py writes them for GDAL too); otherwise they are made
-// here. The counters give the output size and bounds for the comparison.
+// Anchor, in this process: GDALWarp (bilinear, -9999 no data on both sides)
+// from an in-memory dataset of the same grid (north up, cell centres at the
+// coordinates) to an image of the same size and bounds as ours. Memory is
+// part of each name: "fresh" makes the output anew at each run on both sides
+// (ours its image and working grids, GDAL a MEM dataset; the source dataset
+// is made once, as our arrays are); "reused" keeps one set of our buffers and
+// hands each image back before the next run, as a map layer does between
+// month steps.
 
 #include "BenchGrids.h"
 #include "gpnInterpolateImageCreator.h"
+#include "trvBenchAnchors.h"
 
 #include <benchmark/benchmark.h>
 
+#ifdef TRV_BENCH_HAS_GDAL
+#include <gdal.h>
+#include <gdal_utils.h>
+#include <ogr_srs_api.h>
+#endif
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,24 +67,34 @@ TBenchGrid MakeGrid(TSingleArray Lats, TSingleArray Lons)
     return {std::move(Lats), std::move(Lons), std::move(data)};
 }
 
-TBenchGrid LoadGrid(const char* name)
+TBenchGrid LoadGrid(const std::string& Name)
 {
-    // Made here always: compare_warp.py writes only the other two.
-    if (std::string(name) == "global01")
+    if (Name == "global01")
         return MakeGrid(Axis(-89.9, 0.2, 900), Axis(0.1, 0.2, 1800));
     if (const char* dir = std::getenv("INTERP_BENCH_DIR")) {
-        const std::string stem = std::string(dir) + "/" + name;
+        const std::string stem = std::string(dir) + "/" + Name;
         return {ReadFloats(stem + "_lats.f32"), ReadFloats(stem + "_lons.f32"),
                 ReadFloats(stem + "_data.f32")};
     }
-    if (std::string(name) == "nz")
+    if (Name == "nz")
         return MakeGrid(Axis(-48, 0.5, 29), Axis(166, 0.5, 27));
     return MakeGrid(Axis(-89.875, 0.25, 720), Axis(0.125, 0.25, 1440));
 }
 
+const TBenchGrid& Grid(const std::string& Name)
+{
+    static const TBenchGrid nz = LoadGrid("nz"), global = LoadGrid("global"), global01 = LoadGrid("global01");
+    return Name == "nz" ? nz : Name == "global" ? global : global01;
+}
+
+std::unique_ptr<idl::TRealImage> Interpolate(const TBenchGrid& G)
+{
+    return gpn::InterpolateAndCreateImageFromGrid(G.Lats, G.Lons, G.Data, -9999, true);
+}
+
 void RunInterpolation(benchmark::State& state, const char* name, bool Reuse)
 {
-    const TBenchGrid g = LoadGrid(name);
+    const TBenchGrid& g = Grid(name);
     std::unique_ptr<idl::TRealImage> image;
     gpn::TRegridBuffers buffers;
     for (auto _ : state) {
@@ -84,7 +104,7 @@ void RunInterpolation(benchmark::State& state, const char* name, bool Reuse)
         } else {
             // The previous image goes first, as a layer freed it.
             image.reset();
-            image = gpn::InterpolateAndCreateImageFromGrid(g.Lats, g.Lons, g.Data, -9999, true);
+            image = Interpolate(g);
         }
         benchmark::DoNotOptimize(image.get());
     }
@@ -97,28 +117,147 @@ void RunInterpolation(benchmark::State& state, const char* name, bool Reuse)
     state.counters["north"] = h.Maxy;
 }
 
-void BM_InterpolateNewZealandHalfDegree(benchmark::State& state)
-{
-    RunInterpolation(state, "nz", false);
-}
-BENCHMARK(BM_InterpolateNewZealandHalfDegree)->Apply(benchgrids::WithSpread);
-
-void BM_InterpolateGlobalQuarterDegree(benchmark::State& state)
-{
-    RunInterpolation(state, "global", false);
-}
-BENCHMARK(BM_InterpolateGlobalQuarterDegree)->Apply(benchgrids::WithSpread);
-
-// The two above under the names compare_warp.py reads; the rest here.
 void BM_Interpolate(benchmark::State& state, const char* name, bool Reuse)
 {
     RunInterpolation(state, name, Reuse);
 }
-BENCHMARK_CAPTURE(BM_Interpolate, NewZealandHalfDegreeReused, "nz", true)->Apply(benchgrids::WithSpread);
-BENCHMARK_CAPTURE(BM_Interpolate, GlobalQuarterDegreeReused, "global", true)->Apply(benchgrids::WithSpread);
-BENCHMARK_CAPTURE(BM_Interpolate, GlobalTenthDegreeFresh, "global01", false)->Apply(benchgrids::WithSpread);
-BENCHMARK_CAPTURE(BM_Interpolate, GlobalTenthDegreeReused, "global01", true)->Apply(benchgrids::WithSpread);
+BENCHMARK_CAPTURE(BM_Interpolate, NewZealandHalfDegreeFresh, "nz", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Interpolate, NewZealandHalfDegreeReused, "nz", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Interpolate, GlobalQuarterDegreeFresh, "global", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Interpolate, GlobalQuarterDegreeReused, "global", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Interpolate, GlobalTenthDegreeFresh, "global01", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Interpolate, GlobalTenthDegreeReused, "global01", true)->Unit(benchmark::kMillisecond);
+
+#ifdef TRV_BENCH_HAS_GDAL
+// The grid as a north-up MEM dataset, and the warp options that give our
+// image's size and bounds.
+class TWarpAnchor
+{
+public:
+    explicit TWarpAnchor(const TBenchGrid& G)
+    {
+        const int cols = int(G.Lons.size()), rows = int(G.Lats.size());
+        const double dx = G.Lons[1] - G.Lons[0];
+        const bool southFirst = G.Lats.front() < G.Lats.back();
+        const double dy = std::abs(double(G.Lats[1] - G.Lats[0]));
+        const double north = std::max(G.Lats.front(), G.Lats.back()) + dy / 2;
+        FSource = GDALCreate(GDALGetDriverByName("MEM"), "", cols, rows, 1, GDT_Float32, nullptr);
+        double transform[6] = {G.Lons.front() - dx / 2, dx, 0, north, 0, -dy};
+        GDALSetGeoTransform(FSource, transform);
+        OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+        OSRImportFromEPSG(srs, 4326);
+        OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
+        GDALSetSpatialRef(FSource, srs);
+        OSRDestroySpatialReference(srs);
+        GDALRasterBandH band = GDALGetRasterBand(FSource, 1);
+        GDALSetRasterNoDataValue(band, -9999);
+        for (int r = 0; r < rows; ++r) {
+            const int from = southFirst ? rows - 1 - r : r;
+            if (GDALRasterIO(band, GF_Write, 0, r, cols, 1,
+                             const_cast<float*>(G.Data.data() + size_t(from) * cols), cols, 1, GDT_Float32, 0,
+                             0) != CE_None)
+                Fail("writing the source grid");
+        }
+        const std::unique_ptr<idl::TRealImage> ours = Interpolate(G);
+        const idl::TImageHeader& h = *ours->Header();
+        std::vector<std::string> args{"-of",
+                                      "MEM",
+                                      "-r",
+                                      "bilinear",
+                                      "-srcnodata",
+                                      "-9999",
+                                      "-dstnodata",
+                                      "-9999",
+                                      "-ts",
+                                      std::to_string(h.Width),
+                                      std::to_string(h.Height),
+                                      "-te",
+                                      Text(h.Minx),
+                                      Text(h.Miny),
+                                      Text(h.Maxx),
+                                      Text(h.Maxy)};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        FOptions = GDALWarpAppOptionsNew(argv.data(), nullptr);
+        if (!FOptions)
+            Fail("making the warp options");
+    }
+    TWarpAnchor(const TWarpAnchor&) = delete;
+    TWarpAnchor& operator=(const TWarpAnchor&) = delete;
+    ~TWarpAnchor()
+    {
+        GDALWarpAppOptionsFree(FOptions);
+        GDALClose(FSource);
+    }
+
+    // A new warped MEM dataset, closed at once.
+    void Warp() const
+    {
+        GDALDatasetH source = FSource;
+        int usageError = 0;
+        GDALDatasetH out = GDALWarp("", nullptr, 1, &source, FOptions, &usageError);
+        if (!out)
+            Fail("GDALWarp");
+        GDALClose(out);
+    }
+
+private:
+    static std::string Text(double V)
+    {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", V);
+        return text;
+    }
+    [[noreturn]] static void Fail(const char* What)
+    {
+        std::fprintf(stderr, "%s failed: %s\n", What, CPLGetLastErrorMsg());
+        std::exit(1);
+    }
+
+    GDALDatasetH FSource = nullptr;
+    GDALWarpAppOptions* FOptions = nullptr;
+};
+
+void RunWarp(benchmark::State& state, const char* name)
+{
+    const TWarpAnchor anchor(Grid(name));
+    for (auto _ : state)
+        anchor.Warp();
+}
+
+void BM_GdalWarp(benchmark::State& state, const char* name)
+{
+    RunWarp(state, name);
+}
+BENCHMARK_CAPTURE(BM_GdalWarp, NewZealandHalfDegree, "nz")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GdalWarp, GlobalQuarterDegree, "global")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GdalWarp, GlobalTenthDegree, "global01")->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+#ifdef TRV_BENCH_HAS_GDAL
+    GDALAllRegister();
+    trvbench::TAnchorReporter reporter(
+        "Regridding to a lat/lon image. Anchor: GDALWarp (bilinear, -9999 no data) in this process, from\n"
+        "a MEM dataset of the same grid to the same size and bounds. Memory fresh on both sides, except\n"
+        "where a row says ours reuses its buffers.");
+#else
+    trvbench::TAnchorReporter reporter("Regridding to a lat/lon image. Anchor: GDALWarp, NOT BUILT (no GDAL "
+                                       "development files): the rows below are not run.");
+#endif
+    reporter.Compare("New Zealand 0.5 degree", "BM_Interpolate/NewZealandHalfDegreeFresh",
+                     "BM_GdalWarp/NewZealandHalfDegree");
+    reporter.Compare("globe 0.25 degree", "BM_Interpolate/GlobalQuarterDegreeFresh",
+                     "BM_GdalWarp/GlobalQuarterDegree");
+    reporter.Compare("globe 0.1 degree", "BM_Interpolate/GlobalTenthDegreeFresh", "BM_GdalWarp/GlobalTenthDegree");
+    reporter.Compare("globe 0.25 degree, ours reused", "BM_Interpolate/GlobalQuarterDegreeReused",
+                     "BM_GdalWarp/GlobalQuarterDegree");
+    reporter.Compare("globe 0.1 degree, ours reused", "BM_Interpolate/GlobalTenthDegreeReused",
+                     "BM_GdalWarp/GlobalTenthDegree");
+    return trvbench::RunAnchored(argc, argv, reporter);
+}

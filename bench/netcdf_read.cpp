@@ -3,8 +3,11 @@
 // with nc_get_vara_float directly, in the same run on the same file.
 //
 // The file is written once into the temporary folder (or to NC_BENCH_FILE
-// when set) before the benchmarks run, and removed afterwards.
+// when set) before the benchmarks run, and removed afterwards; it sits in the
+// page cache for every run. Two pairs: memory fresh on both sides (a new
+// array per read) and reused on both sides (one buffer kept across reads).
 
+#include "trvBenchAnchors.h"
 #include "trvNetCDFReader.h"
 
 #include <benchmark/benchmark.h>
@@ -121,10 +124,14 @@ int main(int argc, char** argv)
     g_file = given ? std::string(given)
                    : (std::filesystem::temp_directory_path() / "bench_netcdf_read.nc").string();
     WriteFile(g_file);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    trvbench::TAnchorReporter reporter(
+        "Reading a 12 x 720 x 1440 float variable (NetCDF classic file in the page cache). Anchor:\n"
+        "nc_get_vara_float of the netCDF-C library in this process, the same slab of the same file.");
+    reporter.Compare("whole variable, memory fresh", "BM_ReaderReadFloatArray",
+                     "BM_PlainGetVaraFloatNewBuffer");
+    reporter.Compare("whole variable, memory reused", "BM_ReaderReadFloatInto", "BM_PlainGetVaraFloatInto");
+    const int status = trvbench::RunAnchored(argc, argv, reporter);
     if (!given)
         std::filesystem::remove(g_file);
-    return 0;
+    return status;
 }

@@ -1,18 +1,29 @@
 // Opening a forecast package and reading every grid and coordinate array of
 // it, as a map panel does when it walks through the months.
 //
-// The package comes from SK_BENCH_PACKAGE (bench/compare_zipfile.py sets it
-// and compares with Python's zipfile reading the same members).
+// The package comes from SK_BENCH_PACKAGE (bench/compare_zipfile.py writes
+// the 0.05-degree sample, sets it, and times Python's zipfile reading the
+// same members as a separate program).
+//
+// Anchor, in this process: libzip, which the reader is built on, opening
+// the same file and reading the same members (Info.xml, every lats.dat,
+// lons.dat and NN.dat) whole into buffers, with no conversion. Memory fresh
+// on both sides: every member read into a new buffer (ours: a new float
+// grid per month, as the panels get them).
 
 #include "skvSkyrandelPackage.h"
+#include "trvBenchAnchors.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <zip.h>
 
 namespace {
 
@@ -49,6 +60,64 @@ void BM_OpenAndReadEveryGrid(benchmark::State& state)
 }
 BENCHMARK(BM_OpenAndReadEveryGrid)->Unit(benchmark::kMillisecond);
 
+bool IsGridMember(const char* Name)
+{
+    const std::string name(Name);
+    const bool inFolder = name.find('/') != std::string::npos || name.find('\\') != std::string::npos;
+    return name == "Info.xml" ||
+           (inFolder && name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0);
+}
+
+void BM_LibzipReadSameMembers(benchmark::State& state)
+{
+    const QString path = PackagePath();
+    if (path.isEmpty()) {
+        state.SkipWithError("set SK_BENCH_PACKAGE to a package file (see bench/compare_zipfile.py)");
+        return;
+    }
+    const QByteArray file = QFile::encodeName(path);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        int error = 0;
+        zip_t* zip = zip_open(file.constData(), ZIP_RDONLY, &error);
+        if (!zip) {
+            state.SkipWithError("libzip cannot open the package");
+            return;
+        }
+        bytes = 0;
+        const zip_int64_t count = zip_get_num_entries(zip, 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            zip_stat_t st;
+            if (zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0 || !IsGridMember(st.name))
+                continue;
+            std::unique_ptr<char[]> buffer(new char[st.size + 1]);
+            zip_file_t* member = zip_fopen_index(zip, zip_uint64_t(i), 0);
+            const zip_int64_t got = member ? zip_fread(member, buffer.get(), st.size) : -1;
+            if (member)
+                zip_fclose(member);
+            if (got != zip_int64_t(st.size)) {
+                state.SkipWithError("libzip cannot read a member");
+                zip_discard(zip);
+                return;
+            }
+            benchmark::DoNotOptimize(buffer.get());
+            bytes += got;
+        }
+        zip_discard(zip);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["member_bytes"] = double(bytes);
+}
+BENCHMARK(BM_LibzipReadSameMembers)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    trvbench::TAnchorReporter reporter(
+        "Opening a package and reading every grid. Anchor: libzip in this process reading the same\n"
+        "members whole (no conversion to floats). Memory fresh on both sides (a new buffer per member).\n"
+        "Python's zipfile on the same members is a separate program: bench/compare_zipfile.py.");
+    reporter.Compare("open + read every grid", "BM_OpenAndReadEveryGrid", "BM_LibzipReadSameMembers");
+    return trvbench::RunAnchored(argc, argv, reporter);
+}

@@ -3,6 +3,11 @@
 //
 // The packages are written here: grids of the sample country's size (55 x 53
 // cells at 0.25 degrees) with the sea as no data.
+//
+// No library builds such a report. Anchor, in this process: the report's
+// input alone, the same 144 grids and their coordinates read through the
+// package reader (so the table shows what the regridding and the read-back
+// add to reading). Memory fresh on both sides (new grids every run).
 
 #include "skVarTypes.h"
 #include "skvPackageSource.h"
@@ -11,6 +16,7 @@
 #include "skvSkyrandelPackage.h"
 
 #include "TestZipFiles.h"
+#include "trvBenchAnchors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -141,13 +147,32 @@ void BM_BuildReport(benchmark::State& state)
 }
 BENCHMARK(BM_BuildReport)->Unit(benchmark::kMillisecond);
 
+void BM_ReadTheReportGrids(benchmark::State& state)
+{
+    static TFixture fixture;
+    if (!fixture.Error.empty()) {
+        state.SkipWithError(fixture.Error.c_str());
+        return;
+    }
+    for (auto _ : state)
+        for (sk::TSkyrandelPackage* package : {fixture.Source.Forecast(), fixture.Source.Historical()})
+            for (const QString& var : package->Info()->Vars) {
+                sk::TSharedSingleArray lats, lons;
+                package->ReadVarGrid(var, lats, lons);
+                for (const int32_t month : package->GetMonths(var))
+                    benchmark::DoNotOptimize(package->ReadMonthData(var, month, false)->data());
+            }
+}
+BENCHMARK(BM_ReadTheReportGrids)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    trvbench::TAnchorReporter reporter(
+        "Building a report (50 places, 6 variables, 12 months, forecast and climatology). Anchor: the\n"
+        "package reader reading the same 144 grids in this process. Memory fresh on both sides.");
+    reporter.Compare("report of 144 grids", "BM_BuildReport", "BM_ReadTheReportGrids");
+    return trvbench::RunAnchored(argc, argv, reporter);
 }

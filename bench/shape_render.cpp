@@ -29,6 +29,7 @@
 #include "nrkWorld.h"
 
 #include "TestShapeFiles.h"
+#include "trvBenchOgr.h"
 #include "trvShapeFile.h"
 
 #include <gdal.h>
@@ -156,13 +157,7 @@ class TOgrGeometries
 public:
     TOgrGeometries(const QString& FileName, bool AsLines)
     {
-        const QByteArray name = FileName.toLocal8Bit();
-        GDALDatasetH source =
-            GDALOpenEx(name.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
-        if (!source) {
-            std::fprintf(stderr, "GDAL cannot open %s: %s\n", name.constData(), CPLGetLastErrorMsg());
-            std::exit(1);
-        }
+        GDALDatasetH source = trvbench::OpenOgrOrExit(FileName);
         OGRLayerH layer = GDALDatasetGetLayer(source, 0);
         OGR_L_ResetReading(layer);
         while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {

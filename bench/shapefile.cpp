@@ -2,7 +2,12 @@
 // table (text, integer, decimal, date), and a polygon file of 20 000 polygons
 // of 200 vertices. The files are generated into a temporary folder first; set
 // TRV_BENCH_DATA_DIR to write them to (and keep them in) a folder of your
-// own, as bench/compare_ogr.sh does to time GDAL/OGR on the same files.
+// own.
+//
+// Anchor, in this process (where GDAL's development files are): OGR opening
+// the same file and reading every feature (geometry and fields) through
+// OGR_L_GetNextFeature. Memory fresh on both sides: every run makes its
+// objects anew; the files sit in the page cache.
 
 #include "TestShapeFiles.h"
 #include "trvShapeFile.h"
@@ -12,7 +17,15 @@
 #define TRV_BENCH_HAS_DBF 1
 #endif
 
+#include "trvBenchAnchors.h"
+
 #include <benchmark/benchmark.h>
+
+#ifdef TRV_BENCH_HAS_GDAL
+#include "trvBenchOgr.h"
+
+#include <ogr_api.h>
+#endif
 
 #include <QByteArray>
 #include <QDir>
@@ -213,6 +226,59 @@ void BM_LoadPolygons(benchmark::State& State)
 }
 BENCHMARK(BM_LoadPolygons)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+#ifdef TRV_BENCH_HAS_GDAL
+// Every feature of the file read through OGR: geometry and, with Fields,
+// every field as text; gives the number of features.
+int64_t ReadWithOgr(const QString& FileName, bool Fields)
+{
+    GDALDatasetH source = trvbench::OpenOgrOrExit(FileName);
+    OGRLayerH layer = GDALDatasetGetLayer(source, 0);
+    int64_t features = 0;
+    while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+        benchmark::DoNotOptimize(OGR_F_GetGeometryRef(feature));
+        if (Fields)
+            for (int i = 0, n = OGR_F_GetFieldCount(feature); i < n; ++i)
+                benchmark::DoNotOptimize(OGR_F_GetFieldAsString(feature, i));
+        OGR_F_Destroy(feature);
+        ++features;
+    }
+    GDALClose(source);
+    return features;
+}
+
+void BM_OgrPointsWithTable(benchmark::State& State)
+{
+    for (auto _ : State)
+        if (ReadWithOgr(Data().Points() + ".shp", true) != kPointCount)
+            State.SkipWithError("OGR read a wrong number of points");
+    State.SetItemsProcessed(State.iterations() * kPointCount);
+}
+BENCHMARK(BM_OgrPointsWithTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OgrPolygons(benchmark::State& State)
+{
+    for (auto _ : State)
+        if (ReadWithOgr(Data().Polygons() + ".shp", false) != kPolygonCount)
+            State.SkipWithError("OGR read a wrong number of polygons");
+    State.SetItemsProcessed(State.iterations() * kPolygonCount);
+}
+BENCHMARK(BM_OgrPolygons)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+#ifdef TRV_BENCH_HAS_GDAL
+    GDALAllRegister();
+    trvbench::TAnchorReporter reporter(
+        "Loading shapefiles. Anchor: OGR (GDAL) in this process reading every feature of the same file\n"
+        "(geometry; fields as text where ours reads the table too). Memory fresh on both sides.");
+#else
+    trvbench::TAnchorReporter reporter(
+        "Loading shapefiles. Anchor: OGR, NOT BUILT (no GDAL development files): rows are not run.");
+#endif
+    reporter.Compare("1 M points with table", "BM_LoadPointsWithTable", "BM_OgrPointsWithTable");
+    reporter.Compare("20 000 polygons (geometry)", "BM_LoadPolygons", "BM_OgrPolygons");
+    return trvbench::RunAnchored(argc, argv, reporter);
+}

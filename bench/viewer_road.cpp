@@ -3,25 +3,53 @@
 // move repainting the crosshair on four panels. Runs offscreen with the
 // per-user folders in a temporary folder.
 //
+// Anchors, in this process: for the window, an empty QWidget of the same
+// size shown the same way; for the cursor move, four plain widgets of the
+// panels' size repainted (what any repaint costs). The package open and the
+// month step are the program's own road: no library does that work, so they
+// are printed without an anchor (the first open has the repeated one as its
+// anchor, see below). Memory: as the program has it, nothing kept on purpose.
+// Start-up of a fresh process is bench/startup.py.
+//
 // The sample data comes from SK_BENCH_DATA (default build/sample-data, as
 // written by "cmake --build build --target sample_data").
+//
+// "--first-open=N" times instead the first package open as a user gets it:
+// N fresh processes (this program started again), each showing the window,
+// idle for 300 ms (the user picks the package), then opening the forecast to
+// the first whole maps twice. The first open is
+// the figure; its anchor is the second open of the same package in the same
+// process (everything paid once already paid). The processes run one after
+// the other, each measuring both, so the two sides are interleaved.
 
+#include "gpnBufferedMapLayer.h"
+#include "gpnGeoPaneControl.h"
+#include "gpnLayerManager.h"
+#include "skvAppConfig.h"
 #include "skvAppController.h"
 #include "skvBasePkgLocalStore.h"
 #include "skvForecastHost.h"
 #include "skvForecastPanelLayout.h"
 #include "skvMainForm.h"
+#include "trvBenchAnchors.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <time.h>
+#include <vector>
 
 namespace {
 
@@ -76,6 +104,18 @@ void BM_StartToShownWindow(benchmark::State& state)
 }
 BENCHMARK(BM_StartToShownWindow)->Unit(benchmark::kMillisecond);
 
+void BM_ShowEmptyWindow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(1240, 740);
+        window.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(&window);
+    }
+}
+BENCHMARK(BM_ShowEmptyWindow)->Unit(benchmark::kMillisecond);
+
 void BM_OpenPackageToColouredPanels(benchmark::State& state)
 {
     auto form = MakeForm();
@@ -115,6 +155,136 @@ void BM_CursorMoveFourPanels(benchmark::State& state)
 }
 BENCHMARK(BM_CursorMoveFourPanels)->Unit(benchmark::kMicrosecond);
 
+// Four plain widgets of the four panels' sizes, repainted.
+void BM_RepaintFourPlainWidgets(benchmark::State& state)
+{
+    auto form = MakeForm();
+    form->Controller()->OpenPackage(Forecast(), skv::psOffline);
+    form->Controller()->SetNumPanels(4);
+    QCoreApplication::processEvents();
+    QWidget window;
+    window.resize(form->size());
+    std::vector<QWidget*> plain;
+    for (skv::TForecastPanelLayout* p : form->ForecastHost()->Panels()) {
+        auto* w = new QWidget(&window);
+        w->setGeometry(p->Map()->mapTo(form.get(), QPoint()).x(), p->Map()->mapTo(form.get(), QPoint()).y(),
+                       p->Map()->width(), p->Map()->height());
+        w->setAutoFillBackground(true);
+        plain.push_back(w);
+    }
+    form->hide();
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state)
+        for (QWidget* w : plain)
+            w->repaint();
+}
+BENCHMARK(BM_RepaintFourPlainWidgets)->Unit(benchmark::kMicrosecond);
+
+bool AnyLayerRendering(skv::TMainForm& Form)
+{
+    for (skv::TForecastPanelLayout* p : Form.ForecastHost()->Panels())
+        if (p->Map()->LayerManager())
+            for (gpn::TBaseMapLayer* layer : p->Map()->LayerManager()->GetLayers().ToVector())
+                if (auto* buffered = dynamic_cast<gpn::TBufferedMapLayer*>(layer);
+                    buffered && buffered->IsRendering())
+                    return true;
+    return false;
+}
+
+// The package opened to the first whole maps: the window painted (panels,
+// legends, titles), the layers drawn in the background finished and painted.
+void OpenToFirstMaps(skv::TMainForm& Form)
+{
+    Form.Controller()->OpenPackage(Forecast(), skv::psOffline);
+    QCoreApplication::processEvents();
+    Form.repaint();
+    while (AnyLayerRendering(Form))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (skv::TForecastPanelLayout* p : Form.ForecastHost()->Panels())
+        p->Map()->repaint();
+}
+
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// One fresh process's figures: the first and the second open, each as real
+// time and as CPU time of the whole process (the background renders too),
+// in ms.
+int TimeFirstOpenHere()
+{
+    auto form = MakeForm();
+    // The user takes a moment to pick the package: the program is idle.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    double ms[2] = {}, cpu[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu0 = ProcessCpuMs();
+        OpenToFirstMaps(*form);
+        cpu[i] = ProcessCpuMs() - cpu0;
+        ms[i] = double(timer.nsecsElapsed()) / 1e6;
+    }
+    std::printf("%.3f %.3f %.3f %.3f\n", ms[0], ms[1], cpu[0], cpu[1]);
+    return 0;
+}
+
+double RoadMedian(std::vector<double> V)
+{
+    std::sort(V.begin(), V.end());
+    const size_t n = V.size();
+    return n % 2 ? V[n / 2] : (V[n / 2 - 1] + V[n / 2]) / 2;
+}
+
+void PrintRoadRow(const char* Work, const std::vector<double>& Anchor, const std::vector<double>& Ours)
+{
+    auto spread = [](const std::vector<double>& V) {
+        return QString::asprintf("%.1f-%.1f", *std::min_element(V.begin(), V.end()),
+                                 *std::max_element(V.begin(), V.end()));
+    };
+    std::printf("%-28s %10.2f %14s %10.2f %14s %7.2f\n", Work, RoadMedian(Anchor), qPrintable(spread(Anchor)),
+                RoadMedian(Ours), qPrintable(spread(Ours)), RoadMedian(Ours) / RoadMedian(Anchor));
+}
+
+int TimeFirstOpenInFreshProcesses(int Runs)
+{
+    std::vector<double> first, again, firstCpu, againCpu;
+    for (int i = 0; i < Runs + 1; ++i) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-open-here")});
+        double v[4] = {};
+        if (!child.waitForFinished(60'000) || child.exitCode() != 0 ||
+            std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf", &v[0], &v[1], &v[2],
+                        &v[3]) != 4) {
+            std::fprintf(stderr, "run %d of the first open failed (exit code %d)\n", i, child.exitCode());
+            return 1;
+        }
+        if (i == 0)
+            continue; // warm-up: fills the page cache
+        first.push_back(v[0]);
+        again.push_back(v[1]);
+        firstCpu.push_back(v[2]);
+        againCpu.push_back(v[3]);
+    }
+    std::printf("Package open to the first whole maps (%s), %d fresh processes after a warm-up one.\n"
+                "Anchor: the second open of the same package in the same process (in-process).\n"
+                "Memory: as the program has it (nothing reused on purpose).\n\n"
+                "%-28s %10s %14s %10s %14s %7s\n",
+                qPrintable(Forecast()), Runs, "work (ms)", "anchor", "anchor min-max", "first",
+                "first min-max", "ratio");
+    PrintRoadRow("first package open, real", again, first);
+    PrintRoadRow("first package open, CPU", againCpu, firstCpu);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,12 +296,25 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Not the very first run: the Getting Started box, shown once ever, would
+    // pop up in the middle of the timings.
+    skv::TAppConfig::SetShownGettingStarted(true);
+    skv::TAppConfig::SaveConfig();
     if (!FillStore()) {
         std::fprintf(stderr, "No sample data in %s (build the sample_data target)\n", qPrintable(DataDir()));
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--first-open-here") == 0)
+            return TimeFirstOpenHere();
+        if (std::strncmp(argv[i], "--first-open=", 13) == 0)
+            return TimeFirstOpenInFreshProcesses(std::max(5, std::atoi(argv[i] + 13)));
+    }
+    trvbench::TAnchorReporter reporter(
+        "The viewer's road offscreen. Anchors in this process: an empty QWidget of the window's size\n"
+        "shown; four plain widgets of the panels' sizes repainted. Open and month step: NO ANCHOR (the\n"
+        "program's own work; absolute times above). First open: run with --first-open=9.");
+    reporter.Compare("start to shown window", "BM_StartToShownWindow", "BM_ShowEmptyWindow");
+    reporter.Compare("cursor move, four panels", "BM_CursorMoveFourPanels", "BM_RepaintFourPlainWidgets");
+    return trvbench::RunAnchored(argc, argv, reporter);
 }

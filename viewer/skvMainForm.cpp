@@ -5,11 +5,13 @@
 #include "skvAppController.h"
 #include "skvBasePkgLocalStore.h"
 #include "skvForecastHost.h"
+#include "skvForecastPanelLayout.h"
 #include "skvGettingStarted.h"
 #include "skvHResize.h"
 #include "skvLogger.h"
 #include "skvMainMenuDropDownLayout.h"
 #include "skvMainTitlebarLayout.h"
+#include "skvMapFooter.h"
 #include "skvPackageDownloadCache.h"
 #include "skvSidebarLayout.h"
 #include "skvSkyrandelPackage.h"
@@ -25,6 +27,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 namespace skv {
 
@@ -224,6 +227,23 @@ void TMainForm::showEvent(QShowEvent* Event)
         return;
     FShown = true;
     trv::GuardHandler(this, [&] { FController->CheckForUpdate(); });
+}
+
+void TMainForm::paintEvent(QPaintEvent* Event)
+{
+    QWidget::paintEvent(Event);
+    if (FMapFontsWarm || !FForecastHost)
+        return;
+    FMapFontsWarm = true;
+    // Queued: the rest of the window is painted first.
+    QTimer::singleShot(0, this, [this] { trv::GuardHandler(this, [&] { WarmUpMapFonts(); }); });
+}
+
+void TMainForm::WarmUpMapFonts()
+{
+    // The panels are made with the window and shown with the first package.
+    for (TForecastPanelLayout* panel : FForecastHost->AllPanels())
+        panel->Footer()->WarmUpFonts();
 }
 
 void TMainForm::UpdateTitle()

@@ -67,6 +67,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -75,6 +76,9 @@ private:
     void UpdateTitle();
     // Shows the Getting Started slides on the user's first start.
     void GettingStartedTimerTimer();
+    // Readies the fonts of the maps' texts and legends, once, after the
+    // window's first paint: the first package's maps then do not load them.
+    void WarmUpMapFonts();
     void SpaceDown();
     void SpaceUp();
 
@@ -88,6 +92,7 @@ private:
     trv::TEventToken FTitleToken = 0;
     bool FCreated = false;
     bool FShown = false;
+    bool FMapFontsWarm = false;
     bool FCheckForUpdate = true;
     QTimer FGettingStartedTimer;
 };

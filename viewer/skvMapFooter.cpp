@@ -1,6 +1,7 @@
 #include "skvMapFooter.h"
 
 #include "gpnGeoPaneControl.h"
+#include "gpnGradientLegendPainter.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnLegendObject.h"
 #include "gpnObjectMapLayer.h"
@@ -10,6 +11,7 @@
 #include "skvAppController.h"
 #include "skvAppModel.h"
 #include "skvMapUtils.h"
+#include "trvFontWarmUp.h"
 #include "trvGR32Utils.h"
 
 #include <QFontMetrics>
@@ -101,6 +103,13 @@ TMapFooter::TMapFooter(TAppController* Controller, gpn::TGeoPaneControl* Map)
 TMapFooter::~TMapFooter()
 {
     FController->ViewModel().OnMapPtChanged().Remove(FMapPtToken);
+}
+
+void TMapFooter::WarmUpFonts() const
+{
+    trv::WarmUpFont(FMapTitle->PaintFont());
+    trv::WarmUpFont(FColorValue->PaintFont());
+    trv::WarmUpFont(gpn::LegendFont(FLegend->FontName(), FLegend->FontSize()));
 }
 
 void TMapFooter::SetLayer(gpn::TIdrisiMapLayer* Value)

@@ -66,6 +66,10 @@ public:
     // and lays them out in the map's view at once.
     void ResetPositions();
 
+    // Loads and renders the fonts of the title, the value and the legend
+    // once, so that the first map drawn does not (idle-time work).
+    void WarmUpFonts() const;
+
     gpn::TTextBoxObjectLayerItem* MapTitle() const { return FMapTitle; }
     gpn::TRectangleObjectTypeItem* Background() const { return FBackground; }
     gpn::TTextBoxObjectLayerItem* ColorValue() const { return FColorValue; }

@@ -44,6 +44,30 @@ template <typename T> std::vector<T> FromScaled(const TIntegerArray& Values, dou
     return result;
 }
 
+// An integer scale S below 2^27 (the packages' 100): a 32-bit integer
+// divided by it in double precision rounds to the same float as the 80-bit
+// quotient. Unless v / S is a midpoint of two floats (then both quotients are
+// exact), it lies more than 1 / (S * 2^25) >= 2^-52 (relative) away from every
+// midpoint, and the double, within 2^-53 of it, rounds to the same float.
+// The SSE2 division takes a few cycles a cell, the x87 one some twenty.
+bool ScaleDividesExactlyForSingles(double Scale)
+{
+    return Scale >= 1 && Scale < double(1 << 27) && Scale == std::floor(Scale);
+}
+
+TSingleArray SinglesFromScaledByIntegerScale(const TIntegerArray& Values, double Scale, float NoDataValue)
+{
+    TSingleArray result(Values.size());
+    const int32_t* in = Values.data();
+    float* out = result.data();
+    // Every cell is divided and the no-data ones replaced: no branch.
+    for (size_t i = 0, n = Values.size(); i < n; ++i) {
+        const float quotient = static_cast<float>(double(in[i]) / Scale);
+        out[i] = in[i] == ScaledIntNoData ? NoDataValue : quotient;
+    }
+    return result;
+}
+
 template <typename T>
 std::vector<std::vector<T>> Split(const std::vector<T>& Source, int32_t Size, int32_t Count)
 {
@@ -113,6 +137,8 @@ TIntegerArray DoubleArrayToScaledIntArray(const TDoubleArray& Values, double Sca
 
 TSingleArray SingleArrayFromScaledIntArray(const TIntegerArray& Values, double Scale, double NoDataValue)
 {
+    if (ScaleDividesExactlyForSingles(Scale))
+        return SinglesFromScaledByIntegerScale(Values, Scale, static_cast<float>(NoDataValue));
     return FromScaled<float>(Values, Scale, NoDataValue);
 }
 

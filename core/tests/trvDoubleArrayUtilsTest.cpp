@@ -62,6 +62,31 @@ TEST(ScaledIntArray, ReadsBackIntoSingleAndDouble)
     EXPECT_TRUE(DoubleArrayFromScaledIntArray({}, 100, -9999).empty());
 }
 
+// Singles are the 80-bit quotient rounded to float, whatever path the
+// conversion takes: every 7919th integer over the whole range and the ends,
+// for integer scales (the packages' 100 among them) and a fractional one.
+TEST(ScaledIntArray, SinglesEqualThe80BitQuotientRoundedToFloat)
+{
+    TIntegerArray values{
+        std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), -1, 0, 1, -9999};
+    for (int64_t v = std::numeric_limits<int32_t>::min(); v <= std::numeric_limits<int32_t>::max(); v += 7919)
+        values.push_back(int32_t(v));
+    for (const double scale : {1.0, 3.0, 7.0, 100.0, 1000.0, 12345.0, 100663296.0, 2.5}) {
+        SCOPED_TRACE(scale);
+        const TSingleArray singles = SingleArrayFromScaledIntArray(values, scale, -1e30);
+        ASSERT_EQ(singles.size(), values.size());
+        size_t wrong = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const float expected =
+                values[i] == -9999 ? -1e30f : float(static_cast<long double>(values[i]) / scale);
+            if (singles[i] != expected && wrong++ < 3)
+                ADD_FAILURE() << values[i] << " / " << scale << " gave " << singles[i] << ", not "
+                              << expected;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 TEST(ScaledIntArray, RoundTripKeepsValuesAndNoData)
 {
     const TDoubleArray values{-12.34, 0, 35.5, -9999, 0.01, 271.99};

@@ -1,5 +1,8 @@
 #include "trvNZTMDLL.h"
 
+#include "trvExceptions.h"
+
+#include <dlfcn.h>
 #include <proj.h>
 
 namespace trv {
@@ -14,21 +17,84 @@ constexpr const char* kInverseNZTM = "+proj=pipeline "
                                      "+y_0=10000000 +ellps=GRS80 "
                                      "+step +proj=unitconvert +xy_in=rad +xy_out=deg";
 
+// PROJ is loaded when the first NZTM point is converted, not with the
+// program: it and what it brings (SQLite, libtiff, a second libcurl with
+// GnuTLS) cost several milliseconds and megabytes at every start, and only
+// shapefiles in NZTM need it.
+class TProjLibrary
+{
+public:
+    TProjLibrary()
+    {
+        FHandle = dlopen(TRV_PROJ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!FHandle)
+            throw Exception(QStringLiteral("Cannot load the projection library %1: %2")
+                                .arg(QLatin1String(TRV_PROJ_LIBRARY), QString::fromLocal8Bit(dlerror())));
+        Bind(ContextCreate, "proj_context_create");
+        Bind(ContextDestroy, "proj_context_destroy");
+        Bind(Create, "proj_create");
+        Bind(Destroy, "proj_destroy");
+        Bind(Trans, "proj_trans");
+    }
+    // Never unloaded: threads may still hold projection objects when static
+    // objects go.
+    TProjLibrary(const TProjLibrary&) = delete;
+    TProjLibrary& operator=(const TProjLibrary&) = delete;
+
+    decltype(&proj_context_create) ContextCreate = nullptr;
+    decltype(&proj_context_destroy) ContextDestroy = nullptr;
+    decltype(&proj_create) Create = nullptr;
+    decltype(&proj_destroy) Destroy = nullptr;
+    decltype(&proj_trans) Trans = nullptr;
+
+private:
+    template <typename F> void Bind(F& Function, const char* Name)
+    {
+        Function = reinterpret_cast<F>(dlsym(FHandle, Name));
+        if (!Function)
+            throw Exception(QStringLiteral("The projection library %1 lacks %2")
+                                .arg(QLatin1String(TRV_PROJ_LIBRARY), QLatin1String(Name)));
+    }
+
+    void* FHandle = nullptr;
+};
+
+// Loaded once; a failed load raises and is tried again at the next call.
+const TProjLibrary& ProjLibrary()
+{
+    static const TProjLibrary library;
+    return library;
+}
+
 class TInverseNZTM
 {
 public:
-    TInverseNZTM() : FContext(proj_context_create()), FTransform(proj_create(FContext, kInverseNZTM)) {}
+    TInverseNZTM()
+        : FProj(ProjLibrary()), FContext(FProj.ContextCreate()),
+          FTransform(FProj.Create(FContext, kInverseNZTM))
+    {
+        if (!FTransform) {
+            FProj.ContextDestroy(FContext);
+            throw Exception(QStringLiteral("The projection library cannot set up the NZTM conversion"));
+        }
+    }
     ~TInverseNZTM()
     {
-        proj_destroy(FTransform);
-        proj_context_destroy(FContext);
+        FProj.Destroy(FTransform);
+        FProj.ContextDestroy(FContext);
     }
     TInverseNZTM(const TInverseNZTM&) = delete;
     TInverseNZTM& operator=(const TInverseNZTM&) = delete;
 
-    PJ* Transform() const { return FTransform; }
+    PJ_COORD Transform(double Easting, double Northing) const
+    {
+        PJ_COORD in{};
+        in.xyzt = {Easting, Northing, 0, 0};
+        return FProj.Trans(FTransform, PJ_FWD, in);
+    }
 
 private:
+    const TProjLibrary& FProj;
     PJ_CONTEXT* FContext;
     PJ* FTransform;
 };
@@ -39,7 +105,7 @@ int nztm_geod_r2d(double Northing, double Easting, double* Latitude, double* Lon
 {
     // PROJ objects are not shared between threads.
     thread_local TInverseNZTM inverse;
-    const PJ_COORD result = proj_trans(inverse.Transform(), PJ_FWD, proj_coord(Easting, Northing, 0, 0));
+    const PJ_COORD result = inverse.Transform(Easting, Northing);
     *Longitude = result.xy.x;
     *Latitude = result.xy.y;
     return 0;
