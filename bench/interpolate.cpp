@@ -254,7 +254,8 @@ int main(int argc, char** argv)
                      "BM_GdalWarp/NewZealandHalfDegree");
     reporter.Compare("globe 0.25 degree", "BM_Interpolate/GlobalQuarterDegreeFresh",
                      "BM_GdalWarp/GlobalQuarterDegree");
-    reporter.Compare("globe 0.1 degree", "BM_Interpolate/GlobalTenthDegreeFresh", "BM_GdalWarp/GlobalTenthDegree");
+    reporter.Compare("globe 0.1 degree", "BM_Interpolate/GlobalTenthDegreeFresh",
+                     "BM_GdalWarp/GlobalTenthDegree");
     reporter.Compare("globe 0.25 degree, ours reused", "BM_Interpolate/GlobalQuarterDegreeReused",
                      "BM_GdalWarp/GlobalQuarterDegree");
     reporter.Compare("globe 0.1 degree, ours reused", "BM_Interpolate/GlobalTenthDegreeReused",

@@ -138,6 +138,8 @@ void TMainForm::FormCreate(const TOptions& Options)
     }
     FController = TAppController::CreateController(this, Options.BasePkgStoreDir);
     BuildContent();
+    if (Options.ShowGettingStarted && !TAppConfig::ShownGettingStarted())
+        FGettingStartedTimer.start();
     FMainTitlebarLayout->MainMenu()->ProgramParams = params;
     qApp->installEventFilter(this);
     // Logs and carries on when the file cannot be read.
@@ -175,8 +177,6 @@ void TMainForm::BuildContent()
     Layout();
     QObject::connect(&FGettingStartedTimer, &QTimer::timeout, this,
                      [this] { trv::GuardHandler(this, [&] { GettingStartedTimerTimer(); }); });
-    if (!TAppConfig::ShownGettingStarted())
-        FGettingStartedTimer.start();
 }
 
 void TMainForm::GettingStartedTimerTimer()

@@ -33,6 +33,11 @@ public:
         // Whether showing the window starts the update check (tests keep to
         // loopback and turn it off).
         bool CheckForUpdate = true;
+        // Whether a first start opens the Getting Started slides a moment
+        // after the window (tests that do not test them turn it off: the
+        // modal slides would otherwise take a dialog the test is waiting
+        // for when the test runs slowly).
+        bool ShowGettingStarted = true;
     };
 
     explicit TMainForm(QWidget* Parent = nullptr);

@@ -560,7 +560,8 @@ TEST(FirstStart, SlidesShowOnceAndAreRememberedForLaterStarts)
             ++shown;
         return int(QDialog::Rejected);
     });
-    const TMainForm::TOptions o = skvtest::TestFormOptions(store);
+    TMainForm::TOptions o = skvtest::TestFormOptions(store);
+    o.ShowGettingStarted = true;
     {
         TMainForm form(o);
         ASSERT_TRUE(form.Created());

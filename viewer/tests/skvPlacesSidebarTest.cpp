@@ -298,7 +298,8 @@ TEST_F(PlacesOnPanelsTest, AFailedSaveStillReachesTheListAndThePins)
     // An edit: every field reaches the views although each save fails.
     trv::TModalDialogRunnerScope runner([&](QDialog& Dialog) {
         auto* form = dynamic_cast<TEditPlaceForm*>(&Dialog);
-        EXPECT_NE(form, nullptr);
+        EXPECT_NE(form, nullptr) << Dialog.metaObject()->className() << " \""
+                                 << Dialog.windowTitle().toStdString() << "\"";
         if (!form)
             return int(QDialog::Rejected);
         form->show();

@@ -1,7 +1,7 @@
 #pragma once
 
 // Main-window options for tests: the given base-data store, no command-line
-// switches, no update check.
+// switches, no update check, no Getting Started slides on a first start.
 
 #include "skvMainForm.h"
 
@@ -13,6 +13,7 @@ inline skv::TMainForm::TOptions TestFormOptions(const QString& StoreDir)
     o.BasePkgStoreDir = StoreDir;
     o.Params = QStringList();
     o.CheckForUpdate = false;
+    o.ShowGettingStarted = false;
     return o;
 }
 
