@@ -98,11 +98,6 @@ TMapFooter::TMapFooter(TAppController* Controller, gpn::TGeoPaneControl* Map)
     FMapPtToken = Controller->ViewModel().OnMapPtChanged().Add([this](TAppModel*) { RefreshValue(); });
 }
 
-TMapFooter::~TMapFooter()
-{
-    FController->ViewModel().OnMapPtChanged().Remove(FMapPtToken);
-}
-
 void TMapFooter::SetLayer(gpn::TIdrisiMapLayer* Value)
 {
     if (FLayer == Value)

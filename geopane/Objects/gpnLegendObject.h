@@ -85,9 +85,8 @@ private:
     std::shared_ptr<const TGradientLegendMarkArray> FGradientLegendMarks;
     TPalettePainterFilterCallback FPalettePainterFilterCallback;
 
-    trv::TEventToken FLegendChangedToken = 0;
-    std::weak_ptr<ILayerManager> FManager;
-    trv::TEventToken FRemovedToken = 0;
+    trv::TEventSubscription FLegendChangedToken;
+    trv::TEventSubscription FRemovedToken;
 };
 
 } // namespace gpn

@@ -228,7 +228,8 @@ TEST_F(RasterLayerTest, SetImageTwiceShowsTheSecondImageAndFreesOwnedOnes)
     const IBaseColorCalculatorPtr calc = GreyRamp();
     TIdrisiMapLayer* layer = AddRaster(MakeImage(-40, 40, -20, 20, 4, 2, kCells), calc);
     int invalidated = 0;
-    layer->OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
+    const trv::TEventSubscription InvalidatedSub =
+        layer->OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
     gImagesFreed = 0;
     layer->SetImage(MakeImage(-40, 40, -20, 20, 2, 1, {2, 9}));
     EXPECT_EQ(gImagesFreed, 1);
