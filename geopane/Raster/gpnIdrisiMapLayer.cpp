@@ -51,34 +51,25 @@ TIdrisiMapLayer::TIdrisiMapLayer(const ILayerManagerPtr& LayerManager)
     : TBaseRasterMapLayer(LayerManager), FRenderer(std::make_shared<TBitmap32RasterRenderer>())
 {}
 
-TIdrisiMapLayer::~TIdrisiMapLayer()
-{
-    if (FOwnsImage)
-        delete FImage;
-}
-
-void TIdrisiMapLayer::SetImage(idl::TAbstractImage* Image)
+void TIdrisiMapLayer::SetImage(std::shared_ptr<idl::TAbstractImage> Image)
 {
     if (Image == FImage)
         return;
     // Read the new cells first: a failure leaves the layer as it was.
     std::shared_ptr<TIdrisiImageMapData> data;
     if (Image)
-        data = std::make_shared<TIdrisiImageMapData>(Image, true);
+        data = std::make_shared<TIdrisiImageMapData>(Image.get(), true);
     const bool wasRendered = Bitmap() != nullptr;
     if (wasRendered) {
         DeleteBitmap();
         SetIsReadyToDraw(false);
     }
-    idl::TAbstractImage* old = FImage;
-    FImage = Image;
+    FImage = std::move(Image);
     FMapData = data;
     FCookieData = data;
-    if (FOwnsImage && old)
-        delete old;
-    if (Image) {
-        SetLayerArea(TWorldMapArea(Image->Header()));
-        SetValueRangeDirect(trv::TValueRange::Create(Image->Header()->MinValue, Image->Header()->MaxValue));
+    if (idl::TAbstractImage* image = FImage.get()) {
+        SetLayerArea(TWorldMapArea(image->Header()));
+        SetValueRangeDirect(trv::TValueRange::Create(image->Header()->MinValue, image->Header()->MaxValue));
     } else {
         SetValueRangeDirect(trv::TValueRange::Empty());
     }
@@ -87,18 +78,6 @@ void TIdrisiMapLayer::SetImage(idl::TAbstractImage* Image)
         Render();
         DoNotifyInvalidated();
     }
-}
-
-void TIdrisiMapLayer::SetImage(std::unique_ptr<idl::TAbstractImage> Image)
-{
-    if (Image && Image.get() == FImage) {
-        (void)Image.release(); // already held
-        FOwnsImage = true;
-        return;
-    }
-    SetImage(Image.get());
-    Image.release();
-    FOwnsImage = FImage != nullptr;
 }
 
 void TIdrisiMapLayer::Render()
@@ -191,7 +170,7 @@ idl::TAbstractImage* TIdrisiMapLayer::CheckedImage() const
 {
     if (!FImage)
         throw trv::EInvalidOperation(QStringLiteral("The layer has no image to export"));
-    return FImage;
+    return FImage.get();
 }
 
 void TIdrisiMapLayer::ExportIdrisiImage(const QString& FileName) const
@@ -268,8 +247,6 @@ void TIdrisiMapLayer::UpdateDuplicateIdrisiMapLayer(TIdrisiMapLayer& Target) con
     UpdateDuplicateRasterMapLayer(Target);
     if (FImage)
         Target.SetImage(idl::TImageFactory::Copy(*FImage));
-    else
-        Target.SetOwnsImage(true);
 }
 
 } // namespace gpn

@@ -21,19 +21,17 @@ class TIdrisiMapLayer : public TBaseRasterMapLayer
 {
 public:
     explicit TIdrisiMapLayer(const ILayerManagerPtr& LayerManager);
-    // Frees the image when the layer owns it.
-    ~TIdrisiMapLayer() override;
 
-    idl::TAbstractImage* Image() const { return FImage; }
+    idl::TAbstractImage* Image() const { return FImage.get(); }
     // Nothing for the image already held. Otherwise reads the new image's
     // cells, takes its area and value range (the calculator is not
-    // re-ranged), frees the old image when the layer owns it, rebuilds the
-    // legend and, when the layer was rendered, renders the new cells.
-    void SetImage(idl::TAbstractImage* Image);
-    // The same, the layer owning the new image from now on.
-    void SetImage(std::unique_ptr<idl::TAbstractImage> Image);
-    bool OwnsImage() const { return FOwnsImage; }
-    void SetOwnsImage(bool Value) { FOwnsImage = Value; }
+    // re-ranged), lets go of the old image, rebuilds the legend and, when the
+    // layer was rendered, renders the new cells. The layer shares the image
+    // with whoever else holds it (a unique owner hands it over), as the shape
+    // layers share their shapes: it is freed when its last holder lets go.
+    void SetImage(std::shared_ptr<idl::TAbstractImage> Image);
+    // Whether the layer holds (and so keeps alive) an image.
+    bool OwnsImage() const { return FImage != nullptr; }
     const IMapDataPtr& MapData() const { return FMapData; }
     const ICookieDataPtr& CookieData() const { return FCookieData; }
 
@@ -69,8 +67,7 @@ protected:
 private:
     idl::TAbstractImage* CheckedImage() const;
 
-    idl::TAbstractImage* FImage = nullptr;
-    bool FOwnsImage = false;
+    std::shared_ptr<idl::TAbstractImage> FImage;
     IMapDataPtr FMapData;
     ICookieDataPtr FCookieData;
     IRasterRendererPtr FRenderer;
