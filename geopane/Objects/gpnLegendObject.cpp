@@ -27,11 +27,6 @@ TLegendObjectLayerItem::TLegendObjectLayerItem(TObjectMapLayer* Layer, TBaseMapL
     SetRect(Orientation == loVertical ? MakeRect(0, 0, 150, 500) : MakeRect(0, 0, 500, 150));
 }
 
-TLegendObjectLayerItem::~TLegendObjectLayerItem()
-{
-    Unbind();
-}
-
 void TLegendObjectLayerItem::Bind(TBaseMapLayer* Value)
 {
     FLegendLayer = Value;

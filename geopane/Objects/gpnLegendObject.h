@@ -31,7 +31,6 @@ public:
     // vertical, (0, 0)-(500, 150) when horizontal.
     TLegendObjectLayerItem(TObjectMapLayer* Layer, TBaseMapLayer* RasterLayer,
                            TLegendOrientation Orientation);
-    ~TLegendObjectLayerItem() override;
 
     // Null when unbound or when the layer was freed.
     TBaseMapLayer* LegendLayer() const { return FLegendLayer; }
