@@ -25,15 +25,16 @@ TAppModel::TAppModel(const QString& BasePkgStoreDir)
         if (!FMyPlacesSuspendSaveEvent)
             TrySavePlacesDb();
     };
-    FMyPlacesDb->OnPlaceChanged().Add(saveOnChange);
-    FMyPlacesDb->OnAdded().Add(saveOnChange);
-    FMyPlacesDb->OnRemoved().Add(saveOnChange);
+    FOwnSubscriptions.push_back(FMyPlacesDb->OnPlaceChanged().Add(saveOnChange));
+    FOwnSubscriptions.push_back(FMyPlacesDb->OnAdded().Add(saveOnChange));
+    FOwnSubscriptions.push_back(FMyPlacesDb->OnRemoved().Add(saveOnChange));
     FBasePkgLocalStore = std::make_unique<sk::TBasePkgLocalStore>(
         BasePkgStoreDir.isEmpty() ? TAppConfig::ForcePrivateDir() + QStringLiteral("/BasePkgLocalStore")
                                   : BasePkgStoreDir);
     // Subscribed first, so the overlays of the old package are gone before
     // any view learns of the new one.
-    FOnPackageSourceChanged.Add([this](TAppModel*) { FOpenedShapeFiles->Clear(); });
+    FOwnSubscriptions.push_back(
+        FOnPackageSourceChanged.Add([this](TAppModel*) { FOpenedShapeFiles->Clear(); }));
     FShowPins = true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace sk {
 class TBasePkgLocalStore;
@@ -131,6 +132,9 @@ private:
     std::unique_ptr<sk::TBasePkgLocalStore> FBasePkgLocalStore;
     std::unique_ptr<sk::TPlaceNamePinsItemList> FPlaceNamesList;
     bool FShowPins = true;
+    // The model's own handlers on its parts: saving the places, clearing the
+    // overlays.
+    std::vector<trv::TEventSubscription> FOwnSubscriptions;
 };
 
 } // namespace skv

@@ -21,7 +21,6 @@ TForecastHost::TForecastHost(QWidget* Owner, TAppController* Controller) : TAppC
 
 TForecastHost::~TForecastHost()
 {
-    Controller()->ViewModel().OnPackageSourceChanged().Remove(FSourceToken);
     for (TForecastPanelLayout* p : FAllPanels)
         delete p;
 }

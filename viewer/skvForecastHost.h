@@ -31,7 +31,7 @@ private:
     std::vector<TForecastPanelLayout*> FAllPanels;
     std::vector<TForecastPanelLayout*> FPanels;
     int FNumPanels = 0;
-    trv::TEventToken FSourceToken = 0;
+    trv::TEventSubscription FSourceToken;
 };
 
 } // namespace skv

@@ -111,30 +111,12 @@ TForecastPanelLayout::TForecastPanelLayout(QWidget* Owner, TAppController* Contr
 
 TForecastPanelLayout::~TForecastPanelLayout()
 {
-    TAppModel& app = Controller()->ViewModel();
-    app.OnPackageSourceChanged().Remove(FSourceToken);
-    app.OnMapPtChanged().Remove(FMapPtToken);
-    app.OnShowPlaceNamesChanged().Remove(FPlaceNamesToken);
-    app.OnShowPinsChanged().Remove(FShowPinsToken);
-    app.MyPlacesDb().OnPlaceChanged().Remove(FPlaceChangedToken);
-    app.MyPlacesDb().OnAdded().Remove(FPlaceAddedToken);
-    app.MyPlacesDb().OnRemoved().Remove(FPlaceRemovedToken);
-    app.OpenedShapeFiles().OnAdded().Remove(FShapeAddedToken);
-    app.OpenedShapeFiles().OnRemoved().Remove(FShapeRemovedToken);
-    app.OpenedShapeFiles().OnItemChanged().Remove(FShapeChangedToken);
-    FModel->OnUpdated().Remove(FUpdatedToken);
-    FLayerManager->GetOnLayerAdded().Remove(FLayerAddedToken);
-    FLayerManager->GetOnLayerRemoved().Remove(FLayerRemovedToken);
+    // The map's special layers leave the manager unannounced.
     FLayerManager->PreventNotify();
     FFooter.reset();
     FDataLayerLegend.reset();
     delete FMap;
     FMap = nullptr;
-    // The title bar's toolbar unsubscribes from the panel model when it goes:
-    // free it while the model still exists (child widgets would otherwise go
-    // after the members, in the base class's destructor).
-    delete FTitlebar;
-    FTitlebar = nullptr;
 }
 
 void TForecastPanelLayout::CreateMap()

@@ -71,11 +71,6 @@ TForecastToolbarLayout::TForecastToolbarLayout(QWidget* Owner, TForecastPanelMod
     UpdateSize();
 }
 
-TForecastToolbarLayout::~TForecastToolbarLayout()
-{
-    FModel->OnUpdated().Remove(FUpdatedToken);
-}
-
 void TForecastToolbarLayout::DoLayout()
 {
     int x = 0;

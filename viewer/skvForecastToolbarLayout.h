@@ -21,7 +21,6 @@ class TForecastToolbarLayout : public TAppComponent
 public:
     // Raises EArgumentNilException "Model" without a model.
     TForecastToolbarLayout(QWidget* Owner, TForecastPanelModel* Model, TAppController* Controller);
-    ~TForecastToolbarLayout() override;
 
     TIconButtonGroupItem* SelVarBack() const { return FSelVarBack; }
     TTextButtonGroupItem* SelVariableButton() const { return FSelVariableButton; }
@@ -52,7 +51,7 @@ private:
     TIconButtonGroupItem* FMonthBack;
     TTextButtonGroupItem* FSelMonthButton;
     TIconButtonGroupItem* FMonthNext;
-    trv::TEventToken FUpdatedToken = 0;
+    trv::TEventSubscription FUpdatedToken;
 };
 
 } // namespace skv

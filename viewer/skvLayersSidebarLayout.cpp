@@ -83,14 +83,6 @@ TLayersSidebarLayout::TLayersSidebarLayout(QWidget* Owner, TAppController* Contr
         list.OnItemChanged().Add([this](TOpenedShpFileList*, TOpenedShpFile*) { FLayerList->update(); });
 }
 
-TLayersSidebarLayout::~TLayersSidebarLayout()
-{
-    TOpenedShpFileList& list = Controller()->ViewModel().OpenedShapeFiles();
-    list.OnAdded().Remove(FAddedToken);
-    list.OnRemoved().Remove(FRemovedToken);
-    list.OnItemChanged().Remove(FChangedToken);
-}
-
 void TLayersSidebarLayout::DoLayout()
 {
     LayoutSidebarParts(FHeading, FLayerList, FButtonBar, size());

@@ -25,7 +25,6 @@ class TLayersSidebarLayout : public TAppComponent
 {
 public:
     TLayersSidebarLayout(QWidget* Owner, TAppController* Controller);
-    ~TLayersSidebarLayout() override;
 
     static constexpr int RowHeight = 24;
     // Within a row.
@@ -58,9 +57,9 @@ private:
     TIconButtonGroupItem* FDeleteButton;
     std::vector<TOpenedShpFile*> FItemData;
     int FSelected = -1;
-    trv::TEventToken FAddedToken = 0;
-    trv::TEventToken FRemovedToken = 0;
-    trv::TEventToken FChangedToken = 0;
+    trv::TEventSubscription FAddedToken;
+    trv::TEventSubscription FRemovedToken;
+    trv::TEventSubscription FChangedToken;
 };
 
 } // namespace skv

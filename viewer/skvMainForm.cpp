@@ -111,11 +111,10 @@ TMainForm::TMainForm(const TOptions& Options, QWidget* Parent) : QWidget(Parent)
 TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
-    if (FController)
-        FController->ViewModel().OnPackageSourceChanged().Remove(FTitleToken);
-    // The panels go before the controller and its model they listen to.
+    // The views go before the controller, whose destruction still tells the
+    // model's subscribers that the package source is gone. Among themselves
+    // they may go in any order: their subscriptions end with them.
     delete std::exchange(FMainTitlebarLayout, nullptr); // Layout stops here
-    // The places list listens to the panels' models: it goes first.
     delete std::exchange(FSidebar, nullptr);
     delete std::exchange(FForecastHost, nullptr);
     delete std::exchange(FHResize, nullptr);

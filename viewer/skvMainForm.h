@@ -94,7 +94,7 @@ private:
     THResize* FHResize = nullptr;
     gpn::TMapMode FPrevMapMode = gpn::mdNone;
     bool FSpaceKeyIsDown = false;
-    trv::TEventToken FTitleToken = 0;
+    trv::TEventSubscription FTitleToken;
     bool FCreated = false;
     bool FShown = false;
     bool FMapFontsWarm = false;

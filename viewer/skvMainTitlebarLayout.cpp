@@ -89,9 +89,6 @@ TMainTitlebarLayout::TMainTitlebarLayout(QWidget* Owner, TAppController* Control
 
 TMainTitlebarLayout::~TMainTitlebarLayout()
 {
-    TAppModel& model = Controller()->ViewModel();
-    model.OnMapPtChanged().Remove(FMapPtToken);
-    model.OnIsUpdateAvailableChanged().Remove(FUpdateToken);
     FMenuDropDown->Hide();
     // The menu is shown in the drop-down's window, never parented here.
     delete FMainMenuDropDownLayout;

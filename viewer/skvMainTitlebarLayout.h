@@ -66,8 +66,8 @@ private:
     TMainMenuDropDownLayout* FMainMenuDropDownLayout;
     QLabel* FCursorInfoLabel;
     bool FOpenedForecast = false;
-    trv::TEventToken FMapPtToken = 0;
-    trv::TEventToken FUpdateToken = 0;
+    trv::TEventSubscription FMapPtToken;
+    trv::TEventSubscription FUpdateToken;
 };
 
 } // namespace skv

@@ -61,14 +61,6 @@ TMainToolbarLayout::TMainToolbarLayout(QWidget* Owner, TAppController* Controlle
     SyncLayers();
 }
 
-TMainToolbarLayout::~TMainToolbarLayout()
-{
-    TAppModel& model = Controller()->ViewModel();
-    model.OnMapToolChanged().Remove(FToolToken);
-    model.OnShowPinsChanged().Remove(FPinsToken);
-    model.OnShowPlaceNamesChanged().Remove(FPlaceNamesToken);
-}
-
 TIconButtonGroupItem* TMainToolbarLayout::Button(const QString& Hint) const
 {
     for (TButtonGroup* g : Groups())

@@ -17,7 +17,6 @@ class TMainToolbarLayout : public TToolbarLayout
 {
 public:
     TMainToolbarLayout(QWidget* Owner, TAppController* Controller);
-    ~TMainToolbarLayout() override;
     // The button with Hint, or none.
     TIconButtonGroupItem* Button(const QString& Hint) const;
     TIconButtonGroupItem* ToolButton(TMapTool Tool) const;
@@ -29,9 +28,9 @@ private:
     TIconButtonGroupItem* FNavSyncButton = nullptr;
     TIconButtonGroupItem* FPinsButton = nullptr;
     TIconButtonGroupItem* FPlaceNamesButton = nullptr;
-    trv::TEventToken FToolToken = 0;
-    trv::TEventToken FPinsToken = 0;
-    trv::TEventToken FPlaceNamesToken = 0;
+    trv::TEventSubscription FToolToken;
+    trv::TEventSubscription FPinsToken;
+    trv::TEventSubscription FPlaceNamesToken;
 };
 
 } // namespace skv

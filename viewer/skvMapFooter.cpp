@@ -100,11 +100,6 @@ TMapFooter::TMapFooter(TAppController* Controller, gpn::TGeoPaneControl* Map)
     FMapPtToken = Controller->ViewModel().OnMapPtChanged().Add([this](TAppModel*) { RefreshValue(); });
 }
 
-TMapFooter::~TMapFooter()
-{
-    FController->ViewModel().OnMapPtChanged().Remove(FMapPtToken);
-}
-
 void TMapFooter::WarmUpFonts() const
 {
     trv::WarmUpFont(FMapTitle->PaintFont());

@@ -47,7 +47,6 @@ public:
     // The map must have an object layer. Follows the model's cursor point
     // from now on.
     TMapFooter(TAppController* Controller, gpn::TGeoPaneControl* Map);
-    ~TMapFooter();
     TMapFooter(const TMapFooter&) = delete;
     TMapFooter& operator=(const TMapFooter&) = delete;
 
@@ -89,7 +88,7 @@ private:
     gpn::TIdrisiMapLayer* FLayer = nullptr;
     gpn::TLegendObjectLayerItem* FLegend = nullptr;
     bool FVisible = true;
-    trv::TEventToken FMapPtToken = 0;
+    trv::TEventSubscription FMapPtToken;
 };
 
 } // namespace skv

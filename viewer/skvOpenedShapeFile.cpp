@@ -43,12 +43,23 @@ void TOpenedShpFile::Changed(const QString& PropName)
         FOnChanged(this, PropName);
 }
 
-TOpenedShpFileList::TOpenedShpFileList() = default;
+TOpenedShpFileList::TOpenedShpFileList()
+    : FItems([this](TOpenedShpFile* Item, trv::TListNotification Action) {
+          if (Action == trv::lnAdded) {
+              FOnAdded.Send(this, Item);
+              Item->SetOnChanged(
+                  [this](TOpenedShpFile* Sender, const QString&) { FOnItemChanged.Send(this, Sender); });
+          } else {
+              FOnRemoved.Send(this, Item);
+              Item->SetOnChanged(nullptr);
+          }
+      })
+{}
 
 TOpenedShpFileList::~TOpenedShpFileList()
 {
     // Entries go without events: nobody may listen to a list being destroyed.
-    for (auto& item : FItems)
+    for (TOpenedShpFile* item : FItems.ToVector())
         item->SetOnChanged(nullptr);
 }
 
@@ -65,49 +76,32 @@ TOpenedShpFile* TOpenedShpFileList::Open(const QString& ShpFileName, const QStri
 
 TOpenedShpFile* TOpenedShpFileList::Add(std::unique_ptr<TOpenedShpFile> Item)
 {
-    if (!Item)
-        throw trv::EArgumentNilException(QStringLiteral("Item"));
-    TOpenedShpFile* item = Item.get();
-    FItems.push_back(std::move(Item));
-    FOnAdded.Send(this, item);
-    item->SetOnChanged([this](TOpenedShpFile* Sender, const QString&) { FOnItemChanged.Send(this, Sender); });
-    return item;
+    return FItems.Add(std::move(Item));
 }
 
 TOpenedShpFile* TOpenedShpFileList::Item(int Index) const
 {
-    if (Index < 0 || Index >= Count())
-        throw trv::EArgumentOutOfRangeException(QStringLiteral("Argument out of range"));
-    return FItems[size_t(Index)].get();
+    return FItems.Items(Index);
 }
 
 int TOpenedShpFileList::IndexOf(const TOpenedShpFile* Item) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (FItems[size_t(i)].get() == Item)
-            return i;
-    return -1;
+    return FItems.IndexOf(Item);
 }
 
 std::unique_ptr<TOpenedShpFile> TOpenedShpFileList::Extract(int Index)
 {
-    Item(Index); // range check
-    std::unique_ptr<TOpenedShpFile> item = std::move(FItems[size_t(Index)]);
-    FItems.erase(FItems.begin() + Index);
-    FOnRemoved.Send(this, item.get());
-    item->SetOnChanged(nullptr);
-    return item;
+    return FItems.Extract(FItems.Items(Index));
 }
 
 void TOpenedShpFileList::Delete(int Index)
 {
-    Extract(Index);
+    FItems.Delete(Index);
 }
 
 void TOpenedShpFileList::Clear()
 {
-    while (!FItems.empty())
-        Delete(0);
+    FItems.Clear();
 }
 
 } // namespace skv

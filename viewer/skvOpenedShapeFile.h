@@ -4,6 +4,7 @@
 
 #include "trvColor.h"
 #include "trvEventList.h"
+#include "trvOwningList.h"
 
 #include <QString>
 #include <memory>
@@ -73,12 +74,13 @@ public:
     // Appends; OnAdded runs once the entry is in the list.
     TOpenedShpFile* Add(std::unique_ptr<TOpenedShpFile> Item);
     // OnRemoved runs after the entry has left the list, while it still exists.
+    // A bad index raises EArgumentOutOfRangeException "Argument out of range".
     void Delete(int Index);
     std::unique_ptr<TOpenedShpFile> Extract(int Index);
     // Deletes the entries one by one from the front.
     void Clear();
 
-    int Count() const { return int(FItems.size()); }
+    int Count() const { return FItems.Count(); }
     TOpenedShpFile* Item(int Index) const;
     int IndexOf(const TOpenedShpFile* Item) const;
 
@@ -90,7 +92,7 @@ private:
     TOpenedShapeFileItemEventList FOnAdded{trv::epSwallow, "TOpenedShpFileList.OnAdded"};
     TOpenedShapeFileItemEventList FOnRemoved{trv::epSwallow, "TOpenedShpFileList.OnRemoved"};
     TOpenedShapeFileItemEventList FOnItemChanged{trv::epSwallow, "TOpenedShpFileList.OnItemChanged"};
-    std::vector<std::unique_ptr<TOpenedShpFile>> FItems;
+    trv::TOwningList<TOpenedShpFile> FItems;
 };
 
 } // namespace skv

@@ -68,7 +68,11 @@ void TPlace::SetColor(TColor32 Value)
 // ---------------------------------------------------------------------------
 // TMyPlacesDatabase
 
-TMyPlacesDatabase::TMyPlacesDatabase() = default;
+TMyPlacesDatabase::TMyPlacesDatabase()
+    : FItems([this](TPlace* Place, TListNotification Action) {
+          (Action == lnAdded ? FOnAdded : FOnRemoved).Send(this, Place);
+      })
+{}
 
 TMyPlacesDatabase::~TMyPlacesDatabase() = default;
 
@@ -76,62 +80,37 @@ TPlace* TMyPlacesDatabase::Add(std::unique_ptr<TPlace> Place)
 {
     if (!Place)
         throw EExArgumentNilException(QStringLiteral("TMyPlacesDatabase.Add"), QStringLiteral("Place"));
-    TPlace* added = Place.get();
-    FItems.push_back(std::move(Place));
-    FOnAdded.Send(this, added);
-    return added;
+    return FItems.Add(std::move(Place));
 }
 
 TPlace* TMyPlacesDatabase::Item(int Index) const
 {
-    if (Index < 0 || Index >= Count())
-        throw EArgumentOutOfRangeException(
-            QStringLiteral("Place index %1 out of range (0 to %2)").arg(Index).arg(Count() - 1));
-    return FItems[size_t(Index)].get();
+    return FItems.Items(Index);
 }
 
 int TMyPlacesDatabase::IndexOf(const TPlace* Place) const
 {
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i].get() == Place)
-            return int(i);
-    return -1;
+    return FItems.IndexOf(Place);
 }
 
 void TMyPlacesDatabase::Delete(int Index)
 {
-    Item(Index); // range check
-    // Held here while the subscribers run: freed afterwards, even when one
-    // of them raises.
-    std::unique_ptr<TPlace> removed = std::move(FItems[size_t(Index)]);
-    FItems.erase(FItems.begin() + Index);
-    FOnRemoved.Send(this, removed.get());
+    FItems.Delete(Index);
 }
 
 bool TMyPlacesDatabase::Remove(TPlace* Place)
 {
-    const int index = IndexOf(Place);
-    if (index < 0)
-        return false;
-    Delete(index);
-    return true;
+    return FItems.Remove(Place) >= 0;
 }
 
 std::unique_ptr<TPlace> TMyPlacesDatabase::Extract(TPlace* Place)
 {
-    const int index = IndexOf(Place);
-    if (index < 0)
-        return nullptr;
-    std::unique_ptr<TPlace> extracted = std::move(FItems[size_t(index)]);
-    FItems.erase(FItems.begin() + index);
-    FOnRemoved.Send(this, extracted.get());
-    return extracted;
+    return FItems.Extract(Place);
 }
 
 void TMyPlacesDatabase::Clear()
 {
-    while (!FItems.empty())
-        Delete(0);
+    FItems.Clear();
 }
 
 std::unique_ptr<TPlace> TMyPlacesDatabase::NodeToPlace(const QDomElement& Node, TMyPlacesDatabase* Db)
@@ -234,8 +213,8 @@ QString TMyPlacesDatabase::SaveText() const
     QXmlStreamWriter writer(&text);
     writer.setAutoFormatting(true);
     writer.writeStartElement(QStringLiteral("placesDb"));
-    for (const auto& place : FItems)
-        PlaceToNode(place.get(), &writer);
+    for (const TPlace* place : FItems.ToVector())
+        PlaceToNode(place, &writer);
     writer.writeEndElement();
     return text + QLatin1Char('\n');
 }
@@ -254,25 +233,25 @@ void TMyPlacesDatabase::SaveToFile(const QString& FileName) const
 TPlaceArray TMyPlacesDatabase::GetForCountryCode(const QString& CountryCode) const
 {
     TPlaceArray out;
-    for (const auto& place : FItems)
+    for (TPlace* place : FItems.ToVector())
         if (SameText(place->CountryCode(), CountryCode))
-            out.push_back(place.get());
+            out.push_back(place);
     return out;
 }
 
 TPlaceArray TMyPlacesDatabase::GetForCountryCode(const QString& CountryCode, const QString& GroupName) const
 {
     TPlaceArray out;
-    for (const auto& place : FItems)
+    for (TPlace* place : FItems.ToVector())
         if (SameText(place->CountryCode(), CountryCode) && SameText(place->Group(), GroupName))
-            out.push_back(place.get());
+            out.push_back(place);
     return out;
 }
 
 QStringList TMyPlacesDatabase::GetGroups(const QString& CountryCode) const
 {
     QStringList out;
-    for (const auto& place : FItems)
+    for (const TPlace* place : FItems.ToVector())
         if (SameText(place->CountryCode(), CountryCode) && !place->Group().isEmpty() &&
             !out.contains(place->Group()))
             out << place->Group();

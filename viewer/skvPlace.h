@@ -5,6 +5,7 @@
 
 #include "trvColor.h"
 #include "trvEventList.h"
+#include "trvOwningList.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -72,6 +73,7 @@ public:
     TMyPlacesDatabase();
     // Frees the places without raising OnRemoved (the subscribers may be gone).
     ~TMyPlacesDatabase();
+    // A bad index raises EArgumentOutOfRangeException "Argument out of range".
     TMyPlacesDatabase(const TMyPlacesDatabase&) = delete;
     TMyPlacesDatabase& operator=(const TMyPlacesDatabase&) = delete;
 
@@ -85,7 +87,7 @@ public:
     // Deletes the places one by one from the front.
     void Clear();
 
-    int Count() const { return int(FItems.size()); }
+    int Count() const { return FItems.Count(); }
     TPlace* Item(int Index) const;
     int IndexOf(const TPlace* Place) const;
 
@@ -130,7 +132,7 @@ private:
     TPlaceEventList FOnPlaceChanged{trv::epPassOn};
     TPlaceEventList FOnAdded{trv::epPassOn};
     TPlaceEventList FOnRemoved{trv::epPassOn};
-    std::vector<std::unique_ptr<TPlace>> FItems;
+    trv::TOwningList<TPlace> FItems;
     QStringList FLoadProblems;
 };
 

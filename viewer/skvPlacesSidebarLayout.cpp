@@ -145,20 +145,12 @@ TPlacesSidebarLayout::TPlacesSidebarLayout(QWidget* Owner, TAppController* Contr
     // their maps already show the new month when the values are read.
     for (int i = 0; i < Controller->PanelCount(); ++i)
         if (TForecastPanelModel* panel = Controller->GetPanelModel(i))
-            FPanelTokens.emplace_back(
-                panel, panel->OnUpdated().Add([this](TForecastPanelModel*) { RefreshValues(); }));
+            FPanelTokens.push_back(panel->OnUpdated().Add([this](TForecastPanelModel*) { RefreshValues(); }));
     RebuildList();
 }
 
 TPlacesSidebarLayout::~TPlacesSidebarLayout()
 {
-    TAppModel& model = Controller()->ViewModel();
-    model.MyPlacesDb().OnPlaceChanged().Remove(FChangedToken);
-    model.MyPlacesDb().OnAdded().Remove(FAddedToken);
-    model.MyPlacesDb().OnRemoved().Remove(FRemovedToken);
-    model.OnPackageSourceChanged().Remove(FSourceToken);
-    for (const auto& [panel, token] : FPanelTokens)
-        panel->OnUpdated().Remove(token);
     // The delegate reads the index and the values: no entry outlives them.
     FPlaceList->clear();
 }

@@ -102,11 +102,11 @@ private:
     TPlaceStoredValuesDictionary FPlaceValues;
     TPlaceArray FPlaceIndex;
     TGroupsMenu* FGroupsMenu;
-    trv::TEventToken FChangedToken = 0;
-    trv::TEventToken FAddedToken = 0;
-    trv::TEventToken FRemovedToken = 0;
-    trv::TEventToken FSourceToken = 0;
-    std::vector<std::pair<TForecastPanelModel*, trv::TEventToken>> FPanelTokens;
+    trv::TEventSubscription FChangedToken;
+    trv::TEventSubscription FAddedToken;
+    trv::TEventSubscription FRemovedToken;
+    trv::TEventSubscription FSourceToken;
+    std::vector<trv::TEventSubscription> FPanelTokens;
 };
 
 } // namespace skv

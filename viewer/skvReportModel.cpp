@@ -49,11 +49,6 @@ TReportModelData::TReportModelData(TSharedReportData* SharedData, const TPlaceAr
     });
 }
 
-TReportModelData::~TReportModelData()
-{
-    FSharedData->OnShowingNumMonthsChanged().Remove(FShowingToken);
-}
-
 void TReportModelData::BuildData(const QString& CVar, const TPackageSource* PackageSource)
 {
     if (PackageSource)
@@ -211,12 +206,6 @@ TReportModel::TReportModel(TPlaceArray Places, const sk::TSkVarTypes* Types)
 {
     for (const TPlace* place : FPlaces)
         FPlaceValues.push_back({place->Name(), place->Latitude(), place->Longitude(), place->Color()});
-}
-
-TReportModel::~TReportModel()
-{
-    // The charts unsubscribe from the shared data, so they go first.
-    FData.clear();
 }
 
 TReportModelData* TReportModel::Data(const QString& VarName) const

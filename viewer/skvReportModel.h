@@ -65,7 +65,6 @@ public:
     // division count of both charts.
     TReportModelData(TSharedReportData* SharedData, const TPlaceArray& Places, TReportPlaces PlaceValues,
                      const sk::TSkVarTypes& Types);
-    ~TReportModelData();
     TReportModelData(const TReportModelData&) = delete;
     TReportModelData& operator=(const TReportModelData&) = delete;
 
@@ -95,7 +94,7 @@ private:
     std::unique_ptr<TChartData> FForecastData;
     std::unique_ptr<TChartData> FHistoricalData;
     int32_t FNumMonths = 0;
-    trv::TEventToken FShowingToken = 0;
+    trv::TEventSubscription FShowingToken;
 };
 
 using TReportCompleteEvent = std::function<void(TReportModel* Sender)>;
@@ -131,7 +130,6 @@ public:
     // Places: the places of the report (not owned). Their values are copied
     // here. Types: the variable types (the process's registry unless given).
     explicit TReportModel(TPlaceArray Places, const sk::TSkVarTypes* Types = nullptr);
-    ~TReportModel();
     TReportModel(const TReportModel&) = delete;
     TReportModel& operator=(const TReportModel&) = delete;
 

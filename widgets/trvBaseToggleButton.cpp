@@ -278,6 +278,11 @@ TPngToggleButton* CreatePngToggleButton(QWidget* Parent, const QImage* OnImage, 
 // ---------------------------------------------------------------------------
 // TToggleButtonList
 
+TToggleButtonList::TToggleButtonList()
+    : FItems([this](TBaseToggleButton* Button, TListNotification Action) { ItemsNotify(Button, Action); }),
+      FWatcher(std::make_unique<QObject>())
+{}
+
 TToggleButtonList::~TToggleButtonList()
 {
     Clear();
@@ -285,15 +290,12 @@ TToggleButtonList::~TToggleButtonList()
 
 TBaseToggleButton* TToggleButtonList::Items(int Index) const
 {
-    if (Index < 0 || Index >= Count())
-        RaiseListIndexError();
-    return FItems[size_t(Index)];
+    return FItems.Items(Index);
 }
 
 int TToggleButtonList::IndexOf(const TBaseToggleButton* Button) const
 {
-    const auto it = std::find(FItems.begin(), FItems.end(), Button);
-    return it == FItems.end() ? -1 : int(it - FItems.begin());
+    return FItems.IndexOf(Button);
 }
 
 int TToggleButtonList::Add(TBaseToggleButton* Button)
@@ -308,48 +310,64 @@ void TToggleButtonList::Insert(int Index, TBaseToggleButton* Button)
         throw EExArgumentNilException(QStringLiteral("TToggleButtonList.Insert"), QStringLiteral("Button"));
     if (Index < 0 || Index > Count())
         RaiseListIndexError();
-    FItems.insert(FItems.begin() + Index, Button);
-    Notify(Button, bnAdded);
+    QObject::connect(Button, &QObject::destroyed, FWatcher.get(),
+                     [this, Button] { ButtonDestroyed(Button); });
+    FItems.Insert(Index, std::unique_ptr<TBaseToggleButton>(Button));
 }
 
 int TToggleButtonList::Remove(TBaseToggleButton* Button)
 {
-    const int index = IndexOf(Button);
-    if (index >= 0)
-        Delete(index);
-    return index;
+    return FItems.Remove(Button);
 }
 
 void TToggleButtonList::Delete(int Index)
 {
-    TBaseToggleButton* button = Items(Index);
-    FItems.erase(FItems.begin() + Index);
-    // Freed even when the listener raises.
-    std::unique_ptr<TBaseToggleButton> owned(button);
-    Notify(button, bnRemoved);
+    FItems.Delete(Index);
 }
 
 std::unique_ptr<TBaseToggleButton> TToggleButtonList::Extract(TBaseToggleButton* Button)
 {
-    const int index = IndexOf(Button);
-    if (index < 0)
-        return nullptr;
-    FItems.erase(FItems.begin() + index);
-    std::unique_ptr<TBaseToggleButton> owned(Button);
-    Notify(Button, bnExtracted);
-    return owned;
+    std::unique_ptr<TBaseToggleButton> Out = FItems.Extract(Button);
+    if (Out)
+        QObject::disconnect(Button, &QObject::destroyed, FWatcher.get(), nullptr);
+    return Out;
 }
 
 void TToggleButtonList::Clear()
 {
-    while (!FItems.empty())
+    while (Count() > 0)
         Delete(Count() - 1);
 }
 
-void TToggleButtonList::Notify(TBaseToggleButton* Button, TButtonListNotification Action)
+void TToggleButtonList::ButtonDestroyed(TBaseToggleButton* Button)
 {
-    if (FListener)
-        FListener(Button, Action);
+    if (FItems.IndexOf(Button) < 0)
+        return; // freed by the list itself
+    // Its owner freed it: take it out without freeing it again, then report
+    // it (outside the list, so a listener that raises cannot free it twice).
+    FForgetting = true;
+    (void)FItems.Extract(Button).release();
+    FForgetting = false;
+    if (!FListener)
+        return;
+    try {
+        FListener(Button, bnRemoved);
+    } catch (const std::exception& E) {
+        // Inside Qt's destroyed signal: nothing may pass through it.
+        qWarning("A toggle button list's listener failed on a button freed elsewhere: %s", E.what());
+    }
+}
+
+void TToggleButtonList::ItemsNotify(TBaseToggleButton* Button, TListNotification Action)
+{
+    if (!FListener || FForgetting)
+        return;
+    if (Action == lnAdded)
+        FListener(Button, bnAdded);
+    else if (Action == lnExtracted)
+        FListener(Button, bnExtracted);
+    else
+        FListener(Button, bnRemoved);
 }
 
 // ---------------------------------------------------------------------------

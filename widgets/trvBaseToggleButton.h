@@ -7,6 +7,7 @@
 // to the image buttons are borrowed: the caller keeps them alive.
 
 #include "trvColor.h"
+#include "trvOwningList.h"
 #include "trvSysUtils.h"
 
 #include <QImage>
@@ -192,24 +193,31 @@ enum TButtonListNotification
 };
 
 // An owning list of toggle buttons that tells its listener about every
-// change. Removing a button frees it; extracting hands it back.
+// change. Removing a button frees it; extracting hands it back. A listed
+// button freed elsewhere (by its Qt parent, or deleted directly) leaves the
+// list at once, reported as removed while it is being destroyed (the
+// listener may compare the pointer but not use it), so the list never frees
+// a button twice nor lists a freed one.
 class TToggleButtonList
 {
 public:
     using TListener = std::function<void(TBaseToggleButton* Button, TButtonListNotification Action)>;
 
-    TToggleButtonList() = default;
+    TToggleButtonList();
+    // Frees the buttons still listed, last first, each reported.
     ~TToggleButtonList();
     TToggleButtonList(const TToggleButtonList&) = delete;
     TToggleButtonList& operator=(const TToggleButtonList&) = delete;
 
     void SetListener(TListener Listener) { FListener = std::move(Listener); }
 
-    int Count() const { return int(FItems.size()); }
+    int Count() const { return FItems.Count(); }
     TBaseToggleButton* Items(int Index) const;
     int IndexOf(const TBaseToggleButton* Button) const;
 
-    // Takes ownership; returns the new index.
+    // Takes ownership; returns the new index. A bad index raises
+    // EArgumentOutOfRangeException "Argument out of range" and leaves the
+    // button with the caller.
     int Add(TBaseToggleButton* Button);
     void Insert(int Index, TBaseToggleButton* Button);
     // Remove and Delete free the button; Remove returns its former index or -1.
@@ -220,10 +228,15 @@ public:
     void Clear();
 
 private:
-    void Notify(TBaseToggleButton* Button, TButtonListNotification Action);
+    void ItemsNotify(TBaseToggleButton* Button, trv::TListNotification Action);
+    void ButtonDestroyed(TBaseToggleButton* Button);
 
-    std::vector<TBaseToggleButton*> FItems;
+    trv::TOwningList<TBaseToggleButton> FItems;
     TListener FListener;
+    bool FForgetting = false;
+    // Receives the listed buttons' destroyed signals; its connections end
+    // with it.
+    std::unique_ptr<QObject> FWatcher;
 };
 
 // Owns a row of toggle buttons and lays them out from left to right. It draws

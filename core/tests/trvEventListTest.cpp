@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 using namespace trv;
 
@@ -16,8 +17,10 @@ TEST(EventList, CallsSubscribersInOrderWithTheArguments)
 {
     TEventList<int, const QString&> L(epSwallow);
     QStringList Log;
-    L.Add([&](int N, const QString& S) { Log << QString("a%1%2").arg(N).arg(S); });
-    L.Add([&](int N, const QString& S) { Log << QString("b%1%2").arg(N).arg(S); });
+    const TEventSubscription A =
+        L.Add([&](int N, const QString& S) { Log << QString("a%1%2").arg(N).arg(S); });
+    const TEventSubscription B =
+        L.Add([&](int N, const QString& S) { Log << QString("b%1%2").arg(N).arg(S); });
     L.Send(7, "x");
     EXPECT_EQ(Log, QStringList({"a7x", "b7x"}));
 }
@@ -27,23 +30,23 @@ TEST(EventList, RemovesOnlyTheTokensSubscription)
     TEventList<> L(epPassOn);
     QStringList Log;
     auto Handler = [&] { Log << "h"; };
-    const TEventToken T1 = L.Add(Handler);
-    const TEventToken T2 = L.Add(Handler);
-    EXPECT_NE(T1, T2);
+    const TEventSubscription T1 = L.Add(Handler);
+    const TEventSubscription T2 = L.Add(Handler);
+    EXPECT_NE(T1.Token(), T2.Token());
     EXPECT_TRUE(L.Remove(T1));
     EXPECT_FALSE(L.Remove(T1));
     EXPECT_TRUE(L.Contains(T2));
     L.Send();
     EXPECT_EQ(Log, QStringList({"h"}));
-    EXPECT_EQ(L.Add(nullptr), 0u);
+    EXPECT_EQ(L.Add(nullptr).Token(), 0u);
     EXPECT_EQ(L.Count(), 1);
 }
 
 TEST(EventList, TokenOfAnotherListRemovesNothing)
 {
     TEventList<> A(epSwallow), B(epSwallow);
-    const TEventToken TA = A.Add([] {});
-    B.Add([] {});
+    const TEventSubscription TA = A.Add([] {});
+    const TEventSubscription TB = B.Add([] {});
     EXPECT_FALSE(B.Remove(TA));
     EXPECT_EQ(B.Count(), 1);
 }
@@ -52,10 +55,10 @@ TEST(EventList, SwallowPolicyRunsTheOthers)
 {
     TEventList<> L(epSwallow);
     QStringList Log;
-    L.Add([&] { Log << "1"; });
-    L.Add([&] { throw EInvalidOperation("boom"); });
-    L.Add([&] { throw 5; });
-    L.Add([&] { Log << "4"; });
+    const TEventSubscription S1 = L.Add([&] { Log << "1"; });
+    const TEventSubscription S2 = L.Add([&] { throw EInvalidOperation("boom"); });
+    const TEventSubscription S3 = L.Add([&] { throw 5; });
+    const TEventSubscription S4 = L.Add([&] { Log << "4"; });
     EXPECT_NO_THROW(L.Send());
     EXPECT_EQ(Log, QStringList({"1", "4"}));
 }
@@ -100,9 +103,9 @@ TEST(EventList, PassOnPolicyStopsAndRethrows)
 {
     TEventList<> L(epPassOn);
     QStringList Log;
-    L.Add([&] { Log << "1"; });
-    L.Add([&] { throw EInvalidOperation("boom"); });
-    L.Add([&] { Log << "3"; });
+    const TEventSubscription S1 = L.Add([&] { Log << "1"; });
+    const TEventSubscription S2 = L.Add([&] { throw EInvalidOperation("boom"); });
+    const TEventSubscription S3 = L.Add([&] { Log << "3"; });
     try {
         L.Send();
         FAIL() << "no exception";
@@ -116,15 +119,16 @@ TEST(EventList, ChangesDuringACallAreSafe)
 {
     TEventList<> L(epPassOn);
     QStringList Log;
-    TEventToken Third = 0;
-    TEventToken Self = 0;
+    TEventSubscription Third;
+    TEventSubscription Self;
+    TEventSubscription Added;
     Self = L.Add([&] {
         Log << "first";
         L.Remove(Self);  // removes itself
         L.Remove(Third); // removes a later one: not called this time
-        L.Add([&] { Log << "added"; });
+        Added = L.Add([&] { Log << "added"; });
     });
-    L.Add([&] { Log << "second"; });
+    const TEventSubscription Second = L.Add([&] { Log << "second"; });
     Third = L.Add([&] { Log << "third"; });
     L.Send();
     EXPECT_EQ(Log, QStringList({"first", "second"}));
@@ -137,11 +141,11 @@ TEST(EventList, ClearingFromInsideStopsTheRest)
 {
     TEventList<> L(epSwallow);
     QStringList Log;
-    L.Add([&] {
+    const TEventSubscription S1 = L.Add([&] {
         Log << "1";
         L.Clear();
     });
-    L.Add([&] { Log << "2"; });
+    const TEventSubscription S2 = L.Add([&] { Log << "2"; });
     L.Send();
     EXPECT_EQ(Log, QStringList({"1"}));
     EXPECT_TRUE(L.IsEmpty());
@@ -151,11 +155,141 @@ TEST(EventList, OwnerDestroyedDuringACall)
 {
     auto L = std::make_unique<TEventList<>>(epSwallow);
     int Calls = 0;
-    L->Add([&] {
+    // They outlive the list, which the first subscriber destroys.
+    TEventSubscription S1, S2;
+    S1 = L->Add([&] {
         ++Calls;
         L.reset();
     });
-    L->Add([&] { ++Calls; });
+    S2 = L->Add([&] { ++Calls; });
     L->Send();
+    EXPECT_EQ(Calls, 1);
+}
+
+namespace {
+
+// One lifetime story of a subscription: what it does, and what a send after it
+// reaches (Log) and how many subscribers the list then holds (-1: no list).
+struct TSubscriptionLifetimeCase
+{
+    const char* Name;
+    std::function<void(std::unique_ptr<TEventList<>>& List, QStringList& Log)> Run;
+    QStringList Expected;
+    int Count;
+};
+
+void SendIfAlive(const std::unique_ptr<TEventList<>>& List)
+{
+    if (List)
+        List->Send();
+}
+
+} // namespace
+
+TEST(EventSubscription, EndsItsSubscriberWhateverGoesFirst)
+{
+    const TSubscriptionLifetimeCase Cases[] = {
+        {"subscription goes first",
+         [](auto& L, QStringList& Log) {
+             const TEventSubscription Keep = L->Add([&] { Log << "kept"; });
+             {
+                 const TEventSubscription Gone = L->Add([&] { Log << "gone"; });
+             }
+             SendIfAlive(L);
+         },
+         {"kept"},
+         0},
+        {"list goes first",
+         [](auto& L, QStringList& Log) {
+             TEventSubscription S = L->Add([&] { Log << "never"; });
+             L.reset();
+             S.Reset(); // and again when S goes: both harmless
+             EXPECT_TRUE(S.IsEmpty());
+         },
+         {},
+         -1},
+        {"moved into a new holder",
+         [](auto& L, QStringList& Log) {
+             TEventSubscription From = L->Add([&] { Log << "moved"; });
+             const TEventToken Token = From.Token();
+             TEventSubscription To(std::move(From));
+             EXPECT_TRUE(From.IsEmpty());
+             EXPECT_EQ(To.Token(), Token);
+             From.Reset(); // the empty one removes nothing
+             SendIfAlive(L);
+             EXPECT_TRUE(L->Contains(To));
+         },
+         {"moved"},
+         0},
+        {"assigned over: the old subscriber ends",
+         [](auto& L, QStringList& Log) {
+             TEventSubscription S = L->Add([&] { Log << "old"; });
+             S = L->Add([&] { Log << "new"; });
+             SendIfAlive(L);
+             EXPECT_EQ(L->Count(), 1);
+         },
+         {"new"},
+         0},
+        {"ended by an earlier subscriber during a call",
+         [](auto& L, QStringList& Log) {
+             TEventSubscription Later;
+             const TEventSubscription First = L->Add([&] {
+                 Log << "first";
+                 Later.Reset();
+             });
+             Later = L->Add([&] { Log << "later"; });
+             SendIfAlive(L);
+             SendIfAlive(L);
+             EXPECT_EQ(L->Count(), 1);
+         },
+         {"first", "first"},
+         0},
+        {"ends itself from inside its own call",
+         [](auto& L, QStringList& Log) {
+             auto Own = std::make_unique<TEventSubscription>();
+             *Own = L->Add([&] {
+                 Log << "once";
+                 Own.reset(); // frees the subscription while its handler runs
+             });
+             const TEventSubscription After = L->Add([&] { Log << "after"; });
+             SendIfAlive(L);
+             SendIfAlive(L);
+             EXPECT_EQ(L->Count(), 1);
+         },
+         {"once", "after", "after"},
+         0},
+        {"its list destroyed by its own subscriber",
+         [](auto& L, QStringList& Log) {
+             TEventSubscription S1, S2;
+             S1 = L->Add([&] {
+                 Log << "1";
+                 L.reset();
+             });
+             S2 = L->Add([&] { Log << "2"; });
+             SendIfAlive(L);
+         },
+         {"1"},
+         -1},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto L = std::make_unique<TEventList<>>(epPassOn);
+        QStringList Log;
+        C.Run(L, Log);
+        EXPECT_EQ(Log, C.Expected);
+        EXPECT_EQ(L ? L->Count() : -1, C.Count);
+    }
+}
+
+TEST(EventSubscription, ATokenOfOneListLeavesAnotherAlone)
+{
+    TEventList<> A(epSwallow), B(epSwallow);
+    int Calls = 0;
+    const TEventSubscription OnB = B.Add([&] { ++Calls; });
+    {
+        const TEventSubscription OnA = A.Add([] {});
+        EXPECT_FALSE(B.Contains(OnA));
+    }
+    B.Send();
     EXPECT_EQ(Calls, 1);
 }

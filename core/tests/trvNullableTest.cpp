@@ -71,10 +71,10 @@ TEST(NotifyEventList, SendSwallowsAndRunsEveryHandler)
     QStringList Log;
     int SenderValue = 0;
     const TNotifyEvent Twice = [&](void* S) { Log << QString("twice %1").arg(*static_cast<int*>(S)); };
-    L.Add([&](void*) { Log << "first"; });
-    L.Add([&](void*) { throw EInvalidOperation("boom"); });
-    const TEventToken Second = L.Add(Twice);
-    L.Add(Twice);
+    const TEventSubscription First = L.Add([&](void*) { Log << "first"; });
+    const TEventSubscription Raises = L.Add([&](void*) { throw EInvalidOperation("boom"); });
+    const TEventSubscription Second = L.Add(Twice);
+    const TEventSubscription Again = L.Add(Twice);
     SenderValue = 3;
     EXPECT_NO_THROW(L.Send(&SenderValue));
     EXPECT_EQ(Log, QStringList({"first", "twice 3", "twice 3"}));

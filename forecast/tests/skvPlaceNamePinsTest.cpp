@@ -263,11 +263,11 @@ TEST(PlaceNamePinsItem, SendsOneNoticePerChangeAndSurvivesARaisingCallback)
     TPlaceNamePinsItem Item(std::move(Pins));
     EXPECT_EQ(Item.Name(), QStringLiteral("Towns"));
     std::vector<std::string> Log;
-    Item.OnChanged().Add([&](TPlaceNamePinsItem*) {
+    const trv::TEventSubscription ChangedSub = Item.OnChanged().Add([&](TPlaceNamePinsItem*) {
         Log.push_back("first");
         throw std::runtime_error("boom");
     });
-    Item.OnChanged().Add(
+    const trv::TEventSubscription ChangedSub2 = Item.OnChanged().Add(
         [&](TPlaceNamePinsItem* S) { Log.push_back(S == &Item ? "second" : "wrong sender"); });
     Item.SetVisible(true);
     Item.SetVisible(true);

@@ -200,9 +200,7 @@ void TGeoPaneControl::RegisterLayerManagerEvents()
                                       QStringLiteral("LayerManager"));
     ILayerManager& m = *FLayerManager;
     auto hook = [this](auto& List, auto Handler) {
-        const TEventToken token = List.Add(std::move(Handler));
-        auto* list = &List;
-        FManagerUnhooks.push_back([list, token] { list->Remove(token); });
+        FManagerSubscriptions.push_back(List.Add(std::move(Handler)));
     };
     hook(m.GetOnLayerAdded(), [this](ILayerManager*, TBaseMapLayer* Layer) { LayerAdded(Layer); });
     hook(m.GetOnLayerRemoved(), [this](ILayerManager*, TBaseMapLayer* Layer) {
@@ -222,10 +220,7 @@ void TGeoPaneControl::RegisterLayerManagerEvents()
 
 void TGeoPaneControl::UnregisterLayerManagerEvents()
 {
-    std::vector<std::function<void()>> unhooks;
-    unhooks.swap(FManagerUnhooks);
-    for (auto& unhook : unhooks)
-        unhook();
+    FManagerSubscriptions.clear();
 }
 
 void TGeoPaneControl::RegisterSpecialLayers()
@@ -318,7 +313,7 @@ void TGeoPaneControl::CreateWorldAndViewport(const IWorldSystemPtr& WorldSystem)
     FViewport.reset();
     FWorld = std::make_unique<TWorld>(WorldSystem);
     FViewport = std::make_unique<TWorldViewport>(FWorld.get());
-    FViewport->OnChanged().Add([this](TWorldViewport*) { ViewportChanged(); });
+    FViewportChangedSub = FViewport->OnChanged().Add([this](TWorldViewport*) { ViewportChanged(); });
     FViewport->SetMinScale(FScaleAmount);
     FViewport->SetViewSize(size());
     InvalidateComposite();

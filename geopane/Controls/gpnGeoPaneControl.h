@@ -235,6 +235,7 @@ private:
     ILayerManagerPtr FLayerManager;
     std::unique_ptr<TWorld> FWorld;
     std::unique_ptr<TWorldViewport> FViewport;
+    trv::TEventSubscription FViewportChangedSub;
     long double FScaleAmount = 0.1L;
     TMapMode FMode = mdNone;
     trv::TColor32 FBackgroundColor = 0xFFFFFFFF;
@@ -291,8 +292,8 @@ private:
     bool FDestroying = false;
     bool FPaintErrorQueued = false;
 
-    // Undo the control's subscriptions to the manager's events.
-    std::vector<std::function<void()>> FManagerUnhooks;
+    // The control's subscriptions to the manager's events.
+    std::vector<trv::TEventSubscription> FManagerSubscriptions;
 };
 
 } // namespace gpn

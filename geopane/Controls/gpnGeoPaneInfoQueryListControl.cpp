@@ -207,25 +207,13 @@ TGeoPaneInfoQueryListControl::~TGeoPaneInfoQueryListControl()
     // The view asks the model, which reads this control's lists, until it
     // goes.
     delete FPointListView;
-    DetachLayerManager();
-    if (FIQPLayer) {
-        FIQPLayer->OnAdded().Remove(FPointAddedToken);
-        FIQPLayer->OnRemoved().Remove(FPointRemovedToken);
-    }
-}
-
-void TGeoPaneInfoQueryListControl::DetachLayerManager()
-{
-    if (!FLayerManager)
-        return;
-    FLayerManager->GetOnLayerAdded().Remove(FAddedToken);
-    FLayerManager->GetOnLayerRemoved().Remove(FRemovedToken);
-    FLayerManager->GetOnLayerInvalidated().Remove(FInvalidatedToken);
 }
 
 void TGeoPaneInfoQueryListControl::SetLayerManager(const ILayerManagerPtr& Manager)
 {
-    DetachLayerManager();
+    FAddedToken.Reset();
+    FRemovedToken.Reset();
+    FInvalidatedToken.Reset();
     FLayerManager = Manager;
     if (FLayerManager) {
         FAddedToken =
@@ -240,10 +228,8 @@ void TGeoPaneInfoQueryListControl::SetLayerManager(const ILayerManagerPtr& Manag
 
 void TGeoPaneInfoQueryListControl::SetIQPLayer(TInfoQueryPointLayer* Layer)
 {
-    if (FIQPLayer) {
-        FIQPLayer->OnAdded().Remove(FPointAddedToken);
-        FIQPLayer->OnRemoved().Remove(FPointRemovedToken);
-    }
+    FPointAddedToken.Reset();
+    FPointRemovedToken.Reset();
     FIQPLayer = Layer;
     if (Layer) {
         FPointAddedToken =

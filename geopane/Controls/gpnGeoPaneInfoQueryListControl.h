@@ -115,7 +115,6 @@ public:
     QAction* AddMultipleAction() const { return FAddMultipleAction; }
 
 private:
-    void DetachLayerManager();
     void LayerAdded(TBaseMapLayer* Layer);
     void LayerRemoved(TBaseMapLayer* Layer);
     void LayerInvalidated(TBaseMapLayer* Layer);
@@ -145,11 +144,11 @@ private:
     TMapPoint FCursorMapPt;
     IWorldSystemPtr FWorldSystem;
     std::unique_ptr<TInfoQueryPoint> FCursorInfoQueryPoint;
-    trv::TEventToken FAddedToken = 0;
-    trv::TEventToken FRemovedToken = 0;
-    trv::TEventToken FInvalidatedToken = 0;
-    trv::TEventToken FPointAddedToken = 0;
-    trv::TEventToken FPointRemovedToken = 0;
+    trv::TEventSubscription FAddedToken;
+    trv::TEventSubscription FRemovedToken;
+    trv::TEventSubscription FInvalidatedToken;
+    trv::TEventSubscription FPointAddedToken;
+    trv::TEventSubscription FPointRemovedToken;
 };
 
 } // namespace gpn

@@ -78,11 +78,6 @@ TGeoPaneRulersPanelControl::TGeoPaneRulersPanelControl(QWidget* Parent) : QWidge
     LayoutChildren();
 }
 
-TGeoPaneRulersPanelControl::~TGeoPaneRulersPanelControl()
-{
-    Unsubscribe();
-}
-
 trw::TPngButton* TGeoPaneRulersPanelControl::NewButton(const QString& Hint, const QString& ImageName,
                                                        void (TGeoPaneRulersPanelControl::*Action)())
 {
@@ -113,20 +108,12 @@ void TGeoPaneRulersPanelControl::LayoutChildren()
     FListView->setGeometry(0, top, width(), std::max(0, height() - top));
 }
 
-void TGeoPaneRulersPanelControl::Unsubscribe()
-{
-    if (FRulersLayer) {
-        FRulersLayer->OnRulerAdded().Remove(FAddedToken);
-        FRulersLayer->OnRulerRemoved().Remove(FRemovedToken);
-    }
-    FAddedToken = FRemovedToken = 0;
-}
-
 void TGeoPaneRulersPanelControl::SetRulersLayer(TRulerMapLayer* Value)
 {
     if (Value == FRulersLayer)
         return;
-    Unsubscribe();
+    FAddedToken.Reset();
+    FRemovedToken.Reset();
     FRulersLayer = Value;
     if (FRulersLayer) {
         FAddedToken = FRulersLayer->OnRulerAdded().Add([this](QObject*, TRulerItem* R) { RulerAdded(R); });

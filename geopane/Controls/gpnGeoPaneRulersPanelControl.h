@@ -27,7 +27,6 @@ public:
     // ("MapWindowFactory.AddLayer", ".DeleteLayer", ".Edit"): the host
     // registers them first.
     explicit TGeoPaneRulersPanelControl(QWidget* Parent = nullptr);
-    ~TGeoPaneRulersPanelControl() override;
 
     TRulerMapLayer* RulersLayer() const { return FRulersLayer; }
     // Not owned. Follows the layer's ruler events and rebuilds the list.
@@ -60,7 +59,6 @@ private:
     void AppendRow(TRulerItem* Ruler);
     void RulerAdded(TRulerItem* Ruler);
     void RulerRemoved(TRulerItem* Ruler);
-    void Unsubscribe();
     TRulerItem* SelectedRuler() const;
     trw::TPngButton* NewButton(const QString& Hint, const QString& ImageName,
                                void (TGeoPaneRulersPanelControl::*Action)());
@@ -71,8 +69,8 @@ private:
     trw::TToggleButtonBar* FButtonBar = nullptr;
     QTreeWidget* FListView = nullptr;
     QPointer<TRulerMapLayer> FRulersLayer;
-    trv::TEventToken FAddedToken = 0;
-    trv::TEventToken FRemovedToken = 0;
+    trv::TEventSubscription FAddedToken;
+    trv::TEventSubscription FRemovedToken;
 };
 
 } // namespace gpn

@@ -12,20 +12,12 @@ TBaseLayerManagerLayer::TBaseLayerManagerLayer(const ILayerManagerPtr& LayerMana
         throw EExArgumentNilException(QStringLiteral("TBaseLayerManagerLayer.Create"),
                                       QStringLiteral("LayerManager"));
     FLayerManager.SetObjRef(LayerManager);
-    FSubscribedManager = LayerManager;
     const QPointer<TBaseLayerManagerLayer> Self(this);
     FRemovedToken =
         LayerManager->GetOnLayerRemoved().Add([Self](ILayerManager* Manager, TBaseMapLayer* Layer) {
             if (Self)
                 Self->LayerManagerLayerRemoved(Manager, Layer);
         });
-}
-
-TBaseLayerManagerLayer::~TBaseLayerManagerLayer()
-{
-    // A manager that is going away takes its subscriptions with it.
-    if (const ILayerManagerPtr M = FSubscribedManager.lock())
-        M->GetOnLayerRemoved().Remove(FRemovedToken);
 }
 
 void TBaseLayerManagerLayer::BeforeLayerManagerRemoved(ILayerManager&) {}

@@ -15,7 +15,6 @@ class TBaseLayerManagerLayer : public TBaseMapLayer
 public:
     // A null manager raises EExArgumentNilException "LayerManager".
     explicit TBaseLayerManagerLayer(const ILayerManagerPtr& LayerManager);
-    ~TBaseLayerManagerLayer() override;
 
     // Null once the layer has left its manager (or the manager is gone).
     ILayerManagerPtr GetLayerManager() const { return FLayerManager.GetObjRef(); }
@@ -34,10 +33,8 @@ private:
     void LayerManagerLayerRemoved(ILayerManager* Manager, TBaseMapLayer* Layer);
 
     trv::TWeakReference<ILayerManager> FLayerManager;
-    // Where the removal subscription lives; kept after the layer forgets the
-    // manager so that it can still unsubscribe.
-    std::weak_ptr<ILayerManager> FSubscribedManager;
-    trv::TEventToken FRemovedToken = 0;
+    // Kept after the layer forgets the manager; ends with the layer.
+    trv::TEventSubscription FRemovedToken;
 };
 
 } // namespace gpn

@@ -57,39 +57,12 @@ public:
     explicit TInfoQueryPointEventList(const char* Name = nullptr) : TEventList(trv::epSwallow, Name) {}
 };
 
-// The layer's owning point list; every change is reported to the layer.
-class TInfoQueryPointList
+// The layer's owning point list (the core's owning list); every change is
+// reported to the layer.
+class TInfoQueryPointList : public trv::TOwningList<TInfoQueryPoint>
 {
 public:
-    using TNotifyHandler = std::function<void(TInfoQueryPoint* Point, TListNotification Action)>;
-
-    explicit TInfoQueryPointList(TNotifyHandler OnNotify) : FOnNotify(std::move(OnNotify)) {}
-    TInfoQueryPointList(const TInfoQueryPointList&) = delete;
-    TInfoQueryPointList& operator=(const TInfoQueryPointList&) = delete;
-
-    int Count() const { return int(FItems.size()); }
-    // A bad index raises EArgumentOutOfRangeException.
-    TInfoQueryPoint* Items(int Index) const;
-    TInfoQueryPoint* operator[](int Index) const { return Items(Index); }
-    int IndexOf(const TInfoQueryPoint* Point) const;
-
-    // Appends the point and returns it; a null point raises
-    // EArgumentNilException.
-    TInfoQueryPoint* Add(std::unique_ptr<TInfoQueryPoint> Point);
-    // 0 <= Index <= Count.
-    TInfoQueryPoint* Insert(int Index, std::unique_ptr<TInfoQueryPoint> Point);
-    // Reported while the point still exists, then freed.
-    void Delete(int Index);
-    // Deletes the point; its former index, or -1 when it is not listed.
-    int Remove(TInfoQueryPoint* Point);
-    // Hands the point back; nullptr when it is not listed.
-    std::unique_ptr<TInfoQueryPoint> Extract(TInfoQueryPoint* Point);
-    // Deletes every point, first to last.
-    void Clear();
-
-private:
-    std::vector<std::unique_ptr<TInfoQueryPoint>> FItems;
-    TNotifyHandler FOnNotify;
+    using TOwningList::TOwningList;
 };
 
 // Draws the marker of a point at the canvas position Point: the triangle

@@ -164,20 +164,12 @@ void TLayerManager::Hook(TBaseMapLayer* Layer)
         [this](TBaseMapLayer* L, TLayerMapCommand Cmd, void* Data) { Send(FOnMapComamnd, L, Cmd, Data); });
     R.Invalidated =
         Layer->OnInvalidated().Add([this](TBaseMapLayer* L) { Send(FOnLayerInvalidated, this, L); });
-    FRelays[Layer] = R;
+    FRelays[Layer] = std::move(R);
 }
 
 void TLayerManager::Unhook(TBaseMapLayer* Layer)
 {
-    const auto It = FRelays.find(Layer);
-    if (It == FRelays.end())
-        return;
-    const TRelays R = It->second;
-    FRelays.erase(It);
-    Layer->OnVisibilityChanged().Remove(R.Visibility);
-    Layer->OnReadyToDrawCanged().Remove(R.ReadyToDraw);
-    Layer->OnMapCommand().Remove(R.MapCommand);
-    Layer->OnInvalidated().Remove(R.Invalidated);
+    FRelays.erase(Layer);
 }
 
 } // namespace gpn

@@ -163,7 +163,7 @@ public:
 private:
     struct TRelays
     {
-        trv::TEventToken Visibility = 0, ReadyToDraw = 0, MapCommand = 0, Invalidated = 0;
+        trv::TEventSubscription Visibility, ReadyToDraw, MapCommand, Invalidated;
     };
 
     // Sends an event with frees of deleted layers deferred until every

@@ -26,11 +26,6 @@ TLegendObjectLayerItem::TLegendObjectLayerItem(TObjectMapLayer* Layer, TBaseMapL
     SetRect(Orientation == loVertical ? MakeRect(0, 0, 150, 500) : MakeRect(0, 0, 500, 150));
 }
 
-TLegendObjectLayerItem::~TLegendObjectLayerItem()
-{
-    Unbind();
-}
-
 void TLegendObjectLayerItem::Bind(TBaseMapLayer* Value)
 {
     FLegendLayer = Value;
@@ -42,7 +37,6 @@ void TLegendObjectLayerItem::Bind(TBaseMapLayer* Value)
     if (Layer() == nullptr)
         return;
     if (const ILayerManagerPtr manager = Layer()->GetLayerManager()) {
-        FManager = manager;
         FRemovedToken = manager->GetOnLayerRemoved().Add([this](ILayerManager*, TBaseMapLayer* Removed) {
             if (Removed != nullptr && Removed == FLegendLayer)
                 SetLegendLayer(nullptr);
@@ -52,19 +46,14 @@ void TLegendObjectLayerItem::Bind(TBaseMapLayer* Value)
 
 void TLegendObjectLayerItem::Unbind()
 {
-    if (FLegendLayer)
-        FLegendLayer->OnLegendComponentChanged().Remove(FLegendChangedToken);
-    if (const ILayerManagerPtr manager = FManager.lock())
-        manager->GetOnLayerRemoved().Remove(FRemovedToken);
-    FLegendChangedToken = 0;
-    FRemovedToken = 0;
-    FManager.reset();
+    FLegendChangedToken.Reset();
+    FRemovedToken.Reset();
     FLegendLayer = nullptr;
 }
 
 void TLegendObjectLayerItem::SetLegendLayer(TBaseMapLayer* Value)
 {
-    if (Value == FLegendLayer.data() && (Value != nullptr || FLegendChangedToken == 0))
+    if (Value == FLegendLayer.data() && (Value != nullptr || FLegendChangedToken.IsEmpty()))
         return;
     Unbind();
     Bind(Value);

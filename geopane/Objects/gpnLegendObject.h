@@ -31,7 +31,6 @@ public:
     // vertical, (0, 0)-(500, 150) when horizontal.
     TLegendObjectLayerItem(TObjectMapLayer* Layer, TBaseMapLayer* RasterLayer,
                            TLegendOrientation Orientation);
-    ~TLegendObjectLayerItem() override;
 
     // Null when unbound or when the layer was freed.
     TBaseMapLayer* LegendLayer() const { return FLegendLayer; }
@@ -85,9 +84,8 @@ private:
     std::shared_ptr<const TGradientLegendMarkArray> FGradientLegendMarks;
     TPalettePainterFilterCallback FPalettePainterFilterCallback;
 
-    trv::TEventToken FLegendChangedToken = 0;
-    std::weak_ptr<ILayerManager> FManager;
-    trv::TEventToken FRemovedToken = 0;
+    trv::TEventSubscription FLegendChangedToken;
+    trv::TEventSubscription FRemovedToken;
 };
 
 } // namespace gpn

@@ -134,26 +134,13 @@ TObjectLayerLegendControl* TObjectLayerLegendControl::CreateComp(QWidget* Owner,
     return control;
 }
 
-TObjectLayerLegendControl::~TObjectLayerLegendControl()
-{
-    SetLayer(nullptr);
-}
-
-void TObjectLayerLegendControl::Unsubscribe()
-{
-    if (FLayer) {
-        FLayer->OnObjectAdded().Remove(FAddedToken);
-        FLayer->OnObjectRemoved().Remove(FRemovedToken);
-        FLayer->OnObjectSelected().Remove(FSelectedToken);
-    }
-    FAddedToken = FRemovedToken = FSelectedToken = 0;
-}
-
 void TObjectLayerLegendControl::SetLayer(TObjectMapLayer* Value)
 {
-    if (Value == FLayer.data() && (Value != nullptr || FAddedToken == 0))
+    if (Value == FLayer.data() && (Value != nullptr || FAddedToken.IsEmpty()))
         return;
-    Unsubscribe();
+    FAddedToken.Reset();
+    FRemovedToken.Reset();
+    FSelectedToken.Reset();
     FLayer = Value;
     if (Value == nullptr) {
         RebuildList();

@@ -32,7 +32,6 @@ public:
     // found: " when the host has not registered them).
     explicit TObjectLayerLegendControl(QWidget* Parent = nullptr);
     static TObjectLayerLegendControl* CreateComp(QWidget* Owner, TObjectMapLayer* Layer);
-    ~TObjectLayerLegendControl() override;
 
     // Null once the layer is gone.
     TObjectMapLayer* Layer() const { return FLayer; }
@@ -66,7 +65,6 @@ private:
     void LayerSelected(TBaseObjectLayerItem* Item);
     void SelectionChanged();
     void AnchorsChanged();
-    void Unsubscribe();
 
     trw::TPngButton* FAddButton;
     trw::TPngButton* FDelButton;
@@ -77,9 +75,9 @@ private:
     QTreeWidget* FLayerList;
     QPointer<TObjectMapLayer> FLayer;
     QMenu* FAddMenu;
-    trv::TEventToken FAddedToken = 0;
-    trv::TEventToken FRemovedToken = 0;
-    trv::TEventToken FSelectedToken = 0;
+    trv::TEventSubscription FAddedToken;
+    trv::TEventSubscription FRemovedToken;
+    trv::TEventSubscription FSelectedToken;
     bool FRebuilding = false;
 };
 

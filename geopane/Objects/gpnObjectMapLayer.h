@@ -15,6 +15,7 @@
 #include "trvControlStringConversion.h"
 #include "trvEnumSet.h"
 #include "trvEventList.h"
+#include "trvOwningList.h"
 #include "trvType.h"
 
 #include <QImage>
@@ -221,57 +222,18 @@ private:
     TAnchorData FAnchorData;
 };
 
-// The layer's owning list of items. Added items are reported after they
-// entered the list; removed and extracted ones after they left it, a removed
-// one before it is freed.
-class TObjectLayerItemList
+// The layer's owning list of items: the core's owning list. Added items are
+// reported after they entered the list; removed and extracted ones after they
+// left it, a removed one before it is freed.
+class TObjectLayerItemList : public trv::TOwningList<TBaseObjectLayerItem>
 {
 public:
-    enum TAction
-    {
-        laAdded,
-        laExtracted,
-        laDeleted
-    };
-    using TNotifyHandler = std::function<void(TBaseObjectLayerItem* Item, TAction Action)>;
+    using TAction = trv::TListNotification;
+    static constexpr TAction laAdded = trv::lnAdded;
+    static constexpr TAction laExtracted = trv::lnExtracted;
+    static constexpr TAction laDeleted = trv::lnDeleted;
 
-    TObjectLayerItemList() = default;
-    ~TObjectLayerItemList();
-    TObjectLayerItemList(const TObjectLayerItemList&) = delete;
-    TObjectLayerItemList& operator=(const TObjectLayerItemList&) = delete;
-
-    void SetOnNotify(TNotifyHandler Handler) { FOnNotify = std::move(Handler); }
-
-    int Count() const { return int(FItems.size()); }
-    bool IsEmpty() const { return FItems.empty(); }
-    // A bad index raises EArgumentOutOfRangeException.
-    TBaseObjectLayerItem* Items(int Index) const;
-    TBaseObjectLayerItem* operator[](int Index) const { return Items(Index); }
-    int IndexOf(const TBaseObjectLayerItem* Item) const;
-    bool Contains(const TBaseObjectLayerItem* Item) const { return IndexOf(Item) >= 0; }
-    // The items at this moment, for loops that may change the list.
-    std::vector<TBaseObjectLayerItem*> ToVector() const;
-
-    template <typename T> T* Add(std::unique_ptr<T> Item)
-    {
-        T* Raw = Item.get();
-        Insert(Count(), std::move(Item));
-        return Raw;
-    }
-    // A null item raises EArgumentNilException; a bad index
-    // EArgumentOutOfRangeException.
-    void Insert(int Index, std::unique_ptr<TBaseObjectLayerItem> Item);
-    void Delete(int Index);
-    // Its former index, or -1 when it is not listed.
-    int Remove(TBaseObjectLayerItem* Item);
-    std::unique_ptr<TBaseObjectLayerItem> Extract(TBaseObjectLayerItem* Item);
-    void Clear();
-
-private:
-    void Notify(TBaseObjectLayerItem* Item, TAction Action);
-
-    std::vector<std::unique_ptr<TBaseObjectLayerItem>> FItems;
-    TNotifyHandler FOnNotify;
+    using TOwningList::TOwningList;
 };
 
 class TObjectMapLayer : public TBaseLayerManagerLayer

@@ -27,14 +27,6 @@ TShapeLegendObjectLayerItem::TShapeLegendObjectLayerItem(TObjectMapLayer* Layer)
     }
 }
 
-TShapeLegendObjectLayerItem::~TShapeLegendObjectLayerItem()
-{
-    if (const ILayerManagerPtr manager = FManager.lock()) {
-        manager->GetOnLayerAdded().Remove(FAddedToken);
-        manager->GetOnLayerRemoved().Remove(FRemovedToken);
-    }
-}
-
 void TShapeLegendObjectLayerItem::SetShowAll(bool Value)
 {
     if (Value == FShowAll)

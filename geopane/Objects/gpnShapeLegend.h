@@ -22,7 +22,6 @@ public:
     // (0, 0)-(100, 100), resizable, showing every shape layer; repaints when
     // the manager gains or loses a layer.
     explicit TShapeLegendObjectLayerItem(TObjectMapLayer* Layer);
-    ~TShapeLegendObjectLayerItem() override;
 
     // The layers listed when ShowAll is off; a freed layer drops out.
     std::vector<QPointer<TBaseShapeLayer>>& Layers() { return FLayers; }
@@ -45,8 +44,8 @@ private:
     std::vector<QPointer<TBaseShapeLayer>> FLayers;
     bool FShowAll = true;
     std::weak_ptr<ILayerManager> FManager;
-    trv::TEventToken FAddedToken = 0;
-    trv::TEventToken FRemovedToken = 0;
+    trv::TEventSubscription FAddedToken;
+    trv::TEventSubscription FRemovedToken;
 };
 
 } // namespace gpn

@@ -107,8 +107,6 @@ TIdrisiMapLayer::TIdrisiMapLayer(const ILayerManagerPtr& LayerManager)
 TIdrisiMapLayer::~TIdrisiMapLayer()
 {
     CancelImageRender();
-    if (FOwnsImage)
-        delete FImage;
 }
 
 void TIdrisiMapLayer::ShowImage(TRasterImageMaker MakeImage, TRasterCalcMaker MakeCalc,
@@ -219,10 +217,9 @@ void TIdrisiMapLayer::InstallRendered(const TImageRender& Render, std::unique_pt
         // the image only when nothing reads its cells any more.
         QImage oldBitmap, oldPaintBitmap;
         TakeBitmaps(oldBitmap, oldPaintBitmap);
-        std::unique_ptr<idl::TAbstractImage> oldImage(FOwnsImage ? FImage : nullptr);
+        std::unique_ptr<idl::TAbstractImage> oldImage = std::move(FImage);
         const std::weak_ptr<const IMapData> oldData = FMapData;
-        FImage = Result->Image.release();
-        FOwnsImage = true;
+        FImage = std::move(Result->Image);
         FMapData = Result->MapData;
         FCookieData = Result->MapData;
         Result->MapData.reset();
@@ -253,30 +250,27 @@ void TIdrisiMapLayer::InstallRendered(const TImageRender& Render, std::unique_pt
         shown();
 }
 
-void TIdrisiMapLayer::SetImage(idl::TAbstractImage* Image)
+void TIdrisiMapLayer::SetImage(std::unique_ptr<idl::TAbstractImage> Image)
 {
-    if (Image == FImage)
+    if (!Image && !FImage)
         return;
     // The newest image wins over one still being made.
     CancelImageRender();
     // Read the new cells first: a failure leaves the layer as it was.
     std::shared_ptr<TIdrisiImageMapData> data;
     if (Image)
-        data = std::make_shared<TIdrisiImageMapData>(Image, true);
+        data = std::make_shared<TIdrisiImageMapData>(Image.get(), true);
     const bool wasRendered = Bitmap() != nullptr;
     if (wasRendered) {
         DeleteBitmap();
         SetIsReadyToDraw(false);
     }
-    idl::TAbstractImage* old = FImage;
-    FImage = Image;
+    FImage = std::move(Image);
     FMapData = data;
     FCookieData = data;
-    if (FOwnsImage && old)
-        delete old;
-    if (Image) {
-        SetLayerArea(TWorldMapArea(Image->Header()));
-        SetValueRangeDirect(trv::TValueRange::Create(Image->Header()->MinValue, Image->Header()->MaxValue));
+    if (idl::TAbstractImage* image = FImage.get()) {
+        SetLayerArea(TWorldMapArea(image->Header()));
+        SetValueRangeDirect(trv::TValueRange::Create(image->Header()->MinValue, image->Header()->MaxValue));
     } else {
         SetValueRangeDirect(trv::TValueRange::Empty());
     }
@@ -285,18 +279,6 @@ void TIdrisiMapLayer::SetImage(idl::TAbstractImage* Image)
         Render();
         DoNotifyInvalidated();
     }
-}
-
-void TIdrisiMapLayer::SetImage(std::unique_ptr<idl::TAbstractImage> Image)
-{
-    if (Image && Image.get() == FImage) {
-        (void)Image.release(); // already held
-        FOwnsImage = true;
-        return;
-    }
-    SetImage(Image.get());
-    Image.release();
-    FOwnsImage = FImage != nullptr;
 }
 
 void TIdrisiMapLayer::Render()
@@ -398,7 +380,7 @@ idl::TAbstractImage* TIdrisiMapLayer::CheckedImage() const
 {
     if (!FImage)
         throw trv::EInvalidOperation(QStringLiteral("The layer has no image to export"));
-    return FImage;
+    return FImage.get();
 }
 
 void TIdrisiMapLayer::ExportIdrisiImage(const QString& FileName) const
@@ -475,8 +457,6 @@ void TIdrisiMapLayer::UpdateDuplicateIdrisiMapLayer(TIdrisiMapLayer& Target) con
     UpdateDuplicateRasterMapLayer(Target);
     if (FImage)
         Target.SetImage(idl::TImageFactory::Copy(*FImage));
-    else
-        Target.SetOwnsImage(true);
 }
 
 } // namespace gpn

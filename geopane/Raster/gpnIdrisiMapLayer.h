@@ -39,16 +39,15 @@ class TIdrisiMapLayer : public TBaseRasterMapLayer
 {
 public:
     explicit TIdrisiMapLayer(const ILayerManagerPtr& LayerManager);
-    // Frees the image when the layer owns it; cancels the image render.
+    // Cancels the image render.
     ~TIdrisiMapLayer() override;
 
-    idl::TAbstractImage* Image() const { return FImage; }
+    idl::TAbstractImage* Image() const { return FImage.get(); }
     // Nothing for the image already held. Otherwise reads the new image's
     // cells, takes its area and value range (the calculator is not
-    // re-ranged), frees the old image when the layer owns it, rebuilds the
-    // legend and, when the layer was rendered, renders the new cells.
-    void SetImage(idl::TAbstractImage* Image);
-    // The same, the layer owning the new image from now on.
+    // re-ranged), frees the old image, rebuilds the legend and, when the
+    // layer was rendered, renders the new cells. The layer is the image's
+    // one owner, so that a later render can write over its memory.
     void SetImage(std::unique_ptr<idl::TAbstractImage> Image);
 
     // Makes and colours a new image on the render pool, in buffers the
@@ -69,8 +68,8 @@ public:
     void FinishImageRender();
     // The buffer sets kept for the layer's image renders.
     const TRasterBufferStorePtr& BufferStore() const { return FBufferStore; }
-    bool OwnsImage() const { return FOwnsImage; }
-    void SetOwnsImage(bool Value) { FOwnsImage = Value; }
+    // Whether the layer holds (and owns) an image.
+    bool OwnsImage() const { return FImage != nullptr; }
     const IMapDataPtr& MapData() const { return FMapData; }
     const ICookieDataPtr& CookieData() const { return FCookieData; }
 
@@ -115,8 +114,7 @@ private:
     // failure) and gives the buffers it frees to the store.
     void InstallRendered(const TImageRender& Render, std::unique_ptr<TRenderedImage> Result);
 
-    idl::TAbstractImage* FImage = nullptr;
-    bool FOwnsImage = false;
+    std::unique_ptr<idl::TAbstractImage> FImage;
     IMapDataPtr FMapData;
     ICookieDataPtr FCookieData;
     IRasterRendererPtr FRenderer;

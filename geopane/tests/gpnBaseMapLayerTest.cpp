@@ -37,21 +37,25 @@ public:
     using TBaseMapLayer::UpdateDuplicateBaseMapLayer;
 };
 
-// Logs every event of a layer, in the order they arrive.
-void Watch(TBaseMapLayer& L, TLog& Log)
+// Logs every event of a layer, in the order they arrive, while the returned
+// subscriptions live.
+[[nodiscard]] std::vector<trv::TEventSubscription> Watch(TBaseMapLayer& L, TLog& Log)
 {
-    L.OnLayerNameChanged().Add([&Log](TBaseMapLayer* S) { Log.push_back("name " + LayerName(S)); });
-    L.OnVisibilityChanged().Add(
-        [&Log](TBaseMapLayer* S) { Log.push_back(S->IsVisible() ? "visible" : "hidden"); });
-    L.OnReadyToDrawCanged().Add(
-        [&Log](TBaseMapLayer* S) { Log.push_back(S->IsReadyToDraw() ? "ready" : "not ready"); });
-    L.OnInvalidated().Add([&Log](TBaseMapLayer*) { Log.push_back("invalidated"); });
-    L.OnLayerAreaChanged().Add([&Log](TBaseMapLayer*) { Log.push_back("area"); });
-    L.OnLegendComponentChanged().Add(
-        [&Log](TBaseMapLayer*, TBaseLegendControl* C) { Log.push_back(C ? "legend" : "no legend"); });
-    L.OnMapCommand().Add([&Log](TBaseMapLayer*, TLayerMapCommand Cmd, void* Data) {
+    std::vector<trv::TEventSubscription> Subs;
+    Subs.push_back(
+        L.OnLayerNameChanged().Add([&Log](TBaseMapLayer* S) { Log.push_back("name " + LayerName(S)); }));
+    Subs.push_back(L.OnVisibilityChanged().Add(
+        [&Log](TBaseMapLayer* S) { Log.push_back(S->IsVisible() ? "visible" : "hidden"); }));
+    Subs.push_back(L.OnReadyToDrawCanged().Add(
+        [&Log](TBaseMapLayer* S) { Log.push_back(S->IsReadyToDraw() ? "ready" : "not ready"); }));
+    Subs.push_back(L.OnInvalidated().Add([&Log](TBaseMapLayer*) { Log.push_back("invalidated"); }));
+    Subs.push_back(L.OnLayerAreaChanged().Add([&Log](TBaseMapLayer*) { Log.push_back("area"); }));
+    Subs.push_back(L.OnLegendComponentChanged().Add(
+        [&Log](TBaseMapLayer*, TBaseLegendControl* C) { Log.push_back(C ? "legend" : "no legend"); }));
+    Subs.push_back(L.OnMapCommand().Add([&Log](TBaseMapLayer*, TLayerMapCommand Cmd, void* Data) {
         Log.push_back("command " + std::to_string(int(Cmd)) + (Data ? " data" : ""));
-    });
+    }));
+    return Subs;
 }
 
 TWorldMapArea BaseLayerArea()
@@ -90,7 +94,7 @@ TEST(MapLayerTest, SettersNotifyOnlyOnAChange)
 {
     TPlainLayer L;
     TLog Log;
-    Watch(L, Log);
+    const auto Watching = Watch(L, Log);
     L.SetLayerName("Rain");
     L.SetLayerName("Rain");
     L.SetIsVisible(true);
@@ -139,7 +143,7 @@ TEST(MapLayerTest, InvalidateTogglesReadinessAndBatches)
         TPlainLayer L;
         L.SetIsReadyToDraw(C.Ready);
         TLog Log;
-        Watch(L, Log);
+        const auto Watching = Watch(L, Log);
         C.Run(L);
         EXPECT_EQ(Log, C.Expected) << C.Name;
         EXPECT_TRUE(L.IsReadyToDraw()) << C.Name;
@@ -152,11 +156,12 @@ TEST(MapLayerTest, ASubscriberMayDeleteTheLayerDuringInvalidate)
     L->SetIsReadyToDraw(true);
     QPointer<TPlainLayer> Alive(L);
     TLog Log;
-    L->OnReadyToDrawCanged().Add([&](TBaseMapLayer* S) {
+    const trv::TEventSubscription ReadyToDrawCangedSub = L->OnReadyToDrawCanged().Add([&](TBaseMapLayer* S) {
         Log.push_back("first");
         delete S;
     });
-    L->OnReadyToDrawCanged().Add([&](TBaseMapLayer*) { Log.push_back("second"); });
+    const trv::TEventSubscription ReadyToDrawCangedSub2 =
+        L->OnReadyToDrawCanged().Add([&](TBaseMapLayer*) { Log.push_back("second"); });
     L->Invalidate();
     EXPECT_FALSE(Alive);
     EXPECT_EQ(Log, TLog{"first"});
@@ -167,14 +172,18 @@ TEST(MapLayerTest, LayerEventsSwallowErrorsAndMapCommandsPassThemOn)
     TPlainLayer L;
     L.SetLayerArea(BaseLayerArea());
     TLog Log;
-    L.OnVisibilityChanged().Add([](TBaseMapLayer*) { throw std::runtime_error("first subscriber fails"); });
-    L.OnVisibilityChanged().Add([&](TBaseMapLayer*) { Log.push_back("second still runs"); });
+    const trv::TEventSubscription VisibilityChangedSub = L.OnVisibilityChanged().Add(
+        [](TBaseMapLayer*) { throw std::runtime_error("first subscriber fails"); });
+    const trv::TEventSubscription VisibilityChangedSub2 =
+        L.OnVisibilityChanged().Add([&](TBaseMapLayer*) { Log.push_back("second still runs"); });
     L.SetIsVisible(false);
     EXPECT_EQ(Log, TLog{"second still runs"});
 
     Log.clear();
-    L.OnMapCommand().Add([](TBaseMapLayer*, TLayerMapCommand, void*) { throw trv::EAbort(); });
-    L.OnMapCommand().Add([&](TBaseMapLayer*, TLayerMapCommand, void*) { Log.push_back("not reached"); });
+    const trv::TEventSubscription MapCommandSub =
+        L.OnMapCommand().Add([](TBaseMapLayer*, TLayerMapCommand, void*) { throw trv::EAbort(); });
+    const trv::TEventSubscription MapCommandSub2 =
+        L.OnMapCommand().Add([&](TBaseMapLayer*, TLayerMapCommand, void*) { Log.push_back("not reached"); });
     EXPECT_THROW(L.GotoExtendMenuItem_Click(nullptr), trv::EAbort);
     EXPECT_TRUE(Log.empty());
 }
@@ -183,7 +192,7 @@ TEST(MapLayerTest, GotoExtentOnlyForALayerWithAnExtent)
 {
     TPlainLayer L;
     TLog Log;
-    Watch(L, Log);
+    const auto Watching = Watch(L, Log);
     TLayerMenuItems Items;
     L.GetContextMenuItems(Items);
     EXPECT_TRUE(Items.empty());
@@ -243,7 +252,7 @@ TEST(MapLayerTest, DuplicationIsLeftToConcreteLayers)
     L.SetIsVisible(false);
     L.Attributes().insert("Source", TAttributeData(adtString, "model"));
     TLog Log;
-    Watch(Copy, Log);
+    const auto Watching = Watch(Copy, Log);
     L.UpdateDuplicateBaseMapLayer(Copy);
     EXPECT_EQ(Copy.LayerName(), "Rain");
     EXPECT_EQ(Copy.Tag(), 7);
@@ -281,7 +290,7 @@ TEST(MapLayerTest, ALegendComponentIsFreedOnlyWhenReplaced)
 {
     TPlainLayer L;
     TLog Log;
-    Watch(L, Log);
+    const auto Watching = Watch(L, Log);
     QPointer<QWidget> First = new QWidget;
     L.SetLegendComponentWidget(AsLegend(First), First);
     EXPECT_EQ(L.LegendComponent(), AsLegend(First));

@@ -31,10 +31,11 @@ struct TFixture
     TTestMap Map;
     std::unique_ptr<TProbeLayer> Layer = std::make_unique<TProbeLayer>(Map.Manager, Probe);
     int Invalidations = 0;
+    std::vector<trv::TEventSubscription> Subscriptions;
 
     TFixture()
     {
-        Layer->OnInvalidated().Add([this](TBaseMapLayer*) { ++Invalidations; });
+        Subscriptions.push_back(Layer->OnInvalidated().Add([this](TBaseMapLayer*) { ++Invalidations; }));
     }
     ~TFixture() { Probe->OpenAll(); }
 

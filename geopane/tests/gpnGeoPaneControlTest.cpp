@@ -459,10 +459,11 @@ TEST_F(MapControlTest, CustomModeGetsTheMouseAndItsErrorsAreShown)
     auto custom = std::make_shared<TRecordingCustomMode>();
     Map->SetCustomModeObject(custom);
     std::vector<TMapMode> modes;
-    Map->OnModeChanged().Add([&](TGeoPaneControl* Sender, TMapMode Mode) {
-        EXPECT_EQ(Sender, Map.get());
-        modes.push_back(Mode);
-    });
+    const trv::TEventSubscription ModeChangedSub =
+        Map->OnModeChanged().Add([&](TGeoPaneControl* Sender, TMapMode Mode) {
+            EXPECT_EQ(Sender, Map.get());
+            modes.push_back(Mode);
+        });
     Map->SetMode(mdCustom);
     Map->SetMode(mdCustom);
     EXPECT_EQ(modes, std::vector<TMapMode>{mdCustom});

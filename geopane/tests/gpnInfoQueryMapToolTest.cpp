@@ -52,7 +52,8 @@ TEST_F(InfoQueryMapToolTest, AClickInInfoQueryModeMarksAQueryPointThere)
     EXPECT_EQ(Map->SpecialInfoQueryPointsLayer(), layer);
     EXPECT_TRUE(layer->Flags().Contains(lfSpecial));
     std::vector<TInfoQueryPoint*> added;
-    layer->OnAdded().Add([&](TInfoQueryPointLayer*, TInfoQueryPoint* P) { added.push_back(P); });
+    const trv::TEventSubscription AddedSub =
+        layer->OnAdded().Add([&](TInfoQueryPointLayer*, TInfoQueryPoint* P) { added.push_back(P); });
 
     // Other modes and other buttons place nothing.
     Click({100, 100});

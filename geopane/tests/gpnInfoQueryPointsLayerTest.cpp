@@ -26,16 +26,18 @@ struct TWatchedLayer
     TTestMap Map;
     // Before the layer: its destructor still reports to the log.
     TLog Log;
+    std::vector<trv::TEventSubscription> Subscriptions;
     std::unique_ptr<TInfoQueryPointLayer> Layer = std::make_unique<TInfoQueryPointLayer>(Map.Manager);
 
     TWatchedLayer()
     {
-        Layer->OnAdded().Add([this](TInfoQueryPointLayer* S, TInfoQueryPoint* P) {
+        Subscriptions.push_back(Layer->OnAdded().Add([this](TInfoQueryPointLayer* S, TInfoQueryPoint* P) {
             Log.push_back((S == Layer.get() ? "added " : "added by another ") + Label(P));
-        });
-        Layer->OnRemoved().Add(
-            [this](TInfoQueryPointLayer*, TInfoQueryPoint* P) { Log.push_back("removed " + Label(P)); });
-        Layer->OnInvalidated().Add([this](TBaseMapLayer*) { Log.push_back("invalidated"); });
+        }));
+        Subscriptions.push_back(Layer->OnRemoved().Add(
+            [this](TInfoQueryPointLayer*, TInfoQueryPoint* P) { Log.push_back("removed " + Label(P)); }));
+        Subscriptions.push_back(
+            Layer->OnInvalidated().Add([this](TBaseMapLayer*) { Log.push_back("invalidated"); }));
     }
 
     TInfoQueryPoint* Add(const QString& Label, const TMapPoint& At = TMapPoint(),
@@ -75,8 +77,9 @@ TEST(InfoQueryPointLayer, ARaisingSubscriberDoesNotKeepTheOthersFromBeingTold)
 {
     TWatchedLayer W;
     W.Layer->OnAdded().Clear();
-    W.Layer->OnAdded().Add([](TInfoQueryPointLayer*, TInfoQueryPoint*) { throw std::runtime_error("boom"); });
-    W.Layer->OnAdded().Add(
+    const trv::TEventSubscription AddedSub = W.Layer->OnAdded().Add(
+        [](TInfoQueryPointLayer*, TInfoQueryPoint*) { throw std::runtime_error("boom"); });
+    const trv::TEventSubscription AddedSub2 = W.Layer->OnAdded().Add(
         [&](TInfoQueryPointLayer*, TInfoQueryPoint* P) { W.Log.push_back("second " + Label(P)); });
     W.Add("a");
     EXPECT_EQ(W.Log, (TLog{"invalidated", "second a", "invalidated"}));

@@ -120,7 +120,8 @@ TEST(LayerDuplicatorTest, RefusesBeforeCopyingAndAppendsTheCopy)
     EXPECT_EQ(dest->GetLayers().Count(), 0);
 
     int added = 0;
-    dest->GetOnLayerAdded().Add([&](ILayerManager*, TBaseMapLayer*) { ++added; });
+    const trv::TEventSubscription LayerAddedSub =
+        dest->GetOnLayerAdded().Add([&](ILayerManager*, TBaseMapLayer*) { ++added; });
     TBaseMapLayer* copy = TLayerDuplicatorFactory::GetObject(raster, dest)->Duplicate();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(added, 1);

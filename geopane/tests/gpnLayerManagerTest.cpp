@@ -55,6 +55,8 @@ struct Fixture
 {
     // The log outlives the manager, which logs its layers' removal as it goes.
     TLog Log;
+    // Before the manager, so they still hear it remove its layers as it goes.
+    std::vector<trv::TEventSubscription> Subscriptions;
     ILayerManagerPtr Manager = TLayerManagerFactory::GetObject();
     ILayerManager* const Raw = Manager.get();
 
@@ -67,20 +69,20 @@ struct Fixture
                 Log.push_back(std::string(What) + " " + ManagedLayerName(L));
             };
         };
-        M.GetOnLayerAdded().Add(LayerEvent("added"));
-        M.GetOnLayerRemoved().Add(LayerEvent("removed"));
-        M.GetOnLayerVisibilityChanged().Add(LayerEvent("visibility"));
-        M.GetOnLayerReadyToDraw().Add(LayerEvent("ready"));
-        M.GetOnLayerInvalidated().Add(LayerEvent("invalidated"));
-        M.GetOnSelectedLayerChanged().Add(LayerEvent("selected"));
-        M.GetOnLayerMoved().Add([this](ILayerManager*, int From, int To) {
+        Subscriptions.push_back(M.GetOnLayerAdded().Add(LayerEvent("added")));
+        Subscriptions.push_back(M.GetOnLayerRemoved().Add(LayerEvent("removed")));
+        Subscriptions.push_back(M.GetOnLayerVisibilityChanged().Add(LayerEvent("visibility")));
+        Subscriptions.push_back(M.GetOnLayerReadyToDraw().Add(LayerEvent("ready")));
+        Subscriptions.push_back(M.GetOnLayerInvalidated().Add(LayerEvent("invalidated")));
+        Subscriptions.push_back(M.GetOnSelectedLayerChanged().Add(LayerEvent("selected")));
+        Subscriptions.push_back(M.GetOnLayerMoved().Add([this](ILayerManager*, int From, int To) {
             Log.push_back("moved " + std::to_string(From) + " " + std::to_string(To));
-        });
-        M.GetOnTitleChanged().Add(
-            [this](ILayerManager* Sender) { Log.push_back("title " + Sender->GetTitle().toStdString()); });
-        M.GetOnMapCommand().Add([this](TBaseMapLayer* L, TLayerMapCommand, void*) {
+        }));
+        Subscriptions.push_back(M.GetOnTitleChanged().Add(
+            [this](ILayerManager* Sender) { Log.push_back("title " + Sender->GetTitle().toStdString()); }));
+        Subscriptions.push_back(M.GetOnMapCommand().Add([this](TBaseMapLayer* L, TLayerMapCommand, void*) {
             Log.push_back("command " + ManagedLayerName(L));
-        });
+        }));
     }
 
     TTestLayer* Add(const QString& LayerName)
@@ -270,9 +272,9 @@ TEST(LayerManagerTest, ManagerEventsSwallowErrorsButMapCommandsPassThemOn)
 {
     Fixture F;
     TLog Late;
-    F.Manager->GetOnLayerAdded().Add(
+    const trv::TEventSubscription LayerAddedSub = F.Manager->GetOnLayerAdded().Add(
         [](ILayerManager*, TBaseMapLayer*) { throw std::runtime_error("fails"); });
-    F.Manager->GetOnLayerAdded().Add(
+    const trv::TEventSubscription LayerAddedSub2 = F.Manager->GetOnLayerAdded().Add(
         [&](ILayerManager*, TBaseMapLayer* L) { Late.push_back("added " + ManagedLayerName(L)); });
     TTestLayer* L = F.Add("Rain");
     EXPECT_EQ(Late, TLog{"added Rain"});
@@ -282,8 +284,9 @@ TEST(LayerManagerTest, ManagerEventsSwallowErrorsButMapCommandsPassThemOn)
     EXPECT_EQ(F.Log, TLog{"visibility Rain"});
 
     L->SetLayerArea(ManagerArea());
-    F.Manager->GetOnMapCommand().Add([](TBaseMapLayer*, TLayerMapCommand, void*) { throw trv::EAbort(); });
-    F.Manager->GetOnMapCommand().Add(
+    const trv::TEventSubscription MapCommandSub = F.Manager->GetOnMapCommand().Add(
+        [](TBaseMapLayer*, TLayerMapCommand, void*) { throw trv::EAbort(); });
+    const trv::TEventSubscription MapCommandSub2 = F.Manager->GetOnMapCommand().Add(
         [&](TBaseMapLayer*, TLayerMapCommand, void*) { Late.push_back("not reached"); });
     TLayerMenuItems Items;
     L->GetContextMenuItems(Items);
@@ -296,12 +299,12 @@ TEST(LayerManagerTest, ASubscriberMayUnsubscribeItselfDuringAnEvent)
 {
     Fixture F;
     TLog Seen;
-    trv::TEventToken Once = 0;
+    trv::TEventSubscription Once;
     Once = F.Manager->GetOnLayerAdded().Add([&](ILayerManager* M, TBaseMapLayer* L) {
         Seen.push_back("once " + ManagedLayerName(L));
         M->GetOnLayerAdded().Remove(Once);
     });
-    F.Manager->GetOnLayerAdded().Add(
+    const trv::TEventSubscription LayerAddedSub = F.Manager->GetOnLayerAdded().Add(
         [&](ILayerManager*, TBaseMapLayer* L) { Seen.push_back("always " + ManagedLayerName(L)); });
     F.Add("A");
     F.Add("B");
@@ -313,11 +316,13 @@ TEST(LayerManagerTest, ASubscriberMayDeleteTheAddedLayer)
     Fixture F;
     TLog Seen;
     // Subscribed after the fixture's logger, before a late one.
-    F.Manager->GetOnLayerAdded().Add([&](ILayerManager* M, TBaseMapLayer* L) {
-        if (L->LayerName() == "Doomed")
-            M->GetLayers().Remove(L);
-    });
-    F.Manager->GetOnLayerAdded().Add([&](ILayerManager* M, TBaseMapLayer* L) {
+    const trv::TEventSubscription LayerAddedSub =
+        F.Manager->GetOnLayerAdded().Add([&](ILayerManager* M, TBaseMapLayer* L) {
+            if (L->LayerName() == "Doomed")
+                M->GetLayers().Remove(L);
+        });
+    const trv::TEventSubscription LayerAddedSub2 = F.Manager->GetOnLayerAdded().Add([&](ILayerManager* M,
+                                                                                        TBaseMapLayer* L) {
         // Still a live object, though no longer listed.
         Seen.push_back("late " + ManagedLayerName(L) + (M->GetLayers().Contains(L) ? " listed" : " gone"));
     });
@@ -333,13 +338,14 @@ TEST(LayerManagerTest, ASubscriberMayDeleteAnotherLayerDuringARelayedEvent)
     TTestLayer* A = F.Add("A");
     TTestLayer* B = F.Add("B");
     TLog Seen;
-    F.Manager->GetOnLayerVisibilityChanged().Add([&](ILayerManager* M, TBaseMapLayer* L) {
-        if (L == A)
-            M->GetLayers().Remove(B);
-        if (L == B)
-            M->GetLayers().Remove(L);
-    });
-    F.Manager->GetOnLayerVisibilityChanged().Add(
+    const trv::TEventSubscription LayerVisibilityChangedSub =
+        F.Manager->GetOnLayerVisibilityChanged().Add([&](ILayerManager* M, TBaseMapLayer* L) {
+            if (L == A)
+                M->GetLayers().Remove(B);
+            if (L == B)
+                M->GetLayers().Remove(L);
+        });
+    const trv::TEventSubscription LayerVisibilityChangedSub2 = F.Manager->GetOnLayerVisibilityChanged().Add(
         [&](ILayerManager*, TBaseMapLayer* L) { Seen.push_back("late " + ManagedLayerName(L)); });
     F.Log.clear();
     A->SetIsVisible(false);
@@ -350,9 +356,9 @@ TEST(LayerManagerTest, ASubscriberMayDeleteAnotherLayerDuringARelayedEvent)
     // A layer removing itself: later subscribers are still told, then it goes.
     F.Log.clear();
     Seen.clear();
-    F.Manager->GetOnLayerVisibilityChanged().Add(
+    const trv::TEventSubscription LayerVisibilityChangedSub3 = F.Manager->GetOnLayerVisibilityChanged().Add(
         [&](ILayerManager* M, TBaseMapLayer* L) { M->GetLayers().Remove(L); });
-    F.Manager->GetOnLayerVisibilityChanged().Add(
+    const trv::TEventSubscription LayerVisibilityChangedSub4 = F.Manager->GetOnLayerVisibilityChanged().Add(
         [&](ILayerManager*, TBaseMapLayer* L) { Seen.push_back("last " + ManagedLayerName(L)); });
     A->SetIsVisible(true);
     EXPECT_EQ(F.Manager->GetLayers().Count(), 0);
@@ -363,9 +369,11 @@ TEST(LayerManagerTest, ASubscriberMayDeleteAnotherLayerDuringARelayedEvent)
 TEST(LayerManagerTest, TheManagerRemovesItsLayersWhenItGoes)
 {
     TLog Log;
+    // Outlives the manager, so it hears the removals the manager's end makes.
+    trv::TEventSubscription LayerRemovedSub;
     {
         ILayerManagerPtr M = TLayerManagerFactory::GetObject();
-        M->GetOnLayerRemoved().Add(
+        LayerRemovedSub = M->GetOnLayerRemoved().Add(
             [&](ILayerManager*, TBaseMapLayer* L) { Log.push_back("removed " + ManagedLayerName(L)); });
         M->GetLayers().Add(std::make_unique<TTestLayer>(M, "A", &Log));
         M->GetLayers().Add(std::make_unique<TTestLayer>(M, "B", &Log));

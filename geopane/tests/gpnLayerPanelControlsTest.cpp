@@ -219,7 +219,8 @@ TEST(ShapeFileLegendTest, ExploreButtonSendsTheTableOrSaysItIsMissing)
                                     swatch.y() + swatch.height() / 2 - button->height() / 2));
 
     QStringList explored;
-    c->OnExploreShapeFile().Add([&](QObject*, const QString& Dbf) { explored << Dbf; });
+    const trv::TEventSubscription ExploreShapeFileSub =
+        c->OnExploreShapeFile().Add([&](QObject*, const QString& Dbf) { explored << Dbf; });
     std::vector<trv::TMsgBoxRequest> boxes;
     trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
         boxes.push_back(R);

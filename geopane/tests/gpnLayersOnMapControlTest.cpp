@@ -53,9 +53,10 @@ TEST_F(LayersOnMapControlTest, QueryPointsPlacedByClicksAreMarkedWhereClicked)
     AddSquare(TMapArea(-180, 90, 180, -90), kWhite);
     auto* Layer = Manager->GetLayers().Add(std::make_unique<TInfoQueryPointLayer>(Manager));
     std::vector<std::string> Added;
-    Layer->OnAdded().Add([&](TInfoQueryPointLayer*, TInfoQueryPoint* P) {
-        Added.push_back(P->LabelOrLocation().toStdString());
-    });
+    const trv::TEventSubscription AddedSub =
+        Layer->OnAdded().Add([&](TInfoQueryPointLayer*, TInfoQueryPoint* P) {
+            Added.push_back(P->LabelOrLocation().toStdString());
+        });
     Map->SetCustomModeObject(std::make_shared<TAddQueryPoints>(Layer));
     Map->SetMode(mdCustom);
 

@@ -333,7 +333,8 @@ TEST_F(ObjectDialogs, EditingATextBoxStartsFromItAndReportsOneChange)
         std::make_unique<TTextBoxObjectLayerItem>(Layer, QStringLiteral("Old"), QStringLiteral("DejaVu Sans"),
                                                   18, clRed, TFontStyles(fsItalic), taCenter));
     int changed = 0;
-    Layer->OnObjectChanged().Add([&](TObjectMapLayer*, TBaseObjectLayerItem*) { ++changed; });
+    const trv::TEventSubscription ObjectChangedSub =
+        Layer->OnObjectChanged().Add([&](TObjectMapLayer*, TBaseObjectLayerItem*) { ++changed; });
     TDialogScript script;
     script.On<TTextObjectDialog>([&](TTextObjectDialog& D) {
         EXPECT_EQ(D.Text(), "Old");

@@ -182,10 +182,11 @@ TEST_F(ObjectLayer, AnItemIsDraggedWithTheMouseAndKeepsItsSize)
 {
     TBoxItem* box = AddBox(MakeRect(40, 40, 80, 70), kRed);
     int selected = 0;
-    Layer->OnObjectSelected().Add([&](TObjectMapLayer*, TBaseObjectLayerItem* Item) {
-        EXPECT_EQ(Item, box);
-        ++selected;
-    });
+    const trv::TEventSubscription ObjectSelectedSub =
+        Layer->OnObjectSelected().Add([&](TObjectMapLayer*, TBaseObjectLayerItem* Item) {
+            EXPECT_EQ(Item, box);
+            ++selected;
+        });
     Drag(Qt::LeftButton, QPoint(60, 55), QPoint(130, 85));
     EXPECT_EQ(selected, 1);
     EXPECT_TRUE(box->IsSelected());
@@ -354,10 +355,11 @@ TEST_F(ObjectLayer, ItemChangesAreReportedOnceForAnUpdate)
 {
     auto* text = Layer->Objects().Add(std::make_unique<TTextBoxObjectLayerItem>(Layer));
     int changed = 0;
-    Layer->OnObjectChanged().Add([&](TObjectMapLayer*, TBaseObjectLayerItem* Item) {
-        EXPECT_EQ(Item, text);
-        ++changed;
-    });
+    const trv::TEventSubscription ObjectChangedSub =
+        Layer->OnObjectChanged().Add([&](TObjectMapLayer*, TBaseObjectLayerItem* Item) {
+            EXPECT_EQ(Item, text);
+            ++changed;
+        });
     text->SetText(QStringLiteral("a"));
     text->SetText(QStringLiteral("a")); // no change, no report
     EXPECT_EQ(changed, 1);
@@ -375,7 +377,7 @@ TEST_F(ObjectLayer, ListChangesAreReportedAndASubscriberMayChangeTheListMeanwhil
     std::vector<QString> log;
     TBoxItem* a = AddBox(MakeRect(0, 0, 10, 10), kRed);
     TBoxItem* b = AddBox(MakeRect(0, 0, 10, 10), kBlue);
-    TEventToken once = 0;
+    trv::TEventSubscription once;
     // Removes itself and the other item while the removal of one is sent.
     once = Layer->OnObjectRemoved().Add([&](TObjectMapLayer* L, TBaseObjectLayerItem* Item) {
         log.push_back(Item == a ? "a" : "b");
@@ -383,7 +385,7 @@ TEST_F(ObjectLayer, ListChangesAreReportedAndASubscriberMayChangeTheListMeanwhil
         L->OnObjectRemoved().Remove(once);
         L->Objects().Remove(b);
     });
-    Layer->OnObjectRemoved().Add(
+    const trv::TEventSubscription ObjectRemovedSub = Layer->OnObjectRemoved().Add(
         [&](TObjectMapLayer*, TBaseObjectLayerItem* Item) { log.push_back(Item == a ? "A" : "B"); });
     Layer->Objects().Remove(a);
     EXPECT_TRUE(Layer->Objects().IsEmpty());
@@ -393,9 +395,10 @@ TEST_F(ObjectLayer, ListChangesAreReportedAndASubscriberMayChangeTheListMeanwhil
 TEST_F(ObjectLayer, ASubscriberErrorReachesTheSenderAndStopsTheRest)
 {
     bool second = false;
-    Layer->OnObjectAdded().Add(
+    const trv::TEventSubscription ObjectAddedSub = Layer->OnObjectAdded().Add(
         [](TObjectMapLayer*, TBaseObjectLayerItem*) { throw EInvalidOperation(QStringLiteral("no room")); });
-    Layer->OnObjectAdded().Add([&](TObjectMapLayer*, TBaseObjectLayerItem*) { second = true; });
+    const trv::TEventSubscription ObjectAddedSub2 =
+        Layer->OnObjectAdded().Add([&](TObjectMapLayer*, TBaseObjectLayerItem*) { second = true; });
     EXPECT_EQ(trvtest::MessageOf([&] { AddBox(MakeRect(0, 0, 10, 10), kRed); }), "no room");
     EXPECT_FALSE(second);
     // The item entered the list before the report.
@@ -418,7 +421,8 @@ TEST_F(ObjectLayer, LeavingTheManagerEmptiesTheLayerWithReports)
     AddBox(MakeRect(0, 0, 10, 10), kRed);
     AddBox(MakeRect(0, 0, 10, 10), kRed);
     int removed = 0;
-    Layer->OnObjectRemoved().Add([&](TObjectMapLayer*, TBaseObjectLayerItem*) { ++removed; });
+    const trv::TEventSubscription ObjectRemovedSub =
+        Layer->OnObjectRemoved().Add([&](TObjectMapLayer*, TBaseObjectLayerItem*) { ++removed; });
     Map->SetLayerManager(TLayerManagerFactory::GetObject());
     EXPECT_EQ(removed, 2);
     EXPECT_NE(Map->SpecialObjectLayer(), nullptr);
@@ -649,7 +653,8 @@ TEST_F(ObjectLayer, ACalculatorChangeRepaintsTheLegend)
     auto* raster = Manager->GetLayers().Add(std::make_unique<TPlainRaster>(Manager));
     Layer->Objects().Add(std::make_unique<TLegendObjectLayerItem>(Layer, raster, loVertical));
     int invalidated = 0;
-    Layer->OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
+    const trv::TEventSubscription InvalidatedSub =
+        Layer->OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
     raster->SetColorCalc(ObjectRedToBlue());
     EXPECT_GE(invalidated, 1);
 }
@@ -660,7 +665,8 @@ TEST_F(ObjectLayer, ALegendUnbindsItselfWhenItsLayerLeavesOrIsFreed)
     raster->SetColorCalc(ObjectRedToBlue());
     auto* legend = Layer->Objects().Add(std::make_unique<TLegendObjectLayerItem>(Layer, raster, loVertical));
     int changed = 0;
-    Layer->OnObjectChanged().Add([&](TObjectMapLayer*, TBaseObjectLayerItem*) { ++changed; });
+    const trv::TEventSubscription ObjectChangedSub =
+        Layer->OnObjectChanged().Add([&](TObjectMapLayer*, TBaseObjectLayerItem*) { ++changed; });
     Manager->GetLayers().Remove(raster);
     EXPECT_EQ(legend->LegendLayer(), nullptr);
     EXPECT_EQ(legend->GetObjectType(), "Legend: ");

@@ -228,7 +228,8 @@ TEST_F(RasterLayerTest, SetImageTwiceShowsTheSecondImageAndFreesOwnedOnes)
     const IBaseColorCalculatorPtr calc = GreyRamp();
     TIdrisiMapLayer* layer = AddRaster(MakeImage(-40, 40, -20, 20, 4, 2, kCells), calc);
     int invalidated = 0;
-    layer->OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
+    const trv::TEventSubscription InvalidatedSub =
+        layer->OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
     gImagesFreed = 0;
     layer->SetImage(MakeImage(-40, 40, -20, 20, 2, 1, {2, 9}));
     EXPECT_EQ(gImagesFreed, 1);
@@ -241,14 +242,16 @@ TEST_F(RasterLayerTest, SetImageTwiceShowsTheSecondImageAndFreesOwnedOnes)
     const QImage painted = Painted();
     EXPECT_EQ(At(painted, -20, 0), calc->GetColor(6));
     EXPECT_EQ(At(painted, 20, 0), calc->GetColor(3));
-    // Clearing frees the owned image; a borrowed image is never freed.
+    // Clearing frees the image the layer alone held; one the caller also
+    // holds lives until the caller lets go.
     layer->SetImage(nullptr);
     EXPECT_EQ(gImagesFreed, 3);
-    auto borrowed = MakeImage(-40, 40, -20, 20, 1, 1, {5});
-    layer->SetOwnsImage(false);
-    layer->SetImage(borrowed.get());
+    std::shared_ptr<idl::TAbstractImage> shared = MakeImage(-40, 40, -20, 20, 1, 1, {5});
+    layer->SetImage(shared);
     layer->SetImage(nullptr);
     EXPECT_EQ(gImagesFreed, 3);
+    shared.reset();
+    EXPECT_EQ(gImagesFreed, 4);
     EXPECT_EQ(layer->Bitmap(), nullptr);
     EXPECT_TRUE(layer->ValueRange().Equals(trv::TValueRange::Empty()));
 }

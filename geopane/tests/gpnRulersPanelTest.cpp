@@ -340,7 +340,8 @@ TEST_F(RulersPanelTest, EditingTheKindMovesTheSameRulerAndTheMapDrawsItTheNewWay
         return int(QDialog::Accepted);
     });
     int invalidated = 0;
-    Layer.OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
+    const trv::TEventSubscription InvalidatedSub =
+        Layer.OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
     ClickButton(Panel->EditButton());
 
     EXPECT_EQ(presetText, "30.000");

@@ -158,7 +158,8 @@ TEST_F(ShapeLayerTest, CompanionFilesAreFoundWhateverTheCaseOfTheirExtension)
     auto* legend = dynamic_cast<TShapeFileLayerLegendControl*>(layer->LegendComponent());
     ASSERT_TRUE(legend);
     QStringList explored;
-    legend->OnExploreShapeFile().Add([&](QObject*, const QString& Dbf) { explored << Dbf; });
+    const trv::TEventSubscription ExploreShapeFileSub =
+        legend->OnExploreShapeFile().Add([&](QObject*, const QString& Dbf) { explored << Dbf; });
     legend->ExploreButtonClick();
     EXPECT_EQ(explored, QStringList{stem + QStringLiteral(".DBF")});
 }

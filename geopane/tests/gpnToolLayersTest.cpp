@@ -51,7 +51,8 @@ TEST_F(ToolLayers, SelectionStartsAtAPointAndAdjustsOnlyItsEndCorner)
     EXPECT_FALSE(selection.GetShowsInLayersList());
     EXPECT_EQ(selection.GetLayerTypeName(), "Selection");
     int invalidated = 0;
-    selection.OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
+    const trv::TEventSubscription InvalidatedSub =
+        selection.OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
 
     selection.StartSelection(TMapPoint(5, 6));
     EXPECT_TRUE(selection.Enabled());
@@ -106,10 +107,11 @@ TEST_F(ToolLayers, ConfirmingPlacingAppendsACyanRulerOfThePlacingKind)
     TRulerMapLayer rulers(Manager);
     EXPECT_EQ(rulers.GetLayerTypeName(), "Rulers");
     std::vector<TRulerItem*> added;
-    rulers.OnRulerAdded().Add([&](QObject* Sender, TRulerItem* Item) {
-        EXPECT_EQ(Sender, &rulers);
-        added.push_back(Item);
-    });
+    const trv::TEventSubscription RulerAddedSub =
+        rulers.OnRulerAdded().Add([&](QObject* Sender, TRulerItem* Item) {
+            EXPECT_EQ(Sender, &rulers);
+            added.push_back(Item);
+        });
 
     rulers.SetPlacingValue(3);
     EXPECT_EQ(rulers.PlacingValue(), 0.0L);
@@ -137,7 +139,8 @@ TEST_F(ToolLayers, RulersAreAddedToTheListOfTheirKindAndRemovedWithAnEvent)
 {
     TRulerMapLayer rulers(Manager);
     std::vector<long double> removed;
-    rulers.OnRulerRemoved().Add([&](QObject*, TRulerItem* Item) { removed.push_back(Item->Location); });
+    const trv::TEventSubscription RulerRemovedSub =
+        rulers.OnRulerRemoved().Add([&](QObject*, TRulerItem* Item) { removed.push_back(Item->Location); });
 
     auto h = std::make_unique<TRulerItem>();
     h->Orientation = roHorizontal;

@@ -27,16 +27,18 @@ struct LatLonView
     TWorld World{TLatLonWorldSystemFactory::GetObject()};
     TWorldViewport Viewport{&World};
     std::vector<std::string> Events;
+    std::vector<trv::TEventSubscription> Subscriptions;
 
     LatLonView()
     {
         Viewport.SetViewSize(QSize(360, 180));
         Viewport.SetTranslation(QPoint(0, 0));
-        Viewport.OnChanged().Add([this](TWorldViewport* V) {
+        Subscriptions.push_back(Viewport.OnChanged().Add([this](TWorldViewport* V) {
             Events.push_back("changed " + std::to_string(V->Translation().x()) + "," +
                              std::to_string(V->Translation().y()));
-        });
-        Viewport.OnViewSizeChanged().Add([this](TWorldViewport*) { Events.push_back("size"); });
+        }));
+        Subscriptions.push_back(
+            Viewport.OnViewSizeChanged().Add([this](TWorldViewport*) { Events.push_back("size"); }));
     }
 };
 
@@ -278,12 +280,14 @@ TEST(WorldViewportTest, AnotherWorldSystemNotifiesEveryViewport)
     TWorld World(TLatLonWorldSystemFactory::GetObject());
     TWorldViewport A(&World), B(&World);
     std::vector<TWorldViewport*> Seen;
-    A.OnChanged().Add([&](TWorldViewport* V) {
+    const trv::TEventSubscription ChangedSub = A.OnChanged().Add([&](TWorldViewport* V) {
         Seen.push_back(V);
         throw std::runtime_error("a subscriber's error is swallowed");
     });
-    A.OnChanged().Add([&](TWorldViewport* V) { Seen.push_back(V); });
-    B.OnChanged().Add([&](TWorldViewport* V) { Seen.push_back(V); });
+    const trv::TEventSubscription ChangedSub2 =
+        A.OnChanged().Add([&](TWorldViewport* V) { Seen.push_back(V); });
+    const trv::TEventSubscription ChangedSub3 =
+        B.OnChanged().Add([&](TWorldViewport* V) { Seen.push_back(V); });
     World.SetWorldSystem(TLatLonWorldSystemFactory::GetObject());
     EXPECT_TRUE(Seen.empty());
     World.SetWorldSystem(TLatLonAntimeridianWorldSystemFactory::GetObject());

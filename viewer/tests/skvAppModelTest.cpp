@@ -53,14 +53,15 @@ TEST(AppModel, SettersNotifyOnlyOnAChange)
 {
     TAppModel model(StoreDir("setters"));
     QStringList log;
-    model.OnMapPtChanged().Add([&](TAppModel* m) {
+    const trv::TEventSubscription MapPtChangedSub = model.OnMapPtChanged().Add([&](TAppModel* m) {
         EXPECT_EQ(m, &model);
         log << QStringLiteral("map %1").arg(m->MapPt().ToString());
     });
-    model.OnShowPinsChanged().Add([&](TAppModel* m) { log << QStringLiteral("pins %1").arg(m->ShowPins()); });
-    model.OnShowPlaceNamesChanged().Add(
+    const trv::TEventSubscription ShowPinsChangedSub = model.OnShowPinsChanged().Add(
+        [&](TAppModel* m) { log << QStringLiteral("pins %1").arg(m->ShowPins()); });
+    const trv::TEventSubscription ShowPlaceNamesChangedSub = model.OnShowPlaceNamesChanged().Add(
         [&](TAppModel* m) { log << QStringLiteral("names %1").arg(m->ShowPlaceNames()); });
-    model.OnIsUpdateAvailableChanged().Add(
+    const trv::TEventSubscription IsUpdateAvailableChangedSub = model.OnIsUpdateAvailableChanged().Add(
         [&](TAppModel* m) { log << QStringLiteral("update %1").arg(m->IsUpdateAvailable()); });
 
     model.SetShowPins(true); // already on
@@ -81,12 +82,14 @@ TEST(AppModel, AFailingSubscriberDoesNotStopTheOthers)
 {
     TAppModel model(StoreDir("failing"));
     QStringList log;
-    model.OnShowPinsChanged().Add([&](TAppModel*) { log << QStringLiteral("first"); });
-    model.OnShowPinsChanged().Add([&](TAppModel*) {
+    const trv::TEventSubscription ShowPinsChangedSub =
+        model.OnShowPinsChanged().Add([&](TAppModel*) { log << QStringLiteral("first"); });
+    const trv::TEventSubscription ShowPinsChangedSub2 = model.OnShowPinsChanged().Add([&](TAppModel*) {
         log << QStringLiteral("raises");
         throw std::runtime_error("view failed");
     });
-    model.OnShowPinsChanged().Add([&](TAppModel*) { log << QStringLiteral("third"); });
+    const trv::TEventSubscription ShowPinsChangedSub3 =
+        model.OnShowPinsChanged().Add([&](TAppModel*) { log << QStringLiteral("third"); });
     EXPECT_NO_THROW(model.SetShowPins(false));
     EXPECT_EQ(log, QStringList({"first", "raises", "third"}));
     EXPECT_FALSE(model.ShowPins());
@@ -99,19 +102,22 @@ TEST(AppModel, AnotherPackageClearsTheShapefilesFirst)
     TAppModel model(StoreDir("shapes"));
     TOpenedShpFileList& shapes = model.OpenedShapeFiles();
     QStringList log;
-    shapes.OnRemoved().Add([&](TOpenedShpFileList* list, TOpenedShpFile* item) {
-        // Gone from the list, still whole.
-        EXPECT_EQ(list->IndexOf(item), -1);
-        EXPECT_NE(item->ShpFile(), nullptr);
-        log << QStringLiteral("removed ") + item->ShpLabel();
-    });
-    model.OnPackageSourceChanged().Add([&](TAppModel* m) {
-        log << QStringLiteral("view 1 sees %1 shapefiles").arg(m->OpenedShapeFiles().Count());
-    });
-    model.OnPackageSourceChanged().Add([&](TAppModel* m) {
-        log << QStringLiteral("view 2 sees source %1")
-                   .arg(m->PackageSource() ? m->PackageSource()->CountryCode() : QStringLiteral("none"));
-    });
+    const trv::TEventSubscription RemovedSub =
+        shapes.OnRemoved().Add([&](TOpenedShpFileList* list, TOpenedShpFile* item) {
+            // Gone from the list, still whole.
+            EXPECT_EQ(list->IndexOf(item), -1);
+            EXPECT_NE(item->ShpFile(), nullptr);
+            log << QStringLiteral("removed ") + item->ShpLabel();
+        });
+    const trv::TEventSubscription PackageSourceChangedSub =
+        model.OnPackageSourceChanged().Add([&](TAppModel* m) {
+            log << QStringLiteral("view 1 sees %1 shapefiles").arg(m->OpenedShapeFiles().Count());
+        });
+    const trv::TEventSubscription PackageSourceChangedSub2 =
+        model.OnPackageSourceChanged().Add([&](TAppModel* m) {
+            log << QStringLiteral("view 2 sees source %1")
+                       .arg(m->PackageSource() ? m->PackageSource()->CountryCode() : QStringLiteral("none"));
+        });
 
     shapes.Open(SampleShapeFile(), QStringLiteral("coast"), QStringLiteral("WGS84"), trv::TColor(0x0000FF));
     shapes.Open(SampleShapeFile(), QStringLiteral("coast 2"), QStringLiteral("WGS84"), trv::TColor(0x00FF00));
@@ -136,18 +142,21 @@ TEST(OpenedShpFileList, EventsOfAddingChangingAndRemoving)
 {
     TOpenedShpFileList list;
     QStringList log;
-    list.OnAdded().Add([&](TOpenedShpFileList* l, TOpenedShpFile* item) {
-        log << QStringLiteral("added %1 at %2").arg(item->ShpLabel()).arg(l->IndexOf(item));
-    });
-    list.OnItemChanged().Add([&](TOpenedShpFileList*, TOpenedShpFile* item) {
-        log << QStringLiteral("changed %1 %2 %3")
-                   .arg(item->ShpLabel())
-                   .arg(trv::ColorValue(item->ShpColor()))
-                   .arg(item->Visible());
-    });
-    list.OnRemoved().Add([&](TOpenedShpFileList*, TOpenedShpFile* item) {
-        log << QStringLiteral("removed ") + item->ShpLabel();
-    });
+    const trv::TEventSubscription AddedSub =
+        list.OnAdded().Add([&](TOpenedShpFileList* l, TOpenedShpFile* item) {
+            log << QStringLiteral("added %1 at %2").arg(item->ShpLabel()).arg(l->IndexOf(item));
+        });
+    const trv::TEventSubscription ItemChangedSub =
+        list.OnItemChanged().Add([&](TOpenedShpFileList*, TOpenedShpFile* item) {
+            log << QStringLiteral("changed %1 %2 %3")
+                       .arg(item->ShpLabel())
+                       .arg(trv::ColorValue(item->ShpColor()))
+                       .arg(item->Visible());
+        });
+    const trv::TEventSubscription RemovedSub =
+        list.OnRemoved().Add([&](TOpenedShpFileList*, TOpenedShpFile* item) {
+            log << QStringLiteral("removed ") + item->ShpLabel();
+        });
 
     TOpenedShpFile* a =
         list.Open(SampleShapeFile(), QStringLiteral("a"), QStringLiteral("WGS84"), trv::TColor(1));
@@ -192,14 +201,15 @@ TEST(ForecastPanelModel, NotifyUpdatedStopsAtAFailingSubscriber)
     EXPECT_EQ(panel.SelectedSource(), ssForecast);
     EXPECT_EQ(panel.Map(), nullptr);
     QStringList log;
-    panel.OnUpdated().Add([&](TForecastPanelModel* p) {
+    const trv::TEventSubscription UpdatedSub = panel.OnUpdated().Add([&](TForecastPanelModel* p) {
         log << QStringLiteral("first %1 %2").arg(p->VarName()).arg(p->SelectedMonthIndex());
     });
-    panel.OnUpdated().Add([&](TForecastPanelModel*) {
+    const trv::TEventSubscription UpdatedSub2 = panel.OnUpdated().Add([&](TForecastPanelModel*) {
         log << QStringLiteral("raises");
         throw trv::Exception(QStringLiteral("panel failed"));
     });
-    panel.OnUpdated().Add([&](TForecastPanelModel*) { log << QStringLiteral("never"); });
+    const trv::TEventSubscription UpdatedSub3 =
+        panel.OnUpdated().Add([&](TForecastPanelModel*) { log << QStringLiteral("never"); });
     panel.SetVarName(QStringLiteral("precip"));
     panel.SetSelectedMonthIndex(3);
     EXPECT_EQ(trvtest::MessageOf([&] { panel.NotifyUpdated(); }), QStringLiteral("panel failed"));

@@ -429,7 +429,8 @@ TEST_F(MainFormTest, MapToolsSetTheModesOfTheShownPanels)
         {mptPan, gpn::mdPan},         {mptSelection, gpn::mdSelection}, {mptZoom, gpn::mdZoomToSelection},
         {mptAddPlace, gpn::mdCustom}, {mptInfo, gpn::mdCustom},         {mptSelect, gpn::mdNone}};
     int changes = 0;
-    C().ViewModel().OnMapToolChanged().Add([&](TAppModel*) { ++changes; });
+    const trv::TEventSubscription MapToolChangedSub =
+        C().ViewModel().OnMapToolChanged().Add([&](TAppModel*) { ++changes; });
     for (const auto& c : cases) {
         C().SetMapTool(c.Tool);
         for (TForecastPanelLayout* p : Host().Panels())

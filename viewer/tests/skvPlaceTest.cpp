@@ -70,11 +70,15 @@ std::unique_ptr<TPlace> NewDbPlace(TMyPlacesDatabase* Db, const QString& Name, d
 struct TEventLog
 {
     QStringList Lines;
+    std::vector<trv::TEventSubscription> Subscriptions;
     explicit TEventLog(TMyPlacesDatabase& Db)
     {
-        Db.OnAdded().Add([this](TMyPlacesDatabase*, TPlace* p) { Lines << "added " + p->Name(); });
-        Db.OnRemoved().Add([this](TMyPlacesDatabase*, TPlace* p) { Lines << "removed " + p->Name(); });
-        Db.OnPlaceChanged().Add([this](TMyPlacesDatabase*, TPlace* p) { Lines << "changed " + p->Name(); });
+        Subscriptions.push_back(
+            Db.OnAdded().Add([this](TMyPlacesDatabase*, TPlace* p) { Lines << "added " + p->Name(); }));
+        Subscriptions.push_back(
+            Db.OnRemoved().Add([this](TMyPlacesDatabase*, TPlace* p) { Lines << "removed " + p->Name(); }));
+        Subscriptions.push_back(Db.OnPlaceChanged().Add(
+            [this](TMyPlacesDatabase*, TPlace* p) { Lines << "changed " + p->Name(); }));
     }
 };
 
@@ -207,7 +211,8 @@ TEST(PlacesDb, LoadingAgainRemovesEveryOldPlaceBeforeAddingTheNew)
                                R"(<place name="B" lat="1" lon="1" countryCode="NZ"/></x>)"));
     TEventLog log(db);
     // Removed subscribers see the place already out of the list.
-    db.OnRemoved().Add([&](TMyPlacesDatabase*, TPlace* p) { EXPECT_EQ(db.IndexOf(p), -1); });
+    const trv::TEventSubscription RemovedSub =
+        db.OnRemoved().Add([&](TMyPlacesDatabase*, TPlace* p) { EXPECT_EQ(db.IndexOf(p), -1); });
     db.LoadText(QStringLiteral(R"(<placesDb><place name="C" lat="1" lon="1" countryCode="NZ"/></placesDb>)"));
     EXPECT_EQ(log.Lines, QStringList({"removed A", "removed B", "added C"}));
 
@@ -222,14 +227,16 @@ TEST(PlacesDb, ASubscribersErrorReachesTheChangerAndTheRemovedPlaceIsStillFreed)
     TPlace* p = db.Add(NewDbPlace(&db, QStringLiteral("A"), 1, 2, QStringLiteral("NZ")));
     db.Add(NewDbPlace(&db, QStringLiteral("B"), 1, 2, QStringLiteral("NZ")));
     QStringList after;
-    db.OnPlaceChanged().Add(
+    const trv::TEventSubscription PlaceChangedSub = db.OnPlaceChanged().Add(
         [](TMyPlacesDatabase*, TPlace*) { throw trv::Exception(QStringLiteral("refused")); });
-    db.OnPlaceChanged().Add([&](TMyPlacesDatabase*, TPlace*) { after << QStringLiteral("second"); });
+    const trv::TEventSubscription PlaceChangedSub2 =
+        db.OnPlaceChanged().Add([&](TMyPlacesDatabase*, TPlace*) { after << QStringLiteral("second"); });
     EXPECT_EQ(trvtest::MessageOf([&] { p->SetName(QStringLiteral("A2")); }), QStringLiteral("refused"));
     EXPECT_TRUE(after.isEmpty());
     EXPECT_EQ(p->Name(), QStringLiteral("A2"));
 
-    db.OnRemoved().Add([](TMyPlacesDatabase*, TPlace*) { throw trv::Exception(QStringLiteral("no")); });
+    const trv::TEventSubscription RemovedSub =
+        db.OnRemoved().Add([](TMyPlacesDatabase*, TPlace*) { throw trv::Exception(QStringLiteral("no")); });
     EXPECT_EQ(trvtest::MessageOf([&] { db.Remove(p); }), QStringLiteral("no"));
     ASSERT_EQ(db.Count(), 1);
     EXPECT_EQ(db.Item(0)->Name(), QStringLiteral("B"));
@@ -351,7 +358,8 @@ TEST(AppModelPlaces, EveryChangeIsSavedButLoadingNeverWrites)
     const QByteArray stored = "<placesDb><place name='A' lat='1.5' lon='2' countryCode='NZ'/></placesDb>";
     WritePlacesBytes(f.FileName, stored);
     // A subscriber that changes a place while the file loads.
-    f.Model->MyPlacesDb().OnAdded().Add([](TMyPlacesDatabase*, TPlace* p) { p->SetColor(0xFF0000FF); });
+    const trv::TEventSubscription AddedSub =
+        f.Model->MyPlacesDb().OnAdded().Add([](TMyPlacesDatabase*, TPlace* p) { p->SetColor(0xFF0000FF); });
     f.Model->LoadPlacesDb();
     ASSERT_EQ(f.Model->MyPlacesDb().Count(), 1);
     EXPECT_EQ(ReadPlacesBytes(f.FileName), stored);
@@ -448,9 +456,9 @@ TEST(AppModelPlaces, AFailedSaveStopsNoChangeAndIsToldOnce)
             heard << What + QStringLiteral(" ") + p->Name();
         };
     };
-    db.OnAdded().Add(hear("added"));
-    db.OnPlaceChanged().Add(hear("changed"));
-    db.OnRemoved().Add(hear("removed"));
+    const trv::TEventSubscription AddedSub = db.OnAdded().Add(hear("added"));
+    const trv::TEventSubscription PlaceChangedSub = db.OnPlaceChanged().Add(hear("changed"));
+    const trv::TEventSubscription RemovedSub = db.OnRemoved().Add(hear("removed"));
     db.Add(NewDbPlace(&db, "A", 1, 2, "NZ"));
     auto b = NewDbPlace(&db, "B", 3, 4, "NZ");
     const QByteArray saved = ReadPlacesBytes(f.FileName);

@@ -427,6 +427,66 @@ TEST(ToggleButtonBar, OwnsItsButtons)
     delete extracted.data();
 }
 
+TEST(ToggleButtonBar, AButtonFreedElsewhereLeavesTheBarAndTheRowCloses)
+{
+    std::vector<QPointer<TBaseToggleButton>> row;
+    {
+        TToggleButtonBar bar;
+        for (const QSize& size : {QSize(10, 10), QSize(12, 30), QSize(14, 14)}) {
+            row.emplace_back(Sized(size));
+            bar.Buttons().Add(row.back());
+        }
+        EXPECT_EQ(row[2]->x(), 28);
+        EXPECT_EQ(bar.height(), 34);
+
+        TBaseToggleButton* freed = row[1];
+        delete freed; // not through the list
+        ASSERT_EQ(bar.Buttons().Count(), 2);
+        EXPECT_EQ(bar.Buttons().Items(0), row[0].data());
+        EXPECT_EQ(bar.Buttons().Items(1), row[2].data());
+        EXPECT_EQ(bar.Buttons().IndexOf(freed), -1);
+        EXPECT_EQ(row[2]->x(), 14);
+        EXPECT_EQ(bar.height(), 18);
+    } // the bar frees the two it still lists, once each
+    EXPECT_TRUE(row[0].isNull());
+    EXPECT_TRUE(row[2].isNull());
+}
+
+TEST(ToggleButtonList, ButtonsFreedByTheirParentAreForgottenNotFreedAgain)
+{
+    QStringList heard;
+    auto parent = std::make_unique<QWidget>();
+    TBaseToggleButton* a = Sized({10, 10});
+    TBaseToggleButton* b = Sized({10, 10});
+    a->setParent(parent.get());
+    b->setParent(parent.get());
+    {
+        TToggleButtonList list;
+        list.SetListener([&](TBaseToggleButton* Button, TButtonListNotification Action) {
+            const QString action = Action == bnAdded     ? "added"
+                                   : Action == bnRemoved ? "removed"
+                                                         : "extracted";
+            heard << action + (Button == a ? " a" : Button == b ? " b" : " ?");
+        });
+        list.Add(a);
+        list.Add(b);
+        parent.reset(); // frees both buttons
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_THROW(list.Items(0), EArgumentOutOfRangeException);
+    } // and the list has nothing left to free
+    EXPECT_EQ(heard, QStringList({"added a", "added b", "removed a", "removed b"}));
+}
+
+TEST(ToggleButtonList, ABadIndexLeavesTheButtonWithTheCaller)
+{
+    TToggleButtonList list;
+    QPointer<TBaseToggleButton> button = Sized({10, 10});
+    EXPECT_THROW(list.Insert(1, button), EArgumentOutOfRangeException);
+    ASSERT_FALSE(button.isNull());
+    EXPECT_EQ(list.Count(), 0);
+    delete button.data();
+}
+
 TEST(ToggleButtonBar, PaintsItsColourAndClipsButtonsBeyondItsRightEdge)
 {
     TToggleButtonBar bar;

@@ -1,9 +1,11 @@
 #pragma once
 
 // Lists of subscribers to one event. Subscribers run in the order they
-// subscribed; each subscription returns a token that removes it. Whether a
-// subscriber's exception stops the others and reaches the sender, or is
-// swallowed so the rest still run, is chosen per list.
+// subscribed. Subscribing returns a subscription that removes the subscriber
+// when it goes, so a view that holds its subscriptions as members is
+// unsubscribed by its own destruction, whatever order its parts are freed in.
+// Whether a subscriber's exception stops the others and reaches the sender,
+// or is swallowed so the rest still run, is chosen per list.
 //
 // A swallowed exception is logged (category "trv.events") with the list's
 // name and the exception's message, so that the failure keeps its cause.
@@ -16,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace trv {
@@ -37,7 +40,64 @@ TEventToken NewEventToken();
 // null for an exception that is no std::exception.
 void LogSwallowedEventError(const char* ListName, const char* Cause);
 
-template <typename... Args> class TEventList
+// What a subscription needs of its list.
+class IEventSource
+{
+public:
+    virtual bool Remove(TEventToken Token) = 0;
+
+protected:
+    ~IEventSource() = default;
+};
+
+// One subscriber's place in one list: move-only, removes the subscriber when
+// it is destroyed, reset or assigned over. It holds its list weakly, so a
+// subscription that outlives its list does nothing when it goes. An empty
+// subscription (default, moved from, or for an empty function) has token 0.
+class [[nodiscard]] TEventSubscription
+{
+public:
+    TEventSubscription() = default;
+    TEventSubscription(std::weak_ptr<IEventSource> Source, TEventToken Token)
+        : FSource(std::move(Source)), FToken(Token)
+    {}
+    ~TEventSubscription() { Reset(); }
+    TEventSubscription(const TEventSubscription&) = delete;
+    TEventSubscription& operator=(const TEventSubscription&) = delete;
+    TEventSubscription(TEventSubscription&& Other) noexcept
+        : FSource(std::move(Other.FSource)), FToken(std::exchange(Other.FToken, 0))
+    {}
+    TEventSubscription& operator=(TEventSubscription&& Other) noexcept
+    {
+        if (this != &Other) {
+            Reset();
+            FSource = std::move(Other.FSource);
+            FToken = std::exchange(Other.FToken, 0);
+        }
+        return *this;
+    }
+
+    TEventToken Token() const { return FToken; }
+    bool IsEmpty() const { return FToken == 0; }
+
+    // Unsubscribes now; nothing when the list is gone or the subscriber was
+    // removed already.
+    void Reset()
+    {
+        const TEventToken Token = std::exchange(FToken, 0);
+        if (Token == 0)
+            return;
+        if (const std::shared_ptr<IEventSource> Source = FSource.lock())
+            Source->Remove(Token);
+        FSource.reset();
+    }
+
+private:
+    std::weak_ptr<IEventSource> FSource;
+    TEventToken FToken = 0;
+};
+
+template <typename... Args> class TEventList : public IEventSource
 {
 public:
     using THandler = std::function<void(Args...)>;
@@ -53,20 +113,21 @@ public:
     TEventErrorPolicy Policy() const { return FPolicy; }
     const char* Name() const { return FName; }
 
-    // Appends a subscriber; an empty function is not stored and gives 0.
-    TEventToken Add(THandler Handler)
+    // Appends a subscriber for as long as the subscription lives; an empty
+    // function is not stored and gives an empty subscription.
+    TEventSubscription Add(THandler Handler)
     {
         if (!Handler)
-            return 0;
+            return {};
         auto E = std::make_shared<TEntry>();
         E->Token = NewEventToken();
         E->Handler = std::move(Handler);
         FEntries.push_back(E);
-        return E->Token;
+        return TEventSubscription(FSelf, E->Token);
     }
 
     // Removes the subscription; false when the token is not (or no longer) here.
-    bool Remove(TEventToken Token)
+    bool Remove(TEventToken Token) override
     {
         for (auto It = FEntries.begin(); It != FEntries.end(); ++It) {
             if ((*It)->Token == Token) {
@@ -77,6 +138,7 @@ public:
         }
         return false;
     }
+    bool Remove(const TEventSubscription& Subscription) { return Remove(Subscription.Token()); }
 
     void Clear()
     {
@@ -94,6 +156,7 @@ public:
                 return true;
         return false;
     }
+    bool Contains(const TEventSubscription& Subscription) const { return Contains(Subscription.Token()); }
 
     // Calls every subscriber in subscription order.
     void Send(Args... A) const
@@ -134,6 +197,9 @@ private:
     TEventErrorPolicy FPolicy;
     const char* FName;
     std::vector<std::shared_ptr<TEntry>> FEntries;
+    // The subscriptions' weak link to this list; it expires first when the
+    // list goes. It owns nothing: the deleter is empty.
+    std::shared_ptr<IEventSource> FSelf{this, [](IEventSource*) {}};
 };
 
 } // namespace trv
