@@ -32,7 +32,7 @@ TAppController::TAppController(const QString& BasePkgStoreDir)
     : FTheme(std::make_unique<TTheme>()), FViewModel(std::make_unique<TAppModel>(BasePkgStoreDir))
 {
     FTheme->LoadLightTheme();
-    FViewModel->OnPlacesSaveFailed().Add([this](TAppModel*, const QString& Cause) {
+    FPlacesSaveFailedSub = FViewModel->OnPlacesSaveFailed().Add([this](TAppModel*, const QString& Cause) {
         ReportError(QStringLiteral("Your places could not be saved."), QStringLiteral("My Places"), Cause);
     });
 }

@@ -131,6 +131,7 @@ private:
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     // Failures reported and not shown yet, as title, text and detail.
     QStringList FPendingErrors;
+    trv::TEventSubscription FPlacesSaveFailedSub;
 };
 
 // The controller over the program's main window.

@@ -85,7 +85,7 @@ TEST(EventList, SwallowPolicyLogsTheListAndTheCause)
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Expected.toStdString());
         TEventList<> L(epSwallow, C.ListName);
-        L.Add(C.Raise);
+        const TEventSubscription Sub = L.Add(C.Raise);
         trvtest::TWarningCapture Warnings;
         L.Send();
         EXPECT_EQ(Warnings.Messages(), QStringList{C.Expected});
@@ -93,7 +93,7 @@ TEST(EventList, SwallowPolicyLogsTheListAndTheCause)
 
     // A list that passes errors on logs nothing: the sender hears of it.
     TEventList<> PassOn(epPassOn, "passes on");
-    PassOn.Add([] { throw EInvalidOperation("boom"); });
+    const TEventSubscription Sub = PassOn.Add([] { throw EInvalidOperation("boom"); });
     trvtest::TWarningCapture Warnings;
     EXPECT_THROW(PassOn.Send(), EInvalidOperation);
     EXPECT_TRUE(Warnings.Messages().isEmpty());

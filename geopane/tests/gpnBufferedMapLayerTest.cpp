@@ -320,7 +320,8 @@ TEST(BufferedMapLayer, AFailedRenderIsShownOnTheMapUntilARepaintsRetrySucceeds)
     TFailingLayer Layer(Map.Manager);
     Layer.SetLayerName(QStringLiteral("Rainfall"));
     int Invalidations = 0;
-    Layer.OnInvalidated().Add([&](TBaseMapLayer*) { ++Invalidations; });
+    const trv::TEventSubscription Counting =
+        Layer.OnInvalidated().Add([&](TBaseMapLayer*) { ++Invalidations; });
 
     Map.Paint(Layer);
     ASSERT_TRUE(PumpUntil([&] { return !Layer.RenderError().isEmpty(); }));

@@ -114,7 +114,8 @@ TEST_F(RasterImageRenderTest, TheShownImageStaysUntilTheNewOneArrives)
     ASSERT_EQ(Shown, std::vector<int>{0});
     EXPECT_EQ(Centre(), Grey(2));
     int invalidated = 0;
-    Layer->OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
+    const trv::TEventSubscription counting =
+        Layer->OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
 
     Show(1, 8);
     ASSERT_TRUE(Probe->WaitStarted(1));

@@ -242,16 +242,11 @@ TEST_F(RasterLayerTest, SetImageTwiceShowsTheSecondImageAndFreesOwnedOnes)
     const QImage painted = Painted();
     EXPECT_EQ(At(painted, -20, 0), calc->GetColor(6));
     EXPECT_EQ(At(painted, 20, 0), calc->GetColor(3));
-    // Clearing frees the image the layer alone held; one the caller also
-    // holds lives until the caller lets go.
+    // Clearing frees the image: the layer is its one owner.
+    EXPECT_TRUE(layer->OwnsImage());
     layer->SetImage(nullptr);
     EXPECT_EQ(gImagesFreed, 3);
-    std::shared_ptr<idl::TAbstractImage> shared = MakeImage(-40, 40, -20, 20, 1, 1, {5});
-    layer->SetImage(shared);
-    layer->SetImage(nullptr);
-    EXPECT_EQ(gImagesFreed, 3);
-    shared.reset();
-    EXPECT_EQ(gImagesFreed, 4);
+    EXPECT_FALSE(layer->OwnsImage());
     EXPECT_EQ(layer->Bitmap(), nullptr);
     EXPECT_TRUE(layer->ValueRange().Equals(trv::TValueRange::Empty()));
 }

@@ -338,13 +338,15 @@ struct TModelFixture
 
     // The causes OnPlacesSaveFailed gave.
     QStringList SaveFailures;
+    trv::TEventSubscription SaveFailedSub;
 
     explicit TModelFixture(const QString& Name)
         : Dir(TestDir(Name)), FileName(Dir + QStringLiteral("/MyPlaces.xml")),
           Model(std::make_unique<TAppModel>(Dir + QStringLiteral("/store")))
     {
         Model->SetPlacesFileName(FileName);
-        Model->OnPlacesSaveFailed().Add([this](TAppModel*, const QString& Cause) { SaveFailures << Cause; });
+        SaveFailedSub = Model->OnPlacesSaveFailed().Add(
+            [this](TAppModel*, const QString& Cause) { SaveFailures << Cause; });
     }
 };
 
