@@ -1,6 +1,9 @@
 # Warnings, floating-point contract, ccache, unity builds and the linker,
 # shared by every target.
 add_compile_options(-Wall -Wextra -ffp-contract=off)
+# A dropped [[nodiscard]] result is a fault here: an event subscription that
+# is not kept ends at once, and its subscriber never hears an event.
+add_compile_options(-Werror=unused-result)
 
 # Unity builds: a library's units are compiled a batch at a time as one
 # translation unit, which parses Qt's and the standard headers once a batch
