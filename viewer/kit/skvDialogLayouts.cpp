@@ -13,6 +13,27 @@
 
 namespace skv {
 
+namespace {
+
+// The title strip: the logo DialogLogoLeft from the left edge, the title
+// DialogTitleGap after it and DialogTitleDrop below the middle, and
+// DialogTitlebarPadding above and below the logo.
+constexpr int DialogTitlePixelSize = 32;
+constexpr int DialogTitlebarPadding = 32;
+constexpr int DialogLogoLeft = 16;
+constexpr int DialogTitleGap = 32;
+constexpr int DialogTitleDrop = 8;
+// The button bar: buttons DialogButtonMargin inside the bar, the left ones
+// from the left edge, the right ones ending DialogRightButtonEnd from the
+// right edge, DialogButtonStep apart.
+constexpr int DialogButtonBarHeight = 55;
+constexpr int DialogButtonMargin = 16;
+constexpr int DialogButtonWidth = 75;
+constexpr int DialogButtonStep = 80;
+constexpr int DialogRightButtonEnd = 92;
+
+} // namespace
+
 TDialogTitlebarLayout::TDialogTitlebarLayout(QWidget* Owner, TAppController* Controller)
     : TAppComponent(Owner, Controller)
 {
@@ -23,7 +44,7 @@ TDialogTitlebarLayout::TDialogTitlebarLayout(QWidget* Owner, TAppController* Con
     FLabel = new QLabel(this);
     QFont f = font();
     Theme().ApplyFontName(f);
-    f.setPixelSize(32);
+    f.setPixelSize(DialogTitlePixelSize);
     FLabel->setFont(f);
     QPalette pal = FLabel->palette();
     pal.setColor(QPalette::WindowText, trw::VclToQColor(Theme().BlueText));
@@ -47,15 +68,15 @@ void TDialogTitlebarLayout::SetTitleText(const QString& Value)
 
 void TDialogTitlebarLayout::UpdateSize()
 {
-    resize(width(), FLogoImage->height() + 32);
+    resize(width(), FLogoImage->height() + DialogTitlebarPadding);
 }
 
 void TDialogTitlebarLayout::DoLayout()
 {
-    FLogoImage->move(16, trw::RoundToInt(height() / 2.0 - FLogoImage->height() / 2.0));
+    FLogoImage->move(DialogLogoLeft, trw::RoundToInt(height() / 2.0 - FLogoImage->height() / 2.0));
     FLabel->adjustSize();
-    FLabel->move(FLogoImage->geometry().right() + 1 + 32,
-                 trw::RoundToInt(height() / 2.0 - FLabel->height() / 2.0) + 8);
+    FLabel->move(FLogoImage->geometry().right() + 1 + DialogTitleGap,
+                 trw::RoundToInt(height() / 2.0 - FLabel->height() / 2.0) + DialogTitleDrop);
 }
 
 TDialogButtonBarLayout::TDialogButtonBarLayout(QWidget* Owner, TAppController* Controller)
@@ -95,17 +116,18 @@ TAppButton* TDialogButtonBarLayout::AddRightButton(const QString& Caption, trv::
 
 void TDialogButtonBarLayout::UpdateSize()
 {
-    resize(width(), 55);
+    resize(width(), DialogButtonBarHeight);
 }
 
 void TDialogButtonBarLayout::DoLayout()
 {
-    const int h = height() - 32;
+    const int h = height() - 2 * DialogButtonMargin;
     for (size_t i = 0; i < FLeftButtons.size(); ++i)
-        FLeftButtons[i]->setGeometry(16 + int(i) * 80, 16, 75, h);
-    int x = width() - 92;
-    for (size_t i = FRightButtons.size(); i-- > 0; x -= 80)
-        FRightButtons[i]->setGeometry(x, 16, 75, h);
+        FLeftButtons[i]->setGeometry(DialogButtonMargin + int(i) * DialogButtonStep, DialogButtonMargin,
+                                     DialogButtonWidth, h);
+    int x = width() - DialogRightButtonEnd;
+    for (size_t i = FRightButtons.size(); i-- > 0; x -= DialogButtonStep)
+        FRightButtons[i]->setGeometry(x, DialogButtonMargin, DialogButtonWidth, h);
 }
 
 void TDialogKeyboardHandler::Init(QWidget* Dialog)

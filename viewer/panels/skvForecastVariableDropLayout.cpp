@@ -12,6 +12,19 @@
 
 namespace skv {
 
+namespace {
+
+// One column of buttons, VarButtonGap apart, VarTitleGap under the titles;
+// the data layers' title VarTitleGap under the variables; VarDropMargin
+// inside the edges.
+constexpr int VarButtonWidth = 250;
+constexpr int VarButtonHeight = 23;
+constexpr int VarButtonGap = 5;
+constexpr int VarTitleGap = 10;
+constexpr int VarDropMargin = 16;
+
+} // namespace
+
 TForecastVariableDropLayout::TForecastVariableDropLayout(QWidget* Owner, TAppController* Controller)
     : TAppComponent(Owner, Controller)
 {
@@ -30,7 +43,7 @@ TAppButton* TForecastVariableDropLayout::MakeButton(const QString& Caption)
     b->SetColor(Theme().OffsetPanelBackground);
     b->SetTextColor(Theme().GeneralText);
     b->setFont(font());
-    b->resize(250, 23);
+    b->resize(VarButtonWidth, VarButtonHeight);
     b->OnClick = [this](void* Sender) { Picked(Sender); };
     return b;
 }
@@ -83,21 +96,21 @@ void TForecastVariableDropLayout::Picked(void* Sender)
 
 void TForecastVariableDropLayout::DoLayout()
 {
-    FTitle->move(16, 16);
-    int y = FTitle->geometry().bottom() + 1 + 10;
+    FTitle->move(VarDropMargin, VarDropMargin);
+    int y = FTitle->geometry().bottom() + 1 + VarTitleGap;
     int bottom = y;
     for (TAppButton* b : FButtons) {
-        b->move(16, y);
+        b->move(VarDropMargin, y);
         bottom = b->geometry().bottom() + 1;
-        y = bottom + 5;
+        y = bottom + VarButtonGap;
     }
     if (FLayerButtons.empty())
         return;
-    FLayerTitle->move(16, bottom + 10);
-    y = FLayerTitle->geometry().bottom() + 1 + 10;
+    FLayerTitle->move(VarDropMargin, bottom + VarTitleGap);
+    y = FLayerTitle->geometry().bottom() + 1 + VarTitleGap;
     for (TAppButton* b : FLayerButtons) {
-        b->move(16, y);
-        y = b->geometry().bottom() + 1 + 5;
+        b->move(VarDropMargin, y);
+        y = b->geometry().bottom() + 1 + VarButtonGap;
     }
 }
 
@@ -110,7 +123,7 @@ void TForecastVariableDropLayout::UpdateSize()
             w = std::max(w, c->geometry().right() + 1);
             h = std::max(h, c->geometry().bottom() + 1);
         }
-    resize(w + 16, h + 16);
+    resize(w + VarDropMargin, h + VarDropMargin);
 }
 
 } // namespace skv

@@ -18,6 +18,12 @@ namespace skv {
 
 class TAppButton;
 
+// The colour swatch of both pages, and the Browse button beside the file name.
+constexpr int AddShapeSwatchWidth = 75;
+constexpr int AddShapeSwatchHeight = 23;
+constexpr int AddShapeBrowseWidth = 75;
+constexpr int AddShapeBrowseHeight = 23;
+
 // Asks the colour chooser for a colour preset to the swatch's; on OK the
 // swatch takes it.
 void ChooseSwatchColor(gpn::TRulerColorShape& Swatch);

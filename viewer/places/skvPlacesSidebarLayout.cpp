@@ -24,6 +24,8 @@ namespace skv {
 
 namespace {
 
+constexpr int PlacesButtonSize = 20;
+
 // Measures and draws the entries from the stored values of their places.
 class TPlaceItemDelegate : public QStyledItemDelegate
 {
@@ -131,7 +133,7 @@ TPlacesSidebarLayout::TPlacesSidebarLayout(QWidget* Owner, TAppController* Contr
         b.Button = TIconButtonGroupItem::Create(FButtonBar, theme.PanelBackground, QLatin1String(b.Hint),
                                                 QLatin1String(b.Image), [a = b.Action](void*) { a(); });
         b.Button->setObjectName(QLatin1String(b.ObjectName));
-        b.Button->resize(20, 20);
+        b.Button->resize(PlacesButtonSize, PlacesButtonSize);
         FButtonBar->Buttons().Add(b.Button);
     }
 

@@ -20,6 +20,15 @@ namespace skv {
 
 namespace {
 
+constexpr int VariableButtonWidth = 180;
+// The designed month button; MonthButtonWidth widens it where the font asks.
+constexpr int DesignedMonthButtonWidth = 80;
+// Between the source icon and the month name, and around the two.
+constexpr int MonthIconGap = 6;
+constexpr int MonthTextPadding = 8;
+// Between the variable's buttons and the month's.
+constexpr int PanelToolbarGroupGap = 5;
+
 // The month button holds the longest month name beside the source icon in
 // the button's font: the designed 80 pixels fit them only in the original
 // platform's narrower font.
@@ -32,8 +41,8 @@ int MonthButtonWidth(const QWidget& Button)
     int icon = 0;
     for (const char* name : {"forecast_icon", "historical_icon"})
         if (const QImage* img = RegisteredImage(name))
-            icon = std::max(icon, img->width() + 6);
-    return std::max(80, icon + names + 8);
+            icon = std::max(icon, img->width() + MonthIconGap);
+    return std::max(DesignedMonthButtonWidth, icon + names + MonthTextPadding);
 }
 
 } // namespace
@@ -60,10 +69,11 @@ TForecastToolbarLayout::TForecastToolbarLayout(QWidget* Owner, TForecastPanelMod
         return TTextButtonGroupItem::Create(this, Theme(), Hint, QString(), Width, std::move(OnClick));
     };
     FSelVarBack = icon("Back", "back", [this](void*) { MoveVariable(-1); });
-    FSelVariableButton = text("Select Variable", 180, [this](void*) { ShowVariablePicker(); });
+    FSelVariableButton =
+        text("Select Variable", VariableButtonWidth, [this](void*) { ShowVariablePicker(); });
     FSelVarNext = icon("Next", "next", [this](void*) { MoveVariable(1); });
     FMonthBack = icon("Back", "back", [this](void*) { MoveMonth(-1); });
-    FSelMonthButton = text("Select Month", 80, [this](void*) { ShowMonthPicker(); });
+    FSelMonthButton = text("Select Month", DesignedMonthButtonWidth, [this](void*) { ShowMonthPicker(); });
     FSelMonthButton->resize(MonthButtonWidth(*FSelMonthButton), FSelMonthButton->height());
     FMonthNext = icon("Next", "next", [this](void*) { MoveMonth(1); });
     FUpdatedToken = FModel->OnUpdated().Add([this](TForecastPanelModel*) { Refresh(); });
@@ -77,7 +87,7 @@ void TForecastToolbarLayout::DoLayout()
     for (QWidget* w : std::initializer_list<QWidget*>{FSelVarBack, FSelVariableButton, FSelVarNext,
                                                       FMonthBack, FSelMonthButton, FMonthNext}) {
         if (w == FMonthBack)
-            x += 5;
+            x += PanelToolbarGroupGap;
         w->move(x, 0);
         x = w->geometry().right() + 1;
     }

@@ -33,6 +33,11 @@ trv::TColor SwatchColor(const gpn::TRulerColorShape& Swatch)
 
 namespace {
 
+// A field sits AddShapeFieldGap under its caption, a caption
+// AddShapeCaptionGap under the field before.
+constexpr int AddShapeFieldGap = 5;
+constexpr int AddShapeCaptionGap = 10;
+
 trv::TColor32 ToSwatch(trv::TColor Value)
 {
     const trv::TColor rgb = trv::ColorToRGB(Value);
@@ -66,13 +71,13 @@ TAddShapeLayout::TAddShapeLayout(QWidget* Owner, TAppController* Controller)
     FBrowseButton->SetCaption(QStringLiteral("Browse"));
     FBrowseButton->SetColor(Theme().BlueText);
     FBrowseButton->SetTextColor(Theme().PanelBackground);
-    FBrowseButton->resize(75, 23);
+    FBrowseButton->resize(AddShapeBrowseWidth, AddShapeBrowseHeight);
     FBrowseButton->OnClick = [this](void*) { Browse(); };
     FLabelLabel = new QLabel(QStringLiteral("Label:"), this);
     FLabelEdit = new QLineEdit(this);
     FColorLabel = new QLabel(QStringLiteral("Color:"), this);
     FColorShape = new gpn::TRulerColorShape(this);
-    FColorShape->setFixedSize(75, 23);
+    FColorShape->setFixedSize(AddShapeSwatchWidth, AddShapeSwatchHeight);
     FColorShape->SetBrushColor(ToSwatch(trv::clNavy));
     FColorShape->setCursor(Qt::PointingHandCursor);
     FColorShape->OnMouseDown = [this] { ChooseSwatchColor(*FColorShape); };
@@ -176,15 +181,15 @@ void TAddShapeLayout::DoLayout()
         y = W->geometry().bottom() + 1;
     };
     place(FFileNameLabel, 0, false);
-    place(FFileNameEdit, 5, true);
-    FBrowseButton->move(w - FBrowseButton->width() - 1, y + 5);
+    place(FFileNameEdit, AddShapeFieldGap, true);
+    FBrowseButton->move(w - FBrowseButton->width() - 1, y + AddShapeFieldGap);
     y = FBrowseButton->geometry().bottom() + 1;
-    place(FLabelLabel, 10, false);
-    place(FLabelEdit, 5, true);
-    place(FColorLabel, 10, false);
-    place(FColorShape, 5, false);
-    place(FProjectionLabel, 10, false);
-    place(FProjectionList, 5, true);
+    place(FLabelLabel, AddShapeCaptionGap, false);
+    place(FLabelEdit, AddShapeFieldGap, true);
+    place(FColorLabel, AddShapeCaptionGap, false);
+    place(FColorShape, AddShapeFieldGap, false);
+    place(FProjectionLabel, AddShapeCaptionGap, false);
+    place(FProjectionList, AddShapeFieldGap, true);
 }
 
 void TAddShapeLayout::UpdateSize()

@@ -17,6 +17,16 @@
 
 namespace skv {
 
+namespace {
+
+constexpr int LibListColumnWidth = 300;
+// The swatch at the bottom, its caption LibSwatchCaptionGap above it and the
+// list LibListGap above the caption.
+constexpr int LibSwatchCaptionGap = 5;
+constexpr int LibListGap = 10;
+
+} // namespace
+
 TAddShapeFromLibLayout::TAddShapeFromLibLayout(QWidget* Owner, TAppController* Controller)
     : TAppComponent(Owner, Controller)
 {
@@ -24,7 +34,7 @@ TAddShapeFromLibLayout::TAddShapeFromLibLayout(QWidget* Owner, TAppController* C
     FList = new QTreeWidget(this);
     FList->setColumnCount(1);
     FList->setHeaderLabels({QStringLiteral("Shape files")});
-    FList->setColumnWidth(0, 300);
+    FList->setColumnWidth(0, LibListColumnWidth);
     FList->setRootIsDecorated(false);
     FList->setFrameShape(QFrame::NoFrame);
     FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -35,7 +45,7 @@ TAddShapeFromLibLayout::TAddShapeFromLibLayout(QWidget* Owner, TAppController* C
     FColorLabel->setPalette(pal);
     FColorLabel->adjustSize();
     FColorShape = new gpn::TRulerColorShape(this);
-    FColorShape->setFixedSize(75, 23);
+    FColorShape->setFixedSize(AddShapeSwatchWidth, AddShapeSwatchHeight);
     FColorShape->SetBrushColor(qRgb(0, 0, 0x80)); // navy
     FColorShape->setCursor(Qt::PointingHandCursor);
     FColorShape->OnMouseDown = [this] { ChooseSwatchColor(*FColorShape); };
@@ -82,9 +92,9 @@ void TAddShapeFromLibLayout::UpdateList()
 
 void TAddShapeFromLibLayout::DoLayout()
 {
-    FColorShape->move(0, height() - 23 - 1);
-    FColorLabel->move(0, FColorShape->y() - 5 - FColorLabel->height());
-    FList->setGeometry(0, 0, width(), std::max(0, FColorLabel->y() - 10));
+    FColorShape->move(0, height() - AddShapeSwatchHeight - 1);
+    FColorLabel->move(0, FColorShape->y() - LibSwatchCaptionGap - FColorLabel->height());
+    FList->setGeometry(0, 0, width(), std::max(0, FColorLabel->y() - LibListGap));
 }
 
 } // namespace skv

@@ -25,10 +25,11 @@ class TReportModelData;
 class TTheme;
 
 // The series rows: check box image, colour box and title; a press left of
-// x = 25 on the selected row toggles that series.
+// x = ToggleZoneWidth on the selected row toggles that series.
 class TReportSeriesList : public QListWidget
 {
 public:
+    static constexpr int ToggleZoneWidth = 25;
     TReportSeriesList(QWidget* Parent, const TTheme& Theme);
     std::function<void(int Row)> OnToggle;
     // The series a row shows (forecast chart first, else historical).

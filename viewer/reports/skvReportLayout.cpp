@@ -20,6 +20,17 @@
 
 namespace skv {
 
+namespace {
+
+// The options column on the left, the charts ReportChartsGap right of it;
+// two charts share the height, ReportChartsSplit above and below the middle.
+constexpr int ReportOptionsWidth = 150;
+constexpr int ReportChartsGap = 30;
+constexpr int ReportChartsSplit = 5;
+constexpr int ReportChartPadding = 5;
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // TReportChartView
 
@@ -78,7 +89,7 @@ TReportLayout::TReportLayout(QWidget* Owner, TAppController* Controller, const s
 
     for (auto* renderer : {&FForecastRenderer, &FHistoricalRenderer}) {
         *renderer = std::make_unique<TChartRender>(font());
-        (*renderer)->Options().Padding = 5;
+        (*renderer)->Options().Padding = ReportChartPadding;
         (*renderer)->Options().TitleFont.setPointSize(12);
         (*renderer)->Options().TitleFont.setBold(true);
     }
@@ -181,7 +192,7 @@ void TReportLayout::OpenEnlarged(TChartRender& Renderer)
 
 void TReportLayout::DoLayout()
 {
-    FOptions->setGeometry(0, 0, 150, FOptions->height());
+    FOptions->setGeometry(0, 0, ReportOptionsWidth, FOptions->height());
     FOptions->UpdateSize();
     FLoadingLabel->move((width() - FLoadingLabel->width()) / 2, (height() - FLoadingLabel->height()) / 2);
     const bool hasForecast = FData && FData->ForecastData();
@@ -190,7 +201,7 @@ void TReportLayout::DoLayout()
     FHistoricalView->setVisible(!FIsLoading && hasHistorical);
     if (!FData || FIsLoading)
         return;
-    const int left = FOptions->width() + 30;
+    const int left = FOptions->width() + ReportChartsGap;
     const int right = width() - 1;
     const int h = height();
     const auto place = [&](TReportChartView* View, TChartRender& Renderer, const QRect& Rect) {
@@ -203,8 +214,10 @@ void TReportLayout::DoLayout()
         View->SetPicture(picture);
     };
     if (hasForecast && hasHistorical) {
-        place(FForecastView, *FForecastRenderer, QRect(QPoint(left, 0), QPoint(right, h / 2 - 5)));
-        place(FHistoricalView, *FHistoricalRenderer, QRect(QPoint(left, h / 2 + 5), QPoint(right, h - 1)));
+        place(FForecastView, *FForecastRenderer,
+              QRect(QPoint(left, 0), QPoint(right, h / 2 - ReportChartsSplit)));
+        place(FHistoricalView, *FHistoricalRenderer,
+              QRect(QPoint(left, h / 2 + ReportChartsSplit), QPoint(right, h - 1)));
     } else if (hasForecast) {
         place(FForecastView, *FForecastRenderer, QRect(QPoint(left, 0), QPoint(right, h - 1)));
     } else {

@@ -23,6 +23,26 @@ namespace skv {
 
 namespace {
 
+// A series row: the check box SeriesRowInset from the top left (or
+// SeriesCheckBoxFallbackWidth of room without its image), the colour box and
+// the title each SeriesRowGap after the part before.
+constexpr int SeriesRowHeight = 24;
+constexpr int SeriesRowInset = 2;
+constexpr int SeriesCheckBoxFallbackWidth = 16;
+constexpr int SeriesRowGap = 5;
+constexpr int SeriesSwatchSize = 22;
+// The column: its parts OptionsItemGap under their titles, sections
+// OptionsSectionGap apart.
+constexpr int OptionsTop = 10;
+constexpr int OptionsVarListGap = 20;
+constexpr int OptionsItemGap = 3;
+constexpr int OptionsButtonHeight = 23;
+constexpr int OptionsSeriesTitleGap = 13;
+constexpr int OptionsSeriesListHeight = 130;
+constexpr int OptionsSectionGap = 10;
+constexpr int OptionsMonthsValueWidth = 20;
+constexpr int OptionsMonthsInfoGap = 5;
+
 class TSeriesRowDelegate : public QStyledItemDelegate
 {
 public:
@@ -44,13 +64,14 @@ public:
                 visible = FList->RowSeries(Index.row(), title, color);
             const QImage* box =
                 RegisteredImage(visible ? QStringLiteral("checkbox_on") : QStringLiteral("checkbox_off"));
-            const int imageWidth = box ? box->width() : 16;
+            const int imageWidth = box ? box->width() : SeriesCheckBoxFallbackWidth;
             if (box)
-                Painter->drawImage(r.left() + 2, r.top() + 2, *box);
-            const QRect swatch(r.left() + imageWidth + 5, r.top() + 2, 22, 22);
+                Painter->drawImage(r.left() + SeriesRowInset, r.top() + SeriesRowInset, *box);
+            const QRect swatch(r.left() + imageWidth + SeriesRowGap, r.top() + SeriesRowInset,
+                               SeriesSwatchSize, SeriesSwatchSize);
             Painter->fillRect(swatch, QColor::fromRgba(color));
-            const QRect text(swatch.right() + 1 + 5, r.top(), r.right() - 5 - (swatch.right() + 1 + 5),
-                             r.height());
+            const int textLeft = swatch.right() + 1 + SeriesRowGap;
+            const QRect text(textLeft, r.top(), r.right() - SeriesRowGap - textLeft, r.height());
             Painter->setPen(trw::VclToQColor(FTheme.GeneralText));
             Painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                               Option.fontMetrics.elidedText(title, Qt::ElideRight, text.width()));
@@ -59,7 +80,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
-        return QSize(QStyledItemDelegate::sizeHint(Option, Index).width(), 24);
+        return QSize(QStyledItemDelegate::sizeHint(Option, Index).width(), SeriesRowHeight);
     }
 
 private:
@@ -96,7 +117,7 @@ void TReportSeriesList::mousePressEvent(QMouseEvent* Event)
     QListWidget::mousePressEvent(Event);
     trv::GuardHandler(this, [&] {
         const int row = indexAt(Event->pos()).row();
-        if (row >= 0 && row == currentRow() && Event->pos().x() < 25 && OnToggle)
+        if (row >= 0 && row == currentRow() && Event->pos().x() < ToggleZoneWidth && OnToggle)
             OnToggle(row);
     });
 }
@@ -293,25 +314,27 @@ void TReportDisplayOptionsLayout::ApplyGroupFilter()
 void TReportDisplayOptionsLayout::DoLayout()
 {
     const int w = width();
-    FTitle->move(0, 10);
-    FVarListTitle->move(0, FTitle->geometry().bottom() + 1 + 20);
-    int y = FVarListTitle->geometry().bottom() + 1 + 3;
+    FTitle->move(0, OptionsTop);
+    FVarListTitle->move(0, FTitle->geometry().bottom() + 1 + OptionsVarListGap);
+    int y = FVarListTitle->geometry().bottom() + 1 + OptionsItemGap;
     int lastBottom = FVarListTitle->geometry().bottom() + 1;
     for (TListToggleButton* b : FButtons) {
-        b->setGeometry(0, y, w, 23);
-        lastBottom = y + 23;
-        y += 23 + 3;
+        b->setGeometry(0, y, w, OptionsButtonHeight);
+        lastBottom = y + OptionsButtonHeight;
+        y += OptionsButtonHeight + OptionsItemGap;
     }
-    FSeriesTitle->move(0, lastBottom + 13);
-    FSeriesList->setGeometry(0, FSeriesTitle->geometry().bottom() + 1 + 3, w, 130);
-    FShowingMonthsTitleLabel->move(0, FSeriesList->geometry().bottom() + 1 + 10);
-    FShowingMonthsValue->setGeometry(0, FShowingMonthsTitleLabel->geometry().bottom() + 1 + 3, 20,
-                                     FShowingMonthsValue->sizeHint().height());
+    FSeriesTitle->move(0, lastBottom + OptionsSeriesTitleGap);
+    FSeriesList->setGeometry(0, FSeriesTitle->geometry().bottom() + 1 + OptionsItemGap, w,
+                             OptionsSeriesListHeight);
+    FShowingMonthsTitleLabel->move(0, FSeriesList->geometry().bottom() + 1 + OptionsSectionGap);
+    FShowingMonthsValue->setGeometry(0, FShowingMonthsTitleLabel->geometry().bottom() + 1 + OptionsItemGap,
+                                     OptionsMonthsValueWidth, FShowingMonthsValue->sizeHint().height());
     FShowingMonthsInfoLabel->move(
-        FShowingMonthsValue->geometry().right() + 1 + 5,
+        FShowingMonthsValue->geometry().right() + 1 + OptionsMonthsInfoGap,
         FShowingMonthsValue->y() + (FShowingMonthsValue->height() - FShowingMonthsInfoLabel->height()) / 2);
-    FGroupLabel->move(0, FShowingMonthsValue->geometry().bottom() + 1 + 10);
-    FGroupList->setGeometry(0, FGroupLabel->geometry().bottom() + 1 + 3, w, FGroupList->sizeHint().height());
+    FGroupLabel->move(0, FShowingMonthsValue->geometry().bottom() + 1 + OptionsSectionGap);
+    FGroupList->setGeometry(0, FGroupLabel->geometry().bottom() + 1 + OptionsItemGap, w,
+                            FGroupList->sizeHint().height());
 }
 
 void TReportDisplayOptionsLayout::UpdateSize()

@@ -18,12 +18,27 @@
 #include <QLocale>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <iterator>
 
 namespace skv {
 
 namespace {
 
 constexpr int DataRole = Qt::UserRole;
+
+// Value rows: at least ValueRowMinHeight high, their content ValueCellInset
+// in from the cell (the colour box on every side), the month ValueIconGap
+// after the source icon.
+constexpr int ValueRowMinHeight = 24;
+constexpr int ValueCellInset = 2;
+constexpr int ValueIconGap = 5;
+constexpr int ValueColumnWidths[] = {90, 100, 60, 50}; // month, variable, value, colour
+// The window's parts PopupMargin apart and from the top and left edges,
+// PopupFarMargin from the right and bottom edges.
+constexpr int PopupMargin = 5;
+constexpr int PopupFarMargin = 6;
+constexpr int CopyButtonWidth = 60;
+constexpr int CopyButtonHeight = 23;
 
 QString MonthName(int Month)
 {
@@ -52,18 +67,20 @@ public:
                 return;
             const TValueListData& data = *FLayout->Data()[size_t(row)];
             Painter->setPen(trw::VclToQColor(theme.GeneralText));
-            QRect text = r.adjusted(2, 0, 0, 0);
+            QRect text = r.adjusted(ValueCellInset, 0, 0, 0);
             switch (Index.column()) {
             case 0:
                 if (const QImage* icon =
                         RegisteredImage(data.SourceType == ssForecast ? QStringLiteral("forecast_icon")
                                                                       : QStringLiteral("historical_icon"))) {
-                    Painter->drawImage(r.left() + 2, r.top() + (r.height() - icon->height()) / 2, *icon);
-                    text.setLeft(r.left() + 2 + icon->width() + 5);
+                    Painter->drawImage(r.left() + ValueCellInset, r.top() + (r.height() - icon->height()) / 2,
+                                       *icon);
+                    text.setLeft(r.left() + ValueCellInset + icon->width() + ValueIconGap);
                 }
                 break;
             case 3: {
-                const QRect box = r.adjusted(2, 2, -2, -2);
+                const QRect box =
+                    r.adjusted(ValueCellInset, ValueCellInset, -ValueCellInset, -ValueCellInset);
                 Painter->fillRect(box, QColor::fromRgba(data.Color));
                 Painter->setPen(trw::VclToQColor(trv::clBtnShadow));
                 Painter->drawRect(box.adjusted(0, 0, -1, -1));
@@ -81,7 +98,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
         const QSize base = QStyledItemDelegate::sizeHint(Option, Index);
-        return QSize(base.width(), std::max(24, base.height()));
+        return QSize(base.width(), std::max(ValueRowMinHeight, base.height()));
     }
 
 private:
@@ -122,7 +139,7 @@ TInfoPopupLayout::TInfoPopupLayout(QWidget* Owner, TAppController* Controller)
     FCopyButton->SetCaption(QStringLiteral("Copy"));
     FCopyButton->SetColor(Theme().BlueText);
     FCopyButton->SetTextColor(Theme().PanelBackground);
-    FCopyButton->resize(60, 23);
+    FCopyButton->resize(CopyButtonWidth, CopyButtonHeight);
     FCopyButton->OnClick = [this](void*) { CopyToClipboard(); };
 
     FValueList = new TValueListView(this);
@@ -131,9 +148,8 @@ TInfoPopupLayout::TInfoPopupLayout(QWidget* Owner, TAppController* Controller)
     FValueList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FValueList->setHeaderLabels({QStringLiteral("Month"), QStringLiteral("Variable"), QStringLiteral("Value"),
                                  QStringLiteral("Color")});
-    const int widths[] = {90, 100, 60, 50};
-    for (int i = 0; i < 4; ++i)
-        FValueList->setColumnWidth(i, widths[i]);
+    for (int i = 0; i < int(std::size(ValueColumnWidths)); ++i)
+        FValueList->setColumnWidth(i, ValueColumnWidths[i]);
     FValueList->header()->setStretchLastSection(false);
     FValueList->setItemDelegate(new TValueRowDelegate(FValueList, this));
 }
@@ -232,11 +248,14 @@ void TInfoPopupLayout::DoLayout()
         Name->move(left, Top);
         Value->move(left + Name->width(), Top);
     };
-    centreRow(FLatitudeNameLabel, FLatitudeValueLabel, 5);
-    centreRow(FLongitudeNameLabel, FLongitudeValueLabel, FLatitudeNameLabel->height() + 10);
-    FCopyButton->setGeometry(5, h - 6 - 23, 60, 23);
-    const int top = FLatitudeNameLabel->height() + FLongitudeNameLabel->height() + 15;
-    FValueList->setGeometry(5, top, w - 6 - 5, std::max(0, FCopyButton->y() - 5 - top));
+    centreRow(FLatitudeNameLabel, FLatitudeValueLabel, PopupMargin);
+    centreRow(FLongitudeNameLabel, FLongitudeValueLabel,
+              PopupMargin + FLatitudeNameLabel->height() + PopupMargin);
+    FCopyButton->setGeometry(PopupMargin, h - PopupFarMargin - CopyButtonHeight, CopyButtonWidth,
+                             CopyButtonHeight);
+    const int top = 3 * PopupMargin + FLatitudeNameLabel->height() + FLongitudeNameLabel->height();
+    FValueList->setGeometry(PopupMargin, top, w - PopupFarMargin - PopupMargin,
+                            std::max(0, FCopyButton->y() - PopupMargin - top));
 }
 
 } // namespace skv

@@ -30,6 +30,8 @@ public:
     // Within a row.
     static QRect ItemCheckBoxRect() { return QRect(QPoint(2, 2), QPoint(21, 21)); }
     static QRect ItemColorBoxRect() { return QRect(QPoint(26, 2), QPoint(45, 21)); }
+    // The label runs from here to the row's right edge.
+    static constexpr int ItemTextLeft = 50;
 
     const std::vector<TOpenedShpFile*>& ItemData() const { return FItemData; }
     QWidget* LayerList() const { return FLayerList; }

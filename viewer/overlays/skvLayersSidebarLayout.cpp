@@ -131,7 +131,7 @@ void TLayersSidebarLayout::PaintList(QPainter& Painter)
         Painter.setPen(FLayerList->palette().color(QPalette::Dark));
         Painter.drawRect(swatch.adjusted(0, 0, -1, -1));
         Painter.setPen(trw::VclToQColor(theme.GeneralText));
-        const QRect text(QPoint(50, r.top()), QPoint(r.right(), r.bottom()));
+        const QRect text(QPoint(ItemTextLeft, r.top()), QPoint(r.right(), r.bottom()));
         Painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                          Painter.fontMetrics().elidedText(item->ShpLabel(), Qt::ElideRight, text.width()));
         if (selected && FLayerList->hasFocus()) {

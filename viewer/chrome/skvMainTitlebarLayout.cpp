@@ -21,6 +21,23 @@ namespace skv {
 
 namespace {
 
+constexpr int TitlebarHeight = 80;
+constexpr int TitlePixelSize = 14;
+constexpr int OpenLinkPixelSize = 12;
+// The logo at the left edge, then the titles and the toolbar, each
+// TitlebarGap after the one before.
+constexpr int LogoLeft = 10;
+constexpr int TitlebarGap = 20;
+constexpr int TitlesTop = 10;
+constexpr int MainToolbarTop = 32;
+// Menu at the right edge, Get Update just left of it.
+constexpr int TitlebarButtonTop = 20;
+constexpr int TitlebarButtonHeight = 23;
+constexpr int MenuButtonWidthInBar = 70;
+constexpr int UpdateButtonWidth = 80;
+constexpr int TitlebarRightMargin = 20;
+constexpr int UpdateButtonGap = 5;
+
 QLabel* NewLabel(QWidget* Parent, const TTheme& Theme, int PixelSize, bool Bold,
                  const QString& Text = QString())
 {
@@ -54,10 +71,11 @@ TMainTitlebarLayout::TMainTitlebarLayout(QWidget* Owner, TAppController* Control
     if (const QImage* logo = RegisteredImage("SunLogo"))
         FLogoImage->setPixmap(QPixmap::fromImage(*logo));
     FLogoImage->adjustSize();
-    FCountryTitleLabel = NewLabel(this, theme, 14, true);
-    FForecastIDLabel = NewLabel(this, theme, 14, false);
-    FPubDateLabel = NewLabel(this, theme, 14, false);
-    FOpenLinkLabel = NewLabel(this, theme, 12, false, "No forecast is open, click here to get started");
+    FCountryTitleLabel = NewLabel(this, theme, TitlePixelSize, true);
+    FForecastIDLabel = NewLabel(this, theme, TitlePixelSize, false);
+    FPubDateLabel = NewLabel(this, theme, TitlePixelSize, false);
+    FOpenLinkLabel =
+        NewLabel(this, theme, OpenLinkPixelSize, false, "No forecast is open, click here to get started");
     QFont link = FOpenLinkLabel->font();
     link.setUnderline(true);
     FOpenLinkLabel->setFont(link);
@@ -65,8 +83,9 @@ TMainTitlebarLayout::TMainTitlebarLayout(QWidget* Owner, TAppController* Control
     FOpenLinkLabel->setCursor(Qt::PointingHandCursor);
     static_cast<TClickLabel*>(FOpenLinkLabel)->OnClick = [Controller] { Controller->OpenForecast(); };
 
-    FMenuButton = CreateAppButton(this, theme, "Menu", 70, 23, [this](void*) { ShowMenu(); });
-    FUpdateButton = CreateAppButton(this, theme, "Get Update", 80, 23,
+    FMenuButton = CreateAppButton(this, theme, "Menu", MenuButtonWidthInBar, TitlebarButtonHeight,
+                                  [this](void*) { ShowMenu(); });
+    FUpdateButton = CreateAppButton(this, theme, "Get Update", UpdateButtonWidth, TitlebarButtonHeight,
                                     [this](void*) { OpenWebLink("Download", UrlOpener); });
     FUpdateButton->hide();
     FMainToolbar = new TMainToolbarLayout(this, Controller);
@@ -84,7 +103,7 @@ TMainTitlebarLayout::TMainTitlebarLayout(QWidget* Owner, TAppController* Control
     FMapPtToken = model.OnMapPtChanged().Add([this](TAppModel*) { MapPtChanged(); });
     FUpdateToken = model.OnIsUpdateAvailableChanged().Add(
         [this](TAppModel* M) { FUpdateButton->setVisible(M->IsUpdateAvailable()); });
-    resize(width(), 80);
+    resize(width(), TitlebarHeight);
 }
 
 TMainTitlebarLayout::~TMainTitlebarLayout()
@@ -134,20 +153,22 @@ void TMainTitlebarLayout::UpdateTitles(const sk::TSkyrandelPackageInfo* Info)
 
 void TMainTitlebarLayout::DoLayout()
 {
-    FLogoImage->move(10, (height() - FLogoImage->height()) / 2);
-    const int left = FLogoImage->geometry().right() + 1 + 20;
+    FLogoImage->move(LogoLeft, (height() - FLogoImage->height()) / 2);
+    const int left = FLogoImage->geometry().right() + 1 + TitlebarGap;
     for (QLabel* l : {FCountryTitleLabel, FForecastIDLabel, FPubDateLabel})
         l->adjustSize();
-    FCountryTitleLabel->move(left, 10);
-    FForecastIDLabel->move(FCountryTitleLabel->geometry().right() + 1 + 20, 10);
-    FPubDateLabel->move(FForecastIDLabel->geometry().right() + 1 + 20, 10);
-    FMenuButton->setGeometry(width() - 90, 20, 70, 23);
-    FUpdateButton->setGeometry(FMenuButton->x() - 85, 20, 80, 23);
+    FCountryTitleLabel->move(left, TitlesTop);
+    FForecastIDLabel->move(FCountryTitleLabel->geometry().right() + 1 + TitlebarGap, TitlesTop);
+    FPubDateLabel->move(FForecastIDLabel->geometry().right() + 1 + TitlebarGap, TitlesTop);
+    FMenuButton->setGeometry(width() - TitlebarRightMargin - MenuButtonWidthInBar, TitlebarButtonTop,
+                             MenuButtonWidthInBar, TitlebarButtonHeight);
+    FUpdateButton->setGeometry(FMenuButton->x() - UpdateButtonGap - UpdateButtonWidth, TitlebarButtonTop,
+                               UpdateButtonWidth, TitlebarButtonHeight);
     FOpenLinkLabel->move(left, FPubDateLabel->y());
     FMainToolbar->UpdateSize();
-    FMainToolbar->move(left, 32);
+    FMainToolbar->move(left, MainToolbarTop);
     const QRect bar = FMainToolbar->geometry();
-    FCursorInfoLabel->move(bar.right() + 1 + 20, bar.bottom() + 1 - FCursorInfoLabel->height());
+    FCursorInfoLabel->move(bar.right() + 1 + TitlebarGap, bar.bottom() + 1 - FCursorInfoLabel->height());
 }
 
 } // namespace skv

@@ -15,6 +15,16 @@
 
 namespace skv {
 
+namespace {
+
+constexpr int PlaceSwatchSize = 23;
+// A field sits PlaceFieldGap under its caption, the next caption
+// PlaceCaptionGap under the field.
+constexpr int PlaceFieldGap = 5;
+constexpr int PlaceCaptionGap = 10;
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // TEditPlaceLayout
 
@@ -39,7 +49,7 @@ TEditPlaceLayout::TEditPlaceLayout(QWidget* Owner, TAppController* Controller)
     FGroupNameDropDown->setInsertPolicy(QComboBox::NoInsert);
     FColorLabel = new QLabel(QStringLiteral("Icon color:"), this);
     FColorShape = new gpn::TRulerColorShape(this);
-    FColorShape->setFixedSize(23, 23);
+    FColorShape->setFixedSize(PlaceSwatchSize, PlaceSwatchSize);
     FColorShape->SetBrushColor(0xFF000000);
     FColorShape->setCursor(Qt::PointingHandCursor);
     FColorShape->OnMouseDown = [this] { ChooseColor(); };
@@ -132,14 +142,12 @@ void TEditPlaceLayout::DoLayout()
 {
     const int w = width();
     int y = 0;
-    // A label, then its control 5 pixels below; the next label 10 pixels
-    // below that control.
     const auto place = [&](QLabel* Label, QWidget* Control, bool FullWidth) {
         Label->move(0, y);
-        y += Label->height() + 5;
+        y += Label->height() + PlaceFieldGap;
         Control->setGeometry(0, y, FullWidth ? w : Control->width(),
                              FullWidth ? Control->sizeHint().height() : Control->height());
-        y += Control->height() + 10;
+        y += Control->height() + PlaceCaptionGap;
     };
     place(FNameLabel, FNameEdit, true);
     place(FLatitudeLabel, FLatitudeEdit, true);

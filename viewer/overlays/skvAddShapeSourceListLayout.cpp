@@ -9,6 +9,15 @@
 
 namespace skv {
 
+namespace {
+
+// The two source buttons, full width, SourceButtonGap apart and under the
+// caption.
+constexpr int SourceButtonHeight = 23;
+constexpr int SourceButtonGap = 5;
+
+} // namespace
+
 TAddShapeSourceListLayout::TAddShapeSourceListLayout(QWidget* Owner, TAppController* Controller)
     : TAppComponent(Owner, Controller)
 {
@@ -54,8 +63,10 @@ void TAddShapeSourceListLayout::SetSourceListType(TSourceListType Value)
 void TAddShapeSourceListLayout::DoLayout()
 {
     FLabel->move(0, 0);
-    FLibraryButton->setGeometry(0, FLabel->geometry().bottom() + 1 + 5, width(), 23);
-    FBrowseButton->setGeometry(0, FLibraryButton->geometry().bottom() + 1 + 5, width(), 23);
+    FLibraryButton->setGeometry(0, FLabel->geometry().bottom() + 1 + SourceButtonGap, width(),
+                                SourceButtonHeight);
+    FBrowseButton->setGeometry(0, FLibraryButton->geometry().bottom() + 1 + SourceButtonGap, width(),
+                               SourceButtonHeight);
 }
 
 void TAddShapeSourceListLayout::UpdateSize()

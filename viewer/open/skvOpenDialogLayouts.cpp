@@ -20,6 +20,35 @@ namespace skv {
 
 namespace {
 
+constexpr int OpenButtonWidth = 75;
+constexpr int OpenButtonHeight = 23;
+// Country rows: the name CountryRowPadding in from the left, with that much
+// above and below it. Forecast rows: two lines, ForecastRowPadding in from the
+// left and the top and below the second line, ForecastLineGap apart.
+constexpr int CountryRowPadding = 6;
+constexpr int ForecastRowPadding = 8;
+constexpr int ForecastLineGap = 2;
+// The sign-in page: user name and password side by side, each half the width
+// less LoginColumnTrim, the right one LoginRightColumnOffset past the middle;
+// Login ends LoginButtonRightInset before the right column does, "Forgot
+// password" LoginLinkGap before Login and LoginLinkDrop lower.
+constexpr int LoginColumnTrim = 5;
+constexpr int LoginRightColumnOffset = 4;
+constexpr int LoginButtonRightInset = 2;
+constexpr int LoginLinkGap = 20;
+constexpr int LoginLinkDrop = 3;
+constexpr int LoginTitleGap = 15;
+constexpr int LoginLabelGap = 5;
+constexpr int LoginEditGap = 10;
+// The progress page and the browser page: their parts OpenPageGap apart.
+constexpr int OpenPageGap = 10;
+constexpr int LoadingBarHeight = 23;
+// The browser page: countries take 0.4 of the width, forecasts 0.6, each less
+// BrowserListTrim.
+constexpr double CountryListShare = 0.4;
+constexpr double ForecastListShare = 0.6;
+constexpr int BrowserListTrim = 5;
+
 void SetTextColour(QWidget* W, trv::TColor Colour)
 {
     QPalette pal = W->palette();
@@ -32,7 +61,7 @@ TAppButton* BlueButton(QWidget* Parent, const QString& Caption, const TTheme& Th
 {
     auto* b = new TAppButton(Parent);
     b->SetCaption(Caption);
-    b->resize(75, 23);
+    b->resize(OpenButtonWidth, OpenButtonHeight);
     b->SetColor(Theme.BlueText);
     b->SetTextColor(Theme.PanelBackground);
     b->setFont(Parent->font());
@@ -46,7 +75,7 @@ public:
     TCountryDelegate(const TTheme& Theme, QObject* Parent) : QStyledItemDelegate(Parent), FTheme(Theme) {}
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex&) const override
     {
-        return QSize(Option.rect.width(), QFontMetrics(Option.font).height() + 12);
+        return QSize(Option.rect.width(), QFontMetrics(Option.font).height() + 2 * CountryRowPadding);
     }
     void paint(QPainter* P, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
@@ -56,7 +85,7 @@ public:
         const QFontMetrics fm(Option.font);
         P->setFont(Option.font);
         P->setPen(trw::VclToQColor(FTheme.GeneralText));
-        P->drawText(Option.rect.left() + 6,
+        P->drawText(Option.rect.left() + CountryRowPadding,
                     Option.rect.top() + (Option.rect.height() - fm.height()) / 2 + fm.ascent(),
                     Index.data().toString());
         if (selected && (Option.state & QStyle::State_HasFocus)) {
@@ -78,8 +107,8 @@ public:
     {
         QFont bold = Option.font;
         bold.setBold(true);
-        return QSize(Option.rect.width(),
-                     QFontMetrics(bold).height() + QFontMetrics(Option.font).height() + 18);
+        return QSize(Option.rect.width(), QFontMetrics(bold).height() + QFontMetrics(Option.font).height() +
+                                              2 * ForecastRowPadding + ForecastLineGap);
     }
     void paint(QPainter* P, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
@@ -91,10 +120,10 @@ public:
         const QFontMetrics fb(bold), fm(Option.font);
         P->setPen(trw::VclToQColor(FTheme.GeneralText));
         P->setFont(bold);
-        const int x = Option.rect.left() + 8, y = Option.rect.top() + 8;
+        const int x = Option.rect.left() + ForecastRowPadding, y = Option.rect.top() + ForecastRowPadding;
         P->drawText(x, y + fb.ascent(), Index.data().toString());
         P->setFont(Option.font);
-        P->drawText(x, y + fb.height() + 2 + fm.ascent(), Index.data(Qt::UserRole).toString());
+        P->drawText(x, y + fb.height() + ForecastLineGap + fm.ascent(), Index.data(Qt::UserRole).toString());
     }
 
 private:
@@ -166,17 +195,19 @@ void TOpenDialogLoginLayout::DoLayout()
 {
     const int w = width(), h = trw::RoundToInt(w / 2.0);
     FInfoLabel->setGeometry(0, 0, w, FInfoLabel->sizeHint().height());
-    int y = FInfoLabel->geometry().bottom() + 1 + 15;
-    FUserNameLabel->setGeometry(0, y, h - 5, FUserNameLabel->sizeHint().height());
-    FPasswordLabel->setGeometry(h + 4, y, h - 5, FPasswordLabel->sizeHint().height());
-    y = FUserNameLabel->geometry().bottom() + 1 + 5;
-    FUserNameEdit->setGeometry(0, y, h - 5, FUserNameEdit->sizeHint().height());
-    FPasswordEdit->setGeometry(h + 4, y, h - 5, FPasswordEdit->sizeHint().height());
-    y = FUserNameEdit->geometry().bottom() + 1 + 10;
-    FLoginButton->move(2 * h - 2 - FLoginButton->width(), y);
-    FForgotPasswordLink->move(FLoginButton->x() - 20 - FForgotPasswordLink->width(), y + 3);
+    const int cw = h - LoginColumnTrim, right = h + LoginRightColumnOffset;
+    int y = FInfoLabel->geometry().bottom() + 1 + LoginTitleGap;
+    FUserNameLabel->setGeometry(0, y, cw, FUserNameLabel->sizeHint().height());
+    FPasswordLabel->setGeometry(right, y, cw, FPasswordLabel->sizeHint().height());
+    y = FUserNameLabel->geometry().bottom() + 1 + LoginLabelGap;
+    FUserNameEdit->setGeometry(0, y, cw, FUserNameEdit->sizeHint().height());
+    FPasswordEdit->setGeometry(right, y, cw, FPasswordEdit->sizeHint().height());
+    y = FUserNameEdit->geometry().bottom() + 1 + LoginEditGap;
+    FLoginButton->move(2 * h - LoginButtonRightInset - FLoginButton->width(), y);
+    FForgotPasswordLink->move(FLoginButton->x() - LoginLinkGap - FForgotPasswordLink->width(),
+                              y + LoginLinkDrop);
     const int ch = FSaveDataCheckBox->sizeHint().height();
-    FSaveDataCheckBox->setGeometry(0, y + (FLoginButton->height() - ch) / 2, h - 5, ch);
+    FSaveDataCheckBox->setGeometry(0, y + (FLoginButton->height() - ch) / 2, cw, ch);
 }
 
 void TOpenDialogLoginLayout::UpdateSize()
@@ -221,8 +252,9 @@ void TOpenDialogLoadingLayout::SetStatusMessage(const QString& Value)
 void TOpenDialogLoadingLayout::DoLayout()
 {
     FMainMessageLabel->setGeometry(0, 0, width(), FMainMessageLabel->sizeHint().height());
-    FProgressBar->setGeometry(0, FMainMessageLabel->geometry().bottom() + 1 + 10, width(), 23);
-    FStatusMessageLabel->setGeometry(0, FProgressBar->geometry().bottom() + 1 + 10, width(),
+    FProgressBar->setGeometry(0, FMainMessageLabel->geometry().bottom() + 1 + OpenPageGap, width(),
+                              LoadingBarHeight);
+    FStatusMessageLabel->setGeometry(0, FProgressBar->geometry().bottom() + 1 + OpenPageGap, width(),
                                      FStatusMessageLabel->sizeHint().height());
 }
 
@@ -296,11 +328,13 @@ void TOpenDialogForecastBrowserLayout::DoLayout()
 {
     const int w = width(), h = height();
     FTitleLabel->setGeometry(0, 0, w, FTitleLabel->sizeHint().height());
-    FInfoLabel->setGeometry(0, FTitleLabel->geometry().bottom() + 1 + 10, w, FInfoLabel->sizeHint().height());
+    FInfoLabel->setGeometry(0, FTitleLabel->geometry().bottom() + 1 + OpenPageGap, w,
+                            FInfoLabel->sizeHint().height());
     FOpenButton->move(w - 1 - FOpenButton->width(), h - 1 - FOpenButton->height());
-    const int top = FInfoLabel->geometry().bottom() + 1 + 10;
-    const int bottom = FOpenButton->y() - 10;
-    const int cw = trw::RoundToInt(0.4 * w - 5), fw = trw::RoundToInt(0.6 * w - 5);
+    const int top = FInfoLabel->geometry().bottom() + 1 + OpenPageGap;
+    const int bottom = FOpenButton->y() - OpenPageGap;
+    const int cw = trw::RoundToInt(CountryListShare * w - BrowserListTrim),
+              fw = trw::RoundToInt(ForecastListShare * w - BrowserListTrim);
     FCountryList->setGeometry(0, top, cw, bottom - top);
     FForecastList->setGeometry(w - fw, top, fw, bottom - top);
 }

@@ -14,6 +14,16 @@
 
 namespace skv {
 
+namespace {
+
+// The menu is one column of buttons, MenuMargin inside its edges.
+constexpr int MenuButtonWidth = 140;
+constexpr int MenuButtonHeight = 23;
+constexpr int MenuButtonSpacing = 10;
+constexpr int MenuMargin = 16;
+
+} // namespace
+
 TAppButton* CreateAppButton(QWidget* Parent, const TTheme& Theme, const QString& Caption, int Width,
                             int Height, trv::TNotifyEvent OnClick)
 {
@@ -44,11 +54,12 @@ TMainMenuDropDownLayout::TMainMenuDropDownLayout(QWidget* Owner, TAppController*
 
 void TMainMenuDropDownLayout::Add(const QString& Caption, void (TMainMenuDropDownLayout::*Action)())
 {
-    TAppButton* b = CreateAppButton(this, Theme(), Caption, 140, 23, [this, Action](void*) {
-        if (OnCommand)
-            OnCommand(this);
-        (this->*Action)();
-    });
+    TAppButton* b =
+        CreateAppButton(this, Theme(), Caption, MenuButtonWidth, MenuButtonHeight, [this, Action](void*) {
+            if (OnCommand)
+                OnCommand(this);
+            (this->*Action)();
+        });
     b->SetColor(Theme().OffsetPanelBackground);
     b->SetTextColor(Theme().GeneralText);
     FButtons.push_back(b);
@@ -64,10 +75,10 @@ TAppButton* TMainMenuDropDownLayout::Button(const QString& Caption) const
 
 void TMainMenuDropDownLayout::DoLayout()
 {
-    int y = 16;
+    int y = MenuMargin;
     for (TAppButton* b : FButtons) {
-        b->move(16, y);
-        y += b->height() + 10;
+        b->move(MenuMargin, y);
+        y += b->height() + MenuButtonSpacing;
     }
 }
 
@@ -77,7 +88,7 @@ void TMainMenuDropDownLayout::UpdateSize()
     if (FButtons.empty())
         return;
     const QRect last = FButtons.back()->geometry();
-    resize(last.x() + last.width() + 16, last.y() + last.height() + 16);
+    resize(last.x() + last.width() + MenuMargin, last.y() + last.height() + MenuMargin);
 }
 
 void TMainMenuDropDownLayout::ShowGettingStarted()

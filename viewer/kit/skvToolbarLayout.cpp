@@ -10,6 +10,22 @@
 
 namespace skv {
 
+namespace {
+
+// An icon button without its image, and a text button or label.
+constexpr int IconItemFallbackSize = 20;
+constexpr int TextItemHeight = 20;
+constexpr int TextItemWidth = 120;
+// Within a group: the buttons GroupTitleGap under the title, GroupButtonGap
+// apart; a label is its text plus LabelTextPadding wide.
+constexpr int GroupTitleGap = 4;
+constexpr int GroupButtonGap = 5;
+constexpr int LabelTextPadding = 10;
+// Between a text button's icon and its caption.
+constexpr int TextItemIconGap = 6;
+
+} // namespace
+
 TToolbarLayout::TToolbarLayout(QWidget* Owner, TAppController* Controller) : TAppComponent(Owner, Controller)
 {}
 
@@ -120,7 +136,7 @@ TIconButtonGroupItem* TIconButtonGroupItem::Create(QWidget* Parent, trv::TColor 
     b->SetColor(Color);
     b->SetMouseDownColor(Color);
     b->SetImage(RegisteredImage(ImageName));
-    b->resize(b->Image() ? b->Image()->size() : QSize(20, 20));
+    b->resize(b->Image() ? b->Image()->size() : QSize(IconItemFallbackSize, IconItemFallbackSize));
     b->OnClick = std::move(OnClick);
     return b;
 }
@@ -137,7 +153,7 @@ TTextButtonGroupItem* TTextButtonGroupItem::Create(QWidget* Parent, const TTheme
 void TTextButtonGroupItem::InitTextItem(TTextButtonGroupItem& Item, const TTheme& Theme, const QString& Hint,
                                         const QString& Text, int Width)
 {
-    Item.resize(Width, 20);
+    Item.resize(Width, TextItemHeight);
     Item.SetColor(Theme.OffsetPanelBackground);
     Item.SetTextColor(Theme.GeneralText);
     Item.SetAlignment(Qt::AlignHCenter);
@@ -171,7 +187,7 @@ TTextButtonGroupItem* TButtonGroup::AddTextButton(const QString& Hint, const QSt
                                                   trv::TNotifyEvent OnClick)
 {
     TTextButtonGroupItem* b =
-        TTextButtonGroupItem::Create(this, Theme(), Hint, Text, 120, std::move(OnClick));
+        TTextButtonGroupItem::Create(this, Theme(), Hint, Text, TextItemWidth, std::move(OnClick));
     Append(b);
     return b;
 }
@@ -179,7 +195,7 @@ TTextButtonGroupItem* TButtonGroup::AddTextButton(const QString& Hint, const QSt
 TTextLabelGroupItem* TButtonGroup::AddLabel(const QString& Text)
 {
     auto* b = new TTextLabelGroupItem(this);
-    TTextButtonGroupItem::InitTextItem(*b, Theme(), toolTip(), Text, 120);
+    TTextButtonGroupItem::InitTextItem(*b, Theme(), toolTip(), Text, TextItemWidth);
     b->SetMouseDownColor(Theme().OffsetPanelBackground);
     Append(b);
     return b;
@@ -190,13 +206,13 @@ void TButtonGroup::DoLayout()
     const bool titles = !FHostToolbar || FHostToolbar->ShowGroupTitle();
     FTitleLabel->move(0, 0);
     FTitleLabel->setVisible(titles);
-    const int y = titles ? FTitleLabel->geometry().bottom() + 1 + 4 : 0;
+    const int y = titles ? FTitleLabel->geometry().bottom() + 1 + GroupTitleGap : 0;
     int x = 0;
     for (trw::TBaseToggleButton* b : FButtons) {
         if (auto* l = dynamic_cast<TTextLabelGroupItem*>(b))
             l->FitToText();
         b->move(x, y);
-        x = b->geometry().right() + 1 + 5;
+        x = b->geometry().right() + 1 + GroupButtonGap;
     }
 }
 
@@ -272,7 +288,7 @@ void TTextButtonGroupItem::RenderToggleState(QPainter& Painter, bool)
     int iconOffset = 0;
     if (!FIcon.isNull()) {
         Painter.drawImage(0, trw::RoundToInt(h / 2.0 - FIcon.height() / 2.0), FIcon);
-        iconOffset = FIcon.width() + 6;
+        iconOffset = FIcon.width() + TextItemIconGap;
     }
     const QFontMetrics fm(font());
     const int tw = fm.horizontalAdvance(Caption());
@@ -291,7 +307,7 @@ void TTextButtonGroupItem::RenderToggleState(QPainter& Painter, bool)
 
 void TTextLabelGroupItem::FitToText()
 {
-    resize(QFontMetrics(font()).horizontalAdvance(Caption()) + 10, height());
+    resize(QFontMetrics(font()).horizontalAdvance(Caption()) + LabelTextPadding, height());
 }
 
 } // namespace skv

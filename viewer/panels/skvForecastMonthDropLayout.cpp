@@ -13,6 +13,22 @@
 
 namespace skv {
 
+namespace {
+
+// Two columns of month buttons, MonthButtonRowGap between rows; a section's
+// icon and title above them, MonthTitleGap after the icon and
+// MonthSectionTitleGap above the buttons; MonthDropMargin inside the edges
+// and between the two sections.
+constexpr int MonthDropButtonWidth = 100;
+constexpr int MonthDropButtonHeight = 23;
+constexpr int MonthSecondColumnLeft = 126;
+constexpr int MonthButtonRowGap = 5;
+constexpr int MonthTitleGap = 5;
+constexpr int MonthSectionTitleGap = 10;
+constexpr int MonthDropMargin = 16;
+
+} // namespace
+
 TForecastMonthDropLayout::TForecastMonthDropLayout(QWidget* Owner, TAppController* Controller)
     : TAppComponent(Owner, Controller)
 {
@@ -42,7 +58,7 @@ void TForecastMonthDropLayout::SetMonths(const trv::TIntegerArray& HistoricalMon
             b->SetColor(Theme().OffsetPanelBackground);
             b->SetTextColor(Theme().GeneralText);
             b->setFont(font());
-            b->resize(100, 23);
+            b->resize(MonthDropButtonWidth, MonthDropButtonHeight);
             b->OnClick = [this](void* Sender) { Picked(Sender); };
             Buttons.push_back(b);
         }
@@ -79,25 +95,25 @@ void TForecastMonthDropLayout::Picked(void* Sender)
 int TForecastMonthDropLayout::LayoutSection(int Y, QLabel* Image, QLabel* Title,
                                             const std::vector<TAppButton*>& Buttons)
 {
-    Image->move(16, Y);
-    Title->move(Image->geometry().right() + 1 + 5,
+    Image->move(MonthDropMargin, Y);
+    Title->move(Image->geometry().right() + 1 + MonthTitleGap,
                 Y + trw::RoundToInt(Image->height() / 2.0 - Title->height() / 2.0));
-    int y = Image->geometry().bottom() + 1 + 10;
+    int y = Image->geometry().bottom() + 1 + MonthSectionTitleGap;
     int bottom = y;
     for (size_t i = 0; i < Buttons.size(); ++i) {
-        Buttons[i]->move(i % 2 == 0 ? 16 : 126, y);
+        Buttons[i]->move(i % 2 == 0 ? MonthDropMargin : MonthSecondColumnLeft, y);
         bottom = Buttons[i]->geometry().bottom() + 1;
         if (i % 2 == 1)
-            y = bottom + 5;
+            y = bottom + MonthButtonRowGap;
     }
     return bottom;
 }
 
 void TForecastMonthDropLayout::DoLayout()
 {
-    int y = 16;
+    int y = MonthDropMargin;
     if (!FForecastButtons.empty())
-        y = LayoutSection(y, FForecastImage, FForecastLabel, FForecastButtons) + 16;
+        y = LayoutSection(y, FForecastImage, FForecastLabel, FForecastButtons) + MonthDropMargin;
     if (!FHistoricalButtons.empty())
         LayoutSection(y, FHistoricalImage, FHistoricalTitle, FHistoricalButtons);
 }
@@ -111,7 +127,7 @@ void TForecastMonthDropLayout::UpdateSize()
             w = std::max(w, c->geometry().right() + 1);
             h = std::max(h, c->geometry().bottom() + 1);
         }
-    resize(w + 16, h + 16);
+    resize(w + MonthDropMargin, h + MonthDropMargin);
 }
 
 } // namespace skv

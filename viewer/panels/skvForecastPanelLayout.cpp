@@ -39,6 +39,13 @@ namespace skv {
 
 namespace {
 
+// The panel's one-pixel border, its title bar, and the map below the title
+// bar's bottom border.
+constexpr int PanelFrameWidth = 1;
+constexpr int PanelTitlebarHeight = 30;
+constexpr int PanelTitlebarBorder = 1;
+constexpr int PanelCrosshairThickness = 2;
+
 // Gives no legend component: the panel shows its own footer.
 class TForecastPanelLegendComponentFactory : public gpn::ILayerComponentFactory
 {
@@ -133,7 +140,7 @@ void TForecastPanelLayout::CreateMap()
     };
     FMap->OnMouseLeave = [app](void*) { app->SetCursorOnMap(false); };
     FMap->SetCustomModeObject(FCustomModeObject);
-    FMap->SetCrosshairThickness(2);
+    FMap->SetCrosshairThickness(PanelCrosshairThickness);
     FMap->SetCrosshairHighlights(true);
     FLayerManager = gpn::TLayerManagerFactory::GetObject();
     FLayerManager->GetConfig()->SetLayerComponentFactory(
@@ -159,9 +166,10 @@ void TForecastPanelLayout::UpdateCrosshair()
 
 void TForecastPanelLayout::DoLayout()
 {
-    FInner->setGeometry(1, 1, width() - 2, height() - 2);
-    FTitlebar->setGeometry(0, 0, FInner->width(), 30);
-    const int top = FTitlebar->geometry().bottom() + 1 + 1;
+    FInner->setGeometry(PanelFrameWidth, PanelFrameWidth, width() - 2 * PanelFrameWidth,
+                        height() - 2 * PanelFrameWidth);
+    FTitlebar->setGeometry(0, 0, FInner->width(), PanelTitlebarHeight);
+    const int top = FTitlebar->geometry().bottom() + 1 + PanelTitlebarBorder;
     // The map is a child of the inner control: it ends at the inner control's
     // bottom, just above the panel's bottom border.
     FMap->setGeometry(0, top, FInner->width(), FInner->height() - top);
