@@ -5,7 +5,10 @@
 //
 // Anchors, in this process: for the window, an empty QWidget of the same
 // size shown the same way; for the cursor move, four plain widgets of the
-// panels' size repainted (what any repaint costs). The package open and the
+// panels' size asked to repaint the same two crosshair-sized squares each
+// (what any such repaint costs). The cursor move is what the program does:
+// the model's point changes and the event loop paints what the maps asked
+// for. The package open and the
 // month step are the program's own road: no library does that work, so they
 // are printed without an anchor (the first open has the repeated one as its
 // anchor, see below). Memory: as the program has it, nothing kept on purpose.
@@ -83,6 +86,7 @@ std::unique_ptr<skv::TMainForm> MakeForm()
     o.BasePkgStoreDir = StoreDir();
     o.Params = QStringList();
     o.CheckForUpdate = false;
+    o.ShowGettingStarted = false;
     auto form = std::make_unique<skv::TMainForm>(o);
     form->resize(1240, 740);
     form->show();
@@ -146,11 +150,12 @@ void BM_CursorMoveFourPanels(benchmark::State& state)
     form->Controller()->OpenPackage(Forecast(), skv::psOffline);
     form->Controller()->SetNumPanels(4);
     QCoreApplication::processEvents();
+    form->Controller()->ViewModel().SetCursorOnMap(true);
+    QCoreApplication::processEvents();
     int i = 0;
     for (auto _ : state) {
         form->Controller()->ViewModel().SetMapPt(gpn::TMapPoint(172.0 + (i++ % 50) * 0.05, -41.0));
-        for (skv::TForecastPanelLayout* p : form->ForecastHost()->Panels())
-            p->Map()->repaint();
+        QCoreApplication::processEvents();
     }
 }
 BENCHMARK(BM_CursorMoveFourPanels)->Unit(benchmark::kMicrosecond);
@@ -175,9 +180,16 @@ void BM_RepaintFourPlainWidgets(benchmark::State& state)
     form->hide();
     window.show();
     QCoreApplication::processEvents();
-    for (auto _ : state)
-        for (QWidget* w : plain)
-            w->repaint();
+    int i = 0;
+    for (auto _ : state) {
+        // The crosshair's old and new squares, one step apart as above.
+        const int x = 100 + (i++ % 50) * 2;
+        for (QWidget* w : plain) {
+            w->update(QRect(x, 100, 20, 20));
+            w->update(QRect(x + 2, 100, 20, 20));
+        }
+        QCoreApplication::processEvents();
+    }
 }
 BENCHMARK(BM_RepaintFourPlainWidgets)->Unit(benchmark::kMicrosecond);
 

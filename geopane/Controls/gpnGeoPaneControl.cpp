@@ -427,16 +427,43 @@ void TGeoPaneControl::SetShowCrosshair(bool Value)
 {
     if (Value == FShowCrosshair)
         return;
+    const QRect before = CrosshairRect();
     FShowCrosshair = Value;
-    RepaintMap();
+    RepaintCrosshair(before);
 }
 
 void TGeoPaneControl::SetCrosshairMapPoint(const TMapPoint& Value)
 {
     if (Value.Equals(FCrosshairMapPoint))
         return;
+    const QRect before = CrosshairRect();
     FCrosshairMapPoint = Value;
-    RepaintMap();
+    RepaintCrosshair(before);
+}
+
+QRect TGeoPaneControl::CrosshairRect()
+{
+    if (!FShowCrosshair || !FViewport)
+        return QRect();
+    if (FCrosshairSprite.isNull())
+        BuildCrosshairSprite();
+    const TMapPoint px = FViewport->MapPointToPoint(FCrosshairMapPoint);
+    if (!std::isfinite(double(px.X)) || !std::isfinite(double(px.Y)))
+        return rect();
+    return QRect(
+        QPoint(RoundToInt(px.X - FCrosshairCenterPoint.x()), RoundToInt(px.Y - FCrosshairCenterPoint.y())),
+        FCrosshairSprite.size());
+}
+
+void TGeoPaneControl::RepaintCrosshair(const QRect& Before)
+{
+    if (FDestroying)
+        return;
+    // A cursor move changes only where the sprite was and where it is: the
+    // rest of the map comes from the composite unchanged, so only those two
+    // small squares are painted again.
+    update(Before);
+    update(CrosshairRect());
 }
 
 void TGeoPaneControl::SetShowFocusedBorder(bool Value)
@@ -680,14 +707,11 @@ void TGeoPaneControl::BuildCrosshairSprite()
 
 void TGeoPaneControl::PaintCrosshair(QPainter& Painter)
 {
-    if (!FShowCrosshair)
-        return;
-    if (FCrosshairSprite.isNull())
-        BuildCrosshairSprite();
-    const TMapPoint px = FViewport->MapPointToPoint(FCrosshairMapPoint);
-    const QPoint at(RoundToInt(px.X - FCrosshairCenterPoint.x()),
-                    RoundToInt(px.Y - FCrosshairCenterPoint.y()));
-    Painter.drawImage(at, FCrosshairSprite);
+    const QRect at = CrosshairRect();
+    // Not shown, or at no place on the control (the rectangle is then the
+    // whole control, for the repaint).
+    if (!at.isEmpty() && at.size() == FCrosshairSprite.size())
+        Painter.drawImage(at.topLeft(), FCrosshairSprite);
 }
 
 void TGeoPaneControl::PaintFocusedBorder(QPainter& Painter)

@@ -227,6 +227,11 @@ private:
     void ReportPaintError(std::exception_ptr Error);
     void PaintTools(QPainter& Painter);
     void PaintCrosshair(QPainter& Painter);
+    // Where the crosshair's sprite lies on the control; empty when it is not
+    // shown (the whole control when the point has no place on it).
+    QRect CrosshairRect();
+    // Repaints the sprite's old place (Before) and its new one.
+    void RepaintCrosshair(const QRect& Before);
     void PaintFocusedBorder(QPainter& Painter);
     void BuildCrosshairSprite();
     void InvalidateComposite();

@@ -19,6 +19,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <cmath>
@@ -397,6 +398,58 @@ TEST_F(MapControlTest, ACrosshairMoveRepaintsWithoutRedrawingTheLayers)
     Screen();
     EXPECT_EQ(square->Paints, paints + 1);
     EXPECT_EQ(Map->CompositeBuilds(), builds + 1);
+}
+
+// Records the regions of the paint events a widget gets.
+class TPaintRegionRecorder : public QObject
+{
+public:
+    QRegion Painted;
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint) {
+            Painted += static_cast<QPaintEvent*>(Event)->region();
+            ++Paints;
+        }
+        return false;
+    }
+};
+
+TEST_F(MapControlTest, ACrosshairMovePaintsOnlyWhereTheSpriteWasAndIs)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    Map->SetShowCrosshair(true);
+    Map->SetCrosshairMapPoint(TMapPoint(50, 40));
+    Map->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Map.get()));
+    QCoreApplication::processEvents();
+
+    TPaintRegionRecorder recorder;
+    Map->installEventFilter(&recorder);
+    const QRect before(PixelOf(50, 40) - QPoint(10, 10), QSize(20, 20));
+    const QRect after(PixelOf(-50, -40) - QPoint(10, 10), QSize(20, 20));
+    Map->SetCrosshairMapPoint(TMapPoint(-50, -40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.Paints > 0; }));
+    EXPECT_EQ(recorder.Painted, QRegion(before) + QRegion(after));
+
+    // What the window shows: the arm gone from the old place, drawn at the
+    // new one, the square untouched.
+    const QImage shown = Map->screen()->grabWindow(Map->winId()).toImage();
+    ASSERT_EQ(shown.size(), Map->size());
+    EXPECT_EQ(shown.pixel(before.topLeft() + QPoint(9, 0)), kWhite);
+    EXPECT_EQ(shown.pixel(after.topLeft() + QPoint(9, 0)), 0xFF000000u);
+    EXPECT_EQ(shown.pixel(PixelOf(0, 0)), kRed);
+
+    // Hiding it paints its place only.
+    recorder.Painted = QRegion();
+    recorder.Paints = 0;
+    Map->SetShowCrosshair(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.Paints > 0; }));
+    EXPECT_EQ(recorder.Painted, QRegion(after));
+    Map->removeEventFilter(&recorder);
 }
 
 TEST_F(MapControlTest, ObjectsStayDrawnUnderACrosshairMoveAndShowTheirChanges)
