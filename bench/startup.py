@@ -159,7 +159,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--runs", type=int, default=9)
-    parser.add_argument("--settle", type=float, default=1.0,
+    # The program's update check starts 1.5 s after the window and is its
+    # first request (it loads the web transfer library); the default settle
+    # takes it in, so the second figure is the peak before a package is
+    # opened, not just before the first request.
+    parser.add_argument("--settle", type=float, default=3.0,
                         help="seconds the program runs after its window is shown before the peak is read again")
     parser.add_argument("--first-run", action="store_true",
                         help="no per-user folder at each start (the Getting Started slides open)")
@@ -202,7 +206,8 @@ def main():
     print("Start to the first mapped window under %s, %d interleaved runs (anchor, ours, ...) after a warm-up pair."
           % (os.environ.get("DISPLAY"), args.runs))
     print("Anchor: bench_qt_window, a SEPARATE PROGRAM showing an empty Qt window of the same size.")
-    print("Memory: peak resident set (VmHWM) at the map and after %.1f s (no package opened).\n" % args.settle)
+    print("Memory: peak resident set (VmHWM) at the map and after %.1f s (no package opened; the update check,"
+          " 1.5 s after the window, has run by then unless the settle is shorter).\n" % args.settle)
     print("Start: %s.\n" % ("the very first (no per-user folder; Getting Started opens)" if args.first_run
                              else "the usual one (Getting Started already shown)"))
     head = "%-26s %10s %14s %10s %14s %7s" % ("figure", "anchor", "anchor min-max", "ours", "ours min-max", "ratio")

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 
 using namespace skv;
 
@@ -53,7 +55,31 @@ std::vector<VersionCase> Cases()
     };
 }
 
+// Whether a library whose file name holds Part is mapped into this process.
+bool IsLoaded(const char* Part)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(Part) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Read while static objects are made, after the loader has brought in every
+// library the program's libraries name and before any test has run.
+const bool WebLibraryLoadedAtStart = IsLoaded("libcurl");
+
 } // namespace
+
+// The web transfer library (and the twenty-odd libraries it brings) is not
+// loaded with the program's libraries; the first request loads it.
+TEST(UpdateCheck, TheFirstRequestLoadsTheWebTransferLibrary)
+{
+    EXPECT_FALSE(WebLibraryLoadedAtStart);
+    TUpdateCheck check(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("1.0.0.0"));
+    EXPECT_FALSE(check.Check());
+    EXPECT_TRUE(IsLoaded("libcurl"));
+}
 
 TEST(UpdateCheck, AgainstTheService)
 {

@@ -1,6 +1,7 @@
 #include "trvHttpTransport.h"
 
 #include "trvMainThread.h"
+#include "trvSharedLibrary.h"
 
 #include <QCoreApplication>
 
@@ -40,25 +41,80 @@ TSettingsStore& Settings()
     return *Store;
 }
 
-void GlobalInit()
+// libcurl is loaded at the first request, not with the program: with what it
+// brings (TLS, Kerberos, LDAP, SSH and RTMP libraries) it costs about 4 MB and
+// a few milliseconds at every start, and the first request comes after the
+// window is up.
+class TCurlLibrary
 {
-    static std::once_flag Once;
-    std::call_once(Once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+public:
+    TCurlLibrary()
+    {
+        FLibrary.Bind(GlobalInit, "curl_global_init");
+        FLibrary.Bind(EasyInit, "curl_easy_init");
+        FLibrary.Bind(EasyCleanup, "curl_easy_cleanup");
+        FLibrary.Bind(EasyReset, "curl_easy_reset");
+        FLibrary.Bind(EasySetopt, "curl_easy_setopt");
+        FLibrary.Bind(EasyGetinfo, "curl_easy_getinfo");
+        FLibrary.Bind(EasyPerform, "curl_easy_perform");
+        FLibrary.Bind(EasyStrerror, "curl_easy_strerror");
+        FLibrary.Bind(Free, "curl_free");
+        FLibrary.Bind(SlistAppend, "curl_slist_append");
+        FLibrary.Bind(SlistFreeAll, "curl_slist_free_all");
+        FLibrary.Bind(Url, "curl_url");
+        FLibrary.Bind(UrlCleanup, "curl_url_cleanup");
+        FLibrary.Bind(UrlGet, "curl_url_get");
+        FLibrary.Bind(UrlSet, "curl_url_set");
+        GlobalInit(CURL_GLOBAL_DEFAULT);
+    }
+
+    decltype(&curl_global_init) GlobalInit = nullptr;
+    decltype(&curl_easy_init) EasyInit = nullptr;
+    decltype(&curl_easy_cleanup) EasyCleanup = nullptr;
+    decltype(&curl_easy_reset) EasyReset = nullptr;
+    decltype(&curl_easy_setopt) EasySetopt = nullptr;
+    decltype(&curl_easy_getinfo) EasyGetinfo = nullptr;
+    decltype(&curl_easy_perform) EasyPerform = nullptr;
+    decltype(&curl_easy_strerror) EasyStrerror = nullptr;
+    decltype(&curl_free) Free = nullptr;
+    decltype(&curl_slist_append) SlistAppend = nullptr;
+    decltype(&curl_slist_free_all) SlistFreeAll = nullptr;
+    decltype(&curl_url) Url = nullptr;
+    decltype(&curl_url_cleanup) UrlCleanup = nullptr;
+    decltype(&curl_url_get) UrlGet = nullptr;
+    decltype(&curl_url_set) UrlSet = nullptr;
+
+private:
+    TSharedLibrary FLibrary{QStringLiteral("web transfer"), TRV_CURL_LIBRARY};
+};
+
+// Loaded and set up once; a failed load fails the request with the loader's
+// reason and is tried again at the next one.
+const TCurlLibrary& Curl()
+{
+    try {
+        static const TCurlLibrary library;
+        return library;
+    } catch (const EHttpException&) {
+        throw;
+    } catch (const Exception& E) {
+        throw EHttpException(E.Message());
+    }
 }
 
 struct TUrlDeleter
 {
-    void operator()(CURLU* U) const { curl_url_cleanup(U); }
+    void operator()(CURLU* U) const { Curl().UrlCleanup(U); }
 };
 using TUrl = std::unique_ptr<CURLU, TUrlDeleter>;
 
 QString UrlPart(CURLU* Url, CURLUPart Part)
 {
     char* Text = nullptr;
-    if (curl_url_get(Url, Part, &Text, 0) != CURLUE_OK)
+    if (Curl().UrlGet(Url, Part, &Text, 0) != CURLUE_OK)
         return QString();
     const QString Result = QString::fromUtf8(Text);
-    curl_free(Text);
+    Curl().Free(Text);
     return Result;
 }
 
@@ -66,8 +122,8 @@ QString UrlPart(CURLU* Url, CURLUPart Part)
 // used for the request) and applies the scheme rules.
 TUrl ParseUrl(const QString& Address)
 {
-    TUrl Url(curl_url());
-    if (!Url || curl_url_set(Url.get(), CURLUPART_URL, Address.toUtf8().constData(), 0) != CURLUE_OK)
+    TUrl Url(Curl().Url());
+    if (!Url || Curl().UrlSet(Url.get(), CURLUPART_URL, Address.toUtf8().constData(), 0) != CURLUE_OK)
         throw EHttpException(QStringLiteral("Invalid address"));
     const QString Scheme = UrlPart(Url.get(), CURLUPART_SCHEME).toLower();
     if (Scheme == QLatin1String("https"))
@@ -81,7 +137,7 @@ TUrl ParseUrl(const QString& Address)
 
 struct TSlistDeleter
 {
-    void operator()(curl_slist* L) const { curl_slist_free_all(L); }
+    void operator()(curl_slist* L) const { Curl().SlistFreeAll(L); }
 };
 
 } // namespace
@@ -189,7 +245,7 @@ struct THttpClient::TTransfer
             // End of a header block: the transfer of the body begins.
             T->StatusFinal = true;
             curl_off_t Length = -1;
-            curl_easy_getinfo(T->Client->FCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length);
+            Curl().EasyGetinfo(T->Client->FCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length);
             T->ContentLength = Length > 0 ? Length : 0;
             T->Received = 0;
             THttpClient* C = T->Client;
@@ -232,23 +288,23 @@ struct THttpClient::TTransfer
 
 THttpClient::THttpClient()
 {
-    GlobalInit();
-    FCurl = curl_easy_init();
+    FCurl = Curl().EasyInit();
     if (!FCurl)
         throw EHttpException(QStringLiteral("The HTTP client could not be created"));
 }
 
 THttpClient::~THttpClient()
 {
-    curl_easy_cleanup(static_cast<CURL*>(FCurl));
+    Curl().EasyCleanup(static_cast<CURL*>(FCurl));
 }
 
 QByteArray THttpClient::Perform(const THttpClientRequest& Request)
 {
     FLastStatusCode = 0;
     FLastStatusLine.clear();
-    CURL* Curl = static_cast<CURL*>(FCurl);
-    curl_easy_reset(Curl);
+    CURL* Handle = static_cast<CURL*>(FCurl);
+    const TCurlLibrary& Api = Curl();
+    Api.EasyReset(Handle);
     TUrl Url = ParseUrl(Request.Url);
 
     TTransfer T;
@@ -258,71 +314,71 @@ QByteArray THttpClient::Perform(const THttpClientRequest& Request)
     T.StallLimit = std::chrono::milliseconds(THttpTransportSettings::ReadStallLimitMs());
     const QByteArray CaFile = QFile::encodeName(THttpTransportSettings::TrustedCaFile());
 
-    curl_easy_setopt(Curl, CURLOPT_CURLU, Url.get());
-    curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(Curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(Curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(Curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    Api.EasySetopt(Handle, CURLOPT_CURLU, Url.get());
+    Api.EasySetopt(Handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    Api.EasySetopt(Handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Api.EasySetopt(Handle, CURLOPT_FOLLOWLOCATION, 0L);
+    Api.EasySetopt(Handle, CURLOPT_NOSIGNAL, 1L);
+    Api.EasySetopt(Handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    Api.EasySetopt(Handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    Api.EasySetopt(Handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     if (!CaFile.isEmpty())
-        curl_easy_setopt(Curl, CURLOPT_CAINFO, CaFile.constData());
-    curl_easy_setopt(Curl, CURLOPT_USERAGENT, UserAgent.constData());
+        Api.EasySetopt(Handle, CURLOPT_CAINFO, CaFile.constData());
+    Api.EasySetopt(Handle, CURLOPT_USERAGENT, UserAgent.constData());
 
     // Proxy: an empty text switches off the environment's proxy variables.
     const QByteArray ProxyServer = FProxy.ProxyServer.toUtf8();
     const QByteArray ProxyUser = FProxy.ProxyUsername.toUtf8();
     const QByteArray ProxyPassword = FProxy.ProxyPassword.toUtf8();
-    curl_easy_setopt(Curl, CURLOPT_PROXY, ProxyServer.constData());
+    Api.EasySetopt(Handle, CURLOPT_PROXY, ProxyServer.constData());
     if (!ProxyServer.isEmpty()) {
-        curl_easy_setopt(Curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-        curl_easy_setopt(Curl, CURLOPT_PROXYPORT, static_cast<long>(FProxy.ProxyPort));
-        curl_easy_setopt(Curl, CURLOPT_NOPROXY, "");
-        curl_easy_setopt(Curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        Api.EasySetopt(Handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+        Api.EasySetopt(Handle, CURLOPT_PROXYPORT, static_cast<long>(FProxy.ProxyPort));
+        Api.EasySetopt(Handle, CURLOPT_NOPROXY, "");
+        Api.EasySetopt(Handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         if (!ProxyUser.isEmpty()) {
-            curl_easy_setopt(Curl, CURLOPT_PROXYUSERNAME, ProxyUser.constData());
-            curl_easy_setopt(Curl, CURLOPT_PROXYPASSWORD, ProxyPassword.constData());
+            Api.EasySetopt(Handle, CURLOPT_PROXYUSERNAME, ProxyUser.constData());
+            Api.EasySetopt(Handle, CURLOPT_PROXYPASSWORD, ProxyPassword.constData());
             // Whichever scheme the proxy asks for (basic, digest, NTLM,
             // negotiate): credentials go only to a proxy that asks.
-            curl_easy_setopt(Curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+            Api.EasySetopt(Handle, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
         }
     }
 
-    std::unique_ptr<curl_slist, TSlistDeleter> Headers(curl_slist_append(nullptr, "Expect:"));
+    std::unique_ptr<curl_slist, TSlistDeleter> Headers(Api.SlistAppend(nullptr, "Expect:"));
     const QString Method = Request.Method;
     const bool HasBody = Method == QLatin1String("POST") || Method == QLatin1String("PUT");
     if (HasBody) {
-        curl_easy_setopt(Curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(Curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Request.Body.size()));
-        curl_easy_setopt(Curl, CURLOPT_READFUNCTION, &TTransfer::OnRead);
-        curl_easy_setopt(Curl, CURLOPT_READDATA, &T);
+        Api.EasySetopt(Handle, CURLOPT_POST, 1L);
+        Api.EasySetopt(Handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Request.Body.size()));
+        Api.EasySetopt(Handle, CURLOPT_READFUNCTION, &TTransfer::OnRead);
+        Api.EasySetopt(Handle, CURLOPT_READDATA, &T);
         const QByteArray ContentType =
             "Content-Type:" + (Request.ContentType.isEmpty() ? QByteArray() : " " + Request.ContentType);
-        Headers.reset(curl_slist_append(Headers.release(), ContentType.constData()));
+        Headers.reset(Api.SlistAppend(Headers.release(), ContentType.constData()));
         if (Method == QLatin1String("PUT"))
-            curl_easy_setopt(Curl, CURLOPT_CUSTOMREQUEST, "PUT");
+            Api.EasySetopt(Handle, CURLOPT_CUSTOMREQUEST, "PUT");
     } else {
-        curl_easy_setopt(Curl, CURLOPT_HTTPGET, 1L);
+        Api.EasySetopt(Handle, CURLOPT_HTTPGET, 1L);
         if (Method == QLatin1String("DELETE"))
-            curl_easy_setopt(Curl, CURLOPT_CUSTOMREQUEST, "DELETE");
+            Api.EasySetopt(Handle, CURLOPT_CUSTOMREQUEST, "DELETE");
     }
-    curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, Headers.get());
-    curl_easy_setopt(Curl, CURLOPT_HEADERFUNCTION, &TTransfer::OnHeader);
-    curl_easy_setopt(Curl, CURLOPT_HEADERDATA, &T);
-    curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &TTransfer::OnWrite);
-    curl_easy_setopt(Curl, CURLOPT_WRITEDATA, &T);
-    curl_easy_setopt(Curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(Curl, CURLOPT_XFERINFOFUNCTION, &TTransfer::OnProgress);
-    curl_easy_setopt(Curl, CURLOPT_XFERINFODATA, &T);
+    Api.EasySetopt(Handle, CURLOPT_HTTPHEADER, Headers.get());
+    Api.EasySetopt(Handle, CURLOPT_HEADERFUNCTION, &TTransfer::OnHeader);
+    Api.EasySetopt(Handle, CURLOPT_HEADERDATA, &T);
+    Api.EasySetopt(Handle, CURLOPT_WRITEFUNCTION, &TTransfer::OnWrite);
+    Api.EasySetopt(Handle, CURLOPT_WRITEDATA, &T);
+    Api.EasySetopt(Handle, CURLOPT_NOPROGRESS, 0L);
+    Api.EasySetopt(Handle, CURLOPT_XFERINFOFUNCTION, &TTransfer::OnProgress);
+    Api.EasySetopt(Handle, CURLOPT_XFERINFODATA, &T);
 
-    const CURLcode Code = curl_easy_perform(Curl);
+    const CURLcode Code = Api.EasyPerform(Handle);
     long Status = 0;
-    curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Status);
+    Api.EasyGetinfo(Handle, CURLINFO_RESPONSE_CODE, &Status);
     FLastStatusCode = static_cast<int32_t>(Status);
     FLastStatusLine = Status != 0 ? T.StatusLine : QString();
     // Drop the handle's reference to the parsed address before it goes.
-    curl_easy_setopt(Curl, CURLOPT_CURLU, nullptr);
+    Api.EasySetopt(Handle, CURLOPT_CURLU, nullptr);
 
     if (T.Raised)
         std::rethrow_exception(T.Raised);
@@ -332,7 +388,7 @@ QByteArray THttpClient::Perform(const THttpClientRequest& Request)
         if (Code == CURLE_ABORTED_BY_CALLBACK)
             throw EAbort(QStringLiteral("The request was cancelled"));
         // libcurl's fixed text for the code: it never holds the address.
-        throw EHttpException(QString::fromUtf8(curl_easy_strerror(Code)));
+        throw EHttpException(QString::fromUtf8(Api.EasyStrerror(Code)));
     }
     if (Status < 200 || Status > 299)
         throw EHttpException(T.StatusLine.isEmpty() ? QStringLiteral("HTTP status %1").arg(Status)

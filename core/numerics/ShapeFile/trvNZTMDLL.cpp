@@ -1,8 +1,8 @@
 #include "trvNZTMDLL.h"
 
 #include "trvExceptions.h"
+#include "trvSharedLibrary.h"
 
-#include <dlfcn.h>
 #include <proj.h>
 
 namespace trv {
@@ -26,20 +26,12 @@ class TProjLibrary
 public:
     TProjLibrary()
     {
-        FHandle = dlopen(TRV_PROJ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!FHandle)
-            throw Exception(QStringLiteral("Cannot load the projection library %1: %2")
-                                .arg(QLatin1String(TRV_PROJ_LIBRARY), QString::fromLocal8Bit(dlerror())));
-        Bind(ContextCreate, "proj_context_create");
-        Bind(ContextDestroy, "proj_context_destroy");
-        Bind(Create, "proj_create");
-        Bind(Destroy, "proj_destroy");
-        Bind(Trans, "proj_trans");
+        FLibrary.Bind(ContextCreate, "proj_context_create");
+        FLibrary.Bind(ContextDestroy, "proj_context_destroy");
+        FLibrary.Bind(Create, "proj_create");
+        FLibrary.Bind(Destroy, "proj_destroy");
+        FLibrary.Bind(Trans, "proj_trans");
     }
-    // Never unloaded: threads may still hold projection objects when static
-    // objects go.
-    TProjLibrary(const TProjLibrary&) = delete;
-    TProjLibrary& operator=(const TProjLibrary&) = delete;
 
     decltype(&proj_context_create) ContextCreate = nullptr;
     decltype(&proj_context_destroy) ContextDestroy = nullptr;
@@ -48,15 +40,7 @@ public:
     decltype(&proj_trans) Trans = nullptr;
 
 private:
-    template <typename F> void Bind(F& Function, const char* Name)
-    {
-        Function = reinterpret_cast<F>(dlsym(FHandle, Name));
-        if (!Function)
-            throw Exception(QStringLiteral("The projection library %1 lacks %2")
-                                .arg(QLatin1String(TRV_PROJ_LIBRARY), QLatin1String(Name)));
-    }
-
-    void* FHandle = nullptr;
+    TSharedLibrary FLibrary{QStringLiteral("projection"), TRV_PROJ_LIBRARY};
 };
 
 // Loaded once; a failed load raises and is tried again at the next call.
