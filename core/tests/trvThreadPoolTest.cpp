@@ -324,6 +324,44 @@ TEST(ThreadPool, QueuedOperationsStayWithinTheBoundAndRunInOrder)
     EXPECT_TRUE(WaitUntil([&] { return Unbounded.IdleCount() == 3; }));
 }
 
+// The start delay counts from the hand-over: operations that waited for a
+// busy thread longer than the delay run (or, cancelled meanwhile, are
+// dropped) at once when it comes free, not one delay after another.
+TEST(ThreadPool, QueuedOperationsSpendTheStartDelayWhileTheyWait)
+{
+    constexpr auto Delay = 200ms;
+    TThreadPool Pool(tpNormal, 0);
+    Pool.SetStartDelay(static_cast<int32_t>(Delay.count()));
+    Pool.SetMaxThreads(1);
+    using TClock = std::chrono::steady_clock;
+    const TClock::time_point Queued = TClock::now();
+    std::promise<void> Open;
+    std::shared_future<void> Opened = Open.get_future().share();
+    std::atomic<TClock::rep> FirstRan{0}, LastRan{0};
+    std::atomic<int> CancelledRan{0};
+    Pool.Queue([&](TThreadPoolThread*) {
+        FirstRan = TClock::now().time_since_epoch().count();
+        Opened.wait();
+    });
+    std::vector<std::shared_ptr<ICancellationToken>> Burst;
+    for (int i = 0; i < 9; ++i) {
+        Burst.push_back(TCancellationTokenFactory::GetObject());
+        Pool.Queue([&](TThreadPoolThread*) { ++CancelledRan; }, Burst.back());
+    }
+    Pool.Queue([&](TThreadPoolThread*) { LastRan = TClock::now().time_since_epoch().count(); });
+    for (const auto& Token : Burst)
+        SetCancelled(Token);
+    EXPECT_EQ(Pool.PendingCount(), 10);
+
+    std::this_thread::sleep_for(Delay + 50ms); // longer than the delay in the queue
+    const TClock::time_point Released = TClock::now();
+    Open.set_value();
+    ASSERT_TRUE(WaitUntil([&] { return LastRan != 0; }));
+    EXPECT_GE(TClock::time_point(TClock::duration(FirstRan.load())) - Queued, Delay);
+    EXPECT_LT(TClock::time_point(TClock::duration(LastRan.load())) - Released, Delay);
+    EXPECT_EQ(CancelledRan.load(), 0);
+}
+
 TEST(CancellationToken, RoutinesAcceptAnEmptyToken)
 {
     std::shared_ptr<ICancellationToken> None;

@@ -19,6 +19,7 @@
 #include "gpnMultipartGradientColorCalculator.h"
 #include "idlIdrisiImageExporters.h"
 #include "idlbIdrisiImageHeader.h"
+#include "trvCancellationToken.h"
 #include "idlbIdrisiImageTypes.h"
 #include "idlbIdrisiImages.h"
 #include "trvBrowseFileDialogs.h"
@@ -60,13 +61,16 @@ void KeepImageForRegrid(TRegridBuffers& Buffers, std::unique_ptr<idl::TAbstractI
 
 } // namespace
 
-// One render of a new image. Cancelled is the only field the pool thread
-// and the main thread both write; Layer is read on the main thread only, and
-// only while the render is not cancelled (the layer cancels its render when
-// it goes).
+// One render of a new image. Its cancel mark is the only state the pool
+// thread and the main thread both write (the pool reads it too: a render
+// cancelled while it waits for a thread is dropped unrun); Layer is read on
+// the main thread only, and only while the render is not cancelled (the
+// layer cancels its render when it goes).
 struct TIdrisiMapLayer::TImageRender
 {
-    std::atomic<bool> Cancelled{false};
+    const std::shared_ptr<trv::ICancellationToken> Cancel = trv::TCancellationTokenFactory::GetObject();
+    bool Cancelled() const { return trv::IsCancelled(Cancel); }
+    void MarkCancelled() const { trv::SetCancelled(Cancel); }
     TIdrisiMapLayer* Layer = nullptr;
     TRasterImageMaker MakeImage;
     TRasterCalcMaker MakeCalc;
@@ -123,18 +127,20 @@ void TIdrisiMapLayer::ShowImage(TRasterImageMaker MakeImage, TRasterCalcMaker Ma
     render->Shown = std::move(Shown);
     render->Failed = std::move(Failed);
     FImageRender = render;
-    RenderPool().Queue([render](trv::TThreadPoolThread* Sender) {
-        // The pool thread's own stop (its end) counts too.
-        if (Sender->ShouldStop())
-            render->Cancelled = true;
-        RunImageRender(render);
-    });
+    RenderPool().Queue(
+        [render](trv::TThreadPoolThread* Sender) {
+            // The pool thread's own stop (its end) counts too.
+            if (Sender->ShouldStop())
+                render->MarkCancelled();
+            RunImageRender(render);
+        },
+        render->Cancel);
 }
 
 void TIdrisiMapLayer::CancelImageRender()
 {
     if (FImageRender) {
-        FImageRender->Cancelled = true;
+        FImageRender->MarkCancelled();
         FImageRender.reset();
     }
 }
@@ -145,7 +151,7 @@ void TIdrisiMapLayer::FinishImageRender()
         return;
     // The pool's run of it now installs nothing; this one is installed.
     const std::shared_ptr<TImageRender> render = std::move(FImageRender);
-    render->Cancelled = true;
+    render->MarkCancelled();
     std::unique_ptr<TRenderedImage> result = ProduceImage(*render);
     InstallRendered(*render, std::move(result));
 }
@@ -180,10 +186,10 @@ std::unique_ptr<TIdrisiMapLayer::TRenderedImage> TIdrisiMapLayer::ProduceImage(c
 
 void TIdrisiMapLayer::RunImageRender(const std::shared_ptr<TImageRender>& Render)
 {
-    if (Render->Cancelled)
+    if (Render->Cancelled())
         return;
     std::shared_ptr<TRenderedImage> result = ProduceImage(*Render);
-    if (Render->Cancelled) {
+    if (Render->Cancelled()) {
         result->Recycle(*Render->Store);
         return;
     }
@@ -191,7 +197,7 @@ void TIdrisiMapLayer::RunImageRender(const std::shared_ptr<TImageRender>& Render
     // read there, says whether the layer is still there and still wants it.
     trv::QueueToMainThread([Render, result]() mutable {
         TIdrisiMapLayer* layer = Render->Layer;
-        if (Render->Cancelled || layer->FImageRender != Render) {
+        if (Render->Cancelled() || layer->FImageRender != Render) {
             result->Recycle(*Render->Store);
             return;
         }

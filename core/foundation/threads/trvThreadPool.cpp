@@ -82,7 +82,7 @@ bool TThreadPool::Queue(TThreadCallbackEvent Execute, std::shared_ptr<ICancellat
             CreateThreads(1);
         if (FCore->ThreadQueue.empty()) {
             // A thread that finishes its operation takes this one.
-            FCore->Pending.push_back({std::move(Execute), std::move(Cancel)});
+            FCore->Pending.push_back({std::move(Execute), std::move(Cancel), std::chrono::steady_clock::now()});
             return true;
         }
         Thread = FCore->ThreadQueue.front();
@@ -166,6 +166,7 @@ void TThreadPoolThread::StartOperation(std::shared_ptr<ICancellationToken> Cance
     if (FSignalled)
         return;
     FCancel = std::move(Cancel);
+    FHandedOver = std::chrono::steady_clock::now();
     FSignalled = true;
     FEventChanged.notify_all();
 }
@@ -248,9 +249,13 @@ void TThreadPoolThread::RunOperation()
 {
     bool Success = true;
     if (FOnExecute) {
+        // The delay counts from the hand-over: an operation that waited for
+        // a thread has spent it in the queue, and one cancelled meanwhile is
+        // dropped at once. Otherwise a burst of renders queued behind busy
+        // threads would each sleep the delay in turn.
         const int32_t Delay = FCore->StartDelay;
-        if (Delay > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(Delay));
+        if (Delay > 0 && !ShouldStop())
+            std::this_thread::sleep_until(FHandedOver + std::chrono::milliseconds(Delay));
         if (!ShouldStop()) {
             try {
                 FOnExecute(this);
@@ -287,6 +292,7 @@ void TThreadPoolThread::Execute()
                 if (!FCore->Pending.empty()) {
                     // Straight on with a queued operation, still busy.
                     FOnExecute = std::move(FCore->Pending.front().Execute);
+                    FHandedOver = FCore->Pending.front().Queued;
                     SetCancelToken(std::move(FCore->Pending.front().Cancel));
                     FCore->Pending.pop_front();
                     continue;

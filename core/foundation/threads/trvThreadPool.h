@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -58,6 +59,7 @@ struct TThreadPoolCore
     {
         std::function<void(TThreadPoolThread*)> Execute;
         std::shared_ptr<ICancellationToken> Cancel;
+        std::chrono::steady_clock::time_point Queued;
     };
     // Operations waiting for a thread while the pool is at MaxThreads.
     std::deque<TPendingOperation> Pending;
@@ -184,6 +186,9 @@ private:
     std::condition_variable FEventChanged;
     bool FSignalled = false;
     std::shared_ptr<ICancellationToken> FCancel;
+    // When the operation was handed over (started, or queued for a thread):
+    // the start delay counts from then.
+    std::chrono::steady_clock::time_point FHandedOver;
 
     TThreadCallbackEvent FOnExecute;
     TThreadCallbackCompleteEvent FOnComplete;
