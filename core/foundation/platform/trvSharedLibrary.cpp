@@ -4,8 +4,7 @@
 
 namespace trv {
 
-TSharedLibrary::TSharedLibrary(const QString& What, const char* FileName)
-    : FWhat(What), FFileName(FileName)
+TSharedLibrary::TSharedLibrary(const QString& What, const char* FileName) : FWhat(What), FFileName(FileName)
 {
     // Its own symbols stay out of the global scope, so a second copy of a
     // dependency loaded later cannot be bound to them by accident.

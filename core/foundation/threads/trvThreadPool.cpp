@@ -82,7 +82,8 @@ bool TThreadPool::Queue(TThreadCallbackEvent Execute, std::shared_ptr<ICancellat
             CreateThreads(1);
         if (FCore->ThreadQueue.empty()) {
             // A thread that finishes its operation takes this one.
-            FCore->Pending.push_back({std::move(Execute), std::move(Cancel), std::chrono::steady_clock::now()});
+            FCore->Pending.push_back(
+                {std::move(Execute), std::move(Cancel), std::chrono::steady_clock::now()});
             return true;
         }
         Thread = FCore->ThreadQueue.front();
