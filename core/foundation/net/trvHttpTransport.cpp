@@ -95,8 +95,6 @@ const TCurlLibrary& Curl()
     try {
         static const TCurlLibrary library;
         return library;
-    } catch (const EHttpException&) {
-        throw;
     } catch (const Exception& E) {
         throw EHttpException(E.Message());
     }
