@@ -128,6 +128,15 @@ TEST(OwningList, AHandlerThatRaisesStillLeavesTheItemFreed)
     EXPECT_THROW(List.Delete(0), EInvalidOperation);
     EXPECT_EQ(Log, QStringList({"free a"}));
     EXPECT_EQ(List.Count(), 0);
+
+    // Inside a batch it is freed when the batch ends, as any deleted item.
+    Log.clear();
+    List.Add(std::make_unique<TOwningListProbe>("b", Log));
+    List.BeginDeferFree();
+    EXPECT_THROW(List.Delete(0), EInvalidOperation);
+    EXPECT_TRUE(Log.isEmpty());
+    List.EndDeferFree();
+    EXPECT_EQ(Log, QStringList({"free b"}));
 }
 
 TEST(OwningList, DestroyedListFreesWithoutReports)

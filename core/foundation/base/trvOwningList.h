@@ -44,7 +44,6 @@ public:
     ~TOwningList()
     {
         FOnNotify = nullptr;
-        FDeferDepth = 0;
         FItems.clear();
         FParked.clear();
     }
@@ -102,9 +101,12 @@ public:
         CheckIndex(Index, Count());
         std::unique_ptr<T> Gone = std::move(FItems[size_t(Index)]);
         FItems.erase(FItems.begin() + Index);
-        Notify(Gone.get(), lnDeleted);
+        T* Raw = Gone.get();
+        // Parked before the report, so a report that raises inside a batch
+        // still leaves the item to the batch's end.
         if (FDeferDepth > 0)
             FParked.push_back(std::move(Gone));
+        Notify(Raw, lnDeleted);
     }
     // Deletes the item; its former index, or -1 when it is not listed.
     int Remove(T* Item)
