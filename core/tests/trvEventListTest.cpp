@@ -258,6 +258,28 @@ TEST(EventSubscription, EndsItsSubscriberWhateverGoesFirst)
          },
          {"once", "after", "after"},
          0},
+        {"its end ends another subscription its handler owned",
+         [](auto& L, QStringList& Log) {
+             auto Inner = std::make_shared<TEventSubscription>(L->Add([&] { Log << "inner"; }));
+             auto Outer = std::make_unique<TEventSubscription>(L->Add([&Log, Inner] { Log << "outer"; }));
+             Inner.reset(); // the outer handler holds the inner subscription alone now
+             const TEventSubscription Last = L->Add([&] { Log << "last"; });
+             Outer.reset();
+             SendIfAlive(L);
+             EXPECT_EQ(L->Count(), 1);
+         },
+         {"last"},
+         0},
+        {"a clear that ends another subscription a handler owned",
+         [](auto& L, QStringList& Log) {
+             auto Inner = std::make_shared<TEventSubscription>(L->Add([&] { Log << "inner"; }));
+             const TEventSubscription Outer = L->Add([&Log, Inner] { Log << "outer"; });
+             Inner.reset();
+             L->Clear();
+             SendIfAlive(L);
+         },
+         {},
+         0},
         {"its list destroyed by its own subscriber",
          [](auto& L, QStringList& Log) {
              TEventSubscription S1, S2;

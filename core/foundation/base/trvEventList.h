@@ -131,7 +131,10 @@ public:
     {
         for (auto It = FEntries.begin(); It != FEntries.end(); ++It) {
             if ((*It)->Token == Token) {
-                (*It)->Removed = true;
+                // Freed after the erase: the handler may own another
+                // subscription of this list, whose end removes it here too.
+                const std::shared_ptr<TEntry> Gone = *It;
+                Gone->Removed = true;
                 FEntries.erase(It);
                 return true;
             }
@@ -142,9 +145,11 @@ public:
 
     void Clear()
     {
-        for (auto& E : FEntries)
-            E->Removed = true;
+        // Freed after the list is empty, for the same reason as in Remove.
+        const std::vector<std::shared_ptr<TEntry>> Gone = std::move(FEntries);
         FEntries.clear();
+        for (const auto& E : Gone)
+            E->Removed = true;
     }
 
     int Count() const { return int(FEntries.size()); }
