@@ -258,10 +258,10 @@ void TIdrisiMapLayer::InstallRendered(const TImageRender& Render, std::unique_pt
 
 void TIdrisiMapLayer::SetImage(std::unique_ptr<idl::TAbstractImage> Image)
 {
+    // The newest image (or none) wins over one still being made.
+    CancelImageRender();
     if (!Image && !FImage)
         return;
-    // The newest image wins over one still being made.
-    CancelImageRender();
     // Read the new cells first: a failure leaves the layer as it was.
     std::shared_ptr<TIdrisiImageMapData> data;
     if (Image)

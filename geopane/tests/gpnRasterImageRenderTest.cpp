@@ -186,6 +186,21 @@ TEST_F(RasterImageRenderTest, FinishingARenderInstallsItAtOnceAndDropsItsPoolRun
     EXPECT_EQ(Shown, (std::vector<int>{0, 1}));
 }
 
+// Setting no image on a layer that has none yet still cancels the render in
+// flight: the newest call wins.
+TEST_F(RasterImageRenderTest, SettingNoImageCancelsTheFirstRender)
+{
+    Show(1, 3);
+    ASSERT_TRUE(Probe->WaitStarted(1));
+    Layer->SetImage(nullptr);
+    EXPECT_FALSE(Layer->IsRenderingImage());
+    Probe->OpenGate(1);
+    ASSERT_TRUE(Probe->WaitFinished(1));
+    PumpFor(50ms);
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_FALSE(Layer->OwnsImage());
+}
+
 TEST_F(RasterImageRenderTest, ALayerFreedWhileItsRenderRunsIsLeftAlone)
 {
     ASSERT_TRUE(ShowAndWait(0, 1));
