@@ -127,14 +127,9 @@ void TIdrisiMapLayer::ShowImage(TRasterImageMaker MakeImage, TRasterCalcMaker Ma
     render->Shown = std::move(Shown);
     render->Failed = std::move(Failed);
     FImageRender = render;
-    RenderPool().Queue(
-        [render](trv::TThreadPoolThread* Sender) {
-            // The pool thread's own stop (its end) counts too.
-            if (Sender->ShouldStop())
-                render->MarkCancelled();
-            RunImageRender(render);
-        },
-        render->Cancel);
+    // A closed pool (the program is ending) takes no render: none in flight.
+    if (!RenderPool().Queue([render](trv::TThreadPoolThread*) { RunImageRender(render); }, render->Cancel))
+        FImageRender.reset();
 }
 
 void TIdrisiMapLayer::CancelImageRender()
