@@ -337,9 +337,11 @@ void TIdrisiMapLayer::GetContextMenuItems(TLayerMenuItems& ItemList)
         ItemList.emplace_back(QString::fromLatin1(Text), Enabled, [self, Run](void*) {
             if (!self)
                 return;
-            // Exports and imports work on the image the layer is about to show.
+            // Exports and imports work on the image the layer is about to show
+            // (whose shown callback may free the layer).
             self->FinishImageRender();
-            Run(*self);
+            if (self)
+                Run(*self);
         });
     };
     auto exportItem = [&](const char* Text, bool Enabled, const char* Description, const char* Ext,
