@@ -54,8 +54,8 @@ public:
     // layer keeps for its renders, while the layer goes on showing what it
     // shows. On the main thread, once the image has arrived, the layer owns
     // it with the calculator and the bitmap, invalidates itself and calls
-    // Shown; a step that raises leaves the layer as it was and calls Failed
-    // with the step and the error's text. Each call (and SetImage) cancels
+    // Shown; a step of making or colouring the image that raises leaves the
+    // layer as it was and calls Failed with the step and the error's text. Each call (and SetImage) cancels
     // the render before it: a cancelled or superseded render installs
     // nothing and calls nothing.
     void ShowImage(TRasterImageMaker MakeImage, TRasterCalcMaker MakeCalc, std::function<void()> Shown,
