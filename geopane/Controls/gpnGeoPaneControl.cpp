@@ -63,7 +63,8 @@ const TSpecialLayerKind kSpecialLayerKinds[] = {
      }},
 };
 
-// The special layers drawn over the map whatever the mode, in drawing order.
+// The special layers drawn over the map whatever the mode, in drawing order
+// (the selection is drawn by its tools only).
 constexpr TSpecialLayers kOverlayDrawingOrder[] = {slInfoQueryPointLayer, slRulers, slObject};
 
 } // namespace
@@ -207,7 +208,6 @@ void TGeoPaneControl::RegisterLayerManagerEvents()
         for (TSpecialLayerSlot& slot : FSpecialLayers)
             if (slot.Layer == Layer)
                 slot.Layer = nullptr;
-        std::erase(FOverlayLayers, Layer);
         LayerChanged(Layer);
     });
     hook(m.GetOnLayerVisibilityChanged(),
@@ -236,9 +236,6 @@ void TGeoPaneControl::RegisterSpecialLayers()
         FSpecialLayers.push_back({kind.Kind, layer.get()});
         FLayerManager->GetSpecialLayers().Add(std::move(layer));
     }
-    for (TSpecialLayers kind : kOverlayDrawingOrder)
-        if (TBaseMapLayer* layer = SpecialLayer(kind))
-            FOverlayLayers.push_back(layer);
 }
 
 void TGeoPaneControl::UnregisterSpecialLayers()
@@ -246,7 +243,6 @@ void TGeoPaneControl::UnregisterSpecialLayers()
     auto& specials = FLayerManager->GetSpecialLayers();
     std::vector<TSpecialLayerSlot> made;
     made.swap(FSpecialLayers);
-    FOverlayLayers.clear();
     for (const TSpecialLayerSlot& slot : made)
         if (slot.Layer)
             specials.Remove(slot.Layer.data());
@@ -673,7 +669,8 @@ void TGeoPaneControl::PaintTools(QPainter& Painter)
 {
     ModeTool().Paint(*this, Painter);
     // Drawn whatever their visibility flag.
-    for (const QPointer<TBaseMapLayer>& layer : FOverlayLayers) {
+    for (TSpecialLayers kind : kOverlayDrawingOrder) {
+        TBaseMapLayer* layer = SpecialLayer(kind);
         if (!layer)
             continue;
         Painter.save();

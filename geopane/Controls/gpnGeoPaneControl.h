@@ -249,16 +249,13 @@ private:
     // The tool of each mode, indexed by TMapMode.
     std::array<std::unique_ptr<TMapModeTool>, MapModeCount> FTools;
     // The special layers this control made in the manager's special list, in
-    // the order made; each leaves the list when it leaves the manager.
+    // the order made; a slot is emptied when its layer leaves the manager.
     struct TSpecialLayerSlot
     {
         TSpecialLayers Kind;
         QPointer<TBaseMapLayer> Layer;
     };
     std::vector<TSpecialLayerSlot> FSpecialLayers;
-    // Those of them drawn over the map in every mode, in drawing order (the
-    // selection is drawn by its tools only).
-    std::vector<QPointer<TBaseMapLayer>> FOverlayLayers;
 
     bool FIsMouseDown = false;
     // Before any press the last button counts as the left one, so hovering
