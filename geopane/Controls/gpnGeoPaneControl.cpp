@@ -444,11 +444,13 @@ QRect TGeoPaneControl::CrosshairRect()
     if (FCrosshairSprite.isNull())
         BuildCrosshairSprite();
     const TMapPoint px = FViewport->MapPointToPoint(FCrosshairMapPoint);
-    if (!std::isfinite(double(px.X)) || !std::isfinite(double(px.Y)))
-        return rect();
-    return QRect(
-        QPoint(RoundToInt(px.X - FCrosshairCenterPoint.x()), RoundToInt(px.Y - FCrosshairCenterPoint.y())),
-        FCrosshairSprite.size());
+    const long double left = px.X - FCrosshairCenterPoint.x();
+    const long double top = px.Y - FCrosshairCenterPoint.y();
+    // At no place on the control (not a number, or off it): nothing to paint.
+    if (!std::isfinite(double(left)) || !std::isfinite(double(top)) || left >= width() || top >= height() ||
+        left + FCrosshairSprite.width() <= 0 || top + FCrosshairSprite.height() <= 0)
+        return QRect();
+    return QRect(QPoint(RoundToInt(left), RoundToInt(top)), FCrosshairSprite.size());
 }
 
 void TGeoPaneControl::RepaintCrosshair(const QRect& Before)
@@ -705,9 +707,7 @@ void TGeoPaneControl::BuildCrosshairSprite()
 void TGeoPaneControl::PaintCrosshair(QPainter& Painter)
 {
     const QRect at = CrosshairRect();
-    // Not shown, or at no place on the control (the rectangle is then the
-    // whole control, for the repaint).
-    if (!at.isEmpty() && at.size() == FCrosshairSprite.size())
+    if (!at.isEmpty())
         Painter.drawImage(at.topLeft(), FCrosshairSprite);
 }
 

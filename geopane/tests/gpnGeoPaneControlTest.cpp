@@ -449,6 +449,16 @@ TEST_F(MapControlTest, ACrosshairMovePaintsOnlyWhereTheSpriteWasAndIs)
     Map->SetShowCrosshair(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.Paints > 0; }));
     EXPECT_EQ(recorder.Painted, QRegion(after));
+
+    // Moved far off the control (beyond what a pixel position can hold):
+    // its old place only.
+    Map->SetShowCrosshair(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.Paints > 1; }));
+    recorder.Painted = QRegion();
+    recorder.Paints = 0;
+    Map->SetCrosshairMapPoint(TMapPoint(1e30, -1e30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.Paints > 0; }));
+    EXPECT_EQ(recorder.Painted, QRegion(after));
     Map->removeEventFilter(&recorder);
 }
 
