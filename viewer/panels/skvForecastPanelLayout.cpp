@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 namespace skv {
 
@@ -179,6 +180,15 @@ void TForecastPanelLayout::DoLayout()
 void TForecastPanelLayout::showEvent(QShowEvent* Event)
 {
     TAppComponent::showEvent(Event);
+    ZoomToRasterWhenShown();
+}
+
+void TForecastPanelLayout::ZoomOnFirstRaster()
+{
+    if (!FFirstLayerCreated) {
+        FFirstLayerCreated = true;
+        FZoomPending = true;
+    }
     ZoomToRasterWhenShown();
 }
 
@@ -490,14 +500,8 @@ void TForecastPanelLayout::AnnounceImage()
 {
     // The readers of the month the map is drawn for (the places list, the
     // values window) read it again now that the map shows it.
-    FAnnouncingImage = true;
-    try {
-        FModel->NotifyUpdated();
-    } catch (...) {
-        FAnnouncingImage = false;
-        throw;
-    }
-    FAnnouncingImage = false;
+    const QScopedValueRollback<bool> announcing(FAnnouncingImage, true);
+    FModel->NotifyUpdated();
 }
 
 void TForecastPanelLayout::VariableShown(gpn::TIdrisiMapLayer* Layer, const QString& Title,
@@ -508,11 +512,7 @@ void TForecastPanelLayout::VariableShown(gpn::TIdrisiMapLayer* Layer, const QStr
     FFooter->SetLayer(Layer);
     FFooter->SetVisible(true);
     FFooter->SetLabels(Title, Units);
-    if (!FFirstLayerCreated) {
-        FFirstLayerCreated = true;
-        FZoomPending = true;
-    }
-    ZoomToRasterWhenShown();
+    ZoomOnFirstRaster();
 }
 
 namespace {
@@ -580,7 +580,7 @@ gpn::TIdrisiMapLayer* TForecastPanelLayout::InstallRasterLayer(std::unique_ptr<i
     gpn::TMapLayerList& layers = FLayerManager->GetLayers();
     FFooter->SetLayer(nullptr);
     FDataLayerLegend->SetLayer(nullptr);
-    if (layers.Count() > 0 && dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0)))
+    if (RasterLayer())
         layers.Delete(0);
     auto layer = std::make_unique<gpn::TIdrisiMapLayer>(FLayerManager);
     layer->SetLayerName(LayerName);
@@ -589,11 +589,7 @@ gpn::TIdrisiMapLayer* TForecastPanelLayout::InstallRasterLayer(std::unique_ptr<i
     layer->Render();
     gpn::TIdrisiMapLayer* raw = layer.get();
     layers.Insert(0, std::move(layer));
-    if (!FFirstLayerCreated) {
-        FFirstLayerCreated = true;
-        FZoomPending = true;
-    }
-    ZoomToRasterWhenShown();
+    ZoomOnFirstRaster();
     return raw;
 }
 

@@ -93,6 +93,8 @@ private:
     // An index past the end of the shown variable's months (a variable with
     // fewer months was chosen) becomes the last month.
     void KeepMonthInRange();
+    // The panel's first raster layer zooms the map to it once shown.
+    void ZoomOnFirstRaster();
     // Zooms to the raster once the map is shown with its laid-out size.
     void ZoomToRasterWhenShown();
     // The crosshair at the application's map point, shown while the cursor
