@@ -259,20 +259,26 @@ std::shared_ptr<TReportBuild> TReportModel::BuildReportAsync(std::shared_ptr<TRe
     }
 
     auto build = std::make_shared<TReportBuild>();
-    // Marks the build finished when the job lets go of the model: after it
-    // ran, or when the program's end drops it unrun.
-    struct TFinishOnRelease
+    // The job's hold on the model; the build is marked finished once the job
+    // has let go of it: after it ran, or when the program's end drops it unrun.
+    struct TModelHold
     {
+        std::shared_ptr<TReportModel> Model;
         std::shared_ptr<TReportBuild> Build;
-        ~TFinishOnRelease() { Build->FFinished = true; }
+        ~TModelHold()
+        {
+            Model.reset();
+            Build->FFinished = true;
+        }
     };
-    auto finish = std::make_shared<TFinishOnRelease>();
-    finish->Build = build;
+    auto hold = std::make_shared<TModelHold>();
+    hold->Model = std::move(Model);
+    hold->Build = build;
     trv::RunInBackground(
         QStringLiteral("report build"),
-        [Model = std::move(Model), build, finish, forecastFile, historicalFile,
-         OnComplete = std::move(OnComplete),
+        [hold, forecastFile, historicalFile, OnComplete = std::move(OnComplete),
          OnError = std::move(OnError)](const std::shared_ptr<trv::ICancellationToken>& Cancel) mutable {
+            TReportModel* Model = hold->Model.get();
             // Runs only on the main thread, where Stop is called too: once the
             // window asked the build to stop, nothing is delivered.
             const auto deliver = [&](const std::function<void()>& Fn) {
@@ -294,23 +300,22 @@ std::shared_ptr<TReportBuild> TReportModel::BuildReportAsync(std::shared_ptr<TRe
                 forecast.reset();
                 historical.reset();
                 if (!Cancel->IsCancelled() && OnComplete)
-                    deliver([&] { OnComplete(Model.get()); });
+                    deliver([&] { OnComplete(Model); });
             } catch (const std::exception& e) {
                 const QString message = QString::fromUtf8(e.what());
                 TLogger::Instance().LogError(QStringLiteral("Report build failed: ") + message);
                 if (!Cancel->IsCancelled() && OnError)
                     try {
-                        deliver([&] { OnError(Model.get(), message); });
+                        deliver([&] { OnError(Model, message); });
                     } catch (...) {
                         // Nothing left to tell.
                     }
             }
             // The model goes with the last holder: here when the window has
             // already let go of it.
-            Model.reset();
             OnComplete = nullptr;
             OnError = nullptr;
-            finish.reset();
+            hold.reset();
         },
         build->FCancel);
     return build;
