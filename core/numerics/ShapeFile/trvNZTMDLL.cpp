@@ -31,6 +31,8 @@ public:
         FLibrary.Bind(Create, "proj_create");
         FLibrary.Bind(Destroy, "proj_destroy");
         FLibrary.Bind(Trans, "proj_trans");
+        FLibrary.Bind(ContextErrno, "proj_context_errno");
+        FLibrary.Bind(ContextErrnoString, "proj_context_errno_string");
     }
 
     decltype(&proj_context_create) ContextCreate = nullptr;
@@ -38,6 +40,8 @@ public:
     decltype(&proj_create) Create = nullptr;
     decltype(&proj_destroy) Destroy = nullptr;
     decltype(&proj_trans) Trans = nullptr;
+    decltype(&proj_context_errno) ContextErrno = nullptr;
+    decltype(&proj_context_errno_string) ContextErrnoString = nullptr;
 
 private:
     TSharedLibrary FLibrary{QStringLiteral("projection"), TRV_PROJ_LIBRARY};
@@ -58,8 +62,11 @@ public:
           FTransform(FProj.Create(FContext, kInverseNZTM))
     {
         if (!FTransform) {
+            const char* reason = FProj.ContextErrnoString(FContext, FProj.ContextErrno(FContext));
+            const QString cause = reason ? QString::fromUtf8(reason) : QStringLiteral("no reason given");
             FProj.ContextDestroy(FContext);
-            throw Exception(QStringLiteral("The projection library cannot set up the NZTM conversion"));
+            throw Exception(
+                QStringLiteral("The projection library cannot set up the NZTM conversion: %1").arg(cause));
         }
     }
     ~TInverseNZTM()

@@ -7,7 +7,9 @@
 namespace trv {
 
 // Inverse NZTM projection: metres in, degrees out. The result is always 0;
-// callers do not use it. Each thread keeps its own projection object.
+// callers do not use it. Each thread keeps its own projection object. Raises
+// Exception, with the cause, when the projection library cannot be loaded
+// or cannot set the conversion up.
 int nztm_geod_r2d(double Northing, double Easting, double* Latitude, double* Longitude);
 
 } // namespace trv
