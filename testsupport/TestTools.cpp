@@ -28,10 +28,14 @@ constexpr int ToolTimeoutMs = 120000;
     dup2(OutFd, STDOUT_FILENO);
     dup2(ErrFd, STDERR_FILENO);
     execvp(Argv[0], Argv);
-    const char* reason = strerror(errno);
-    const char prefix[] = "cannot start: ";
-    (void)!write(STDERR_FILENO, prefix, sizeof prefix - 1);
-    (void)!write(STDERR_FILENO, reason, strlen(reason));
+    // The error number in digits: strerror is not among the safe calls.
+    char text[] = "cannot start: error number          ";
+    char* end = text + sizeof text - 1;
+    char* digit = end;
+    for (int number = errno; digit > text + 27 && (number > 0 || digit == end); number /= 10)
+        *--digit = char('0' + number % 10);
+    (void)!write(STDERR_FILENO, text, 27);
+    (void)!write(STDERR_FILENO, digit, size_t(end - digit));
     _exit(127);
 }
 
@@ -53,10 +57,13 @@ QByteArray RunTool(const QString& Program, const QStringList& Args, QString* Err
 
     QString failure;
     QByteArray output, errors;
-    int out[2], err[2];
+    int out[2] = {-1, -1}, err[2] = {-1, -1};
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         failure =
             Program + QStringLiteral(" did not start: no pipe: ") + QString::fromLocal8Bit(strerror(errno));
+        for (int fd : out) // made when only the second pipe failed
+            if (fd >= 0)
+                close(fd);
     } else if (const pid_t pid = fork(); pid == 0) {
         ExecTool(argv.data(), out[1], err[1]);
     } else if (pid < 0) {
@@ -106,6 +113,12 @@ QByteArray RunTool(const QString& Program, const QStringList& Args, QString* Err
         }
         if (timedOut)
             failure = Program + QStringLiteral(" did not run to its end in %1 s").arg(ToolTimeoutMs / 1000);
+        else if (WIFSIGNALED(status))
+            failure = Program +
+                      QStringLiteral(" was stopped by signal %1 (%2): ")
+                          .arg(WTERMSIG(status))
+                          .arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status)))) +
+                      QString::fromLocal8Bit(errors);
         else if (!WIFEXITED(status))
             failure = Program + QStringLiteral(" crashed: ") + QString::fromLocal8Bit(errors);
         else if (WEXITSTATUS(status) != 0)
