@@ -89,6 +89,8 @@ bool TThreadPool::Queue(TThreadCallbackEvent Execute, std::shared_ptr<ICancellat
         Thread = FCore->ThreadQueue.front();
         FCore->ThreadQueue.pop_front();
         FCore->BusyThreads.push_back(Thread);
+        // Under the pool's lock, so that a Close from now on cancels it.
+        Thread->SetCancelToken(Cancel);
     }
     Thread->SetOnExecute(std::move(Execute));
     Thread->StartOperation(std::move(Cancel));
