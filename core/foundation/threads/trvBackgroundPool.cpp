@@ -80,11 +80,17 @@ bool ShutDownBackgroundPool(int32_t TimeoutMs)
     CloseMainThreadHandOvers();
     TThreadPool& Pool = BackgroundPool();
     Pool.Close();
+    // It runs at quit and again as the application goes: jobs it has given
+    // up on once are not waited for a second time.
+    static bool GaveUp = false;
+    if (GaveUp)
+        return Pool.BusyCount() == 0;
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
     while (Pool.BusyCount() > 0) {
         if (std::chrono::steady_clock::now() >= Deadline) {
             qCWarning(lcBackgroundPool)
                 << Pool.BusyCount() << "background jobs were still running when the program ended";
+            GaveUp = true;
             return false;
         }
         // A job may wait in a hand-over to this thread: release it (its
