@@ -67,12 +67,10 @@ THandOverQueue* gQueue = nullptr; // lives on the main thread, goes with the app
 
 void THandOverQueue::customEvent(QEvent*)
 {
-    // A worker may have made this queue: the lock it was made under orders
-    // this thread after the construction, as Qt's queue does unseen.
-    {
-        std::lock_guard<std::mutex> Guard(gQueueLock);
-    }
-    RunPending();
+    // Reads the queue under the lock it was made under: a worker may have
+    // made it, and that lock orders this thread after the construction, as
+    // Qt's event queue does unseen.
+    DeliverMainThreadHandOvers();
 }
 
 void THandOverQueue::RunPending()
