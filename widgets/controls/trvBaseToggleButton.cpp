@@ -355,6 +355,9 @@ void TToggleButtonList::ButtonDestroyed(TBaseToggleButton* Button)
     } catch (const std::exception& E) {
         // Inside Qt's destroyed signal: nothing may pass through it.
         qWarning("A toggle button list's listener failed on a button freed elsewhere: %s", E.what());
+    } catch (...) {
+        qWarning("A toggle button list's listener failed on a button freed elsewhere with an exception of "
+                 "unknown type");
     }
 }
 
