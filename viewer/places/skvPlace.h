@@ -73,7 +73,6 @@ public:
     TMyPlacesDatabase();
     // Frees the places without raising OnRemoved (the subscribers may be gone).
     ~TMyPlacesDatabase();
-    // A bad index raises EArgumentOutOfRangeException "Argument out of range".
     TMyPlacesDatabase(const TMyPlacesDatabase&) = delete;
     TMyPlacesDatabase& operator=(const TMyPlacesDatabase&) = delete;
 
@@ -88,6 +87,7 @@ public:
     void Clear();
 
     int Count() const { return FItems.Count(); }
+    // A bad index raises EArgumentOutOfRangeException "Argument out of range".
     TPlace* Item(int Index) const;
     int IndexOf(const TPlace* Place) const;
 
