@@ -1,7 +1,7 @@
 // The viewer's road on the demo data: start to a shown main window, opening
-// a package to coloured maps in both panels, one month step, and one cursor
-// move repainting the crosshair on four panels. Runs offscreen with the
-// per-user folders in a temporary folder.
+// a package to coloured maps in both panels, one month step to its map
+// drawn, and one cursor move repainting the crosshair on four panels. Runs
+// offscreen with the per-user folders in a temporary folder.
 //
 // Anchors, in this process: for the window, an empty QWidget of the same
 // size shown the same way; for the cursor move, four plain widgets of the
@@ -138,7 +138,12 @@ void BM_MonthStep(benchmark::State& state)
     form->Controller()->OpenPackage(Forecast(), skv::psOffline);
     skv::TForecastPanelLayout* p = form->ForecastHost()->Panels().front();
     for (auto _ : state) {
+        // The step only asks for the month's image; the regrid and the
+        // colouring run on the render pool and are part of the step (the
+        // pool's start delay too: the user waits for it).
         form->Controller()->MoveMonthBy(1, p->Model());
+        while (p->IsDrawingImage())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         p->Map()->repaint();
     }
 }
