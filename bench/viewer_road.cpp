@@ -41,9 +41,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <zip.h>
 
 #include <algorithm>
@@ -216,8 +218,9 @@ void OpenToFirstMaps(skv::TMainForm& Form)
     Form.Controller()->OpenPackage(Forecast(), skv::psOffline);
     QCoreApplication::processEvents();
     Form.repaint();
+    // Asleep until a render hands its drawing over: waiting costs no CPU.
     while (AnyLayerRendering(Form))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     for (skv::TForecastPanelLayout* p : Form.ForecastHost()->Panels())
         p->Map()->repaint();
 }
@@ -236,10 +239,9 @@ int TimeFirstOpenHere()
 {
     auto form = MakeForm();
     // The user takes a moment to pick the package: the program is idle.
-    QElapsedTimer idle;
-    idle.start();
-    while (idle.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QEventLoop idle;
+    QTimer::singleShot(300, &idle, &QEventLoop::quit);
+    idle.exec();
     double ms[2] = {}, cpu[2] = {};
     for (int i = 0; i < 2; ++i) {
         QElapsedTimer timer;
