@@ -1,15 +1,10 @@
 #pragma once
 
-// What the regrid benchmarks share: the grids they regrid and the spread
-// they print.
+// What the regrid benchmarks share: the grids they regrid.
 
 #include "trvType.h"
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace benchgrids {
 
@@ -35,17 +30,6 @@ inline TSingleArray Field(const TSingleArray& Lats, const TSingleArray& Lons, fl
                                ? -9999.0f
                                : float(15 + Shift + 10 * std::sin(Lats[i] * 0.1) * std::cos(Lons[j] * 0.05)));
     return data;
-}
-
-// Milliseconds, with the least and the most of the repetitions beside the
-// mean, median and deviation.
-inline void WithSpread(benchmark::internal::Benchmark* b)
-{
-    b->Unit(benchmark::kMillisecond)
-        ->ComputeStatistics(
-            "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-        ->ComputeStatistics(
-            "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
 
 } // namespace benchgrids

@@ -4,6 +4,8 @@
 // 3600 x 1800 cells) and New Zealand at 0.25 degrees. Two months alternate,
 // so that no step repeats the one before.
 //
+// No library does this step, so there is no outside anchor: the anchor is
+// the old path, in this process.
 // MonthStepFresh: as the panel did before its raster went to the render pool and
 // kept its buffers: a new layer per step over an image made in new memory,
 // whose cells the layer copies and colours into a new bitmap and painting
@@ -13,10 +15,7 @@
 // MonthStepReused/...Pool: the same on the render pool, timed from the request until
 // the image is on the layer (the wait the user sees; the GUI thread is free
 // meanwhile). It includes the pool's start delay and the hand-over.
-//
-// Run interleaved with repetitions for the spread:
-//   bench_month_step --benchmark_enable_random_interleaving=true
-//                    --benchmark_repetitions=5
+// The closing table sets each reused run beside the fresh one of its grid.
 
 #include "BenchGrids.h"
 #include "gpnGradientColorCalculator.h"
@@ -25,6 +24,7 @@
 #include "gpnLayerComponentFactory.h"
 #include "gpnLayerManager.h"
 #include "idlbIdrisiImages.h"
+#include "trvBenchAnchors.h"
 #include "trvGradient.h"
 
 #include <benchmark/benchmark.h>
@@ -139,17 +139,18 @@ void MonthStepReused(benchmark::State& state, bool Global, bool OnPool)
     }
 }
 
-void StepSpread(benchmark::internal::Benchmark* b)
+// Real time: on the pool the calling thread sleeps while the step runs.
+void StepTiming(benchmark::internal::Benchmark* b)
 {
-    benchgrids::WithSpread(b->UseRealTime());
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-BENCHMARK_CAPTURE(MonthStepFresh, GlobalTenthDegree, true)->Apply(StepSpread);
-BENCHMARK_CAPTURE(MonthStepReused, GlobalTenthDegreeHere, true, false)->Apply(StepSpread);
-BENCHMARK_CAPTURE(MonthStepReused, GlobalTenthDegreePool, true, true)->Apply(StepSpread);
-BENCHMARK_CAPTURE(MonthStepFresh, NewZealand, false)->Apply(StepSpread);
-BENCHMARK_CAPTURE(MonthStepReused, NewZealandHere, false, false)->Apply(StepSpread);
-BENCHMARK_CAPTURE(MonthStepReused, NewZealandPool, false, true)->Apply(StepSpread);
+BENCHMARK_CAPTURE(MonthStepFresh, GlobalTenthDegree, true)->Apply(StepTiming);
+BENCHMARK_CAPTURE(MonthStepReused, GlobalTenthDegreeHere, true, false)->Apply(StepTiming);
+BENCHMARK_CAPTURE(MonthStepReused, GlobalTenthDegreePool, true, true)->Apply(StepTiming);
+BENCHMARK_CAPTURE(MonthStepFresh, NewZealand, false)->Apply(StepTiming);
+BENCHMARK_CAPTURE(MonthStepReused, NewZealandHere, false, false)->Apply(StepTiming);
+BENCHMARK_CAPTURE(MonthStepReused, NewZealandPool, false, true)->Apply(StepTiming);
 
 } // namespace
 
@@ -158,8 +159,18 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    trvbench::TAnchorReporter reporter(
+        "One month step of a map panel: regrid and colouring. NO OUTSIDE ANCHOR (no library does the\n"
+        "step): the anchor is the old path in this process, in fresh memory each step (a new layer,\n"
+        "image and bitmap, on this thread). Ours reuse the layer's buffers, finished on this thread or\n"
+        "on the render pool (timed to the image on the layer, the pool's start delay included).");
+    reporter.Compare("globe 0.1: reused buffers, finished here", "MonthStepReused/GlobalTenthDegreeHere",
+                     "MonthStepFresh/GlobalTenthDegree");
+    reporter.Compare("globe 0.1: reused buffers, on the pool (what the user waits)",
+                     "MonthStepReused/GlobalTenthDegreePool", "MonthStepFresh/GlobalTenthDegree");
+    reporter.Compare("New Zealand: reused buffers, finished here", "MonthStepReused/NewZealandHere",
+                     "MonthStepFresh/NewZealand");
+    reporter.Compare("New Zealand: reused buffers, on the pool (what the user waits)",
+                     "MonthStepReused/NewZealandPool", "MonthStepFresh/NewZealand");
+    return trvbench::RunAnchored(argc, argv, reporter);
 }

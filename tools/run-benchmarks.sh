@@ -30,12 +30,9 @@ run() {
   echo "==== $*"
   "${pin[@]}" "$@"
 }
-for bench in colour_calc netcdf_read interpolate shapefile report_build; do
+for bench in colour_calc netcdf_read interpolate shapefile report_build month_step; do
   run "$build/bin/bench_$bench"
 done
-# The month step has no outside anchor: its fresh-memory run is the anchor of
-# the reused one.
-run "$build/bin/bench_month_step" --benchmark_enable_random_interleaving=true --benchmark_repetitions=7
 if [ -x "$build/bin/bench_shape_render" ]; then
   run "$build/bin/bench_shape_render"
 else

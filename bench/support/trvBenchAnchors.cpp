@@ -34,13 +34,17 @@ void TAnchorReporter::ReportRuns(const std::vector<Run>& Runs)
 
 void TAnchorReporter::PrintTable() const
 {
-    std::printf("\n%s\n\n%-34s %10s %16s %10s %16s %7s %9s %5s\n", FHeading.c_str(), "work (ms per run)",
+    // The work column is as wide as its longest name.
+    int work = 34;
+    for (const TRow& row : FRows)
+        work = std::max(work, int(row.Work.size()));
+    std::printf("\n%s\n\n%-*s %10s %16s %10s %16s %7s %9s %5s\n", FHeading.c_str(), work, "work (ms per run)",
                 "anchor", "anchor min-max", "ours", "ours min-max", "ratio", "cpu ratio", "reps");
     for (const TRow& row : FRows) {
         const auto ours = FMs.find(row.Ours);
         const auto anchor = FMs.find(row.Anchor);
         if (ours == FMs.end() || anchor == FMs.end()) {
-            std::printf("%-34s (not run: %s)\n", row.Work.c_str(),
+            std::printf("%-*s (not run: %s)\n", work, row.Work.c_str(),
                         ours == FMs.end() ? row.Ours.c_str() : row.Anchor.c_str());
             continue;
         }
@@ -52,7 +56,7 @@ void TAnchorReporter::PrintTable() const
         };
         const double a = Median(anchor->second), o = Median(ours->second);
         const double cpu = Median(FCpuMs.at(row.Ours)) / Median(FCpuMs.at(row.Anchor));
-        std::printf("%-34s %10.3f %16s %10.3f %16s %7.2f %9.2f %5zu\n", row.Work.c_str(), a,
+        std::printf("%-*s %10.3f %16s %10.3f %16s %7.2f %9.2f %5zu\n", work, row.Work.c_str(), a,
                     spread(anchor->second).c_str(), o, spread(ours->second).c_str(), o / a, cpu,
                     std::min(ours->second.size(), anchor->second.size()));
     }
