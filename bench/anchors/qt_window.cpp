@@ -10,6 +10,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle("Skyrandel Viewer");
+    // The main window as shown: it asks for 1084 x 661, but its minimum
+    // size, set after, raises it to 1100 x 700.
     window.resize(1100, 700);
     window.show();
     return app.exec();
