@@ -3,10 +3,7 @@
 // a degree), a global quarter-degree grid and a global fifth-of-a-degree grid
 // (a 0.1-degree image).
 //
-// With INTERP_BENCH_DIR set, the first two grids are read from
-// <name>_lats.f32, <name>_lons.f32 and <name>_data.f32 there (raw
-// little-endian floats); otherwise they are made here. The counters give the
-// output size and bounds.
+// The grids are made here; the counters give the output size and bounds.
 //
 // Anchor, in this process: GDALWarp (bilinear, -9999 no data on both sides)
 // from an in-memory dataset of the same grid (north up, cell centres at the
@@ -32,7 +29,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,19 +42,6 @@ struct TBenchGrid
     TSingleArray Lats, Lons, Data;
 };
 
-TSingleArray ReadFloats(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", path.c_str());
-        std::exit(1);
-    }
-    TSingleArray values(size_t(in.tellg()) / sizeof(float));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(values.data()), std::streamsize(values.size() * sizeof(float)));
-    return values;
-}
-
 using benchgrids::Axis;
 
 TBenchGrid MakeGrid(TSingleArray Lats, TSingleArray Lons)
@@ -71,11 +54,6 @@ TBenchGrid LoadGrid(const std::string& Name)
 {
     if (Name == "global01")
         return MakeGrid(Axis(-89.9, 0.2, 900), Axis(0.1, 0.2, 1800));
-    if (const char* dir = std::getenv("INTERP_BENCH_DIR")) {
-        const std::string stem = std::string(dir) + "/" + Name;
-        return {ReadFloats(stem + "_lats.f32"), ReadFloats(stem + "_lons.f32"),
-                ReadFloats(stem + "_data.f32")};
-    }
     if (Name == "nz")
         return MakeGrid(Axis(-48, 0.5, 29), Axis(166, 0.5, 27));
     return MakeGrid(Axis(-89.875, 0.25, 720), Axis(0.125, 0.25, 1440));
