@@ -18,6 +18,24 @@ inline TSingleArray Axis(double First, double Step, int Count)
     return values;
 }
 
+struct TGridAxes
+{
+    TSingleArray Lats, Lons;
+};
+
+// The globe at a fifth of a degree (900 x 1800 cells, regridded to a
+// 0.1-degree image).
+inline TGridAxes GlobalFifthDegree()
+{
+    return {Axis(-89.9, 0.2, 900), Axis(0.1, 0.2, 1800)};
+}
+
+// New Zealand at half a degree (29 x 27 cells).
+inline TGridAxes NewZealandHalfDegree()
+{
+    return {Axis(-48, 0.5, 29), Axis(166, 0.5, 27)};
+}
+
 // A smooth field over the axes with a scattering of no-data cells, raised
 // by Shift (another month).
 inline TSingleArray Field(const TSingleArray& Lats, const TSingleArray& Lons, float Shift = 0)

@@ -44,19 +44,19 @@ struct TBenchGrid
 
 using benchgrids::Axis;
 
-TBenchGrid MakeGrid(TSingleArray Lats, TSingleArray Lons)
+TBenchGrid MakeGrid(benchgrids::TGridAxes Axes)
 {
-    TSingleArray data = benchgrids::Field(Lats, Lons);
-    return {std::move(Lats), std::move(Lons), std::move(data)};
+    TSingleArray data = benchgrids::Field(Axes.Lats, Axes.Lons);
+    return {std::move(Axes.Lats), std::move(Axes.Lons), std::move(data)};
 }
 
 TBenchGrid LoadGrid(const std::string& Name)
 {
     if (Name == "global01")
-        return MakeGrid(Axis(-89.9, 0.2, 900), Axis(0.1, 0.2, 1800));
+        return MakeGrid(benchgrids::GlobalFifthDegree());
     if (Name == "nz")
-        return MakeGrid(Axis(-48, 0.5, 29), Axis(166, 0.5, 27));
-    return MakeGrid(Axis(-89.875, 0.25, 720), Axis(0.125, 0.25, 1440));
+        return MakeGrid(benchgrids::NewZealandHalfDegree());
+    return MakeGrid({Axis(-89.875, 0.25, 720), Axis(0.125, 0.25, 1440)});
 }
 
 const TBenchGrid& Grid(const std::string& Name)

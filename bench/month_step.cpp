@@ -46,9 +46,9 @@ struct TMonthGrids
     std::shared_ptr<const TSingleArray> Months[2];
 };
 
-TMonthGrids MakeMonths(TSingleArray Lats, TSingleArray Lons)
+TMonthGrids MakeMonths(benchgrids::TGridAxes Axes)
 {
-    TMonthGrids g{std::move(Lats), std::move(Lons), {}};
+    TMonthGrids g{std::move(Axes.Lats), std::move(Axes.Lons), {}};
     for (int m = 0; m < 2; ++m)
         g.Months[m] =
             std::make_shared<const TSingleArray>(benchgrids::Field(g.Lats, g.Lons, 5.0f * float(m)));
@@ -57,9 +57,8 @@ TMonthGrids MakeMonths(TSingleArray Lats, TSingleArray Lons)
 
 const TMonthGrids& Grids(bool Global)
 {
-    static const TMonthGrids global =
-        MakeMonths(benchgrids::Axis(-89.9, 0.2, 900), benchgrids::Axis(0.1, 0.2, 1800));
-    static const TMonthGrids nz = MakeMonths(benchgrids::Axis(-48, 0.5, 29), benchgrids::Axis(166, 0.5, 27));
+    static const TMonthGrids global = MakeMonths(benchgrids::GlobalFifthDegree());
+    static const TMonthGrids nz = MakeMonths(benchgrids::NewZealandHalfDegree());
     return Global ? global : nz;
 }
 
