@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -118,13 +120,20 @@ struct TFixture
     }
 };
 
+// The packages, written once: the report and its anchor read the same files.
+const TFixture& Fixture()
+{
+    static const TFixture fixture;
+    if (!fixture.Error.empty()) {
+        std::fprintf(stderr, "the report's packages could not be written: %s\n", fixture.Error.c_str());
+        std::exit(1);
+    }
+    return fixture;
+}
+
 void BM_BuildReport(benchmark::State& state)
 {
-    static TFixture fixture;
-    if (!fixture.Error.empty()) {
-        state.SkipWithError(fixture.Error.c_str());
-        return;
-    }
+    const TFixture& fixture = Fixture();
     int64_t values = 0;
     for (auto _ : state) {
         skv::TReportModel model(fixture.PlaceArray, &fixture.Types);
@@ -149,11 +158,7 @@ BENCHMARK(BM_BuildReport)->Unit(benchmark::kMillisecond);
 
 void BM_ReadTheReportGrids(benchmark::State& state)
 {
-    static TFixture fixture;
-    if (!fixture.Error.empty()) {
-        state.SkipWithError(fixture.Error.c_str());
-        return;
-    }
+    const TFixture& fixture = Fixture();
     for (auto _ : state)
         for (sk::TSkyrandelPackage* package : {fixture.Source.Forecast(), fixture.Source.Historical()})
             for (const QString& var : package->Info()->Vars) {
