@@ -29,6 +29,7 @@
 #include "nrkWorld.h"
 
 #include "TestShapeFiles.h"
+#include "trvBenchAnchors.h"
 #include "trvBenchOgr.h"
 #include "trvShapeFile.h"
 
@@ -211,13 +212,7 @@ struct TShapeRenderTimes
     std::vector<double> Ms;
     int64_t Pixels = 0;
 
-    double Median() const
-    {
-        std::vector<double> s = Ms;
-        std::sort(s.begin(), s.end());
-        const size_t n = s.size();
-        return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
-    }
+    double Median() const { return trvbench::Median(Ms); }
     double Min() const { return *std::min_element(Ms.begin(), Ms.end()); }
     double Max() const { return *std::max_element(Ms.begin(), Ms.end()); }
 };

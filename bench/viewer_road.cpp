@@ -255,21 +255,15 @@ int TimeFirstOpenHere()
     return 0;
 }
 
-double RoadMedian(std::vector<double> V)
-{
-    std::sort(V.begin(), V.end());
-    const size_t n = V.size();
-    return n % 2 ? V[n / 2] : (V[n / 2 - 1] + V[n / 2]) / 2;
-}
-
 void PrintRoadRow(const char* Work, const std::vector<double>& Anchor, const std::vector<double>& Ours)
 {
     auto spread = [](const std::vector<double>& V) {
         return QString::asprintf("%.1f-%.1f", *std::min_element(V.begin(), V.end()),
                                  *std::max_element(V.begin(), V.end()));
     };
-    std::printf("%-28s %10.2f %14s %10.2f %14s %7.2f\n", Work, RoadMedian(Anchor), qPrintable(spread(Anchor)),
-                RoadMedian(Ours), qPrintable(spread(Ours)), RoadMedian(Ours) / RoadMedian(Anchor));
+    const double anchor = trvbench::Median(Anchor), ours = trvbench::Median(Ours);
+    std::printf("%-28s %10.2f %14s %10.2f %14s %7.2f\n", Work, anchor, qPrintable(spread(Anchor)), ours,
+                qPrintable(spread(Ours)), ours / anchor);
 }
 
 int TimeFirstOpenInFreshProcesses(int Runs)
