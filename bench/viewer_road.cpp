@@ -326,7 +326,8 @@ int main(int argc, char** argv)
     trvbench::TAnchorReporter reporter(
         "The viewer's road offscreen. Anchors in this process: an empty QWidget of the window's size\n"
         "shown; four plain widgets of the panels' sizes repainted. Open and month step: NO ANCHOR (the\n"
-        "program's own work; absolute times above). First open: run with --first-open=9.");
+        "program's own work; absolute times above). Memory: as the program has it, nothing kept on\n"
+        "purpose. First open: run with --first-open=9.");
     reporter.Compare("start to shown window", "BM_StartToShownWindow", "BM_ShowEmptyWindow");
     reporter.Compare("cursor move, four panels", "BM_CursorMoveFourPanels", "BM_RepaintFourPlainWidgets");
     return trvbench::RunAnchored(argc, argv, reporter);
