@@ -1,10 +1,14 @@
 #include "skvAppConfig.h"
 #include "skvMainForm.h"
+#include "trvMemoryPolicy.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    // Grids, images and shape buffers are made again at every step: keep
+    // their pages in the heap rather than in fresh mappings.
+    trv::ApplyLargeBufferPolicy();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Skyrandel Viewer");
     QApplication::setApplicationVersion(FORECASTDESK_VERSION);

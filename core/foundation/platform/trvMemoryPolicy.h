@@ -1,0 +1,27 @@
+#pragma once
+
+namespace trv {
+
+// How the program's heap treats large blocks.
+//
+// By default glibc gives every block of 128 KiB or more a mapping of its own
+// and unmaps it when it is freed, and it trims the top of the heap as soon as
+// 128 KiB lie free there. A month's grid, its regridded image, a bitmap or a
+// shapefile's points are all such blocks, made again at every step or load, so
+// each one landed in fresh pages and paid a page fault per 4 KiB page (a
+// global 0.1-degree regrid: 2.2 s in fresh memory against 77 ms in reused).
+//
+// ApplyLargeBufferPolicy, called once at start before any work, keeps large
+// blocks in the heap: no block gets a mapping of its own (but those too large
+// for a worker thread's heap, which glibc still maps) and the heap is not
+// trimmed when blocks are freed, so the next grid of the same size reuses the
+// pages of the last. ReleaseFreeMemory gives the free pages back to the system;
+// the program calls it when a package closes, where the large blocks of the old
+// package are no longer wanted.
+void ApplyLargeBufferPolicy();
+
+// Returns the heap's free pages to the system (all arenas). Cheap when little
+// is free.
+void ReleaseFreeMemory();
+
+} // namespace trv

@@ -1,0 +1,53 @@
+#include "trvMemoryPolicy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Page faults taken by making a 16 MiB buffer, writing it whole and freeing it.
+long FaultsOfOneBuffer()
+{
+    constexpr size_t kSize = 16 << 20;
+    const long before = MinorFaults();
+    auto* block = static_cast<char*>(std::malloc(kSize));
+    if (!block)
+        return -1;
+    std::memset(block, 1, kSize);
+    // Keep every write: without this the compiler may drop the stores to a
+    // buffer that is freed unread.
+    asm volatile("" : : "r"(block) : "memory");
+    std::free(block);
+    return MinorFaults() - before;
+}
+
+} // namespace
+
+// Each case runs in a process of its own, so the policy set here reaches no
+// other test.
+TEST(MemoryPolicy, ALargeBufferMadeAgainReusesThePagesOfTheLast)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator takes the place of the C library's";
+#else
+    trv::ApplyLargeBufferPolicy();
+    FaultsOfOneBuffer();
+    // 16 MiB in fresh pages is 4,096 faults; reused pages take next to none.
+    EXPECT_LT(FaultsOfOneBuffer(), 256);
+    EXPECT_LT(FaultsOfOneBuffer(), 256);
+
+    // Once the free pages have gone back, the next buffer takes fresh ones.
+    trv::ReleaseFreeMemory();
+    EXPECT_GT(FaultsOfOneBuffer(), 2048);
+#endif
+}
