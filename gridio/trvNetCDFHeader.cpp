@@ -20,7 +20,8 @@ namespace {
 constexpr uint32_t NCHeaderDimensionTag = 0x0A;
 constexpr uint32_t NCHeaderVariableTag = 0x0B;
 constexpr uint32_t NCHeaderAttributeTag = 0x0C;
-// numrecs of a file written as a stream: the library counts the records.
+// numrecs of a file written as a stream, whose writer never went back to
+// count the records. The library takes it for 4 294 967 295 records.
 constexpr uint32_t NCHeaderStreaming = 0xFFFFFFFFu;
 constexpr uint32_t NCHeaderNonNegMax = uint32_t(std::numeric_limits<int32_t>::max());
 // Far beyond any real variable; keeps the sums below from overflowing.
@@ -178,7 +179,11 @@ void CheckNCClassicHeader(QIODevice& Device, const QString& Name)
     if (walk.Text(4, QStringLiteral("the magic number")) != QByteArrayLiteral("CDF\x01"))
         walk.Fail(QStringLiteral("it does not begin with \"CDF\" and version 1"));
     const uint32_t numrecs = walk.Word(QStringLiteral("the number of records"));
-    if (numrecs > NCHeaderNonNegMax && numrecs != NCHeaderStreaming)
+    if (numrecs == NCHeaderStreaming)
+        walk.Fail(Format("the number of records is %u, the mark of a file written as a stream whose records "
+                         "were never counted",
+                         numrecs));
+    if (numrecs > NCHeaderNonNegMax)
         walk.Fail(Format("the number of records, %u, is out of range", numrecs));
 
     // name length and dimension length
@@ -267,7 +272,7 @@ void CheckNCClassicHeader(QIODevice& Device, const QString& Name)
                 walk.Fail(Format("%s needs %llu bytes from byte %u, past the end of the file at %llu bytes",
                                  what, (unsigned long long)var.Size, var.Begin,
                                  (unsigned long long)fileSize));
-        } else if (numrecs != NCHeaderStreaming && numrecs > 0) {
+        } else if (numrecs > 0) {
             uint64_t before = 0;
             if (__builtin_mul_overflow(uint64_t(numrecs - 1), recordSize, &before) ||
                 __builtin_add_overflow(before, var.Size, &end) ||

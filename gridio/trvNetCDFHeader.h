@@ -6,6 +6,12 @@
 // names longer than its limit overflow the callers' name buffers. The check
 // walks a classic header with every count and length held against the bytes
 // the file has.
+//
+// A file written as a stream (the record count 0xFFFFFFFF) is refused: the
+// library reads the mark as 4 294 967 295 records, and reading a record
+// variable would ask for gigabytes the file does not hold. Its real number of
+// records could be worked out from the file's size, but the library would
+// still read the mark.
 
 #include <QIODevice>
 #include <QString>

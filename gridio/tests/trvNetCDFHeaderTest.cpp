@@ -277,6 +277,9 @@ TEST(NetCDFHeaderTest, DamagedHeadersAreRefusedWithTheFaultTheyHave)
          "dimension 1 has the length 2147483648, out of range"},
         {"number of records", [](HdrFile& f) { f.NumRecs = 0x80000000u; },
          "the number of records, 2147483648, is out of range"},
+        {"streamed, records not counted", [](HdrFile& f) { f.NumRecs = 0xFFFFFFFFu; },
+         "the number of records is 4294967295, the mark of a file written as a stream whose records "
+         "were never counted"},
         {"data inside the header", [](HdrFile& f) { f.Vars[0].Begin = 8; },
          "the data of variable 0 (\"grid\") begins at byte 8, inside the header of 232 bytes"},
         {"grid past the end", [](HdrFile& f) { f.Vars[0].Begin = 460; },
