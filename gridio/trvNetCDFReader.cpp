@@ -276,6 +276,15 @@ size_t TNetCDFReader::SlabSize(const TNCVarItem& Var, const TNCHyperSlab& Hypers
             "The hyperslab has %d starts and %d counts, but variable \"%s\" has %d "
             "dimensions",
             int(Hyperslab.Start.size()), int(Hyperslab.Count.size()), Var.Name, int(Var.DimmIDs.size())));
+    // A count beyond its dimension fails in the library all the same; failing
+    // here first keeps the array forms from asking for a buffer of that size.
+    // The header check holds every variable's values to the file's bytes, so
+    // within its dimensions no read asks for more than the file could hold.
+    for (size_t i = 0; i < Hyperslab.Count.size(); ++i) {
+        const TNCDimmItem* dim = GetDimmItem(Var.DimmIDs[i]);
+        if (dim && Hyperslab.Count[i] > dim->Len)
+            throw ENetCDFError(NC_EEDGE, Format("reading variable %s in %s", Var.Name, FFileName));
+    }
     size_t n = 1;
     for (size_t c : Hyperslab.Count) {
         if (c != 0 && n > std::numeric_limits<size_t>::max() / sizeof(double) / c)

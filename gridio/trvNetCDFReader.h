@@ -192,7 +192,8 @@ private:
     // The variable of a read by id; an id that names none fails.
     const TNCVarItem& VarForRead(int32_t VarID) const;
     // The number of values the hyperslab selects of the variable, after
-    // checking that it has one entry per dimension.
+    // checking that it has one entry per dimension and no count beyond its
+    // dimension's length.
     size_t SlabSize(const TNCVarItem& Var, const TNCHyperSlab& Hyperslab) const;
     void CheckConvertible(const TNCVarItem* VarItem) const;
 

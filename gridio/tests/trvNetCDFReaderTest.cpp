@@ -344,6 +344,23 @@ TEST_F(NetCDFReaderTest, ReadsThatCannotBeDoneFailWithTheirMessage)
              FReader->ReadFloat(grid->VarID, TNCHyperSlab::Create({5, 0}, {2, 5}));
          },
          "NetCDF: Start+count exceeds dimension bound"},
+        // Counts no file could hold fail as the library fails them, before a
+        // buffer of that size is asked for.
+        {"double array of a count beyond the grid",
+         [&] {
+             FReader->ReadAsDouble(grid, TNCHyperSlab::Create({0, 0}, {size_t(1) << 36, 5}));
+         },
+         "NetCDF: Start+count exceeds dimension bound"},
+        {"double array of a count beyond the records",
+         [&] {
+             FReader->ReadDouble(f->VarID, TNCHyperSlab::Create({0, 0, 0}, {size_t(1) << 40, 4, 5}));
+         },
+         "NetCDF: Start+count exceeds dimension bound"},
+        {"float array of a count beyond the grid",
+         [&] {
+             FReader->ReadFloat(f->VarID, TNCHyperSlab::Create({0, 0, 0}, {1, 4, size_t(1) << 40}));
+         },
+         "NetCDF: Start+count exceeds dimension bound"},
         {"text of a number", [&] { FReader->ReadAttribString(NCGlobal, version); }, "Type not NC_CHAR"},
         {"floats of text", [&] { FReader->ReadAttribFloat(f->VarID, f->GetAttrib("units")); },
          "Type not NC_FLOAT"},
