@@ -4,6 +4,7 @@
 #include "trvMessageBox.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -98,6 +99,17 @@ QString PSJobFreeOutputFile(const QString& File, const std::vector<int>& Pages, 
     }
     throw EPrintJobException(QStringLiteral("No free file name to print to: \"") + File +
                              QStringLiteral("\" and %1 numbered names are taken").arg(Tries - 1));
+}
+
+// Where File, a file nobody named, can be written: in its folder, made when
+// missing (a new account may have no documents folder yet), or, when the
+// folder cannot be made, in the home folder under the same name.
+QString PSJobWritableOwnFile(const QString& File)
+{
+    const QFileInfo Info(File);
+    if (QDir().mkpath(Info.path()))
+        return File;
+    return QDir::home().filePath(Info.fileName());
 }
 
 } // namespace
@@ -654,7 +666,8 @@ void TCustomPrintJob::PrintEx(int StartPage, int EndPage, TPrintModes PrintMode)
     const bool NumberFiles = MultiDoc && ToPdf;
     // A file nobody named replaces nothing: each print takes a free name.
     const bool OwnFile = ToPdf && !FDocumentsPdf.isEmpty() && OutputFile == FDocumentsPdf;
-    const QString PrintFile = OwnFile ? PSJobFreeOutputFile(OutputFile, Pages, NumberFiles) : OutputFile;
+    const QString PrintFile =
+        OwnFile ? PSJobFreeOutputFile(PSJobWritableOwnFile(OutputFile), Pages, NumberFiles) : OutputFile;
     if (OwnFile)
         FPrinter->setOutputFileName(PrintFile);
     const bool Restore = OwnFile || NumberFiles;
@@ -732,7 +745,7 @@ void TCustomPrintJob::PrintDialog()
     // (after asking before replacing a file) is the user's.
     const bool OwnFile = !FDocumentsPdf.isEmpty() && FPrinter->outputFileName() == FDocumentsPdf;
     if (OwnFile)
-        FPrinter->setOutputFileName(PSJobFreeOutputFile(FDocumentsPdf, {}, false));
+        FPrinter->setOutputFileName(PSJobFreeOutputFile(PSJobWritableOwnFile(FDocumentsPdf), {}, false));
     QPrintDialog Dialog(FPrinter.get());
     Dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     Dialog.setMinMax(1, FPageCount);

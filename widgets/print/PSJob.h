@@ -151,8 +151,10 @@ public:
     void SetPrinter(std::shared_ptr<QPrinter> Value);
     // Prints to a PDF file in the documents folder whose name the user did
     // not give: each print takes "Print.pdf", or "Print (2).pdf", ..., the
-    // first that replaces no file, and tells the user where it went. A name
-    // chosen in the print dialog is the user's own and used as it is.
+    // first that replaces no file, and tells the user where it went. A
+    // missing documents folder is made at printing; one that cannot be made
+    // leaves the file to the home folder. A name chosen in the print dialog
+    // is the user's own and used as it is.
     void UseDocumentsPdf();
 
     bool MultiDoc() const { return FMultiDoc; }

@@ -361,6 +361,70 @@ TEST(PrintJobDocumentsPdfTest, PrintingReplacesNoFileAndSaysWhereItWent)
     EXPECT_EQ(Job.Printer()->outputFileName(), Own);
 }
 
+TEST(PrintJobDocumentsPdfTest, WithoutADocumentsFolderThePdfStillGoesSomewhereTheUserOwns)
+{
+    const QString Home = trvtest::UserHome();
+    const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(Documents.startsWith(Home + "/"));
+    // Leaves the documents folder as the other tests found it.
+    struct RestoreDocuments
+    {
+        QString Path;
+        bool WasFolder = QFileInfo(Path).isDir();
+        ~RestoreDocuments()
+        {
+            QFile::remove(Path);
+            if (WasFolder)
+                QDir().mkpath(Path);
+        }
+    } Restore{Documents};
+
+    struct Row
+    {
+        const char* what;
+        // What stands where the documents folder belongs: nothing, or a file.
+        bool FileInTheWay;
+        QString Pdf;
+    };
+    const Row Rows[] = {
+        {"no documents folder: it is made", false, Documents + "/Print.pdf"},
+        {"a file in its place: the home folder takes the PDF", true, Home + "/Print.pdf"},
+    };
+    for (const Row& R : Rows) {
+        SCOPED_TRACE(R.what);
+        ASSERT_TRUE(QDir(Documents).removeRecursively());
+        if (R.FileInTheWay) {
+            QFile File(Documents);
+            ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        }
+        QStringList Boxes;
+        trv::TMsgBoxPresenterScope Presenter([&](const trv::TMsgBoxRequest& Box) {
+            Boxes << Box.Title + "|" + Box.Text;
+            return trv::IDOK;
+        });
+        TPrintJob Job;
+        Job.UseDocumentsPdf();
+        Job.OnDraw = DrawTestPage;
+        EXPECT_EQ(trvtest::MessageOf([&] { Job.Print(); }), "<no exception>");
+        EXPECT_TRUE(PdfText(R.Pdf).contains("Page 1"));
+        EXPECT_EQ(Boxes, QStringList({"Print|The document was saved as a PDF file:\n" + R.Pdf}));
+
+        // The print dialog offers a file where one can be written.
+        QString Offered;
+        {
+            trv::TModalDialogRunnerScope Offer([&](QDialog& Dialog) {
+                Offered = dynamic_cast<QPrintDialog&>(Dialog).printer()->outputFileName();
+                return int(QDialog::Rejected);
+            });
+            Job.PrintDialog();
+        }
+        EXPECT_EQ(Offered, QFileInfo(R.Pdf).path() + "/Print (2).pdf");
+        EXPECT_TRUE(QFileInfo(QFileInfo(Offered).path()).isDir());
+        QFile::remove(R.Pdf);
+        QFile::remove(Documents);
+    }
+}
+
 TEST_F(PrintJobTest, ReversePrintingOfARangeAndProgress)
 {
     Job.SetPageCount(5);
