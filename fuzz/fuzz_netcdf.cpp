@@ -1,5 +1,7 @@
 // NetCDF files: the header check, the netCDF library's own header reading,
-// then the attributes and small variables read as the reader's callers do.
+// then the attributes and every variable read whole as the reader's callers
+// do. The run's malloc limit is the memory cap: a read may ask for no more
+// than the file's bytes allow, and one that asks for more is a finding.
 #include "FuzzSupport.h"
 #include "trvNetCDFReader.h"
 #include "trvSysUtils.h"
@@ -27,15 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         }
         for (const auto& Var : Reader.VarItems()) {
             try {
-                // Small variables only: the header check bounds a variable
-                // by the file's size, the fuzzer's memory limit by less.
                 const trvnc::TNCHyperSlab Slab = Reader.GetDefaultHyperSlab(Var.get());
-                constexpr size_t MostValues = 1u << 20;
-                size_t Values = 1;
-                for (size_t Count : Slab.Count)
-                    Values = Count != 0 && Values > MostValues / Count ? MostValues + 1 : Values * Count;
-                if (Values > MostValues)
-                    continue;
                 Reader.ReadAsDouble(Var.get(), Slab);
                 if (Var->DimmIDs.size() == 3 && !Slab.Count.empty() && Slab.Count[0] > 0)
                     Reader.ReadAsDoubleIndexed2D(Var.get(), Slab.Count[0] - 1);

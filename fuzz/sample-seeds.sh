@@ -72,3 +72,7 @@ CDL
 for f in "$cdl"/*.cdl; do
   ncgen -k classic -o "$seeds/netcdf/$(basename "${f%.cdl}")" "$f"
 done
+# The grid as a writer that streams leaves it: the record count never filled
+# in (0xFFFFFFFF).
+{ head -c 4 "$seeds/netcdf/grid"; printf '\377\377\377\377'; tail -c +9 "$seeds/netcdf/grid"; } \
+  >"$seeds/netcdf/grid-streamed"
