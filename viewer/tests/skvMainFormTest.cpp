@@ -194,6 +194,35 @@ TEST_F(MainFormTest, AnotherPackageKeepsThePanelCountAndClampsTheMonth)
     C().ViewModel().OnPackageSourceChanged().Remove(token);
 }
 
+// The user's overlays are theirs, not the package's: another package opened
+// through the toolbar keeps them in the list and on every panel, those shown
+// now and those shown later, drawn over the new forecast.
+TEST_F(MainFormTest, AnotherPackageKeepsTheOverlaysOnEveryPanel)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    TOpenedShpFile* overlay = OpenRedLine(trvtest::UserHome() + "/kept-overlay");
+    C().SetOpenDialogRunner([&](TAppController&) {
+        return TAppController::TOpenResult{skvtest::SamplePackage("E1.201311"), psOffline};
+    });
+    QWidget* open = Form->TitlebarLayout()->Toolbar()->Button("Open");
+    QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Form->windowTitle().contains("E1.201311")) << Form->windowTitle().toStdString();
+
+    ASSERT_EQ(C().ViewModel().OpenedShapeFiles().Count(), 1);
+    EXPECT_EQ(C().ViewModel().OpenedShapeFiles().Item(0), overlay);
+    C().SetNumPanels(4);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        gpn::TShapeFileLayer* layer = Panel(i).ShapeOverlay(overlay);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return Raster(i) != nullptr; }));
+        EXPECT_GT(Panel(i).LayerManager()->GetLayers().IndexOf(layer), 0) << "above the raster";
+        EXPECT_TRUE(trvtest::PumpUntil([&] { return DrawsRed(i); }));
+    }
+}
+
 // Four panels on a forecast of December to November; then a forecast of
 // November to April opens: every panel's month button names the month its
 // map draws and the values at a place are read for, also where the index
