@@ -19,9 +19,21 @@ namespace sk {
 
 namespace {
 
+// Members are named with "/": the lookup finds them under either separator,
+// and messages show the name the way the user's own platform writes paths.
 QString MonthMember(const QString& VarName, int32_t Number)
 {
-    return VarName + QLatin1Char('\\') + QString::asprintf("%.2d", Number) + QStringLiteral(".dat");
+    return VarName + QLatin1Char('/') + QString::asprintf("%.2d", Number) + QStringLiteral(".dat");
+}
+
+QString LatsMember(const QString& VarName)
+{
+    return VarName + QStringLiteral("/lats.dat");
+}
+
+QString LonsMember(const QString& VarName)
+{
+    return VarName + QStringLiteral("/lons.dat");
 }
 
 } // namespace
@@ -227,19 +239,54 @@ TSharedSingleArray TSkyrandelPackage::ReadMonthData(const QString& VarName, int3
     const int64_t index = IndexOf(member);
     if (index < 0)
         throw trv::Exception(QStringLiteral("Unable to locate entry: ") + member);
-    // The members hold the integers byte for byte: read them straight into
-    // the integer buffer (little-endian, as this platform is).
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "grid members are little-endian");
-    const int64_t size = MemberSize(index, member);
-    if (size % 4 != 0)
-        throw trv::Exception(QStringLiteral("Invalid data size"));
-    FScratch.resize(size_t(size / 4));
-    ReadMemberInto(index, member, std::as_writable_bytes(std::span(FScratch)));
+    ReadGridMember(index, member);
     auto grid = std::make_shared<const trv::TSingleArray>(
         trv::SingleArrayFromScaledIntArray(FScratch, 100.0, -9999.0));
     if (UseCache)
         FCache.SetData(VarName, MonthIndex, grid);
     return grid;
+}
+
+void TSkyrandelPackage::ReadGridMember(int64_t Index, const QString& Member)
+{
+    // The members hold the integers byte for byte: read them straight into
+    // the integer buffer (little-endian, as this platform is).
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "grid members are little-endian");
+    const int64_t size = MemberSize(Index, Member);
+    if (size % 4 != 0)
+        throw trv::Exception(QStringLiteral("Invalid data size"));
+    FScratch.resize(size_t(size / 4));
+    ReadMemberInto(Index, Member, std::as_writable_bytes(std::span(FScratch)));
+}
+
+void TSkyrandelPackage::CheckMembers()
+{
+    if (!FInfo)
+        throw trv::EInvalidOperation(QStringLiteral("Package not open"));
+    // Every error names the member: the reader's own ones do, the others
+    // ("Invalid data size", a broken coordinate array) get it put in front.
+    const auto check = [](const QString& Member, const auto& Read) {
+        try {
+            Read();
+        } catch (const trv::Exception& e) {
+            if (e.Message().contains(Member))
+                throw;
+            std::throw_with_nested(trv::Exception(
+                QStringLiteral("The package member %1 cannot be read: %2").arg(Member, e.Message())));
+        }
+    };
+    for (const QString& var : FInfo->Vars) {
+        const int32_t count = GetFileCount(var);
+        for (int32_t number = 1; number <= count; ++number) {
+            const QString member = MonthMember(var, number);
+            check(member, [&] { ReadGridMember(IndexOf(member), member); });
+        }
+        // Kept in the cache: the first panel that shows the variable reads
+        // them anyway.
+        for (const QString& member : {LatsMember(var), LonsMember(var)})
+            if (IndexOf(member) >= 0)
+                check(member, [&] { ReadCoordinates(member, QString()); });
+    }
 }
 
 TSharedSingleArray TSkyrandelPackage::ReadCoordinates(const QString& Member, const QString& MissingMessage)
@@ -261,20 +308,20 @@ void TSkyrandelPackage::ReadVarGrid(const QString& VarName, TSharedSingleArray& 
 {
     Lats.reset();
     Lons.reset();
-    Lats = ReadCoordinates(VarName + QStringLiteral("\\lats.dat"),
+    Lats = ReadCoordinates(LatsMember(VarName),
                            QStringLiteral("Cannot find latitude location data for ") + VarName);
-    Lons = ReadCoordinates(VarName + QStringLiteral("\\lons.dat"),
+    Lons = ReadCoordinates(LonsMember(VarName),
                            QStringLiteral("Cannot find longitude location data for ") + VarName);
 }
 
 bool TSkyrandelPackage::HasAsset(const QString& AssetName) const
 {
-    return IndexOf(QStringLiteral("assets\\") + AssetName) >= 0;
+    return IndexOf(QStringLiteral("assets/") + AssetName) >= 0;
 }
 
 QByteArray TSkyrandelPackage::ReadAsset(const QString& AssetName) const
 {
-    const QString member = QStringLiteral("assets\\") + AssetName;
+    const QString member = QStringLiteral("assets/") + AssetName;
     const int64_t index = IndexOf(member);
     if (index < 0)
         throw trv::Exception(QStringLiteral("Asset not found"));

@@ -55,6 +55,7 @@ private:
 // A forecast or climatology package (".skpkg"): a zip archive with
 // "Info.xml", per variable the monthly grids "<var>\NN.dat" and the
 // coordinates "<var>\lats.dat", "<var>\lons.dat", and assets under "assets\".
+// Members are found under either separator; messages name them with "/".
 class TSkyrandelPackage
 {
 public:
@@ -79,6 +80,14 @@ public:
     // The grid of calendar month MonthIndex (1 to 12).
     TSharedSingleArray ReadMonthData(const QString& VarName, int32_t MonthIndex, bool UseCache);
     void ReadVarGrid(const QString& VarName, TSharedSingleArray& Lats, TSharedSingleArray& Lons);
+    // Reads every month grid and coordinate member of the listed variables
+    // through to its end, so that a damaged member (a CRC error, a member
+    // shorter than its directory entry, a grid of a broken size) is found
+    // when the package is opened, not when a panel first draws it. Raises
+    // the first member's error, which names the member. The coordinates
+    // stay cached; the grids are only checked, not kept, so the check costs
+    // one unpacking of the package and no memory beyond one grid.
+    void CheckMembers();
     bool HasAsset(const QString& AssetName) const;
     QByteArray ReadAsset(const QString& AssetName) const;
 
@@ -97,6 +106,8 @@ private:
     // Reads the member into Buffer, which is as large as MemberSize says;
     // fails when the member does not hold exactly that many bytes.
     void ReadMemberInto(int64_t Index, const QString& Name, std::span<std::byte> Buffer) const;
+    // Reads a month grid member whole into FScratch.
+    void ReadGridMember(int64_t Index, const QString& Member);
     TSharedSingleArray ReadCoordinates(const QString& Member, const QString& MissingMessage);
 
     bool FOpen = false;

@@ -492,7 +492,8 @@ const QList<TSlide>& Slides()
         {"Read the maps",
          {"panel1", "panel4", "navsync"},
          {"Show one to four map panels, each with its own variable and month.",
-          "Step the months with the panel's arrows; Navigation Sync steps every panel together.",
+          "Step the months with the panel's arrows; Navigation Sync steps the panels showing the same month "
+          "together.",
           "The title bar shows the latitude and longitude under the cursor."}},
         {"Move around",
          {"select", "pan", "zoom", "selection"},

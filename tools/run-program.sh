@@ -2,10 +2,11 @@
 # Installs what is missing, builds the program and starts it against the
 # local demo service: tools/fake_skyrandel.py with the sample data, on
 # 127.0.0.1 (port 8765, or FORECASTDESK_DEMO_PORT). JOBS sets the build's
-# parallel jobs (default: all cores). Sign in as
-# demo@example.com with the password demo. Closing the program stops the
-# service. build/bin/forecastdesk started on its own uses the installation's
-# service address (build/Resources/install.xml).
+# parallel jobs (default: all cores). Sign in as demo@example.com with the
+# password demo. The service runs until the program has closed, and with it
+# the program it started again after Clear Cache. build/bin/forecastdesk
+# started on its own uses the installation's service address
+# (build/Resources/install.xml).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup-debian.sh
@@ -53,4 +54,56 @@ sys.exit("The demo service did not start on " + url)
 PY
 
 echo "Demo service on http://127.0.0.1:${port}; sign in as demo@example.com / demo"
-build/bin/forecastdesk -install-settings "$settings" "$@"
+# The program restarts itself (Menu, Clear Cache) as a detached process, so
+# the program started here may end while the user goes on in its successor.
+# It runs under a small keeper that adopts every process it leaves behind
+# (a child subreaper) and returns only when the last of them has ended; the
+# service is stopped after that, not when the first program ends.
+python3 - build/bin/forecastdesk -install-settings "$settings" "$@" <<'PY'
+import ctypes, os, signal, sys
+
+PR_SET_CHILD_SUBREAPER = 36
+libc = ctypes.CDLL(None, use_errno=True)
+if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+    sys.exit("Cannot keep the restarted program: prctl: " + os.strerror(ctypes.get_errno()))
+
+def adopted():
+    """The processes whose parent is this keeper."""
+    me = str(os.getpid())
+    pids = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    # The parent follows the command in parentheses.
+                    if f.read().rsplit(")", 1)[1].split()[1] == me:
+                        pids.append(int(entry))
+            except (OSError, IndexError):
+                pass
+    return pids
+
+def stop(signum, frame):
+    # Ctrl+C or a stop of the script: end every program still running.
+    for pid in adopted():
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+
+signal.signal(signal.SIGINT, stop)
+signal.signal(signal.SIGTERM, stop)
+first = os.fork()
+if first == 0:
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    signal.signal(signal.SIGTERM, signal.SIG_DFL)
+    os.execv(sys.argv[1], sys.argv[1:])
+status = 0
+while True:
+    try:
+        pid, code = os.wait()
+    except ChildProcessError:
+        break
+    if pid == first:
+        status = os.waitstatus_to_exitcode(code)
+sys.exit(status if status >= 0 else 128 - status)
+PY

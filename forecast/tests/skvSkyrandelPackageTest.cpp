@@ -108,7 +108,7 @@ TEST(GeneratedPackageMonths, ForecastAndClimatologyNumbering)
         forecast->ReadMonthData(QStringLiteral("tmax"), 6, true);
         FAIL();
     } catch (const trv::Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Unable to locate entry: tmax\\07.dat"));
+        EXPECT_EQ(e.Message(), QStringLiteral("Unable to locate entry: tmax/07.dat"));
     }
     auto clm = TSkyrandelPackage::OpenPackage(dir + QStringLiteral("/base/NZ/clm.skpkg"));
     EXPECT_TRUE(clm->Info()->ForecastID.IsCLM);
@@ -343,12 +343,53 @@ TEST_F(BuiltPackage, ADamagedMemberNamesItselfAndTheReason)
         p->ReadMonthData(QStringLiteral("precip"), 1, true);
         ADD_FAILURE() << "no error";
     } catch (const trv::Exception& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The package member precip\\02.dat is damaged: ")))
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The package member precip/02.dat is damaged: ")))
             << e.what();
-        EXPECT_GT(e.Message().size(),
-                  QStringLiteral("The package member precip\\02.dat is damaged: ").size());
+        EXPECT_GT(e.Message().size(), QStringLiteral("The package member precip/02.dat is damaged: ").size());
     }
     EXPECT_EQ(*p->ReadMonthData(QStringLiteral("precip"), 12, true), (trv::TSingleArray{0.01f, 0.02f}));
+}
+
+// Checking a package reads every grid and coordinate member of its listed
+// variables: the first broken one is named, with "/" and its reason; a
+// whole package passes and keeps its coordinates for the first panel.
+TEST_F(BuiltPackage, CheckMembersFindsTheFirstBrokenMember)
+{
+    const QByteArray grid = IntBytes({1, 2, 3, 4});
+    const struct
+    {
+        const char* Name;
+        const char* Member; // replaced by Bytes; none for a whole package
+        QByteArray Bytes;
+        const char* Expected; // the start of the message
+    } cases[] = {
+        {"whole", nullptr, {}, nullptr},
+        {"a grid of broken cells", "precip\\02.dat", grid.left(6),
+         "The package member precip/02.dat cannot be read: Invalid data size"},
+        {"broken latitudes", "precip\\lats.dat", QByteArray(12, '\0'),
+         "The package member precip/lats.dat cannot be read: Invalid data size"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<ZipMember> members = {{QStringLiteral("precip\\lats.dat"), DoubleBytes({-41.0, -40.0})},
+                                          {QStringLiteral("precip\\lons.dat"), DoubleBytes({172.0, 173.0})},
+                                          {QStringLiteral("precip\\01.dat"), grid},
+                                          {QStringLiteral("precip\\02.dat"), grid}};
+        for (ZipMember& m : members)
+            if (c.Member && m.Name == QLatin1String(c.Member))
+                m.Data = c.Bytes;
+        auto p = TSkyrandelPackage::OpenPackage(WriteWithInfo(GoodPackageInfo, members));
+        if (!c.Expected) {
+            EXPECT_NO_THROW(p->CheckMembers());
+            continue;
+        }
+        try {
+            p->CheckMembers();
+            ADD_FAILURE() << "no error";
+        } catch (const trv::Exception& e) {
+            EXPECT_EQ(e.Message(), QString::fromLatin1(c.Expected));
+        }
+    }
 }
 
 TEST_F(BuiltPackage, OversizedMembersAreRefused)

@@ -422,7 +422,8 @@ void TContainedMainFormController::SetPackageSource(std::unique_ptr<TPackageSour
 {
     TAppModel& model = ViewModel();
     if (model.PackageSource()) {
-        model.OpenedShapeFiles().Clear();
+        // The opened shapefiles stay (see TAppModel::SetPackageSource); the
+        // panels add their layers again when they hear of the new source.
         for (TForecastPanelLayout* p : FMainForm->ForecastHost()->Panels())
             p->LayerManager()->GetLayers().Clear();
         model.SetPackageSource(nullptr);

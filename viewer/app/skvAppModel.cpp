@@ -31,10 +31,6 @@ TAppModel::TAppModel(const QString& BasePkgStoreDir)
     FBasePkgLocalStore = std::make_unique<sk::TBasePkgLocalStore>(
         BasePkgStoreDir.isEmpty() ? TAppConfig::ForcePrivateDir() + QStringLiteral("/BasePkgLocalStore")
                                   : BasePkgStoreDir);
-    // Subscribed first, so the overlays of the old package are gone before
-    // any view learns of the new one.
-    FOwnSubscriptions.push_back(
-        FOnPackageSourceChanged.Add([this](TAppModel*) { FOpenedShapeFiles->Clear(); }));
     FShowPins = true;
 }
 

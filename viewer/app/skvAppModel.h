@@ -55,8 +55,9 @@ public:
     void SetCursorOnMap(bool Value);
     // The controller's; the model only refers to it.
     TPackageSource* PackageSource() const { return FPackageSource; }
-    // Another source first deletes the opened shapefiles (the model's own
-    // first subscriber), then tells the views.
+    // Another source tells the views. The opened shapefiles stay: they are
+    // the user's overlays, not the package's, and every panel shows them
+    // again over the new package.
     void SetPackageSource(TPackageSource* Value);
     bool ShowPlaceNames() const { return FShowPlaceNames; }
     void SetShowPlaceNames(bool Value);

@@ -8,6 +8,25 @@
 
 namespace skv {
 
+namespace {
+
+// A package whose every member the panels read has been read once: a
+// damaged one is refused here, before anything open is let go, rather than
+// blanking the panels after it replaced what the user had.
+std::unique_ptr<sk::TSkyrandelPackage> OpenCheckedPackage(const QString& FileName)
+{
+    std::unique_ptr<sk::TSkyrandelPackage> package = sk::TSkyrandelPackage::OpenPackage(FileName);
+    try {
+        package->CheckMembers();
+    } catch (const trv::Exception& e) {
+        std::throw_with_nested(
+            trv::Exception(QStringLiteral("Cannot open the package \"%1\". %2").arg(FileName, e.Message())));
+    }
+    return package;
+}
+
+} // namespace
+
 TPackageSource::TPackageSource() = default;
 TPackageSource::~TPackageSource() = default;
 
@@ -16,7 +35,7 @@ void TPackageSource::Open(const QString& FileName, const sk::TBasePkgLocalStore*
     if (!IsEmpty())
         throw trv::EInvalidOperation(QStringLiteral("PackageSource has already been loaded"));
     // Everything is opened first and kept only when all of it succeeded.
-    std::unique_ptr<sk::TSkyrandelPackage> package = sk::TSkyrandelPackage::OpenPackage(FileName);
+    std::unique_ptr<sk::TSkyrandelPackage> package = OpenCheckedPackage(FileName);
     std::unique_ptr<sk::TBasePkg> basePkg;
     if (BasePkgLS)
         basePkg = BasePkgLS->Open(package->Info()->CountryCode);
@@ -32,7 +51,7 @@ void TPackageSource::Open(const QString& FileName, const sk::TBasePkgLocalStore*
         forecastFileName = FileName;
         if (basePkg && basePkg->HasHistorical()) {
             historicalFileName = basePkg->HistoricalFileName();
-            historical = sk::TSkyrandelPackage::OpenPackage(historicalFileName);
+            historical = OpenCheckedPackage(historicalFileName);
         }
     }
     FForecastFileName = forecastFileName;

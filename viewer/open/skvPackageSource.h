@@ -37,7 +37,11 @@ public:
     // Opens the package; a forecast package brings the climatology package
     // of its country's base data when the store (may be null) holds one.
     // A second Open raises EInvalidOperation "PackageSource has already been
-    // loaded"; any failure leaves the source empty.
+    // loaded"; any failure leaves the source empty. Every grid and coordinate
+    // member of both packages is read through once here (see
+    // TSkyrandelPackage::CheckMembers), so a package that opens is one the
+    // panels can draw; a damaged one raises "Cannot open the package
+    // "<file>". " followed by the member's error.
     void Open(const QString& FileName, const sk::TBasePkgLocalStore* BasePkgLS);
 
     sk::TSkyrandelPackage* Historical() const { return FHistorical.get(); }

@@ -215,6 +215,9 @@ void TForecastPanelLayout::PackageSourceChanged()
     FLayerManager->GetLayers().Clear();
     LoadPlaceNames();
     LoadMyPlaces();
+    // The user's overlays outlive the package: laid again over the new one.
+    for (int i = 0; i < Controller()->ViewModel().OpenedShapeFiles().Count(); ++i)
+        AddShapeOverlay(Controller()->ViewModel().OpenedShapeFiles().Item(i));
     Redraw();
     // The same index may name another month in the new package: the title
     // bar follows even when the selection itself stays.

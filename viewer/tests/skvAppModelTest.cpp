@@ -95,9 +95,9 @@ TEST(AppModel, AFailingSubscriberDoesNotStopTheOthers)
     EXPECT_FALSE(model.ShowPins());
 }
 
-// Opening another package deletes the opened shapefiles, each removal
-// announced, before any view hears of the new package.
-TEST(AppModel, AnotherPackageClearsTheShapefilesFirst)
+// Opening another package keeps the opened shapefiles: the user's overlays
+// are no part of the package, and every view finds them when it hears of it.
+TEST(AppModel, AnotherPackageKeepsTheShapefiles)
 {
     TAppModel model(StoreDir("shapes"));
     TOpenedShpFileList& shapes = model.OpenedShapeFiles();
@@ -127,15 +127,16 @@ TEST(AppModel, AnotherPackageClearsTheShapefilesFirst)
     source.Open(ClimatologyPackage(), nullptr);
     model.SetSelectedPlacesGroup(QStringLiteral("Farms"));
     model.SetPackageSource(&source);
-    EXPECT_EQ(log, QStringList({"removed coast", "removed coast 2", "view 1 sees 0 shapefiles",
-                                "view 2 sees source NZ"}));
+    EXPECT_EQ(log, QStringList({"view 1 sees 2 shapefiles", "view 2 sees source NZ"}));
     EXPECT_EQ(model.SelectedPlacesGroup(), QString());
 
     log.clear();
     model.SetPackageSource(&source); // the same source: nothing
     EXPECT_TRUE(log.isEmpty());
     model.SetPackageSource(nullptr);
-    EXPECT_EQ(log, QStringList({"view 1 sees 0 shapefiles", "view 2 sees source none"}));
+    EXPECT_EQ(log, QStringList({"view 1 sees 2 shapefiles", "view 2 sees source none"}));
+    shapes.Clear();
+    EXPECT_EQ(log.mid(2), QStringList({"removed coast", "removed coast 2"}));
 }
 
 TEST(OpenedShpFileList, EventsOfAddingChangingAndRemoving)

@@ -100,6 +100,27 @@ protected:
         EXPECT_NEAR(qBlue(shown), qBlue(expected), 2);
     }
 
+    // A shapefile overlay of a line across New Zealand in red, from Dir.
+    TOpenedShpFile* OpenRedLine(const QString& Dir)
+    {
+        QDir().mkpath(Dir);
+        trvtest::WriteTestShapeFile(Dir + "/line", trvtest::tstPolyLine,
+                                    {{{{172.0, -43.0}, {176.0, -39.0}}}});
+        return C().ViewModel().OpenedShapeFiles().Open(Dir + "/line.shp", "Line", "WGS84",
+                                                       trv::TColor(0x0000FF)); // red, 0x00BBGGRR
+    }
+
+    // Whether panel I's map shows pure red (the overlay of OpenRedLine).
+    bool DrawsRed(int I)
+    {
+        const QImage img = MapImage(I);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) == 0xFF0000)
+                    return true;
+        return false;
+    }
+
     QString StoreDir;
     std::unique_ptr<TMainForm> Form;
 };
@@ -171,6 +192,35 @@ TEST_F(MainFormTest, AnotherPackageKeepsThePanelCountAndClampsTheMonth)
     EXPECT_NE(Raster(0), nullptr);
     // The window outlives this test's event log.
     C().ViewModel().OnPackageSourceChanged().Remove(token);
+}
+
+// The user's overlays are theirs, not the package's: another package opened
+// through the toolbar keeps them in the list and on every panel, those shown
+// now and those shown later, drawn over the new forecast.
+TEST_F(MainFormTest, AnotherPackageKeepsTheOverlaysOnEveryPanel)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    TOpenedShpFile* overlay = OpenRedLine(trvtest::UserHome() + "/kept-overlay");
+    C().SetOpenDialogRunner([&](TAppController&) {
+        return TAppController::TOpenResult{skvtest::SamplePackage("E1.201311"), psOffline};
+    });
+    QWidget* open = Form->TitlebarLayout()->Toolbar()->Button("Open");
+    QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Form->windowTitle().contains("E1.201311")) << Form->windowTitle().toStdString();
+
+    ASSERT_EQ(C().ViewModel().OpenedShapeFiles().Count(), 1);
+    EXPECT_EQ(C().ViewModel().OpenedShapeFiles().Item(0), overlay);
+    C().SetNumPanels(4);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        gpn::TShapeFileLayer* layer = Panel(i).ShapeOverlay(overlay);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return Raster(i) != nullptr; }));
+        EXPECT_GT(Panel(i).LayerManager()->GetLayers().IndexOf(layer), 0) << "above the raster";
+        EXPECT_TRUE(trvtest::PumpUntil([&] { return DrawsRed(i); }));
+    }
 }
 
 // Four panels on a forecast of December to November; then a forecast of
@@ -456,20 +506,10 @@ TEST_F(MainFormTest, AFailedOpenKeepsWhatWasOpen)
     const QString dir = trvtest::UserHome() + "/failed-open";
     QDir().mkpath(dir);
     trvtest::WriteTestShapeFile(dir + "/line", trvtest::tstPolyLine, {{{{172.0, -43.0}, {176.0, -39.0}}}});
-    TOpenedShpFile* overlay =
-        C().ViewModel().OpenedShapeFiles().Open(dir + "/line.shp", "Line", "WGS84", trv::TColor(0x0000FF));
-    // The line in red (0x00BBGGRR) on both maps.
-    const auto drawsOverlay = [&](int I) {
-        const QImage img = MapImage(I);
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if ((img.pixel(x, y) & 0xFFFFFF) == 0xFF0000)
-                    return true;
-        return false;
-    };
+    TOpenedShpFile* overlay = OpenRedLine(dir);
     for (int i = 0; i < 2; ++i) {
         ASSERT_NE(Panel(i).ShapeOverlay(overlay), nullptr);
-        ASSERT_TRUE(trvtest::PumpUntil([&] { return drawsOverlay(i); }));
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return DrawsRed(i); }));
     }
     const TPackageSource* source = C().GetPackageSource();
     const QString title = Form->windowTitle();
@@ -478,11 +518,18 @@ TEST_F(MainFormTest, AFailedOpenKeepsWhatWasOpen)
     QFile sample(skvtest::SamplePackage("E2.201311"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     const QByteArray whole = sample.readAll();
+    // The last two: the zip and its description open, one grid a panel would
+    // read later is damaged; the box names it with "/".
     const struct
     {
         const char* Name;
         QByteArray Bytes;
-    } damaged[] = {{"truncated", whole.left(whole.size() / 2)}, {"not a zip archive", "garbage"}};
+        const char* Member;
+        skvtest::TMemberDamage Damage;
+    } damaged[] = {{"truncated", whole.left(whole.size() / 2), nullptr, skvtest::mdFlippedByte},
+                   {"not a zip archive", "garbage", nullptr, skvtest::mdFlippedByte},
+                   {"a grid with a CRC error", {}, "precip/03.dat", skvtest::mdFlippedByte},
+                   {"a grid cut short", {}, "tmax/02.dat", skvtest::mdCutShort}};
     QStringList boxes;
     trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
         boxes << R.Title + ": " + R.Text;
@@ -491,10 +538,13 @@ TEST_F(MainFormTest, AFailedOpenKeepsWhatWasOpen)
     for (const auto& d : damaged) {
         SCOPED_TRACE(d.Name);
         const QString file = dir + "/" + d.Name + ".skpkg";
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(d.Bytes);
-        f.close();
+        if (d.Member) {
+            skvtest::WriteDamagedCopy(skvtest::SamplePackage("E2.201311"), file, d.Member, d.Damage);
+        } else {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(d.Bytes);
+        }
         C().SetOpenDialogRunner([&](TAppController&) {
             return TAppController::TOpenResult{file, psOffline};
         });
@@ -506,6 +556,9 @@ TEST_F(MainFormTest, AFailedOpenKeepsWhatWasOpen)
         EXPECT_TRUE(boxes.front().startsWith("Error: ")) << boxes.front().toStdString();
         EXPECT_TRUE(boxes.front().contains(file))
             << "the box names the file: " << boxes.front().toStdString();
+        if (d.Member)
+            EXPECT_TRUE(boxes.front().contains(QStringLiteral("member %1 ").arg(d.Member)))
+                << "the box names the member: " << boxes.front().toStdString();
         EXPECT_EQ(C().GetPackageSource(), source);
         EXPECT_EQ(Form->windowTitle(), title);
         ASSERT_EQ(C().ViewModel().OpenedShapeFiles().Count(), 1);

@@ -231,7 +231,7 @@ TEST_F(PanelLayersTest, GridShapefileAndItsDegreesTwinLandOnTheSamePixels)
     EXPECT_EQ(drawn[0], drawn[1]);
 }
 
-TEST_F(PanelLayersTest, OverlaysAreRecolouredHiddenAndGoWithThePackage)
+TEST_F(PanelLayersTest, OverlaysAreRecolouredHiddenAndStayWithAnotherPackage)
 {
     const QString dir = trvtest::UserHome() + "/overlays2";
     QDir().mkpath(dir);
@@ -253,16 +253,21 @@ TEST_F(PanelLayersTest, OverlaysAreRecolouredHiddenAndGoWithThePackage)
     item->SetVisible(true);
     EXPECT_TRUE(trvtest::PumpUntil([&] { return !PixelsOf(MapImage(1), qRgb(4, 5, 6)).empty(); }));
 
-    // Another package clears the overlays and their layers.
+    // Another package keeps the overlay: one layer of it on each panel, with
+    // the label and colour the user gave it.
     C().OpenPackage(skvtest::SamplePackage("E2.201311"), psOffline);
     QCoreApplication::processEvents();
-    EXPECT_EQ(list.Count(), 0);
+    ASSERT_EQ(list.Count(), 1);
     for (int i = 0; i < 2; ++i) {
         auto& layers = Panel(i).LayerManager()->GetLayers();
+        int shapes = 0;
         for (int l = 0; l < layers.Count(); ++l)
-            EXPECT_EQ(dynamic_cast<gpn::TShapeFileLayer*>(layers.Items(l)), nullptr);
+            shapes += dynamic_cast<gpn::TShapeFileLayer*>(layers.Items(l)) != nullptr;
+        EXPECT_EQ(shapes, 1);
+        ASSERT_NE(Panel(i).ShapeOverlay(item), nullptr);
+        EXPECT_EQ(Panel(i).ShapeOverlay(item)->LayerName(), "Renamed");
     }
-    EXPECT_TRUE(PixelsOf(MapImage(1), qRgb(4, 5, 6)).empty());
+    EXPECT_TRUE(trvtest::PumpUntil([&] { return !PixelsOf(MapImage(1), qRgb(4, 5, 6)).empty(); }));
 }
 
 } // namespace

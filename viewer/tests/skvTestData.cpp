@@ -17,10 +17,12 @@
 #include "trvNZGD2000ShapeFileConverter.h"
 #include "trvXml.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 namespace skvtest {
 
@@ -51,6 +53,61 @@ void WriteBrokenPackage(const QString& FileName)
                                 {QStringLiteral("t2m/lats.dat"), sktest::DoubleBytes({-30, 0})},
                                 {QStringLiteral("t2m/lons.dat"), sktest::DoubleBytes({0, 90})},
                                 {QStringLiteral("t2m/01.dat"), sktest::IntBytes({1, 2, 3})}});
+}
+
+void WriteDamagedCopy(const QString& Source, const QString& FileName, const QString& Member,
+                      TMemberDamage Damage)
+{
+    int error = 0;
+    const std::unique_ptr<zip_t, void (*)(zip_t*)> in(
+        zip_open(QFile::encodeName(Source).constData(), ZIP_RDONLY, &error), zip_discard);
+    ASSERT_TRUE(in) << "cannot open " << Source.toStdString();
+    std::vector<QByteArray> datas;
+    QStringList names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(in.get(), 0); ++i) {
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(in.get(), zip_uint64_t(i), 0, &st), 0);
+        QByteArray data(qsizetype(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(in.get(), zip_uint64_t(i), 0);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(zip_fread(f, data.data(), zip_uint64_t(data.size())), zip_int64_t(data.size()));
+        zip_fclose(f);
+        names << QString::fromUtf8(st.name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        datas.push_back(data);
+    }
+    const qsizetype at = names.indexOf(Member);
+    ASSERT_GE(at, 0) << Member.toStdString() << " is not in " << Source.toStdString();
+    if (Damage == mdCutShort)
+        datas[size_t(at)].chop(2);
+
+    QFile::remove(FileName);
+    // Discarded unless zip_close has written (and freed) it.
+    std::unique_ptr<zip_t, void (*)(zip_t*)> out(
+        zip_open(QFile::encodeName(FileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error), zip_discard);
+    ASSERT_TRUE(out) << "cannot create " << FileName.toStdString();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        zip_source_t* src = zip_source_buffer(out.get(), datas[size_t(i)].constData(),
+                                              zip_uint64_t(datas[size_t(i)].size()), 0);
+        const zip_int64_t index =
+            zip_file_add(out.get(), names[i].toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0);
+        zip_set_file_compression(out.get(), zip_uint64_t(index), ZIP_CM_STORE, 0);
+    }
+    ASSERT_EQ(zip_close(out.get()), 0) << zip_strerror(out.get());
+    out.release();
+    if (Damage != mdFlippedByte)
+        return;
+    // Stored as they stand: the member's bytes are in the file verbatim.
+    QFile file(FileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const QByteArray& data = datas[size_t(at)];
+    const qsizetype start = bytes.indexOf(data);
+    ASSERT_GE(start, 0);
+    const qsizetype flip = start + data.size() / 2;
+    bytes[flip] = char(bytes[flip] ^ 0x55);
+    file.seek(0);
+    file.write(bytes);
 }
 
 QJsonObject ManifestVar(const QString& Path, const QString& VarName)

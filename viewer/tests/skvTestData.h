@@ -38,6 +38,16 @@ const sk::TSkVarTypes& SampleTypes();
 // say: reading it fails with "Data length should match length of latitude
 // * longitude data".
 void WriteBrokenPackage(const QString& FileName);
+// How WriteDamagedCopy damages its member.
+enum TMemberDamage
+{
+    mdFlippedByte, // one byte of the stored bytes changed: a CRC error
+    mdCutShort     // two bytes short: not whole grid cells
+};
+// Copies the package Source to FileName, every member stored uncompressed,
+// with Member (named with "/") damaged; the zip and "Info.xml" stay whole.
+void WriteDamagedCopy(const QString& Source, const QString& FileName, const QString& Member,
+                      TMemberDamage Damage);
 // The manifest's description of one variable of the package at Path.
 QJsonObject ManifestVar(const QString& Path, const QString& VarName);
 trv::TSingleArray Floats(const QJsonArray& Values);

@@ -51,6 +51,7 @@
 #include "skvTestData.h"
 #include "skvToolbarLayout.h"
 #include "skvUpdateCheck.h"
+#include "trvGraphics.h"
 #include "trvMessageBox.h"
 #include "trvProxy.h"
 #include "trvProxyEditor.h"
@@ -512,6 +513,80 @@ void WalkDamagedPackageKeepsWhatWasOpen(TMainForm& Form, const QString& Dir, std
     }
 }
 
+// The user's shapefile overlays outlive the package. A copy of the open
+// forecast with one damaged grid (the zip and its description whole) is
+// refused with the member named, and the title, the overlays and the maps
+// stay pixel for pixel; another forecast opened keeps every overlay on every
+// panel, drawn over its maps; then the first forecast comes back.
+void WalkPackagesKeepTheOverlays(TMainForm& Form, const QString& Dir, std::vector<QString>& Boxes)
+{
+    SCOPED_TRACE("overlays across packages");
+    TAppController& c = *Form.Controller();
+    const TPackageSource* source = c.GetPackageSource();
+    ASSERT_NE(source, nullptr);
+    const QString first = source->ForecastFileName();
+    const QString title = Form.windowTitle();
+    TOpenedShpFileList& overlays = c.ViewModel().OpenedShapeFiles();
+    ASSERT_GT(overlays.Count(), 0);
+    const auto shown = [&] {
+        const auto& all = Form.ForecastHost()->Panels();
+        return std::vector<TForecastPanelLayout*>(all.begin(),
+                                                  all.begin() + Form.ForecastHost()->NumPanels());
+    };
+    // The colour of the topmost overlay (the last added; the twins cover the
+    // same pixels) on every shown panel's map.
+    const QRgb top = trv::TColorConvert::ToARGB(overlays.Item(overlays.Count() - 1)->ShpColor());
+    const auto overlaysDrawn = [&] {
+        const QImage screen = Grab();
+        for (TForecastPanelLayout* p : shown())
+            if (PixelsOf(screen, ScreenRect(p->Map()), top).size() < 200)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(overlaysDrawn());
+
+    const QString damaged = Dir + "/damaged-grid.skpkg";
+    skvtest::WriteDamagedCopy(first, damaged, "precip/03.dat", skvtest::mdFlippedByte);
+    QString next = damaged;
+    c.SetOpenDialogRunner([&](TAppController&) { return TAppController::TOpenResult{next, psOffline}; });
+    const QImage before = Grab();
+    Boxes.clear();
+    Click(Form.TitlebarLayout()->Toolbar()->Button("Open"));
+    const QImage after = Shot("damaged-grid-kept-what-was-open");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(Boxes.front().contains(damaged) && Boxes.front().contains("member precip/03.dat "))
+        << Boxes.front().toStdString();
+    Boxes.clear();
+    EXPECT_EQ(c.GetPackageSource(), source);
+    EXPECT_EQ(Form.windowTitle(), title);
+    for (TForecastPanelLayout* p : Form.ForecastHost()->Panels()) {
+        for (int k = 0; k < overlays.Count(); ++k)
+            EXPECT_NE(p->ShapeOverlay(overlays.Item(k)), nullptr);
+        EXPECT_EQ(PixelsApart(after, before, ScreenRect(p->Map())), 0)
+            << "the map as it was, overlays and all";
+    }
+
+    next = skvtest::SamplePackage("E1.201311");
+    Click(Form.TitlebarLayout()->Toolbar()->Button("Open"));
+    ASSERT_EQ(c.GetPackageSource()->ForecastFileName(), next);
+    EXPECT_TRUE(Form.windowTitle().contains("E1.201311")) << Form.windowTitle().toStdString();
+    for (TForecastPanelLayout* p : Form.ForecastHost()->Panels())
+        for (int k = 0; k < overlays.Count(); ++k)
+            EXPECT_NE(p->ShapeOverlay(overlays.Item(k)), nullptr);
+    EXPECT_TRUE(skvtest::WaitForPanelImages(shown()));
+    EXPECT_TRUE(trvtest::PumpUntil(overlaysDrawn));
+    Shot("other-forecast-keeps-overlays");
+
+    next = first;
+    Click(Form.TitlebarLayout()->Toolbar()->Button("Open"));
+    c.SetOpenDialogRunner(nullptr);
+    ASSERT_EQ(c.GetPackageSource()->ForecastFileName(), first);
+    EXPECT_EQ(Form.windowTitle(), title);
+    EXPECT_TRUE(skvtest::WaitForPanelImages(shown()));
+    EXPECT_TRUE(trvtest::PumpUntil(overlaysDrawn));
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().toStdString();
+}
+
 // Clear Cache in the demo: asked and confirmed, the menu starts the program
 // again with the clearing switches and the program's own arguments. That
 // restart is run here as the real program: it must reach the demo service
@@ -956,6 +1031,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         dialogs.AddShape = nullptr;
     }
     WalkDamagedPackageKeepsWhatWasOpen(form, dir, boxes);
+    WalkPackagesKeepTheOverlays(form, dir, boxes);
 
     // A report for the places: built on its worker while the window says
     // so, then the charts of the variable the panels show.
