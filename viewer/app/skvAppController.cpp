@@ -17,6 +17,7 @@
 #include "skvReportForm.h"
 #include "skvUpdateCheck.h"
 #include "trvBrowseFileDialogs.h"
+#include "trvMemoryPolicy.h"
 #include "trvMessageBox.h"
 
 #include <QApplication>
@@ -428,6 +429,9 @@ void TContainedMainFormController::SetPackageSource(std::unique_ptr<TPackageSour
             p->LayerManager()->GetLayers().Clear();
         model.SetPackageSource(nullptr);
         FPackageSource.reset();
+        // The old package's grids, images and bitmaps were kept in the heap
+        // for its next step; give their pages back.
+        trv::ReleaseFreeMemory();
     }
     FPackageSource = std::move(Source);
     model.SetPackageSource(FPackageSource.get());
