@@ -388,6 +388,8 @@ void TGeoPaneControl::SetMode(TMapMode Value)
         return;
     if (Value < 0 || size_t(Value) >= MapModeCount)
         throw EArgumentOutOfRangeException(QStringLiteral("Not a map mode: %1").arg(int(Value)));
+    if (!FAutoPanning)
+        CutOffPressBefore(*FTools[Value]);
     ModeTool().Deactivate(*this);
     FMode = Value;
     ModeTool().Activate(*this);
@@ -808,6 +810,18 @@ TMapModeTool& TGeoPaneControl::EffectiveTool() const
     return FAutoPanning ? *FTools[mdPan] : ModeTool();
 }
 
+void TGeoPaneControl::CutOffPressBefore(TMapModeTool& Next)
+{
+    TMapModeTool* had = FPressTool;
+    if (had == nullptr || had == &Next)
+        return;
+    FPressTool = nullptr;
+    if (FIsMouseDown && FMouseButton == Qt::LeftButton) {
+        FIsMouseDown = false;
+        had->CancelPress(*this, FLastMousePt);
+    }
+}
+
 void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPoint& Pt)
 {
     if (!FViewport || FIsMouseDown)
@@ -815,6 +829,7 @@ void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPoint& Pt)
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
     FCursorDownPt = Pt;
+    FLastMousePt = Pt;
     FMouseButton = Button;
     if (Button == Qt::RightButton)
         return;
@@ -825,7 +840,9 @@ void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPoint& Pt)
     }
     if (Button != Qt::LeftButton)
         return;
-    if (EffectiveTool().Press(*this, Pt))
+    FLeftDown = true;
+    FPressTool = &EffectiveTool();
+    if (FPressTool->Press(*this, Pt))
         FIsMouseDown = true;
 }
 
@@ -833,8 +850,10 @@ void TGeoPaneControl::MouseMove(const QPoint& Pt)
 {
     if (!FViewport)
         return;
+    FLastMousePt = Pt;
     if (FMouseButton == Qt::LeftButton) {
-        EffectiveTool().Move(*this, Pt, FIsMouseDown);
+        if (!FLeftDown || FPressTool != nullptr)
+            EffectiveTool().Move(*this, Pt, FIsMouseDown);
     } else if (FMouseButton == Qt::MiddleButton) {
         if (FIsMouseDown)
             FViewport->PanBy(Pt - FCursorDownPt);
@@ -847,7 +866,12 @@ void TGeoPaneControl::MouseUp(Qt::MouseButton Button, const QPoint& Pt)
 {
     const bool wasDown = FIsMouseDown;
     FIsMouseDown = false;
-    if (!FViewport || Button != Qt::LeftButton)
+    if (Button != Qt::LeftButton)
+        return;
+    const bool cutOff = FLeftDown && FPressTool == nullptr;
+    FLeftDown = false;
+    FPressTool = nullptr;
+    if (!FViewport || cutOff)
         return;
     EffectiveTool().Release(*this, Pt, wasDown);
 }
@@ -894,9 +918,11 @@ void TGeoPaneControl::wheelEvent(QWheelEvent* Event)
 void TGeoPaneControl::keyPressEvent(QKeyEvent* Event)
 {
     if (Event->key() == Qt::Key_Space && FAutoPan) {
-        if (!Event->isAutoRepeat())
-            FAutoPanning = true;
         Event->accept();
+        if (Event->isAutoRepeat() || FAutoPanning)
+            return;
+        GuardHandler(this, [&] { CutOffPressBefore(*FTools[mdPan]); });
+        FAutoPanning = true;
         return;
     }
     QWidget::keyPressEvent(Event);
@@ -905,9 +931,11 @@ void TGeoPaneControl::keyPressEvent(QKeyEvent* Event)
 void TGeoPaneControl::keyReleaseEvent(QKeyEvent* Event)
 {
     if (Event->key() == Qt::Key_Space) {
-        if (!Event->isAutoRepeat())
-            FAutoPanning = false;
         Event->accept();
+        if (Event->isAutoRepeat() || !FAutoPanning)
+            return;
+        GuardHandler(this, [&] { CutOffPressBefore(ModeTool()); });
+        FAutoPanning = false;
         return;
     }
     QWidget::keyReleaseEvent(Event);

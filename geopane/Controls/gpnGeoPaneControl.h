@@ -100,6 +100,8 @@ public:
     long double ScaleAmount() const { return FScaleAmount; }
 
     TMapMode Mode() const { return FMode; }
+    // A change while the left button is down ends the press of the tool it
+    // leaves (TMapModeTool::CancelPress), as does the space bar's auto-pan.
     void SetMode(TMapMode Value);
 
     trv::TColor32 BackgroundColor() const { return FBackgroundColor; }
@@ -213,6 +215,10 @@ private:
     TMapModeTool& ModeTool() const { return *FTools[FMode]; }
     // The pan tool while the space bar auto-pans, else the mode's tool.
     TMapModeTool& EffectiveTool() const;
+    // Before Next becomes the tool in effect: a left press another tool had
+    // is cut off (its tool cancels a held one), and its moves and release
+    // reach no tool.
+    void CutOffPressBefore(TMapModeTool& Next);
     void MouseDown(Qt::MouseButton Button, const QPoint& Pt);
     void MouseMove(const QPoint& Pt);
     void MouseUp(Qt::MouseButton Button, const QPoint& Pt);
@@ -262,6 +268,12 @@ private:
     // reaches the custom mode object and the selected layer.
     Qt::MouseButton FMouseButton = Qt::LeftButton;
     QPoint FCursorDownPt;
+    // From a left press to its release: the tool that had the press, or none
+    // once a change of tool cut it off.
+    bool FLeftDown = false;
+    TMapModeTool* FPressTool = nullptr;
+    // Where the cursor was last seen, for a press that is cut off.
+    QPoint FLastMousePt;
 
     std::unique_ptr<TMapModeChangedEventList> FOnModeChanged;
     QMenu* FPopupMenu = nullptr;
