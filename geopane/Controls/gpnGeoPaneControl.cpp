@@ -71,11 +71,15 @@ constexpr TSpecialLayers kOverlayDrawingOrder[] = {slInfoQueryPointLayer, slRule
 
 TGeoPaneControl::TGeoPaneControl(QWidget* Parent) : TGeoPaneControl(Parent, DefaultSpecialLayerAccess()) {}
 
-TGeoPaneControl::TGeoPaneControl(QWidget* Parent, TSpecialLayerAccess SpecialLayerAccess)
+TGeoPaneControl::TGeoPaneControl(QWidget* Parent, TSpecialLayerAccess SpecialLayerAccess,
+                                 const TMapModeToolMaker& MakeTool)
     : QWidget(Parent), FSpecialLayerAccess(SpecialLayerAccess)
 {
-    for (size_t mode = 0; mode < MapModeCount; ++mode)
-        FTools[mode] = CreateMapModeTool(TMapMode(mode));
+    for (size_t mode = 0; mode < MapModeCount; ++mode) {
+        FTools[mode] = MakeTool ? MakeTool(TMapMode(mode)) : CreateMapModeTool(TMapMode(mode));
+        if (!FTools[mode])
+            throw EArgumentNilException(QStringLiteral("No map tool made for mode %1").arg(mode));
+    }
     FCrosshairThickness = 1;
     FCrosshairColor = 0xFF000000;
     Setup();
@@ -398,8 +402,7 @@ void TGeoPaneControl::SetMode(TMapMode Value)
     else
         unsetCursor();
     // Tools painted only in some modes appear or go.
-    FToolsCompositeValid = false;
-    RepaintMap();
+    ToolDrawingChanged();
     FOnModeChanged->Send(this, FMode);
 }
 
@@ -498,6 +501,12 @@ void TGeoPaneControl::SetCrosshairHighlights(bool Value)
         return;
     FCrosshairHighlights = Value;
     BuildCrosshairSprite();
+    RepaintMap();
+}
+
+void TGeoPaneControl::ToolDrawingChanged()
+{
+    FToolsCompositeValid = false;
     RepaintMap();
 }
 

@@ -75,6 +75,10 @@ public:
 };
 using IGeoPaneControlCustomModeObjectPtr = std::shared_ptr<IGeoPaneControlCustomModeObject>;
 
+// Makes the tool of a mode; CreateMapModeTool (gpnMapModeTools.h) makes the
+// built-in ones.
+using TMapModeToolMaker = std::function<std::unique_ptr<TMapModeTool>(TMapMode Mode)>;
+
 using TMouseCursorLocationChangedEvent =
     std::function<void(TGeoPaneControl* Sender, const QPoint& CursorPt, const TMapPoint& MapPt)>;
 // Subscribers' exceptions are swallowed.
@@ -85,7 +89,10 @@ class TGeoPaneControl : public QWidget
 public:
     // Makes the selection, rulers, info-query points and object layers.
     explicit TGeoPaneControl(QWidget* Parent = nullptr);
-    TGeoPaneControl(QWidget* Parent, TSpecialLayerAccess SpecialLayerAccess);
+    // MakeTool, when given, makes the tool of each mode instead of
+    // CreateMapModeTool (a host's own tools; a test's).
+    TGeoPaneControl(QWidget* Parent, TSpecialLayerAccess SpecialLayerAccess,
+                    const TMapModeToolMaker& MakeTool = nullptr);
     ~TGeoPaneControl() override;
 
     static TSpecialLayerAccess DefaultSpecialLayerAccess();
@@ -160,6 +167,10 @@ public:
     void CreateWorldAndViewport(const IWorldSystemPtr& WorldSystem);
     void ChangeWorldSystem(const IWorldSystemPtr& WorldSystem);
     void RepaintMap();
+    // A tool's drawing changed with state the tool keeps itself (changes of
+    // the mode, the view and the layers, the special layers included, are
+    // seen by the control): the tools are drawn again over the kept layers.
+    void ToolDrawingChanged();
 
     QMenu* PopupMenu() const { return FPopupMenu; }
     void AddPopupMenuItem(const QString& Caption, const trv::TNotifyEvent& Event);

@@ -43,7 +43,10 @@ public:
     // The control's cursor while the tool is active; none for the default.
     virtual std::optional<Qt::CursorShape> Cursor(const TGeoPaneControl& Map) const;
     // Drawn over the map's layers and under the overlay layers while the
-    // tool is the control's mode.
+    // tool is the control's mode. The control keeps the drawing, and draws it
+    // again after a change of mode, view or layers (a tool drawing through a
+    // special layer needs nothing more) or when the tool calls
+    // Map.ToolDrawingChanged() because state of its own changed.
     virtual void Paint(TGeoPaneControl& Map, QPainter& Canvas);
 };
 

@@ -1,9 +1,11 @@
 #include "MapControlFixture.h"
 
+#include "gpnMapModeTools.h"
 #include "gpnSelectionMapLayer.h"
 
 #include <QTest>
 
+#include <optional>
 #include <vector>
 
 using namespace gpn;
@@ -227,4 +229,74 @@ TEST_F(MapModeSwitchTest, ALayersDragEndsWhereItWasWhenTheModeChanges)
     Release({140, 120});
     EXPECT_EQ(layer->Calls, (std::vector<QString>{"down 100,100", "move 110,100 down", "up 110,100 down"}));
     EXPECT_EQ(Map->Viewport()->Translation(), QPoint(0, 0));
+}
+
+namespace {
+
+// A tool of the custom mode that marks the last clicked pixel with a blue
+// 5 x 5 square: the drawing follows state the tool keeps itself.
+class TClickMarkTool : public TMapModeTool
+{
+public:
+    bool Press(TGeoPaneControl& Map, const QPoint& Pt) override
+    {
+        FMark = Pt;
+        Map.ToolDrawingChanged();
+        return false;
+    }
+    void Paint(TGeoPaneControl&, QPainter& Canvas) override
+    {
+        if (FMark)
+            Canvas.fillRect(QRect(*FMark - QPoint(2, 2), QSize(5, 5)), QColor::fromRgba(kBlue));
+    }
+
+private:
+    std::optional<QPoint> FMark;
+};
+
+class MapToolDrawingTest : public MapControlTest
+{
+protected:
+    void SetUp() override
+    {
+        MapControlTest::SetUp();
+        Map = std::make_unique<TGeoPaneControl>(nullptr, TGeoPaneControl::DefaultSpecialLayerAccess(),
+                                                [](TMapMode Mode) -> std::unique_ptr<TMapModeTool> {
+                                                    if (Mode == mdCustom)
+                                                        return std::make_unique<TClickMarkTool>();
+                                                    return CreateMapModeTool(Mode);
+                                                });
+        Map->resize(360, 180);
+        Map->SetLayerManager(Manager);
+        AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    }
+};
+
+} // namespace
+
+TEST_F(MapToolDrawingTest, TheToolsOwnStateShowsAtOnceOverTheKeptLayers)
+{
+    Map->SetMode(mdCustom);
+    EXPECT_EQ(Screen().pixel(100, 100), kWhite);
+    const int builds = Map->CompositeBuilds();
+
+    QTest::mouseClick(Map.get(), Qt::LeftButton, Qt::NoModifier, {100, 100});
+    QImage screen = Screen();
+    EXPECT_EQ(screen.pixel(100, 100), kBlue);
+    EXPECT_EQ(screen.pixel(102, 102), kBlue);
+    EXPECT_EQ(screen.pixel(103, 100), kWhite);
+
+    // The mark moves over the red square: the square stays, the old mark goes.
+    QTest::mouseClick(Map.get(), Qt::LeftButton, Qt::NoModifier, {175, 85});
+    screen = Screen();
+    EXPECT_EQ(screen.pixel(100, 100), kWhite);
+    EXPECT_EQ(screen.pixel(175, 85), kBlue);
+    EXPECT_EQ(screen.pixel(172, 82), kRed);
+    EXPECT_EQ(Painted().pixel(175, 85), kBlue);
+    // Only the tools were drawn again, not the layers.
+    EXPECT_EQ(Map->CompositeBuilds(), builds);
+
+    // Drawn only while the mode is the tool's.
+    Map->SetMode(mdPan);
+    EXPECT_EQ(Screen().pixel(175, 85), kRed);
 }
