@@ -71,11 +71,15 @@ constexpr TSpecialLayers kOverlayDrawingOrder[] = {slInfoQueryPointLayer, slRule
 
 TGeoPaneControl::TGeoPaneControl(QWidget* Parent) : TGeoPaneControl(Parent, DefaultSpecialLayerAccess()) {}
 
-TGeoPaneControl::TGeoPaneControl(QWidget* Parent, TSpecialLayerAccess SpecialLayerAccess)
+TGeoPaneControl::TGeoPaneControl(QWidget* Parent, TSpecialLayerAccess SpecialLayerAccess,
+                                 const TMapModeToolMaker& MakeTool)
     : QWidget(Parent), FSpecialLayerAccess(SpecialLayerAccess)
 {
-    for (size_t mode = 0; mode < MapModeCount; ++mode)
-        FTools[mode] = CreateMapModeTool(TMapMode(mode));
+    for (size_t mode = 0; mode < MapModeCount; ++mode) {
+        FTools[mode] = MakeTool ? MakeTool(TMapMode(mode)) : CreateMapModeTool(TMapMode(mode));
+        if (!FTools[mode])
+            throw EArgumentNilException(QStringLiteral("No map tool made for mode %1").arg(mode));
+    }
     FCrosshairThickness = 1;
     FCrosshairColor = 0xFF000000;
     Setup();
@@ -388,6 +392,8 @@ void TGeoPaneControl::SetMode(TMapMode Value)
         return;
     if (Value < 0 || size_t(Value) >= MapModeCount)
         throw EArgumentOutOfRangeException(QStringLiteral("Not a map mode: %1").arg(int(Value)));
+    if (!FAutoPanning)
+        CutOffPressBefore(*FTools[Value]);
     ModeTool().Deactivate(*this);
     FMode = Value;
     ModeTool().Activate(*this);
@@ -396,8 +402,7 @@ void TGeoPaneControl::SetMode(TMapMode Value)
     else
         unsetCursor();
     // Tools painted only in some modes appear or go.
-    FToolsCompositeValid = false;
-    RepaintMap();
+    ToolDrawingChanged();
     FOnModeChanged->Send(this, FMode);
 }
 
@@ -496,6 +501,12 @@ void TGeoPaneControl::SetCrosshairHighlights(bool Value)
         return;
     FCrosshairHighlights = Value;
     BuildCrosshairSprite();
+    RepaintMap();
+}
+
+void TGeoPaneControl::ToolDrawingChanged()
+{
+    FToolsCompositeValid = false;
     RepaintMap();
 }
 
@@ -808,6 +819,18 @@ TMapModeTool& TGeoPaneControl::EffectiveTool() const
     return FAutoPanning ? *FTools[mdPan] : ModeTool();
 }
 
+void TGeoPaneControl::CutOffPressBefore(TMapModeTool& Next)
+{
+    TMapModeTool* had = FPressTool;
+    if (had == nullptr || had == &Next)
+        return;
+    FPressTool = nullptr;
+    if (FIsMouseDown && FMouseButton == Qt::LeftButton) {
+        FIsMouseDown = false;
+        had->CancelPress(*this, FLastMousePt);
+    }
+}
+
 void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPoint& Pt)
 {
     if (!FViewport || FIsMouseDown)
@@ -815,6 +838,7 @@ void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPoint& Pt)
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
     FCursorDownPt = Pt;
+    FLastMousePt = Pt;
     FMouseButton = Button;
     if (Button == Qt::RightButton)
         return;
@@ -825,7 +849,9 @@ void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPoint& Pt)
     }
     if (Button != Qt::LeftButton)
         return;
-    if (EffectiveTool().Press(*this, Pt))
+    FLeftDown = true;
+    FPressTool = &EffectiveTool();
+    if (FPressTool->Press(*this, Pt))
         FIsMouseDown = true;
 }
 
@@ -833,8 +859,10 @@ void TGeoPaneControl::MouseMove(const QPoint& Pt)
 {
     if (!FViewport)
         return;
+    FLastMousePt = Pt;
     if (FMouseButton == Qt::LeftButton) {
-        EffectiveTool().Move(*this, Pt, FIsMouseDown);
+        if (!FLeftDown || FPressTool != nullptr)
+            EffectiveTool().Move(*this, Pt, FIsMouseDown);
     } else if (FMouseButton == Qt::MiddleButton) {
         if (FIsMouseDown)
             FViewport->PanBy(Pt - FCursorDownPt);
@@ -847,7 +875,12 @@ void TGeoPaneControl::MouseUp(Qt::MouseButton Button, const QPoint& Pt)
 {
     const bool wasDown = FIsMouseDown;
     FIsMouseDown = false;
-    if (!FViewport || Button != Qt::LeftButton)
+    if (Button != Qt::LeftButton)
+        return;
+    const bool cutOff = FLeftDown && FPressTool == nullptr;
+    FLeftDown = false;
+    FPressTool = nullptr;
+    if (!FViewport || cutOff)
         return;
     EffectiveTool().Release(*this, Pt, wasDown);
 }
@@ -894,9 +927,11 @@ void TGeoPaneControl::wheelEvent(QWheelEvent* Event)
 void TGeoPaneControl::keyPressEvent(QKeyEvent* Event)
 {
     if (Event->key() == Qt::Key_Space && FAutoPan) {
-        if (!Event->isAutoRepeat())
-            FAutoPanning = true;
         Event->accept();
+        if (Event->isAutoRepeat() || FAutoPanning)
+            return;
+        GuardHandler(this, [&] { CutOffPressBefore(*FTools[mdPan]); });
+        FAutoPanning = true;
         return;
     }
     QWidget::keyPressEvent(Event);
@@ -905,9 +940,11 @@ void TGeoPaneControl::keyPressEvent(QKeyEvent* Event)
 void TGeoPaneControl::keyReleaseEvent(QKeyEvent* Event)
 {
     if (Event->key() == Qt::Key_Space) {
-        if (!Event->isAutoRepeat())
-            FAutoPanning = false;
         Event->accept();
+        if (Event->isAutoRepeat() || !FAutoPanning)
+            return;
+        GuardHandler(this, [&] { CutOffPressBefore(ModeTool()); });
+        FAutoPanning = false;
         return;
     }
     QWidget::keyReleaseEvent(Event);

@@ -75,6 +75,10 @@ public:
 };
 using IGeoPaneControlCustomModeObjectPtr = std::shared_ptr<IGeoPaneControlCustomModeObject>;
 
+// Makes the tool of a mode; CreateMapModeTool (gpnMapModeTools.h) makes the
+// built-in ones.
+using TMapModeToolMaker = std::function<std::unique_ptr<TMapModeTool>(TMapMode Mode)>;
+
 using TMouseCursorLocationChangedEvent =
     std::function<void(TGeoPaneControl* Sender, const QPoint& CursorPt, const TMapPoint& MapPt)>;
 // Subscribers' exceptions are swallowed.
@@ -85,7 +89,10 @@ class TGeoPaneControl : public QWidget
 public:
     // Makes the selection, rulers, info-query points and object layers.
     explicit TGeoPaneControl(QWidget* Parent = nullptr);
-    TGeoPaneControl(QWidget* Parent, TSpecialLayerAccess SpecialLayerAccess);
+    // MakeTool, when given, makes the tool of each mode instead of
+    // CreateMapModeTool (a host's own tools; a test's).
+    TGeoPaneControl(QWidget* Parent, TSpecialLayerAccess SpecialLayerAccess,
+                    const TMapModeToolMaker& MakeTool = nullptr);
     ~TGeoPaneControl() override;
 
     static TSpecialLayerAccess DefaultSpecialLayerAccess();
@@ -100,6 +107,8 @@ public:
     long double ScaleAmount() const { return FScaleAmount; }
 
     TMapMode Mode() const { return FMode; }
+    // A change while the left button is down ends the press of the tool it
+    // leaves (TMapModeTool::CancelPress), as does the space bar's auto-pan.
     void SetMode(TMapMode Value);
 
     trv::TColor32 BackgroundColor() const { return FBackgroundColor; }
@@ -158,6 +167,10 @@ public:
     void CreateWorldAndViewport(const IWorldSystemPtr& WorldSystem);
     void ChangeWorldSystem(const IWorldSystemPtr& WorldSystem);
     void RepaintMap();
+    // A tool's drawing changed with state the tool keeps itself (changes of
+    // the mode, the view and the layers, the special layers included, are
+    // seen by the control): the tools are drawn again over the kept layers.
+    void ToolDrawingChanged();
 
     QMenu* PopupMenu() const { return FPopupMenu; }
     void AddPopupMenuItem(const QString& Caption, const trv::TNotifyEvent& Event);
@@ -213,6 +226,10 @@ private:
     TMapModeTool& ModeTool() const { return *FTools[FMode]; }
     // The pan tool while the space bar auto-pans, else the mode's tool.
     TMapModeTool& EffectiveTool() const;
+    // Before Next becomes the tool in effect: a left press another tool had
+    // is cut off (its tool cancels a held one), and its moves and release
+    // reach no tool.
+    void CutOffPressBefore(TMapModeTool& Next);
     void MouseDown(Qt::MouseButton Button, const QPoint& Pt);
     void MouseMove(const QPoint& Pt);
     void MouseUp(Qt::MouseButton Button, const QPoint& Pt);
@@ -262,6 +279,12 @@ private:
     // reaches the custom mode object and the selected layer.
     Qt::MouseButton FMouseButton = Qt::LeftButton;
     QPoint FCursorDownPt;
+    // From a left press to its release: the tool that had the press, or none
+    // once a change of tool cut it off.
+    bool FLeftDown = false;
+    TMapModeTool* FPressTool = nullptr;
+    // Where the cursor was last seen, for a press that is cut off.
+    QPoint FLastMousePt;
 
     std::unique_ptr<TMapModeChangedEventList> FOnModeChanged;
     QMenu* FPopupMenu = nullptr;

@@ -12,6 +12,8 @@ void TMapModeTool::Move(TGeoPaneControl&, const QPoint&, bool) {}
 
 void TMapModeTool::Release(TGeoPaneControl&, const QPoint&, bool) {}
 
+void TMapModeTool::CancelPress(TGeoPaneControl&, const QPoint&) {}
+
 std::optional<Qt::CursorShape> TMapModeTool::Cursor(const TGeoPaneControl&) const
 {
     return std::nullopt;

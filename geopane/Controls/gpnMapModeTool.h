@@ -33,11 +33,20 @@ public:
     virtual void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown);
     // The left button's release; WasDown when it ends a held press.
     virtual void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown);
+    // The press this tool holds ends without its release: the tool in effect
+    // changed while the button was down (the space bar pans while held). Pt
+    // is where the cursor was last seen. What the drag did so far may stay;
+    // what only the release would do is not done. The tool that takes over
+    // sees no move and no release of that press.
+    virtual void CancelPress(TGeoPaneControl& Map, const QPoint& Pt);
 
     // The control's cursor while the tool is active; none for the default.
     virtual std::optional<Qt::CursorShape> Cursor(const TGeoPaneControl& Map) const;
     // Drawn over the map's layers and under the overlay layers while the
-    // tool is the control's mode.
+    // tool is the control's mode. The control keeps the drawing, and draws it
+    // again after a change of mode, view or layers (a tool drawing through a
+    // special layer needs nothing more) or when the tool calls
+    // Map.ToolDrawingChanged() because state of its own changed.
     virtual void Paint(TGeoPaneControl& Map, QPainter& Canvas);
 };
 

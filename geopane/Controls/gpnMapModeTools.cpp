@@ -56,6 +56,13 @@ void TLayerMouseMapTool::Release(TGeoPaneControl& Map, const QPoint& Pt, bool Wa
         layer->MouseUp(*Map.Viewport(), Pt, WasDown);
 }
 
+void TLayerMouseMapTool::CancelPress(TGeoPaneControl& Map, const QPoint& Pt)
+{
+    // Layers know no cancelled press; a release where the drag stood leaves
+    // what the layer drew as the user last saw it.
+    Release(Map, Pt, true);
+}
+
 bool TPanMapTool::Press(TGeoPaneControl& Map, const QPoint&)
 {
     Map.Viewport()->StartPan();
@@ -71,6 +78,12 @@ void TPanMapTool::Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown)
 void TPanMapTool::Release(TGeoPaneControl& Map, const QPoint&, bool)
 {
     Map.Viewport()->EndPan();
+}
+
+void TPanMapTool::CancelPress(TGeoPaneControl& Map, const QPoint& Pt)
+{
+    // The map stays where the drag took it.
+    Release(Map, Pt, true);
 }
 
 std::optional<Qt::CursorShape> TPanMapTool::Cursor(const TGeoPaneControl&) const
@@ -103,6 +116,13 @@ void TSelectionMapTool::Release(TGeoPaneControl& Map, const QPoint&, bool)
     selection->SetEnabled(false);
 }
 
+void TSelectionMapTool::CancelPress(TGeoPaneControl& Map, const QPoint&)
+{
+    TSelectionMapLayer* selection = Map.SpecialSelectionLayer();
+    if (FZoomOnRelease && selection != nullptr)
+        selection->SetEnabled(false);
+}
+
 std::optional<Qt::CursorShape> TSelectionMapTool::Cursor(const TGeoPaneControl&) const
 {
     return Qt::CrossCursor;
@@ -124,7 +144,7 @@ long double TRulerPlacingMapTool::ValueAt(const TGeoPaneControl& Map, const QPoi
     return FPlacingMode == pmHorizontal ? mapPt.X : mapPt.Y;
 }
 
-void TRulerPlacingMapTool::Deactivate(TGeoPaneControl& Map)
+void TRulerPlacingMapTool::CancelPress(TGeoPaneControl& Map, const QPoint&)
 {
     TRulerMapLayer* rulers = Map.SpecialRulersLayer();
     if (rulers != nullptr && rulers->IsPlacing())

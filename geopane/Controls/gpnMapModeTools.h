@@ -12,28 +12,35 @@
 namespace gpn {
 
 // mdNone: the press, moves and release go to the manager's selected layer,
-// else to the object layer, whichever supports the action.
+// else to the object layer, whichever supports the action. A press cut off
+// by a change of mode is released where the layer last saw it, so the
+// layer's drag ends there.
 class TLayerMouseMapTool : public TMapModeTool
 {
 public:
     bool Press(TGeoPaneControl& Map, const QPoint& Pt) override;
     void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown) override;
     void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown) override;
+    void CancelPress(TGeoPaneControl& Map, const QPoint& Pt) override;
 };
 
-// mdPan (and the space bar's auto-pan): a held press drags the map.
+// mdPan (and the space bar's auto-pan): a held press drags the map; a press
+// cut off by a change of mode leaves the map where the drag took it.
 class TPanMapTool : public TMapModeTool
 {
 public:
     bool Press(TGeoPaneControl& Map, const QPoint& Pt) override;
     void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown) override;
     void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown) override;
+    void CancelPress(TGeoPaneControl& Map, const QPoint& Pt) override;
     std::optional<Qt::CursorShape> Cursor(const TGeoPaneControl& Map) const override;
 };
 
 // mdSelection and mdZoomToSelection: a drag spans the selection layer's
 // rectangle, drawn while the mode lasts; in zoom mode the release zooms to
-// it and disables it, otherwise it stays for the host to read.
+// it and disables it, otherwise it stays for the host to read. A drag cut
+// off by a change of mode keeps the rectangle as far as it was dragged; in
+// zoom mode it zooms nowhere and the rectangle goes.
 class TSelectionMapTool : public TMapModeTool
 {
 public:
@@ -41,6 +48,7 @@ public:
     bool Press(TGeoPaneControl& Map, const QPoint& Pt) override;
     void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown) override;
     void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown) override;
+    void CancelPress(TGeoPaneControl& Map, const QPoint& Pt) override;
     std::optional<Qt::CursorShape> Cursor(const TGeoPaneControl& Map) const override;
     void Paint(TGeoPaneControl& Map, QPainter& Canvas) override;
 
@@ -55,10 +63,10 @@ class TRulerPlacingMapTool : public TMapModeTool
 {
 public:
     explicit TRulerPlacingMapTool(TPlacingMode PlacingMode) : FPlacingMode(PlacingMode) {}
-    void Deactivate(TGeoPaneControl& Map) override;
     bool Press(TGeoPaneControl& Map, const QPoint& Pt) override;
     void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown) override;
     void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown) override;
+    void CancelPress(TGeoPaneControl& Map, const QPoint& Pt) override;
     std::optional<Qt::CursorShape> Cursor(const TGeoPaneControl& Map) const override;
 
 private:

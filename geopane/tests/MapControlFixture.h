@@ -1,14 +1,16 @@
 #pragma once
 
 // A map control over a lat/lon world of 360 x 180 pixels at scale 1, so that
-// map point (x, y) starts at pixel (x + 180, 90 - y), and a test layer that
-// fills a map area with one colour.
+// map point (x, y) starts at pixel (x + 180, 90 - y), a test layer that fills
+// a map area with one colour and a custom mode object that records its calls.
 
 #include "gpnBaseLayerManagerLayer.h"
 #include "gpnGeoPaneControl.h"
 #include "gpnLayerManager.h"
 #include "nrkLatLonWorldSystem.h"
 #include "nrkWorld.h"
+
+#include "trvSysUtils.h"
 
 #include "TestSupport.h"
 #include "TestValues.h"
@@ -22,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace gpntest {
 
@@ -59,6 +62,29 @@ public:
 
 private:
     QRgb FColour;
+};
+
+// A host's custom mode object that records each call it gets.
+class TRecordingCustomMode : public IGeoPaneControlCustomModeObject
+{
+public:
+    std::vector<QString> Calls;
+    bool ThrowOnDown = false;
+    void MouseUp(TGeoPaneControl*, const QPoint& Pt, const TMapPoint&) override
+    {
+        Calls.push_back(QString("up %1,%2").arg(Pt.x()).arg(Pt.y()));
+    }
+    void MouseDown(TGeoPaneControl*, const QPoint& Pt, const TMapPoint& MapPt) override
+    {
+        if (ThrowOnDown)
+            throw trv::EInvalidOperation("No tool for this map");
+        Calls.push_back(QString("down %1,%2 at %3").arg(Pt.x()).arg(Pt.y()).arg(MapPt.ToString()));
+    }
+    void MouseMove(TGeoPaneControl*, const QPoint& Pt, const TMapPoint&) override
+    {
+        Calls.push_back(QString("move %1,%2").arg(Pt.x()).arg(Pt.y()));
+    }
+    Qt::CursorShape GetCursor() override { return Qt::PointingHandCursor; }
 };
 
 using trvtest::kBlue;
@@ -116,6 +142,14 @@ protected:
         QTest::mouseMove(Map.get(), (From + To) / 2);
         QTest::mouseMove(Map.get(), To);
         QTest::mouseRelease(Map.get(), Button, Qt::NoModifier, To);
+    }
+
+    // A move with no button down (QTest moves only with one).
+    void Hover(QPoint At)
+    {
+        QMouseEvent hover(QEvent::MouseMove, QPointF(At), Map->mapToGlobal(QPointF(At)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Map.get(), &hover);
     }
 
     void Wheel(QPoint At, int Delta)

@@ -42,28 +42,6 @@ std::vector<int> HookCounts(ILayerManager& M)
             M.GetOnMapCommand().Count()};
 }
 
-class TRecordingCustomMode : public IGeoPaneControlCustomModeObject
-{
-public:
-    std::vector<QString> Calls;
-    bool ThrowOnDown = false;
-    void MouseUp(TGeoPaneControl*, const QPoint& Pt, const TMapPoint&) override
-    {
-        Calls.push_back(QString("up %1,%2").arg(Pt.x()).arg(Pt.y()));
-    }
-    void MouseDown(TGeoPaneControl*, const QPoint& Pt, const TMapPoint& MapPt) override
-    {
-        if (ThrowOnDown)
-            throw EInvalidOperation("No tool for this map");
-        Calls.push_back(QString("down %1,%2 at %3").arg(Pt.x()).arg(Pt.y()).arg(MapPt.ToString()));
-    }
-    void MouseMove(TGeoPaneControl*, const QPoint& Pt, const TMapPoint&) override
-    {
-        Calls.push_back(QString("move %1,%2").arg(Pt.x()).arg(Pt.y()));
-    }
-    Qt::CursorShape GetCursor() override { return Qt::PointingHandCursor; }
-};
-
 } // namespace
 
 TEST_F(MapControlTest, TakesOnTheOptionsAMapCanvasNeeds)
@@ -584,13 +562,6 @@ public:
     }
 };
 
-void Hover(QWidget* Map, QPoint At)
-{
-    QMouseEvent hover(QEvent::MouseMove, QPointF(At), Map->mapToGlobal(QPointF(At)), Qt::NoButton,
-                      Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(Map, &hover);
-}
-
 } // namespace
 
 TEST_F(MapControlTest, MovesBeforeTheFirstPressReachTheSelectedLayerAndTheCustomMode)
@@ -599,13 +570,13 @@ TEST_F(MapControlTest, MovesBeforeTheFirstPressReachTheSelectedLayerAndTheCustom
     auto* layer =
         Manager->GetLayers().Add(std::make_unique<THoverLayer>(Manager, TMapArea(20, 10, 30, 0), kBlue));
     Manager->SetSelLayer(layer);
-    Hover(Map.get(), {50, 40});
+    Hover({50, 40});
     EXPECT_EQ(layer->Moves, std::vector<QString>{"50,40 up"});
 
     auto custom = std::make_shared<TRecordingCustomMode>();
     Map->SetCustomModeObject(custom);
     Map->SetMode(mdCustom);
-    Hover(Map.get(), {60, 45});
+    Hover({60, 45});
     EXPECT_EQ(custom->Calls, std::vector<QString>{"move 60,45"});
 }
 
