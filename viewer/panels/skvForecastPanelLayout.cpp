@@ -512,6 +512,9 @@ void TForecastPanelLayout::VariableShown(gpn::TIdrisiMapLayer* Layer, const QStr
     FFooter->SetLayer(Layer);
     FFooter->SetVisible(true);
     FFooter->SetLabels(Title, Units);
+    // The panel keeps its layer from image to image: the value under a
+    // resting cursor is read from the new image here.
+    FFooter->RefreshValue();
     ZoomOnFirstRaster();
 }
 

@@ -80,7 +80,8 @@ private:
     bool ShowVariable();
     // The raster layer at the bottom of the stack, if any.
     gpn::TIdrisiMapLayer* RasterLayer() const;
-    // The footer and first zoom once a variable's image is on the map.
+    // The footer (labels, and the value under the cursor read from the new
+    // image) and first zoom once a variable's image is on the map.
     void VariableShown(gpn::TIdrisiMapLayer* Layer, const QString& Title, const QString& Units);
     // Raises the model's update once more for the readers of the drawn
     // month, without drawing again.
