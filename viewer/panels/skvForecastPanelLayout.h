@@ -78,6 +78,14 @@ private:
     // Starts drawing the panel's variable and month (at once when the map
     // shows no image yet); false when it shows none.
     bool ShowVariable();
+    // Takes the raster layer and the footer off the map when the panel's
+    // choice gives no image (a month whose grid cannot be read, a variable
+    // the source does not hold), so that no map or value of an earlier
+    // month or variable shows under the panel's label.
+    void DropRasterLayer();
+    // A render of the panel's month or variable that failed on the render
+    // pool: its raster layer still shows the earlier image.
+    void ImageFailed(gpn::TIdrisiMapLayer* Layer);
     // The raster layer at the bottom of the stack, if any.
     gpn::TIdrisiMapLayer* RasterLayer() const;
     // The footer (labels, and the value under the cursor read from the new

@@ -17,10 +17,12 @@
 #include "trvNZGD2000ShapeFileConverter.h"
 #include "trvXml.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 namespace skvtest {
 
@@ -51,6 +53,30 @@ void WriteBrokenPackage(const QString& FileName)
                                 {QStringLiteral("t2m/lats.dat"), sktest::DoubleBytes({-30, 0})},
                                 {QStringLiteral("t2m/lons.dat"), sktest::DoubleBytes({0, 90})},
                                 {QStringLiteral("t2m/01.dat"), sktest::IntBytes({1, 2, 3})}});
+}
+
+void WriteDamagedMonth(const QString& From, const QString& To, const QString& VarName, int32_t Number)
+{
+    QFile::remove(To);
+    ASSERT_TRUE(QFile::copy(From, To)) << To.toStdString();
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(To).constData(), 0, &error);
+    ASSERT_NE(zip, nullptr) << To.toStdString();
+    // Packages name their members with either separator.
+    const QString number = QString::asprintf("%.2d", Number) + QStringLiteral(".dat");
+    zip_int64_t index = -1;
+    for (const QChar separator : {QLatin1Char('\\'), QLatin1Char('/')})
+        if (index < 0)
+            index = zip_name_locate(zip, (VarName + separator + number).toUtf8().constData(), 0);
+    if (index < 0) {
+        zip_discard(zip);
+        FAIL() << "no member for month " << Number << " of " << VarName.toStdString();
+    }
+    static const QByteArray shortGrid = sktest::IntBytes({1, 2, 3});
+    zip_source_t* data = zip_source_buffer(zip, shortGrid.constData(), zip_uint64_t(shortGrid.size()), 0);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(zip_file_replace(zip, zip_uint64_t(index), data, 0), 0) << zip_strerror(zip);
+    ASSERT_EQ(zip_close(zip), 0) << To.toStdString();
 }
 
 QJsonObject ManifestVar(const QString& Path, const QString& VarName)

@@ -38,6 +38,11 @@ const sk::TSkVarTypes& SampleTypes();
 // say: reading it fails with "Data length should match length of latitude
 // * longitude data".
 void WriteBrokenPackage(const QString& FileName);
+// Copies the package From to To with one month grid of VarName cut short
+// (Number as the package numbers its month members: a forecast's months
+// from 1 in its order), so that reading that month fails and every other
+// month reads as before.
+void WriteDamagedMonth(const QString& From, const QString& To, const QString& VarName, int32_t Number);
 // The manifest's description of one variable of the package at Path.
 QJsonObject ManifestVar(const QString& Path, const QString& VarName);
 trv::TSingleArray Floats(const QJsonArray& Values);
