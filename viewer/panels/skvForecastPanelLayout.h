@@ -54,6 +54,10 @@ public:
     // True while the map still shows an earlier image than the one of the
     // panel's variable and month, which is being drawn.
     bool IsDrawingImage() const;
+    // Raises the model's update once more for the readers of the panel's
+    // values (the places list, the values window) without drawing again:
+    // the map now shows its month, or the panel came into or out of view.
+    void AnnounceImage();
 
     // The calculator of a variable's image when no legend applies: the
     // gradient file of the variable, else the built-in gradient of its type
@@ -91,9 +95,6 @@ private:
     // The footer (labels, and the value under the cursor read from the new
     // image) and first zoom once a variable's image is on the map.
     void VariableShown(gpn::TIdrisiMapLayer* Layer, const QString& Title, const QString& Units);
-    // Raises the model's update once more for the readers of the drawn
-    // month, without drawing again.
-    void AnnounceImage();
     // What colours a variable's image: its legend, else DefaultColorCalc.
     gpn::TRasterCalcMaker ColorCalcMaker(const QString& ImageName, const sk::TSkVarType* Type,
                                          const TPackageSource* Source) const;

@@ -54,10 +54,10 @@ protected:
     {
         std::unique_ptr<idl::TAbstractImage> image = PackageImage(I);
         EXPECT_NE(image, nullptr);
-        const auto land = image ? FindCell(*image, [](float V, const gpn::TMapPoint&) {
-            return trm::TSpatialConst::IsValue(V);
-        })
-                                : std::nullopt;
+        const auto land =
+            image ? FindCell(*image,
+                             [](float V, const gpn::TMapPoint&) { return trm::TSpatialConst::IsValue(V); })
+                  : std::nullopt;
         EXPECT_TRUE(land);
         return land.value_or(gpn::TMapPoint(0, 0));
     }
