@@ -4,6 +4,8 @@
 #include "skvForecastPanelLayout.h"
 #include "trvSysUtils.h"
 
+#include <algorithm>
+
 namespace skv {
 
 TForecastHost::TForecastHost(QWidget* Owner, TAppController* Controller) : TAppComponent(Owner, Controller)
@@ -29,16 +31,18 @@ void TForecastHost::SetNumPanels(int Value)
 {
     if (Value == FNumPanels)
         return;
+    const std::vector<TForecastPanelLayout*> before = FPanels;
     FNumPanels = 0;
     for (TForecastPanelLayout* p : FPanels)
         p->hide();
     FPanels.clear();
-    if (Value == 0) {
+    if (Value <= 0 || Value > 4) {
         DoLayout();
+        AnnounceShownPanels(before);
+        if (Value != 0)
+            throw trv::EArgumentException("NumPanels");
         return;
     }
-    if (Value < 0 || Value > 4)
-        throw trv::EArgumentException("NumPanels");
     for (int i = 0; i < Value; ++i)
         FPanels.push_back(FAllPanels[size_t(i)]);
     FNumPanels = Value;
@@ -46,6 +50,17 @@ void TForecastHost::SetNumPanels(int Value)
     DoLayout();
     for (TForecastPanelLayout* p : FPanels)
         p->show();
+    AnnounceShownPanels(before);
+}
+
+void TForecastHost::AnnounceShownPanels(const std::vector<TForecastPanelLayout*>& Before)
+{
+    const auto among = [](const std::vector<TForecastPanelLayout*>& Panels, const TForecastPanelLayout* P) {
+        return std::find(Panels.begin(), Panels.end(), P) != Panels.end();
+    };
+    for (TForecastPanelLayout* p : FAllPanels)
+        if (among(Before, p) != among(FPanels, p))
+            p->AnnounceImage();
 }
 
 void TForecastHost::DoLayout()

@@ -19,6 +19,8 @@ public:
     ~TForecastHost() override;
     int NumPanels() const { return int(FPanels.size()); }
     // 0 to 4 (EArgumentException "NumPanels" otherwise, with no panel shown).
+    // The panels that come into or go out of view announce themselves to
+    // the readers of their values.
     void SetNumPanels(int Value);
     const std::vector<TForecastPanelLayout*>& AllPanels() const { return FAllPanels; }
     const std::vector<TForecastPanelLayout*>& Panels() const { return FPanels; }
@@ -28,6 +30,10 @@ protected:
 
 private:
     void PackageSourceChanged();
+    // The readers of the shown panels' values (the places list) read them
+    // again: each panel that came into or went out of view since Before
+    // announces itself.
+    void AnnounceShownPanels(const std::vector<TForecastPanelLayout*>& Before);
     std::vector<TForecastPanelLayout*> FAllPanels;
     std::vector<TForecastPanelLayout*> FPanels;
     int FNumPanels = 0;

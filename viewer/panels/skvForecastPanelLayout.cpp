@@ -379,8 +379,25 @@ void TForecastPanelLayout::Redraw()
         FFooter->SetVisible(false);
         ShowDataLayer();
     } else if (!ShowVariable()) {
-        FFooter->SetVisible(false);
+        DropRasterLayer();
     }
+}
+
+void TForecastPanelLayout::DropRasterLayer()
+{
+    FFooter->SetVisible(false);
+    FFooter->SetLayer(nullptr);
+    if (RasterLayer())
+        FLayerManager->GetLayers().Delete(0);
+}
+
+void TForecastPanelLayout::ImageFailed(gpn::TIdrisiMapLayer* Layer)
+{
+    // A first image that failed never joined the map: nothing to take off.
+    if (RasterLayer() != Layer)
+        return;
+    DropRasterLayer();
+    AnnounceImage();
 }
 
 void TForecastPanelLayout::ShowDataLayer()
@@ -475,13 +492,14 @@ bool TForecastPanelLayout::ShowVariable()
             });
         };
     layer->ShowImage(std::move(makeImage), std::move(makeCalc), std::move(arrived),
-                     [self](gpn::TImageRenderStep Step, const QString& Message) {
+                     [self, layer](gpn::TImageRenderStep Step, const QString& Message) {
                          if (!self)
                              return;
                          const QString what = Step == gpn::irsMakeImage
                                                   ? QStringLiteral("Failed to create image: ")
                                                   : QStringLiteral("Failed to display image: ");
                          self->Controller()->ReportError(what + Message, "Error");
+                         trv::GuardHandler(self.data(), [&] { self->ImageFailed(layer); });
                      });
     if (shown)
         return true;
@@ -515,6 +533,9 @@ void TForecastPanelLayout::VariableShown(gpn::TIdrisiMapLayer* Layer, const QStr
     FFooter->SetLayer(Layer);
     FFooter->SetVisible(true);
     FFooter->SetLabels(Title, Units);
+    // The panel keeps its layer from image to image: the value under a
+    // resting cursor is read from the new image here.
+    FFooter->RefreshValue();
     ZoomOnFirstRaster();
 }
 

@@ -54,6 +54,10 @@ public:
     // True while the map still shows an earlier image than the one of the
     // panel's variable and month, which is being drawn.
     bool IsDrawingImage() const;
+    // Raises the model's update once more for the readers of the panel's
+    // values (the places list, the values window) without drawing again:
+    // the map now shows its month, or the panel came into or out of view.
+    void AnnounceImage();
 
     // The calculator of a variable's image when no legend applies: the
     // gradient file of the variable, else the built-in gradient of its type
@@ -78,13 +82,19 @@ private:
     // Starts drawing the panel's variable and month (at once when the map
     // shows no image yet); false when it shows none.
     bool ShowVariable();
+    // Takes the raster layer and the footer off the map when the panel's
+    // choice gives no image (a month whose grid cannot be read, a variable
+    // the source does not hold), so that no map or value of an earlier
+    // month or variable shows under the panel's label.
+    void DropRasterLayer();
+    // A render of the panel's month or variable that failed on the render
+    // pool: its raster layer still shows the earlier image.
+    void ImageFailed(gpn::TIdrisiMapLayer* Layer);
     // The raster layer at the bottom of the stack, if any.
     gpn::TIdrisiMapLayer* RasterLayer() const;
-    // The footer and first zoom once a variable's image is on the map.
+    // The footer (labels, and the value under the cursor read from the new
+    // image) and first zoom once a variable's image is on the map.
     void VariableShown(gpn::TIdrisiMapLayer* Layer, const QString& Title, const QString& Units);
-    // Raises the model's update once more for the readers of the drawn
-    // month, without drawing again.
-    void AnnounceImage();
     // What colours a variable's image: its legend, else DefaultColorCalc.
     gpn::TRasterCalcMaker ColorCalcMaker(const QString& ImageName, const sk::TSkVarType* Type,
                                          const TPackageSource* Source) const;

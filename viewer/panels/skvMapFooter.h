@@ -65,6 +65,11 @@ public:
     // and lays them out in the map's view at once.
     void ResetPositions();
 
+    // Reads the value and colour under the cursor again: the layer shows a
+    // new image (a month step or another variable in the same layer), which
+    // neither SetLayer nor SetVisible sees.
+    void RefreshValue();
+
     // Loads and renders the fonts of the title, the value and the legend
     // once, so that the first map drawn does not (idle-time work).
     void WarmUpFonts() const;
@@ -76,7 +81,6 @@ public:
     gpn::TLegendObjectLayerItem* Legend() const { return FLegend; }
 
 private:
-    void RefreshValue();
     void FitColorValue();
 
     gpn::TGeoPaneControl* FMap = nullptr;

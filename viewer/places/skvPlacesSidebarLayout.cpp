@@ -210,12 +210,13 @@ void TPlacesSidebarLayout::AddPlaceEntry(TPlace* Place)
 
 void TPlacesSidebarLayout::RefreshValues()
 {
-    FPlaceList->clear();
-    for (TPlace* place : FPlaceIndex) {
+    for (TPlace* place : FPlaceIndex)
         if (TPlaceStoredValues* values = FPlaceValues.Find(place))
             values->UpdateValues();
-        FPlaceList->addItem(place->Name());
-    }
+    // The entries stay, and with them the selection that Edit and Delete
+    // act on: the view only measures them again for their new rows.
+    FPlaceList->doItemsLayout();
+    FPlaceList->viewport()->update();
 }
 
 void TPlacesSidebarLayout::SelectGroup(const QString& Group)

@@ -69,7 +69,8 @@ public:
 
     // Lists the places of the open package's country and selected group.
     void RebuildList();
-    // Re-reads every listed place's values and re-measures its entry.
+    // Re-reads every listed place's values and re-measures its entry; the
+    // selection stays.
     void RefreshValues();
     // Sets the model's group filter ("" for all) and rebuilds the list.
     void SelectGroup(const QString& Group);

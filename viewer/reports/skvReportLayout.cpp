@@ -133,6 +133,12 @@ void TReportLayout::SetModel(TReportModel* Value)
     FHistoricalRenderer->SetData(nullptr);
     FOptions->SetReportModelData(nullptr);
     FOptions->SetVars(FModel ? FModel->Vars() : QStringList());
+    // The months edit limits a request before any pick too: it names the
+    // count it limits to from the start.
+    if (const TReportModelData* data = MonthsData()) {
+        FOptions->SetNumMonths(data->NumMonths());
+        FOptions->SetShowingMonths(FModel->SharedData().ShowingNumMonths());
+    }
     FOptions->setVisible(FModel && !FIsLoading);
     DoLayout();
 }
@@ -171,9 +177,7 @@ void TReportLayout::ShowMonths(int Months)
 {
     if (!FModel)
         return;
-    const TReportModelData* data = FData;
-    if (!data && !FModel->Vars().isEmpty())
-        data = FModel->Data(FModel->Vars().first());
+    const TReportModelData* data = MonthsData();
     const int months = ReportMonthsWithin(Months, data ? data->NumMonths() : 0);
     if (months == FModel->SharedData().ShowingNumMonths()) {
         FOptions->SetShowingMonths(months);
@@ -182,6 +186,13 @@ void TReportLayout::ShowMonths(int Months)
     FModel->SharedData().SetShowingNumMonths(months);
     FOptions->SetShowingMonths(months);
     DoLayout();
+}
+
+const TReportModelData* TReportLayout::MonthsData() const
+{
+    if (FData || !FModel || FModel->Vars().isEmpty())
+        return FData;
+    return FModel->Data(FModel->Vars().first());
 }
 
 void TReportLayout::OpenEnlarged(TChartRender& Renderer)

@@ -72,6 +72,9 @@ protected:
 private:
     void ShowVar(const QString& VarName);
     void ShowMonths(int Months);
+    // The data whose months a months request is limited to: the shown
+    // variable's, before any pick the first variable's; none without data.
+    const TReportModelData* MonthsData() const;
     void OpenEnlarged(TChartRender& Renderer);
 
     TReportDisplayOptionsLayout* FOptions;

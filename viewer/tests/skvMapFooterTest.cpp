@@ -17,9 +17,12 @@
 #include "skvAppModel.h"
 #include "skvForecastHost.h"
 #include "skvForecastPanelLayout.h"
+#include "skvForecastTitlebarLayout.h"
+#include "skvForecastToolbarLayout.h"
 #include "skvMainForm.h"
 #include "skvMapUtils.h"
 #include "skvPackageSource.h"
+#include "skvSkyrandelPackage.h"
 #include "skvTestFormOptions.h"
 #include "skvViewerFixtures.h"
 #include "trmSpatialConst.h"
@@ -35,6 +38,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -404,6 +408,100 @@ TEST_F(MapFooterTest, FooterIsDrawnAlongTheBottomOfTheMapThroughAResize)
         EXPECT_EQ(footer->ColorValue()->Text(), QString());
         EXPECT_TRUE(Near(render().pixel(box), UnderBand(hidden.pixel(box))));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The package's value at a map point for a panel's variable, source and
+// month; false off the image or on a flag.
+bool PackageValueAt(const TPackageSource& Source, const TForecastPanelModel& Model, const gpn::TMapPoint& Pt,
+                    float& Value)
+{
+    const std::unique_ptr<idl::TAbstractImage> image = skvtest::PanelPackageImage(Source, Model);
+    if (!image || !image->Header()->PointWithin(float(Pt.X), float(Pt.Y)))
+        return false;
+    Value = image->ReadXY(float(Pt.X), float(Pt.Y));
+    return trm::TSpatialConst::IsValue(Value);
+}
+
+// The cursor resting on a land point while the panel steps its month and
+// switches its variable: the footer reads the cell of the image now shown,
+// in the title of what it shows, whether the image arrives from the render
+// pool or is finished at once for a copy.
+TEST_F(MapFooterTest, ValueFollowsTheShownImageWhileTheCursorRests)
+{
+    TForecastPanelModel& m = *Panel(0).Model();
+    const TPackageSource& source = *C().GetPackageSource();
+    const QStringList vars = source.Forecast()->Info()->Vars;
+    const int var = int(vars.indexOf(m.VarName()));
+    ASSERT_GE(var, 0);
+    const QString nextVar = vars[(var + 1) % vars.size()];
+    const int month = m.SelectedMonthIndex();
+    // What the panel shows in turn: the month, the next month, the next
+    // variable in that month, and the month before again.
+    const struct
+    {
+        QString Var;
+        int Month;
+    } shows[] = {{m.VarName(), month}, {m.VarName(), month + 1}, {nextVar, month + 1}, {nextVar, month}};
+    std::vector<std::unique_ptr<idl::TAbstractImage>> images;
+    for (const auto& s : shows) {
+        TForecastPanelModel shown;
+        shown.SetVarName(s.Var);
+        shown.SetSelectedMonthIndex(s.Month);
+        images.push_back(skvtest::PanelPackageImage(source, shown));
+        ASSERT_NE(images.back(), nullptr);
+    }
+    // A land cell whose value reads differently at every step, so that a
+    // stale value shows.
+    const auto land = FindCell(*images[0], [&](float, const gpn::TMapPoint& Pt) {
+        QString last;
+        for (const auto& image : images) {
+            float v = 0;
+            if (!ValueAt(*image, Pt, v) || QString::asprintf("%.2f", double(v)) == last)
+                return false;
+            last = QString::asprintf("%.2f", double(v));
+        }
+        return true;
+    });
+    ASSERT_TRUE(land);
+    TMapFooter* footer = Panel(0).Footer();
+    const auto expectFooterShows = [&](const char* Step) {
+        SCOPED_TRACE(Step);
+        float cell = 0;
+        ASSERT_TRUE(PackageValueAt(source, m, *land, cell));
+        EXPECT_EQ(footer->ColorValue()->Text(), QString::asprintf("%.2f", double(cell)));
+        EXPECT_TRUE(footer->ColorValue()->IsVisible());
+        ASSERT_NE(footer->Layer(), nullptr);
+        EXPECT_EQ(footer->ColorBox()->BackgroundColor(), footer->Layer()->ColorCalc()->GetColor(cell));
+        const sk::TSkVarType* type = sk::TSkVarTypes::Instance().GetVarType(m.VarName());
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(footer->MapTitle()->Text(), type->ForecastName() + " (" + type->ForecastUnits() + ")");
+    };
+    MoveCursorTo(0, *land);
+    expectFooterShows("before");
+
+    TForecastToolbarLayout* bar = Panel(0).Titlebar()->Toolbar();
+    QTest::mouseClick(bar->MonthNext(), Qt::LeftButton);
+    ASSERT_EQ(m.SelectedMonthIndex(), month + 1);
+    // The new month arrives from the render pool.
+    ASSERT_TRUE(skvtest::WaitForPanelImages({&Panel(0)}));
+    expectFooterShows("month step");
+
+    QTest::mouseClick(bar->SelVarNext(), Qt::LeftButton);
+    ASSERT_EQ(m.VarName(), nextVar);
+    ASSERT_TRUE(skvtest::WaitForPanelImages({&Panel(0)}));
+    expectFooterShows("variable switch");
+
+    // A copy taken before the render pool delivers finishes the image at
+    // once: the footer it holds reads that image too.
+    C().MoveMonthBy(-1, &m);
+    ASSERT_TRUE(Panel(0).IsDrawingImage());
+    TAppController::MapImageForCopy(*Panel(0).Map());
+    ASSERT_FALSE(Panel(0).IsDrawingImage());
+    expectFooterShows("copy");
 }
 
 } // namespace

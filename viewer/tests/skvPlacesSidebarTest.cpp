@@ -17,7 +17,11 @@
 #include "skvEditPlaceLayout.h"
 #include "skvForecastHost.h"
 #include "skvForecastPanelLayout.h"
+#include "skvForecastTitlebarLayout.h"
+#include "skvForecastToolbarLayout.h"
 #include "skvMainForm.h"
+#include "skvMainTitlebarLayout.h"
+#include "skvMainToolbarLayout.h"
 #include "skvMapUtils.h"
 #include "skvPackageSource.h"
 #include "skvPlaceItemRenderer.h"
@@ -229,7 +233,7 @@ TEST_F(PlacesOnPanelsTest, DataLayerPanelsAreSkippedAndMonthStepsReReadTheValues
     float x = float(pt.X), y = float(pt.Y);
     ASSERT_TRUE(image->Header()->PointWithin(x, y));
     ExpectEntryIsCell(0, *values, image->ReadXY(x, y));
-    // The list was refilled: one entry per listed place.
+    // One entry per listed place.
     EXPECT_EQ(Sidebar().PlaceList()->count(), int(Sidebar().PlaceIndex().size()));
 
     // Back to the climatology: two entries, in panel order.
@@ -335,6 +339,76 @@ TEST_F(PlacesOnPanelsTest, AFailedSaveStillReachesTheListAndThePins)
 // The entry: the background by selection, the pin tinted in the place's
 // colour at (3, 3), one swatch per value in the value's colour, framed in
 // silver, beside the source's icon, and the focus frame only with focus.
+// The panel buttons of the main toolbar change the count of shown panels:
+// every place then lists one value per shown panel, in panel order, in an
+// entry measured for that many rows.
+TEST_F(PlacesOnPanelsTest, ValuesFollowThePanelCount)
+{
+    const std::vector<gpn::TMapPoint> points = PointsValuedOnBothPanels();
+    ASSERT_FALSE(points.empty());
+    const gpn::TMapPoint pt = points.front();
+    TPlace* place = AddPlace("Farm", pt);
+    TMainToolbarLayout* toolbar = Form->TitlebarLayout()->Toolbar();
+    const struct
+    {
+        const char* Button;
+        int Panels;
+    } steps[] = {{"One Panel", 1}, {"Four Panels", 4}, {"One Panel", 1}, {"Two Panels", 2}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.Button);
+        QWidget* button = toolbar->Button(QLatin1String(s.Button));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        ASSERT_EQ(Form->ForecastHost()->NumPanels(), s.Panels);
+        ASSERT_TRUE(skvtest::WaitForPanelImages(Form->ForecastHost()->Panels()));
+        const TPlaceStoredValues* values = Sidebar().PlaceValues(place);
+        ASSERT_NE(values, nullptr);
+        ASSERT_EQ(values->Count(), s.Panels);
+        for (int i = 0; i < s.Panels; ++i) {
+            SCOPED_TRACE(i);
+            double value = 0;
+            trv::TColor32 color = 0;
+            ASSERT_TRUE(MapValueAt(Raster(i), pt, value, color));
+            EXPECT_EQ(values->Item(i).SourceType, Panel(i).Model()->SelectedSource());
+            EXPECT_EQ(values->Item(i).Value, value);
+        }
+        QListWidget* list = Sidebar().PlaceList();
+        ASSERT_EQ(list->count(), 1);
+        QCoreApplication::processEvents(); // the view lays its entries out
+        EXPECT_EQ(list->visualItemRect(list->item(0)).height(), GetPlaceItemHeight(*values));
+    }
+}
+
+// A month step, and the render that brings the month, keep the selected
+// entry: Delete then removes the place the user picked.
+TEST_F(PlacesOnPanelsTest, SelectionOutlivesMonthStepsAndDeleteRemovesThePlace)
+{
+    const std::vector<gpn::TMapPoint> points = PointsValuedOnBothPanels();
+    ASSERT_GE(points.size(), 2u);
+    AddPlace("A", points[0]);
+    TPlace* b = AddPlace("B", points[1]);
+    QListWidget* list = Sidebar().PlaceList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    ASSERT_EQ(Sidebar().SelectedPlace(), b);
+
+    QTest::mouseClick(Panel(0).Titlebar()->Toolbar()->MonthNext(), Qt::LeftButton);
+    EXPECT_EQ(Sidebar().SelectedPlace(), b) << "after the step";
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Form->ForecastHost()->Panels()));
+    EXPECT_EQ(Sidebar().SelectedPlace(), b) << "after the render";
+
+    QStringList boxes;
+    trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
+        boxes << R.Title + ": " + R.Text;
+        return uint32_t(trv::IDYES);
+    });
+    QTest::mouseClick(Sidebar().DeleteButton(), Qt::LeftButton, {},
+                      Sidebar().DeleteButton()->rect().center());
+    EXPECT_EQ(boxes, QStringList({"Delete?: Delete B?"}));
+    EXPECT_EQ(Db().IndexOf(b), -1);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(Sidebar().PlaceIndex().front()->Name(), "A");
+}
+
 TEST_F(PlacesOnPanelsTest, EntryDrawsPinSwatchesIconsAndBackground)
 {
     const std::vector<gpn::TMapPoint> points = PointsValuedOnBothPanels();

@@ -107,6 +107,14 @@ TEST(ReportForm, ShowsTheChartsOfThePickedVariable)
         captions << b->Caption();
     EXPECT_EQ(captions, QStringList({"Rainfall", "Mean temperature", "Maximum temperature"}));
     EXPECT_FALSE(page->ForecastView()->isVisible()); // nothing picked yet
+    // Before a pick the months are those of the first variable, whose
+    // count the options name.
+    const TReportModelData* first = page->Model()->Data(page->Model()->Vars().first());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(page->Options()->ShowingMonthsInfoLabel()->text(),
+              QStringLiteral("of %1").arg(first->NumMonths()));
+    EXPECT_EQ(page->Options()->ShowingMonthsEdit()->text(),
+              QString::number(page->Model()->SharedData().ShowingNumMonths()));
 
     ClickReport(page->Options()->Buttons()[2]);
     ASSERT_NE(page->ShownData(), nullptr);

@@ -79,6 +79,8 @@ void WriteDamagedCopy(const QString& Source, const QString& FileName, const QStr
     ASSERT_GE(at, 0) << Member.toStdString() << " is not in " << Source.toStdString();
     if (Damage == mdCutShort)
         datas[size_t(at)].chop(2);
+    else if (Damage == mdTooFewCells)
+        datas[size_t(at)] = sktest::IntBytes({1, 2, 3});
 
     QFile::remove(FileName);
     // Discarded unless zip_close has written (and freed) it.

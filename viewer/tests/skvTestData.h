@@ -42,7 +42,8 @@ void WriteBrokenPackage(const QString& FileName);
 enum TMemberDamage
 {
     mdFlippedByte, // one byte of the stored bytes changed: a CRC error
-    mdCutShort     // two bytes short: not whole grid cells
+    mdCutShort,    // two bytes short: not whole grid cells
+    mdTooFewCells  // a grid of three cells: it reads, but does not fit its coordinates
 };
 // Copies the package Source to FileName, every member stored uncompressed,
 // with Member (named with "/") damaged; the zip and "Info.xml" stay whole.

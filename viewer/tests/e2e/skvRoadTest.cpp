@@ -12,6 +12,7 @@
 #include "gpnIdrisiMapLayer.h"
 #include "gpnRulerDialog.h"
 #include "gpnShapeFileLayer.h"
+#include "gpnTextBoxObject.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImageTypes.h"
 #include "nrkWorld.h"
@@ -36,11 +37,13 @@
 #include "skvMainMenuDropDownLayout.h"
 #include "skvMainTitlebarLayout.h"
 #include "skvMainToolbarLayout.h"
+#include "skvMapFooter.h"
 #include "skvMapUtils.h"
 #include "skvOpenDialogLayouts.h"
 #include "skvOpenForm.h"
 #include "skvOpenedShapeFile.h"
 #include "skvPlace.h"
+#include "skvPlaceItemRenderer.h"
 #include "skvPlaceStoredValues.h"
 #include "skvPlacesSidebarLayout.h"
 #include "skvReportDisplayOptionsLayout.h"
@@ -754,6 +757,135 @@ void SwitchForecastsWithOtherMonths(TMainForm& Form, const QString& OtherForecas
     c.SetOpenDialogRunner(nullptr);
 }
 
+// The package's value at the application's map point for what a panel
+// shows; empty off its land.
+QString PackageValueText(TAppController& C, TForecastPanelLayout& Panel)
+{
+    const std::unique_ptr<idl::TAbstractImage> image =
+        skvtest::PanelPackageImage(*C.GetPackageSource(), *Panel.Model());
+    const gpn::TMapPoint pt = C.ViewModel().MapPt();
+    if (!image || !image->Header()->PointWithin(float(pt.X), float(pt.Y)))
+        return QString();
+    const float value = image->ReadXY(float(pt.X), float(pt.Y));
+    return value > -9990.0f ? QString::asprintf("%.2f", double(value)) : QString();
+}
+
+// Every listed place holds one value per shown panel, in an entry measured
+// for that many rows.
+void ExpectPlacesListValuesOfEveryPanel(TMainForm& Form)
+{
+    TPlacesSidebarLayout* places = Form.Sidebar()->PlacesLayout();
+    QListWidget* list = places->PlaceList();
+    ASSERT_EQ(list->count(), int(places->PlaceIndex().size()));
+    for (int row = 0; row < list->count(); ++row) {
+        const TPlace* place = places->PlaceIndex()[size_t(row)];
+        SCOPED_TRACE(place->Name().toStdString());
+        const TPlaceStoredValues* values = places->PlaceValues(place);
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(values->Count(), Form.ForecastHost()->NumPanels());
+        EXPECT_EQ(list->visualItemRect(list->item(row)).height(), GetPlaceItemHeight(*values));
+    }
+}
+
+// What the map shows, the values name: the footer under a resting cursor
+// through a month step and a variable switch, the places list through
+// changes of the panel count, and a selected place through a month step.
+// Starts and ends on two panels with the panels' months and variables as
+// they were.
+void WalkValuesNameWhatTheMapsShow(TMainForm& Form)
+{
+    SCOPED_TRACE("values name what the maps show");
+    TAppController& c = *Form.Controller();
+    TMainToolbarLayout* toolbar = Form.TitlebarLayout()->Toolbar();
+    Click(toolbar->Button("Two Panels"));
+    ASSERT_EQ(Form.ForecastHost()->NumPanels(), 2);
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Form.ForecastHost()->Panels()));
+    TForecastPanelLayout& p0 = *Form.ForecastHost()->Panels()[0];
+    TForecastToolbarLayout* bar = p0.Titlebar()->Toolbar();
+    TMapFooter* footer = p0.Footer();
+
+    // The cursor rests on land in the middle of the North Island.
+    const gpn::TMapPoint land = RasterCellCentre(p0, 175.8, -39.0);
+    const QPoint at = p0.Map()->Viewport()->MapPointToPoint(land).ToPoint();
+    QTest::mouseMove(p0.Map(), at);
+    // Until the map has seen the cursor there.
+    ASSERT_TRUE(trvtest::PumpUntil([&] {
+        const QPoint seen = p0.Map()->Viewport()->MapPointToPoint(c.ViewModel().MapPt()).ToPoint();
+        return c.ViewModel().CursorOnMap() && (seen - at).manhattanLength() <= 2;
+    }));
+    const QString first = footer->ColorValue()->Text();
+    EXPECT_EQ(first, PackageValueText(c, p0));
+    EXPECT_FALSE(first.isEmpty());
+    const QString title = footer->MapTitle()->Text();
+    const struct
+    {
+        QWidget* Button;
+        const char* Shot;
+    } steps[] = {{bar->MonthNext(), "footer-after-month-step"},
+                 {bar->SelVarNext(), "footer-after-variable-switch"}};
+    QString before = first;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.Shot);
+        QTest::mouseClick(s.Button, Qt::LeftButton);
+        // The new image arrives from the render pool.
+        ASSERT_TRUE(skvtest::WaitForPanelImages(Form.ForecastHost()->Panels()));
+        Shot(s.Shot);
+        EXPECT_EQ(footer->ColorValue()->Text(), PackageValueText(c, p0));
+        EXPECT_NE(footer->ColorValue()->Text(), before) << "the value changes with the map";
+        before = footer->ColorValue()->Text();
+    }
+    EXPECT_NE(footer->MapTitle()->Text(), title);
+    QTest::mouseClick(bar->SelVarBack(), Qt::LeftButton);
+    QTest::mouseClick(bar->MonthBack(), Qt::LeftButton);
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Form.ForecastHost()->Panels()));
+    EXPECT_EQ(footer->ColorValue()->Text(), first);
+    EXPECT_EQ(footer->MapTitle()->Text(), title);
+
+    // Two, one, four panels and back to two: the list follows each.
+    for (const char* button : {"One Panel", "Four Panels", "Two Panels"}) {
+        SCOPED_TRACE(button);
+        Click(toolbar->Button(QLatin1String(button)));
+        ASSERT_TRUE(skvtest::WaitForPanelImages(Form.ForecastHost()->Panels()));
+        Shot(QStringLiteral("places-on-") + QString(QLatin1String(button)).toLower().replace(' ', '-'));
+        ExpectPlacesListValuesOfEveryPanel(Form);
+    }
+
+    // A place picked in the list stays picked through a month step: Delete
+    // then removes it.
+    TMyPlacesDatabase& db = c.ViewModel().MyPlacesDb();
+    auto place = std::make_unique<TPlace>(&db);
+    place->SetName("Kaikoura");
+    place->SetLatitude(-42.40);
+    place->SetLongitude(173.68);
+    place->SetCountryCode("NZ");
+    place->SetColor(0xFF3050C0);
+    TPlace* kaikoura = db.Add(std::move(place));
+    TPlacesSidebarLayout* places = Form.Sidebar()->PlacesLayout();
+    QListWidget* list = places->PlaceList();
+    const int row = int(places->PlaceIndex().size()) - 1;
+    ASSERT_EQ(places->PlaceIndex().back(), kaikoura);
+    list->scrollToItem(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    ASSERT_EQ(places->SelectedPlace(), kaikoura);
+    QTest::mouseClick(bar->MonthNext(), Qt::LeftButton);
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Form.ForecastHost()->Panels()));
+    Shot("place-still-selected-after-month-step");
+    EXPECT_EQ(places->SelectedPlace(), kaikoura);
+    {
+        std::vector<QString> asked;
+        trv::TMsgBoxPresenterScope yes([&](const trv::TMsgBoxRequest& R) {
+            asked.push_back(R.Title + ": " + R.Text);
+            return uint32_t(trv::IDYES);
+        });
+        Click(places->DeleteButton());
+        EXPECT_EQ(asked, std::vector<QString>({"Delete?: Delete Kaikoura?"}));
+    }
+    EXPECT_EQ(db.IndexOf(kaikoura), -1);
+    EXPECT_EQ(list->count(), int(places->PlaceIndex().size()));
+    QTest::mouseClick(bar->MonthBack(), Qt::LeftButton);
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Form.ForecastHost()->Panels()));
+}
+
 TEST(Road, FromSignInToTheOfferOfANewerVersion)
 {
     ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
@@ -1218,6 +1350,8 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
 
     ShowFourPanelsAfterOpening(form);
     SwitchForecastsWithOtherMonths(form, skvtest::SamplePackage("E3.201310"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+    WalkValuesNameWhatTheMapsShow(form);
     EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
 
     // The proxy settings from the main menu show what is saved; Cancel
