@@ -485,8 +485,8 @@ int main(int argc, char** argv)
         "Ours: TShpFile::LoadFromFile + the shapefile layer's drawing (polygons as outlines) into a new\n"
         "image. Anchor: GDAL %s in this process, its streaming path: GDALOpenEx + OGR reading feature by\n"
         "feature + GDALRasterizeGeometries in batches of 64 into a new MEM dataset, polygons burnt as\n"
-        "their rings (lines): the same work. Memory: %s, process-wide\n"
-        "(both sides); the files in the page cache.\n",
+        "their rings (lines): the same work. Memory: %s,\n"
+        "process-wide (both sides); the files in the page cache.\n",
         runs, GDALVersionInfo("RELEASE_NAME"),
         policy ? "the program's large-buffer policy applied at start, as the program does"
                : "glibc's defaults (--no-policy: NOT as the program runs)");
