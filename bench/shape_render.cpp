@@ -2,27 +2,42 @@
 // 1000 x 800 buffer, against GDAL doing the same work in the same process.
 //
 // Inputs, written first: a coastline-like polyline file (100 records of
-// 10 000 vertices) and a polygon file (5 000 rings of 200 vertices).
+// 10 000 vertices) and a polygon file (5 000 rings of 200 vertices). The
+// files sit in the page cache after they are written.
 //
-// Two tables, each timed per run:
-// - load + draw, memory fresh on both sides (nothing kept between runs, each
-//   run allocates its own objects and image; the C allocator may hand back
-//   memory freed by an earlier run to either side; the files sit in the page
-//   cache after the first read). Ours:
-//   TShpFile::LoadFromFile, then the shapefile layer's drawing routine into a
-//   new 1000 x 800 ARGB32 image. GDAL: GDALOpenEx of the same .shp, every
-//   feature's geometry read through OGR, then GDALRasterizeGeometries (burn
-//   255) into a new 1000 x 800 Byte dataset of the MEM driver whose extent is
-//   the map's visible area;
-// - draw only: the file loaded (ours) or its geometries read (GDAL) once
-//   before the runs; each run draws or burns into a new image or dataset.
-// The layer draws polygons as outlines; GDAL burns them filled. Both are
-// timed: "polygons, filled" is GDAL's polygon fill, "polygons, outline" burns
-// the same rings as lines (each polygon turned into a multi-linestring by
-// OGR, inside the timed work of the first table).
-// Runs are interleaved (ours, GDAL, ours, GDAL, ...) after one warm-up pair;
-// the median, min and max of each side and the ratio of the medians are
-// printed. "--runs=N" sets the number of runs (default 9, at least 5).
+// The work. Ours: TShpFile::LoadFromFile, then the shapefile layer's drawing
+// routine into a new 1000 x 800 ARGB32 image. GDAL, its streaming path:
+// GDALOpenEx of the same .shp, the features read one by one through OGR and
+// their geometries burnt (255) with GDALRasterizeGeometries, a batch at a
+// time, into a new 1000 x 800 Byte dataset of the MEM driver whose extent is
+// the map's visible area. The layer draws polygons as outlines, so GDAL burns
+// each polygon's rings as lines (OGR turns it into a multi-linestring inside
+// the timed work): both sides do the same work. Each side ends by counting
+// the pixels it drew.
+//
+// Memory: the process applies the program's large-buffer policy first thing
+// (trv::ApplyLargeBufferPolicy, as the program's main does); it is
+// process-wide, so GDAL runs under it too. "--no-policy" leaves glibc's
+// defaults on both sides instead, to show what the policy is worth.
+//
+// Three tables:
+// - load + draw back to back in one process: each run opens the file, reads
+//   it, draws into a new image and frees everything; nothing is kept between
+//   runs, and each side's heap holds what its earlier runs freed, as in a
+//   program that loads one overlay after another;
+// - load + draw once in a fresh process: each run is a new process of this
+//   program ("--once", started by this program), timed inside it from before
+//   the file is opened to the drawn pixels counted; the process's start
+//   (libraries, GDALAllRegister) is not timed on either side. All the memory
+//   the work touches is new to the process, as when the program shows its
+//   first overlay;
+// - draw only: the file loaded (ours) or its geometries read (GDAL, polygons
+//   as lines) once before the runs and kept; each run draws or burns into a
+//   new image or dataset.
+// Every run also counts its page faults (getrusage, minor faults). Runs are
+// interleaved (ours, GDAL, ours, GDAL, ...) after one warm-up pair; the
+// median, min and max of each side and the ratio of the medians are printed.
+// "--runs=N" sets the number of runs (default 9, at least 5).
 
 #include "gpnShapeFileLayer.h"
 #include "nrkLatLonWorldSystem.h"
@@ -31,14 +46,22 @@
 #include "TestShapeFiles.h"
 #include "trvBenchAnchors.h"
 #include "trvBenchOgr.h"
+#include "trvMemoryPolicy.h"
 #include "trvShapeFile.h"
 
 #include <gdal.h>
 #include <gdal_alg.h>
 #include <ogr_api.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,6 +73,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 using namespace gpn;
 
@@ -80,14 +105,21 @@ trvtest::TTestShapePart ShapeRenderRing(std::mt19937& Random, double Cx, double 
     return ring;
 }
 
+// The inputs, in a temporary folder, or in TRV_BENCH_DATA_DIR (kept there)
+// when it is set, for profiling a run on its own.
 struct TShapeRenderFiles
 {
-    QTemporaryDir Dir;
+    QTemporaryDir Temp;
+    QDir Dir;
     QString Lines, Polygons;
     int64_t LineVertices = 0, PolygonVertices = 0;
 
-    TShapeRenderFiles()
+    TShapeRenderFiles() : Dir(Temp.path())
     {
+        if (const QByteArray kept = qgetenv("TRV_BENCH_DATA_DIR"); !kept.isEmpty()) {
+            Dir.setPath(QString::fromLocal8Bit(kept));
+            Dir.mkpath(QStringLiteral("."));
+        }
         std::mt19937 random(11);
         std::uniform_real_distribution<double> x(kShapeRenderWest + 1, kShapeRenderEast - 1),
             y(kShapeRenderSouth + 1, kShapeRenderNorth - 1);
@@ -151,91 +183,257 @@ int64_t LoadAndDrawShapes(const QString& FileName, const TShapeRenderView& View)
     return DrawShapes(*trv::TShpFile::LoadFromFile(FileName), View);
 }
 
-// The geometries of a file as OGR reads them, owned; with AsLines polygons
-// become their rings as lines.
+[[noreturn]] void GdalFailed(const char* What)
+{
+    std::fprintf(stderr, "%s failed: %s\n", What, CPLGetLastErrorMsg());
+    std::exit(1);
+}
+
+// GDAL's target: a new MEM dataset of the buffer's size over Area, burnt
+// into geometry by geometry.
+class TGdalTarget
+{
+public:
+    explicit TGdalTarget(const TMapArea& Area)
+        : FDataset(GDALCreate(GDALGetDriverByName("MEM"), "", kShapeRenderBuffer.width(),
+                              kShapeRenderBuffer.height(), 1, GDT_Byte, nullptr))
+    {
+        if (!FDataset)
+            GdalFailed("GDALCreate (MEM)");
+        const double left = double(Area.Left), top = double(Area.Top);
+        double transform[6] = {left, (double(Area.Right) - left) / kShapeRenderBuffer.width(), 0, top,
+                               0,    (double(Area.Bottom) - top) / kShapeRenderBuffer.height()};
+        GDALSetGeoTransform(FDataset, transform);
+    }
+    TGdalTarget(const TGdalTarget&) = delete;
+    TGdalTarget& operator=(const TGdalTarget&) = delete;
+    ~TGdalTarget() { GDALClose(FDataset); }
+
+    void Burn(std::vector<OGRGeometryH>& Geometries)
+    {
+        if (Geometries.empty())
+            return;
+        int band = 1;
+        FBurnValues.resize(Geometries.size(), 255.0);
+        if (GDALRasterizeGeometries(FDataset, 1, &band, int(Geometries.size()), Geometries.data(), nullptr,
+                                    nullptr, FBurnValues.data(), nullptr, nullptr, nullptr) != CE_None)
+            GdalFailed("GDALRasterizeGeometries");
+    }
+
+    // The pixels burnt so far.
+    int64_t Pixels() const
+    {
+        const int width = kShapeRenderBuffer.width(), height = kShapeRenderBuffer.height();
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height));
+        if (GDALRasterIO(GDALGetRasterBand(FDataset, 1), GF_Read, 0, 0, width, height, pixels.data(), width,
+                         height, GDT_Byte, 0, 0) != CE_None)
+            GdalFailed("reading the burnt raster");
+        return std::count_if(pixels.begin(), pixels.end(), [](uint8_t p) { return p != 0; });
+    }
+
+private:
+    GDALDatasetH FDataset;
+    std::vector<double> FBurnValues;
+};
+
+// Reads the file's features in order, each geometry (with AsLines polygons
+// as their rings as lines) handed to Take, which owns it from then on.
+void ReadOgrGeometries(const QString& FileName, bool AsLines, const std::function<void(OGRGeometryH)>& Take)
+{
+    GDALDatasetH source = trvbench::OpenOgrOrExit(FileName);
+    OGRLayerH layer = GDALDatasetGetLayer(source, 0);
+    OGR_L_ResetReading(layer);
+    while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+        if (OGRGeometryH g = OGR_F_StealGeometry(feature))
+            Take(AsLines ? OGR_G_ForceToMultiLineString(g) : g);
+        OGR_F_Destroy(feature);
+    }
+    GDALClose(source);
+}
+
+void DestroyGeometries(std::vector<OGRGeometryH>& Geometries)
+{
+    for (OGRGeometryH g : Geometries)
+        OGR_G_DestroyGeometry(g);
+    Geometries.clear();
+}
+
+// GDAL's streaming path: open, read the features one by one and burn them in
+// batches (the batch's geometries freed after each burn). Gives the pixels
+// burnt.
+int64_t GdalOpenReadBurn(const QString& FileName, bool AsLines, const TMapArea& Area)
+{
+    constexpr size_t kBatch = 64;
+    TGdalTarget target(Area);
+    std::vector<OGRGeometryH> batch;
+    batch.reserve(kBatch);
+    ReadOgrGeometries(FileName, AsLines, [&](OGRGeometryH G) {
+        batch.push_back(G);
+        if (batch.size() == kBatch) {
+            target.Burn(batch);
+            DestroyGeometries(batch);
+        }
+    });
+    target.Burn(batch);
+    DestroyGeometries(batch);
+    return target.Pixels();
+}
+
+// The geometries of a file as OGR reads them, kept for the draw-only runs.
 class TOgrGeometries
 {
 public:
     TOgrGeometries(const QString& FileName, bool AsLines)
     {
-        GDALDatasetH source = trvbench::OpenOgrOrExit(FileName);
-        OGRLayerH layer = GDALDatasetGetLayer(source, 0);
-        OGR_L_ResetReading(layer);
-        while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
-            if (OGRGeometryH g = OGR_F_StealGeometry(feature))
-                FItems.push_back(AsLines ? OGR_G_ForceToMultiLineString(g) : g);
-            OGR_F_Destroy(feature);
-        }
-        GDALClose(source);
+        ReadOgrGeometries(FileName, AsLines, [this](OGRGeometryH G) { FItems.push_back(G); });
     }
     TOgrGeometries(const TOgrGeometries&) = delete;
     TOgrGeometries& operator=(const TOgrGeometries&) = delete;
-    ~TOgrGeometries()
-    {
-        for (OGRGeometryH g : FItems)
-            OGR_G_DestroyGeometry(g);
-    }
+    ~TOgrGeometries() { DestroyGeometries(FItems); }
 
-    // Burns every geometry (255) into a new MEM dataset of the buffer's size
-    // over Area. Gives the pixels burnt.
     int64_t Burn(const TMapArea& Area)
     {
-        const int width = kShapeRenderBuffer.width(), height = kShapeRenderBuffer.height();
-        GDALDatasetH target = GDALCreate(GDALGetDriverByName("MEM"), "", width, height, 1, GDT_Byte, nullptr);
-        const double left = double(Area.Left), top = double(Area.Top);
-        double transform[6] = {left, (double(Area.Right) - left) / width, 0, top,
-                               0,    (double(Area.Bottom) - top) / height};
-        GDALSetGeoTransform(target, transform);
-        int band = 1;
-        std::vector<double> burn(FItems.size(), 255.0);
-        if (GDALRasterizeGeometries(target, 1, &band, int(FItems.size()), FItems.data(), nullptr, nullptr,
-                                    burn.data(), nullptr, nullptr, nullptr) != CE_None) {
-            std::fprintf(stderr, "GDALRasterizeGeometries failed: %s\n", CPLGetLastErrorMsg());
-            std::exit(1);
-        }
-        std::vector<uint8_t> pixels(size_t(width) * size_t(height));
-        if (GDALRasterIO(GDALGetRasterBand(target, 1), GF_Read, 0, 0, width, height, pixels.data(), width,
-                         height, GDT_Byte, 0, 0) != CE_None) {
-            std::fprintf(stderr, "reading the burnt raster failed: %s\n", CPLGetLastErrorMsg());
-            std::exit(1);
-        }
-        GDALClose(target);
-        return std::count_if(pixels.begin(), pixels.end(), [](uint8_t p) { return p != 0; });
+        TGdalTarget target(Area);
+        target.Burn(FItems);
+        return target.Pixels();
     }
 
 private:
     std::vector<OGRGeometryH> FItems;
 };
 
+// One run's figures.
+struct TSample
+{
+    double Ms = 0;
+    int64_t Faults = 0;
+    int64_t Pixels = 0;
+};
+
+int64_t MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+TSample Measure(const std::function<int64_t()>& Work)
+{
+    TSample sample;
+    const int64_t faults = MinorFaults();
+    const auto t0 = std::chrono::steady_clock::now();
+    sample.Pixels = Work();
+    const auto t1 = std::chrono::steady_clock::now();
+    sample.Faults = MinorFaults() - faults;
+    sample.Ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    return sample;
+}
+
 struct TShapeRenderTimes
 {
     std::vector<double> Ms;
+    std::vector<double> Faults;
     int64_t Pixels = 0;
 
+    void Add(const TSample& Sample)
+    {
+        Ms.push_back(Sample.Ms);
+        Faults.push_back(double(Sample.Faults));
+        Pixels = Sample.Pixels;
+    }
     double Median() const { return trvbench::Median(Ms); }
     double Min() const { return *std::min_element(Ms.begin(), Ms.end()); }
     double Max() const { return *std::max_element(Ms.begin(), Ms.end()); }
 };
 
-double ShapeRenderMs(const std::function<int64_t()>& Work, int64_t& Pixels)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    Pixels = Work();
-    const auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
-}
-
 // One warm-up pair, then Runs pairs, ours first in each.
-void Interleave(int Runs, const std::function<int64_t()>& Ours, const std::function<int64_t()>& Gdal,
+void Interleave(int Runs, const std::function<TSample()>& Ours, const std::function<TSample()>& Gdal,
                 TShapeRenderTimes& OurTimes, TShapeRenderTimes& GdalTimes)
 {
-    int64_t pixels = 0;
-    ShapeRenderMs(Ours, pixels);
-    ShapeRenderMs(Gdal, pixels);
+    Ours();
+    Gdal();
     for (int i = 0; i < Runs; ++i) {
-        OurTimes.Ms.push_back(ShapeRenderMs(Ours, OurTimes.Pixels));
-        GdalTimes.Ms.push_back(ShapeRenderMs(Gdal, GdalTimes.Pixels));
+        OurTimes.Add(Ours());
+        GdalTimes.Add(Gdal());
     }
+}
+
+// The work of one side of a table, by file.
+struct TCase
+{
+    const char* Work;
+    const QString* File;
+    int64_t Vertices;
+    bool AsLines; // GDAL burns polygons' rings as lines
+};
+
+// A run in a new process of this program: "--once=ours|gdal --case=N
+// --file=PATH", which prints its sample on one line.
+TSample RunInFreshProcess(const char* Side, int Case, const QString& File, bool Policy)
+{
+    const std::string self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toStdString();
+    std::vector<std::string> args{self, std::string("--once=") + Side, "--case=" + std::to_string(Case),
+                                  "--file=" + QFile::encodeName(File).toStdString()};
+    if (!Policy)
+        args.push_back("--no-policy");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int out[2];
+    if (pipe(out) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        std::fprintf(stderr, "cannot start %s: %s\n", self.c_str(), std::strerror(spawned));
+        std::exit(1);
+    }
+    std::string text;
+    char chunk[256];
+    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;)
+        text.append(chunk, size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    TSample sample;
+    long long faults = 0, pixels = 0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(text.c_str(), "%lf %lld %lld", &sample.Ms, &faults, &pixels) != 3) {
+        std::fprintf(stderr, "the run in a fresh process (%s, case %d) failed: \"%s\"\n", Side, Case,
+                     text.c_str());
+        std::exit(1);
+    }
+    sample.Faults = faults;
+    sample.Pixels = pixels;
+    return sample;
+}
+
+// The child's side of RunInFreshProcess.
+int RunOnce(const std::string& Side, const TCase& Case)
+{
+    const TShapeRenderView view;
+    const TSample sample =
+        Side == "ours"
+            ? Measure([&] { return LoadAndDrawShapes(*Case.File, view); })
+            : Measure([&] { return GdalOpenReadBurn(*Case.File, Case.AsLines, view.Render.VisibleArea); });
+    std::printf("%.4f %lld %lld\n", sample.Ms, (long long)sample.Faults, (long long)sample.Pixels);
+    return 0;
+}
+
+int Usage(const char* Program)
+{
+    std::fprintf(stderr, "usage: %s [--runs=N] [--no-policy]  (N >= 5)\n", Program);
+    return 2;
 }
 
 } // namespace
@@ -243,71 +441,104 @@ void Interleave(int Runs, const std::function<int64_t()>& Ours, const std::funct
 int main(int argc, char** argv)
 {
     int runs = 9;
+    bool policy = true;
+    std::string once, onceFile;
+    int onceCase = -1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--runs=", 7) == 0) {
+        if (std::strncmp(argv[i], "--runs=", 7) == 0)
             runs = std::atoi(argv[i] + 7);
-        } else {
-            std::fprintf(stderr, "usage: %s [--runs=N]  (N >= 5)\n", argv[0]);
-            return 2;
-        }
+        else if (std::strcmp(argv[i], "--no-policy") == 0)
+            policy = false;
+        else if (std::strncmp(argv[i], "--once=", 7) == 0)
+            once = argv[i] + 7;
+        else if (std::strncmp(argv[i], "--case=", 7) == 0)
+            onceCase = std::atoi(argv[i] + 7);
+        else if (std::strncmp(argv[i], "--file=", 7) == 0)
+            onceFile = argv[i] + 7;
+        else
+            return Usage(argv[0]);
+    }
+    if (policy)
+        trv::ApplyLargeBufferPolicy();
+    GDALAllRegister();
+
+    if (!once.empty()) {
+        const QString file = QFile::decodeName(onceFile.c_str());
+        const TCase cases[] = {{"", &file, 0, false}, {"", &file, 0, true}};
+        if ((once != "ours" && once != "gdal") || onceCase < 0 || onceCase > 1 || onceFile.empty())
+            return Usage(argv[0]);
+        return RunOnce(once, cases[onceCase]);
     }
     if (runs < 5) {
         std::fprintf(stderr, "at least 5 runs, not %d\n", runs);
         return 2;
     }
 
-    GDALAllRegister();
     const TShapeRenderFiles files;
     const TShapeRenderView view;
     const TMapArea area = view.Render.VisibleArea;
+    const TCase cases[] = {{"coastline (lines)", &files.Lines, files.LineVertices, false},
+                           {"polygons (rings)", &files.Polygons, files.PolygonVertices, true}};
 
-    struct TCase
-    {
-        const char* Work;
-        const QString* File;
-        int64_t Vertices;
-        bool AsLines;
-    } cases[] = {{"coastline (lines)", &files.Lines, files.LineVertices, false},
-                 {"polygons, filled", &files.Polygons, files.PolygonVertices, false},
-                 {"polygons, outline", &files.Polygons, files.PolygonVertices, true}};
-
-    std::printf("Shapefile into a 1000 x 800 buffer, %d interleaved runs (ours, GDAL, ...) after a warm-up\n"
-                "pair. Anchor: GDAL %s in this process: GDALOpenEx + OGR reading + GDALRasterizeGeometries\n"
-                "into a MEM dataset. Ours draws polygons as outlines in every case.\n",
-                runs, GDALVersionInfo("RELEASE_NAME"));
+    std::printf(
+        "Shapefile into a 1000 x 800 buffer, %d interleaved runs (ours, GDAL, ...) after a warm-up pair.\n"
+        "Ours: TShpFile::LoadFromFile + the shapefile layer's drawing (polygons as outlines) into a new\n"
+        "image. Anchor: GDAL %s in this process, its streaming path: GDALOpenEx + OGR reading feature by\n"
+        "feature + GDALRasterizeGeometries in batches of 64 into a new MEM dataset, polygons burnt as\n"
+        "their rings (lines): the same work. Memory: %s,\n"
+        "process-wide (both sides); the files in the page cache.\n",
+        runs, GDALVersionInfo("RELEASE_NAME"),
+        policy ? "the program's large-buffer policy applied at start, as the program does"
+               : "glibc's defaults (--no-policy: NOT as the program runs)");
     auto header = [](const char* Title) {
-        std::printf("\n%s\n%-18s %9s %10s %16s %10s %16s %7s %9s %9s\n", Title, "work", "vertices", "GDAL ms",
-                    "GDAL min-max", "ours ms", "ours min-max", "ratio", "GDAL px", "ours px");
+        std::printf("\n%s\n%-18s %9s %8s %14s %8s %14s %6s %8s %8s %8s %8s\n", Title, "work", "vertices",
+                    "GDAL ms", "GDAL min-max", "ours ms", "ours min-max", "ratio", "GDAL flt", "ours flt",
+                    "GDAL px", "ours px");
     };
     auto row = [](const TCase& C, const TShapeRenderTimes& Ours, const TShapeRenderTimes& Gdal) {
         char gdalSpread[40], ourSpread[40];
         std::snprintf(gdalSpread, sizeof gdalSpread, "%.1f-%.1f", Gdal.Min(), Gdal.Max());
         std::snprintf(ourSpread, sizeof ourSpread, "%.1f-%.1f", Ours.Min(), Ours.Max());
-        std::printf("%-18s %9lld %10.1f %16s %10.1f %16s %7.2f %9lld %9lld\n", C.Work, (long long)C.Vertices,
-                    Gdal.Median(), gdalSpread, Ours.Median(), ourSpread, Ours.Median() / Gdal.Median(),
-                    (long long)Gdal.Pixels, (long long)Ours.Pixels);
+        std::printf("%-18s %9lld %8.1f %14s %8.1f %14s %6.2f %8.0f %8.0f %8lld %8lld\n", C.Work,
+                    (long long)C.Vertices, Gdal.Median(), gdalSpread, Ours.Median(), ourSpread,
+                    Ours.Median() / Gdal.Median(), trvbench::Median(Gdal.Faults),
+                    trvbench::Median(Ours.Faults), (long long)Gdal.Pixels, (long long)Ours.Pixels);
     };
 
     header(
-        "Load + draw; memory fresh on both sides: the file opened and read, a new object and image per run");
+        "Load + draw back to back in this process: opened, read, drawn into a new image and freed per run,\n"
+        "nothing kept between runs (each side's heap holds what its earlier runs freed)");
     for (const TCase& c : cases) {
         TShapeRenderTimes ours, gdal;
         Interleave(
-            runs, [&] { return LoadAndDrawShapes(*c.File, view); },
-            [&] { return TOgrGeometries(*c.File, c.AsLines).Burn(area); }, ours, gdal);
+            runs, [&] { return Measure([&] { return LoadAndDrawShapes(*c.File, view); }); },
+            [&] { return Measure([&] { return GdalOpenReadBurn(*c.File, c.AsLines, area); }); }, ours, gdal);
         row(c, ours, gdal);
     }
 
-    header("Draw only: the file read once before the runs (kept), a new image per run");
+    header("Load + draw once in a fresh process per run (started by this program, timed inside it from the\n"
+           "file's opening to the drawn pixels counted; all memory new to the process)");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        TShapeRenderTimes ours, gdal;
+        Interleave(
+            runs, [&] { return RunInFreshProcess("ours", int(i), *c.File, policy); },
+            [&] { return RunInFreshProcess("gdal", int(i), *c.File, policy); }, ours, gdal);
+        row(c, ours, gdal);
+    }
+
+    header("Draw only: the file read once before the runs (kept), a new image or dataset per run");
     for (const TCase& c : cases) {
         const std::unique_ptr<trv::TShpFile> loaded = trv::TShpFile::LoadFromFile(*c.File);
         TOgrGeometries geometries(*c.File, c.AsLines);
         TShapeRenderTimes ours, gdal;
         Interleave(
-            runs, [&] { return DrawShapes(*loaded, view); }, [&] { return geometries.Burn(area); }, ours,
-            gdal);
+            runs, [&] { return Measure([&] { return DrawShapes(*loaded, view); }); },
+            [&] { return Measure([&] { return geometries.Burn(area); }); }, ours, gdal);
         row(c, ours, gdal);
     }
-    std::printf("\nratio = ours median / GDAL median (below 1: ours is faster).\n");
+    std::printf(
+        "\nratio = ours median / GDAL median (below 1: ours is faster); flt = median minor page faults\n"
+        "per run; px = pixels drawn.\n");
     return 0;
 }

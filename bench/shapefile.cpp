@@ -6,8 +6,12 @@
 //
 // Anchor, in this process (where GDAL's development files are): OGR opening
 // the same file and reading every feature (geometry and fields) through
-// OGR_L_GetNextFeature. Memory fresh on both sides: every run makes its
-// objects anew; the files sit in the page cache.
+// OGR_L_GetNextFeature. Memory: the program's large-buffer policy is applied
+// first thing, as the program does (process-wide, so OGR runs under it too);
+// every iteration makes its objects anew and frees them, so each side's heap
+// holds what its earlier iterations freed (no fresh memory after the first);
+// the files sit in the page cache. bench_shape_render times a load in a
+// fresh process.
 
 #include "TestShapeFiles.h"
 #include "trvShapeFile.h"
@@ -18,6 +22,7 @@
 #endif
 
 #include "trvBenchAnchors.h"
+#include "trvMemoryPolicy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -269,14 +274,19 @@ BENCHMARK(BM_OgrPolygons)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    trv::ApplyLargeBufferPolicy();
 #ifdef TRV_BENCH_HAS_GDAL
     GDALAllRegister();
     trvbench::TAnchorReporter reporter(
         "Loading shapefiles. Anchor: OGR (GDAL) in this process reading every feature of the same file\n"
-        "(geometry; fields as text where ours reads the table too). Memory fresh on both sides.");
+        "(geometry; fields as text where ours reads the table too). Memory: the program's large-buffer\n"
+        "policy applied at start (both sides); objects made anew per iteration in a heap that holds what\n"
+        "earlier iterations freed (reused on both sides); files in the page cache.");
 #else
     trvbench::TAnchorReporter reporter(
-        "Loading shapefiles. Anchor: OGR, NOT BUILT (no GDAL development files): rows are not run.");
+        "Loading shapefiles. Anchor: OGR, NOT BUILT (no GDAL development files): rows are not run.\n"
+        "Memory: the program's large-buffer policy applied at start; objects made anew per iteration in\n"
+        "a heap that holds what earlier iterations freed.");
 #endif
     reporter.Compare("1 M points with table", "BM_LoadPointsWithTable", "BM_OgrPointsWithTable");
     reporter.Compare("20 000 polygons (geometry)", "BM_LoadPolygons", "BM_OgrPolygons");

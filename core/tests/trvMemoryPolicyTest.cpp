@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -49,5 +50,32 @@ TEST(MemoryPolicy, ALargeBufferMadeAgainReusesThePagesOfTheLast)
     // Once the free pages have gone back, the next buffer takes fresh ones.
     trv::ReleaseFreeMemory();
     EXPECT_GT(FaultsOfOneBuffer(), 2048);
+#endif
+}
+
+// Blocks of a load, each filled as it is made, find their pages already
+// present once the heap has been prepared for them.
+TEST(MemoryPolicy, BlocksMadeAfterPreparingTheHeapFindTheirPagesPresent)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator takes the place of the C library's";
+#else
+    constexpr size_t kBlock = 3200, kCount = 5000; // 16 MB in small blocks, as a shapefile's polygons
+    trv::ApplyLargeBufferPolicy();
+    trv::PrepareHeap(kBlock * kCount);
+    std::vector<char*> blocks;
+    blocks.reserve(kCount);
+    const long before = MinorFaults();
+    for (size_t i = 0; i < kCount; ++i) {
+        blocks.push_back(static_cast<char*>(std::malloc(kBlock)));
+        ASSERT_NE(blocks.back(), nullptr);
+        std::memset(blocks.back(), 1, kBlock);
+    }
+    asm volatile("" : : "r"(blocks.data()) : "memory");
+    const long faults = MinorFaults() - before;
+    for (char* block : blocks)
+        std::free(block);
+    // In fresh pages the blocks would take about 3,900 faults.
+    EXPECT_LT(faults, 256);
 #endif
 }

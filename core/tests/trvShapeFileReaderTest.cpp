@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace trv;
@@ -302,10 +304,17 @@ class HostileShapeFiles : public ::testing::TestWithParam<Hostile>
 {
 };
 
+// The same checks and messages whether the bytes are in memory or read a
+// window at a time from a device.
 TEST_P(HostileShapeFiles, FailWithAClearMessage)
 {
     Recorder r;
     EXPECT_TRUE(ThrowsWithMessage<Exception>([&] { r.Read(GetParam().Bytes); }, GetParam().Message));
+    QBuffer device;
+    device.setData(GetParam().Bytes);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ThrowsWithMessage<Exception>([&] { r.Reader.ReadDevice(device, device.size()); },
+                                             GetParam().Message));
 }
 
 QByteArray Truncated(QByteArray Bytes, int Cut)
@@ -447,6 +456,71 @@ TEST(ShapeFileReader, ReadsFromAFileAndReportsAMissingOne)
     r.Reader.ReadFile(name);
     EXPECT_EQ(r.Log.size(), 6);
     EXPECT_THROW(r.Reader.ReadFile(dir.filePath("missing.shp")), EFOpenError);
+}
+
+// Every point of every polyline record, in file order.
+std::vector<XY> PolyLinePoints(R& Reader, const std::function<void()>& Read)
+{
+    std::vector<XY> points;
+    Reader.OnPolyLineShape = [&](R*, uint32_t, R::TShpBoundingBox&, R::TShpPartArr& Parts) {
+        for (const TShpPoint& p : Parts.Points())
+            points.push_back({p.X, p.Y});
+    };
+    Read();
+    return points;
+}
+
+// Records that straddle the reader's windows, and one larger than a window,
+// read from a file come out as from the same bytes in memory.
+TEST(ShapeFileReader, RecordsAcrossWindowsReadFromAFileAsFromMemory)
+{
+    ShpFile file(3);
+    std::vector<XY> expected;
+    auto add = [&](int Count) {
+        std::vector<XY> points;
+        for (int i = 0; i < Count; ++i) {
+            points.push_back({double(expected.size()) + 0.25, -double(expected.size())});
+            expected.push_back(points.back());
+        }
+        file.Add(MultiPart(3, {0}, points));
+    };
+    for (int record = 0; record < 300; ++record)
+        add(37 + record % 11); // about 700 bytes each: many windows, records cut at their edges
+    add(10'000);               // 160 000 bytes of points: more than a window
+    add(3);
+    const QByteArray bytes = file.Bytes();
+    QTemporaryDir dir;
+    const QString name = dir.filePath("lines.shp");
+    QFile out(name);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(bytes), bytes.size());
+    out.close();
+
+    R reader;
+    const std::vector<XY> fromFile = PolyLinePoints(reader, [&] { reader.ReadFile(name); });
+    const std::vector<XY> fromMemory =
+        PolyLinePoints(reader, [&] { reader.ReadData(bytes.constData(), bytes.size()); });
+    ASSERT_EQ(fromFile.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(fromFile[i].X, expected[i].X) << i;
+        ASSERT_EQ(fromFile[i].Y, expected[i].Y) << i;
+    }
+    EXPECT_EQ(fromMemory.size(), expected.size());
+}
+
+// A file cut after it was opened: the read ends with what happened, not with
+// points from beyond the end.
+TEST(ShapeFileReader, AFileShorterThanWhenOpenedFailsClearly)
+{
+    const QByteArray bytes = ShpFile(5).Add(MultiPart(5, {0, 5}, kSquareWithHole)).Bytes();
+    QBuffer device;
+    device.setData(bytes.left(bytes.size() - 40));
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    Recorder r;
+    EXPECT_TRUE(ThrowsWithMessage<EReadError>(
+        [&] { r.Reader.ReadDevice(device, bytes.size()); },
+        "The .shp file ends early: 152 bytes needed at byte 152, 112 read; it is shorter than the 304 bytes "
+        "it had when it was opened."));
 }
 
 TEST(NullableDouble, ArithmeticAndComparison)

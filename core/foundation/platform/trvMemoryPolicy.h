@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace trv {
 
 // How the program's heap treats large blocks.
@@ -23,5 +25,16 @@ void ApplyLargeBufferPolicy();
 // Returns the heap's free pages to the system (all arenas). Cheap when little
 // is free.
 void ReleaseFreeMemory();
+
+// Before work that is about to make about Bytes of blocks it keeps (a
+// shapefile's points, record by record): puts that much memory into the
+// calling thread's heap at once, in huge pages where the system gives them
+// on request, so that the blocks carved from it do not each fault in their
+// pages one by one. Fresh pages are dear: a 4 KiB page faulted in on first
+// write costs tens of microseconds on a virtual machine, a million points a
+// good part of a second, against a few milliseconds in huge pages. Only
+// under the large-buffer policy, which keeps the memory in the heap when it
+// is freed; otherwise, and below 1 MiB, it does nothing.
+void PrepareHeap(size_t Bytes);
 
 } // namespace trv

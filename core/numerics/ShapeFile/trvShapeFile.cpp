@@ -1,5 +1,7 @@
 #include "trvShapeFile.h"
 
+#include "trvMemoryPolicy.h"
+
 namespace trv {
 
 namespace {
@@ -89,9 +91,14 @@ TShapeFileReaderAdapter::TShapeFileReaderAdapter(TShapeFileReader& Reader, TShpF
         f.FMinY = box.YMin;
         f.FMaxX = box.XMax;
         f.FMaxY = box.YMax;
-        // A point file's records are 28 bytes each: one allocation up front,
-        // for the records the bytes present can hold, whatever the header claims.
+        // The records kept take about as many bytes as the file: that much
+        // memory is made present at once rather than page by page as the
+        // records' blocks are filled. The bytes present bound it, whatever
+        // the header claims.
         const int64_t length = std::min(FileLength, Reader->DataSize());
+        if (length > 0)
+            PrepareHeap(size_t(length));
+        // A point file's records are 28 bytes each: one allocation up front.
         if (ShapeType == stPoint && length > 100)
             f.FPoints.reserve(size_t((length - 100) / 28));
     };

@@ -11,6 +11,10 @@ namespace trv {
 namespace {
 
 constexpr int64_t kHeaderSize = 100;
+// The least a window from a device holds: many small records per read, and
+// few enough pages to stay in the cache. A record larger than this gets a
+// window of its own size.
+constexpr int64_t kWindowBytes = 64 * 1024;
 
 QString Num(int64_t Value)
 {
@@ -40,6 +44,36 @@ void TShapeFileReader::TCursor::FailRequire(int64_t Count) const
 {
     throw EReadError(QStringLiteral("The .shp file ends early: %1 bytes needed at byte %2, %3 left.")
                          .arg(Num(Count), Num(FPos), Num(FPos < 0 ? 0 : std::max<int64_t>(Left(), 0))));
+}
+
+void TShapeFileReader::TCursor::Fill(int64_t Count)
+{
+    if (!FDevice) // in-memory data is one window: Require failed before this
+        FailRequire(Count);
+    const int64_t wanted = std::min(Left(), std::max(Count, kWindowBytes));
+    if (wanted > FCapacity) {
+        FBuffer.reset(new char[size_t(wanted)]);
+        FCapacity = wanted;
+    }
+    if (FDevice->pos() != FPos && !FDevice->seek(FPos))
+        throw EReadError(QStringLiteral("Cannot read the .shp file at byte %1: %2")
+                             .arg(Num(FPos), FDevice->errorString()));
+    int64_t got = 0;
+    while (got < wanted) {
+        const int64_t n = FDevice->read(FBuffer.get() + got, wanted - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    FData = FBuffer.get();
+    FBase = FPos;
+    FWindow = got;
+    // Fewer bytes than the size said: the file was cut while being read.
+    if (got < Count)
+        throw EReadError(
+            QStringLiteral("The .shp file ends early: %1 bytes needed at byte %2, %3 read; it is shorter "
+                           "than the %4 bytes it had when it was opened.")
+                .arg(Num(Count), Num(FPos), Num(got), Num(FSize)));
 }
 
 namespace {
@@ -202,8 +236,19 @@ void Fire(const TEvent& Event, TShapeFileReader* Sender, uint32_t RecordNo, cons
 
 void TShapeFileReader::ReadFile(const QString& FileName)
 {
-    const TFileBytes bytes(FileName);
-    ReadData(bytes.Data(), bytes.Size());
+    // Unbuffered: the windows are the only copy of the bytes on their way to
+    // the records' blocks.
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(FileName), file.errorString()));
+    ReadDevice(file, std::max<int64_t>(file.size(), 0));
+}
+
+void TShapeFileReader::ReadDevice(QIODevice& Device, int64_t Size)
+{
+    TCursor cursor(Device, Size);
+    ReadAll(cursor);
 }
 
 TShapeFileReader::TShpMainFileHeader TShapeFileReader::ReadMainFileHeader(TCursor& Cursor)
@@ -235,22 +280,27 @@ int64_t TShapeFileReader::TPartCounts::FirstBadStart(const char* Starts) const
 
 void TShapeFileReader::ReadData(const char* Data, int64_t Size)
 {
+    TCursor cursor(Data, Size);
+    ReadAll(cursor);
+}
+
+void TShapeFileReader::ReadAll(TCursor& Cursor)
+{
     struct TSizeScope
     {
         int64_t& Held;
         ~TSizeScope() { Held = 0; }
-    } sizeScope{FDataSize = Size};
-    TCursor cursor(Data, Size);
-    const TShpMainFileHeader header = ReadMainFileHeader(cursor);
+    } sizeScope{FDataSize = Cursor.Size()};
+    const TShpMainFileHeader header = ReadMainFileHeader(Cursor);
     if (OnFileHeader)
         OnFileHeader(this, header.FileCode(), header.FileLength(), header.Version, header.ShapeType(),
                      header.XMin, header.YMin, header.ZMin, header.MMin(), header.XMax, header.YMax,
                      header.ZMax, header.MMax());
-    if (header.FileLength() != Size)
+    if (header.FileLength() != Cursor.Size())
         throw EShapeFileError(QStringLiteral("Length of .shp file differs from expected size."));
 
-    while (!cursor.AtEnd())
-        ReadRecord(cursor);
+    while (!Cursor.AtEnd())
+        ReadRecord(Cursor);
 }
 
 void TShapeFileReader::ReadRecord(TCursor& Cursor)

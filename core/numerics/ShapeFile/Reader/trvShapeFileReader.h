@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 
 #include <algorithm>
@@ -337,30 +338,39 @@ public:
         int64_t FSize = 0;
     };
 
-    // A read position over the bytes of a whole file. Every read is checked
-    // against both ends of the data: reading at a position outside them (after
-    // a seek to a stored offset, say) or past the end raises EReadError.
+    // A read position over the bytes of a whole file, held in memory or read
+    // from a device a window at a time (the records read into their blocks
+    // from there, without the whole file in memory). Positions are the
+    // file's. Every read is checked against both ends of the file: reading at
+    // a position outside them (after a seek to a stored offset, say) or past
+    // the end raises EReadError. Here() stays valid until the next Require or
+    // read, which may move the window.
     class TCursor
     {
     public:
-        TCursor(const char* Data, int64_t Size) : FData(Data), FSize(Size) {}
+        TCursor(const char* Data, int64_t Size) : FData(Data), FSize(Size), FWindow(Size) {}
+        // Reads Device, positioned at the file's start, whose Size bytes are
+        // the file. The device must stay open while the cursor is used.
+        TCursor(QIODevice& Device, int64_t Size) : FSize(Size), FDevice(&Device) {}
 
         int64_t Position() const { return FPos; }
         int64_t Size() const { return FSize; }
         int64_t Left() const { return FSize - FPos; }
         bool AtEnd() const { return FPos >= FSize; }
-        const char* Here() const { return FData + FPos; }
+        const char* Here() const { return FData + (FPos - FBase); }
 
         // Fails unless Count bytes are there from the current position.
-        void Require(int64_t Count) const
+        void Require(int64_t Count)
         {
             if (FPos < 0 || Count > Left()) [[unlikely]]
                 FailRequire(Count);
+            if (FPos < FBase || FPos + Count > FBase + FWindow) [[unlikely]]
+                Fill(Count);
         }
         void Read(void* Target, int64_t Count)
         {
             Require(Count);
-            std::memcpy(Target, FData + FPos, size_t(Count));
+            std::memcpy(Target, Here(), size_t(Count));
             FPos += Count;
         }
         void Skip(int64_t Count)
@@ -386,10 +396,18 @@ public:
 
     private:
         [[noreturn]] void FailRequire(int64_t Count) const;
+        // Reads the window at the current position: at least Count bytes
+        // (which the file holds), more when the file has them.
+        void Fill(int64_t Count);
 
-        const char* FData;
+        const char* FData = nullptr;
         int64_t FSize;
+        int64_t FWindow = 0; // bytes of the file at FData
+        int64_t FBase = 0;   // the file position of FData[0]
         int64_t FPos = 0;
+        QIODevice* FDevice = nullptr;
+        std::unique_ptr<char[]> FBuffer; // the window read from the device
+        int64_t FCapacity = 0;
     };
 
     // The part and point counts of a multipart record, and the checks every
@@ -412,10 +430,13 @@ public:
     TShapeFileReader() = default;
 
     // Reads the file front to back and fires the events. Failures end the
-    // read with an exception; events already fired stay fired.
+    // read with an exception; events already fired stay fired. The file is
+    // read a window at a time: no copy of it is held whole.
     void ReadFile(const QString& FileName);
     // The same over the bytes of a whole main file held in memory.
     void ReadData(const char* Data, int64_t Size);
+    // The same from a device (positioned at the file's start) of Size bytes.
+    void ReadDevice(QIODevice& Device, int64_t Size);
     // The number of bytes being read (0 outside a read): what holders size
     // their room by, as the header's file length may claim any size.
     int64_t DataSize() const { return FDataSize; }
@@ -431,6 +452,7 @@ public:
 private:
     int64_t FDataSize = 0;
 
+    void ReadAll(TCursor& Cursor);
     void ReadRecord(TCursor& Cursor);
     void ReadMultiPart(TCursor& Cursor, uint32_t RecordNo, int64_t ContentLength, uint32_t ShapeType);
     void ReadMultiPoint(TCursor& Cursor, uint32_t RecordNo, int64_t ContentLength, uint32_t ShapeType);
