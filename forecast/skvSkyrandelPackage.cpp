@@ -227,16 +227,17 @@ TSharedSingleArray TSkyrandelPackage::ReadMonthData(const QString& VarName, int3
     const int64_t index = IndexOf(member);
     if (index < 0)
         throw trv::Exception(QStringLiteral("Unable to locate entry: ") + member);
-    // The members hold the integers byte for byte: read them straight into
-    // the integer buffer (little-endian, as this platform is).
+    // The members hold the integers byte for byte (little-endian, as this
+    // platform is): they are read straight into the grid's own block and
+    // turned into floats there, with no second buffer and no copy.
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "grid members are little-endian");
     const int64_t size = MemberSize(index, member);
     if (size % 4 != 0)
         throw trv::Exception(QStringLiteral("Invalid data size"));
-    FScratch.resize(size_t(size / 4));
-    ReadMemberInto(index, member, std::as_writable_bytes(std::span(FScratch)));
-    auto grid = std::make_shared<const trv::TSingleArray>(
-        trv::SingleArrayFromScaledIntArray(FScratch, 100.0, -9999.0));
+    auto cells = std::make_shared<trv::TSingleArray>(size_t(size / 4));
+    ReadMemberInto(index, member, std::as_writable_bytes(std::span(*cells)));
+    trv::ScaledIntBitsToSingles(*cells, 100.0, -9999.0);
+    TSharedSingleArray grid = std::move(cells);
     if (UseCache)
         FCache.SetData(VarName, MonthIndex, grid);
     return grid;

@@ -105,9 +105,6 @@ private:
     std::unique_ptr<TSkyrandelPackageInfo> FInfo;
     TSkyrandelPackageCache FCache;
     QHash<QString, int32_t> FFileCounts;
-    // Reused between grids, so reading months does not allocate and clear a
-    // new buffer for the raw integers every time.
-    trv::TIntegerArray FScratch;
 };
 
 } // namespace sk
