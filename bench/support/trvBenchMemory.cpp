@@ -26,10 +26,11 @@ bool ApplyProgramHeapPolicy(int& argc, char** argv)
 
 std::string HeapPolicyText(bool PolicyOn)
 {
-    return PolicyOn ? "Heap: as the program's, its large-buffer policy applied at start (no mapping of their own\n"
-                      "for large blocks, no trim); --no-large-buffer-policy runs with glibc's defaults."
-                    : "Heap: glibc's defaults (--no-large-buffer-policy): large blocks in mappings of their own,\n"
-                      "the heap trimmed; NOT as the program runs.";
+    return PolicyOn
+               ? "Heap: as the program's, its large-buffer policy applied at start (no mapping of their own\n"
+                 "for large blocks, no trim); --no-large-buffer-policy runs with glibc's defaults."
+               : "Heap: glibc's defaults (--no-large-buffer-policy): large blocks in mappings of their own,\n"
+                 "the heap trimmed; NOT as the program runs.";
 }
 
 int64_t MinorFaults()
