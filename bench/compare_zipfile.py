@@ -7,7 +7,8 @@ bench_package_read (open the package and read every grid, in its own
 process), one batch of Python's zipfile reading the same members (Info.xml,
 every lats.dat, lons.dat and NN.dat) in this process. Python's zipfile is a
 SEPARATE PROGRAM from ours: each side is timed inside its own process, the
-batches interleaved. Memory fresh on both sides (a new buffer per member).
+batches interleaved. A new buffer per member on both sides. A SECONDARY figure:
+the figure of record is bench_package_read's libzip in the same process.
 
     python3 bench/compare_zipfile.py [--build build] [--res 0.05] [--runs 9]
 """
@@ -86,9 +87,12 @@ def main():
             raw = sum(i.file_size for i in z.infolist())
         print("package: %s at %s degrees (%d bytes on disk, %d members, %d bytes unpacked)"
               % (os.path.basename(package), args.res, os.path.getsize(package), members, raw))
+        print("SECONDARY FIGURE, not the record: the figure of record is bench_package_read, libzip in the\n"
+              "same process. Python's result swings with the state of Python's own heap.")
         print("Anchor: Python %s zipfile, a SEPARATE PROGRAM (this script); %d interleaved batches of %.1f s."
               % (sys.version.split()[0], args.runs, args.seconds))
-        print("Ours converts the grids to floats as well; memory fresh on both sides.\n")
+        print("Ours converts the grids to floats as well; a new buffer per member on both sides, ours with\n"
+              "the program's heap policy.\n")
         print("%-28s %10s %16s %10s %16s %7s" % ("work (ms per run)", "anchor", "anchor min-max", "ours",
                                                "ours min-max", "ratio"))
         for i, label in enumerate(["open + read every grid, real", "open + read every grid, CPU"]):

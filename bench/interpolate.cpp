@@ -12,11 +12,20 @@
 // (ours its image and working grids, GDAL a MEM dataset; the source dataset
 // is made once, as our arrays are); "reused" keeps one set of our buffers and
 // hands each image back before the next run, as a map layer does between
-// month steps.
+// month steps. The heap is the program's (its large-buffer policy applied at
+// start; --no-large-buffer-policy for glibc's defaults).
+//
+// --fresh-process=N: the global 0.1-degree regrid as the program meets it
+// first, in a fresh process: N new processes of this program alternate
+// between ours and GDAL's warp, each making the grid (not timed), handing
+// every free page back to the system, then timing its first regrid (and,
+// beside it, a second one in the memory the first left).
 
 #include "BenchGrids.h"
 #include "gpnInterpolateImageCreator.h"
 #include "trvBenchAnchors.h"
+#include "trvBenchMemory.h"
+#include "trvMemoryPolicy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,11 +35,17 @@
 #include <ogr_srs_api.h>
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -214,19 +229,138 @@ BENCHMARK_CAPTURE(BM_GdalWarp, GlobalQuarterDegree, "global")->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_GdalWarp, GlobalTenthDegree, "global01")->Unit(benchmark::kMillisecond);
 #endif
 
+// One regrid timed in this process: ms and page faults.
+struct TFreshRun
+{
+    double Ms = 0;
+    int64_t Faults = 0;
+};
+
+template <typename F> TFreshRun TimeOnce(F&& Work)
+{
+    const int64_t faults = trvbench::MinorFaults();
+    const auto start = std::chrono::steady_clock::now();
+    Work();
+    const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
+    return {ms.count(), trvbench::MinorFaults() - faults};
+}
+
+// The child of --fresh-process: prints "first-ms first-faults second-ms
+// second-faults" of its side's regrid of the global 0.1-degree grid.
+int RunFreshChild(const char* Side)
+{
+    const TBenchGrid& g = Grid("global01");
+    std::function<void()> work;
+    std::unique_ptr<idl::TRealImage> image;
+#ifdef TRV_BENCH_HAS_GDAL
+    std::unique_ptr<TWarpAnchor> anchor;
+    if (std::strcmp(Side, "gdal") == 0) {
+        GDALAllRegister();
+        anchor = std::make_unique<TWarpAnchor>(g);
+        work = [&] { anchor->Warp(); };
+    }
+#endif
+    if (std::strcmp(Side, "ours") == 0)
+        work = [&] {
+            image.reset();
+            image = Interpolate(g);
+        };
+    if (!work) {
+        std::fprintf(stderr, "no such side: %s\n", Side);
+        return 2;
+    }
+    // Both sides start from a heap that holds no free pages.
+    trv::ReleaseFreeMemory();
+    const TFreshRun first = TimeOnce(work), second = TimeOnce(work);
+    std::printf("%.3f %lld %.3f %lld\n", first.Ms, (long long)first.Faults, second.Ms,
+                (long long)second.Faults);
+    return 0;
+}
+
+// Runs Count fresh processes per side, alternating, and prints the table.
+int RunFreshProcesses(int Count, bool Policy)
+{
+    std::vector<std::string> sides{"ours"};
+#ifdef TRV_BENCH_HAS_GDAL
+    sides.push_back("gdal");
+#endif
+    // popen runs a shell, whose /proc/self/exe is the shell: name this program.
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+        std::perror("readlink /proc/self/exe");
+        return 1;
+    }
+    std::map<std::string, std::vector<TFreshRun>> first, second;
+    for (int i = 0; i < Count; ++i)
+        for (const std::string& side : sides) {
+            std::string command = "'";
+            command.append(self).append("' --fresh-child=").append(side);
+            if (!Policy)
+                command.append(" --no-large-buffer-policy");
+            FILE* child = popen(command.c_str(), "r");
+            double ms1 = 0, ms2 = 0;
+            long long f1 = 0, f2 = 0;
+            const int got = child ? std::fscanf(child, "%lf %lld %lf %lld", &ms1, &f1, &ms2, &f2) : 0;
+            if (!child || pclose(child) != 0 || got != 4) {
+                std::fprintf(stderr, "the fresh process of %s failed\n", side.c_str());
+                return 1;
+            }
+            first[side].push_back({ms1, f1});
+            second[side].push_back({ms2, f2});
+        }
+    std::printf(
+        "Global 0.1-degree regrid (a fifth-of-a-degree grid to 3600 x 1800 cells) in FRESH PROCESSES:\n"
+        "%d new processes per side, alternating ours and GDAL's warp (in-memory source, MEM output);\n"
+        "each makes its grid untimed, hands its free pages back (malloc_trim), then times its first\n"
+        "regrid and a second one in the memory the first left.\n%s\n\n",
+        Count, trvbench::HeapPolicyText(Policy).c_str());
+    std::printf("%-22s %10s %16s %12s\n", "work (ms per run)", "median", "min-max", "faults (med)");
+    auto row = [](const std::string& Name, const std::vector<TFreshRun>& Runs) {
+        std::vector<double> ms;
+        std::vector<double> faults;
+        for (const TFreshRun& r : Runs) {
+            ms.push_back(r.Ms);
+            faults.push_back(double(r.Faults));
+        }
+        const auto [lo, hi] = std::minmax_element(ms.begin(), ms.end());
+        std::printf("%-22s %10.3f %8.3f-%-8.3f %12.0f\n", Name.c_str(), trvbench::Median(ms), *lo, *hi,
+                    trvbench::Median(faults));
+        return trvbench::Median(ms);
+    };
+    const double ours = row("ours, first regrid", first["ours"]);
+    row("ours, second regrid", second["ours"]);
+    if (first.count("gdal")) {
+        const double gdal = row("GDAL warp, first", first["gdal"]);
+        row("GDAL warp, second", second["gdal"]);
+        std::printf("ratio of the first regrids (ours / GDAL): %.2f\n", ours / gdal);
+    } else {
+        std::printf("GDAL's warp: NOT BUILT (no GDAL development files)\n");
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool policy = trvbench::ApplyProgramHeapPolicy(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--fresh-child=", 14) == 0)
+            return RunFreshChild(argv[i] + 14);
+        if (std::strncmp(argv[i], "--fresh-process=", 16) == 0)
+            return RunFreshProcesses(std::max(1, std::atoi(argv[i] + 16)), policy);
+    }
 #ifdef TRV_BENCH_HAS_GDAL
     GDALAllRegister();
     trvbench::TAnchorReporter reporter(
         "Regridding to a lat/lon image. Anchor: GDALWarp (bilinear, -9999 no data) in this process, from\n"
         "a MEM dataset of the same grid to the same size and bounds. Memory fresh on both sides, except\n"
-        "where a row says ours reuses its buffers.");
+        "where a row says ours reuses its buffers.\n" +
+        trvbench::HeapPolicyText(policy) + "\nA fresh process's first regrid: --fresh-process=N.");
 #else
     trvbench::TAnchorReporter reporter("Regridding to a lat/lon image. Anchor: GDALWarp, NOT BUILT (no GDAL "
-                                       "development files): the rows below are not run.");
+                                       "development files): the rows below are not run.\n" +
+                                       trvbench::HeapPolicyText(policy));
 #endif
     reporter.Compare("New Zealand 0.5 degree", "BM_Interpolate/NewZealandHalfDegreeFresh",
                      "BM_GdalWarp/NewZealandHalfDegree");

@@ -15,7 +15,15 @@
 // MonthStepReused/...Pool: the same on the render pool, timed from the request until
 // the image is on the layer (the wait the user sees; the GUI thread is free
 // meanwhile). It includes the pool's start delay and the hand-over.
-// The closing table sets each reused run beside the fresh one of its grid.
+// Both reused runs are STEADY steps: two untimed steps first make the
+// layer's buffers, and each repetition runs for at least half a second, so
+// it times many steps, not the first.
+// MonthStepFirst/...: the FIRST step of a new layer, before its buffers exist,
+// finished on the calling thread: before each step (untimed) the old layer
+// goes and the heap's free pages are given back, as when a package closes.
+// The heap is the program's (its large-buffer policy applied at start;
+// --no-large-buffer-policy for glibc's defaults).
+// The closing table sets each run beside the fresh one of its grid.
 
 #include "BenchGrids.h"
 #include "gpnGradientColorCalculator.h"
@@ -25,12 +33,15 @@
 #include "gpnLayerManager.h"
 #include "idlbIdrisiImages.h"
 #include "trvBenchAnchors.h"
+#include "trvBenchMemory.h"
 #include "trvGradient.h"
+#include "trvMemoryPolicy.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -98,6 +109,7 @@ void MonthStepFresh(benchmark::State& state, bool Global)
     const gpn::ILayerManagerPtr manager = PanelLayerManager();
     std::unique_ptr<gpn::TIdrisiMapLayer> layer;
     size_t month = 0;
+    const int64_t faults = trvbench::MinorFaults();
     for (auto _ : state) {
         auto image =
             gpn::InterpolateAndCreateImageFromGrid(g.Lats, g.Lons, *g.Months[month++ % 2], -9999, true);
@@ -110,6 +122,28 @@ void MonthStepFresh(benchmark::State& state, bool Global)
         layer->Render();
         benchmark::DoNotOptimize(layer->Bitmap());
     }
+    trvbench::SetFaultsPerIteration(state, faults);
+}
+
+// One month step of Layer through the render pool or on this thread.
+void ShowMonth(gpn::TIdrisiMapLayer& Layer, const TMonthGrids& g, size_t Month, bool OnPool)
+{
+    static const gpn::TRasterCalcMaker calc = [](const idl::TImageHeader& H) {
+        return StepCalc(H.MinValue, H.MaxValue);
+    };
+    const std::shared_ptr<const TSingleArray> data = g.Months[Month % 2];
+    gpn::TRasterImageMaker maker =
+        [&g, data](gpn::TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
+        return gpn::InterpolateAndCreateImageFromGrid(g.Lats, g.Lons, *data, -9999, true, Buffers);
+    };
+    Layer.ShowImage(std::move(maker), calc, nullptr, Abort);
+    if (OnPool) {
+        while (Layer.IsRenderingImage())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    } else {
+        Layer.FinishImageRender();
+    }
+    benchmark::DoNotOptimize(Layer.Bitmap());
 }
 
 void MonthStepReused(benchmark::State& state, bool Global, bool OnPool)
@@ -117,25 +151,34 @@ void MonthStepReused(benchmark::State& state, bool Global, bool OnPool)
     const TMonthGrids& g = Grids(Global);
     const gpn::ILayerManagerPtr manager = PanelLayerManager();
     gpn::TIdrisiMapLayer layer(manager);
-    const gpn::TRasterCalcMaker calc = [](const idl::TImageHeader& H) {
-        return StepCalc(H.MinValue, H.MaxValue);
-    };
+    // Steady steps: the first two make the buffers, untimed.
     size_t month = 0;
+    for (; month < 2; ++month)
+        ShowMonth(layer, g, month, OnPool);
+    const int64_t faults = trvbench::MinorFaults();
+    for (auto _ : state)
+        ShowMonth(layer, g, month++, OnPool);
+    trvbench::SetFaultsPerIteration(state, faults);
+}
+
+void MonthStepFirst(benchmark::State& state, bool Global)
+{
+    const TMonthGrids& g = Grids(Global);
+    const gpn::ILayerManagerPtr manager = PanelLayerManager();
+    std::unique_ptr<gpn::TIdrisiMapLayer> layer;
+    size_t month = 0;
+    int64_t faults = 0;
     for (auto _ : state) {
-        const std::shared_ptr<const TSingleArray> data = g.Months[month++ % 2];
-        gpn::TRasterImageMaker maker =
-            [&g, data](gpn::TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
-            return gpn::InterpolateAndCreateImageFromGrid(g.Lats, g.Lons, *data, -9999, true, Buffers);
-        };
-        layer.ShowImage(std::move(maker), calc, nullptr, Abort);
-        if (OnPool) {
-            while (layer.IsRenderingImage())
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        } else {
-            layer.FinishImageRender();
-        }
-        benchmark::DoNotOptimize(layer.Bitmap());
+        state.PauseTiming();
+        layer.reset();
+        trv::ReleaseFreeMemory();
+        layer = std::make_unique<gpn::TIdrisiMapLayer>(manager);
+        const int64_t before = trvbench::MinorFaults();
+        state.ResumeTiming();
+        ShowMonth(*layer, g, month++, false);
+        faults += trvbench::MinorFaults() - before;
     }
+    state.counters["faults"] = double(faults) / double(std::max<int64_t>(1, state.iterations()));
 }
 
 // Real time: on the pool the calling thread sleeps while the step runs.
@@ -144,32 +187,50 @@ void StepTiming(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-BENCHMARK_CAPTURE(MonthStepFresh, GlobalTenthDegree, true)->Apply(StepTiming);
-BENCHMARK_CAPTURE(MonthStepReused, GlobalTenthDegreeHere, true, false)->Apply(StepTiming);
-BENCHMARK_CAPTURE(MonthStepReused, GlobalTenthDegreePool, true, true)->Apply(StepTiming);
-BENCHMARK_CAPTURE(MonthStepFresh, NewZealand, false)->Apply(StepTiming);
-BENCHMARK_CAPTURE(MonthStepReused, NewZealandHere, false, false)->Apply(StepTiming);
-BENCHMARK_CAPTURE(MonthStepReused, NewZealandPool, false, true)->Apply(StepTiming);
+// Steady steps: at least half a second a repetition, so that even on a
+// loaded machine a repetition holds many steps.
+void SteadyTiming(benchmark::internal::Benchmark* b)
+{
+    StepTiming(b);
+    b->MinTime(0.5);
+}
+
+BENCHMARK_CAPTURE(MonthStepFresh, GlobalTenthDegree, true)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(MonthStepReused, GlobalTenthDegreeHere, true, false)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(MonthStepReused, GlobalTenthDegreePool, true, true)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(MonthStepFirst, GlobalTenthDegree, true)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(MonthStepFresh, NewZealand, false)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(MonthStepReused, NewZealandHere, false, false)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(MonthStepReused, NewZealandPool, false, true)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(MonthStepFirst, NewZealand, false)->Apply(SteadyTiming);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool policy = trvbench::ApplyProgramHeapPolicy(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     trvbench::TAnchorReporter reporter(
         "One month step of a map panel: regrid and colouring. NO OUTSIDE ANCHOR (no library does the\n"
-        "step): the anchor is the old path in this process, in fresh memory each step (a new layer,\n"
-        "image and bitmap, on this thread). Ours reuse the layer's buffers, finished on this thread or\n"
-        "on the render pool (timed to the image on the layer, the pool's start delay included).");
-    reporter.Compare("globe 0.1: reused buffers, finished here", "MonthStepReused/GlobalTenthDegreeHere",
+        "step): the anchor is the old path in this process, a new layer, image and bitmap each step,\n"
+        "on this thread. Ours: STEADY steps in the layer's reused buffers (made by two untimed steps),\n"
+        "finished on this thread or on the render pool (timed to the image on the layer, the pool's\n"
+        "start delay included); and the FIRST step of a new layer, before its buffers exist, after the\n"
+        "heap's free pages went back (as when a package closes). Each repetition runs 0.5 s or more.\n" +
+        trvbench::HeapPolicyText(policy));
+    reporter.Compare("globe 0.1: steady step, finished here", "MonthStepReused/GlobalTenthDegreeHere",
                      "MonthStepFresh/GlobalTenthDegree");
-    reporter.Compare("globe 0.1: reused buffers, on the pool (what the user waits)",
+    reporter.Compare("globe 0.1: steady step, on the pool (what the user waits)",
                      "MonthStepReused/GlobalTenthDegreePool", "MonthStepFresh/GlobalTenthDegree");
-    reporter.Compare("New Zealand: reused buffers, finished here", "MonthStepReused/NewZealandHere",
+    reporter.Compare("globe 0.1: first step of a new layer, here", "MonthStepFirst/GlobalTenthDegree",
+                     "MonthStepFresh/GlobalTenthDegree");
+    reporter.Compare("New Zealand: steady step, finished here", "MonthStepReused/NewZealandHere",
                      "MonthStepFresh/NewZealand");
-    reporter.Compare("New Zealand: reused buffers, on the pool (what the user waits)",
+    reporter.Compare("New Zealand: steady step, on the pool (what the user waits)",
                      "MonthStepReused/NewZealandPool", "MonthStepFresh/NewZealand");
+    reporter.Compare("New Zealand: first step of a new layer, here", "MonthStepFirst/NewZealand",
+                     "MonthStepFresh/NewZealand");
     return trvbench::RunAnchored(argc, argv, reporter);
 }

@@ -5,14 +5,19 @@
 // the 0.05-degree sample, sets it, and times Python's zipfile reading the
 // same members as a separate program).
 //
-// Anchor, in this process: libzip, which the reader is built on, opening
-// the same file and reading the same members (Info.xml, every lats.dat,
-// lons.dat and NN.dat) whole into buffers, with no conversion. Memory fresh
-// on both sides: every member read into a new buffer (ours: a new float
-// grid per month, as the panels get them).
+// Anchor, in this process (the figure of record): libzip, which the reader
+// is built on, opening the same file and reading the same members (Info.xml,
+// every lats.dat, lons.dat and NN.dat) whole into buffers, with no
+// conversion, interleaved with ours. Memory: every member is read into a
+// new buffer on both sides (ours: a new float grid per month, as the panels
+// get them; nothing is kept between runs), from a heap handled as the
+// program handles it (its large-buffer policy applied at start);
+// --no-large-buffer-policy shows glibc's defaults. The counter "faults" is
+// the page faults per run.
 
 #include "skvSkyrandelPackage.h"
 #include "trvBenchAnchors.h"
+#include "trvBenchMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +46,7 @@ void BM_OpenAndReadEveryGrid(benchmark::State& state)
         return;
     }
     int64_t bytes = 0;
+    const int64_t faults = trvbench::MinorFaults();
     for (auto _ : state) {
         auto package = sk::TSkyrandelPackage::OpenPackage(path);
         bytes = 0;
@@ -55,6 +61,7 @@ void BM_OpenAndReadEveryGrid(benchmark::State& state)
             }
         }
     }
+    trvbench::SetFaultsPerIteration(state, faults);
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["member_bytes"] = double(bytes);
 }
@@ -77,6 +84,7 @@ void BM_LibzipReadSameMembers(benchmark::State& state)
     }
     const QByteArray file = QFile::encodeName(path);
     int64_t bytes = 0;
+    const int64_t faults = trvbench::MinorFaults();
     for (auto _ : state) {
         int error = 0;
         zip_t* zip = zip_open(file.constData(), ZIP_RDONLY, &error);
@@ -105,6 +113,7 @@ void BM_LibzipReadSameMembers(benchmark::State& state)
         }
         zip_discard(zip);
     }
+    trvbench::SetFaultsPerIteration(state, faults);
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["member_bytes"] = double(bytes);
 }
@@ -114,10 +123,13 @@ BENCHMARK(BM_LibzipReadSameMembers)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    const bool policy = trvbench::ApplyProgramHeapPolicy(argc, argv);
     trvbench::TAnchorReporter reporter(
-        "Opening a package and reading every grid. Anchor: libzip in this process reading the same\n"
-        "members whole (no conversion to floats). Memory fresh on both sides (a new buffer per member).\n"
-        "Python's zipfile on the same members is a separate program: bench/compare_zipfile.py.");
+        "Opening a package and reading every grid. Anchor (the figure of record): libzip in this process,\n"
+        "interleaved, reading the same members whole (no conversion to floats). A new buffer per member\n"
+        "on both sides, nothing kept between runs; \"faults\" counts page faults per run.\n" +
+        trvbench::HeapPolicyText(policy) +
+        "\nPython's zipfile (bench/compare_zipfile.py, a separate program) is a secondary figure only.");
     reporter.Compare("open + read every grid", "BM_OpenAndReadEveryGrid", "BM_LibzipReadSameMembers");
     return trvbench::RunAnchored(argc, argv, reporter);
 }

@@ -239,24 +239,27 @@ TSharedSingleArray TSkyrandelPackage::ReadMonthData(const QString& VarName, int3
     const int64_t index = IndexOf(member);
     if (index < 0)
         throw trv::Exception(QStringLiteral("Unable to locate entry: ") + member);
-    ReadGridMember(index, member);
-    auto grid = std::make_shared<const trv::TSingleArray>(
-        trv::SingleArrayFromScaledIntArray(FScratch, 100.0, -9999.0));
+    // Read straight into the grid's own block and turned into floats there,
+    // with no second buffer and no copy.
+    auto cells = std::make_shared<trv::TSingleArray>();
+    ReadGridMember(index, member, *cells);
+    trv::ScaledIntBitsToSingles(*cells, 100.0, -9999.0);
+    TSharedSingleArray grid = std::move(cells);
     if (UseCache)
         FCache.SetData(VarName, MonthIndex, grid);
     return grid;
 }
 
-void TSkyrandelPackage::ReadGridMember(int64_t Index, const QString& Member)
+void TSkyrandelPackage::ReadGridMember(int64_t Index, const QString& Member, trv::TSingleArray& Cells)
 {
-    // The members hold the integers byte for byte: read them straight into
-    // the integer buffer (little-endian, as this platform is).
+    // The members hold the integers byte for byte (little-endian, as this
+    // platform is): their bits are read as they stand into the float block.
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "grid members are little-endian");
     const int64_t size = MemberSize(Index, Member);
     if (size % 4 != 0)
         throw trv::Exception(QStringLiteral("Invalid data size"));
-    FScratch.resize(size_t(size / 4));
-    ReadMemberInto(Index, Member, std::as_writable_bytes(std::span(FScratch)));
+    Cells.resize(size_t(size / 4));
+    ReadMemberInto(Index, Member, std::as_writable_bytes(std::span(Cells)));
 }
 
 void TSkyrandelPackage::CheckMembers()
@@ -275,11 +278,13 @@ void TSkyrandelPackage::CheckMembers()
                 QStringLiteral("The package member %1 cannot be read: %2").arg(Member, e.Message())));
         }
     };
+    // One block serves every grid read through: only the reading is checked.
+    trv::TSingleArray scratch;
     for (const QString& var : FInfo->Vars) {
         const int32_t count = GetFileCount(var);
         for (int32_t number = 1; number <= count; ++number) {
             const QString member = MonthMember(var, number);
-            check(member, [&] { ReadGridMember(IndexOf(member), member); });
+            check(member, [&] { ReadGridMember(IndexOf(member), member, scratch); });
         }
         // Kept in the cache: the first panel that shows the variable reads
         // them anyway.

@@ -106,8 +106,9 @@ private:
     // Reads the member into Buffer, which is as large as MemberSize says;
     // fails when the member does not hold exactly that many bytes.
     void ReadMemberInto(int64_t Index, const QString& Name, std::span<std::byte> Buffer) const;
-    // Reads a month grid member whole into FScratch.
-    void ReadGridMember(int64_t Index, const QString& Member);
+    // Reads a month grid member whole into Cells: the integers' bits, not
+    // yet turned into floats (trv::ScaledIntBitsToSingles does that).
+    void ReadGridMember(int64_t Index, const QString& Member, trv::TSingleArray& Cells);
     TSharedSingleArray ReadCoordinates(const QString& Member, const QString& MissingMessage);
 
     bool FOpen = false;
@@ -116,9 +117,6 @@ private:
     std::unique_ptr<TSkyrandelPackageInfo> FInfo;
     TSkyrandelPackageCache FCache;
     QHash<QString, int32_t> FFileCounts;
-    // Reused between grids, so reading months does not allocate and clear a
-    // new buffer for the raw integers every time.
-    trv::TIntegerArray FScratch;
 };
 
 } // namespace sk

@@ -3,6 +3,7 @@
 #include "idHeaderUtils.h"
 #include "idlNumberText.h"
 #include "trmSpatialConst.h"
+#include "trvMemoryPolicy.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -149,6 +150,7 @@ TBinaryImage<Cell>::TBinaryImage(const QString& inFileName, const TImageHeader* 
 {
     this->getHeader()->DataType = type;
     this->getHeader()->FileType = trm::Binary;
+    trv::ReserveLargeBlock(this->Buffer, size_t(this->NumRecs));
     this->Buffer.assign(size_t(this->NumRecs), initial);
 }
 
@@ -157,6 +159,7 @@ template <typename Cell> void TBinaryImage<Cell>::LoadData()
     // The file must hold exactly the promised cells before anything is
     // allocated for them.
     this->CheckCellFile(int32_t(sizeof(Cell)));
+    trv::ReserveLargeBlock(this->Buffer, size_t(this->NumRecs));
     this->Buffer.assign(size_t(this->NumRecs), Cell());
     this->RowBuffer.assign(size_t(this->FileHeader()->Width), Cell());
     this->ReadFile(int32_t(sizeof(Cell)), this->Buffer.data(), this->RowBuffer.data());

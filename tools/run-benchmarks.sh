@@ -33,6 +33,7 @@ run() {
 for bench in colour_calc netcdf_read interpolate shapefile report_build month_step; do
   run "$build/bin/bench_$bench"
 done
+run "$build/bin/bench_interpolate" --fresh-process=9
 if [ -x "$build/bin/bench_shape_render" ]; then
   run "$build/bin/bench_shape_render"
 else

@@ -5,7 +5,13 @@
 #include "trvFloatUtils.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace trv {
 
@@ -55,17 +61,78 @@ bool ScaleDividesExactlyForSingles(double Scale)
     return Scale >= 1 && Scale < double(1 << 27) && Scale == std::floor(Scale);
 }
 
-TSingleArray SinglesFromScaledByIntegerScale(const TIntegerArray& Values, double Scale, float NoDataValue)
+// N scaled integers at In (their bytes; In may be Out) to floats at Out.
+// Each integer is read before its float is written, so the conversion works
+// in place.
+void ScaledIntsToSingles(const std::byte* In, float* Out, size_t N, double Scale, double NoDataValue)
 {
-    TSingleArray result(Values.size());
-    const int32_t* in = Values.data();
-    float* out = result.data();
-    // Every cell is divided and the no-data ones replaced: no branch.
-    for (size_t i = 0, n = Values.size(); i < n; ++i) {
-        const float quotient = static_cast<float>(double(in[i]) / Scale);
-        out[i] = in[i] == ScaledIntNoData ? NoDataValue : quotient;
+    const float noData = static_cast<float>(NoDataValue);
+    const auto intAt = [In](size_t I) {
+        int32_t v;
+        std::memcpy(&v, In + 4 * I, 4);
+        return v;
+    };
+    if (!ScaleDividesExactlyForSingles(Scale)) {
+        for (size_t i = 0; i < N; ++i) {
+            const int32_t v = intAt(i);
+            Out[i] = v == ScaledIntNoData
+                         ? noData
+                         : static_cast<float>(static_cast<long double>(v) / static_cast<long double>(Scale));
+        }
+        return;
     }
-    return result;
+    // The cell divided and the no-data one replaced: no branch.
+    const auto divided = [Scale, noData](int32_t V) {
+        const float quotient = static_cast<float>(double(V) / Scale);
+        return V == ScaledIntNoData ? noData : quotient;
+    };
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (Scale < double(1 << 20)) {
+        // A grid has hundreds of thousands of cells, and a division costs
+        // several cycles where a multiplication costs one: multiply by the
+        // reciprocal, four cells at a time. The product lies within 2^-52
+        // (relative) of the quotient, far inside the 1 / (S * 2^25) >= 2^-45
+        // that separates a quotient which is not a float midpoint from every
+        // midpoint, so it rounds to the same float. A quotient that is a
+        // midpoint (the product then within 4 units in the last place of it)
+        // needs the tie broken exactly: those four cells are divided instead.
+        // (A search of every midpoint for the integer scales up to 3000 found
+        // none where the product is not the midpoint itself, but nothing
+        // proves it, so the guard stays; it costs a few integer operations.)
+        const __m128d reciprocal = _mm_set1_pd(1.0 / Scale);
+        const __m128i noDataInt = _mm_set1_epi32(ScaledIntNoData);
+        const __m128 noDataFloat = _mm_set1_ps(noData);
+        // The 29 bits of a double below a float's precision; a midpoint
+        // has the top one alone set. Near: within 16 units of that.
+        const __m128i belowFloat = _mm_set1_epi32(0x1FFFFFFF);
+        const __m128i nearFrom = _mm_set1_epi32(0x10000000 - 16);
+        const __m128i minusOne = _mm_set1_epi32(-1), nearWidth = _mm_set1_epi32(32);
+        for (; i + 4 <= N; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + 4 * i));
+            const __m128d low = _mm_mul_pd(_mm_cvtepi32_pd(v), reciprocal);
+            const __m128d high =
+                _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2))), reciprocal);
+            // The low 32 bits of the four products, in cell order.
+            const __m128i lowWords = _mm_castps_si128(
+                _mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(2, 0, 2, 0)));
+            const __m128i offset = _mm_sub_epi32(_mm_and_si128(lowWords, belowFloat), nearFrom);
+            const __m128i nearMidpoint =
+                _mm_and_si128(_mm_cmpgt_epi32(offset, minusOne), _mm_cmplt_epi32(offset, nearWidth));
+            if (_mm_movemask_epi8(nearMidpoint) != 0) {
+                for (size_t j = i; j < i + 4; ++j)
+                    Out[j] = divided(intAt(j));
+                continue;
+            }
+            const __m128 quotients = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+            const __m128 isNoData = _mm_castsi128_ps(_mm_cmpeq_epi32(v, noDataInt));
+            _mm_storeu_ps(Out + i,
+                          _mm_or_ps(_mm_and_ps(isNoData, noDataFloat), _mm_andnot_ps(isNoData, quotients)));
+        }
+    }
+#endif
+    for (; i < N; ++i)
+        Out[i] = divided(intAt(i));
 }
 
 template <typename T>
@@ -137,9 +204,16 @@ TIntegerArray DoubleArrayToScaledIntArray(const TDoubleArray& Values, double Sca
 
 TSingleArray SingleArrayFromScaledIntArray(const TIntegerArray& Values, double Scale, double NoDataValue)
 {
-    if (ScaleDividesExactlyForSingles(Scale))
-        return SinglesFromScaledByIntegerScale(Values, Scale, static_cast<float>(NoDataValue));
-    return FromScaled<float>(Values, Scale, NoDataValue);
+    TSingleArray result(Values.size());
+    ScaledIntsToSingles(reinterpret_cast<const std::byte*>(Values.data()), result.data(), Values.size(),
+                        Scale, NoDataValue);
+    return result;
+}
+
+void ScaledIntBitsToSingles(std::span<float> Cells, double Scale, double NoDataValue)
+{
+    ScaledIntsToSingles(reinterpret_cast<const std::byte*>(Cells.data()), Cells.data(), Cells.size(), Scale,
+                        NoDataValue);
 }
 
 TDoubleArray DoubleArrayFromScaledIntArray(const TIntegerArray& Values, double Scale, double NoDataValue)

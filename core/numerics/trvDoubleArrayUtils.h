@@ -3,6 +3,7 @@
 #include "trvType.h"
 
 #include <cstdint>
+#include <span>
 
 namespace trv {
 
@@ -30,6 +31,11 @@ inline constexpr int32_t ScaledIntNoData = -9999;
 TIntegerArray DoubleArrayToScaledIntArray(const TDoubleArray& Values, double Scale, double NoDataValue);
 TSingleArray SingleArrayFromScaledIntArray(const TIntegerArray& Values, double Scale, double NoDataValue);
 TDoubleArray DoubleArrayFromScaledIntArray(const TIntegerArray& Values, double Scale, double NoDataValue);
+// SingleArrayFromScaledIntArray in place: Cells holds the grid's 32-bit
+// integers bit for bit (as read from a little-endian file straight into the
+// final block) and leaves with their floats. A reader thus needs no second
+// buffer for the integers.
+void ScaledIntBitsToSingles(std::span<float> Cells, double Scale, double NoDataValue);
 
 // A flat grid (rows one after the other) split into Count rows of Size values.
 TSingleArrayArray SingleArray1DTo2D(const TSingleArray& Source, int32_t Size, int32_t Count);

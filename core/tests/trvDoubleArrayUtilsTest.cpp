@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace trv;
@@ -63,25 +64,36 @@ TEST(ScaledIntArray, ReadsBackIntoSingleAndDouble)
 }
 
 // Singles are the 80-bit quotient rounded to float, whatever path the
-// conversion takes: every 7919th integer over the whole range and the ends,
-// for integer scales (the packages' 100 among them) and a fractional one.
+// conversion takes, from an integer array or in place from the integers'
+// bits: every 7919th integer over the whole range and the ends, for integer
+// scales (the packages' 100 among them) and a fractional one. Quotients that
+// lie exactly halfway between two floats take the even one: (2^24 + 1) / 4
+// and (2^24 + 3) / 4 (times 25 over 100), 2^24 + 1 over 1, 3 and 7, and
+// (2^24 + 1) / 8 (times 125 over 1000), among their neighbours.
 TEST(ScaledIntArray, SinglesEqualThe80BitQuotientRoundedToFloat)
 {
     TIntegerArray values{
         std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), -1, 0, 1, -9999};
+    for (const int32_t tie : {419430425, -419430425, 419430475, 16777217, -16777219, 50331651, 117440519,
+                              2097152125, -2097152125})
+        for (const int32_t v : {tie - 1, tie, tie + 1})
+            values.push_back(v);
     for (int64_t v = std::numeric_limits<int32_t>::min(); v <= std::numeric_limits<int32_t>::max(); v += 7919)
         values.push_back(int32_t(v));
     for (const double scale : {1.0, 3.0, 7.0, 100.0, 1000.0, 12345.0, 100663296.0, 2.5}) {
         SCOPED_TRACE(scale);
+        TSingleArray inPlace(values.size());
+        std::memcpy(inPlace.data(), values.data(), values.size() * sizeof(int32_t));
+        ScaledIntBitsToSingles(inPlace, scale, -1e30);
         const TSingleArray singles = SingleArrayFromScaledIntArray(values, scale, -1e30);
         ASSERT_EQ(singles.size(), values.size());
         size_t wrong = 0;
         for (size_t i = 0; i < values.size(); ++i) {
             const float expected =
                 values[i] == -9999 ? -1e30f : float(static_cast<long double>(values[i]) / scale);
-            if (singles[i] != expected && wrong++ < 3)
-                ADD_FAILURE() << values[i] << " / " << scale << " gave " << singles[i] << ", not "
-                              << expected;
+            if ((singles[i] != expected || inPlace[i] != expected) && wrong++ < 3)
+                ADD_FAILURE() << values[i] << " / " << scale << " gave " << singles[i] << " (in place "
+                              << inPlace[i] << "), not " << expected;
         }
         EXPECT_EQ(wrong, 0u);
     }

@@ -75,7 +75,48 @@ TEST(MemoryPolicy, BlocksMadeAfterPreparingTheHeapFindTheirPagesPresent)
     const long faults = MinorFaults() - before;
     for (char* block : blocks)
         std::free(block);
+    std::vector<char> probe;
+    probe.reserve(16 << 20);
+    if (!trv::PrepareLargeBlock(probe.data(), probe.capacity()))
+        GTEST_SKIP() << "this system does not fill pages in on request";
     // In fresh pages the blocks would take about 3,900 faults.
     EXPECT_LT(faults, 256);
 #endif
+}
+
+// A large block readied before its first write takes its pages in one call,
+// not one fault per page; what it held is kept. The vector starts small and
+// is written, so that the growth also keeps the earlier elements.
+TEST(MemoryPolicy, AReadiedLargeBlockIsWrittenWithoutAFaultPerPage)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator takes the place of the C library's";
+#else
+    constexpr size_t kCount = size_t(16) << 20; // 64 MiB of floats: 16,384 pages
+    std::vector<float> values{1.5f, -2.5f};
+    trv::ReserveLargeBlock(values, kCount);
+    ASSERT_GE(values.capacity(), kCount);
+    EXPECT_EQ(values, (std::vector<float>{1.5f, -2.5f}));
+    const long before = MinorFaults();
+    values.resize(kCount, 3.0f);
+    const long faults = MinorFaults() - before;
+    EXPECT_EQ(values[0], 1.5f);
+    EXPECT_EQ(values[1], -2.5f);
+    EXPECT_EQ(values[kCount - 1], 3.0f);
+    // Without the readying every page faults when first written.
+    std::vector<char> probe;
+    probe.reserve(16 << 20);
+    if (!trv::PrepareLargeBlock(probe.data(), probe.capacity()))
+        GTEST_SKIP() << "this system does not fill pages in on request";
+    EXPECT_LT(faults, 512);
+#endif
+}
+
+// Blocks below the threshold and empty ones are left alone.
+TEST(MemoryPolicy, SmallBlocksAreNotReadied)
+{
+    std::vector<char> small(trv::LargeBlockBytes - 1, 'x');
+    EXPECT_FALSE(trv::PrepareLargeBlock(small.data(), small.size()));
+    EXPECT_FALSE(trv::PrepareLargeBlock(nullptr, trv::LargeBlockBytes * 4));
+    EXPECT_EQ(small.back(), 'x');
 }

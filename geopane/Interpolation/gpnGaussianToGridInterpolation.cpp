@@ -2,6 +2,7 @@
 
 #include "trmSpatialConst.h"
 #include "trvFormat.h"
+#include "trvMemoryPolicy.h"
 #include "trvSysUtils.h"
 
 #include <algorithm>
@@ -138,15 +139,32 @@ void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, fl
                                                    int32_t& NumRows, int32_t& NumCols,
                                                    TInterpolationBuffers& Buffers) const
 {
+    InterpolateInto(Width, Height, Left, Top, Res, RowPointers(Source), OutputRow, NumRows, NumCols, Buffers);
+}
+
+std::vector<const float*> TGaussianToGridInterpolation::RowPointers(const TSingleArrayArray& Source) const
+{
+    std::vector<const float*> rows(Source.size());
+    for (size_t s = 0; s < Source.size(); ++s) {
+        if (Source[s].size() != FXVals.size())
+            throw EArgumentException(Format("Row %d of the grid has %d values for %d X values", int(s),
+                                            int(Source[s].size()), int(FXVals.size())));
+        rows[s] = Source[s].data();
+    }
+    return rows;
+}
+
+void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, float Left, float Top,
+                                                   float Res, std::span<const float* const> Source,
+                                                   const std::function<float*(int32_t Row)>& OutputRow,
+                                                   int32_t& NumRows, int32_t& NumCols,
+                                                   TInterpolationBuffers& Buffers) const
+{
     CheckAscendingAxis(FXVals, "X values");
     CheckAscendingAxis(FYVals, "Y values");
     if (Source.size() != FYVals.size())
         throw EArgumentException(
             Format("The grid has %d rows for %d Y values", int(Source.size()), int(FYVals.size())));
-    for (size_t s = 0; s < Source.size(); ++s)
-        if (Source[s].size() != FXVals.size())
-            throw EArgumentException(Format("Row %d of the grid has %d values for %d X values", int(s),
-                                            int(Source[s].size()), int(FXVals.size())));
     OutputSize(Width, Height, Res, Source.size(), NumRows, NumCols);
     const size_t numCols = size_t(NumCols);
 
@@ -177,11 +195,12 @@ void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, fl
     std::vector<float>& across = Buffers.Across;
     std::vector<float>& left = Buffers.Left;
     std::vector<float>& right = Buffers.Right;
+    trv::ReserveLargeBlock(across, Source.size() * numCols);
     across.resize(Source.size() * numCols);
     left.resize(numCols);
     right.resize(numCols);
     for (size_t s = 0; s < Source.size(); ++s) {
-        const float* src = Source[s].data();
+        const float* src = Source[s];
         for (size_t c = 0; c < numCols; ++c) {
             left[c] = src[index0[c]];
             right[c] = src[index1[c]];
@@ -209,7 +228,15 @@ TSingleArrayArray TGaussianToGridInterpolation::Interpolate(float Width, float H
                                                             float Res, const TSingleArrayArray& Source,
                                                             int32_t& NumRows, int32_t& NumCols) const
 {
+    return Interpolate(Width, Height, Left, Top, Res, RowPointers(Source), NumRows, NumCols);
+}
+
+TSingleArrayArray TGaussianToGridInterpolation::Interpolate(float Width, float Height, float Left, float Top,
+                                                            float Res, std::span<const float* const> Source,
+                                                            int32_t& NumRows, int32_t& NumCols) const
+{
     TSingleArrayArray result;
+    TInterpolationBuffers buffers;
     InterpolateInto(
         Width, Height, Left, Top, Res, Source,
         [&](int32_t Row) {
@@ -217,7 +244,7 @@ TSingleArrayArray TGaussianToGridInterpolation::Interpolate(float Width, float H
                 result.assign(size_t(NumRows), TSingleArray(size_t(NumCols)));
             return result[size_t(Row)].data();
         },
-        NumRows, NumCols);
+        NumRows, NumCols, buffers);
     return result;
 }
 

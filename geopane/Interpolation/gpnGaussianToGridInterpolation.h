@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace gpn {
@@ -81,6 +82,10 @@ public:
     // Width / Res columns from Left and Height / Res rows from Top.
     TSingleArrayArray Interpolate(float Width, float Height, float Left, float Top, float Res,
                                   const TSingleArrayArray& Source, int32_t& NumRows, int32_t& NumCols) const;
+    // The same over source rows given as pointers (see InterpolateInto).
+    TSingleArrayArray Interpolate(float Width, float Height, float Left, float Top, float Res,
+                                  std::span<const float* const> Source, int32_t& NumRows,
+                                  int32_t& NumCols) const;
 
     // The same, writing output row r (0 at Top) to OutputRow(r), which
     // must hold NumCols values; NumRows and NumCols are set before the first
@@ -92,6 +97,12 @@ public:
     void InterpolateInto(float Width, float Height, float Left, float Top, float Res,
                          const TSingleArrayArray& Source, const std::function<float*(int32_t Row)>& OutputRow,
                          int32_t& NumRows, int32_t& NumCols, TInterpolationBuffers& Buffers) const;
+    // The same over source rows given as pointers, each to XVals().size()
+    // values (rows of a caller's flat grid, read where they are).
+    void InterpolateInto(float Width, float Height, float Left, float Top, float Res,
+                         std::span<const float* const> SourceRows,
+                         const std::function<float*(int32_t Row)>& OutputRow, int32_t& NumRows,
+                         int32_t& NumCols, TInterpolationBuffers& Buffers) const;
 
     // The output size for Width, Height and Res; refuses a resolution that is
     // not a positive number and a grid (or a first pass over SourceRows rows)
@@ -100,6 +111,9 @@ public:
                     int32_t& NumCols) const;
 
 private:
+    // The rows' data, each checked to hold XVals().size() values.
+    std::vector<const float*> RowPointers(const TSingleArrayArray& Source) const;
+
     TSingleArray FXVals;
     TSingleArray FYVals;
     bool FXWrapsAround = false;

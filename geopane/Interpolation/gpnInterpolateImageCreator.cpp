@@ -104,9 +104,10 @@ struct TPreparedGrid
     float Left = 0, Right = 0, Top = 0, Bottom = 0, Width = 0, Height = 0, Res = 0;
 };
 
-// Copies Data into Rows, south to north, reusing the rows Rows has.
+// Points Rows at the rows of Data, south to north: they are read in place.
 TPreparedGrid PrepareGrid(const TSingleArray& Lats, const TSingleArray& Lons, const TSingleArray& Data,
-                          double MissingValue, bool BestGuessEdges, int64_t MaxCells, TSingleArrayArray& Rows)
+                          double MissingValue, bool BestGuessEdges, int64_t MaxCells,
+                          std::vector<const float*>& Rows)
 {
     CheckGridArrays(Lats, Lons, Data);
     TPreparedGrid g;
@@ -132,17 +133,15 @@ TPreparedGrid PrepareGrid(const TSingleArray& Lats, const TSingleArray& Lons, co
     g.Interpolation.SetMissingValue(float(MissingValue));
     g.Interpolation.SetBestGuessEdges(BestGuessEdges);
     g.Interpolation.SetMaxCells(MaxCells);
-    // Refuse an oversized output before the grid is copied into rows.
+    // Refuse an oversized output before anything is allocated for it.
     int32_t numRows = 0, numCols = 0;
     g.Interpolation.OutputSize(g.Width, g.Height, g.Res, Lats.size(), numRows, numCols);
 
     // CheckGridArrays made sure Data holds Lats.size() rows of Lons.size().
     const size_t sourceRows = Lats.size(), rowLength = Lons.size();
     Rows.resize(sourceRows);
-    for (size_t i = 0; i < sourceRows; ++i) {
-        const float* first = Data.data() + i * rowLength;
-        Rows[northToSouth ? sourceRows - 1 - i : i].assign(first, first + rowLength);
-    }
+    for (size_t i = 0; i < sourceRows; ++i)
+        Rows[northToSouth ? sourceRows - 1 - i : i] = Data.data() + i * rowLength;
     return g;
 }
 
@@ -167,7 +166,7 @@ TSingleArrayArray InterpolateGrid(const TSingleArray& Lats, const TSingleArray& 
                                   const TSingleArray& Data, double MissingValue, bool BestGuessEdges,
                                   TInterpolatedInfo& Info, int64_t MaxCells)
 {
-    TSingleArrayArray rows;
+    std::vector<const float*> rows;
     const TPreparedGrid g = PrepareGrid(Lats, Lons, Data, MissingValue, BestGuessEdges, MaxCells, rows);
     int32_t numRows = 0, numCols = 0;
     TSingleArrayArray grid =

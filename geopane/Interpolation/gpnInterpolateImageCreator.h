@@ -43,8 +43,9 @@ std::unique_ptr<idl::TRealImage> CreateImageFromGrid(float Left, float Top, floa
 // computation rather than fresh memory. One regrid at a time uses it.
 struct TRegridBuffers
 {
-    // The source grid's rows, south to north.
-    TSingleArrayArray Rows;
+    // The source grid's rows, south to north: where they lie in the
+    // caller's data, which is read in place.
+    std::vector<const float*> Rows;
     TInterpolationBuffers Interpolation;
     // An image handed back by its user: the next regrid of its size writes
     // into it (and takes it) instead of making a new one.

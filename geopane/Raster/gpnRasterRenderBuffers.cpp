@@ -1,6 +1,7 @@
 #include "gpnRasterRenderBuffers.h"
 
 #include "gpnBitmap32RasterRenderer.h"
+#include "trvMemoryPolicy.h"
 #include "trvSysUtils.h"
 
 #include <cstring>
@@ -40,6 +41,19 @@ size_t TRasterBufferStore::KeptCount() const
     return FKept.size();
 }
 
+namespace {
+
+// A new ARGB32 bitmap whose pages are readied before the renderer first
+// writes them: a global map's bitmap is 26 MB, thousands of page faults.
+QImage NewRasterBitmap(QSize Size)
+{
+    QImage bitmap(Size, QImage::Format_ARGB32);
+    trv::PrepareLargeBlock(bitmap.bits(), size_t(bitmap.sizeInBytes()));
+    return bitmap;
+}
+
+} // namespace
+
 void ColourRasterBitmaps(const ICookieDataPtr& Cookie, const IMapDataPtr& Data, float Opacity,
                          const IBaseColorCalculatorPtr& ColorCalc, QImage& Bitmap, QImage& PaintBitmap)
 {
@@ -50,10 +64,10 @@ void ColourRasterBitmaps(const ICookieDataPtr& Cookie, const IMapDataPtr& Data, 
     // The renderer writes every pixel: an old bitmap of the size needs no
     // clearing. One that is shared elsewhere is copied by Qt on write.
     if (Bitmap.size() != size || Bitmap.format() != QImage::Format_ARGB32)
-        Bitmap = QImage(size, QImage::Format_ARGB32);
+        Bitmap = NewRasterBitmap(size);
     renderer.Render(Cookie, Data, Opacity, ColorCalc, &Bitmap);
     if (PaintBitmap.size() != size || !PaintBitmap.reinterpretAsFormat(QImage::Format_ARGB32))
-        PaintBitmap = QImage(size, QImage::Format_ARGB32);
+        PaintBitmap = NewRasterBitmap(size);
     const size_t rowBytes = size_t(size.width()) * sizeof(QRgb);
     for (int y = 0; y < size.height(); ++y)
         std::memcpy(PaintBitmap.scanLine(y), Bitmap.constScanLine(y), rowBytes);

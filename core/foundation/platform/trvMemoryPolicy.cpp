@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <malloc.h>
+#if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #if defined(__linux__) && !defined(MADV_POPULATE_WRITE)
 #define MADV_POPULATE_WRITE 23 // Linux 5.14; older C library headers lack it
@@ -15,8 +17,8 @@ namespace trv {
 
 namespace {
 
-// Whether freed memory stays in the heap: without it, prepared memory would
-// be trimmed away again at once.
+// Whether freed memory stays in the heap: without it, memory prepared for a
+// load would be trimmed away again at once.
 std::atomic<bool> PolicyApplied{false};
 
 } // namespace
@@ -34,43 +36,47 @@ void ApplyLargeBufferPolicy()
 #endif
 }
 
-void PrepareHeap(size_t Bytes)
-{
-#if defined(__GLIBC__) && defined(__linux__)
-    constexpr size_t kHugePage = size_t(2) << 20;
-    if (!PolicyApplied || Bytes < (size_t(1) << 20))
-        return;
-    // A block of Bytes whose pages are made present in one call (in huge
-    // pages where they fit whole), then given back to the heap (not trimmed)
-    // for the work's blocks to be carved from.
-    char* block = static_cast<char*>(std::malloc(Bytes));
-    if (!block)
-        return; // the work will find out for itself
-    auto down = [](char* P, size_t Unit) {
-        return reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(P) & ~(Unit - 1));
-    };
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    char* pagesFirst = down(block + page - 1, page);
-    char* pagesEnd = down(block + Bytes, page);
-    char* hugeFirst = down(block + kHugePage - 1, kHugePage);
-    char* hugeEnd = down(block + Bytes, kHugePage);
-    // Both are requests: an older kernel or a system without huge pages
-    // refuses them, and the pages fault in one by one as before.
-    if (hugeEnd > hugeFirst)
-        madvise(hugeFirst, size_t(hugeEnd - hugeFirst), MADV_HUGEPAGE);
-    if (pagesEnd > pagesFirst)
-        madvise(pagesFirst, size_t(pagesEnd - pagesFirst), MADV_POPULATE_WRITE);
-    std::free(block);
-#else
-    (void)Bytes;
-#endif
-}
-
 void ReleaseFreeMemory()
 {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+bool PrepareLargeBlock(void* Data, size_t Bytes)
+{
+#if defined(__linux__)
+    if (!Data || Bytes < LargeBlockBytes)
+        return false;
+    // Only whole pages inside the block: its neighbours are not ours.
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(Data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(Data) + Bytes) & ~(page - 1);
+    if (end <= first)
+        return false;
+    void* const start = reinterpret_cast<void*>(first);
+    // Both are requests: a kernel without them answers EINVAL, and the
+    // pages then come one fault at a time as before.
+    madvise(start, end - first, MADV_HUGEPAGE);
+    return madvise(start, end - first, MADV_POPULATE_WRITE) == 0;
+#else
+    (void)Data;
+    (void)Bytes;
+    return false;
+#endif
+}
+
+void PrepareHeap(size_t Bytes)
+{
+    if (!PolicyApplied || Bytes < LargeBlockBytes)
+        return;
+    // A block of Bytes readied and given back to the heap (which keeps it,
+    // untrimmed), for the work's blocks to be carved from.
+    void* block = std::malloc(Bytes);
+    if (!block)
+        return; // the work will find out for itself
+    PrepareLargeBlock(block, Bytes);
+    std::free(block);
 }
 
 } // namespace trv

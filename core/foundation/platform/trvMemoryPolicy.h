@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace trv {
 
@@ -26,6 +27,28 @@ void ApplyLargeBufferPolicy();
 // is free.
 void ReleaseFreeMemory();
 
+// Readies a large block that is about to be written for the first time.
+// Each new 4 KiB page otherwise costs a fault when first written, and a fault
+// costs far more than writing the page (tens of microseconds where the
+// system runs in a virtual machine: a 26 MB image paid 0.4 s). The block's
+// pages are asked for in huge pages where the system gives them on request,
+// and are filled in at once by one call. Blocks under LargeBlockBytes, and
+// systems without these requests, are left as they are; the contents never
+// change. Pages already present (a block reused from the heap) cost little.
+// True when the system filled the pages in.
+inline constexpr size_t LargeBlockBytes = size_t(1) << 20;
+bool PrepareLargeBlock(void* Data, size_t Bytes);
+
+// Values.reserve(Count), with the new part of a new block readied by
+// PrepareLargeBlock: owners of large grids call it before sizing them.
+template <typename T> void ReserveLargeBlock(std::vector<T>& Values, size_t Count)
+{
+    if (Values.capacity() >= Count)
+        return;
+    Values.reserve(Count);
+    PrepareLargeBlock(Values.data() + Values.size(), (Count - Values.size()) * sizeof(T));
+}
+
 // Before work that is about to make about Bytes of blocks it keeps (a
 // shapefile's points, record by record): puts that much memory into the
 // calling thread's heap at once, in huge pages where the system gives them
@@ -34,7 +57,7 @@ void ReleaseFreeMemory();
 // write costs tens of microseconds on a virtual machine, a million points a
 // good part of a second, against a few milliseconds in huge pages. Only
 // under the large-buffer policy, which keeps the memory in the heap when it
-// is freed; otherwise, and below 1 MiB, it does nothing.
+// is freed; otherwise, and below LargeBlockBytes, it does nothing.
 void PrepareHeap(size_t Bytes);
 
 } // namespace trv
