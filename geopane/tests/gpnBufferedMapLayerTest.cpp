@@ -346,11 +346,13 @@ TEST(BufferedMapLayer, AFailedRenderIsShownOnTheMapUntilARepaintsRetrySucceeds)
     Map.Paint(Layer);
     PumpFor(100ms);
     EXPECT_EQ(Layer.Renders(), 2);
-    EXPECT_EQ(Map.Paint(Layer).pixel(Box), TBufferedMapLayer::RenderErrorBackground);
 
-    // The data is back: the retry installs its drawing and the line goes.
+    // The data is back before the next repaint, whose retry reads it (set
+    // after that repaint, a pool thread could still find it missing): the
+    // line stays while the retry runs, then its drawing is installed and the
+    // line goes.
     *Layer.Fail = false;
-    Map.Paint(Layer);
+    EXPECT_EQ(Map.Paint(Layer).pixel(Box), TBufferedMapLayer::RenderErrorBackground);
     EXPECT_EQ(Layer.Renders(), 3);
     ASSERT_TRUE(PumpUntil([&] { return Layer.BufferedBitmap() != nullptr; }));
     EXPECT_TRUE(Layer.RenderError().isEmpty());
