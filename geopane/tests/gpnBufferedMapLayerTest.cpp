@@ -110,7 +110,8 @@ TEST(BufferedMapLayer, AStaleRenderIsNeverInstalled)
         }
         EXPECT_TRUE(F.Probe->SawStop(0));
         EXPECT_FALSE(F.Probe->SawStop(1));
-        ASSERT_TRUE(F.Installed(*F.Layer));
+        // Render 1's hand-over may still be on its way from a slow pool thread.
+        ASSERT_TRUE(PumpUntil([&] { return F.Installed(*F.Layer); }));
         EXPECT_EQ(F.Map.Paint(*F.Layer).pixel(260, 90), kPalette[1]);
         EXPECT_EQ(F.Invalidations, 1);
     }
