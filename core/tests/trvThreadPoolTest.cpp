@@ -326,10 +326,12 @@ TEST(ThreadPool, QueuedOperationsStayWithinTheBoundAndRunInOrder)
 
 // The start delay counts from the hand-over: operations that waited for a
 // busy thread longer than the delay run (or, cancelled meanwhile, are
-// dropped) at once when it comes free, not one delay after another.
+// dropped) at once when it comes free, not one delay after another. "At
+// once" can only be told by the clock: the delay is long enough that a pool
+// thread held up by a busy machine still runs well inside it.
 TEST(ThreadPool, QueuedOperationsSpendTheStartDelayWhileTheyWait)
 {
-    constexpr auto Delay = 200ms;
+    constexpr auto Delay = 2000ms;
     TThreadPool Pool(tpNormal, 0);
     Pool.SetStartDelay(static_cast<int32_t>(Delay.count()));
     Pool.SetMaxThreads(1);

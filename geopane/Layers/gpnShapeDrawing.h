@@ -34,6 +34,17 @@ public:
         return QPoint(x, y);
     }
 
+    // The pixel of a point, or false for a point with a coordinate that is
+    // not finite (a corrupt or hand-written file): it has no pixel, and
+    // rounding would put it on the map's edge.
+    bool Map(long double X, long double Y, QPoint& Pixel) const
+    {
+        if (!std::isfinite(X) || !std::isfinite(Y))
+            return false;
+        Pixel = (*this)(X, Y);
+        return true;
+    }
+
     // trv::RoundToInt without the library call: adding and taking away
     // 1.5 x 2^63 leaves the 80-bit value rounded to a whole number in the
     // current rounding mode (to nearest, halves to even), as nearbyintl

@@ -75,20 +75,24 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
     // Lat/lon systems convert without a virtual call per point.
     const bool latLon = dynamic_cast<const TWrappingLatLonWorldSystem*>(&system) != nullptr;
     const TMeridian meridian = system.Meridian();
-    auto pixelOf = [&](double X, double Y) {
+    // False for a point without a pixel (not finite, also after its
+    // projection).
+    auto pixelOf = [&](double X, double Y, QPoint& Pixel) {
         long double xp = X, yp = Y;
         if (!identity)
             Projection.Convert(X, Y, xp, yp);
         const TMapPoint local = latLon
                                     ? TWrappingLatLonWorldSystem::LocalPointFor(TMapPoint(xp, yp), meridian)
                                     : system.ToLocalPoint(TMapPoint(xp, yp));
-        return toPixel(local.X, local.Y);
+        return toPixel.Map(local.X, local.Y, Pixel);
     };
     TPixelCanvas canvas(Bitmap, Color);
     for (const trv::TShpFilePoint& p : ShpFile.Points()) {
         if (View.ShouldStop())
             return false;
-        const QPoint px = pixelOf(p.Point.X, p.Point.Y);
+        QPoint px;
+        if (!pixelOf(p.Point.X, p.Point.Y, px))
+            continue;
         // A marker reaches two pixels round its point: one further off the
         // bitmap draws nothing, and a saturated position would overflow.
         if (px.x() < -1 || px.x() > Bitmap.width() + 1 || px.y() < -1 || px.y() > Bitmap.height() + 1)
@@ -102,7 +106,11 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
             for (size_t k = Parts.Start(i), end = Parts.End(i); k < end; ++k) {
                 if (View.ShouldStop())
                     return false;
-                line.Add(pixelOf(points[k].X, points[k].Y));
+                QPoint px;
+                if (pixelOf(points[k].X, points[k].Y, px))
+                    line.Add(px);
+                else
+                    line.Flush(); // the line breaks where a point has no pixel
             }
             line.Flush();
         }

@@ -110,7 +110,8 @@ TEST(BufferedMapLayer, AStaleRenderIsNeverInstalled)
         }
         EXPECT_TRUE(F.Probe->SawStop(0));
         EXPECT_FALSE(F.Probe->SawStop(1));
-        ASSERT_TRUE(F.Installed(*F.Layer));
+        // Render 1's hand-over may still be on its way from a slow pool thread.
+        ASSERT_TRUE(PumpUntil([&] { return F.Installed(*F.Layer); }));
         EXPECT_EQ(F.Map.Paint(*F.Layer).pixel(260, 90), kPalette[1]);
         EXPECT_EQ(F.Invalidations, 1);
     }
@@ -346,11 +347,13 @@ TEST(BufferedMapLayer, AFailedRenderIsShownOnTheMapUntilARepaintsRetrySucceeds)
     Map.Paint(Layer);
     PumpFor(100ms);
     EXPECT_EQ(Layer.Renders(), 2);
-    EXPECT_EQ(Map.Paint(Layer).pixel(Box), TBufferedMapLayer::RenderErrorBackground);
 
-    // The data is back: the retry installs its drawing and the line goes.
+    // The data is back before the next repaint, whose retry reads it (set
+    // after that repaint, a pool thread could still find it missing): the
+    // line stays while the retry runs, then its drawing is installed and the
+    // line goes.
     *Layer.Fail = false;
-    Map.Paint(Layer);
+    EXPECT_EQ(Map.Paint(Layer).pixel(Box), TBufferedMapLayer::RenderErrorBackground);
     EXPECT_EQ(Layer.Renders(), 3);
     ASSERT_TRUE(PumpUntil([&] { return Layer.BufferedBitmap() != nullptr; }));
     EXPECT_TRUE(Layer.RenderError().isEmpty());

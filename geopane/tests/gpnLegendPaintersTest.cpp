@@ -214,7 +214,7 @@ TPaletteValueColorItems NineClasses()
     return items;
 }
 
-TEST(PaletteLegendPainterTest, HorizontalLegendStaysInsideItsBitmap)
+TEST(PaletteLegendPainterTest, HorizontalLegendStaysInsideItsBitmapWithLabelsApart)
 {
     const TPaletteValueColorItems items = NineClasses();
     QFont font(kFont);
@@ -224,50 +224,63 @@ TEST(PaletteLegendPainterTest, HorizontalLegendStaysInsideItsBitmap)
     int widest = 0;
     for (const auto& item : items)
         widest = std::max(widest, metrics.horizontalAdvance(item.Text));
-    const int natural = (widest + 4) * int(items.size());
+    const int space = metrics.horizontalAdvance(QLatin1Char(' '));
     const int height = 2 * metrics.height() + 12 + 2 * 2 + 2;
-    // Exactly fitting, one pixel short, half as wide (labels on a row still
-    // apart), and so narrow that labels on a row must overlap.
-    const struct
-    {
-        int Width;
-        bool LabelsApart;
-    } cases[] = {{natural, true}, {natural - 1, true}, {natural / 2 + 1, true}, {widest + 10, false}};
-    for (const auto& [width, labelsApart] : cases) {
-        SCOPED_TRACE(width);
-        QImage image = Blank(width, height);
-        PaletteLegendPainter_Paint(&image, loHorizontal, items, 12, 8, 4, 2, kBlack, kFont, 8, kBlack,
-                                   nullptr);
-        const TPaletteLegendCells cells =
-            PaletteLegendPainter_GetHorizontalLayout(width, metrics, items, 12, 4, 2);
-        ASSERT_EQ(cells.size(), items.size());
-        int lastLeft = -1;
-        for (size_t k = 0; k < cells.size(); ++k) {
-            SCOPED_TRACE(k);
-            const QRect& box = cells[k].Box;
-            EXPECT_TRUE(image.rect().contains(box));
-            EXPECT_GT(box.left(), lastLeft);
-            lastLeft = box.left();
-            // The box is painted where the layout puts it.
-            EXPECT_TRUE(AllPainterPixels(image, box.adjusted(1, 1, -1, -1), items[k].Color));
-            EXPECT_EQ(image.pixel(box.topLeft()), kBlack);
-            EXPECT_EQ(image.pixel(box.bottomRight()), kBlack);
-            // Every label whole inside the bitmap, clear of the next label on its row.
-            EXPECT_EQ(cells[k].Label.width(), metrics.horizontalAdvance(items[k].Text));
-            EXPECT_TRUE(image.rect().contains(cells[k].Label)) << cells[k].Label.left();
-            if (labelsApart && k + 2 < cells.size()) {
-                EXPECT_LE(cells[k].Label.right(), cells[k + 2].Label.left());
+    // Spacing 4, and 0 as the legend on the map passes. Exactly fitting, one
+    // pixel short, half as wide, and so narrow that whole labels on a row
+    // cannot fit (the longest are shortened).
+    for (const int spacing : {4, 0}) {
+        const int natural = (widest + spacing) * int(items.size());
+        for (const int width : {natural, natural - 1, natural / 2 + 1, widest + 10}) {
+            const bool whole = width != widest + 10;
+            SCOPED_TRACE(QStringLiteral("spacing %1, width %2").arg(spacing).arg(width).toStdString());
+            QImage image = Blank(width, height);
+            PaletteLegendPainter_Paint(&image, loHorizontal, items, 12, 8, spacing, 2, kBlack, kFont, 8,
+                                       kBlack, nullptr);
+            const TPaletteLegendCells cells =
+                PaletteLegendPainter_GetHorizontalLayout(width, metrics, items, 12, spacing, 2);
+            ASSERT_EQ(cells.size(), items.size());
+            int lastLeft = -1;
+            int shortened = 0;
+            for (size_t k = 0; k < cells.size(); ++k) {
+                SCOPED_TRACE(k);
+                const QRect& box = cells[k].Box;
+                EXPECT_TRUE(image.rect().contains(box));
+                EXPECT_GT(box.left(), lastLeft);
+                lastLeft = box.left();
+                // The box is painted where the layout puts it.
+                EXPECT_TRUE(AllPainterPixels(image, box.adjusted(1, 1, -1, -1), items[k].Color));
+                EXPECT_EQ(image.pixel(box.topLeft()), kBlack);
+                EXPECT_EQ(image.pixel(box.bottomRight()), kBlack);
+                // Every label inside the bitmap, at least a space (or the
+                // spacing) clear of the next label on its row; whole while
+                // its row has room, else its start and an ellipsis.
+                const QString& text = cells[k].Text;
+                if (whole || text == items[k].Text) {
+                    EXPECT_EQ(text, items[k].Text);
+                } else {
+                    ++shortened;
+                    EXPECT_TRUE(text.endsWith(QChar(0x2026)) && items[k].Text.startsWith(text.chopped(1)))
+                        << text.toStdString();
+                }
+                EXPECT_EQ(cells[k].Label.width(), metrics.horizontalAdvance(text));
+                EXPECT_TRUE(image.rect().contains(cells[k].Label)) << cells[k].Label.left();
+                if (k + 2 < cells.size()) {
+                    EXPECT_GE(cells[k + 2].Label.left() - (cells[k].Label.left() + cells[k].Label.width()),
+                              std::max(space, spacing));
+                }
             }
+            EXPECT_EQ(shortened > 0, !whole);
+            // Nothing is drawn outside the boxes and the label rectangles.
+            QImage outside = image;
+            QPainter cover(&outside);
+            for (const TPaletteLegendCell& cell : cells) {
+                cover.fillRect(cell.Box, QColor::fromRgba(kWhite));
+                cover.fillRect(cell.Label.adjusted(-1, 0, 1, 0), QColor::fromRgba(kWhite));
+            }
+            cover.end();
+            EXPECT_TRUE(AllPainterPixels(outside, outside.rect(), kWhite));
         }
-        // Nothing is drawn outside the boxes and the label rectangles.
-        QImage outside = image;
-        QPainter cover(&outside);
-        for (const TPaletteLegendCell& cell : cells) {
-            cover.fillRect(cell.Box, QColor::fromRgba(kWhite));
-            cover.fillRect(cell.Label.adjusted(-1, 0, 1, 0), QColor::fromRgba(kWhite));
-        }
-        cover.end();
-        EXPECT_TRUE(AllPainterPixels(outside, outside.rect(), kWhite));
     }
 }
 

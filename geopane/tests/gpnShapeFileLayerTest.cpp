@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -243,6 +244,71 @@ TEST_F(ShapeLayerTest, PointsWhosePixelsLieBeyondTheIntegerRangeAreSkipped)
                 EXPECT_TRUE(QRect(at - QPoint(2, 2), QSize(4, 4)).contains(QPoint(x, y))) << x << "," << y;
             }
     EXPECT_EQ(inked, 16);
+}
+
+TEST_F(ShapeLayerTest, PointsAndVerticesThatAreNotFiniteDrawNothingAndBreakTheirLine)
+{
+    // A corrupt or hand-written file: each record drawn must look the same
+    // as its twin without the bad points, whose lines end where one was.
+    TTestMap map(QSize(1440, 720));
+    map.Viewport->SetScale(4);
+    map.Viewport->SetTranslation(QPoint(0, 0));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* Name;
+        trvtest::TTestShapeType Type;
+        std::vector<TTestShapeRecord> Records, Twin;
+    } cases[] = {
+        {"points",
+         trvtest::tstPoint,
+         {{{{nan, 60}}}, {{{-150, nan}}}, {{{nan, nan}}}, {{{inf, 60}}}, {{{-150, 60}}}},
+         {{{{-150, 60}}}}},
+        {"vertex inside a line",
+         trvtest::tstPolyLine,
+         {{{{-100, -20}, {-80, -20}, {nan, -20}, {-60, -20}, {-60, -40}}}},
+         {{{{-100, -20}, {-80, -20}}, {{-60, -20}, {-60, -40}}}}},
+        {"first and last vertices",
+         trvtest::tstPolyLine,
+         {{{{-80, nan}, {-100, -20}, {-80, -20}, {nan, nan}}}},
+         {{{{-100, -20}, {-80, -20}}}}},
+        {"infinite vertex",
+         trvtest::tstPolyLine,
+         {{{{-100, -20}, {-80, -20}, {-inf, -20}, {-60, -20}, {-60, -40}}}},
+         {{{{-100, -20}, {-80, -20}}, {{-60, -20}, {-60, -40}}}}},
+        {"polygon ring",
+         trvtest::tstPolygon,
+         {{{{10, 40}, {50, 40}, {nan, 0}, {50, 0}, {10, 0}, {10, 40}}}},
+         {{{{10, 40}, {50, 40}}, {{50, 0}, {10, 0}, {10, 40}}}}},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QImage images[2];
+        for (const int twin : {0, 1}) {
+            const QString stem = Dir.filePath(QStringLiteral("bad%1_%2").arg(k).arg(twin));
+            trvtest::WriteTestShapeFile(stem, c.Type, twin ? c.Twin : c.Records);
+            auto layer = std::make_unique<TShapeFileLayer>(map.Manager);
+            layer->SetColor(kInk);
+            layer->SetShpFile(trv::TShpFile::LoadFromFile(stem + QStringLiteral(".shp")));
+            images[twin] = Rendered(map, *layer);
+        }
+        ++k;
+        // Nothing at the map's edges, where a rounded NaN would land.
+        int onEdges = 0;
+        for (int x = 0; x < images[0].width(); ++x)
+            onEdges += images[0].pixel(x, 0) == kWhite ? 0 : 1;
+        for (int y = 0; y < images[0].height(); ++y)
+            onEdges += images[0].pixel(0, y) == kWhite ? 0 : 1;
+        EXPECT_EQ(onEdges, 0);
+        EXPECT_TRUE(images[0] == images[1]);
+        int inked = 0;
+        for (int y = 0; y < images[1].height(); ++y)
+            for (int x = 0; x < images[1].width(); ++x)
+                inked += images[1].pixel(x, y) == kInk ? 1 : 0;
+        EXPECT_GT(inked, 0) << "the twin draws something";
+    }
 }
 
 // Moves every point ten degrees east.

@@ -15,6 +15,48 @@ namespace gpn {
 
 using namespace trv;
 
+namespace {
+
+// Shortens the labels of one row (entries First, First + 2, ...) until they
+// fit Width side by side with Gap between them: the longest are cut to one
+// common width, the shorter kept whole, each label staying centred where it
+// was.
+void ShortenPaletteLabelRow(TPaletteLegendCells& Cells, int First, int Width, int Gap,
+                            const QFontMetrics& Metrics)
+{
+    std::vector<int> widths;
+    for (size_t k = size_t(First); k < Cells.size(); k += 2)
+        widths.push_back(Cells[k].Label.width());
+    const int64_t n = int64_t(widths.size());
+    int64_t room = int64_t(Width) - int64_t(Gap) * (n - 1);
+    int64_t total = 0;
+    for (const int w : widths)
+        total += w;
+    if (total <= room)
+        return;
+    // The common width: labels narrower than a fair share of what is left
+    // keep their width, the others share the rest equally.
+    std::sort(widths.begin(), widths.end());
+    int64_t cap = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        if (int64_t(widths[size_t(i)]) * (n - i) > room) {
+            cap = std::max<int64_t>(0, room / (n - i));
+            break;
+        }
+        room -= widths[size_t(i)];
+    }
+    for (size_t k = size_t(First); k < Cells.size(); k += 2) {
+        QRect& label = Cells[k].Label;
+        if (label.width() <= cap)
+            continue;
+        Cells[k].Text = Metrics.elidedText(Cells[k].Text, Qt::ElideRight, int(cap));
+        const int shortened = Metrics.horizontalAdvance(Cells[k].Text);
+        label = QRect(label.left() + (label.width() - shortened) / 2, label.top(), shortened, label.height());
+    }
+}
+
+} // namespace
+
 TPaletteValueColorItems PaletteLegendPainter_GetItems(const IBasicPaletteColorCalculatorPtr& Calculator)
 {
     TPaletteValueColorItems entries;
@@ -79,15 +121,18 @@ TPaletteLegendCells PaletteLegendPainter_GetHorizontalLayout(int BitmapWidth, co
                 origin + int(std::nearbyint(double(columnWidth) * k + columnWidth / 2.0 - BoxSize / 2.0));
             cells.push_back({QRect(boxLeft, boxTop, BoxSize, BoxSize),
                              QRect(origin + columnWidth * k, k % 2 == 0 ? 0 : belowTop,
-                                   Metrics.horizontalAdvance(Entries[size_t(k)].Text), h)});
+                                   Metrics.horizontalAdvance(Entries[size_t(k)].Text), h),
+                             Entries[size_t(k)].Text});
         }
         return cells;
     }
     // Too wide for the bitmap: the columns share its width. Labels alternate
     // rows, so each starts centred on its box and may use the room of its
     // neighbours on the other row; labels on a row are then pushed apart and
-    // inside the bitmap, so that none is cut while the row has room for them.
+    // inside the bitmap, a gap apart; a row without room for them all has its
+    // longest labels shortened first.
     const double column = double(BitmapWidth) / count;
+    const int gap = std::max(Spacing, Metrics.horizontalAdvance(QLatin1Char(' ')));
     for (int k = 0; k < count; ++k) {
         const double centre = column * k + column / 2.0;
         const int boxLeft =
@@ -95,22 +140,24 @@ TPaletteLegendCells PaletteLegendPainter_GetHorizontalLayout(int BitmapWidth, co
         const int textWidth = Metrics.horizontalAdvance(Entries[size_t(k)].Text);
         cells.push_back(
             {QRect(boxLeft, boxTop, BoxSize, BoxSize),
-             QRect(int(std::nearbyint(centre - textWidth / 2.0)), k % 2 == 0 ? 0 : belowTop, textWidth, h)});
+             QRect(int(std::nearbyint(centre - textWidth / 2.0)), k % 2 == 0 ? 0 : belowTop, textWidth, h),
+             Entries[size_t(k)].Text});
     }
     for (int first = 0; first < 2 && first < count; ++first) {
+        ShortenPaletteLabelRow(cells, first, BitmapWidth, gap, Metrics);
         // Rightwards from the left edge, then leftwards from the right edge.
         int limit = 0;
         for (int k = first; k < count; k += 2) {
             QRect& label = cells[size_t(k)].Label;
             label.moveLeft(std::max(label.left(), limit));
-            limit = label.left() + label.width() + Spacing;
+            limit = label.left() + label.width() + gap;
         }
         limit = BitmapWidth;
         const int last = first + (count - 1 - first) / 2 * 2;
         for (int k = last; k >= first; k -= 2) {
             QRect& label = cells[size_t(k)].Label;
             label.moveLeft(std::max(0, std::min(label.left(), limit - label.width())));
-            limit = label.left() - Spacing;
+            limit = label.left() - gap;
         }
     }
     return cells;
@@ -164,7 +211,7 @@ void PaletteLegendPainter_Paint(QImage* Bitmap, TLegendOrientation Orientation,
         PaletteLegendPainter_GetHorizontalLayout(Bitmap->width(), metrics, entries, BoxSize, Spacing, Margin);
     for (size_t k = 0; k < cells.size(); ++k) {
         drawBox(cells[k].Box.left(), cells[k].Box.top(), entries[k].Color);
-        drawLabel(cells[k].Label.left(), cells[k].Label.top(), entries[k].Text);
+        drawLabel(cells[k].Label.left(), cells[k].Label.top(), cells[k].Text);
     }
 }
 

@@ -39,12 +39,14 @@ TPaletteValueColorItems PaletteLegendPainter_GetItems(const IColorClassCalculato
 // BoxSize + 2 x Margin + Spacing: one row of a vertical legend.
 int PaletteLegendPainter_GetItemHeight(int BoxSize, int Margin, int Spacing);
 
-// Where one entry of a horizontal legend goes: its box and its label's
-// text rectangle.
+// Where one entry of a horizontal legend goes: its box, its label's text
+// rectangle, and the label as drawn (shortened with an ellipsis when its row
+// has no room for the whole text).
 struct TPaletteLegendCell
 {
     QRect Box;
     QRect Label;
+    QString Text;
 };
 
 using TPaletteLegendCells = std::vector<TPaletteLegendCell>;
@@ -52,7 +54,10 @@ using TPaletteLegendCells = std::vector<TPaletteLegendCell>;
 // The horizontal layout of the entries in a bitmap BitmapWidth wide: a
 // centred row of columns as wide as the widest label (or the box) plus
 // Spacing; when those would not fit, columns of an equal share of the width
-// with every label kept inside it.
+// with every label kept inside it. Labels that share a row always keep at
+// least a space's width (or Spacing, if wider) between them, so that two
+// class bounds never read as one number; a row too narrow for its whole
+// labels shortens the longest ones.
 TPaletteLegendCells PaletteLegendPainter_GetHorizontalLayout(int BitmapWidth, const QFontMetrics& Metrics,
                                                              const TPaletteValueColorItems& Entries,
                                                              int BoxSize, int Spacing, int Margin);
