@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TRV_SCALED_INTS_AVX2 1
+#endif
 
 namespace trv {
 
@@ -61,6 +65,55 @@ bool ScaleDividesExactlyForSingles(double Scale)
     return Scale >= 1 && Scale < double(1 << 27) && Scale == std::floor(Scale);
 }
 
+#if defined(TRV_SCALED_INTS_AVX2)
+// ScaledIntsToSingles eight cells at a time on processors with AVX2 (chosen
+// when the program runs: the build's baseline is SSE2), for an integer Scale
+// below 2^20. Returns the count of cells done: a multiple of eight.
+//
+// The tie guard here is exact rather than near: a quotient V / S that is a
+// midpoint of two floats has 25 significant bits, an odd K times 2^E; when E
+// is negative, 2^-E divides S (V is an integer), so |V| = (S / 2^-E) K >= K
+// >= 2^24, and when E >= 0, |V| >= S 2^24. Eight cells whose integers all lie
+// in [-2^24, 2^24) thus hold no midpoint, and their products by the
+// reciprocal round as the quotients do (see the SSE2 loop); other groups,
+// rare in a grid, are divided.
+__attribute__((target("avx2"))) size_t ScaledIntsToSinglesAvx2(const std::byte* In, float* Out, size_t N,
+                                                               double Scale, float NoData)
+{
+    const __m256d reciprocal = _mm256_set1_pd(1.0 / Scale);
+    const __m256i noDataInt = _mm256_set1_epi32(ScaledIntNoData);
+    const __m256 noDataFloat = _mm256_set1_ps(NoData);
+    const __m256i shift = _mm256_set1_epi32(1 << 24);
+    const __m256i outside = _mm256_set1_epi32(~((1 << 25) - 1));
+    size_t i = 0;
+    for (; i + 8 <= N; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + 4 * i));
+        if (!_mm256_testz_si256(_mm256_add_epi32(v, shift), outside)) {
+            for (size_t j = i; j < i + 8; ++j) {
+                int32_t cell;
+                std::memcpy(&cell, In + 4 * j, 4);
+                Out[j] = cell == ScaledIntNoData ? NoData : static_cast<float>(double(cell) / Scale);
+            }
+            continue;
+        }
+        const __m128 low =
+            _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), reciprocal));
+        const __m128 high =
+            _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), reciprocal));
+        const __m256 quotients = _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+        const __m256 isNoData = _mm256_castsi256_ps(_mm256_cmpeq_epi32(v, noDataInt));
+        _mm256_storeu_ps(Out + i, _mm256_blendv_ps(quotients, noDataFloat, isNoData));
+    }
+    return i;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // N scaled integers at In (their bytes; In may be Out) to floats at Out.
 // Each integer is read before its float is written, so the conversion works
 // in place.
@@ -87,6 +140,10 @@ void ScaledIntsToSingles(const std::byte* In, float* Out, size_t N, double Scale
         return V == ScaledIntNoData ? noData : quotient;
     };
     size_t i = 0;
+#if defined(TRV_SCALED_INTS_AVX2)
+    if (Scale < double(1 << 20) && HasAvx2())
+        i = ScaledIntsToSinglesAvx2(In, Out, N, Scale, noData);
+#endif
 #if defined(__SSE2__)
     if (Scale < double(1 << 20)) {
         // A grid has hundreds of thousands of cells, and a division costs

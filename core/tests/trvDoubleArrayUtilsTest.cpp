@@ -80,6 +80,10 @@ TEST(ScaledIntArray, SinglesEqualThe80BitQuotientRoundedToFloat)
             values.push_back(v);
     for (int64_t v = std::numeric_limits<int32_t>::min(); v <= std::numeric_limits<int32_t>::max(); v += 7919)
         values.push_back(int32_t(v));
+    // A grid's own values, with no-data cells among them: whole groups that
+    // the vector loops take without dividing.
+    for (int32_t v = -5000; v <= 5000; v += 3)
+        values.push_back(v % 7 == 0 ? -9999 : v);
     for (const double scale : {1.0, 3.0, 7.0, 100.0, 1000.0, 12345.0, 100663296.0, 2.5}) {
         SCOPED_TRACE(scale);
         TSingleArray inPlace(values.size());
