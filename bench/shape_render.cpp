@@ -6,7 +6,8 @@
 // files sit in the page cache after they are written.
 //
 // The work. Ours: TShpFile::LoadFromFile, then the shapefile layer's drawing
-// routine into a new 1000 x 800 ARGB32 image. GDAL, its streaming path:
+// routine into a new 1000 x 800 ARGB32 bitmap made as the layer's render
+// makes it (CreateBufferedBitmap). GDAL, its streaming path:
 // GDALOpenEx of the same .shp, the features read one by one through OGR and
 // their geometries burnt (255) with GDALRasterizeGeometries, a batch at a
 // time, into a new 1000 x 800 Byte dataset of the MEM driver whose extent is
@@ -169,13 +170,16 @@ int64_t CountInk(const QImage& Image)
     return drawn;
 }
 
-// Ours: draw a loaded file into a new buffer. Gives the pixels drawn.
+// Ours: draw a loaded file into a new bitmap, made as the layer's render
+// makes its own. Gives the pixels drawn.
 int64_t DrawShapes(const trv::TShpFile& File, const TShapeRenderView& View)
 {
-    QImage buffer(kShapeRenderBuffer, QImage::Format_ARGB32);
-    buffer.fill(0);
-    TShapeFileLayer::DrawShapeFile(File, TWGS84ShapeFileProjection(), 0xFF000000u, View.Render, buffer);
-    return CountInk(buffer);
+    const std::unique_ptr<TBufferedBitmap> buffer =
+        CreateBufferedBitmap(kShapeRenderBuffer, TMapArea(kShapeRenderWest, kShapeRenderNorth,
+                                                          kShapeRenderEast, kShapeRenderSouth));
+    TShapeFileLayer::DrawShapeFile(File, TWGS84ShapeFileProjection(), 0xFF000000u, View.Render,
+                                   buffer->Bitmap);
+    return CountInk(buffer->Bitmap);
 }
 
 int64_t LoadAndDrawShapes(const QString& FileName, const TShapeRenderView& View)
@@ -483,9 +487,9 @@ int main(int argc, char** argv)
     std::printf(
         "Shapefile into a 1000 x 800 buffer, %d interleaved runs (ours, GDAL, ...) after a warm-up pair.\n"
         "Ours: TShpFile::LoadFromFile + the shapefile layer's drawing (polygons as outlines) into a new\n"
-        "image. Anchor: GDAL %s in this process, its streaming path: GDALOpenEx + OGR reading feature by\n"
-        "feature + GDALRasterizeGeometries in batches of 64 into a new MEM dataset, polygons burnt as\n"
-        "their rings (lines): the same work. Memory: %s,\n"
+        "bitmap made as its render makes it. Anchor: GDAL %s in this process, its streaming path:\n"
+        "GDALOpenEx + OGR reading feature by feature + GDALRasterizeGeometries in batches of 64 into a\n"
+        "new MEM dataset, polygons burnt as their rings (lines): the same work. Memory: %s,\n"
         "process-wide (both sides); the files in the page cache.\n",
         runs, GDALVersionInfo("RELEASE_NAME"),
         policy ? "the program's large-buffer policy applied at start, as the program does"

@@ -2,6 +2,7 @@
 
 #include "trvBackgroundPool.h"
 #include "trvMainThread.h"
+#include "trvMemoryPolicy.h"
 #include "trvThreadPool.h"
 
 #include <QFont>
@@ -20,6 +21,9 @@ Q_LOGGING_CATEGORY(lcRender, "geopane.render")
 TBufferedBitmap::TBufferedBitmap(const QSize& Size, const TMapArea& AMapArea)
     : Bitmap(Size, QImage::Format_ARGB32), MapArea(AMapArea)
 {
+    // A map-sized bitmap is megabytes: its pages are readied in one call
+    // rather than faulted in one by one by the fill.
+    trv::PrepareLargeBlock(Bitmap.bits(), size_t(Bitmap.sizeInBytes()));
     Bitmap.fill(0);
 }
 
