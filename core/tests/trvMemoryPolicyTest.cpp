@@ -32,6 +32,14 @@ long FaultsOfOneBuffer()
     return MinorFaults() - before;
 }
 
+// Whether the kernel fills a block's pages in when asked (Linux 5.14 on).
+bool SystemFillsPagesOnRequest()
+{
+    std::vector<char> probe;
+    probe.reserve(16 << 20);
+    return trv::PrepareLargeBlock(probe.data(), probe.capacity());
+}
+
 } // namespace
 
 // Each case runs in a process of its own, so the policy set here reaches no
@@ -75,9 +83,7 @@ TEST(MemoryPolicy, BlocksMadeAfterPreparingTheHeapFindTheirPagesPresent)
     const long faults = MinorFaults() - before;
     for (char* block : blocks)
         std::free(block);
-    std::vector<char> probe;
-    probe.reserve(16 << 20);
-    if (!trv::PrepareLargeBlock(probe.data(), probe.capacity()))
+    if (!SystemFillsPagesOnRequest())
         GTEST_SKIP() << "this system does not fill pages in on request";
     // In fresh pages the blocks would take about 3,900 faults.
     EXPECT_LT(faults, 256);
@@ -104,9 +110,7 @@ TEST(MemoryPolicy, AReadiedLargeBlockIsWrittenWithoutAFaultPerPage)
     EXPECT_EQ(values[1], -2.5f);
     EXPECT_EQ(values[kCount - 1], 3.0f);
     // Without the readying every page faults when first written.
-    std::vector<char> probe;
-    probe.reserve(16 << 20);
-    if (!trv::PrepareLargeBlock(probe.data(), probe.capacity()))
+    if (!SystemFillsPagesOnRequest())
         GTEST_SKIP() << "this system does not fill pages in on request";
     EXPECT_LT(faults, 512);
 #endif
