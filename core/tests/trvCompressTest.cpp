@@ -2,6 +2,7 @@
 #include "trvColor.h"
 
 #include "CoreSvcTestHelpers.h"
+#include "FileModeScope.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -563,13 +564,13 @@ TEST_F(CompressTest, ExtractingEverythingCollectsTheFailures)
 
 TEST_F(CompressTest, AnInputFileThatCannotBeReadIsLeftOutWhenTheHandlerAllows)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file modes do not stop the superuser from reading";
     const QString locked = Source(QStringLiteral("locked.txt"), "l");
     TTrevCompressor compressor;
     compressor.AddFile(locked);
     compressor.AddFile(Source(QStringLiteral("open.txt"), "o"));
     QFile::setPermissions(locked, QFileDevice::Permissions());
+    const trvtest::TFileModeScope modesBind;
+    ASSERT_TRUE(modesBind.Active()) << modesBind.Error().toStdString();
     EXPECT_EQ(MessageOf<ETrevCompress>([&] { compressor.SaveToFile(Path(QStringLiteral("x.trv"))); }),
               QStringLiteral("A file to be compressed can not be accessed"));
     compressor.SetOnError([](void*, TCompressorError, bool& Stop) { Stop = false; });

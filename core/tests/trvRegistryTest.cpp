@@ -4,6 +4,7 @@
 #include "trvRegistryUtils.h"
 #include "trvUACHelper.h"
 
+#include "FileModeScope.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -265,13 +266,15 @@ TEST(UACHelper, ProbesReportFailuresAndDoNotFollowLinks)
     EXPECT_TRUE(Token.Filename.isEmpty());
     EXPECT_EQ(QFileInfo(Target).size(), 4);
 
-    if (::geteuid() != 0) {
-        QDir().mkpath(Dir.filePath("locked"));
-        QFile::setPermissions(Dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
+    QDir().mkpath(Dir.filePath("locked"));
+    QFile::setPermissions(Dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
+    {
+        const trvtest::TFileModeScope modesBind;
+        ASSERT_TRUE(modesBind.Active()) << modesBind.Error().toStdString();
         TUACHelper::InitToken(Token, Dir.filePath("locked"));
         EXPECT_EQ(TUACHelper::CheckForWrite(Token), cfcFileCreateFailed);
-        QFile::setPermissions(Dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    QFile::setPermissions(Dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 namespace {
