@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -84,46 +85,56 @@ inline float DividedCell(int32_t V, double Scale, float NoData)
 }
 
 #if defined(__SSE2__)
+// The vector loops multiply by the reciprocal: a grid has hundreds of
+// thousands of cells, and a division costs several cycles where a
+// multiplication costs one. For an integer S below VectorScaleLimit, the
+// product lies within 2^-52 (relative) of the quotient V / S, while a quotient
+// that is not a float midpoint lies at least 2^-25 / S >= 2^-45 (relative)
+// from every midpoint (its distance is a nonzero multiple of 1 / S times the
+// midpoints' spacing), so the product rounds to the same float. A quotient
+// that is a midpoint needs the tie broken exactly, which the product need not
+// do (1143768535 times the double nearest 1 / 49 falls just short of the
+// midpoint 23342215 and would round to the odd neighbour), and this guard
+// keeps every midpoint out of the vector loops:
+//
+// a midpoint has 25 significant bits, an odd K in (2^24, 2^25) times 2^E.
+// When E < 0, V 2^-E = S K with K odd, so 2^-E divides S and |V| = (S / 2^-E)
+// K >= K; when E >= 0, |V| = S K 2^E >= K. Either way |V| > 2^24, and cells
+// whose integers all lie in [-2^24, 2^24) hold no midpoint. V + 2^24,
+// wrapping, lies in [0, 2^25) exactly for those integers: its bits 25 to 31
+// are then clear, and for every other V (the sum at or past 2^25, negative,
+// or wrapped past 2^31) one of them is set. The guard leaves those bits in
+// each cell of a vector of integers (four or eight, in place: a vector is
+// not passed by value between code built for SSE2 and for AVX2): a group
+// with any of them set, rare in a grid, is divided.
+template <typename Ints> inline __attribute__((always_inline)) void KeepFloatMidpointRisk(Ints& Cells)
+{
+    using Cell = std::remove_reference_t<decltype(Cells[0])>;
+    static_assert(std::is_same_v<Cell, uint32_t>, "the guard works on unsigned 32-bit cells");
+    Cells = (Cells + (1u << 24)) & ~((1u << 25) - 1);
+}
+using TCells4 = uint32_t __attribute__((vector_size(16)));
+
 // ScaledIntsToSingles four cells at a time, for an integer Scale below
 // VectorScaleLimit. Returns the count of cells done: a multiple of four.
-//
-// A grid has hundreds of thousands of cells, and a division costs several
-// cycles where a multiplication costs one: multiply by the reciprocal. The
-// product lies within 2^-52 (relative) of the quotient, far inside the
-// 1 / (S * 2^25) >= 2^-45 that separates a quotient which is not a float
-// midpoint from every midpoint, so it rounds to the same float. A quotient
-// that is a midpoint (the product then within 4 units in the last place of
-// it) needs the tie broken exactly: those four cells are divided instead.
-// (A search of every midpoint for the integer scales up to 3000 found none
-// where the product is not the midpoint itself, but nothing proves it, so the
-// guard stays; it costs a few integer operations.)
 size_t ScaledIntsToSinglesSse2(const std::byte* In, float* Out, size_t N, double Scale, float NoData)
 {
     const __m128d reciprocal = _mm_set1_pd(1.0 / Scale);
     const __m128i noDataInt = _mm_set1_epi32(ScaledIntNoData);
     const __m128 noDataFloat = _mm_set1_ps(NoData);
-    // The 29 bits of a double below a float's precision; a midpoint
-    // has the top one alone set. Near: within 16 units of that.
-    const __m128i belowFloat = _mm_set1_epi32(0x1FFFFFFF);
-    const __m128i nearFrom = _mm_set1_epi32(0x10000000 - 16);
-    const __m128i minusOne = _mm_set1_epi32(-1), nearWidth = _mm_set1_epi32(32);
     size_t i = 0;
     for (; i + 4 <= N; i += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + 4 * i));
-        const __m128d low = _mm_mul_pd(_mm_cvtepi32_pd(v), reciprocal);
-        const __m128d high =
-            _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2))), reciprocal);
-        // The low 32 bits of the four products, in cell order.
-        const __m128i lowWords = _mm_castps_si128(
-            _mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128i offset = _mm_sub_epi32(_mm_and_si128(lowWords, belowFloat), nearFrom);
-        const __m128i nearMidpoint =
-            _mm_and_si128(_mm_cmpgt_epi32(offset, minusOne), _mm_cmplt_epi32(offset, nearWidth));
-        if (_mm_movemask_epi8(nearMidpoint) != 0) {
+        TCells4 risk = TCells4(v);
+        KeepFloatMidpointRisk(risk);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(__m128i(risk), _mm_setzero_si128())) != 0xFFFF) {
             for (size_t j = i; j < i + 4; ++j)
                 Out[j] = DividedCell(ScaledIntAt(In, j), Scale, NoData);
             continue;
         }
+        const __m128d low = _mm_mul_pd(_mm_cvtepi32_pd(v), reciprocal);
+        const __m128d high =
+            _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2))), reciprocal);
         const __m128 quotients = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
         const __m128 isNoData = _mm_castsi128_ps(_mm_cmpeq_epi32(v, noDataInt));
         _mm_storeu_ps(Out + i,
@@ -136,28 +147,21 @@ size_t ScaledIntsToSinglesSse2(const std::byte* In, float* Out, size_t N, double
 #if defined(TRV_SCALED_INTS_AVX2)
 // ScaledIntsToSingles eight cells at a time on processors with AVX2 (chosen
 // when the program runs: the build's baseline is SSE2), for an integer Scale
-// below VectorScaleLimit. Returns the count of cells done: a multiple of
-// eight.
-//
-// The tie guard here is exact rather than near: a quotient V / S that is a
-// midpoint of two floats has 25 significant bits, an odd K times 2^E; when E
-// is negative, 2^-E divides S (V is an integer), so |V| = (S / 2^-E) K >= K
-// >= 2^24, and when E >= 0, |V| >= S 2^24. Eight cells whose integers all lie
-// in [-2^24, 2^24) thus hold no midpoint, and their products by the
-// reciprocal round as the quotients do (see the SSE2 loop); other groups,
-// rare in a grid, are divided.
+// below VectorScaleLimit, under the guard of the SSE2 loop. Returns the count
+// of cells done: a multiple of eight.
+using TCells8 = uint32_t __attribute__((vector_size(32)));
 __attribute__((target("avx2"))) size_t ScaledIntsToSinglesAvx2(const std::byte* In, float* Out, size_t N,
                                                                double Scale, float NoData)
 {
     const __m256d reciprocal = _mm256_set1_pd(1.0 / Scale);
     const __m256i noDataInt = _mm256_set1_epi32(ScaledIntNoData);
     const __m256 noDataFloat = _mm256_set1_ps(NoData);
-    const __m256i shift = _mm256_set1_epi32(1 << 24);
-    const __m256i outside = _mm256_set1_epi32(~((1 << 25) - 1));
     size_t i = 0;
     for (; i + 8 <= N; i += 8) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + 4 * i));
-        if (!_mm256_testz_si256(_mm256_add_epi32(v, shift), outside)) {
+        TCells8 risk = TCells8(v);
+        KeepFloatMidpointRisk(risk);
+        if (!_mm256_testz_si256(__m256i(risk), __m256i(risk))) {
             for (size_t j = i; j < i + 8; ++j)
                 Out[j] = DividedCell(ScaledIntAt(In, j), Scale, NoData);
             continue;

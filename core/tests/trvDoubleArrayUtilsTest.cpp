@@ -117,14 +117,16 @@ TEST_P(ScaledIntPathTest, ReadsBackIntoSingles)
 // and the ends, for integer scales (the packages' 100 among them) and a
 // fractional one. Quotients that lie exactly halfway between two floats take
 // the even one: (2^24 + 1) / 4 and (2^24 + 3) / 4 (times 25 over 100),
-// 2^24 + 1 over 1, 3 and 7, and (2^24 + 1) / 8 (times 125 over 1000), among
-// their neighbours.
+// 2^24 + 1 over 1, 3 and 7, (2^24 + 1) / 8 (times 125 over 1000), and
+// 23342215 (times 49 over 49), whose product by the double nearest 1 / 49
+// falls one unit short of the midpoint and would round down to the odd
+// neighbour: among their neighbours.
 TEST_P(ScaledIntPathTest, SinglesEqualThe80BitQuotientRoundedToFloat)
 {
     TIntegerArray values{
         std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), -1, 0, 1, -9999};
     for (const int32_t tie : {419430425, -419430425, 419430475, 16777217, -16777219, 50331651, 117440519,
-                              2097152125, -2097152125})
+                              2097152125, -2097152125, 1143768535, -1143768535})
         for (const int32_t v : {tie - 1, tie, tie + 1})
             values.push_back(v);
     for (int64_t v = std::numeric_limits<int32_t>::min(); v <= std::numeric_limits<int32_t>::max(); v += 7919)
@@ -133,7 +135,7 @@ TEST_P(ScaledIntPathTest, SinglesEqualThe80BitQuotientRoundedToFloat)
     // the vector loops take without dividing.
     for (int32_t v = -5000; v <= 5000; v += 3)
         values.push_back(v % 7 == 0 ? -9999 : v);
-    for (const double scale : {1.0, 3.0, 7.0, 100.0, 1000.0, 12345.0, 100663296.0, 2.5}) {
+    for (const double scale : {1.0, 3.0, 7.0, 49.0, 100.0, 1000.0, 12345.0, 100663296.0, 2.5}) {
         SCOPED_TRACE(scale);
         TSingleArray inPlace(values.size());
         std::memcpy(inPlace.data(), values.data(), values.size() * sizeof(int32_t));
