@@ -14,10 +14,18 @@
 // program handles it (its large-buffer policy applied at start);
 // --no-large-buffer-policy shows glibc's defaults. The counter "faults" is
 // the page faults per run.
+//
+// The conversion of a grid's scaled integers to floats, on each instruction
+// path this processor has, beside the scalar path as its anchor: a global
+// fifth-degree grid (1,620,000 cells, values times 100, no-data cells among
+// them), its integers' bits copied into the float block and converted there,
+// as the reader does; the copy is the same on every side.
 
+#include "BenchGrids.h"
 #include "skvSkyrandelPackage.h"
 #include "trvBenchAnchors.h"
 #include "trvBenchMemory.h"
+#include "trvDoubleArrayUtils.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,8 +33,10 @@
 #include <QFile>
 #include <QString>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <zip.h>
 
@@ -119,6 +129,41 @@ void BM_LibzipReadSameMembers(benchmark::State& state)
 }
 BENCHMARK(BM_LibzipReadSameMembers)->Unit(benchmark::kMillisecond);
 
+const trv::TIntegerArray& LargeScaledGrid()
+{
+    static const trv::TIntegerArray grid = [] {
+        const benchgrids::TGridAxes axes = benchgrids::GlobalFifthDegree();
+        trv::TIntegerArray ints;
+        for (const float v : benchgrids::Field(axes.Lats, axes.Lons))
+            ints.push_back(v == -9999.0f ? trv::ScaledIntNoData : int32_t(std::nearbyint(double(v) * 100)));
+        return ints;
+    }();
+    return grid;
+}
+
+void BM_ScaledIntBitsToSingles(benchmark::State& state, trv::TScaledIntPath Path)
+{
+    if (!trv::ScaledIntPathAvailable(Path)) {
+        const std::string why =
+            "this processor lacks the " + trv::ScaledIntPathName(Path).toStdString() + " path";
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const trv::TIntegerArray& ints = LargeScaledGrid();
+    trv::TSingleArray cells(ints.size());
+    for (auto _ : state) {
+        std::memcpy(cells.data(), ints.data(), ints.size() * sizeof(int32_t));
+        trv::ScaledIntBitsToSingles(cells, 100.0, -9999.0, Path);
+        benchmark::DoNotOptimize(cells.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(ints.size()));
+}
+BENCHMARK_CAPTURE(BM_ScaledIntBitsToSingles, scalar, trv::sipScalar)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScaledIntBitsToSingles, SSE2, trv::sipSse2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScaledIntBitsToSingles, AVX2, trv::sipAvx2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScaledIntBitsToSingles, best, trv::sipBest)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -129,7 +174,14 @@ int main(int argc, char** argv)
         "interleaved, reading the same members whole (no conversion to floats). A new buffer per member\n"
         "on both sides, nothing kept between runs; \"faults\" counts page faults per run.\n" +
         trvbench::HeapPolicyText(policy) +
-        "\nPython's zipfile (bench/compare_zipfile.py, a separate program) is a secondary figure only.");
+        "\nPython's zipfile (bench/compare_zipfile.py, a separate program) is a secondary figure only.\n"
+        "Grid conversion: 1,620,000 scaled integers copied into a float block and converted there, each\n"
+        "instruction path beside the scalar one (the anchor), interleaved.");
     reporter.Compare("open + read every grid", "BM_OpenAndReadEveryGrid", "BM_LibzipReadSameMembers");
+    for (const trv::TScaledIntPath path : {trv::sipSse2, trv::sipAvx2, trv::sipBest}) {
+        const std::string name = trv::ScaledIntPathName(path).toStdString();
+        reporter.Compare("grid conversion, " + name + " path", "BM_ScaledIntBitsToSingles/" + name,
+                         "BM_ScaledIntBitsToSingles/scalar");
+    }
     return trvbench::RunAnchored(argc, argv, reporter);
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -65,35 +66,104 @@ bool ScaleDividesExactlyForSingles(double Scale)
     return Scale >= 1 && Scale < double(1 << 27) && Scale == std::floor(Scale);
 }
 
+// The vector loops multiply by the reciprocal of a scale below this.
+constexpr double VectorScaleLimit = double(1 << 20);
+
+int32_t ScaledIntAt(const std::byte* In, size_t I)
+{
+    int32_t v;
+    std::memcpy(&v, In + 4 * I, 4);
+    return v;
+}
+
+// One cell for a scale that ScaleDividesExactlyForSingles accepts: the
+// integer divided, the no-data one replaced (no branch).
+inline float DividedCell(int32_t V, double Scale, float NoData)
+{
+    const float quotient = static_cast<float>(double(V) / Scale);
+    return V == ScaledIntNoData ? NoData : quotient;
+}
+
+#if defined(__SSE2__)
+// The vector loops multiply by the reciprocal: a grid has hundreds of
+// thousands of cells, and a division costs several cycles where a
+// multiplication costs one. For an integer S below VectorScaleLimit, the
+// product lies within 2^-52 (relative) of the quotient V / S, while a quotient
+// that is not a float midpoint lies at least 2^-25 / S >= 2^-45 (relative)
+// from every midpoint (its distance is a nonzero multiple of 1 / S times the
+// midpoints' spacing), so the product rounds to the same float. A quotient
+// that is a midpoint needs the tie broken exactly, which the product need not
+// do (1143768535 times the double nearest 1 / 49 falls just short of the
+// midpoint 23342215 and would round to the odd neighbour), and this guard
+// keeps every midpoint out of the vector loops:
+//
+// a midpoint has 25 significant bits, an odd K in (2^24, 2^25) times 2^E.
+// When E < 0, V 2^-E = S K with K odd, so 2^-E divides S and |V| = (S / 2^-E)
+// K >= K; when E >= 0, |V| = S K 2^E >= K. Either way |V| > 2^24, and cells
+// whose integers all lie in [-2^24, 2^24) hold no midpoint. V + 2^24,
+// wrapping, lies in [0, 2^25) exactly for those integers: its bits 25 to 31
+// are then clear, and for every other V (the sum at or past 2^25, negative,
+// or wrapped past 2^31) one of them is set. The guard leaves those bits in
+// each cell of a vector of integers (four or eight, in place: a vector is
+// not passed by value between code built for SSE2 and for AVX2): a group
+// with any of them set, rare in a grid, is divided.
+template <typename Ints> inline __attribute__((always_inline)) void KeepFloatMidpointRisk(Ints& Cells)
+{
+    using Cell = std::remove_reference_t<decltype(Cells[0])>;
+    static_assert(std::is_same_v<Cell, uint32_t>, "the guard works on unsigned 32-bit cells");
+    Cells = (Cells + (1u << 24)) & ~((1u << 25) - 1);
+}
+using TCells4 = uint32_t __attribute__((vector_size(16)));
+
+// ScaledIntsToSingles four cells at a time, for an integer Scale below
+// VectorScaleLimit. Returns the count of cells done: a multiple of four.
+size_t ScaledIntsToSinglesSse2(const std::byte* In, float* Out, size_t N, double Scale, float NoData)
+{
+    const __m128d reciprocal = _mm_set1_pd(1.0 / Scale);
+    const __m128i noDataInt = _mm_set1_epi32(ScaledIntNoData);
+    const __m128 noDataFloat = _mm_set1_ps(NoData);
+    size_t i = 0;
+    for (; i + 4 <= N; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + 4 * i));
+        TCells4 risk = TCells4(v);
+        KeepFloatMidpointRisk(risk);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(__m128i(risk), _mm_setzero_si128())) != 0xFFFF) {
+            for (size_t j = i; j < i + 4; ++j)
+                Out[j] = DividedCell(ScaledIntAt(In, j), Scale, NoData);
+            continue;
+        }
+        const __m128d low = _mm_mul_pd(_mm_cvtepi32_pd(v), reciprocal);
+        const __m128d high =
+            _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2))), reciprocal);
+        const __m128 quotients = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+        const __m128 isNoData = _mm_castsi128_ps(_mm_cmpeq_epi32(v, noDataInt));
+        _mm_storeu_ps(Out + i,
+                      _mm_or_ps(_mm_and_ps(isNoData, noDataFloat), _mm_andnot_ps(isNoData, quotients)));
+    }
+    return i;
+}
+#endif
+
 #if defined(TRV_SCALED_INTS_AVX2)
 // ScaledIntsToSingles eight cells at a time on processors with AVX2 (chosen
 // when the program runs: the build's baseline is SSE2), for an integer Scale
-// below 2^20. Returns the count of cells done: a multiple of eight.
-//
-// The tie guard here is exact rather than near: a quotient V / S that is a
-// midpoint of two floats has 25 significant bits, an odd K times 2^E; when E
-// is negative, 2^-E divides S (V is an integer), so |V| = (S / 2^-E) K >= K
-// >= 2^24, and when E >= 0, |V| >= S 2^24. Eight cells whose integers all lie
-// in [-2^24, 2^24) thus hold no midpoint, and their products by the
-// reciprocal round as the quotients do (see the SSE2 loop); other groups,
-// rare in a grid, are divided.
+// below VectorScaleLimit, under the guard of the SSE2 loop. Returns the count
+// of cells done: a multiple of eight.
+using TCells8 = uint32_t __attribute__((vector_size(32)));
 __attribute__((target("avx2"))) size_t ScaledIntsToSinglesAvx2(const std::byte* In, float* Out, size_t N,
                                                                double Scale, float NoData)
 {
     const __m256d reciprocal = _mm256_set1_pd(1.0 / Scale);
     const __m256i noDataInt = _mm256_set1_epi32(ScaledIntNoData);
     const __m256 noDataFloat = _mm256_set1_ps(NoData);
-    const __m256i shift = _mm256_set1_epi32(1 << 24);
-    const __m256i outside = _mm256_set1_epi32(~((1 << 25) - 1));
     size_t i = 0;
     for (; i + 8 <= N; i += 8) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + 4 * i));
-        if (!_mm256_testz_si256(_mm256_add_epi32(v, shift), outside)) {
-            for (size_t j = i; j < i + 8; ++j) {
-                int32_t cell;
-                std::memcpy(&cell, In + 4 * j, 4);
-                Out[j] = cell == ScaledIntNoData ? NoData : static_cast<float>(double(cell) / Scale);
-            }
+        TCells8 risk = TCells8(v);
+        KeepFloatMidpointRisk(risk);
+        if (!_mm256_testz_si256(__m256i(risk), __m256i(risk))) {
+            for (size_t j = i; j < i + 8; ++j)
+                Out[j] = DividedCell(ScaledIntAt(In, j), Scale, NoData);
             continue;
         }
         const __m128 low =
@@ -114,82 +184,53 @@ bool HasAvx2()
 }
 #endif
 
-// N scaled integers at In (their bytes; In may be Out) to floats at Out.
-// Each integer is read before its float is written, so the conversion works
-// in place.
-void ScaledIntsToSingles(const std::byte* In, float* Out, size_t N, double Scale, double NoDataValue)
+// The path to run: sipBest becomes the widest this processor has; a path it
+// lacks is refused before any instruction of it runs.
+TScaledIntPath ResolvePath(const QString& Op, TScaledIntPath Path)
+{
+    if (Path == sipBest)
+        return ScaledIntPathAvailable(sipAvx2)   ? sipAvx2
+               : ScaledIntPathAvailable(sipSse2) ? sipSse2
+                                                 : sipScalar;
+    if (!ScaledIntPathAvailable(Path))
+        throw EExArgumentException(
+            Op, QStringLiteral("Path"),
+            QStringLiteral("The %1 instruction path (%2) is not available: this build or processor lacks it")
+                .arg(ScaledIntPathName(Path))
+                .arg(int(Path)));
+    return Path;
+}
+
+// N scaled integers at In (their bytes; In may be Out) to floats at Out, on
+// Path (resolved). Each integer is read before its float is written, so the
+// conversion works in place.
+void ScaledIntsToSingles(const std::byte* In, float* Out, size_t N, double Scale, double NoDataValue,
+                         TScaledIntPath Path)
 {
     const float noData = static_cast<float>(NoDataValue);
-    const auto intAt = [In](size_t I) {
-        int32_t v;
-        std::memcpy(&v, In + 4 * I, 4);
-        return v;
-    };
     if (!ScaleDividesExactlyForSingles(Scale)) {
         for (size_t i = 0; i < N; ++i) {
-            const int32_t v = intAt(i);
+            const int32_t v = ScaledIntAt(In, i);
             Out[i] = v == ScaledIntNoData
                          ? noData
                          : static_cast<float>(static_cast<long double>(v) / static_cast<long double>(Scale));
         }
         return;
     }
-    // The cell divided and the no-data one replaced: no branch.
-    const auto divided = [Scale, noData](int32_t V) {
-        const float quotient = static_cast<float>(double(V) / Scale);
-        return V == ScaledIntNoData ? noData : quotient;
-    };
     size_t i = 0;
+    if (Scale < VectorScaleLimit) {
 #if defined(TRV_SCALED_INTS_AVX2)
-    if (Scale < double(1 << 20) && HasAvx2())
-        i = ScaledIntsToSinglesAvx2(In, Out, N, Scale, noData);
+        if (Path == sipAvx2)
+            i = ScaledIntsToSinglesAvx2(In, Out, N, Scale, noData);
 #endif
 #if defined(__SSE2__)
-    if (Scale < double(1 << 20)) {
-        // A grid has hundreds of thousands of cells, and a division costs
-        // several cycles where a multiplication costs one: multiply by the
-        // reciprocal, four cells at a time. The product lies within 2^-52
-        // (relative) of the quotient, far inside the 1 / (S * 2^25) >= 2^-45
-        // that separates a quotient which is not a float midpoint from every
-        // midpoint, so it rounds to the same float. A quotient that is a
-        // midpoint (the product then within 4 units in the last place of it)
-        // needs the tie broken exactly: those four cells are divided instead.
-        // (A search of every midpoint for the integer scales up to 3000 found
-        // none where the product is not the midpoint itself, but nothing
-        // proves it, so the guard stays; it costs a few integer operations.)
-        const __m128d reciprocal = _mm_set1_pd(1.0 / Scale);
-        const __m128i noDataInt = _mm_set1_epi32(ScaledIntNoData);
-        const __m128 noDataFloat = _mm_set1_ps(noData);
-        // The 29 bits of a double below a float's precision; a midpoint
-        // has the top one alone set. Near: within 16 units of that.
-        const __m128i belowFloat = _mm_set1_epi32(0x1FFFFFFF);
-        const __m128i nearFrom = _mm_set1_epi32(0x10000000 - 16);
-        const __m128i minusOne = _mm_set1_epi32(-1), nearWidth = _mm_set1_epi32(32);
-        for (; i + 4 <= N; i += 4) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + 4 * i));
-            const __m128d low = _mm_mul_pd(_mm_cvtepi32_pd(v), reciprocal);
-            const __m128d high =
-                _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2))), reciprocal);
-            // The low 32 bits of the four products, in cell order.
-            const __m128i lowWords = _mm_castps_si128(
-                _mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(2, 0, 2, 0)));
-            const __m128i offset = _mm_sub_epi32(_mm_and_si128(lowWords, belowFloat), nearFrom);
-            const __m128i nearMidpoint =
-                _mm_and_si128(_mm_cmpgt_epi32(offset, minusOne), _mm_cmplt_epi32(offset, nearWidth));
-            if (_mm_movemask_epi8(nearMidpoint) != 0) {
-                for (size_t j = i; j < i + 4; ++j)
-                    Out[j] = divided(intAt(j));
-                continue;
-            }
-            const __m128 quotients = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
-            const __m128 isNoData = _mm_castsi128_ps(_mm_cmpeq_epi32(v, noDataInt));
-            _mm_storeu_ps(Out + i,
-                          _mm_or_ps(_mm_and_ps(isNoData, noDataFloat), _mm_andnot_ps(isNoData, quotients)));
-        }
-    }
+        // The AVX2 path leaves up to seven cells: four of them go here.
+        if (Path == sipAvx2 || Path == sipSse2)
+            i += ScaledIntsToSinglesSse2(In + 4 * i, Out + i, N - i, Scale, noData);
 #endif
+    }
     for (; i < N; ++i)
-        Out[i] = divided(intAt(i));
+        Out[i] = DividedCell(ScaledIntAt(In, i), Scale, noData);
 }
 
 template <typename T>
@@ -259,18 +300,58 @@ TIntegerArray DoubleArrayToScaledIntArray(const TDoubleArray& Values, double Sca
     return result;
 }
 
-TSingleArray SingleArrayFromScaledIntArray(const TIntegerArray& Values, double Scale, double NoDataValue)
+QString ScaledIntPathName(TScaledIntPath Path)
 {
+    switch (Path) {
+    case sipBest:
+        return QStringLiteral("best");
+    case sipScalar:
+        return QStringLiteral("scalar");
+    case sipSse2:
+        return QStringLiteral("SSE2");
+    case sipAvx2:
+        return QStringLiteral("AVX2");
+    }
+    return QStringLiteral("unknown");
+}
+
+bool ScaledIntPathAvailable(TScaledIntPath Path)
+{
+    switch (Path) {
+    case sipBest:
+    case sipScalar:
+        return true;
+    case sipSse2:
+#if defined(__SSE2__)
+        return true;
+#else
+        return false;
+#endif
+    case sipAvx2:
+#if defined(TRV_SCALED_INTS_AVX2)
+        return HasAvx2();
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+TSingleArray SingleArrayFromScaledIntArray(const TIntegerArray& Values, double Scale, double NoDataValue,
+                                           TScaledIntPath Path)
+{
+    const TScaledIntPath path = ResolvePath(QStringLiteral("SingleArrayFromScaledIntArray"), Path);
     TSingleArray result(Values.size());
     ScaledIntsToSingles(reinterpret_cast<const std::byte*>(Values.data()), result.data(), Values.size(),
-                        Scale, NoDataValue);
+                        Scale, NoDataValue, path);
     return result;
 }
 
-void ScaledIntBitsToSingles(std::span<float> Cells, double Scale, double NoDataValue)
+void ScaledIntBitsToSingles(std::span<float> Cells, double Scale, double NoDataValue, TScaledIntPath Path)
 {
+    const TScaledIntPath path = ResolvePath(QStringLiteral("ScaledIntBitsToSingles"), Path);
     ScaledIntsToSingles(reinterpret_cast<const std::byte*>(Cells.data()), Cells.data(), Cells.size(), Scale,
-                        NoDataValue);
+                        NoDataValue, path);
 }
 
 TDoubleArray DoubleArrayFromScaledIntArray(const TIntegerArray& Values, double Scale, double NoDataValue)

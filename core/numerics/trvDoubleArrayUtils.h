@@ -26,16 +26,38 @@ struct TDataRect
 // whatever no-data value the floating-point side uses.
 inline constexpr int32_t ScaledIntNoData = -9999;
 
+// The instruction paths of the conversion from scaled integers to floats.
+// sipBest, the default, takes the widest this processor has (AVX2, then
+// SSE2); tests and benchmarks choose each path in turn, so that every one of
+// them runs the same grids. All give the same floats: the 80-bit quotient
+// rounded to float. The vector paths apply to integer scales below 2^20 (the
+// packages' 100); other scales divide cell by cell on every path.
+enum TScaledIntPath
+{
+    sipBest,
+    sipScalar,
+    sipSse2,
+    sipAvx2
+};
+
+// Whether this build and processor have Path. A conversion asked for a path
+// that is not available throws EExArgumentException naming it.
+bool ScaledIntPathAvailable(TScaledIntPath Path);
+// "best", "scalar", "SSE2", "AVX2".
+QString ScaledIntPathName(TScaledIntPath Path);
+
 // Scaled-integer grids: each value times the scale, rounded to the nearest
 // integer (an exact half to the even neighbour), -9999 for no data.
 TIntegerArray DoubleArrayToScaledIntArray(const TDoubleArray& Values, double Scale, double NoDataValue);
-TSingleArray SingleArrayFromScaledIntArray(const TIntegerArray& Values, double Scale, double NoDataValue);
+TSingleArray SingleArrayFromScaledIntArray(const TIntegerArray& Values, double Scale, double NoDataValue,
+                                           TScaledIntPath Path = sipBest);
 TDoubleArray DoubleArrayFromScaledIntArray(const TIntegerArray& Values, double Scale, double NoDataValue);
 // SingleArrayFromScaledIntArray in place: Cells holds the grid's 32-bit
 // integers bit for bit (as read from a little-endian file straight into the
 // final block) and leaves with their floats. A reader thus needs no second
 // buffer for the integers.
-void ScaledIntBitsToSingles(std::span<float> Cells, double Scale, double NoDataValue);
+void ScaledIntBitsToSingles(std::span<float> Cells, double Scale, double NoDataValue,
+                            TScaledIntPath Path = sipBest);
 
 // A flat grid (rows one after the other) split into Count rows of Size values.
 TSingleArrayArray SingleArray1DTo2D(const TSingleArray& Source, int32_t Size, int32_t Count);

@@ -13,6 +13,18 @@ using namespace trv;
 namespace {
 
 using trvtest::NaN;
+
+template <typename E, typename F> E Catch(F f)
+{
+    try {
+        f();
+    } catch (const E& e) {
+        return e;
+    }
+    ADD_FAILURE() << "expected exception was not raised";
+    throw std::runtime_error("no exception");
+}
+
 struct ToScaledCase
 {
     const char* name;
@@ -47,35 +59,74 @@ INSTANTIATE_TEST_SUITE_P(
         ToScaledCase{"Saturates", {1e12, -1e12}, 100, -9999, {2147483647, -2147483647 - 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ScaledIntArray, ReadsBackIntoSingleAndDouble)
+TEST(ScaledIntArray, ReadsBackIntoDouble)
 {
-    const TSingleArray singles = SingleArrayFromScaledIntArray({-9999, 250, -1, -1234}, 100, NaN);
-    ASSERT_EQ(singles.size(), 4u);
-    EXPECT_TRUE(std::isnan(singles[0]));
-    EXPECT_EQ(singles[1], 2.5f);
-    EXPECT_EQ(singles[2], -0.01f);
-    EXPECT_EQ(singles[3], -12.34f);
-
     const TDoubleArray doubles = DoubleArrayFromScaledIntArray({-9999, -1234, 1}, 100, -9999);
     EXPECT_EQ(doubles, (TDoubleArray{-9999, -12.34, 0.01}));
-
-    EXPECT_TRUE(SingleArrayFromScaledIntArray({}, 100, -9999).empty());
     EXPECT_TRUE(DoubleArrayFromScaledIntArray({}, 100, -9999).empty());
 }
 
-// Singles are the 80-bit quotient rounded to float, whatever path the
-// conversion takes, from an integer array or in place from the integers'
-// bits: every 7919th integer over the whole range and the ends, for integer
-// scales (the packages' 100 among them) and a fractional one. Quotients that
-// lie exactly halfway between two floats take the even one: (2^24 + 1) / 4
-// and (2^24 + 3) / 4 (times 25 over 100), 2^24 + 1 over 1, 3 and 7, and
-// (2^24 + 1) / 8 (times 125 over 1000), among their neighbours.
-TEST(ScaledIntArray, SinglesEqualThe80BitQuotientRoundedToFloat)
+// Every instruction path of the conversion to singles runs the same cases. A
+// path that this build or processor lacks is refused, naming itself, and its
+// cases are reported as skipped; scalar and SSE2 exist on every x86-64.
+class ScaledIntPathTest : public ::testing::TestWithParam<TScaledIntPath>
+{
+protected:
+    void SetUp() override
+    {
+        if (ScaledIntPathAvailable(GetParam()))
+            return;
+#if defined(__x86_64__)
+        ASSERT_NE(GetParam(), sipScalar);
+        ASSERT_NE(GetParam(), sipSse2) << "every x86-64 processor has SSE2";
+#endif
+        TSingleArray cells(16);
+        const auto refused =
+            Catch<EExArgumentException>([&] { ScaledIntBitsToSingles(cells, 100, -9999, GetParam()); });
+        EXPECT_EQ(refused.TypeAndMethod(), "ScaledIntBitsToSingles");
+        EXPECT_EQ(refused.ArgName(), "Path");
+        EXPECT_TRUE(refused.Info().contains(ScaledIntPathName(GetParam()))) << refused.Info().toStdString();
+        GTEST_SKIP() << "this build or processor lacks the " << ScaledIntPathName(GetParam()).toStdString()
+                     << " instructions";
+    }
+};
+
+// A grid long enough for an eight-cell group, a four-cell group and a tail,
+// with NaN for no data.
+TEST_P(ScaledIntPathTest, ReadsBackIntoSingles)
+{
+    TIntegerArray values;
+    for (int i = 0; i < 4; ++i)
+        values.insert(values.end(), {-9999, 250, -1, -1234});
+    values.pop_back();
+    const TSingleArray singles = SingleArrayFromScaledIntArray(values, 100, NaN, GetParam());
+    ASSERT_EQ(singles.size(), values.size());
+    for (size_t i = 0; i < singles.size(); i += 4) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(std::isnan(singles[i]));
+        EXPECT_EQ(singles[i + 1], 2.5f);
+        EXPECT_EQ(singles[i + 2], -0.01f);
+        if (i + 3 < singles.size())
+            EXPECT_EQ(singles[i + 3], -12.34f);
+    }
+    EXPECT_TRUE(SingleArrayFromScaledIntArray({}, 100, -9999, GetParam()).empty());
+}
+
+// Singles are the 80-bit quotient rounded to float, from an integer array or
+// in place from the integers' bits: every 7919th integer over the whole range
+// and the ends, for integer scales (the packages' 100 among them) and a
+// fractional one. Quotients that lie exactly halfway between two floats take
+// the even one: (2^24 + 1) / 4 and (2^24 + 3) / 4 (times 25 over 100),
+// 2^24 + 1 over 1, 3 and 7, (2^24 + 1) / 8 (times 125 over 1000), and
+// 23342215 (times 49 over 49), whose product by the double nearest 1 / 49
+// falls one unit short of the midpoint and would round down to the odd
+// neighbour: among their neighbours.
+TEST_P(ScaledIntPathTest, SinglesEqualThe80BitQuotientRoundedToFloat)
 {
     TIntegerArray values{
         std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), -1, 0, 1, -9999};
     for (const int32_t tie : {419430425, -419430425, 419430475, 16777217, -16777219, 50331651, 117440519,
-                              2097152125, -2097152125})
+                              2097152125, -2097152125, 1143768535, -1143768535})
         for (const int32_t v : {tie - 1, tie, tie + 1})
             values.push_back(v);
     for (int64_t v = std::numeric_limits<int32_t>::min(); v <= std::numeric_limits<int32_t>::max(); v += 7919)
@@ -84,12 +135,12 @@ TEST(ScaledIntArray, SinglesEqualThe80BitQuotientRoundedToFloat)
     // the vector loops take without dividing.
     for (int32_t v = -5000; v <= 5000; v += 3)
         values.push_back(v % 7 == 0 ? -9999 : v);
-    for (const double scale : {1.0, 3.0, 7.0, 100.0, 1000.0, 12345.0, 100663296.0, 2.5}) {
+    for (const double scale : {1.0, 3.0, 7.0, 49.0, 100.0, 1000.0, 12345.0, 100663296.0, 2.5}) {
         SCOPED_TRACE(scale);
         TSingleArray inPlace(values.size());
         std::memcpy(inPlace.data(), values.data(), values.size() * sizeof(int32_t));
-        ScaledIntBitsToSingles(inPlace, scale, -1e30);
-        const TSingleArray singles = SingleArrayFromScaledIntArray(values, scale, -1e30);
+        ScaledIntBitsToSingles(inPlace, scale, -1e30, GetParam());
+        const TSingleArray singles = SingleArrayFromScaledIntArray(values, scale, -1e30, GetParam());
         ASSERT_EQ(singles.size(), values.size());
         size_t wrong = 0;
         for (size_t i = 0; i < values.size(); ++i) {
@@ -103,23 +154,15 @@ TEST(ScaledIntArray, SinglesEqualThe80BitQuotientRoundedToFloat)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Paths, ScaledIntPathTest, ::testing::Values(sipBest, sipScalar, sipSse2, sipAvx2),
+                         [](const auto& info) { return ScaledIntPathName(info.param).toStdString(); });
+
 TEST(ScaledIntArray, RoundTripKeepsValuesAndNoData)
 {
     const TDoubleArray values{-12.34, 0, 35.5, -9999, 0.01, 271.99};
     const TIntegerArray scaled = DoubleArrayToScaledIntArray(values, 100, -9999);
     EXPECT_EQ(scaled, (TIntegerArray{-1234, 0, 3550, -9999, 1, 27199}));
     EXPECT_EQ(DoubleArrayFromScaledIntArray(scaled, 100, -9999), values);
-}
-
-template <typename E, typename F> E Catch(F f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected exception was not raised";
-    throw std::runtime_error("no exception");
 }
 
 TEST(Array1DTo2D, SplitsRowsAndChecksLength)
