@@ -4,6 +4,7 @@
 #include "trvCSV.h"
 #include "trvFileIO.h"
 #include "trvMessageBox.h"
+#include "trvOpenUrl.h"
 #include "trvString.h"
 #include "trvSysUtils.h"
 #include "trvTextFile.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -66,7 +66,7 @@ QString FlatCell(QString Cell)
 } // namespace
 
 TEnhancedStringGrid::TEnhancedStringGrid(QWidget* Parent)
-    : trv::TStringGrid(Parent), FOpener([](const QUrl& Url) { return QDesktopServices::openUrl(Url); })
+    : trv::TStringGrid(Parent), FOpener(&trv::DesktopOpenUrl)
 {
     setItemDelegate(new TEnhancedCellDelegate(this));
     FPopup = new QMenu(this);
@@ -512,7 +512,7 @@ void TEnhancedStringGrid::PrintTableTo(QPrinter& Target) const
 
 void TEnhancedStringGrid::SetFileOpener(std::function<bool(const QUrl&)> Opener)
 {
-    FOpener = Opener ? std::move(Opener) : [](const QUrl& Url) { return QDesktopServices::openUrl(Url); };
+    FOpener = Opener ? std::move(Opener) : trv::TUrlOpener(&trv::DesktopOpenUrl);
 }
 
 void TEnhancedStringGrid::ExportToExcel()

@@ -135,7 +135,8 @@ public:
     // The file of the last export (for hosts and tests).
     QString LastExportFile() const { return FLastExportFile; }
     // How a file is opened; the desktop's default application unless
-    // replaced.
+    // replaced (trv::DesktopOpenUrl: the export's own box tells of a
+    // refusal).
     void SetFileOpener(std::function<bool(const QUrl&)> Opener);
 
     // Paints one cell (the grid's delegate calls it).

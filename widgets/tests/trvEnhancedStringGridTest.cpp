@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "trvMessageBox.h"
+#include "trvOpenUrl.h"
 #include "trvSysUtils.h"
 #include "trwPaintHelpers.h"
 #include "trwTestHelpers.h"
@@ -318,6 +319,19 @@ TEST(EnhancedStringGridTest, ExportWritesAPrivateTemporaryTableAndOpensIt)
         "Excel|There was an error exporting to Excel. Excel may not be installed, or your "
         "version of Excel may not be compatible with Norvaki. Error: "));
     EXPECT_TRUE(Boxes[0].contains(Grid.LastExportFile()));
+
+    // Without an opener of its own the grid hands the file to the desktop,
+    // and only the export's box tells of a refusal.
+    QList<QUrl> Handed;
+    trv::TDesktopUrlOpenerScope NoApplication([&](const QUrl& Url) {
+        Handed << Url;
+        return false;
+    });
+    Grid.SetFileOpener({});
+    Grid.ExportToExcel();
+    EXPECT_EQ(Handed, QList<QUrl>({QUrl::fromLocalFile(Grid.LastExportFile())}));
+    ASSERT_EQ(Boxes.size(), 2);
+    EXPECT_TRUE(Boxes[1].startsWith("Excel|There was an error exporting to Excel."));
 }
 
 TEST(EnhancedStringGridTest, ExportKeepsEachCellOneSheetCellAndNoCellAFormula)
