@@ -50,8 +50,7 @@ QString ShownAddress(const QUrl& Url)
 {
     if (Url.isLocalFile())
         return Url.toLocalFile();
-    return Url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
-        .toDisplayString();
+    return Url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toDisplayString();
 }
 
 TUrlOpener SetDesktopUrlOpener(TUrlOpener Opener)
