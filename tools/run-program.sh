@@ -56,54 +56,7 @@ PY
 echo "Demo service on http://127.0.0.1:${port}; sign in as demo@example.com / demo"
 # The program restarts itself (Menu, Clear Cache) as a detached process, so
 # the program started here may end while the user goes on in its successor.
-# It runs under a small keeper that adopts every process it leaves behind
-# (a child subreaper) and returns only when the last of them has ended; the
-# service is stopped after that, not when the first program ends.
-python3 - build/bin/forecastdesk -install-settings "$settings" "$@" <<'PY'
-import ctypes, os, signal, sys
-
-PR_SET_CHILD_SUBREAPER = 36
-libc = ctypes.CDLL(None, use_errno=True)
-if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
-    sys.exit("Cannot keep the restarted program: prctl: " + os.strerror(ctypes.get_errno()))
-
-def adopted():
-    """The processes whose parent is this keeper."""
-    me = str(os.getpid())
-    pids = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    # The parent follows the command in parentheses.
-                    if f.read().rsplit(")", 1)[1].split()[1] == me:
-                        pids.append(int(entry))
-            except (OSError, IndexError):
-                pass
-    return pids
-
-def stop(signum, frame):
-    # Ctrl+C or a stop of the script: end every program still running.
-    for pid in adopted():
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-
-signal.signal(signal.SIGINT, stop)
-signal.signal(signal.SIGTERM, stop)
-first = os.fork()
-if first == 0:
-    signal.signal(signal.SIGINT, signal.SIG_DFL)
-    signal.signal(signal.SIGTERM, signal.SIG_DFL)
-    os.execv(sys.argv[1], sys.argv[1:])
-status = 0
-while True:
-    try:
-        pid, code = os.wait()
-    except ChildProcessError:
-        break
-    if pid == first:
-        status = os.waitstatus_to_exitcode(code)
-sys.exit(status if status >= 0 else 128 - status)
-PY
+# The keeper returns when the program and the program it started again have
+# ended; what else the program started (a browser opened from a link) is
+# neither waited for nor stopped. The service is stopped after that.
+python3 tools/program_keeper.py build/bin/forecastdesk -install-settings "$settings" "$@"

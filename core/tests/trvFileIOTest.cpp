@@ -2,6 +2,8 @@
 #include "CoreSvcTestHelpers.h"
 #include "TestSupport.h"
 #include "trvIO.h"
+#include "trvMessageBox.h"
+#include "trvOpenUrl.h"
 #include "trvPathArray.h"
 #include "trvPathBreadcrumb.h"
 #include "trvPathElements.h"
@@ -323,6 +325,29 @@ TEST(FileUtils, StartsProgramsWithoutAShell)
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_FALSE(TFileUtils::Execute("open", dir.filePath("missing.sh")));
     EXPECT_FALSE(TFileUtils::Execute("print", script));
+}
+
+TEST(FileUtils, AFileNoApplicationOpensIsToldWithItsPath)
+{
+    QTemporaryDir dir;
+    const QString file = WriteBytes(dir, "report.pdf", "%PDF-");
+    QStringList boxes;
+    TMsgBoxPresenterScope presenter([&](const TMsgBoxRequest& R) {
+        boxes << R.Title + "|" + R.Text;
+        return uint32_t(IDOK);
+    });
+    QList<QUrl> handed;
+    bool taken = false;
+    TDesktopUrlOpenerScope desktop([&](const QUrl& Url) {
+        handed << Url;
+        return taken;
+    });
+    EXPECT_FALSE(TFileUtils::Execute(file));
+    EXPECT_EQ(handed, QList<QUrl>({QUrl::fromLocalFile(file)}));
+    EXPECT_EQ(boxes, QStringList({"Open file|No application could be started to open this file:\n" + file}));
+    taken = true;
+    EXPECT_TRUE(TFileUtils::Execute(file));
+    EXPECT_EQ(boxes.size(), 1);
 }
 
 TEST(PathArray, ElementsAndBuild)

@@ -2,9 +2,9 @@
 
 #include "skvAppConfig.h"
 #include "trvAppExceptionHandler.h"
+#include "trvOpenUrl.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QMouseEvent>
 #include <QProcess>
 
@@ -22,7 +22,7 @@ bool OpenWebAddress(const QString& Address, const TUrlOpener& Opener)
     const QUrl url(Address.trimmed(), QUrl::StrictMode);
     if (!IsWebAddress(url))
         return false;
-    return Opener ? Opener(url) : QDesktopServices::openUrl(url);
+    return trv::OpenUrl(url, Opener);
 }
 
 bool OpenWebLink(const QString& Name, const TUrlOpener& Opener)

@@ -3,6 +3,8 @@
 // Web pages of the installation opened in the desktop's browser, and the
 // program's restart.
 
+#include "trvOpenUrl.h"
+
 #include <QLabel>
 #include <QString>
 #include <QStringList>
@@ -12,7 +14,7 @@
 namespace skv {
 
 // Opens an address in the browser; true when the desktop accepted it.
-using TUrlOpener = std::function<bool(const QUrl& Url)>;
+using TUrlOpener = trv::TUrlOpener;
 // Starts a program detached with its arguments as a list; true when started.
 using TProgramStarter = std::function<bool(const QString& Program, const QStringList& Arguments)>;
 
@@ -24,7 +26,8 @@ bool IsWebAddress(const QUrl& Url);
 // Opens the installation's web page Name ("Download", "AnomaliesHelp",
 // "Home", "MakerHome") through Opener (the desktop's when empty). False, and
 // nothing opened, when the installation names no such page or its address is
-// not http(s).
+// not http(s). When the browser does not take the page, the user is told
+// with its address (trv::OpenUrl).
 bool OpenWebLink(const QString& Name, const TUrlOpener& Opener = {});
 bool OpenWebAddress(const QString& Address, const TUrlOpener& Opener = {});
 

@@ -22,6 +22,7 @@
 #include "skvForecastToolbarLayout.h"
 #include "skvForecastVariableDropLayout.h"
 #include "skvGradneits.h"
+#include "skvMainMenuDropDownLayout.h"
 #include "skvMainTitlebarLayout.h"
 #include "skvMainToolbarLayout.h"
 #include "skvMapUtils.h"
@@ -36,6 +37,7 @@
 #include "trvExternalResources.h"
 #include "trvGradient.h"
 #include "trvMessageBox.h"
+#include "trvOpenUrl.h"
 
 #include <QDir>
 #include <QFile>
@@ -742,6 +744,31 @@ TEST_F(MainFormTest, ClearSwitchEmptiesTheCachesOnce)
     o.Params = QStringList({"-CLEAR"});
     Form = std::make_unique<TMainForm>(o);
     EXPECT_FALSE(store.HasData("NZ")) << "the switch in any case";
+}
+
+// Menu, Forecast info on a computer without a web browser: the user is told,
+// with the page's address.
+TEST_F(MainFormTest, ForecastInfoWithoutABrowserSaysWhichPageDidNotOpen)
+{
+    QStringList boxes;
+    trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
+        boxes << R.Title + "|" + R.Text;
+        return uint32_t(trv::IDOK);
+    });
+    QList<QUrl> handed;
+    trv::TDesktopUrlOpenerScope noBrowser([&](const QUrl& Url) {
+        handed << Url;
+        return false;
+    });
+    TMainTitlebarLayout* bar = Form->TitlebarLayout();
+    QTest::mouseClick(bar->MenuButton(), Qt::LeftButton, {}, bar->MenuButton()->rect().center());
+    ASSERT_TRUE(bar->MenuDropDown()->IsVisible());
+    QWidget* item = bar->MainMenu()->Button("Forecast info");
+    QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
+    const QString page = TAppConfig::InstallSettings().WebLink("AnomaliesHelp");
+    ASSERT_FALSE(page.isEmpty());
+    EXPECT_EQ(handed, QList<QUrl>({QUrl(page)}));
+    EXPECT_EQ(boxes, QStringList({"Web page|No web browser could be started to show this page:\n" + page}));
 }
 
 TEST_F(MainFormTest, PlaceNamesLieAboveTheRasterAndShowOnRequest)

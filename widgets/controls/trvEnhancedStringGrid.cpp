@@ -1,9 +1,12 @@
 #include "trvEnhancedStringGrid.h"
 
+#include "PSPdfOutput.h"
+
 #include "trvAppExceptionHandler.h"
 #include "trvCSV.h"
 #include "trvFileIO.h"
 #include "trvMessageBox.h"
+#include "trvOpenUrl.h"
 #include "trvString.h"
 #include "trvSysUtils.h"
 #include "trvTextFile.h"
@@ -13,7 +16,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -22,7 +24,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
@@ -66,7 +67,7 @@ QString FlatCell(QString Cell)
 } // namespace
 
 TEnhancedStringGrid::TEnhancedStringGrid(QWidget* Parent)
-    : trv::TStringGrid(Parent), FOpener([](const QUrl& Url) { return QDesktopServices::openUrl(Url); })
+    : trv::TStringGrid(Parent), FOpener(&trv::DesktopOpenUrl)
 {
     setItemDelegate(new TEnhancedCellDelegate(this));
     FPopup = new QMenu(this);
@@ -459,23 +460,47 @@ void TEnhancedStringGrid::SaveTableToFile()
 QPrinter& TEnhancedStringGrid::Printer()
 {
     if (!FPrinter) {
-        FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-            // No printer installed: print to a PDF file in the documents.
-            FPrinter->setOutputFormat(QPrinter::PdfFormat);
-            FPrinter->setOutputFileName(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                                        QStringLiteral("/Table.pdf"));
-        }
+        if (QPrinterInfo::availablePrinterNames().isEmpty())
+            UseDocumentsPdf(); // no printer installed: a PDF file stands in
+        else
+            FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }
     return *FPrinter;
 }
 
+void TEnhancedStringGrid::UseDocumentsPdf()
+{
+    FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    FPrinter->setOutputFormat(QPrinter::PdfFormat);
+    FDocumentsPdf = DocumentsPdfFile(QStringLiteral("Table.pdf"));
+    FPrinter->setOutputFileName(FDocumentsPdf);
+}
+
 void TEnhancedStringGrid::PrintTable()
 {
-    QPrintDialog Dialog(&Printer(), this);
+    QPrinter& Target = Printer();
+    // The documents-folder PDF: the dialog offers a free name in a folder
+    // that exists, and the next print offers a free name again.
+    const bool OwnFile = !FDocumentsPdf.isEmpty() && Target.outputFileName() == FDocumentsPdf;
+    if (OwnFile)
+        Target.setOutputFileName(FreePdfFile(WritablePdfFile(FDocumentsPdf), {}, false));
+    struct TRestoreOwnFile
+    {
+        QPrinter& Target;
+        const QString& File;
+        bool Restore;
+        ~TRestoreOwnFile()
+        {
+            if (Restore)
+                Target.setOutputFileName(File);
+        }
+    } Restore{Target, FDocumentsPdf, OwnFile};
+    QPrintDialog Dialog(&Target, this);
     if (trv::TModalDialog::Exec(Dialog) != QDialog::Accepted)
         return;
-    PrintTableTo(Printer());
+    PrintTableTo(Target);
+    if (OwnFile && Target.outputFormat() == QPrinter::PdfFormat && !Target.outputFileName().isEmpty())
+        TellPdfSaved({Target.outputFileName()});
 }
 
 void TEnhancedStringGrid::PrintTableTo(QPrinter& Target) const
@@ -512,7 +537,7 @@ void TEnhancedStringGrid::PrintTableTo(QPrinter& Target) const
 
 void TEnhancedStringGrid::SetFileOpener(std::function<bool(const QUrl&)> Opener)
 {
-    FOpener = Opener ? std::move(Opener) : [](const QUrl& Url) { return QDesktopServices::openUrl(Url); };
+    FOpener = Opener ? std::move(Opener) : trv::TUrlOpener(&trv::DesktopOpenUrl);
 }
 
 void TEnhancedStringGrid::ExportToExcel()

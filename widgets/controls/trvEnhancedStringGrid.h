@@ -122,12 +122,21 @@ public:
     // Writes the table: one line per row, cells joined by Separator; line
     // breaks inside cells become blanks.
     void SaveTableAs(const QString& FileName, QChar Separator) const;
-    // The print dialog, then the table as text lines on the printer.
+    // The print dialog, then the table as text lines on the printer. To the
+    // documents-folder PDF (UseDocumentsPdf) the dialog offers a name that
+    // replaces no file (PSPdfOutput.h), and the user is told where the PDF
+    // went.
     void PrintTable();
     // The table as text lines on Printer: two empty lines, then one line per
     // row with tab-separated cells.
     void PrintTableTo(QPrinter& Printer) const;
+    // The system's default printer, or, when no printer is installed, the
+    // documents-folder PDF.
     QPrinter& Printer();
+    // Prints to a PDF file in the documents folder whose name the user did
+    // not give: "Table.pdf", or the first of "Table (2).pdf", ... that
+    // replaces no file, each print anew.
+    void UseDocumentsPdf();
     // Writes the table to a new private temporary CSV file and opens it with
     // the desktop's application for it; errors show the export error box.
     void ExportToExcel();
@@ -135,7 +144,8 @@ public:
     // The file of the last export (for hosts and tests).
     QString LastExportFile() const { return FLastExportFile; }
     // How a file is opened; the desktop's default application unless
-    // replaced.
+    // replaced (trv::DesktopOpenUrl: the export's own box tells of a
+    // refusal).
     void SetFileOpener(std::function<bool(const QUrl&)> Opener);
 
     // Paints one cell (the grid's delegate calls it).
@@ -164,6 +174,9 @@ private:
     bool FEnableDefaultPopup = true;
     QMenu* FPopup = nullptr;
     std::unique_ptr<QPrinter> FPrinter;
+    // The documents-folder file the printer writes when nobody named one
+    // (empty otherwise).
+    QString FDocumentsPdf;
     QString FLastExportFile;
     std::function<bool(const QUrl&)> FOpener;
 };

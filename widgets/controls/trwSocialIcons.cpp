@@ -1,9 +1,9 @@
 #include "trwSocialIcons.h"
 
 #include "trvAppExceptionHandler.h"
+#include "trvOpenUrl.h"
 #include "trvSysUtils.h"
 
-#include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -45,7 +45,7 @@ QLabel* MakeImage(QWidget* Parent, int X, const QPixmap& Pixmap, const QString& 
 
 } // namespace
 
-TSocialIcons::TSocialIcons(QWidget* Parent) : QWidget(Parent), FOpener(&QDesktopServices::openUrl)
+TSocialIcons::TSocialIcons(QWidget* Parent) : QWidget(Parent)
 {
     setFixedSize(104, 32);
     imgYoutube = MakeImage(this, 0, Badge(QColor(205, 32, 31), QStringLiteral("\u25B6")),
@@ -68,7 +68,7 @@ TSocialIcons* TSocialIcons::CreateControl(QWidget* Container)
 
 void TSocialIcons::SetUrlOpener(std::function<bool(const QUrl&)> Opener)
 {
-    FOpener = Opener ? std::move(Opener) : std::function<bool(const QUrl&)>(&QDesktopServices::openUrl);
+    FOpener = std::move(Opener);
 }
 
 bool TSocialIcons::OpenAddress(const QString& Address) const
@@ -80,7 +80,7 @@ bool TSocialIcons::OpenAddress(const QString& Address) const
     if (!Url.isValid() || Url.host().isEmpty() ||
         (Scheme != QLatin1String("http") && Scheme != QLatin1String("https")))
         return false;
-    return FOpener(Url);
+    return trv::OpenUrl(Url, FOpener);
 }
 
 bool TSocialIcons::eventFilter(QObject* Watched, QEvent* Event)

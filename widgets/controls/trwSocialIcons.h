@@ -37,7 +37,8 @@ public:
     void SetUrlOpener(std::function<bool(const QUrl&)> Opener);
 
     // Opens Address when it is an absolute http or https address; false
-    // (nothing opened) otherwise.
+    // (nothing opened) otherwise. When the browser does not take it, the
+    // user is told with the address (trv::OpenUrl).
     bool OpenAddress(const QString& Address) const;
 
 protected:

@@ -1,17 +1,16 @@
 #include "PSJob.h"
 
+#include "PSPdfOutput.h"
+
 #include "trvFloatUtils.h"
 #include "trvMessageBox.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -61,57 +60,6 @@ template <typename T> void RemoveAll(std::vector<T*>& List, T* Item)
     List.erase(std::remove(List.begin(), List.end(), Item), List.end());
 }
 
-// The file of one document of a multi-document print: "<name>-<page>.<ext>".
-QString PSJobNumberedFile(const QString& File, int Page)
-{
-    const QFileInfo Info(File);
-    return Info.path() + QLatin1Char('/') + Info.completeBaseName() + QStringLiteral("-%1.").arg(Page) +
-           Info.suffix();
-}
-
-// The files a print of Pages writes under File.
-QStringList PSJobOutputFiles(const QString& File, const std::vector<int>& Pages, bool Numbered)
-{
-    if (!Numbered)
-        return {File};
-    QStringList Files;
-    for (const int Page : Pages)
-        Files << PSJobNumberedFile(File, Page);
-    return Files;
-}
-
-// The first of File, "<name> (2).<ext>", "<name> (3).<ext>", ... under which
-// a print of Pages replaces nothing.
-QString PSJobFreeOutputFile(const QString& File, const std::vector<int>& Pages, bool Numbered)
-{
-    const QFileInfo Info(File);
-    const int Tries = 10000;
-    for (int N = 1; N <= Tries; ++N) {
-        const QString Candidate = N == 1 ? File
-                                         : Info.path() + QLatin1Char('/') + Info.completeBaseName() +
-                                               QStringLiteral(" (%1).").arg(N) + Info.suffix();
-        const QStringList Files = PSJobOutputFiles(Candidate, Pages, Numbered);
-        if (std::none_of(Files.begin(), Files.end(), [](const QString& Name) {
-                const QFileInfo Existing(Name);
-                return Existing.exists() || Existing.isSymLink();
-            }))
-            return Candidate;
-    }
-    throw EPrintJobException(QStringLiteral("No free file name to print to: \"") + File +
-                             QStringLiteral("\" and %1 numbered names are taken").arg(Tries - 1));
-}
-
-// Where File, a file nobody named, can be written: in its folder, made when
-// missing (a new account may have no documents folder yet), or, when the
-// folder cannot be made, in the home folder under the same name.
-QString PSJobWritableOwnFile(const QString& File)
-{
-    const QFileInfo Info(File);
-    if (QDir().mkpath(Info.path()))
-        return File;
-    return QDir::home().filePath(Info.fileName());
-}
-
 } // namespace
 
 TCustomPrintJob::TCustomPrintJob()
@@ -128,8 +76,7 @@ void TCustomPrintJob::UseDocumentsPdf()
 {
     auto Pdf = std::make_shared<QPrinter>(QPrinter::HighResolution);
     Pdf->setOutputFormat(QPrinter::PdfFormat);
-    const QString File =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Print.pdf");
+    const QString File = DocumentsPdfFile(QStringLiteral("Print.pdf"));
     Pdf->setOutputFileName(File);
     SetPrinter(std::move(Pdf));
     FDocumentsPdf = File;
@@ -667,7 +614,7 @@ void TCustomPrintJob::PrintEx(int StartPage, int EndPage, TPrintModes PrintMode)
     // A file nobody named replaces nothing: each print takes a free name.
     const bool OwnFile = ToPdf && !FDocumentsPdf.isEmpty() && OutputFile == FDocumentsPdf;
     const QString PrintFile =
-        OwnFile ? PSJobFreeOutputFile(PSJobWritableOwnFile(OutputFile), Pages, NumberFiles) : OutputFile;
+        OwnFile ? FreePdfFile(WritablePdfFile(OutputFile), Pages, NumberFiles) : OutputFile;
     if (OwnFile)
         FPrinter->setOutputFileName(PrintFile);
     const bool Restore = OwnFile || NumberFiles;
@@ -698,7 +645,7 @@ void TCustomPrintJob::PrintEx(int StartPage, int EndPage, TPrintModes PrintMode)
             const int Page = Pages[i];
             if (MultiDoc) {
                 if (NumberFiles)
-                    FPrinter->setOutputFileName(PSJobNumberedFile(PrintFile, Page));
+                    FPrinter->setOutputFileName(PdfNumberedFile(PrintFile, Page));
                 Begin();
             }
             StartPrintPage(Page);
@@ -726,10 +673,7 @@ void TCustomPrintJob::PrintEx(int StartPage, int EndPage, TPrintModes PrintMode)
         FPrinter->setOutputFileName(OutputFile);
     EndPrint();
     if (OwnFile && !Written.isEmpty())
-        trv::TMsgBox::Info((Written.size() == 1 ? QStringLiteral("The document was saved as a PDF file:\n")
-                                                : QStringLiteral("The document was saved as PDF files:\n")) +
-                               Written.join(QLatin1Char('\n')),
-                           QStringLiteral("Print"));
+        TellPdfSaved(Written);
 }
 
 void TCustomPrintJob::Print()
@@ -745,7 +689,7 @@ void TCustomPrintJob::PrintDialog()
     // (after asking before replacing a file) is the user's.
     const bool OwnFile = !FDocumentsPdf.isEmpty() && FPrinter->outputFileName() == FDocumentsPdf;
     if (OwnFile)
-        FPrinter->setOutputFileName(PSJobFreeOutputFile(PSJobWritableOwnFile(FDocumentsPdf), {}, false));
+        FPrinter->setOutputFileName(FreePdfFile(WritablePdfFile(FDocumentsPdf), {}, false));
     QPrintDialog Dialog(FPrinter.get());
     Dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     Dialog.setMinMax(1, FPageCount);

@@ -366,18 +366,7 @@ TEST(PrintJobDocumentsPdfTest, WithoutADocumentsFolderThePdfStillGoesSomewhereTh
     const QString Home = trvtest::UserHome();
     const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     ASSERT_TRUE(Documents.startsWith(Home + "/"));
-    // Leaves the documents folder as the other tests found it.
-    struct RestoreDocuments
-    {
-        QString Path;
-        bool WasFolder = QFileInfo(Path).isDir();
-        ~RestoreDocuments()
-        {
-            QFile::remove(Path);
-            if (WasFolder)
-                QDir().mkpath(Path);
-        }
-    } Restore{Documents};
+    const trwtest::TRestoreDocumentsFolder Restore;
 
     struct Row
     {

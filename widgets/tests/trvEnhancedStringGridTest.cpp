@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "trvMessageBox.h"
+#include "trvOpenUrl.h"
 #include "trvSysUtils.h"
 #include "trwPaintHelpers.h"
 #include "trwTestHelpers.h"
@@ -11,8 +12,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -318,6 +321,19 @@ TEST(EnhancedStringGridTest, ExportWritesAPrivateTemporaryTableAndOpensIt)
         "Excel|There was an error exporting to Excel. Excel may not be installed, or your "
         "version of Excel may not be compatible with Norvaki. Error: "));
     EXPECT_TRUE(Boxes[0].contains(Grid.LastExportFile()));
+
+    // Without an opener of its own the grid hands the file to the desktop,
+    // and only the export's box tells of a refusal.
+    QList<QUrl> Handed;
+    trv::TDesktopUrlOpenerScope NoApplication([&](const QUrl& Url) {
+        Handed << Url;
+        return false;
+    });
+    Grid.SetFileOpener({});
+    Grid.ExportToExcel();
+    EXPECT_EQ(Handed, QList<QUrl>({QUrl::fromLocalFile(Grid.LastExportFile())}));
+    ASSERT_EQ(Boxes.size(), 2);
+    EXPECT_TRUE(Boxes[1].startsWith("Excel|There was an error exporting to Excel."));
 }
 
 TEST(EnhancedStringGridTest, ExportKeepsEachCellOneSheetCellAndNoCellAFormula)
@@ -384,6 +400,88 @@ TEST(EnhancedStringGridTest, PrintsTheTableAsTextLines)
     trv::TModalDialogRunnerScope Cancel([](QDialog&) { return int(QDialog::Rejected); });
     Grid.PrintTable();
     EXPECT_FALSE(QFile::exists(Pdf));
+}
+
+// Without a printer the table goes to a PDF in the documents folder that
+// replaces none of the user's files, and the user is told where it went.
+TEST(EnhancedStringGridTest, PrintingWithoutAPrinterReplacesNoFileAndSaysWhereThePdfWent)
+{
+    const QString Home = trvtest::UserHome();
+    const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(Documents.startsWith(Home + "/"));
+    const trwtest::TRestoreDocumentsFolder Restore;
+    struct RemoveHomeTables
+    {
+        QString Home;
+        ~RemoveHomeTables()
+        {
+            QFile::remove(Home + "/Table.pdf");
+            QFile::remove(Home + "/Table (2).pdf");
+        }
+    } Cleanup{Home};
+    const QByteArray Own = "the user's own table";
+
+    struct Row
+    {
+        const char* what;
+        // What stands where the documents folder belongs: the folder with
+        // the user's own "Table.pdf", nothing, or a file.
+        enum
+        {
+            OwnTable,
+            Nothing,
+            AFile
+        } Place;
+        QString Pdf;
+        QString Next; // the PDF of a second print
+    };
+    const Row Rows[] = {
+        {"the user's own Table.pdf is kept", Row::OwnTable, Documents + "/Table (2).pdf",
+         Documents + "/Table (3).pdf"},
+        {"no documents folder: it is made", Row::Nothing, Documents + "/Table.pdf",
+         Documents + "/Table (2).pdf"},
+        {"a file in its place: the home folder takes the PDF", Row::AFile, Home + "/Table.pdf",
+         Home + "/Table (2).pdf"},
+    };
+    for (const Row& R : Rows) {
+        SCOPED_TRACE(R.what);
+        ASSERT_TRUE(QDir(Documents).removeRecursively());
+        QFile::remove(Home + "/Table.pdf");
+        QFile::remove(Home + "/Table (2).pdf");
+        if (R.Place != Row::Nothing) {
+            if (R.Place == Row::OwnTable)
+                ASSERT_TRUE(QDir().mkpath(Documents));
+            QFile File(R.Place == Row::OwnTable ? Documents + "/Table.pdf" : Documents);
+            ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+            File.write(Own);
+        }
+        QStringList Boxes;
+        trv::TMsgBoxPresenterScope Presenter([&](const trv::TMsgBoxRequest& Box) {
+            Boxes << Box.Title + "|" + Box.Text;
+            return uint32_t(trv::IDOK);
+        });
+        // Printed, cancelled, printed.
+        const int Answers[] = {QDialog::Accepted, QDialog::Rejected, QDialog::Accepted};
+        QStringList Offered;
+        trv::TModalDialogRunnerScope Runner([&](QDialog& Dialog) {
+            Offered << dynamic_cast<QPrintDialog&>(Dialog).printer()->outputFileName();
+            return Answers[(Offered.size() - 1) % 3];
+        });
+        TEnhancedStringGrid Grid;
+        Grid.UseDocumentsPdf(); // as on a computer without a printer
+        FillSmallTable(Grid);
+        for (int i = 0; i < 3; ++i)
+            MenuAction(Grid.ObjPopupMenu(), "&Print table...")->trigger();
+        EXPECT_EQ(Offered, QStringList({R.Pdf, R.Next, R.Next}));
+        EXPECT_EQ(Boxes, QStringList({"Print|The document was saved as a PDF file:\n" + R.Pdf,
+                                      "Print|The document was saved as a PDF file:\n" + R.Next}));
+        EXPECT_TRUE(trwtest::PdfText(R.Next).contains("Tekapo"));
+        if (R.Place != Row::Nothing) {
+            QFile File(R.Place == Row::OwnTable ? Documents + "/Table.pdf" : Documents);
+            ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+            EXPECT_EQ(File.readAll(), Own);
+        }
+    }
 }
 
 TEST(EnhancedStringGridTest, CellsPaintRowColoursPatternsAndStyles)

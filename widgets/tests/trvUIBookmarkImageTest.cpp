@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "trvMessageBox.h"
+#include "trvOpenUrl.h"
 #include "trvUIBookmarkXMLDb.h"
 #include "trwTestHelpers.h"
 
@@ -295,4 +296,26 @@ TEST(SocialIconsTest, EachImageOpensItsOwnAddress)
         QTest::mouseClick(Image, Qt::LeftButton);
     EXPECT_EQ(Opened, QStringList({"https://feed.example/maker", "https://video.example/maker",
                                    "https://social.example/maker"}));
+}
+
+TEST(SocialIconsTest, WithoutABrowserAClickSaysWhichPageDidNotOpen)
+{
+    QStringList Boxes;
+    trv::TMsgBoxPresenterScope Presenter([&](const trv::TMsgBoxRequest& R) {
+        Boxes << R.Title + "|" + R.Text;
+        return uint32_t(trv::IDOK);
+    });
+    int Handed = 0;
+    trv::TDesktopUrlOpenerScope NoBrowser([&](const QUrl&) {
+        ++Handed;
+        return false;
+    });
+    TSocialIcons Icons;
+    Icons.SetYoutubeUrl("https://video.example/maker");
+    QTest::mouseClick(Icons.imgYoutube, Qt::LeftButton);
+    EXPECT_EQ(Handed, 1);
+    EXPECT_EQ(
+        Boxes,
+        QStringList(
+            {"Web page|No web browser could be started to show this page:\nhttps://video.example/maker"}));
 }

@@ -16,6 +16,7 @@ using trvtest::Grab;
 } // namespace trwtest
 
 #include <QDir>
+#include <QFile>
 #include <QList>
 #include <QStandardPaths>
 #include <QStringList>
@@ -46,6 +47,21 @@ inline QList<QImage> PdfPages(const QString& PdfFile, int Dpi)
         Pages << QImage(Info.path() + QLatin1Char('/') + File).convertToFormat(QImage::Format_ARGB32);
     return Pages;
 }
+
+// Leaves the documents folder as a test found it: whatever the test left in
+// its place is removed, and the folder is made again when it was one.
+struct TRestoreDocumentsFolder
+{
+    QString Path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    bool WasFolder = QFileInfo(Path).isDir();
+    ~TRestoreDocumentsFolder()
+    {
+        QFile::remove(Path);
+        QDir(Path).removeRecursively();
+        if (WasFolder)
+            QDir().mkpath(Path);
+    }
+};
 
 // The text of a PDF file (pdftotext -layout), pages separated by form feeds.
 inline QString PdfText(const QString& PdfFile)

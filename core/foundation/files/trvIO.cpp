@@ -1,10 +1,10 @@
 #include "trvIO.h"
 
 #include "trvFileIO.h"
+#include "trvOpenUrl.h"
 #include "trvString.h"
 #include "trvSysUtils.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -48,7 +48,8 @@ bool TFileUtils::Execute(const QString& Command, const QString& FileName, const 
     }
     if (!info.exists())
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    // A file no application opens is told to the user, as the shell would.
+    return OpenUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
 bool TFileUtils::Execute(const QString& FileName)

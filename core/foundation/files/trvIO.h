@@ -11,7 +11,9 @@ namespace trv {
 
 // Starting files and programs. A program file (executable) is started
 // detached with Params split into arguments as a shell would split them, but
-// without a shell; any other file is opened with the desktop's handler.
+// without a shell; any other file is opened with the desktop's handler
+// through trv::OpenUrl (trvOpenUrl.h), which tells the user when no
+// application takes it.
 class TFileUtils
 {
 public:
