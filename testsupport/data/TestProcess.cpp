@@ -95,7 +95,8 @@ TProgramRun RunProgram(const std::vector<std::string>& Args, const std::vector<s
     if (WIFEXITED(status))
         run.ExitCode = WEXITSTATUS(status);
     else
-        run.Failure = Args[0] + " ended by signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        run.Failure =
+            Args[0] + " ended by signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     return run;
 }
 

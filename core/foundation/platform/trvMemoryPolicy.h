@@ -48,6 +48,18 @@ void ApplyLargeBufferPolicy();
 // otherwise.
 void ReleaseFreeMemory();
 
+// Calls ReleaseFreeMemory when it goes. Declared first in a piece of one-off
+// work (an export, a print, a report window), it goes after the work's own
+// objects, on every way out, errors included.
+class TReleaseFreeMemoryOnExit
+{
+public:
+    TReleaseFreeMemoryOnExit() = default;
+    ~TReleaseFreeMemoryOnExit() { ReleaseFreeMemory(); }
+    TReleaseFreeMemoryOnExit(const TReleaseFreeMemoryOnExit&) = delete;
+    TReleaseFreeMemoryOnExit& operator=(const TReleaseFreeMemoryOnExit&) = delete;
+};
+
 // The system's madvise, or a stand-in with its signature (tests: a kernel
 // that lacks a request answers -1 with errno EINVAL).
 using TMemoryAdviceCall = int (*)(void* Start, size_t Bytes, int Advice);

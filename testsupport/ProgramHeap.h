@@ -1,7 +1,8 @@
 #pragma once
 
 // Tests of what the program's heap policy does: it is set for a whole
-// process, so each such test runs in a new process of its own.
+// process, so each such test runs in a new process of its own. Header only:
+// for test programs that link the core library.
 
 #include "TestFreshProcess.h"
 #include "trvMemoryPolicy.h"
