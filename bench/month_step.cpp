@@ -26,6 +26,7 @@
 // The closing table sets each run beside the fresh one of its grid.
 
 #include "BenchGrids.h"
+#include "TestProcess.h"
 #include "gpnGradientColorCalculator.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnInterpolateImageCreator.h"
@@ -109,7 +110,7 @@ void MonthStepFresh(benchmark::State& state, bool Global)
     const gpn::ILayerManagerPtr manager = PanelLayerManager();
     std::unique_ptr<gpn::TIdrisiMapLayer> layer;
     size_t month = 0;
-    const int64_t faults = trvbench::MinorFaults();
+    const int64_t faults = trvtest::MinorFaults();
     for (auto _ : state) {
         auto image =
             gpn::InterpolateAndCreateImageFromGrid(g.Lats, g.Lons, *g.Months[month++ % 2], -9999, true);
@@ -155,7 +156,7 @@ void MonthStepReused(benchmark::State& state, bool Global, bool OnPool)
     size_t month = 0;
     for (; month < 2; ++month)
         ShowMonth(layer, g, month, OnPool);
-    const int64_t faults = trvbench::MinorFaults();
+    const int64_t faults = trvtest::MinorFaults();
     for (auto _ : state)
         ShowMonth(layer, g, month++, OnPool);
     trvbench::SetFaultsPerIteration(state, faults);
@@ -173,10 +174,10 @@ void MonthStepFirst(benchmark::State& state, bool Global)
         layer.reset();
         trv::ReleaseFreeMemory();
         layer = std::make_unique<gpn::TIdrisiMapLayer>(manager);
-        const int64_t before = trvbench::MinorFaults();
+        const int64_t before = trvtest::MinorFaults();
         state.ResumeTiming();
         ShowMonth(*layer, g, month++, false);
-        faults += trvbench::MinorFaults() - before;
+        faults += trvtest::MinorFaults() - before;
     }
     state.counters["faults"] = double(faults) / double(std::max<int64_t>(1, state.iterations()));
 }

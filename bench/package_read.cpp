@@ -15,6 +15,7 @@
 // --no-large-buffer-policy shows glibc's defaults. The counter "faults" is
 // the page faults per run.
 
+#include "TestProcess.h"
 #include "skvSkyrandelPackage.h"
 #include "trvBenchAnchors.h"
 #include "trvBenchMemory.h"
@@ -46,7 +47,7 @@ void BM_OpenAndReadEveryGrid(benchmark::State& state)
         return;
     }
     int64_t bytes = 0;
-    const int64_t faults = trvbench::MinorFaults();
+    const int64_t faults = trvtest::MinorFaults();
     for (auto _ : state) {
         auto package = sk::TSkyrandelPackage::OpenPackage(path);
         bytes = 0;
@@ -84,7 +85,7 @@ void BM_LibzipReadSameMembers(benchmark::State& state)
     }
     const QByteArray file = QFile::encodeName(path);
     int64_t bytes = 0;
-    const int64_t faults = trvbench::MinorFaults();
+    const int64_t faults = trvtest::MinorFaults();
     for (auto _ : state) {
         int error = 0;
         zip_t* zip = zip_open(file.constData(), ZIP_RDONLY, &error);
