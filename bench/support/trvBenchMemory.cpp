@@ -29,7 +29,7 @@ std::string HeapPolicyText(bool PolicyOn)
     return PolicyOn
                ? "Heap: as the program's, its large-buffer policy applied at start (blocks under 32 MiB "
                  "from\n"
-                 "one heap, its free top trimmed past 32 MiB); --no-large-buffer-policy: glibc's defaults."
+                 "one heap, its free top trimmed past 64 MiB); --no-large-buffer-policy: glibc's defaults."
                : "Heap: glibc's defaults (--no-large-buffer-policy): large blocks in mappings of their own,\n"
                  "a heap per thread, trimmed early; NOT as the program runs.";
 }

@@ -24,9 +24,11 @@ namespace trv {
 //   lies above the largest grid a panel shows (a global 0.1-degree image,
 //   3600 x 1800 cells of 4 bytes: 26 MB);
 // - the top of the heap is trimmed as soon as KeptFreeTopBytes lie free
-//   there: one month's image and working grids (under 32 MiB together for the
-//   largest grid) stay for the next step; the free blocks of work that took
-//   more go back when it frees them;
+//   there: a regrid's image and working grids (39 MB for the largest grid)
+//   stay for the next; the free blocks of work that took more go back when
+//   it frees them. Measured on a global 0.1-degree regrid made twice in a
+//   fresh process: the second took 9,500 page faults with 32 MiB kept, none
+//   with 64 MiB; eight such images freed at once still all go back;
 // - one heap for every thread (glibc otherwise gives worker threads heaps of
 //   their own, and the free top of a worker's heap is out of malloc_trim's
 //   reach: a worker's freed bitmaps and grids stayed resident whatever was
@@ -40,7 +42,7 @@ namespace trv {
 // it where one-off work ends: a package closes (the old package's grids and
 // bitmaps go), an image is exported, a report window closes, a print ends.
 inline constexpr size_t OwnMappingBytes = size_t(32) << 20;
-inline constexpr size_t KeptFreeTopBytes = size_t(32) << 20;
+inline constexpr size_t KeptFreeTopBytes = size_t(64) << 20;
 void ApplyLargeBufferPolicy();
 
 // Returns the heap's free pages to the system: the free top and the whole
