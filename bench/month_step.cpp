@@ -21,6 +21,10 @@
 // MonthStepFirst/...: the FIRST step of a new layer, before its buffers exist,
 // finished on the calling thread: before each step (untimed) the old layer
 // goes and the heap's free pages are given back, as when a package closes.
+// Every buffer the layer then keeps (image, working grids, bitmap: about
+// 90 MB for the globe) comes in fresh pages, a page fault per 4 KiB page (the
+// counter "faults", about 22,000): the step costs a steady step plus those
+// faults, so its time follows what a fault costs on the machine.
 // The heap is the program's (its large-buffer policy applied at start;
 // --no-large-buffer-policy for glibc's defaults).
 // The closing table sets each run beside the fresh one of its grid.
@@ -219,7 +223,9 @@ int main(int argc, char** argv)
         "on this thread. Ours: STEADY steps in the layer's reused buffers (made by two untimed steps),\n"
         "finished on this thread or on the render pool (timed to the image on the layer, the pool's\n"
         "start delay included); and the FIRST step of a new layer, before its buffers exist, after the\n"
-        "heap's free pages went back (as when a package closes). Each repetition runs 0.5 s or more.\n" +
+        "heap's free pages went back (as when a package closes): a steady step plus a page fault per\n"
+        "4 KiB page of the layer's new buffers (counter \"faults\"), so its time follows the machine's\n"
+        "cost of a fault. Each repetition runs 0.5 s or more.\n" +
         trvbench::HeapPolicyText(policy));
     reporter.Compare("globe 0.1: steady step, finished here", "MonthStepReused/GlobalTenthDegreeHere",
                      "MonthStepFresh/GlobalTenthDegree");
