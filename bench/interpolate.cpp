@@ -22,6 +22,7 @@
 // beside it, a second one in the memory the first left).
 
 #include "BenchGrids.h"
+#include "TestProcess.h"
 #include "gpnInterpolateImageCreator.h"
 #include "trvBenchAnchors.h"
 #include "trvBenchMemory.h"
@@ -45,7 +46,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -238,11 +238,11 @@ struct TFreshRun
 
 template <typename F> TFreshRun TimeOnce(F&& Work)
 {
-    const int64_t faults = trvbench::MinorFaults();
+    const int64_t faults = trvtest::MinorFaults();
     const auto start = std::chrono::steady_clock::now();
     Work();
     const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
-    return {ms.count(), trvbench::MinorFaults() - faults};
+    return {ms.count(), trvtest::MinorFaults() - faults};
 }
 
 // The child of --fresh-process: prints "first-ms first-faults second-ms
@@ -284,25 +284,19 @@ int RunFreshProcesses(int Count, bool Policy)
 #ifdef TRV_BENCH_HAS_GDAL
     sides.push_back("gdal");
 #endif
-    // popen runs a shell, whose /proc/self/exe is the shell: name this program.
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
-        std::perror("readlink /proc/self/exe");
-        return 1;
-    }
     std::map<std::string, std::vector<TFreshRun>> first, second;
     for (int i = 0; i < Count; ++i)
         for (const std::string& side : sides) {
-            std::string command = "'";
-            command.append(self).append("' --fresh-child=").append(side);
+            std::vector<std::string> args{trvtest::ThisProgram(), "--fresh-child=" + side};
             if (!Policy)
-                command.append(" --no-large-buffer-policy");
-            FILE* child = popen(command.c_str(), "r");
+                args.push_back(trvbench::NoPolicySwitch);
+            const trvtest::TProgramRun run = trvtest::RunProgram(args);
             double ms1 = 0, ms2 = 0;
             long long f1 = 0, f2 = 0;
-            const int got = child ? std::fscanf(child, "%lf %lld %lf %lld", &ms1, &f1, &ms2, &f2) : 0;
-            if (!child || pclose(child) != 0 || got != 4) {
-                std::fprintf(stderr, "the fresh process of %s failed\n", side.c_str());
+            if (run.ExitCode != 0 ||
+                std::sscanf(run.Output.c_str(), "%lf %lld %lf %lld", &ms1, &f1, &ms2, &f2) != 4) {
+                std::fprintf(stderr, "the fresh process of %s failed: %s \"%s\"\n", side.c_str(),
+                             run.Failure.c_str(), run.Output.c_str());
                 return 1;
             }
             first[side].push_back({ms1, f1});

@@ -21,11 +21,16 @@
 // MonthStepFirst/...: the FIRST step of a new layer, before its buffers exist,
 // finished on the calling thread: before each step (untimed) the old layer
 // goes and the heap's free pages are given back, as when a package closes.
+// Every buffer the layer then keeps (image, working grids, bitmap: about
+// 90 MB for the globe) comes in fresh pages, a page fault per 4 KiB page (the
+// counter "faults", about 22,000): the step costs a steady step plus those
+// faults, so its time follows what a fault costs on the machine.
 // The heap is the program's (its large-buffer policy applied at start;
 // --no-large-buffer-policy for glibc's defaults).
 // The closing table sets each run beside the fresh one of its grid.
 
 #include "BenchGrids.h"
+#include "TestProcess.h"
 #include "gpnGradientColorCalculator.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnInterpolateImageCreator.h"
@@ -109,7 +114,7 @@ void MonthStepFresh(benchmark::State& state, bool Global)
     const gpn::ILayerManagerPtr manager = PanelLayerManager();
     std::unique_ptr<gpn::TIdrisiMapLayer> layer;
     size_t month = 0;
-    const int64_t faults = trvbench::MinorFaults();
+    const int64_t faults = trvtest::MinorFaults();
     for (auto _ : state) {
         auto image =
             gpn::InterpolateAndCreateImageFromGrid(g.Lats, g.Lons, *g.Months[month++ % 2], -9999, true);
@@ -155,7 +160,7 @@ void MonthStepReused(benchmark::State& state, bool Global, bool OnPool)
     size_t month = 0;
     for (; month < 2; ++month)
         ShowMonth(layer, g, month, OnPool);
-    const int64_t faults = trvbench::MinorFaults();
+    const int64_t faults = trvtest::MinorFaults();
     for (auto _ : state)
         ShowMonth(layer, g, month++, OnPool);
     trvbench::SetFaultsPerIteration(state, faults);
@@ -173,10 +178,10 @@ void MonthStepFirst(benchmark::State& state, bool Global)
         layer.reset();
         trv::ReleaseFreeMemory();
         layer = std::make_unique<gpn::TIdrisiMapLayer>(manager);
-        const int64_t before = trvbench::MinorFaults();
+        const int64_t before = trvtest::MinorFaults();
         state.ResumeTiming();
         ShowMonth(*layer, g, month++, false);
-        faults += trvbench::MinorFaults() - before;
+        faults += trvtest::MinorFaults() - before;
     }
     state.counters["faults"] = double(faults) / double(std::max<int64_t>(1, state.iterations()));
 }
@@ -218,7 +223,9 @@ int main(int argc, char** argv)
         "on this thread. Ours: STEADY steps in the layer's reused buffers (made by two untimed steps),\n"
         "finished on this thread or on the render pool (timed to the image on the layer, the pool's\n"
         "start delay included); and the FIRST step of a new layer, before its buffers exist, after the\n"
-        "heap's free pages went back (as when a package closes). Each repetition runs 0.5 s or more.\n" +
+        "heap's free pages went back (as when a package closes): a steady step plus a page fault per\n"
+        "4 KiB page of the layer's new buffers (counter \"faults\"), so its time follows the machine's\n"
+        "cost of a fault. Each repetition runs 0.5 s or more.\n" +
         trvbench::HeapPolicyText(policy));
     reporter.Compare("globe 0.1: steady step, finished here", "MonthStepReused/GlobalTenthDegreeHere",
                      "MonthStepFresh/GlobalTenthDegree");

@@ -22,6 +22,7 @@
 // as the reader does; the copy is the same on every side.
 
 #include "BenchGrids.h"
+#include "TestProcess.h"
 #include "skvSkyrandelPackage.h"
 #include "trvBenchAnchors.h"
 #include "trvBenchMemory.h"
@@ -56,7 +57,7 @@ void BM_OpenAndReadEveryGrid(benchmark::State& state)
         return;
     }
     int64_t bytes = 0;
-    const int64_t faults = trvbench::MinorFaults();
+    const int64_t faults = trvtest::MinorFaults();
     for (auto _ : state) {
         auto package = sk::TSkyrandelPackage::OpenPackage(path);
         bytes = 0;
@@ -94,7 +95,7 @@ void BM_LibzipReadSameMembers(benchmark::State& state)
     }
     const QByteArray file = QFile::encodeName(path);
     int64_t bytes = 0;
-    const int64_t faults = trvbench::MinorFaults();
+    const int64_t faults = trvtest::MinorFaults();
     for (auto _ : state) {
         int error = 0;
         zip_t* zip = zip_open(file.constData(), ZIP_RDONLY, &error);

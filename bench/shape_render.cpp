@@ -18,8 +18,8 @@
 //
 // Memory: the process applies the program's large-buffer policy first thing
 // (trv::ApplyLargeBufferPolicy, as the program's main does); it is
-// process-wide, so GDAL runs under it too. "--no-policy" leaves glibc's
-// defaults on both sides instead, to show what the policy is worth.
+// process-wide, so GDAL runs under it too. "--no-large-buffer-policy" leaves
+// glibc's defaults on both sides instead, to show what the policy is worth.
 //
 // Three tables:
 // - load + draw back to back in one process: each run opens the file, reads
@@ -44,10 +44,11 @@
 #include "nrkLatLonWorldSystem.h"
 #include "nrkWorld.h"
 
+#include "TestProcess.h"
 #include "TestShapeFiles.h"
 #include "trvBenchAnchors.h"
+#include "trvBenchMemory.h"
 #include "trvBenchOgr.h"
-#include "trvMemoryPolicy.h"
 #include "trvShapeFile.h"
 
 #include <gdal.h>
@@ -59,11 +60,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -74,8 +70,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 using namespace gpn;
 
@@ -314,21 +308,14 @@ struct TSample
     int64_t Pixels = 0;
 };
 
-int64_t MinorFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-
 TSample Measure(const std::function<int64_t()>& Work)
 {
     TSample sample;
-    const int64_t faults = MinorFaults();
+    const int64_t faults = trvtest::MinorFaults();
     const auto t0 = std::chrono::steady_clock::now();
     sample.Pixels = Work();
     const auto t1 = std::chrono::steady_clock::now();
-    sample.Faults = MinorFaults() - faults;
+    sample.Faults = trvtest::MinorFaults() - faults;
     sample.Ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
     return sample;
 }
@@ -375,46 +362,18 @@ struct TCase
 // --file=PATH", which prints its sample on one line.
 TSample RunInFreshProcess(const char* Side, int Case, const QString& File, bool Policy)
 {
-    const std::string self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toStdString();
-    std::vector<std::string> args{self, std::string("--once=") + Side, "--case=" + std::to_string(Case),
+    std::vector<std::string> args{trvtest::ThisProgram(), std::string("--once=") + Side,
+                                  "--case=" + std::to_string(Case),
                                   "--file=" + QFile::encodeName(File).toStdString()};
     if (!Policy)
-        args.push_back("--no-policy");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    if (pipe(out) != 0) {
-        std::perror("pipe");
-        std::exit(1);
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        std::fprintf(stderr, "cannot start %s: %s\n", self.c_str(), std::strerror(spawned));
-        std::exit(1);
-    }
-    std::string text;
-    char chunk[256];
-    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;)
-        text.append(chunk, size_t(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+        args.push_back(trvbench::NoPolicySwitch);
+    const trvtest::TProgramRun run = trvtest::RunProgram(args);
     TSample sample;
     long long faults = 0, pixels = 0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text.c_str(), "%lf %lld %lld", &sample.Ms, &faults, &pixels) != 3) {
-        std::fprintf(stderr, "the run in a fresh process (%s, case %d) failed: \"%s\"\n", Side, Case,
-                     text.c_str());
+    if (run.ExitCode != 0 ||
+        std::sscanf(run.Output.c_str(), "%lf %lld %lld", &sample.Ms, &faults, &pixels) != 3) {
+        std::fprintf(stderr, "the run in a fresh process (%s, case %d) failed: %s \"%s\"\n", Side, Case,
+                     run.Failure.c_str(), run.Output.c_str());
         std::exit(1);
     }
     sample.Faults = faults;
@@ -436,7 +395,7 @@ int RunOnce(const std::string& Side, const TCase& Case)
 
 int Usage(const char* Program)
 {
-    std::fprintf(stderr, "usage: %s [--runs=N] [--no-policy]  (N >= 5)\n", Program);
+    std::fprintf(stderr, "usage: %s [--runs=N] [%s]  (N >= 5)\n", Program, trvbench::NoPolicySwitch);
     return 2;
 }
 
@@ -444,15 +403,13 @@ int Usage(const char* Program)
 
 int main(int argc, char** argv)
 {
+    const bool policy = trvbench::ApplyProgramHeapPolicy(argc, argv);
     int runs = 9;
-    bool policy = true;
     std::string once, onceFile;
     int onceCase = -1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--runs=", 7) == 0)
             runs = std::atoi(argv[i] + 7);
-        else if (std::strcmp(argv[i], "--no-policy") == 0)
-            policy = false;
         else if (std::strncmp(argv[i], "--once=", 7) == 0)
             once = argv[i] + 7;
         else if (std::strncmp(argv[i], "--case=", 7) == 0)
@@ -462,8 +419,6 @@ int main(int argc, char** argv)
         else
             return Usage(argv[0]);
     }
-    if (policy)
-        trv::ApplyLargeBufferPolicy();
     GDALAllRegister();
 
     if (!once.empty()) {
@@ -489,11 +444,9 @@ int main(int argc, char** argv)
         "Ours: TShpFile::LoadFromFile + the shapefile layer's drawing (polygons as outlines) into a new\n"
         "bitmap made as its render makes it. Anchor: GDAL %s in this process, its streaming path:\n"
         "GDALOpenEx + OGR reading feature by feature + GDALRasterizeGeometries in batches of 64 into a\n"
-        "new MEM dataset, polygons burnt as their rings (lines): the same work. Memory: %s,\n"
-        "process-wide (both sides); the files in the page cache.\n",
-        runs, GDALVersionInfo("RELEASE_NAME"),
-        policy ? "the program's large-buffer policy applied at start, as the program does"
-               : "glibc's defaults (--no-policy: NOT as the program runs)");
+        "new MEM dataset, polygons burnt as their rings (lines): the same work. The files in the page\n"
+        "cache. Process-wide, both sides:\n%s\n",
+        runs, GDALVersionInfo("RELEASE_NAME"), trvbench::HeapPolicyText(policy).c_str());
     auto header = [](const char* Title) {
         std::printf("\n%s\n%-18s %9s %8s %14s %8s %14s %6s %8s %8s %8s %8s\n", Title, "work", "vertices",
                     "GDAL ms", "GDAL min-max", "ours ms", "ours min-max", "ratio", "GDAL flt", "ours flt",

@@ -10,8 +10,8 @@
 // first thing, as the program does (process-wide, so OGR runs under it too);
 // every iteration makes its objects anew and frees them, so each side's heap
 // holds what its earlier iterations freed (no fresh memory after the first);
-// the files sit in the page cache. bench_shape_render times a load in a
-// fresh process.
+// the files sit in the page cache. --no-large-buffer-policy runs both with
+// glibc's defaults. bench_shape_render times a load in a fresh process.
 
 #include "TestShapeFiles.h"
 #include "trvShapeFile.h"
@@ -22,7 +22,7 @@
 #endif
 
 #include "trvBenchAnchors.h"
-#include "trvMemoryPolicy.h"
+#include "trvBenchMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -274,19 +274,19 @@ BENCHMARK(BM_OgrPolygons)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    trv::ApplyLargeBufferPolicy();
+    const bool policy = trvbench::ApplyProgramHeapPolicy(argc, argv);
 #ifdef TRV_BENCH_HAS_GDAL
     GDALAllRegister();
     trvbench::TAnchorReporter reporter(
         "Loading shapefiles. Anchor: OGR (GDAL) in this process reading every feature of the same file\n"
-        "(geometry; fields as text where ours reads the table too). Memory: the program's large-buffer\n"
-        "policy applied at start (both sides); objects made anew per iteration in a heap that holds what\n"
-        "earlier iterations freed (reused on both sides); files in the page cache.");
+        "(geometry; fields as text where ours reads the table too). Objects made anew per iteration in\n"
+        "a heap that holds what earlier iterations freed (reused on both sides); files in the page cache.\n" +
+        trvbench::HeapPolicyText(policy));
 #else
     trvbench::TAnchorReporter reporter(
         "Loading shapefiles. Anchor: OGR, NOT BUILT (no GDAL development files): rows are not run.\n"
-        "Memory: the program's large-buffer policy applied at start; objects made anew per iteration in\n"
-        "a heap that holds what earlier iterations freed.");
+        "Objects made anew per iteration in a heap that holds what earlier iterations freed.\n" +
+        trvbench::HeapPolicyText(policy));
 #endif
     reporter.Compare("1 M points with table", "BM_LoadPointsWithTable", "BM_OgrPointsWithTable");
     reporter.Compare("20 000 polygons (geometry)", "BM_LoadPolygons", "BM_OgrPolygons");

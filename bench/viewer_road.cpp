@@ -24,7 +24,20 @@
 // the figure; its anchor is the second open of the same package in the same
 // process (everything paid once already paid). The processes run one after
 // the other, each measuring both, so the two sides are interleaved.
+//
+// "--memory=N" prints instead the resident memory (VmRSS) of the program as
+// it is used: N fresh processes with the program's heap policy and N without
+// it (glibc's defaults), alternating. Each shows the window, then reads its
+// resident memory after: long use (a package on four panels, 24 month steps
+// on each panel with the cursor moving over the maps); a package change (a
+// second package opened, its maps drawn) and one second idle; ten more idle
+// seconds (memory that grows while the program sits idle shows here); a
+// report window opened, drawn and closed. Medians and spreads of each side.
+//
+// The heap is the program's (its large-buffer policy applied at start, as
+// its main() does); --no-large-buffer-policy runs with glibc's defaults.
 
+#include "TestProcess.h"
 #include "gpnBufferedMapLayer.h"
 #include "gpnGeoPaneControl.h"
 #include "gpnLayerManager.h"
@@ -34,7 +47,10 @@
 #include "skvForecastHost.h"
 #include "skvForecastPanelLayout.h"
 #include "skvMainForm.h"
+#include "skvReportForm.h"
 #include "trvBenchAnchors.h"
+#include "trvBenchMemory.h"
+#include "trvMessageBox.h"
 
 #include <benchmark/benchmark.h>
 
@@ -200,6 +216,8 @@ void BM_RepaintFourPlainWidgets(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintFourPlainWidgets)->Unit(benchmark::kMicrosecond);
 
+void WaitForMaps(skv::TMainForm& Form);
+
 bool AnyLayerRendering(skv::TMainForm& Form)
 {
     for (skv::TForecastPanelLayout* p : Form.ForecastHost()->Panels())
@@ -216,6 +234,12 @@ bool AnyLayerRendering(skv::TMainForm& Form)
 void OpenToFirstMaps(skv::TMainForm& Form)
 {
     Form.Controller()->OpenPackage(Forecast(), skv::psOffline);
+    WaitForMaps(Form);
+}
+
+// The window painted, the layers drawn in the background finished and painted.
+void WaitForMaps(skv::TMainForm& Form)
+{
     QCoreApplication::processEvents();
     Form.repaint();
     // Asleep until a render hands its drawing over: waiting costs no CPU.
@@ -298,10 +322,115 @@ int TimeFirstOpenInFreshProcesses(int Runs)
     return 0;
 }
 
+QString SecondForecast()
+{
+    return DataDir() + "/forecasts/NZ_E1.201311.skpkg";
+}
+
+// The event loop run for Ms milliseconds: the program idle.
+void Idle(int Ms)
+{
+    QEventLoop idle;
+    QTimer::singleShot(Ms, &idle, &QEventLoop::quit);
+    idle.exec();
+}
+
+double ResidentMB()
+{
+    return double(trvtest::ResidentBytes()) / 1e6;
+}
+
+// One fresh process's figures for --memory: resident MB after each stage.
+int MeasureMemoryHere()
+{
+    auto form = MakeForm();
+    Idle(300);
+    const double shown = ResidentMB();
+    form->Controller()->OpenPackage(Forecast(), skv::psOffline);
+    form->Controller()->SetNumPanels(4);
+    WaitForMaps(*form);
+    int cursor = 0;
+    for (int step = 0; step < 24; ++step)
+        for (skv::TForecastPanelLayout* p : form->ForecastHost()->Panels()) {
+            form->Controller()->MoveMonthBy(1, p->Model());
+            while (p->IsDrawingImage())
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            form->Controller()->ViewModel().SetCursorOnMap(true);
+            form->Controller()->ViewModel().SetMapPt(gpn::TMapPoint(172.0 + (cursor++ % 50) * 0.05, -41.0));
+            p->Map()->repaint();
+        }
+    WaitForMaps(*form);
+    const double used = ResidentMB();
+    form->Controller()->OpenPackage(SecondForecast(), skv::psOffline);
+    WaitForMaps(*form);
+    Idle(1000);
+    const double changed = ResidentMB();
+    Idle(10000);
+    const double idle = ResidentMB();
+    {
+        trv::TModalDialogRunnerScope runner([](QDialog& Dialog) {
+            Dialog.show();
+            if (auto* report = dynamic_cast<skv::TReportForm*>(&Dialog))
+                while (report->ReportModelThread())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            Dialog.repaint();
+            return int(QDialog::Rejected);
+        });
+        form->Controller()->CreateReport();
+    }
+    QCoreApplication::processEvents();
+    const double report = ResidentMB();
+    std::printf("%.2f %.2f %.2f %.2f %.2f\n", shown, used, changed, idle, report);
+    return 0;
+}
+
+int MeasureMemoryInFreshProcesses(int Runs)
+{
+    constexpr int kStages = 5;
+    const char* stages[kStages] = {"window shown", "long use, four panels", "package change, 1 s idle",
+                                   "then 10 s idle", "report closed"};
+    std::vector<double> figures[2][kStages];
+    for (int i = 0; i < Runs; ++i)
+        for (int policy = 1; policy >= 0; --policy) {
+            std::vector<std::string> args{trvtest::ThisProgram(), "--memory-here"};
+            if (!policy)
+                args.push_back(trvbench::NoPolicySwitch);
+            const trvtest::TProgramRun run = trvtest::RunProgram(args);
+            double v[kStages] = {};
+            if (run.ExitCode != 0 || std::sscanf(run.Output.c_str(), "%lf %lf %lf %lf %lf", &v[0], &v[1],
+                                                 &v[2], &v[3], &v[4]) != kStages) {
+                std::fprintf(stderr, "memory run %d failed: %s \"%s\"\n", i, run.Failure.c_str(),
+                             run.Output.c_str());
+                return 1;
+            }
+            for (int s = 0; s < kStages; ++s)
+                figures[policy][s].push_back(v[s]);
+        }
+    std::printf(
+        "Resident memory (VmRSS, MB) of the program as it is used offscreen, %d fresh processes each\n"
+        "way, alternating. Anchor: the same run without the heap policy (glibc's defaults).\n"
+        "Ours: with the program's heap policy, as it runs.\n\n"
+        "%-28s %10s %14s %10s %14s %8s\n",
+        Runs, "after (MB)", "no policy", "min-max", "policy", "min-max", "diff");
+    for (int s = 0; s < kStages; ++s) {
+        auto spread = [](const std::vector<double>& V) {
+            return QString::asprintf("%.1f-%.1f", *std::min_element(V.begin(), V.end()),
+                                     *std::max_element(V.begin(), V.end()));
+        };
+        const double without = trvbench::Median(figures[0][s]), with = trvbench::Median(figures[1][s]);
+        std::printf("%-28s %10.1f %14s %10.1f %14s %+8.1f\n", stages[s], without,
+                    qPrintable(spread(figures[0][s])), with, qPrintable(spread(figures[1][s])),
+                    with - without);
+    }
+    std::printf("diff = policy median - no-policy median.\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool policy = trvbench::ApplyProgramHeapPolicy(argc, argv);
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
@@ -322,12 +451,17 @@ int main(int argc, char** argv)
             return TimeFirstOpenHere();
         if (std::strncmp(argv[i], "--first-open=", 13) == 0)
             return TimeFirstOpenInFreshProcesses(std::max(5, std::atoi(argv[i] + 13)));
+        if (std::strcmp(argv[i], "--memory-here") == 0)
+            return MeasureMemoryHere();
+        if (std::strncmp(argv[i], "--memory=", 9) == 0)
+            return MeasureMemoryInFreshProcesses(std::max(3, std::atoi(argv[i] + 9)));
     }
     trvbench::TAnchorReporter reporter(
         "The viewer's road offscreen. Anchors in this process: an empty QWidget of the window's size\n"
         "shown; four plain widgets of the panels' sizes repainted. Open and month step: NO ANCHOR (the\n"
-        "program's own work; absolute times above). Memory: as the program has it, nothing kept on\n"
-        "purpose. First open: run with --first-open=9.");
+        "program's own work; absolute times above). Nothing kept on purpose. First open: run with\n"
+        "--first-open=9; resident memory as the program is used: --memory=5.\n" +
+        trvbench::HeapPolicyText(policy));
     reporter.Compare("start to shown window", "BM_StartToShownWindow", "BM_ShowEmptyWindow");
     reporter.Compare("cursor move, four panels", "BM_CursorMoveFourPanels", "BM_RepaintFourPlainWidgets");
     return trvbench::RunAnchored(argc, argv, reporter);

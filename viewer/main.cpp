@@ -6,8 +6,9 @@
 
 int main(int argc, char* argv[])
 {
-    // Grids, images and shape buffers are made again at every step: keep
-    // their pages in the heap rather than in fresh mappings.
+    // Grids, images and bitmaps are made again at every step: keep their
+    // pages in the heap, within the bounds the policy sets. First, before
+    // any thread: all threads share the one heap.
     trv::ApplyLargeBufferPolicy();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Skyrandel Viewer");

@@ -2,7 +2,8 @@
 
 // How a benchmark handles the heap: as the program does (its large-buffer
 // policy applied at start), or with glibc's defaults to show what the policy
-// changes; and the page faults a run pays.
+// changes; and the page faults a run pays. Every benchmark that applies the
+// policy takes the one switch NoPolicySwitch to run without it.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,8 @@
 #include <string>
 
 namespace trvbench {
+
+inline constexpr const char* NoPolicySwitch = "--no-large-buffer-policy";
 
 // Applies the program's large-buffer policy (trv::ApplyLargeBufferPolicy),
 // as the program's main() does first thing, unless the command line holds
@@ -20,11 +23,8 @@ bool ApplyProgramHeapPolicy(int& argc, char** argv);
 // A line for a benchmark's heading saying how the heap was handled.
 std::string HeapPolicyText(bool PolicyOn);
 
-// The minor page faults of this process so far (ru_minflt).
-int64_t MinorFaults();
-
 // Sets the counter "faults" to the page faults per iteration since
-// FaultsBefore (taken before the timed loop).
+// FaultsBefore (trvtest::MinorFaults, taken before the timed loop).
 void SetFaultsPerIteration(benchmark::State& State, int64_t FaultsBefore);
 
 } // namespace trvbench

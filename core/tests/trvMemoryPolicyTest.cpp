@@ -1,126 +1,258 @@
 #include "trvMemoryPolicy.h"
 
+#include "ProgramHeap.h"
+#include "TestProcess.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
+#include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace {
 
-long MinorFaults()
+using trvtest::MinorFaults;
+using trvtest::ResidentBytes;
+
+constexpr int64_t kMiB = int64_t(1) << 20;
+const size_t kPage = size_t(sysconf(_SC_PAGESIZE));
+
+// Memory of the test's own, in fresh pages that nothing else uses: a private
+// anonymous mapping, kept out of huge pages so that each page counts apart.
+class TFreshMapping
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
+public:
+    explicit TFreshMapping(size_t Bytes)
+        : FBytes(Bytes),
+          FData(mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))
+    {
+        if (FData == MAP_FAILED)
+            FData = nullptr;
+        else
+            madvise(FData, FBytes, MADV_NOHUGEPAGE);
+    }
+    ~TFreshMapping()
+    {
+        if (FData)
+            munmap(FData, FBytes);
+    }
+    TFreshMapping(const TFreshMapping&) = delete;
+    TFreshMapping& operator=(const TFreshMapping&) = delete;
+
+    char* Data() const { return static_cast<char*>(FData); }
+    size_t Bytes() const { return FBytes; }
+
+private:
+    size_t FBytes;
+    void* FData;
+};
+
+// Whether this kernel fills pages in on request, asked of the kernel itself.
+bool KernelPopulatesOnRequest()
+{
+    TFreshMapping probe(16 * kPage);
+    return probe.Data() && madvise(probe.Data(), probe.Bytes(), MADV_POPULATE_WRITE) == 0;
 }
 
-// Page faults taken by making a 16 MiB buffer, writing it whole and freeing it.
-long FaultsOfOneBuffer()
+// Page faults taken by writing every page of [Data, Data + Bytes).
+int64_t FaultsOfWriting(char* Data, size_t Bytes)
 {
-    constexpr size_t kSize = 16 << 20;
-    const long before = MinorFaults();
-    auto* block = static_cast<char*>(std::malloc(kSize));
-    if (!block)
-        return -1;
-    std::memset(block, 1, kSize);
-    // Keep every write: without this the compiler may drop the stores to a
-    // buffer that is freed unread.
-    asm volatile("" : : "r"(block) : "memory");
-    std::free(block);
+    const int64_t before = MinorFaults();
+    for (size_t i = 0; i < Bytes; i += kPage)
+        Data[i] = 1;
+    asm volatile("" : : "r"(Data) : "memory");
     return MinorFaults() - before;
 }
 
-// Whether the kernel fills a block's pages in when asked (Linux 5.14 on).
-bool SystemFillsPagesOnRequest()
+// A block of Bytes from the heap, written whole and left allocated.
+char* WrittenBlock(size_t Bytes)
 {
-    std::vector<char> probe;
-    probe.reserve(16 << 20);
-    return trv::PrepareLargeBlock(probe.data(), probe.capacity());
+    auto* block = static_cast<char*>(std::malloc(Bytes));
+    if (block)
+        std::memset(block, 1, Bytes);
+    asm volatile("" : : "r"(block) : "memory");
+    return block;
 }
+
+// Page faults taken by making a block of Bytes, writing it whole and freeing it.
+int64_t FaultsOfOneBlock(size_t Bytes)
+{
+    const int64_t before = MinorFaults();
+    std::free(WrittenBlock(Bytes));
+    return MinorFaults() - before;
+}
+
+// A month's image at the largest size a panel shows: 3600 x 1800 floats.
+constexpr size_t kMonthImage = size_t(3600) * 1800 * 4;
+
+// The requests PrepareLargeBlock makes, answered with Result (and errno
+// EINVAL when it fails, as a kernel without the request answers).
+struct TAdviceLog
+{
+    struct TCall
+    {
+        uintptr_t Start;
+        size_t Bytes;
+        int Advice;
+    };
+    static inline std::vector<TCall> Calls;
+    static inline int Result = 0;
+
+    static int Advise(void* Start, size_t Bytes, int Advice)
+    {
+        Calls.push_back({reinterpret_cast<uintptr_t>(Start), Bytes, Advice});
+        if (Result != 0)
+            errno = EINVAL;
+        return Result;
+    }
+};
 
 } // namespace
 
-// Each case runs in a process of its own, so the policy set here reaches no
-// other test.
-TEST(MemoryPolicy, ALargeBufferMadeAgainReusesThePagesOfTheLast)
+// The populate request alone (no huge pages to hide the faults): a readied
+// block takes its pages in one call, its writes then fault no more; the
+// same block unreadied faults once a page.
+TEST(MemoryPolicy, AReadiedBlockTakesItsPagesInOneRequest)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer's allocator takes the place of the C library's";
-#else
-    trv::ApplyLargeBufferPolicy();
-    FaultsOfOneBuffer();
-    // 16 MiB in fresh pages is 4,096 faults; reused pages take next to none.
-    EXPECT_LT(FaultsOfOneBuffer(), 256);
-    EXPECT_LT(FaultsOfOneBuffer(), 256);
+    if (!KernelPopulatesOnRequest())
+        GTEST_SKIP() << "this kernel does not fill pages in on request (MADV_POPULATE_WRITE: EINVAL)";
+    constexpr size_t kBytes = size_t(16) << 20; // 4,096 pages
+    TFreshMapping readied(kBytes), plain(kBytes);
+    ASSERT_TRUE(readied.Data() && plain.Data());
+    const size_t pages = kBytes / kPage;
 
-    // Once the free pages have gone back, the next buffer takes fresh ones.
-    trv::ReleaseFreeMemory();
-    EXPECT_GT(FaultsOfOneBuffer(), 2048);
-#endif
+    EXPECT_TRUE(trv::PrepareLargeBlock(readied.Data(), readied.Bytes()));
+    EXPECT_LT(FaultsOfWriting(readied.Data(), readied.Bytes()), 64);
+    EXPECT_GE(FaultsOfWriting(plain.Data(), plain.Bytes()), int64_t(pages) * 9 / 10);
 }
 
-// Blocks of a load, each filled as it is made, find their pages already
-// present once the heap has been prepared for them.
-TEST(MemoryPolicy, BlocksMadeAfterPreparingTheHeapFindTheirPagesPresent)
+// What PrepareLargeBlock asks of the system, and what it does when the
+// kernel lacks the request: one populate request over the whole pages
+// inside the block, never huge-page advice (the block goes back to the
+// heap); a refusal leaves the block as it was and usable.
+TEST(MemoryPolicy, PrepareLargeBlockMakesOnePopulateRequestAndFallsBackWhenRefused)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer's allocator takes the place of the C library's";
-#else
-    constexpr size_t kBlock = 3200, kCount = 5000; // 16 MB in small blocks, as a shapefile's polygons
-    trv::ApplyLargeBufferPolicy();
-    trv::PrepareHeap(kBlock * kCount);
-    std::vector<char*> blocks;
-    blocks.reserve(kCount);
-    const long before = MinorFaults();
-    for (size_t i = 0; i < kCount; ++i) {
-        blocks.push_back(static_cast<char*>(std::malloc(kBlock)));
-        ASSERT_NE(blocks.back(), nullptr);
-        std::memset(blocks.back(), 1, kBlock);
+    struct TCase
+    {
+        int Result;
+        bool Readied;
+    } cases[] = {{0, true}, {-1, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Result);
+        TAdviceLog::Calls.clear();
+        TAdviceLog::Result = c.Result;
+        std::vector<char> block(trv::LargeBlockBytes * 3 + 123, 'x');
+        const auto begin = reinterpret_cast<uintptr_t>(block.data());
+        EXPECT_EQ(trv::PrepareLargeBlock(block.data() + 1, block.size() - 1, &TAdviceLog::Advise), c.Readied);
+        ASSERT_EQ(TAdviceLog::Calls.size(), 1u);
+        const TAdviceLog::TCall call = TAdviceLog::Calls[0];
+        EXPECT_EQ(call.Advice, MADV_POPULATE_WRITE);
+        EXPECT_EQ(call.Start % kPage, 0u);
+        EXPECT_GT(call.Start, begin);
+        EXPECT_LE(call.Start + call.Bytes, begin + block.size());
+        EXPECT_GT(call.Bytes, block.size() - 2 * kPage);
+        std::memset(block.data(), 'y', block.size());
+        EXPECT_EQ(block.front(), 'y');
+        EXPECT_EQ(block.back(), 'y');
     }
-    asm volatile("" : : "r"(blocks.data()) : "memory");
-    const long faults = MinorFaults() - before;
-    for (char* block : blocks)
-        std::free(block);
-    if (!SystemFillsPagesOnRequest())
-        GTEST_SKIP() << "this system does not fill pages in on request";
-    // In fresh pages the blocks would take about 3,900 faults.
-    EXPECT_LT(faults, 256);
-#endif
 }
 
-// A large block readied before its first write takes its pages in one call,
-// not one fault per page; what it held is kept. The vector starts small and
-// is written, so that the growth also keeps the earlier elements.
-TEST(MemoryPolicy, AReadiedLargeBlockIsWrittenWithoutAFaultPerPage)
+// Blocks below the threshold and empty ones are left alone: no request.
+TEST(MemoryPolicy, SmallBlocksAreNotReadied)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer's allocator takes the place of the C library's";
-#else
+    TAdviceLog::Calls.clear();
+    TAdviceLog::Result = 0;
+    std::vector<char> small(trv::LargeBlockBytes - 1, 'x');
+    EXPECT_FALSE(trv::PrepareLargeBlock(small.data(), small.size(), &TAdviceLog::Advise));
+    EXPECT_FALSE(trv::PrepareLargeBlock(nullptr, trv::LargeBlockBytes * 4, &TAdviceLog::Advise));
+    EXPECT_TRUE(TAdviceLog::Calls.empty());
+    EXPECT_EQ(small.back(), 'x');
+}
+
+// A vector's reserve readied: the elements it held are kept, and the new
+// part is written without a fault per page. 64 MiB is above the heap's own
+// mapping threshold whatever the policy, so the block is fresh memory.
+TEST(MemoryPolicy, AReadiedVectorKeepsItsElementsAndIsWrittenWithoutAFaultPerPage)
+{
+    if (!KernelPopulatesOnRequest())
+        GTEST_SKIP() << "this kernel does not fill pages in on request (MADV_POPULATE_WRITE: EINVAL)";
     constexpr size_t kCount = size_t(16) << 20; // 64 MiB of floats: 16,384 pages
     std::vector<float> values{1.5f, -2.5f};
     trv::ReserveLargeBlock(values, kCount);
     ASSERT_GE(values.capacity(), kCount);
     EXPECT_EQ(values, (std::vector<float>{1.5f, -2.5f}));
-    const long before = MinorFaults();
+    const int64_t before = MinorFaults();
     values.resize(kCount, 3.0f);
-    const long faults = MinorFaults() - before;
+    const int64_t faults = MinorFaults() - before;
     EXPECT_EQ(values[0], 1.5f);
     EXPECT_EQ(values[1], -2.5f);
     EXPECT_EQ(values[kCount - 1], 3.0f);
-    // Without the readying every page faults when first written.
-    if (!SystemFillsPagesOnRequest())
-        GTEST_SKIP() << "this system does not fill pages in on request";
     EXPECT_LT(faults, 512);
-#endif
 }
 
-// Blocks below the threshold and empty ones are left alone.
-TEST(MemoryPolicy, SmallBlocksAreNotReadied)
+// The cases below set the heap's policy for their whole process: each runs
+// in a new process of its own, on a heap that no earlier case has touched.
+
+// A month's image made again takes the pages of the last: no fault per page.
+// Once the free pages have gone back, the next takes fresh ones.
+TEST(MemoryPolicy, AMonthsImageMadeAgainReusesThePagesOfTheLast)
 {
-    std::vector<char> small(trv::LargeBlockBytes - 1, 'x');
-    EXPECT_FALSE(trv::PrepareLargeBlock(small.data(), small.size()));
-    EXPECT_FALSE(trv::PrepareLargeBlock(nullptr, trv::LargeBlockBytes * 4));
-    EXPECT_EQ(small.back(), 'x');
+    if (!programheap::RunsUnderTheProgramsHeap())
+        return;
+    const int64_t pages = int64_t(kMonthImage / kPage); // 6,328
+    EXPECT_GT(FaultsOfOneBlock(kMonthImage), pages / 2);
+    EXPECT_LT(FaultsOfOneBlock(kMonthImage), 256);
+    EXPECT_LT(FaultsOfOneBlock(kMonthImage), 256);
+    trv::ReleaseFreeMemory();
+    EXPECT_GT(FaultsOfOneBlock(kMonthImage), pages / 2);
+}
+
+// Work that takes more than the heap keeps goes back when it frees it:
+// eight months' images at once, and one block above the own-mapping
+// threshold (a page printed at full resolution).
+TEST(MemoryPolicy, OneOffWorkGoesBackWhenFreed)
+{
+    if (!programheap::RunsUnderTheProgramsHeap())
+        return;
+    const int64_t start = ResidentBytes();
+    std::vector<char*> images;
+    for (int i = 0; i < 8; ++i)
+        images.push_back(WrittenBlock(kMonthImage));
+    EXPECT_GT(ResidentBytes() - start, 8 * int64_t(kMonthImage) * 9 / 10);
+    for (char* image : images)
+        std::free(image);
+    // At most the kept free top stays (and some slack for the test's own).
+    EXPECT_LT(ResidentBytes() - start, int64_t(trv::KeptFreeTopBytes) + 4 * kMiB);
+
+    const int64_t beforePage = ResidentBytes();
+    std::free(WrittenBlock(trv::OwnMappingBytes * 2));
+    EXPECT_LT(ResidentBytes() - beforePage, 4 * kMiB);
+}
+
+// Free blocks of a worker thread go back too: a worker's month image,
+// freed, is given back by ReleaseFreeMemory called on another thread.
+TEST(MemoryPolicy, ReleaseFreeMemoryGivesBackAWorkerThreadsFreeBlocks)
+{
+    if (!programheap::RunsUnderTheProgramsHeap())
+        return;
+    const int64_t start = ResidentBytes();
+    int64_t written = 0;
+    std::thread worker([&] {
+        char* image = WrittenBlock(kMonthImage);
+        written = ResidentBytes() - start;
+        std::free(image);
+    });
+    worker.join();
+    EXPECT_GT(written, int64_t(kMonthImage) * 9 / 10);
+    trv::ReleaseFreeMemory();
+    EXPECT_LT(ResidentBytes() - start, 4 * kMiB);
 }

@@ -1,5 +1,7 @@
 #include "trvShapeFile.h"
+#include "ProgramHeap.h"
 #include "ShpFixture.h"
+#include "TestProcess.h"
 #include "TestSupport.h"
 #include "trvNZGD2000ShapeFileConverter.h"
 #include "trvNZTMDLL.h"
@@ -230,6 +232,38 @@ TEST(ShapeFile, HeaderLengthDoesNotSizeTheMemoryAskedFor)
     }
     EXPECT_EQ(message, "Length of .shp file differs from expected size.");
 }
+
+// A file that is all hole after its header (1,500 MiB long, a few bytes on
+// disk) is refused at its first record without memory made ready for what
+// its length claims: few page faults, nothing left resident. Under the
+// program's heap policy, each shape type in a process of its own.
+class SparseShapeFile : public ::testing::TestWithParam<int32_t>
+{
+};
+
+TEST_P(SparseShapeFile, IsRefusedAtItsFirstRecordWithoutReadyingMemory)
+{
+    if (!programheap::RunsUnderTheProgramsHeap())
+        return;
+    constexpr int64_t kLength = int64_t(1500) << 20;
+    QTemporaryDir dir;
+    const QString name = dir.filePath("sparse.shp");
+    {
+        const QByteArray header = ShpFile(GetParam()).Bytes(kLength / 2 - 50);
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(header);
+        ASSERT_TRUE(file.resize(kLength));
+    }
+    const int64_t faults = trvtest::MinorFaults(), resident = trvtest::ResidentBytes();
+    EXPECT_TRUE(ThrowsWithMessage<Exception>(
+        [&] { TShpFile::LoadFromFile(name, nullptr); },
+        "Record 0 has a content length of 0 bytes, too short for a shape type."));
+    EXPECT_LT(trvtest::MinorFaults() - faults, 4096); // 16 MiB in 4 KiB pages
+    EXPECT_LT(trvtest::ResidentBytes() - resident, int64_t(16) << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(PolygonsAndPoints, SparseShapeFile, ::testing::Values(5, 1));
 
 // A polygon record with an empty part (two parts starting at the same point).
 TEST(ShapeFile, EmptyPartsAreReadAsEmpty)

@@ -245,6 +245,8 @@ void TAppController::CopyImage()
 
 void TAppController::ExportImage()
 {
+    // The image at the map's size and its encoding are one-off.
+    const trv::TReleaseFreeMemoryOnExit release;
     gpn::TGeoPaneControl* map = GetActiveMapControl();
     if (!map)
         return;
@@ -277,6 +279,8 @@ void TAppController::CreateReport()
     const TPackageSource* source = GetPackageSource();
     if (!source)
         return;
+    // The report's charts and tables go with its window.
+    const trv::TReleaseFreeMemoryOnExit release;
     const TPlaceArray places = FViewModel->MyPlacesDb().GetForCountryCode(source->CountryCode());
     // No owner: the report stands on its own beside the main window.
     auto form = std::make_unique<TReportForm>(nullptr, this, places, source);

@@ -1,5 +1,7 @@
 #include "skvMainForm.h"
 
+#include "ProgramHeap.h"
+#include "TestProcess.h"
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
 #include "gpnColorClassCalculator.h"
@@ -41,6 +43,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -833,4 +836,28 @@ TEST_F(MainFormTest, StartUpLoadsTheSavedPlacesAndSurvivesABrokenFile)
     EXPECT_EQ(C().ViewModel().MyPlacesDb().Count(), 0);
     Form.reset();
     QFile::remove(file);
+}
+
+// What an export took goes back when it ends, though it is less than the
+// heap keeps by itself: here the save dialog, while open, draws through a
+// bitmap of 12 MB. Once the image is written, a trim finds nothing more to
+// give back. Under the program's heap policy, in a process of its own.
+TEST_F(MainFormTest, WhatAnExportTookGoesBackWhenItEnds)
+{
+    if (!programheap::RunsUnderTheProgramsHeap())
+        return;
+    Open(skvtest::SamplePackage("E2.201311"));
+    const QString file = trvtest::UserHome() + "/export.png";
+    trv::TModalDialogRunnerScope runner([&](QDialog& Dialog) {
+        QImage drawing(2000, 1500, QImage::Format_ARGB32);
+        drawing.fill(Qt::white);
+        Dialog.render(&drawing);
+        dynamic_cast<QFileDialog&>(Dialog).selectFile(file);
+        return int(QDialog::Accepted);
+    });
+    C().ExportImage();
+    EXPECT_FALSE(QImage(file).isNull());
+    const int64_t exported = trvtest::ResidentBytes();
+    trv::ReleaseFreeMemory();
+    EXPECT_LT(exported - trvtest::ResidentBytes(), int64_t(2) << 20);
 }

@@ -1,4 +1,6 @@
 #include "skvReportForm.h"
+#include "ProgramHeap.h"
+#include "TestProcess.h"
 #include "TestSupport.h"
 #include "skTestHelpers.h"
 #include "skVarTypes.h"
@@ -351,4 +353,33 @@ TEST(ReportForm, CreateReportShowsTheOpenCountrysPlaces)
     });
     f.Controller.CreateReport();
     EXPECT_EQ(shown, 1);
+}
+
+// What a report took goes back when its window closes, though it is less
+// than the heap keeps by itself: here the window, while open, draws through
+// a bitmap of 12 MB. Once it has closed, a trim finds nothing more to give
+// back. Under the program's heap policy, in a process of its own.
+TEST(ReportForm, WhatAReportTookGoesBackWhenItsWindowCloses)
+{
+    if (!programheap::RunsUnderTheProgramsHeap())
+        return;
+    sk::TSkVarTypes::LoadFromNode(
+        trv::XmlLoadDocument(sktest::SampleDataDir() + QStringLiteral("/sktypes.xml")).documentElement());
+    TReportFixture f;
+    trv::TModalDialogRunnerScope runner([&](QDialog& Dialog) {
+        auto* report = dynamic_cast<TReportForm*>(&Dialog);
+        EXPECT_NE(report, nullptr);
+        if (!report)
+            return int(QDialog::Rejected);
+        report->show();
+        EXPECT_TRUE(trvtest::PumpUntil([&] { return !report->ReportModelThread(); }));
+        QImage drawing(2000, 1500, QImage::Format_ARGB32);
+        drawing.fill(Qt::white);
+        report->render(&drawing);
+        return int(QDialog::Rejected);
+    });
+    f.Controller.CreateReport();
+    const int64_t closed = trvtest::ResidentBytes();
+    trv::ReleaseFreeMemory();
+    EXPECT_LT(closed - trvtest::ResidentBytes(), int64_t(2) << 20);
 }

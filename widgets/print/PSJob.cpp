@@ -3,6 +3,7 @@
 #include "PSPdfOutput.h"
 
 #include "trvFloatUtils.h"
+#include "trvMemoryPolicy.h"
 #include "trvMessageBox.h"
 
 #include <QCoreApplication>
@@ -593,6 +594,9 @@ void TCustomPrintJob::PrintEx(int StartPage, int EndPage, TPrintModes PrintMode)
     if (!FPrinter)
         throw EPrintJobException(QStringLiteral("There is no printer to print \"") + FTitle +
                                  QStringLiteral("\" on"));
+    // The pages drawn at the printer's resolution are one-off: given back
+    // once the painter and the document have gone.
+    const trv::TReleaseFreeMemoryOnExit release;
     FAbortRequest = false;
     if (FOrientation != orDefault)
         FPrinter->setPageOrientation(FOrientation == orPortrait ? QPageLayout::Portrait

@@ -2,6 +2,8 @@
 #include "PSPreview.h"
 #include "PSToolbar.h"
 
+#include "ProgramHeap.h"
+#include "TestProcess.h"
 #include "TestSupport.h"
 #include "trvMessageBox.h"
 #include "trwTestHelpers.h"
@@ -583,4 +585,23 @@ TEST_F(PrintJobTest, UpdatesReachControlsAndDependentJobs)
     // The fixture's job outlives these controls.
     Job.DeleteControlNotification(&First);
     Job.DeleteControlNotification(&Second);
+}
+
+// What a print took for its pages goes back when it ends, though it is less
+// than the heap keeps by itself: here each page is drawn through a bitmap of
+// 12 MB. Once the print has ended, a trim finds nothing more to give back.
+// Under the program's heap policy, in a process of its own.
+TEST_F(PrintJobTest, WhatAPrintTookGoesBackWhenItEnds)
+{
+    if (!programheap::RunsUnderTheProgramsHeap())
+        return;
+    Job.OnDraw = [](TCustomPrintJob*, QPainter& Canvas, int, const trv::TRect& R, TDrawArea, TDrawTarget) {
+        QImage page(2000, 1500, QImage::Format_ARGB32);
+        page.fill(Qt::white);
+        Canvas.drawText(ToQRect(R), Qt::AlignCenter, QString::number(page.pixel(10, 10)));
+    };
+    Job.Print();
+    const int64_t printed = trvtest::ResidentBytes();
+    trv::ReleaseFreeMemory();
+    EXPECT_LT(printed - trvtest::ResidentBytes(), int64_t(2) << 20);
 }

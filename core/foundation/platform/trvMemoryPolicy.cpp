@@ -1,8 +1,6 @@
 #include "trvMemoryPolicy.h"
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <malloc.h>
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -15,24 +13,14 @@
 
 namespace trv {
 
-namespace {
-
-// Whether freed memory stays in the heap: without it, memory prepared for a
-// load would be trimmed away again at once.
-std::atomic<bool> PolicyApplied{false};
-
-} // namespace
-
 void ApplyLargeBufferPolicy()
 {
 #if defined(__GLIBC__)
-    PolicyApplied = true;
-    // No trim while blocks are freed: the top of the heap stays for the next
-    // grid. The largest value mallopt takes.
-    mallopt(M_TRIM_THRESHOLD, 0x7fffffff);
-    // No mapping of its own for any block: large blocks come from the heap and
-    // go back to it.
-    mallopt(M_MMAP_MAX, 0);
+    // One heap first: a thread that allocates before this would already have
+    // one of its own.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, int(OwnMappingBytes));
+    mallopt(M_TRIM_THRESHOLD, int(KeptFreeTopBytes));
 #endif
 }
 
@@ -43,7 +31,7 @@ void ReleaseFreeMemory()
 #endif
 }
 
-bool PrepareLargeBlock(void* Data, size_t Bytes)
+bool PrepareLargeBlock(void* Data, size_t Bytes, TMemoryAdviceCall Advise)
 {
 #if defined(__linux__)
     if (!Data || Bytes < LargeBlockBytes)
@@ -54,29 +42,16 @@ bool PrepareLargeBlock(void* Data, size_t Bytes)
     const uintptr_t end = (reinterpret_cast<uintptr_t>(Data) + Bytes) & ~(page - 1);
     if (end <= first)
         return false;
-    void* const start = reinterpret_cast<void*>(first);
-    // Both are requests: a kernel without them answers EINVAL, and the
-    // pages then come one fault at a time as before.
-    madvise(start, end - first, MADV_HUGEPAGE);
-    return madvise(start, end - first, MADV_POPULATE_WRITE) == 0;
+    // A request: a kernel without it answers EINVAL, and the pages then come
+    // one fault at a time as they are written.
+    return (Advise ? Advise : &::madvise)(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) ==
+           0;
 #else
     (void)Data;
     (void)Bytes;
+    (void)Advise;
     return false;
 #endif
-}
-
-void PrepareHeap(size_t Bytes)
-{
-    if (!PolicyApplied || Bytes < LargeBlockBytes)
-        return;
-    // A block of Bytes readied and given back to the heap (which keeps it,
-    // untrimmed), for the work's blocks to be carved from.
-    void* block = std::malloc(Bytes);
-    if (!block)
-        return; // the work will find out for itself
-    PrepareLargeBlock(block, Bytes);
-    std::free(block);
 }
 
 } // namespace trv

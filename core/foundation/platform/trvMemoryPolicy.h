@@ -9,35 +9,74 @@ namespace trv {
 //
 // By default glibc gives every block of 128 KiB or more a mapping of its own
 // and unmaps it when it is freed, and it trims the top of the heap as soon as
-// 128 KiB lie free there. A month's grid, its regridded image, a bitmap or a
-// shapefile's points are all such blocks, made again at every step or load, so
-// each one landed in fresh pages and paid a page fault per 4 KiB page (a
-// global 0.1-degree regrid: 2.2 s in fresh memory against 77 ms in reused).
+// 128 KiB lie free there (both limits then rise with the blocks freed). A
+// month's grid, its regridded image and a layer's bitmap are such blocks, made
+// again at every step or load, so each landed in fresh pages and paid a page
+// fault per 4 KiB page.
 //
-// ApplyLargeBufferPolicy, called once at start before any work, keeps large
-// blocks in the heap: no block gets a mapping of its own (but those too large
-// for a worker thread's heap, which glibc still maps) and the heap is not
-// trimmed when blocks are freed, so the next grid of the same size reuses the
-// pages of the last. ReleaseFreeMemory gives the free pages back to the system;
-// the program calls it when a package closes, where the large blocks of the old
-// package are no longer wanted.
+// ApplyLargeBufferPolicy, called once at start before any work (and before
+// any thread), sets three bounds in their place:
+// - blocks under OwnMappingBytes come from the heap and go back to it, so the
+//   next grid of the same size reuses the pages of the last; blocks of
+//   OwnMappingBytes or more (one-off work: a page printed at full resolution,
+//   a large export) keep a mapping of their own, which goes back to the
+//   system when the block is freed. 32 MiB is the most glibc takes here and
+//   lies above the largest grid a panel shows (a global 0.1-degree image,
+//   3600 x 1800 cells of 4 bytes: 26 MB);
+// - the top of the heap is trimmed as soon as KeptFreeTopBytes lie free
+//   there: a regrid's image and working grids (39 MB for the largest grid)
+//   stay for the next; the free blocks of work that took more go back when
+//   it frees them. Measured on a global 0.1-degree regrid made twice in a
+//   fresh process: the second took 9,500 page faults with 32 MiB kept, none
+//   with 64 MiB; eight such images freed at once still all go back;
+// - one heap for every thread (glibc otherwise gives worker threads heaps of
+//   their own, and the free top of a worker's heap is out of malloc_trim's
+//   reach: a worker's freed bitmaps and grids stayed resident whatever was
+//   trimmed). The program's workers allocate little once a layer's buffers
+//   exist, so the shared lock costs nothing measurable.
+// Huge pages are asked for nowhere: advice on a heap range outlives the
+// blocks carved from it, and the system's background collapse then filled
+// freed ranges in again while the program sat idle.
+//
+// ReleaseFreeMemory gives every free page of the heap back. The program calls
+// it where one-off work ends: a package closes (the old package's grids and
+// bitmaps go), an image is exported, a report window closes, a print ends.
+inline constexpr size_t OwnMappingBytes = size_t(32) << 20;
+inline constexpr size_t KeptFreeTopBytes = size_t(64) << 20;
 void ApplyLargeBufferPolicy();
 
-// Returns the heap's free pages to the system (all arenas). Cheap when little
-// is free.
+// Returns the heap's free pages to the system: the free top and the whole
+// free pages inside it. Costs a few milliseconds when much is free, little
+// otherwise.
 void ReleaseFreeMemory();
 
-// Readies a large block that is about to be written for the first time.
-// Each new 4 KiB page otherwise costs a fault when first written, and a fault
-// costs far more than writing the page (tens of microseconds where the
-// system runs in a virtual machine: a 26 MB image paid 0.4 s). The block's
-// pages are asked for in huge pages where the system gives them on request,
-// and are filled in at once by one call. Blocks under LargeBlockBytes, and
-// systems without these requests, are left as they are; the contents never
-// change. Pages already present (a block reused from the heap) cost little.
-// True when the system filled the pages in.
+// Calls ReleaseFreeMemory when it goes. Declared first in a piece of one-off
+// work (an export, a print, a report window), it goes after the work's own
+// objects, on every way out, errors included.
+class TReleaseFreeMemoryOnExit
+{
+public:
+    TReleaseFreeMemoryOnExit() = default;
+    ~TReleaseFreeMemoryOnExit() { ReleaseFreeMemory(); }
+    TReleaseFreeMemoryOnExit(const TReleaseFreeMemoryOnExit&) = delete;
+    TReleaseFreeMemoryOnExit& operator=(const TReleaseFreeMemoryOnExit&) = delete;
+};
+
+// The system's madvise, or a stand-in with its signature (tests: a kernel
+// that lacks a request answers -1 with errno EINVAL).
+using TMemoryAdviceCall = int (*)(void* Start, size_t Bytes, int Advice);
+
+// Readies a large block that is about to be written for the first time:
+// its pages are filled in by one request to the system (MADV_POPULATE_WRITE,
+// Linux 5.14 on) rather than one fault per 4 KiB page as they are first
+// written. Blocks under LargeBlockBytes, and systems that refuse the request,
+// are left as they are, their pages then coming fault by fault; the contents
+// never change. Pages already present (a block reused from the heap) cost
+// little. No huge-page advice: the block goes back to the heap (see above).
+// True when the system filled the pages in. Advise replaces the system call
+// (null: the system's).
 inline constexpr size_t LargeBlockBytes = size_t(1) << 20;
-bool PrepareLargeBlock(void* Data, size_t Bytes);
+bool PrepareLargeBlock(void* Data, size_t Bytes, TMemoryAdviceCall Advise = nullptr);
 
 // Values.reserve(Count), with the new part of a new block readied by
 // PrepareLargeBlock: owners of large grids call it before sizing them.
@@ -48,16 +87,5 @@ template <typename T> void ReserveLargeBlock(std::vector<T>& Values, size_t Coun
     Values.reserve(Count);
     PrepareLargeBlock(Values.data() + Values.size(), (Count - Values.size()) * sizeof(T));
 }
-
-// Before work that is about to make about Bytes of blocks it keeps (a
-// shapefile's points, record by record): puts that much memory into the
-// calling thread's heap at once, in huge pages where the system gives them
-// on request, so that the blocks carved from it do not each fault in their
-// pages one by one. Fresh pages are dear: a 4 KiB page faulted in on first
-// write costs tens of microseconds on a virtual machine, a million points a
-// good part of a second, against a few milliseconds in huge pages. Only
-// under the large-buffer policy, which keeps the memory in the heap when it
-// is freed; otherwise, and below LargeBlockBytes, it does nothing.
-void PrepareHeap(size_t Bytes);
 
 } // namespace trv

@@ -1,7 +1,5 @@
 #include "trvShapeFile.h"
 
-#include "trvMemoryPolicy.h"
-
 namespace trv {
 
 namespace {
@@ -91,14 +89,11 @@ TShapeFileReaderAdapter::TShapeFileReaderAdapter(TShapeFileReader& Reader, TShpF
         f.FMinY = box.YMin;
         f.FMaxX = box.XMax;
         f.FMaxY = box.YMax;
-        // The records kept take about as many bytes as the file: that much
-        // memory is made present at once rather than page by page as the
-        // records' blocks are filled. The bytes present bound it, whatever
-        // the header claims.
+        // Memory comes as the checked records take it, never for what the
+        // header or the file's size claims. A point file's records are 28
+        // bytes each: one reservation up front, bounded by the bytes present,
+        // whose pages come only as points are stored.
         const int64_t length = std::min(FileLength, Reader->DataSize());
-        if (length > 0)
-            PrepareHeap(size_t(length));
-        // A point file's records are 28 bytes each: one allocation up front.
         if (ShapeType == stPoint && length > 100)
             f.FPoints.reserve(size_t((length - 100) / 28));
     };
