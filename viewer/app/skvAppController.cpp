@@ -15,6 +15,7 @@
 #include "skvOpenForm.h"
 #include "skvPackageSource.h"
 #include "skvReportForm.h"
+#include "skvSkyrandelPackage.h"
 #include "skvUpdateCheck.h"
 #include "trvBrowseFileDialogs.h"
 #include "trvMemoryPolicy.h"
@@ -172,7 +173,17 @@ void TAppController::OpenPackage(const QString& FileName, TPackageSourceType)
     // opened leaves the user with the forecast, panels and overlays they had.
     auto source = std::make_unique<TPackageSource>();
     source->Open(FileName, &FViewModel->BasePkgLocalStore());
+    const QString damage = source->HistoricalDamage();
+    const sk::TSkyrandelPackageInfo* info = source->DefaultPackage()->Info();
+    const QString country = info->CountryName.isEmpty() ? info->CountryCode : info->CountryName;
     SetPackageSource(std::move(source));
+    // The forecast shows without its normals; the user hears why once, in
+    // the words of the menu, not with the store's path.
+    if (!damage.isEmpty())
+        ReportError(QStringLiteral("The climatology of %1 is damaged, so its normals cannot be shown. "
+                                   "Menu, Clear Cache renews it.")
+                        .arg(country),
+                    QStringLiteral("Climatology"));
 }
 
 namespace {

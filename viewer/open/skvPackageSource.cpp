@@ -10,17 +10,18 @@ namespace skv {
 
 namespace {
 
-// A package whose every member the panels read has been read once: a
-// damaged one is refused here, before anything open is let go, rather than
-// blanking the panels after it replaced what the user had.
+// A package whose every member the panels read has been read and checked
+// once: a damaged one is refused here, before anything open is let go,
+// rather than blanking the panels after it replaced what the user had.
 std::unique_ptr<sk::TSkyrandelPackage> OpenCheckedPackage(const QString& FileName)
 {
     std::unique_ptr<sk::TSkyrandelPackage> package = sk::TSkyrandelPackage::OpenPackage(FileName);
     try {
         package->CheckMembers();
-    } catch (const trv::Exception& e) {
-        std::throw_with_nested(
-            trv::Exception(QStringLiteral("Cannot open the package \"%1\". %2").arg(FileName, e.Message())));
+    } catch (const sk::EPackageMemberError& e) {
+        std::throw_with_nested(sk::EPackageMemberError(
+            e.PackageFile(), e.Member(),
+            QStringLiteral("Cannot open the package \"%1\". %2").arg(FileName, e.Message())));
     }
     return package;
 }
@@ -43,19 +44,27 @@ void TPackageSource::Open(const QString& FileName, const sk::TBasePkgLocalStore*
     std::unique_ptr<sk::TSkyrandelPackage> forecast;
     QString forecastFileName;
     QString historicalFileName;
+    QString historicalDamage;
     if (package->Info()->ForecastID.IsCLM) {
         historical = std::move(package);
         historicalFileName = FileName;
     } else {
         forecast = std::move(package);
         forecastFileName = FileName;
+        // The forecast does not need its normals: a climatology that does
+        // not open is left out, and why is kept for the user.
         if (basePkg && basePkg->HasHistorical()) {
-            historicalFileName = basePkg->HistoricalFileName();
-            historical = OpenCheckedPackage(historicalFileName);
+            try {
+                historical = OpenCheckedPackage(basePkg->HistoricalFileName());
+                historicalFileName = basePkg->HistoricalFileName();
+            } catch (const trv::Exception& e) {
+                historicalDamage = e.Message();
+            }
         }
     }
     FForecastFileName = forecastFileName;
     FHistoricalFileName = historicalFileName;
+    FHistoricalDamage = historicalDamage;
     FBasePkg = std::move(basePkg);
     FForecast = std::move(forecast);
     FHistorical = std::move(historical);
@@ -65,6 +74,7 @@ void TPackageSource::SetHistorical(std::unique_ptr<sk::TSkyrandelPackage> Value)
 {
     FHistorical = std::move(Value);
     FHistoricalFileName.clear();
+    FHistoricalDamage.clear();
 }
 
 void TPackageSource::SetForecast(std::unique_ptr<sk::TSkyrandelPackage> Value)
