@@ -80,6 +80,8 @@ void WriteDamagedCopy(const QString& Source, const QString& FileName, const QStr
     ASSERT_GE(at, 0) << Member.toStdString() << " is not in " << Source.toStdString();
     if (Damage == mdCutShort)
         datas[size_t(at)].chop(2);
+    else if (Damage == mdOneCellShort)
+        datas[size_t(at)].chop(4);
     else if (Damage == mdTooFewCells)
         datas[size_t(at)] = sktest::IntBytes({1, 2, 3});
     else if (Damage == mdNoValues)

@@ -42,11 +42,12 @@ void WriteBrokenPackage(const QString& FileName, bool Broken = true);
 // How WriteDamagedCopy damages its member.
 enum TMemberDamage
 {
-    mdFlippedByte, // one byte of the stored bytes changed: a CRC error
-    mdCutShort,    // two bytes short: not whole grid cells
-    mdTooFewCells, // a grid of three cells: it reads, but does not fit its coordinates
-    mdNoValues,    // every cell without data: it fits, but no image can be made of it
-    mdRemoved      // left out of the copy
+    mdFlippedByte,  // one byte of the stored bytes changed: a CRC error
+    mdCutShort,     // two bytes short: not whole grid cells
+    mdOneCellShort, // one grid cell (four bytes) short
+    mdTooFewCells,  // a grid of three cells: it reads, but does not fit its coordinates
+    mdNoValues,     // every cell without data: it fits, but no image can be made of it
+    mdRemoved       // left out of the copy
 };
 // Copies the package Source to FileName, every member stored uncompressed,
 // with Member (named with "/") damaged; the zip and "Info.xml" stay whole.
