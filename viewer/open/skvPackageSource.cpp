@@ -13,11 +13,12 @@ namespace {
 // A package whose every member the panels read has been read and checked
 // once: a damaged one is refused here, before anything open is let go,
 // rather than blanking the panels after it replaced what the user had.
-std::unique_ptr<sk::TSkyrandelPackage> OpenCheckedPackage(const QString& FileName)
+std::unique_ptr<sk::TSkyrandelPackage>
+OpenCheckedPackage(const QString& FileName, const std::function<void(int64_t Done, int64_t Total)>& Progress)
 {
     std::unique_ptr<sk::TSkyrandelPackage> package = sk::TSkyrandelPackage::OpenPackage(FileName);
     try {
-        package->CheckMembers();
+        package->CheckMembers(Progress);
     } catch (const sk::EPackageMemberError& e) {
         std::throw_with_nested(sk::EPackageMemberError(
             e.PackageFile(), e.Member(),
@@ -31,12 +32,13 @@ std::unique_ptr<sk::TSkyrandelPackage> OpenCheckedPackage(const QString& FileNam
 TPackageSource::TPackageSource() = default;
 TPackageSource::~TPackageSource() = default;
 
-void TPackageSource::Open(const QString& FileName, const sk::TBasePkgLocalStore* BasePkgLS)
+void TPackageSource::Open(const QString& FileName, const sk::TBasePkgLocalStore* BasePkgLS,
+                          const std::function<void(int64_t Done, int64_t Total)>& Progress)
 {
     if (!IsEmpty())
         throw trv::EInvalidOperation(QStringLiteral("PackageSource has already been loaded"));
     // Everything is opened first and kept only when all of it succeeded.
-    std::unique_ptr<sk::TSkyrandelPackage> package = OpenCheckedPackage(FileName);
+    std::unique_ptr<sk::TSkyrandelPackage> package = OpenCheckedPackage(FileName, Progress);
     std::unique_ptr<sk::TBasePkg> basePkg;
     if (BasePkgLS)
         basePkg = BasePkgLS->Open(package->Info()->CountryCode);
@@ -55,7 +57,7 @@ void TPackageSource::Open(const QString& FileName, const sk::TBasePkgLocalStore*
         // not open is left out, and why is kept for the user.
         if (basePkg && basePkg->HasHistorical()) {
             try {
-                historical = OpenCheckedPackage(basePkg->HistoricalFileName());
+                historical = OpenCheckedPackage(basePkg->HistoricalFileName(), Progress);
                 historicalFileName = basePkg->HistoricalFileName();
             } catch (const trv::Exception& e) {
                 historicalDamage = e.Message();

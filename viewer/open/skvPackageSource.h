@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace sk {
@@ -46,8 +47,12 @@ public:
     // "Cannot open the package "<file>". " followed by the member's error,
     // with the file and the member. A climatology from the store that does
     // not open does not refuse the forecast: it opens without normals, and
-    // HistoricalDamage says why.
-    void Open(const QString& FileName, const sk::TBasePkgLocalStore* BasePkgLS);
+    // HistoricalDamage says why. Progress, when given, hears each package's
+    // check (TSkyrandelPackage::CheckMembers); it may run on a worker thread
+    // that opens the source for the main thread, which does not touch the
+    // source until the open has returned.
+    void Open(const QString& FileName, const sk::TBasePkgLocalStore* BasePkgLS,
+              const std::function<void(int64_t Done, int64_t Total)>& Progress = {});
 
     sk::TSkyrandelPackage* Historical() const { return FHistorical.get(); }
     void SetHistorical(std::unique_ptr<sk::TSkyrandelPackage> Value);
