@@ -45,8 +45,10 @@ QByteArray MonthGrid(int Month)
         for (int c = 0; c < kLons; ++c) {
             const double lon = -179.95 + 0.1 * c;
             const double land = std::sin(lat * 0.07) * std::cos(lon * 0.05 + Month);
-            cells[size_t(r) * kLons + c] =
-                land < -0.2 ? -9999 : int32_t(std::lround(2500.0 * std::cos(lat * 0.0175) + 300.0 * land + (c * 7 + r * 13) % 17));
+            cells[size_t(r) * kLons + c] = land < -0.2
+                                               ? -9999
+                                               : int32_t(std::lround(2500.0 * std::cos(lat * 0.0175) +
+                                                                     300.0 * land + (c * 7 + r * 13) % 17));
         }
     }
     return trvtest::IntBytes(cells);
@@ -62,7 +64,8 @@ const QString& PackagePath()
             lats.push_back(-89.95 + 0.1 * r);
         for (int c = 0; c < kLons; ++c)
             lons.push_back(-179.95 + 0.1 * c);
-        QByteArray info = "<skpkg code=\"GL\" name=\"Globe\" id=\"E2.201311\" level=\"2\" pubdate=\"20131112\">";
+        QByteArray info =
+            "<skpkg code=\"GL\" name=\"Globe\" id=\"E2.201311\" level=\"2\" pubdate=\"20131112\">";
         for (const char* var : kVars)
             info += QByteArray("<var>") + var + "</var>";
         info += "</skpkg>";
@@ -76,11 +79,13 @@ const QString& PackagePath()
             members.push_back({v + QStringLiteral("/lats.dat"), trvtest::DoubleBytes(lats)});
             members.push_back({v + QStringLiteral("/lons.dat"), trvtest::DoubleBytes(lons)});
             for (int m = 0; m < kMonths; ++m)
-                members.push_back({v + QStringLiteral("/%1.dat").arg(m + 1, 2, 10, QLatin1Char('0')), months[size_t(m)]});
+                members.push_back(
+                    {v + QStringLiteral("/%1.dat").arg(m + 1, 2, 10, QLatin1Char('0')), months[size_t(m)]});
         }
         std::fprintf(stderr, "writing the global 0.1-degree package...\n");
         trvtest::WriteZip(file, members);
-        std::fprintf(stderr, "%s: %lld bytes\n", qPrintable(file), static_cast<long long>(QFile(file).size()));
+        std::fprintf(stderr, "%s: %lld bytes\n", qPrintable(file),
+                     static_cast<long long>(QFile(file).size()));
         return file;
     }();
     return path;
@@ -106,7 +111,8 @@ void BM_LibzipReadSameMembers(benchmark::State& state)
     const QByteArray file = QFile::encodeName(PackagePath());
     std::vector<char> buffer;
     trvbench::RunLibzipReadMembers(
-        state, file, ZIP_RDONLY | ZIP_CHECKCONS, [](const char* Name) { return QByteArray(Name) != "Info.xml"; },
+        state, file, ZIP_RDONLY | ZIP_CHECKCONS,
+        [](const char* Name) { return QByteArray(Name) != "Info.xml"; },
         [&](size_t Size) {
             buffer.resize(Size);
             return buffer.data();
