@@ -27,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             Package->CheckMembers();
         } catch (const trv::Exception&) {
         }
-        for (const QString& Var : Package->Info()->Vars) {
+        // Each variable once, however often the description lists it.
+        QStringList Vars = Package->Info()->Vars;
+        Vars.removeDuplicates();
+        for (const QString& Var : Vars) {
             try {
                 for (int32_t Month : Package->GetMonths(Var))
                     Package->ReadMonthData(Var, Month, true);
