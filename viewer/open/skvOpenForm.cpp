@@ -471,14 +471,16 @@ void TOpenForm::OpenChecked(const QString& FileName, TResultType ResultType)
     const auto cancelled = std::make_shared<std::atomic<bool>>(false);
     FCheckCancelled = cancelled;
     const std::weak_ptr<bool> alive = FAlive;
-    const sk::TBasePkgLocalStore* store = &FController->ViewModel().BasePkgLocalStore();
-    // The worker opens a source of its own from the file name; the main
-    // thread sees it only once it is handed over whole.
-    auto job = [this, alive, cancelled, store, FileName, ResultType] {
+    const QString storePath = FController->ViewModel().BasePkgLocalStore().Path();
+    // The worker opens a source of its own from the file name, with a store
+    // object of its own (the controller may go first); the main thread sees
+    // the source only once it is handed over whole.
+    auto job = [this, alive, cancelled, storePath, FileName, ResultType] {
         auto opened = std::make_shared<std::unique_ptr<TPackageSource>>(std::make_unique<TPackageSource>());
         std::exception_ptr error;
         try {
-            (*opened)->Open(FileName, store, [&](int64_t Done, int64_t Total) {
+            const sk::TBasePkgLocalStore store(storePath);
+            (*opened)->Open(FileName, &store, [&](int64_t Done, int64_t Total) {
                 if (*cancelled)
                     throw TOpenCheckCancelled();
                 trv::QueueToMainThread([this, alive, cancelled, Done, Total] {
