@@ -25,6 +25,7 @@
 #include "TestProcess.h"
 #include "skvSkyrandelPackage.h"
 #include "trvBenchAnchors.h"
+#include "trvBenchLibzip.h"
 #include "trvBenchMemory.h"
 #include "trvDoubleArrayUtils.h"
 
@@ -94,39 +95,11 @@ void BM_LibzipReadSameMembers(benchmark::State& state)
         return;
     }
     const QByteArray file = QFile::encodeName(path);
-    int64_t bytes = 0;
-    const int64_t faults = trvtest::MinorFaults();
-    for (auto _ : state) {
-        int error = 0;
-        zip_t* zip = zip_open(file.constData(), ZIP_RDONLY, &error);
-        if (!zip) {
-            state.SkipWithError("libzip cannot open the package");
-            return;
-        }
-        bytes = 0;
-        const zip_int64_t count = zip_get_num_entries(zip, 0);
-        for (zip_int64_t i = 0; i < count; ++i) {
-            zip_stat_t st;
-            if (zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0 || !IsGridMember(st.name))
-                continue;
-            std::unique_ptr<char[]> buffer(new char[st.size + 1]);
-            zip_file_t* member = zip_fopen_index(zip, zip_uint64_t(i), 0);
-            const zip_int64_t got = member ? zip_fread(member, buffer.get(), st.size) : -1;
-            if (member)
-                zip_fclose(member);
-            if (got != zip_int64_t(st.size)) {
-                state.SkipWithError("libzip cannot read a member");
-                zip_discard(zip);
-                return;
-            }
-            benchmark::DoNotOptimize(buffer.get());
-            bytes += got;
-        }
-        zip_discard(zip);
-    }
-    trvbench::SetFaultsPerIteration(state, faults);
-    state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["member_bytes"] = double(bytes);
+    std::unique_ptr<char[]> buffer;
+    trvbench::RunLibzipReadMembers(state, file, ZIP_RDONLY, IsGridMember, [&](size_t Size) {
+        buffer.reset(new char[Size + 1]);
+        return buffer.get();
+    });
 }
 BENCHMARK(BM_LibzipReadSameMembers)->Unit(benchmark::kMillisecond);
 

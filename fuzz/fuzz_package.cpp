@@ -1,5 +1,6 @@
-// Forecast packages (".skpkg" zip archives): the description, every
-// variable's months and grids, and the assets.
+// Forecast packages (".skpkg" zip archives): the description, the open
+// check, every variable's months and grids read as they stand and checked,
+// and the assets.
 #include "FuzzSupport.h"
 #include "skvSkyrandelPackage.h"
 #include "trvSysUtils.h"
@@ -19,14 +20,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     try {
         auto Package = std::make_unique<sk::TSkyrandelPackage>();
         Package->SetMaxMemberSize(1 << 20);
+        Package->SetMaxCheckedBytes(8 << 20);
         Package->Open(File);
         Package->LoadInfo();
-        for (const QString& Var : Package->Info()->Vars) {
+        try {
+            Package->CheckMembers();
+        } catch (const trv::Exception&) {
+        }
+        // Each variable once, however often the description lists it.
+        QStringList Vars = Package->Info()->Vars;
+        Vars.removeDuplicates();
+        for (const QString& Var : Vars) {
             try {
                 for (int32_t Month : Package->GetMonths(Var))
                     Package->ReadMonthData(Var, Month, true);
                 sk::TSharedSingleArray Lats, Lons;
                 Package->ReadVarGrid(Var, Lats, Lons);
+            } catch (const trv::Exception&) {
+            }
+            try {
+                for (int32_t Month : Package->GetMonths(Var))
+                    Package->ReadCheckedMonth(Var, Month, false);
             } catch (const trv::Exception&) {
             }
         }

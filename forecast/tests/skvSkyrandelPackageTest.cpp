@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace sk;
 using sktest::DoubleBytes;
@@ -350,46 +353,236 @@ TEST_F(BuiltPackage, ADamagedMemberNamesItselfAndTheReason)
     EXPECT_EQ(*p->ReadMonthData(QStringLiteral("precip"), 12, true), (trv::TSingleArray{0.01f, 0.02f}));
 }
 
-// Checking a package reads every grid and coordinate member of its listed
-// variables: the first broken one is named, with "/" and its reason; a
-// whole package passes and keeps its coordinates for the first panel.
-TEST_F(BuiltPackage, CheckMembersFindsTheFirstBrokenMember)
+// A forecast package as the check takes it: precip on 3 latitudes by 2
+// longitudes with twelve months (file 01 is December), t2m with two, and
+// "Info.xml" listing them (and More after them).
+std::vector<ZipMember> CheckedPackageMembers(const QString& More = QString())
 {
-    const QByteArray grid = IntBytes({1, 2, 3, 4});
+    std::vector<ZipMember> members = {
+        {QStringLiteral("Info.xml"),
+         QStringLiteral("<skpkg code=\"NZ\" id=\"E2.201311\" level=\"2\" pubdate=\"20131112\">"
+                        "<var>precip</var><var>t2m</var>%1</skpkg>")
+             .arg(More)
+             .toUtf8()},
+        {QStringLiteral("precip\\lats.dat"), DoubleBytes({-41.0, -40.0, -39.0})},
+        {QStringLiteral("precip\\lons.dat"), DoubleBytes({172.0, 173.0})}};
+    for (int n = 1; n <= 12; ++n)
+        members.push_back(
+            {QStringLiteral("precip\\%1.dat").arg(n, 2, 10, QLatin1Char('0')), IntBytes({n, 2, 3, 4, 5, 6})});
+    members.push_back({QStringLiteral("t2m/lats.dat"), DoubleBytes({-40.0, -41.0})});
+    members.push_back({QStringLiteral("t2m/lons.dat"), DoubleBytes({-10.0, 350.0})});
+    for (int n = 1; n <= 2; ++n)
+        members.push_back(
+            {QStringLiteral("t2m/%1.dat").arg(n, 2, 10, QLatin1Char('0')), IntBytes({1, 2, 3, 4})});
+    return members;
+}
+
+ZipMember& Member(std::vector<ZipMember>& Members, const QString& Name)
+{
+    for (ZipMember& m : Members)
+        if (QString(m.Name).replace(QLatin1Char('\\'), QLatin1Char('/')) == Name)
+            return m;
+    throw std::runtime_error("no member " + Name.toStdString());
+}
+
+void Remove(std::vector<ZipMember>& Members, const QString& Name)
+{
+    const ZipMember& m = Member(Members, Name);
+    Members.erase(Members.begin() + (&m - Members.data()));
+}
+
+// Changes the zip file's own record of Member: Central the directory's
+// entry (from its signature), Local the member's header. Both are found
+// through the name, stored as it stands after each.
+void PatchZipRecords(const QString& FileName, const QByteArray& Member,
+                     const std::function<void(char* Central, char* Local)>& Patch)
+{
+    QFile file(FileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype local = bytes.indexOf(Member) - 30;
+    const qsizetype central = bytes.lastIndexOf(Member) - 46;
+    ASSERT_TRUE(local >= 0 && bytes.mid(local, 4) == QByteArray("PK\x03\x04", 4));
+    ASSERT_TRUE(central > local && bytes.mid(central, 4) == QByteArray("PK\x01\x02", 4));
+    Patch(bytes.data() + central, bytes.data() + local);
+    file.seek(0);
+    file.write(bytes);
+}
+
+void PutUInt32(char* At, uint32_t Value)
+{
+    qToLittleEndian(Value, At);
+}
+
+// Every damage a panel would meet later: the open check refuses it, naming
+// the member, and the month read that would meet it refuses it alike, so the
+// regrid never gets a grid that does not fit.
+TEST_F(BuiltPackage, TheCheckRefusesWhatAPanelCouldNotDraw)
+{
+    using TMembers = std::vector<ZipMember>;
+    const auto grid = [](int Cells) { return IntBytes(std::vector<int32_t>(size_t(Cells), 7)); };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct
     {
         const char* Name;
-        const char* Member; // replaced by Bytes; none for a whole package
-        QByteArray Bytes;
-        const char* Expected; // the start of the message
+        std::function<void(TMembers&)> Damage;
+        const char* Member; // the member refused; none for a package that passes
+        int32_t ReadMonth;  // the calendar month whose read meets it; 0 for none
+        std::function<void(const QString&)> PatchFile = {};
     } cases[] = {
-        {"whole", nullptr, {}, nullptr},
-        {"a grid of broken cells", "precip\\02.dat", grid.left(6),
-         "The package member precip/02.dat cannot be read: Invalid data size"},
-        {"broken latitudes", "precip\\lats.dat", QByteArray(12, '\0'),
-         "The package member precip/lats.dat cannot be read: Invalid data size"},
+        {"whole", [](TMembers&) {}, nullptr, 0},
+        {"a grid one cell short", [&](TMembers& m) { Member(m, "precip/03.dat").Data = grid(5); },
+         "precip/03.dat", 2},
+        {"a grid one cell too long", [&](TMembers& m) { Member(m, "precip/03.dat").Data = grid(7); },
+         "precip/03.dat", 2},
+        {"a grid of 0 bytes", [](TMembers& m) { Member(m, "precip/03.dat").Data.clear(); }, "precip/03.dat",
+         2},
+        {"a grid of broken cells", [](TMembers& m) { Member(m, "precip/02.dat").Data.chop(2); },
+         "precip/02.dat", 1},
+        {"every grid a third of its length",
+         [&](TMembers& m) {
+             for (int n = 1; n <= 12; ++n)
+                 Member(m, QStringLiteral("precip/%1.dat").arg(n, 2, 10, QLatin1Char('0'))).Data = grid(2);
+         },
+         "precip/01.dat", 12},
+        {"latitudes one value short",
+         [](TMembers& m) {
+             Member(m, "precip/lats.dat").Data = DoubleBytes({-41.0, -40.0});
+         },
+         "precip/01.dat", 12},
+        {"latitudes and longitudes swapped",
+         [](TMembers& m) { std::swap(Member(m, "precip/lats.dat").Data, Member(m, "precip/lons.dat").Data); },
+         "precip/lats.dat", 12},
+        {"latitudes of broken size",
+         [](TMembers& m) { Member(m, "precip/lats.dat").Data = QByteArray(12, '\0'); }, "precip/lats.dat",
+         12},
+        {"latitudes missing", [](TMembers& m) { Remove(m, "precip/lats.dat"); }, "precip/lats.dat", 12},
+        {"latitudes all NaN",
+         [&](TMembers& m) {
+             Member(m, "precip/lats.dat").Data = DoubleBytes({nan, nan, nan});
+         },
+         "precip/lats.dat", 12},
+        {"latitudes out of order",
+         [](TMembers& m) {
+             Member(m, "precip/lats.dat").Data = DoubleBytes({-41.0, -39.0, -40.0});
+         },
+         "precip/lats.dat", 12},
+        {"a latitude beyond the pole",
+         [](TMembers& m) {
+             Member(m, "precip/lats.dat").Data = DoubleBytes({-41.0, -40.0, 91.0});
+         },
+         "precip/lats.dat", 12},
+        {"longitudes reaching -10.9 million degrees",
+         [](TMembers& m) {
+             Member(m, "precip/lons.dat").Data = DoubleBytes({-10878976.0, 173.0});
+         },
+         "precip/lons.dat", 12},
+        {"longitudes around more than the globe",
+         [](TMembers& m) {
+             Member(m, "t2m/lons.dat").Data = DoubleBytes({-170.0, 350.0});
+         },
+         "t2m/lons.dat", 12},
+        {"longitudes descending",
+         [](TMembers& m) {
+             Member(m, "precip/lons.dat").Data = DoubleBytes({173.0, 172.0});
+         },
+         "precip/lons.dat", 12},
+        {"the first month missing", [](TMembers& m) { Remove(m, "precip/01.dat"); }, "precip/01.dat", 12},
+        {"a middle month missing", [](TMembers& m) { Remove(m, "precip/03.dat"); }, "precip/03.dat", 2},
+        {"a variable listed with no members",
+         [](TMembers& m) { m[0] = CheckedPackageMembers(QStringLiteral("<var>empty</var>"))[0]; },
+         "empty/01.dat", 0},
+        {"a grid that declares 128 MiB", [](TMembers&) {}, "precip/05.dat", 4,
+         [](const QString& File) {
+             PatchZipRecords(File, "precip\\05.dat", [](char* Central, char* Local) {
+                 PutUInt32(Central + 24, 134217792u);
+                 PutUInt32(Local + 22, 134217792u);
+             });
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        std::vector<ZipMember> members = {{QStringLiteral("precip\\lats.dat"), DoubleBytes({-41.0, -40.0})},
-                                          {QStringLiteral("precip\\lons.dat"), DoubleBytes({172.0, 173.0})},
-                                          {QStringLiteral("precip\\01.dat"), grid},
-                                          {QStringLiteral("precip\\02.dat"), grid}};
-        for (ZipMember& m : members)
-            if (c.Member && m.Name == QLatin1String(c.Member))
-                m.Data = c.Bytes;
-        auto p = TSkyrandelPackage::OpenPackage(WriteWithInfo(GoodPackageInfo, members));
-        if (!c.Expected) {
+        TMembers members = CheckedPackageMembers();
+        c.Damage(members);
+        const QString file = Write(members);
+        if (c.PatchFile)
+            c.PatchFile(file);
+        auto p = TSkyrandelPackage::OpenPackage(file);
+        if (!c.Member) {
             EXPECT_NO_THROW(p->CheckMembers());
+            const TVarMonthGrid g = p->ReadCheckedMonth(QStringLiteral("precip"), 2, true);
+            EXPECT_EQ(*g.Lats, (trv::TSingleArray{-41.0f, -40.0f, -39.0f}));
+            EXPECT_EQ(*g.Lons, (trv::TSingleArray{172.0f, 173.0f}));
+            EXPECT_EQ(*g.Data, (trv::TSingleArray{0.03f, 0.02f, 0.03f, 0.04f, 0.05f, 0.06f}));
+            EXPECT_EQ(p->ReadCheckedMonth(QStringLiteral("precip"), 2, true).Data, g.Data)
+                << "through the cache";
             continue;
         }
+        const auto expectRefused = [&](const char* What, const std::function<void()>& Run) {
+            try {
+                Run();
+                ADD_FAILURE() << What << " let it pass";
+            } catch (const EPackageMemberError& e) {
+                EXPECT_EQ(e.PackageFile(), file) << What;
+                EXPECT_EQ(e.Member(), QLatin1String(c.Member)) << What << ": " << e.what();
+            } catch (const trv::Exception& e) {
+                ADD_FAILURE() << What << " raised no member error: " << e.what();
+            }
+        };
+        expectRefused("the check", [&] { p->CheckMembers(); });
+        if (c.ReadMonth == 0)
+            continue;
+        // A package the check was not run on: the month read refuses alike.
+        auto unchecked = TSkyrandelPackage::OpenPackage(file);
+        const QString var = QString::fromLatin1(c.Member).section(QLatin1Char('/'), 0, 0);
+        expectRefused("the month read", [&] { unchecked->ReadCheckedMonth(var, c.ReadMonth, true); });
+    }
+}
+
+// A byte changed in a member's name in the zip's directory: without the
+// consistency check the member would count as missing (coordinates skipped,
+// months cut short); the open refuses the archive instead.
+TEST_F(BuiltPackage, ADirectoryThatDisagreesWithItsMembersDoesNotOpen)
+{
+    for (const char* member : {"precip\\lats.dat", "precip\\02.dat"}) {
+        SCOPED_TRACE(member);
+        const QString file = Write(CheckedPackageMembers());
+        PatchZipRecords(file, member, [](char* Central, char*) { Central[46] = char(Central[46] ^ 0x80); });
         try {
-            p->CheckMembers();
-            ADD_FAILURE() << "no error";
+            TSkyrandelPackage::OpenPackage(file);
+            ADD_FAILURE() << "opened";
         } catch (const trv::Exception& e) {
-            EXPECT_EQ(e.Message(), QString::fromLatin1(c.Expected));
+            EXPECT_TRUE(e.Message().contains(file)) << e.what();
         }
     }
+}
+
+// A variable listed a thousand times is checked once; and what one check
+// reads is bounded as a whole, refused from the directory before anything
+// is read.
+TEST_F(BuiltPackage, TheCheckReadsEachVariableOnceAndWithinItsBound)
+{
+    QString listings;
+    for (int i = 0; i < 1000; ++i)
+        listings += QStringLiteral("<var>precip</var>");
+    const int64_t precipBytes = 24 + 16 + 12 * 24;
+    const int64_t t2mBytes = 16 + 16 + 2 * 16;
+    auto p = TSkyrandelPackage::OpenPackage(Write(CheckedPackageMembers(listings)));
+    std::vector<std::pair<int64_t, int64_t>> heard;
+    p->CheckMembers([&](int64_t Done, int64_t Total) { heard.emplace_back(Done, Total); });
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), std::make_pair(precipBytes + t2mBytes, precipBytes + t2mBytes));
+
+    auto bounded = TSkyrandelPackage::OpenPackage(Write(CheckedPackageMembers()));
+    bounded->SetMaxCheckedBytes(precipBytes + 16 + 16 + 16);
+    heard.clear();
+    try {
+        bounded->CheckMembers([&](int64_t Done, int64_t Total) { heard.emplace_back(Done, Total); });
+        ADD_FAILURE() << "no error";
+    } catch (const EPackageMemberError& e) {
+        EXPECT_EQ(e.Member(), QStringLiteral("t2m/02.dat"));
+    }
+    EXPECT_TRUE(heard.empty()) << "nothing read before the refusal";
 }
 
 TEST_F(BuiltPackage, OversizedMembersAreRefused)

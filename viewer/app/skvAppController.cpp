@@ -15,6 +15,7 @@
 #include "skvOpenForm.h"
 #include "skvPackageSource.h"
 #include "skvReportForm.h"
+#include "skvSkyrandelPackage.h"
 #include "skvUpdateCheck.h"
 #include "trvBrowseFileDialogs.h"
 #include "trvMemoryPolicy.h"
@@ -151,6 +152,9 @@ void TAppController::CheckForUpdate()
 void TAppController::OpenForecast()
 {
     TOpenResult result;
+    // The dialog opens and checks the package itself (on a worker, with its
+    // progress); a runner gives the file alone, opened here.
+    std::unique_ptr<TPackageSource> opened;
     if (FOpenDialogRunner) {
         result = FOpenDialogRunner(*this);
     } else {
@@ -160,9 +164,14 @@ void TAppController::OpenForecast()
             (form->ResultType() == rtOpenOffline || form->ResultType() == rtOpenOnline)) {
             result.FileName = form->FileName();
             result.SourceType = form->ResultType() == rtOpenOnline ? psOnline : psOffline;
+            if (const std::exception_ptr error = form->OpenError())
+                std::rethrow_exception(error);
+            opened = form->TakeOpenedSource();
         }
     }
-    if (!result.FileName.isEmpty())
+    if (opened)
+        ShowOpenedSource(std::move(opened));
+    else if (!result.FileName.isEmpty())
         OpenPackage(result.FileName, result.SourceType);
 }
 
@@ -172,7 +181,22 @@ void TAppController::OpenPackage(const QString& FileName, TPackageSourceType)
     // opened leaves the user with the forecast, panels and overlays they had.
     auto source = std::make_unique<TPackageSource>();
     source->Open(FileName, &FViewModel->BasePkgLocalStore());
-    SetPackageSource(std::move(source));
+    ShowOpenedSource(std::move(source));
+}
+
+void TAppController::ShowOpenedSource(std::unique_ptr<TPackageSource> Source)
+{
+    const QString damage = Source->HistoricalDamage();
+    const sk::TSkyrandelPackageInfo* info = Source->DefaultPackage()->Info();
+    const QString country = info->CountryName.isEmpty() ? info->CountryCode : info->CountryName;
+    SetPackageSource(std::move(Source));
+    // The forecast shows without its normals; the user hears why once, in
+    // the words of the menu, not with the store's path.
+    if (!damage.isEmpty())
+        ReportError(QStringLiteral("The climatology of %1 is damaged, so its normals cannot be shown. "
+                                   "Menu, Clear Cache renews it.")
+                        .arg(country),
+                    QStringLiteral("Climatology"));
 }
 
 namespace {

@@ -66,6 +66,9 @@ public:
     // Opens FileName, then closes what was open and shows it; on failure
     // what was open stays and the exception passes on.
     virtual void OpenPackage(const QString& FileName, TPackageSourceType PkgSrc);
+    // Shows an opened source in place of the open one (OpenPackage's last
+    // step); a damaged climatology it left out is told once.
+    void ShowOpenedSource(std::unique_ptr<TPackageSource> Source);
     virtual void CopyImage();
     virtual void ExportImage();
     virtual void AddShapeFile();

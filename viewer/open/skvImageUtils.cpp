@@ -30,15 +30,14 @@ std::unique_ptr<idl::TAbstractImage> CreateMonthImage(sk::TSkyrandelPackage& Pac
 gpn::TRasterImageMaker CreateMonthImageMaker(sk::TSkyrandelPackage& Package, const QString& VarName,
                                              int32_t MonthIndex, bool UseCache)
 {
-    sk::TSharedSingleArray lats;
-    sk::TSharedSingleArray lons;
-    Package.ReadVarGrid(VarName, lats, lons);
     const trv::TIntegerArray months = Package.GetMonths(VarName);
     const int32_t month = months[size_t(ClampMonthIndex(MonthIndex, int32_t(months.size()), VarName))];
-    const sk::TSharedSingleArray data = Package.ReadMonthData(VarName, month, UseCache);
+    // Checked as the open checked it: what reaches the regrid fits it.
+    const sk::TVarMonthGrid grid = Package.ReadCheckedMonth(VarName, month, UseCache);
     // The grids are shared read-only: the package's cache may hold them too.
-    return [lats, lons, data](gpn::TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
-        return gpn::InterpolateAndCreateImageFromGrid(*lats, *lons, *data, -9999.0f, true, Buffers);
+    return [grid](gpn::TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
+        return gpn::InterpolateAndCreateImageFromGrid(*grid.Lats, *grid.Lons, *grid.Data, -9999.0f, true,
+                                                      Buffers);
     };
 }
 

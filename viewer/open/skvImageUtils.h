@@ -27,8 +27,10 @@ int32_t ClampMonthIndex(int32_t MonthIndex, int32_t Count, const QString& VarNam
 // MonthIndex is a position in the variable's month list (GetMonths).
 std::unique_ptr<idl::TAbstractImage> CreateMonthImage(sk::TSkyrandelPackage& Package, const QString& VarName,
                                                       int32_t MonthIndex, bool UseCache);
-// The same in two steps: the month's grid is read from the package now, and
-// the routine returned regrids it, on any thread (the package is not read
+// The same in two steps: the month's grid is read from the package now
+// (TSkyrandelPackage::ReadCheckedMonth: a grid that does not fit its
+// coordinates raises sk::EPackageMemberError here), and the routine returned
+// regrids it, on any thread (the package is not read
 // again), into the buffers it is given.
 gpn::TRasterImageMaker CreateMonthImageMaker(sk::TSkyrandelPackage& Package, const QString& VarName,
                                              int32_t MonthIndex, bool UseCache);

@@ -10,9 +10,12 @@
 #include "skvLogger.h"
 #include "skvOpenDialogLayouts.h"
 #include "skvPackageDownloadCache.h"
+#include "skvPackageSource.h"
 #include "skvSavedLoginInfo.h"
 #include "skvTheme.h"
 #include "trvAppExceptionHandler.h"
+#include "trvBackgroundPool.h"
+#include "trvMainThread.h"
 #include "trvMessageBox.h"
 #include "trwPaintHelpers.h"
 
@@ -58,6 +61,7 @@ TOpenForm::TOpenForm(QWidget* Owner, TAppController* Controller, const TOptions&
     FDownloadCache = std::make_unique<TPackageDownloadCache>(Options.DownloadCacheDir);
     FSavedLoginInfo = std::make_unique<TSavedLoginInfo>(install.SignInKey(), Options.SavedLoginFileName);
     FBrowseForFile = Options.BrowseForFile;
+    FRunOpenCheck = Options.RunOpenCheck;
     FKeyboardHandler = new TDialogKeyboardHandler();
     FKeyboardHandler->Init(this);
     FKeyboardHandler->OnEscape = [this](void*) { Cancel(); };
@@ -84,6 +88,8 @@ TOpenForm::TOpenForm(QWidget* Owner, TAppController* Controller, const TOptions&
 
 TOpenForm::~TOpenForm()
 {
+    if (FCheckCancelled)
+        *FCheckCancelled = true;
     *FAlive = false;
     FAlive.reset();
 }
@@ -368,8 +374,8 @@ QString TOpenForm::UserLevel() const
 void TOpenForm::GetForecast()
 {
     if (FDownloadCache->Exists(FDownloadCountryCode, FDownloadForecastID, UserLevel())) {
-        CloseWithFile(FDownloadCache->GetFileName(FDownloadCountryCode, FDownloadForecastID, UserLevel()),
-                      rtOpenOnline);
+        OpenChecked(FDownloadCache->GetFileName(FDownloadCountryCode, FDownloadForecastID, UserLevel()),
+                    rtOpenOnline);
         return;
     }
     ShowLoading("Downloading forecast", "Please wait");
@@ -383,8 +389,8 @@ void TOpenForm::GetForecast()
 void TOpenForm::DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status)
 {
     if (Status == sk::dumOK) {
-        CloseWithFile(FDownloadCache->Save(FDownloadCountryCode, FDownloadForecastID, UserLevel(), Data),
-                      rtOpenOnline);
+        OpenChecked(FDownloadCache->Save(FDownloadCountryCode, FDownloadForecastID, UserLevel(), Data),
+                    rtOpenOnline);
         return;
     }
     bool signIn = false;
@@ -442,6 +448,75 @@ sk::TServiceProgressEvent TOpenForm::ProgressHandler()
     };
 }
 
+namespace {
+
+// Thrown from the check's progress once the dialog has gone: it ends the
+// check, and no one hears of it.
+struct TOpenCheckCancelled
+{
+};
+
+} // namespace
+
+void TOpenForm::OpenChecked(const QString& FileName, TResultType ResultType)
+{
+    // The bar keeps what came before (a download) until the check's own
+    // progress arrives.
+    ShowPage(pgLoading);
+    FLoadingLayout->StopSlowCount();
+    FLoadingLayout->SetMainMessage("Opening forecast");
+    FLoadingLayout->SetStatusMessage("Checking the package");
+    if (FCheckCancelled)
+        *FCheckCancelled = true;
+    const auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    FCheckCancelled = cancelled;
+    const std::weak_ptr<bool> alive = FAlive;
+    const QString storePath = FController->ViewModel().BasePkgLocalStore().Path();
+    // The worker opens a source of its own from the file name, with a store
+    // object of its own (the controller may go first); the main thread sees
+    // the source only once it is handed over whole.
+    auto job = [this, alive, cancelled, storePath, FileName, ResultType] {
+        auto opened = std::make_shared<std::unique_ptr<TPackageSource>>(std::make_unique<TPackageSource>());
+        std::exception_ptr error;
+        try {
+            const sk::TBasePkgLocalStore store(storePath);
+            (*opened)->Open(FileName, &store, [&](int64_t Done, int64_t Total) {
+                if (*cancelled)
+                    throw TOpenCheckCancelled();
+                trv::QueueToMainThread([this, alive, cancelled, Done, Total] {
+                    if (alive.expired() || *cancelled)
+                        return;
+                    FLoadingLayout->SetProgressMax(Total);
+                    FLoadingLayout->SetProgressPos(Done);
+                });
+            });
+        } catch (const TOpenCheckCancelled&) {
+            return;
+        } catch (...) {
+            error = std::current_exception();
+            opened->reset();
+        }
+        trv::QueueToMainThread([this, alive, cancelled, opened, error, FileName, ResultType] {
+            if (alive.expired() || *cancelled)
+                return;
+            FOpenedSource = std::move(*opened);
+            FOpenError = error;
+            CloseWithFile(FileName, ResultType);
+        });
+    };
+    if (FRunOpenCheck)
+        FRunOpenCheck(std::move(job));
+    else
+        trv::RunInBackground(
+            QStringLiteral("package open check"),
+            [job = std::move(job)](const std::shared_ptr<trv::ICancellationToken>&) { job(); });
+}
+
+std::unique_ptr<TPackageSource> TOpenForm::TakeOpenedSource()
+{
+    return std::move(FOpenedSource);
+}
+
 void TOpenForm::CloseWithFile(const QString& FileName, TResultType ResultType)
 {
     FLoadingLayout->StopSlowCount();
@@ -458,11 +533,13 @@ void TOpenForm::Browse()
                                                             "Skyrandel Packages (*.skpkg)");
     if (file.isEmpty())
         return;
-    CloseWithFile(file, rtOpenOffline);
+    OpenChecked(file, rtOpenOffline);
 }
 
 void TOpenForm::Cancel()
 {
+    if (FCheckCancelled)
+        *FCheckCancelled = true;
     FLoadingLayout->StopSlowCount();
     reject();
 }

@@ -4,11 +4,17 @@
 // countries and forecasts of the account, brings the country's base data up
 // to date, takes the forecast from the download cache or downloads it, and
 // closes with the package's file name. "Browse" picks a package on disk.
+// Before it closes, the package source is opened and checked (which reads
+// every member: more than a second for a global 0.1-degree package) on a
+// worker of its own, with the loading page's progress, so the window does
+// not stall; the opened source, or the open's error, goes with the file name.
 
 #include "skSKViewerService.h"
 #include "trvType.h"
 
 #include <QDialog>
+#include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -27,6 +33,7 @@ class TOpenDialogForecastBrowserLayout;
 class TOpenDialogLoadingLayout;
 class TOpenDialogLoginLayout;
 class TPackageDownloadCache;
+class TPackageSource;
 class TSavedLoginInfo;
 
 enum TResultType
@@ -48,6 +55,9 @@ public:
         QString SavedLoginFileName;
         // Picks a package file for "Browse" (a file dialog unless given).
         std::function<QString(QWidget* Parent)> BrowseForFile;
+        // Runs the open check's job on a worker (the background pool unless
+        // given); the job hands its results to the main thread itself.
+        std::function<void(std::function<void()> Job)> RunOpenCheck;
     };
 
     TOpenForm(QWidget* Owner, TAppController* Controller);
@@ -56,6 +66,10 @@ public:
 
     TResultType ResultType() const { return FResultType; }
     const QString& FileName() const { return FFileName; }
+    // The source the dialog opened and checked for FileName (taken once),
+    // or why it could not be opened.
+    std::unique_ptr<TPackageSource> TakeOpenedSource();
+    std::exception_ptr OpenError() const { return FOpenError; }
 
     // The pages and bars, for tests and the end-to-end run.
     TOpenDialogLoginLayout* LoginLayout() const { return FLoginLayout; }
@@ -95,6 +109,8 @@ private:
     void DownloadBasePkgSuccess(const trv::TByteArray& Data);
     void GetForecast();
     void DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status);
+    // Opens and checks the package on a worker, then closes with the file.
+    void OpenChecked(const QString& FileName, TResultType ResultType);
     void CloseWithFile(const QString& FileName, TResultType ResultType);
     sk::TServiceProgressEvent ProgressHandler();
     QString UserLevel() const;
@@ -120,6 +136,11 @@ private:
     TOpenDialogForecastBrowserLayout* FForecastBrowserLayout = nullptr;
     TDialogKeyboardHandler* FKeyboardHandler = nullptr;
     std::function<QString(QWidget*)> FBrowseForFile;
+    std::function<void(std::function<void()>)> FRunOpenCheck;
+    std::unique_ptr<TPackageSource> FOpenedSource;
+    std::exception_ptr FOpenError;
+    // Set when the dialog goes or is cancelled: the running check stops.
+    std::shared_ptr<std::atomic<bool>> FCheckCancelled;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     bool FShownOnce = false;
     bool FLoginFilled = false;

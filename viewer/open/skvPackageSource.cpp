@@ -10,17 +10,19 @@ namespace skv {
 
 namespace {
 
-// A package whose every member the panels read has been read once: a
-// damaged one is refused here, before anything open is let go, rather than
-// blanking the panels after it replaced what the user had.
-std::unique_ptr<sk::TSkyrandelPackage> OpenCheckedPackage(const QString& FileName)
+// A package whose every member the panels read has been read and checked
+// once: a damaged one is refused here, before anything open is let go,
+// rather than blanking the panels after it replaced what the user had.
+std::unique_ptr<sk::TSkyrandelPackage>
+OpenCheckedPackage(const QString& FileName, const std::function<void(int64_t Done, int64_t Total)>& Progress)
 {
     std::unique_ptr<sk::TSkyrandelPackage> package = sk::TSkyrandelPackage::OpenPackage(FileName);
     try {
-        package->CheckMembers();
-    } catch (const trv::Exception& e) {
-        std::throw_with_nested(
-            trv::Exception(QStringLiteral("Cannot open the package \"%1\". %2").arg(FileName, e.Message())));
+        package->CheckMembers(Progress);
+    } catch (const sk::EPackageMemberError& e) {
+        std::throw_with_nested(sk::EPackageMemberError(
+            e.PackageFile(), e.Member(),
+            QStringLiteral("Cannot open the package \"%1\". %2").arg(FileName, e.Message())));
     }
     return package;
 }
@@ -30,12 +32,13 @@ std::unique_ptr<sk::TSkyrandelPackage> OpenCheckedPackage(const QString& FileNam
 TPackageSource::TPackageSource() = default;
 TPackageSource::~TPackageSource() = default;
 
-void TPackageSource::Open(const QString& FileName, const sk::TBasePkgLocalStore* BasePkgLS)
+void TPackageSource::Open(const QString& FileName, const sk::TBasePkgLocalStore* BasePkgLS,
+                          const std::function<void(int64_t Done, int64_t Total)>& Progress)
 {
     if (!IsEmpty())
         throw trv::EInvalidOperation(QStringLiteral("PackageSource has already been loaded"));
     // Everything is opened first and kept only when all of it succeeded.
-    std::unique_ptr<sk::TSkyrandelPackage> package = OpenCheckedPackage(FileName);
+    std::unique_ptr<sk::TSkyrandelPackage> package = OpenCheckedPackage(FileName, Progress);
     std::unique_ptr<sk::TBasePkg> basePkg;
     if (BasePkgLS)
         basePkg = BasePkgLS->Open(package->Info()->CountryCode);
@@ -43,19 +46,27 @@ void TPackageSource::Open(const QString& FileName, const sk::TBasePkgLocalStore*
     std::unique_ptr<sk::TSkyrandelPackage> forecast;
     QString forecastFileName;
     QString historicalFileName;
+    QString historicalDamage;
     if (package->Info()->ForecastID.IsCLM) {
         historical = std::move(package);
         historicalFileName = FileName;
     } else {
         forecast = std::move(package);
         forecastFileName = FileName;
+        // The forecast does not need its normals: a climatology that does
+        // not open is left out, and why is kept for the user.
         if (basePkg && basePkg->HasHistorical()) {
-            historicalFileName = basePkg->HistoricalFileName();
-            historical = OpenCheckedPackage(historicalFileName);
+            try {
+                historical = OpenCheckedPackage(basePkg->HistoricalFileName(), Progress);
+                historicalFileName = basePkg->HistoricalFileName();
+            } catch (const trv::Exception& e) {
+                historicalDamage = e.Message();
+            }
         }
     }
     FForecastFileName = forecastFileName;
     FHistoricalFileName = historicalFileName;
+    FHistoricalDamage = historicalDamage;
     FBasePkg = std::move(basePkg);
     FForecast = std::move(forecast);
     FHistorical = std::move(historical);
@@ -65,6 +76,7 @@ void TPackageSource::SetHistorical(std::unique_ptr<sk::TSkyrandelPackage> Value)
 {
     FHistorical = std::move(Value);
     FHistoricalFileName.clear();
+    FHistoricalDamage.clear();
 }
 
 void TPackageSource::SetForecast(std::unique_ptr<sk::TSkyrandelPackage> Value)

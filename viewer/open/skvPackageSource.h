@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace sk {
@@ -37,12 +38,21 @@ public:
     // Opens the package; a forecast package brings the climatology package
     // of its country's base data when the store (may be null) holds one.
     // A second Open raises EInvalidOperation "PackageSource has already been
-    // loaded"; any failure leaves the source empty. Every grid and coordinate
-    // member of both packages is read through once here (see
-    // TSkyrandelPackage::CheckMembers), so a package that opens is one the
-    // panels can draw; a damaged one raises "Cannot open the package
-    // "<file>". " followed by the member's error.
-    void Open(const QString& FileName, const sk::TBasePkgLocalStore* BasePkgLS);
+    // loaded"; any failure leaves the source empty. Before anything is kept,
+    // every variable of both packages is checked once the way a panel reads
+    // it (TSkyrandelPackage::CheckMembers: months without a gap, coordinates
+    // the regrid takes, grids that fit them, every member read through), so
+    // a package that opens is one the panels can draw. A damaged forecast
+    // or climatology opened by the user raises sk::EPackageMemberError
+    // "Cannot open the package "<file>". " followed by the member's error,
+    // with the file and the member. A climatology from the store that does
+    // not open does not refuse the forecast: it opens without normals, and
+    // HistoricalDamage says why. Progress, when given, hears each package's
+    // check (TSkyrandelPackage::CheckMembers); it may run on a worker thread
+    // that opens the source for the main thread, which does not touch the
+    // source until the open has returned.
+    void Open(const QString& FileName, const sk::TBasePkgLocalStore* BasePkgLS,
+              const std::function<void(int64_t Done, int64_t Total)>& Progress = {});
 
     sk::TSkyrandelPackage* Historical() const { return FHistorical.get(); }
     void SetHistorical(std::unique_ptr<sk::TSkyrandelPackage> Value);
@@ -56,6 +66,9 @@ public:
     // shares no package with the main thread.
     const QString& ForecastFileName() const { return FForecastFileName; }
     const QString& HistoricalFileName() const { return FHistoricalFileName; }
+    // Why the base data's climatology of the forecast's country was left
+    // out (it is damaged); empty when it opened or there is none.
+    const QString& HistoricalDamage() const { return FHistoricalDamage; }
     QString CountryCode() const;
 
     sk::TSkyrandelPackage* GetPackage(TForecastPackageType PkgType) const;
@@ -80,6 +93,7 @@ private:
     std::unique_ptr<sk::TBasePkg> FBasePkg;
     QString FForecastFileName;
     QString FHistoricalFileName;
+    QString FHistoricalDamage;
 };
 
 } // namespace skv

@@ -82,7 +82,7 @@ void TForecastHost::PackageSourceChanged()
 {
     TPackageSource* source = Controller()->GetPackageSource();
     if (source && !source->IsEmpty() && FPanels.empty())
-        Controller()->SetNumPanels(source->Historical() ? 2 : 1);
+        Controller()->SetNumPanels(source->Historical() || !source->HistoricalDamage().isEmpty() ? 2 : 1);
 }
 
 } // namespace skv

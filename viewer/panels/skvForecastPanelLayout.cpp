@@ -324,9 +324,22 @@ bool TForecastPanelLayout::CheckSelection()
         // the second panel shows the climatology when there is one.
         const int index =
             Controller()->GetPanelCount() > 0 && Controller()->GetPanelModel(1) == FModel.get() ? 1 : 0;
-        src = index == 1 && source->Historical() && source->Forecast() ? ssHistorical : ssForecast;
+        const bool normals = source->Historical() || !source->HistoricalDamage().isEmpty();
+        src = index == 1 && normals && source->Forecast() ? ssHistorical : ssForecast;
     }
     sk::TSkyrandelPackage* package = source->GetPackage(src);
+    // The normals of a damaged climatology keep their panel, which names the
+    // variable and shows no map (the user was told why once).
+    if (!package && src == ssHistorical && !source->HistoricalDamage().isEmpty()) {
+        if (var.isEmpty())
+            var = source->GetVars().value(0);
+        if (var.isEmpty() || (src == FModel->SelectedSource() && var == FModel->VarName()))
+            return false;
+        FModel->SetSelectedSource(src);
+        FModel->SetVarName(var);
+        FModel->NotifyUpdated();
+        return true;
+    }
     if (!package) {
         src = src == ssForecast ? ssHistorical : ssForecast;
         package = source->GetPackage(src);

@@ -27,6 +27,7 @@
 #include "skvMainMenuDropDownLayout.h"
 #include "skvMainTitlebarLayout.h"
 #include "skvMainToolbarLayout.h"
+#include "skvMapFooter.h"
 #include "skvMapUtils.h"
 #include "skvOpenedShapeFile.h"
 #include "skvPlace.h"
@@ -523,8 +524,9 @@ TEST_F(MainFormTest, AFailedOpenKeepsWhatWasOpen)
     QFile sample(skvtest::SamplePackage("E2.201311"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     const QByteArray whole = sample.readAll();
-    // The last two: the zip and its description open, one grid a panel would
-    // read later is damaged; the box names it with "/".
+    // After the first two the zip and its description open, and a member a
+    // panel would read later is damaged, or does not fit what the panel
+    // makes of it, or is not there; the box names it with "/".
     const struct
     {
         const char* Name;
@@ -534,7 +536,10 @@ TEST_F(MainFormTest, AFailedOpenKeepsWhatWasOpen)
     } damaged[] = {{"truncated", whole.left(whole.size() / 2), nullptr, skvtest::mdFlippedByte},
                    {"not a zip archive", "garbage", nullptr, skvtest::mdFlippedByte},
                    {"a grid with a CRC error", {}, "precip/03.dat", skvtest::mdFlippedByte},
-                   {"a grid cut short", {}, "tmax/02.dat", skvtest::mdCutShort}};
+                   {"a grid cut short", {}, "tmax/02.dat", skvtest::mdCutShort},
+                   {"a grid that does not fit its coordinates", {}, "precip/05.dat", skvtest::mdTooFewCells},
+                   {"latitudes missing", {}, "t2m/lats.dat", skvtest::mdRemoved},
+                   {"a middle month missing", {}, "precip/03.dat", skvtest::mdRemoved}};
     QStringList boxes;
     trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
         boxes << R.Title + ": " + R.Text;
@@ -574,6 +579,54 @@ TEST_F(MainFormTest, AFailedOpenKeepsWhatWasOpen)
             EXPECT_EQ(MapImage(i), shown[i]) << "panel " << i << " shows what it showed";
         }
     }
+}
+
+// A damaged climatology in the base-data store does not keep the forecast
+// from opening: the normals' panel shows no map, and the user is told once,
+// in the menu's words, without the store's path.
+TEST_F(MainFormTest, ADamagedClimatologyLeavesTheForecastWithoutNormals)
+{
+    const QString clm = StoreDir + "/NZ/clm.skpkg";
+    ASSERT_TRUE(QFile::exists(clm));
+    skvtest::WriteDamagedCopy(skvtest::ClimatologyPackage(), clm, "t2m/03.dat", skvtest::mdFlippedByte);
+    QStringList boxes;
+    trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
+        boxes << R.Title + ": " + R.Text;
+        return uint32_t(trv::IDOK);
+    });
+    const QString file = skvtest::SamplePackage("E2.201311");
+    C().SetOpenDialogRunner([&](TAppController&) { return TAppController::TOpenResult{file, psOffline}; });
+    QWidget* open = Form->TitlebarLayout()->Toolbar()->Button("Open");
+    QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !boxes.isEmpty(); }));
+    QCoreApplication::processEvents();
+
+    const TPackageSource* source = C().GetPackageSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->ForecastFileName(), file);
+    EXPECT_EQ(source->Historical(), nullptr);
+    EXPECT_NE(Form->windowTitle(), "Skyrandel Viewer");
+    ASSERT_EQ(Host().NumPanels(), 2);
+    ASSERT_EQ(Panel(1).Model()->SelectedSource(), ssHistorical);
+    ASSERT_TRUE(skvtest::WaitForPanelImages({&Panel(0), &Panel(1)}));
+    EXPECT_NE(Raster(0), nullptr) << "the forecast shows";
+    EXPECT_EQ(Raster(1), nullptr) << "no normals";
+    EXPECT_FALSE(Panel(1).Footer()->Visible());
+
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes.front().contains("climatology of New Zealand")) << boxes.front().toStdString();
+    EXPECT_TRUE(boxes.front().contains("Menu, Clear Cache")) << boxes.front().toStdString();
+    EXPECT_FALSE(boxes.front().contains(StoreDir)) << boxes.front().toStdString();
+    EXPECT_FALSE(boxes.front().contains("clm.skpkg")) << boxes.front().toStdString();
+
+    // Stepping the normals' months tells nothing more.
+    TForecastToolbarLayout* bar = Panel(1).Titlebar()->Toolbar();
+    QTest::mouseClick(bar->MonthNext(), Qt::LeftButton);
+    QTest::mouseClick(bar->MonthNext(), Qt::LeftButton);
+    ASSERT_TRUE(skvtest::WaitForPanelImages({&Panel(0), &Panel(1)}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_EQ(Raster(1), nullptr);
 }
 
 TEST_F(MainFormTest, VariablePickerChoosesVariablesAndDataLayers)

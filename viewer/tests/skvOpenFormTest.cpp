@@ -8,8 +8,12 @@
 #include "skvDialogLayouts.h"
 #include "skvOpenDialogLayouts.h"
 #include "skvPackageDownloadCache.h"
+#include "skvPackageSource.h"
 #include "skvSavedLoginInfo.h"
+#include "skvSkyrandelPackage.h"
 #include "skvTestController.h"
+#include "skvTestData.h"
+#include "skvViewerFixtures.h"
 #include "trvMessageBox.h"
 
 #include <QDir>
@@ -22,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace skv;
 
@@ -51,6 +56,16 @@ QStringList Endpoints(const sktest::FakeService& Service)
     return out;
 }
 
+// Runs the open check a dialog handed over on a thread of its own, to its
+// end; its results wait for the main thread's events.
+void RunHeldCheck(std::vector<std::function<void()>>& Held)
+{
+    ASSERT_EQ(Held.size(), 1u);
+    std::thread worker(std::move(Held.front()));
+    Held.clear();
+    worker.join();
+}
+
 class OpenFormTest : public ::testing::Test
 {
 protected:
@@ -73,6 +88,8 @@ protected:
         o.DownloadCacheDir = Dir + "/cache";
         o.SavedLoginFileName = Dir + "/sinfo.dat";
         o.BrowseForFile = [this](QWidget*) { return BrowseAnswer; };
+        if (HoldChecks)
+            o.RunOpenCheck = [this](std::function<void()> Job) { HeldChecks.push_back(std::move(Job)); };
         Form = std::make_unique<TOpenForm>(nullptr, Controller.get(), o);
         Form->show();
         return *Form;
@@ -129,6 +146,9 @@ protected:
     std::unique_ptr<skvtest::TTestController> Controller;
     std::unique_ptr<TOpenForm> Form;
     QString BrowseAnswer;
+    // With HoldChecks the dialog's open checks wait in HeldChecks.
+    bool HoldChecks = false;
+    std::vector<std::function<void()>> HeldChecks;
     std::vector<TBox> Boxes;
     trv::TMsgBoxPresenterScope Presenter{[this](const trv::TMsgBoxRequest& R) {
         Boxes.push_back({R.Text, R.Title});
@@ -277,6 +297,7 @@ TEST_F(OpenFormTest, ATransportErrorDuringTheDownloadReturnsToSignIn)
 
 TEST_F(OpenFormTest, TheRoadDownloadsBaseDataAndForecastThenUsesTheCache)
 {
+    HoldChecks = true;
     MakeForm();
     ReachBrowser();
     EXPECT_EQ(Form->ForecastBrowserLayout()->CountryList()->item(0)->text(), "New Zealand");
@@ -288,22 +309,35 @@ TEST_F(OpenFormTest, TheRoadDownloadsBaseDataAndForecastThenUsesTheCache)
 
     Service.ClearLog();
     OpenForecast("E2.201311");
-    ASSERT_TRUE(WaitForEnd());
+    // Downloaded, the bar full; then the package is checked before the
+    // dialog closes.
+    ASSERT_TRUE(
+        trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }, std::chrono::seconds(20)));
     ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
-    EXPECT_EQ(Form->result(), QDialog::Accepted);
-    EXPECT_EQ(Form->ResultType(), rtOpenOnline);
+    EXPECT_EQ(Form->result(), 0);
     EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo", "basedata", "downloadurl", "download"}));
     const sk::TBasePkgLocalStore& store = Controller->ViewModel().BasePkgLocalStore();
     ASSERT_TRUE(store.HasData("NZ"));
     EXPECT_EQ(store.GetInfo("NZ")->Version, 3);
     // The package in the cache under the user's level, and the bar full.
     const TPackageDownloadCache cache(Dir + "/cache");
-    EXPECT_EQ(Form->FileName(), cache.GetFileName("NZ", "E2.201311", "2"));
-    const qint64 size = QFileInfo(Form->FileName()).size();
+    const QString cached = cache.GetFileName("NZ", "E2.201311", "2");
+    const qint64 size = QFileInfo(cached).size();
     QFile original(sktest::SampleDataDir() + "/forecasts/NZ_E2.201311.skpkg");
     EXPECT_EQ(size, original.size());
     EXPECT_EQ(Form->LoadingLayout()->ProgressMax(), size);
     EXPECT_EQ(Form->LoadingLayout()->ProgressPos(), size);
+    RunHeldCheck(HeldChecks);
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    EXPECT_EQ(Form->ResultType(), rtOpenOnline);
+    EXPECT_EQ(Form->FileName(), cached);
+    EXPECT_FALSE(Form->OpenError());
+    const std::unique_ptr<TPackageSource> opened = Form->TakeOpenedSource();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->ForecastFileName(), cached);
+    EXPECT_NE(opened->Historical(), nullptr) << "with the climatology of the base data just stored";
 
     // The next dialog goes straight to the browser, reuses the base data of
     // the same version and takes the forecast from the cache.
@@ -311,10 +345,13 @@ TEST_F(OpenFormTest, TheRoadDownloadsBaseDataAndForecastThenUsesTheCache)
     MakeForm();
     EXPECT_TRUE(OnBrowser());
     OpenForecast("E2.201311");
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty(); }, std::chrono::seconds(20)));
+    RunHeldCheck(HeldChecks);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Form->result(), QDialog::Accepted);
     EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo"}));
-    EXPECT_EQ(Form->FileName(), cache.GetFileName("NZ", "E2.201311", "2"));
+    EXPECT_EQ(Form->FileName(), cached);
+    EXPECT_NE(Form->TakeOpenedSource(), nullptr);
 }
 
 TEST_F(OpenFormTest, NewerOrUnreadableBaseDataIsDownloadedAgain)
@@ -460,9 +497,14 @@ TEST_F(OpenFormTest, BrowseClosesWithTheChosenFileBeforeSigningIn)
     EXPECT_EQ(Form->result(), 0) << "no file chosen";
     BrowseAnswer = "/some/where/NZ.skpkg";
     QTest::mouseClick(Form->DialogButtons()->LeftButtons().front(), Qt::LeftButton);
+    // The open of a file that is not there fails on the worker; the dialog
+    // closes with the file and the error, which the controller shows.
+    ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Form->result(), QDialog::Accepted);
     EXPECT_EQ(Form->ResultType(), rtOpenOffline);
     EXPECT_EQ(Form->FileName(), BrowseAnswer);
+    EXPECT_TRUE(Form->OpenError());
+    EXPECT_EQ(Form->TakeOpenedSource(), nullptr);
     EXPECT_TRUE(Service.Requests().isEmpty());
 }
 
@@ -496,6 +538,107 @@ TEST_F(OpenFormTest, SavedSignInIsWrittenReadBackAndDeleted)
     QTest::keyClick(Form->LoginLayout()->UserNameEdit(), Qt::Key_Return);
     ASSERT_TRUE(trvtest::PumpUntil([&] { return OnBrowser(); }));
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// The dialog's open check alone: Browse picks the file, no web service is
+// asked, and the check waits in HeldChecks until the test runs it.
+class OpenFormCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Dir = trvtest::UserHome() + "/openform-check";
+        QDir(Dir).removeRecursively();
+        skvtest::FillStore(Dir + "/store");
+        Controller = std::make_unique<skvtest::TTestController>(Dir + "/store");
+    }
+    void TearDown() override { Form.reset(); }
+
+    void MakeForm(const QString& File)
+    {
+        TOpenForm::TOptions o;
+        o.ServiceBaseUrl = "http://127.0.0.1:9";
+        o.DownloadCacheDir = Dir + "/cache";
+        o.SavedLoginFileName = Dir + "/sinfo.dat";
+        o.BrowseForFile = [File](QWidget*) { return File; };
+        o.RunOpenCheck = [this](std::function<void()> Job) { HeldChecks.push_back(std::move(Job)); };
+        Form = std::make_unique<TOpenForm>(nullptr, Controller.get(), o);
+        Form->show();
+    }
+    bool OnLoading() const { return Form->LoadingLayout()->isVisible(); }
+    bool WaitForEnd()
+    {
+        return trvtest::PumpUntil([&] { return Form->result() != 0; }, std::chrono::seconds(20));
+    }
+
+    QString Dir;
+    std::unique_ptr<skvtest::TTestController> Controller;
+    std::unique_ptr<TOpenForm> Form;
+    std::vector<std::function<void()>> HeldChecks;
+};
+
+// The package chosen is opened and checked on a worker while the dialog
+// shows its loading page and stays responsive: Cancel still closes it (the
+// check's result is dropped), a damaged package closes it with the typed
+// error, a whole one with the opened source and the bar at the check's end.
+TEST_F(OpenFormCheckTest, ThePackageIsCheckedOnAWorkerBeforeTheDialogCloses)
+{
+    const QString damaged = Dir + "/damaged.skpkg";
+    skvtest::WriteDamagedCopy(skvtest::SamplePackage("E2.201311"), damaged, "precip/05.dat",
+                              skvtest::mdTooFewCells);
+    const struct
+    {
+        const char* What;
+        QString File;
+        bool Cancel;
+        const char* Member; // the member of the open's error
+    } cases[] = {
+        {"cancelled", skvtest::SamplePackage("E2.201311"), true, nullptr},
+        {"damaged", damaged, false, "precip/05.dat"},
+        {"whole", skvtest::SamplePackage("E2.201311"), false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        MakeForm(c.File);
+        QTest::mouseClick(Form->DialogButtons()->LeftButtons().front(), Qt::LeftButton);
+        ASSERT_EQ(HeldChecks.size(), 1u);
+        EXPECT_TRUE(OnLoading());
+        EXPECT_EQ(Form->result(), 0) << "open while the check waits";
+        if (c.Cancel) {
+            QTest::mouseClick(Form->DialogButtons()->RightButtons().front(), Qt::LeftButton);
+            EXPECT_FALSE(Form->isVisible());
+            RunHeldCheck(HeldChecks);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(Form->result(), QDialog::Rejected);
+            EXPECT_FALSE(Form->OpenError());
+            EXPECT_EQ(Form->TakeOpenedSource(), nullptr);
+            continue;
+        }
+        RunHeldCheck(HeldChecks);
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(Form->result(), QDialog::Accepted);
+        EXPECT_EQ(Form->FileName(), c.File);
+        if (c.Member) {
+            EXPECT_EQ(Form->TakeOpenedSource(), nullptr);
+            try {
+                std::rethrow_exception(Form->OpenError());
+            } catch (const sk::EPackageMemberError& e) {
+                EXPECT_EQ(e.PackageFile(), c.File);
+                EXPECT_EQ(e.Member(), QLatin1String(c.Member));
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "not a member error: " << e.what();
+            }
+            continue;
+        }
+        EXPECT_FALSE(Form->OpenError())
+            << trvtest::MessageOf([&] { std::rethrow_exception(Form->OpenError()); }).toStdString();
+        const std::unique_ptr<TPackageSource> opened = Form->TakeOpenedSource();
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->ForecastFileName(), c.File);
+        EXPECT_NE(opened->Historical(), nullptr);
+        EXPECT_GT(Form->LoadingLayout()->ProgressMax(), 0);
+        EXPECT_EQ(Form->LoadingLayout()->ProgressPos(), Form->LoadingLayout()->ProgressMax());
+    }
 }
 
 } // namespace

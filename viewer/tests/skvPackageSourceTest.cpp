@@ -138,6 +138,72 @@ TEST(PackageSource, AFailedOpenLeavesTheSourceEmpty)
     }
 }
 
+// A package a panel could not draw is refused with a typed error that
+// carries the package file and the member; the source stays empty.
+TEST(PackageSource, ADamagedPackageIsRefusedWithItsFileAndMember)
+{
+    const auto store = MakeStore(QStringLiteral("refused"));
+    const QString dir = trvtest::UserHome() + QStringLiteral("/refused");
+    QDir().mkpath(dir);
+    const struct
+    {
+        const char* What;
+        QString Source;
+        const char* Member;
+        skvtest::TMemberDamage Damage;
+    } cases[] = {
+        {"a forecast grid that does not fit", SamplePackage(QStringLiteral("E2.201311")), "precip/05.dat",
+         skvtest::mdTooFewCells},
+        {"a forecast without its latitudes", SamplePackage(QStringLiteral("E2.201311")), "tmax/lats.dat",
+         skvtest::mdRemoved},
+        {"a climatology opened directly, with a CRC error", ClimatologyPackage(), "t2m/03.dat",
+         skvtest::mdFlippedByte},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString file = dir + QStringLiteral("/%1.skpkg").arg(QLatin1String(c.What));
+        skvtest::WriteDamagedCopy(c.Source, file, QLatin1String(c.Member), c.Damage);
+        TPackageSource source;
+        try {
+            source.Open(file, store.get());
+            ADD_FAILURE() << "opened";
+        } catch (const sk::EPackageMemberError& e) {
+            EXPECT_EQ(e.PackageFile(), file);
+            EXPECT_EQ(e.Member(), QLatin1String(c.Member));
+        }
+        EXPECT_TRUE(source.IsEmpty());
+        EXPECT_EQ(source.BasePkg(), nullptr);
+    }
+}
+
+// The store's climatology is not the user's file: damaged, it leaves the
+// forecast open without normals and says why.
+TEST(PackageSource, ADamagedClimatologyInTheStoreLeavesTheForecastWithoutNormals)
+{
+    const auto store = MakeStore(QStringLiteral("damaged-clm"));
+    const QString clm = store->GetPath(QStringLiteral("NZ")) + QStringLiteral("/clm.skpkg");
+    ASSERT_TRUE(QFile::exists(clm));
+    skvtest::WriteDamagedCopy(ClimatologyPackage(), clm, QStringLiteral("t2m/03.dat"),
+                              skvtest::mdFlippedByte);
+    TPackageSource source;
+    source.Open(SamplePackage(QStringLiteral("E2.201311")), store.get());
+    ASSERT_NE(source.Forecast(), nullptr);
+    ASSERT_NE(source.BasePkg(), nullptr);
+    EXPECT_EQ(source.Historical(), nullptr);
+    EXPECT_TRUE(source.HistoricalFileName().isEmpty());
+    EXPECT_FALSE(source.HistoricalDamage().isEmpty());
+    EXPECT_FALSE(source.GetImageProvider(ssHistorical)->HasVar(QStringLiteral("t2m")));
+    EXPECT_NE(source.GetImageProvider(ssForecast)->GetImage(QStringLiteral("t2m"), 0), nullptr);
+
+    // Whole again, the next open brings it and says nothing.
+    QFile::remove(clm);
+    ASSERT_TRUE(QFile::copy(ClimatologyPackage(), clm));
+    TPackageSource again;
+    again.Open(SamplePackage(QStringLiteral("E2.201311")), store.get());
+    EXPECT_NE(again.Historical(), nullptr);
+    EXPECT_TRUE(again.HistoricalDamage().isEmpty());
+}
+
 // Every variable and month of every sample package gives the image that the
 // manifest's grid of that month regrids to.
 TEST(PackageImageProvider, TheImageOfEveryVariableAndMonth)

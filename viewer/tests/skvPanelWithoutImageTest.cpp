@@ -75,11 +75,10 @@ TEST_F(PanelWithoutImageTest, AMonthThatCannotBeReadLeavesNoOtherMonthUnderItsLa
     const QString damaged = trvtest::UserHome() + "/damaged-month.skpkg";
     // The forecast's members count its months from 1: the next month's is
     // month + 2.
-    // Its grid reads whole but does not fit the coordinates, which only the
-    // regrid finds out.
+    // Its grid fits its coordinates, so the package opens, but holds no
+    // value at all: only making the image finds out.
     skvtest::WriteDamagedCopy(skvtest::SamplePackage("E2.201311"), damaged,
-                              m.VarName() + QString::asprintf("/%.2d.dat", month + 2),
-                              skvtest::mdTooFewCells);
+                              m.VarName() + QString::asprintf("/%.2d.dat", month + 2), skvtest::mdNoValues);
     QStringList boxes;
     trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
         boxes << R.Title + ": " + R.Text;

@@ -267,13 +267,17 @@ TEST(ReportForm, ABuildErrorIsShownAndThePageKeepsLoading)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("broken.skpkg"));
-    skvtest::WriteBrokenPackage(file);
+    // The build's worker opens the file itself: it meets the broken grid
+    // the open did not see.
+    skvtest::WriteBrokenPackage(file, false);
     TReportFixture f(file);
+    skvtest::WriteBrokenPackage(file);
     const auto form = f.Open();
     ASSERT_TRUE(trvtest::PumpUntil([&] { return !f.Boxes.isEmpty(); }));
-    EXPECT_EQ(f.Boxes,
-              QStringList("Error: There was a problem producting the report: Data length should match "
-                          "length of latitude * longitude data"));
+    ASSERT_EQ(f.Boxes.size(), 1);
+    EXPECT_TRUE(f.Boxes.front().startsWith("Error: There was a problem producting the report: "))
+        << f.Boxes.front().toStdString();
+    EXPECT_TRUE(f.Boxes.front().contains("t2m/01.dat")) << "the member is named";
     EXPECT_TRUE(form->Report()->IsLoading());
     EXPECT_EQ(form->ReportModelThread(), nullptr);
 }

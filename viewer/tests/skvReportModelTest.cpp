@@ -284,9 +284,12 @@ TEST(ReportBuild, AnErrorReachesTheMainThread)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("broken.skpkg"));
-    skvtest::WriteBrokenPackage(file);
+    // The worker opens the file itself: it meets the broken grid the open
+    // did not see.
+    skvtest::WriteBrokenPackage(file, false);
     TPackageSource source;
     source.Open(file, nullptr);
+    skvtest::WriteBrokenPackage(file);
     TPlaces places;
     places.Add(QStringLiteral("A"), 0, 45);
     auto model = std::make_shared<TReportModel>(places.Array, &skvtest::SampleTypes());

@@ -45,14 +45,15 @@ const sk::TSkVarTypes& SampleTypes()
     return *types;
 }
 
-void WriteBrokenPackage(const QString& FileName)
+void WriteBrokenPackage(const QString& FileName, bool Broken)
 {
     sktest::WriteZip(FileName, {{QStringLiteral("Info.xml"),
                                  "<skpkg code=\"NZ\" name=\"Broken\" id=\"E1.201311\" level=\"1\" "
                                  "pubdate=\"20131101\"><var>t2m</var></skpkg>"},
                                 {QStringLiteral("t2m/lats.dat"), sktest::DoubleBytes({-30, 0})},
                                 {QStringLiteral("t2m/lons.dat"), sktest::DoubleBytes({0, 90})},
-                                {QStringLiteral("t2m/01.dat"), sktest::IntBytes({1, 2, 3})}});
+                                {QStringLiteral("t2m/01.dat"),
+                                 Broken ? sktest::IntBytes({1, 2, 3}) : sktest::IntBytes({1, 2, 3, 4})}});
 }
 
 void WriteDamagedCopy(const QString& Source, const QString& FileName, const QString& Member,
@@ -79,8 +80,13 @@ void WriteDamagedCopy(const QString& Source, const QString& FileName, const QStr
     ASSERT_GE(at, 0) << Member.toStdString() << " is not in " << Source.toStdString();
     if (Damage == mdCutShort)
         datas[size_t(at)].chop(2);
+    else if (Damage == mdOneCellShort)
+        datas[size_t(at)].chop(4);
     else if (Damage == mdTooFewCells)
         datas[size_t(at)] = sktest::IntBytes({1, 2, 3});
+    else if (Damage == mdNoValues)
+        datas[size_t(at)] =
+            sktest::IntBytes(std::vector<int32_t>(size_t(datas[size_t(at)].size() / 4), -9999));
 
     QFile::remove(FileName);
     // Discarded unless zip_close has written (and freed) it.
@@ -88,6 +94,8 @@ void WriteDamagedCopy(const QString& Source, const QString& FileName, const QStr
         zip_open(QFile::encodeName(FileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error), zip_discard);
     ASSERT_TRUE(out) << "cannot create " << FileName.toStdString();
     for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i == at && Damage == mdRemoved)
+            continue;
         zip_source_t* src = zip_source_buffer(out.get(), datas[size_t(i)].constData(),
                                               zip_uint64_t(datas[size_t(i)].size()), 0);
         const zip_int64_t index =

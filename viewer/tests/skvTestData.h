@@ -35,15 +35,19 @@ namespace skvtest {
 std::unique_ptr<sk::TBasePkgLocalStore> MakeStore(const QString& Name, bool WithClimatology = true);
 const sk::TSkVarTypes& SampleTypes();
 // Writes a package whose one month grid is shorter than its coordinates
-// say: reading it fails with "Data length should match length of latitude
-// * longitude data".
-void WriteBrokenPackage(const QString& FileName);
+// say: the open check refuses it, and so does a month read of it. With
+// Broken false the same package with a grid that fits: a test opens that
+// and writes the broken one over it for the workers that open the file.
+void WriteBrokenPackage(const QString& FileName, bool Broken = true);
 // How WriteDamagedCopy damages its member.
 enum TMemberDamage
 {
-    mdFlippedByte, // one byte of the stored bytes changed: a CRC error
-    mdCutShort,    // two bytes short: not whole grid cells
-    mdTooFewCells  // a grid of three cells: it reads, but does not fit its coordinates
+    mdFlippedByte,  // one byte of the stored bytes changed: a CRC error
+    mdCutShort,     // two bytes short: not whole grid cells
+    mdOneCellShort, // one grid cell (four bytes) short
+    mdTooFewCells,  // a grid of three cells: it reads, but does not fit its coordinates
+    mdNoValues,     // every cell without data: it fits, but no image can be made of it
+    mdRemoved       // left out of the copy
 };
 // Copies the package Source to FileName, every member stored uncompressed,
 // with Member (named with "/") damaged; the zip and "Info.xml" stay whole.

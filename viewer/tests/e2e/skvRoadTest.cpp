@@ -23,6 +23,7 @@
 #include "skvAppButton.h"
 #include "skvAppConfig.h"
 #include "skvAppController.h"
+#include "skvBasePkgLocalStore.h"
 #include "skvChartData.h"
 #include "skvDialogLayouts.h"
 #include "skvEditPlaceForm.h"
@@ -475,6 +476,40 @@ void WalkWrongPasswordDismissedWithReturn(TMainForm& Form, sktest::FakeService& 
     EXPECT_EQ(Form.Controller()->GetPackageSource(), nullptr);
 }
 
+// Opens File through the Open button over what is shown: one box names the
+// file (and Member, when given), and the source, the title, the overlays and
+// the panels' maps stay pixel for pixel. The result is shot as ShotName.
+void ExpectOpenRefusedKeepingWhatWasOpen(TMainForm& Form, const QString& File, const char* Member,
+                                         const QString& ShotName, std::vector<QString>& Boxes)
+{
+    TAppController& c = *Form.Controller();
+    const TPackageSource* source = c.GetPackageSource();
+    const QString title = Form.windowTitle();
+    TOpenedShpFileList& overlays = c.ViewModel().OpenedShapeFiles();
+    c.SetOpenDialogRunner([File](TAppController&) { return TAppController::TOpenResult{File, psOffline}; });
+    const QImage before = Grab();
+    Boxes.clear();
+    Click(Form.TitlebarLayout()->Toolbar()->Button("Open"));
+    c.SetOpenDialogRunner(nullptr);
+    const QImage after = Shot(ShotName);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(Boxes.front().startsWith("Error: ") && Boxes.front().contains(File))
+        << Boxes.front().toStdString();
+    if (Member) {
+        EXPECT_TRUE(Boxes.front().contains(QStringLiteral("member %1 ").arg(QLatin1String(Member))))
+            << Boxes.front().toStdString();
+    }
+    Boxes.clear();
+    EXPECT_EQ(c.GetPackageSource(), source);
+    EXPECT_EQ(Form.windowTitle(), title);
+    for (TForecastPanelLayout* p : Form.ForecastHost()->Panels()) {
+        for (int k = 0; k < overlays.Count(); ++k)
+            EXPECT_NE(p->ShapeOverlay(overlays.Item(k)), nullptr);
+        EXPECT_EQ(PixelsApart(after, before, ScreenRect(p->Map())), 0)
+            << "the map as it was, overlays and all";
+    }
+}
+
 // A damaged package (the open forecast's file cut in half) opened over the
 // forecast and its shapefile overlays: the error is shown, and the panels keep
 // their maps and overlays pixel for pixel.
@@ -494,26 +529,8 @@ void WalkDamagedPackageKeepsWhatWasOpen(TMainForm& Form, const QString& Dir, std
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(whole.read(whole.size() / 2));
     }
-    const QImage before = Grab();
-    c.SetOpenDialogRunner([damaged](TAppController&) {
-        return TAppController::TOpenResult{damaged, psOffline};
-    });
-    Boxes.clear();
-    Click(Form.TitlebarLayout()->Toolbar()->Button("Open"));
-    c.SetOpenDialogRunner(nullptr);
-    const QImage after = Shot("damaged-package-kept-what-was-open");
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_TRUE(Boxes.front().startsWith("Error: ")) << Boxes.front().toStdString();
-    EXPECT_TRUE(Boxes.front().contains(damaged)) << Boxes.front().toStdString();
-    Boxes.clear();
-    EXPECT_EQ(c.GetPackageSource(), source);
     EXPECT_EQ(Form.windowTitle(), "Skyrandel Viewer - E2.201311 - New Zealand");
-    for (TForecastPanelLayout* p : Form.ForecastHost()->Panels()) {
-        for (int k = 0; k < overlays.Count(); ++k)
-            EXPECT_NE(p->ShapeOverlay(overlays.Item(k)), nullptr);
-        EXPECT_EQ(PixelsApart(after, before, ScreenRect(p->Map())), 0)
-            << "the map as it was, overlays and all";
-    }
+    ExpectOpenRefusedKeepingWhatWasOpen(Form, damaged, nullptr, "damaged-package-kept-what-was-open", Boxes);
 }
 
 // The user's shapefile overlays outlive the package. A copy of the open
@@ -550,25 +567,11 @@ void WalkPackagesKeepTheOverlays(TMainForm& Form, const QString& Dir, std::vecto
 
     const QString damaged = Dir + "/damaged-grid.skpkg";
     skvtest::WriteDamagedCopy(first, damaged, "precip/03.dat", skvtest::mdFlippedByte);
-    QString next = damaged;
-    c.SetOpenDialogRunner([&](TAppController&) { return TAppController::TOpenResult{next, psOffline}; });
-    const QImage before = Grab();
-    Boxes.clear();
-    Click(Form.TitlebarLayout()->Toolbar()->Button("Open"));
-    const QImage after = Shot("damaged-grid-kept-what-was-open");
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_TRUE(Boxes.front().contains(damaged) && Boxes.front().contains("member precip/03.dat "))
-        << Boxes.front().toStdString();
-    Boxes.clear();
-    EXPECT_EQ(c.GetPackageSource(), source);
-    EXPECT_EQ(Form.windowTitle(), title);
-    for (TForecastPanelLayout* p : Form.ForecastHost()->Panels()) {
-        for (int k = 0; k < overlays.Count(); ++k)
-            EXPECT_NE(p->ShapeOverlay(overlays.Item(k)), nullptr);
-        EXPECT_EQ(PixelsApart(after, before, ScreenRect(p->Map())), 0)
-            << "the map as it was, overlays and all";
-    }
+    ExpectOpenRefusedKeepingWhatWasOpen(Form, damaged, "precip/03.dat", "damaged-grid-kept-what-was-open",
+                                        Boxes);
 
+    QString next;
+    c.SetOpenDialogRunner([&](TAppController&) { return TAppController::TOpenResult{next, psOffline}; });
     next = skvtest::SamplePackage("E1.201311");
     Click(Form.TitlebarLayout()->Toolbar()->Button("Open"));
     ASSERT_EQ(c.GetPackageSource()->ForecastFileName(), next);
@@ -587,6 +590,86 @@ void WalkPackagesKeepTheOverlays(TMainForm& Form, const QString& Dir, std::vecto
     EXPECT_EQ(Form.windowTitle(), title);
     EXPECT_TRUE(skvtest::WaitForPanelImages(shown()));
     EXPECT_TRUE(trvtest::PumpUntil(overlaysDrawn));
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().toStdString();
+}
+
+// A copy of the open forecast whose grid is one cell short, opened over it:
+// refused with the member named, and the title, the panels' maps and the
+// overlays stay pixel for pixel.
+void WalkGridOneCellShortIsRefused(TMainForm& Form, const QString& Dir, std::vector<QString>& Boxes)
+{
+    SCOPED_TRACE("grid one cell short");
+    TAppController& c = *Form.Controller();
+    const TPackageSource* source = c.GetPackageSource();
+    ASSERT_NE(source, nullptr);
+    TOpenedShpFileList& overlays = c.ViewModel().OpenedShapeFiles();
+    ASSERT_GT(overlays.Count(), 0);
+    const QString shortGrid = Dir + "/grid-one-cell-short.skpkg";
+    skvtest::WriteDamagedCopy(source->ForecastFileName(), shortGrid, "t2m/04.dat", skvtest::mdOneCellShort);
+    // What the previous step opened has finished drawing, ...
+    const auto& panels = Form.ForecastHost()->Panels();
+    ASSERT_TRUE(skvtest::WaitForPanelImages(std::vector<TForecastPanelLayout*>(
+        panels.begin(), panels.begin() + Form.ForecastHost()->NumPanels())));
+    for (TForecastPanelLayout* p : panels)
+        for (int k = 0; k < overlays.Count(); ++k)
+            if (gpn::TShapeFileLayer* layer = p->ShapeOverlay(overlays.Item(k))) {
+                ASSERT_TRUE(trvtest::PumpUntil([&] { return !layer->IsRendering(); }));
+            }
+    // and the X server shows it.
+    QTest::qWait(300);
+    ExpectOpenRefusedKeepingWhatWasOpen(Form, shortGrid, "t2m/04.dat", "grid-one-cell-short-refused", Boxes);
+}
+
+// The country's climatology in the base-data store damaged: the forecast
+// opens all the same, its normals' panel shows no map, and one box names the
+// climatology (not the store's file) and how to renew it. The store is made
+// whole again and the forecast opened again for the walk that follows.
+void WalkDamagedClimatologyInTheStore(TMainForm& Form, const QString& Dir, std::vector<QString>& Boxes)
+{
+    SCOPED_TRACE("damaged climatology");
+    TAppController& c = *Form.Controller();
+    ASSERT_NE(c.GetPackageSource(), nullptr);
+    const QString forecast = c.GetPackageSource()->ForecastFileName();
+    const QString clm = c.ViewModel().BasePkgLocalStore().GetPath("NZ") + "/clm.skpkg";
+    const QString kept = Dir + "/clm-whole.skpkg";
+    QFile::remove(kept);
+    ASSERT_TRUE(QFile::copy(clm, kept));
+    skvtest::WriteDamagedCopy(kept, clm, "t2m/03.dat", skvtest::mdFlippedByte);
+    c.SetOpenDialogRunner([&](TAppController&) { return TAppController::TOpenResult{forecast, psOffline}; });
+    Boxes.clear();
+    Click(Form.TitlebarLayout()->Toolbar()->Button("Open"));
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !Boxes.empty(); }));
+    const auto& panels = Form.ForecastHost()->Panels();
+    const std::vector<TForecastPanelLayout*> shown(panels.begin(),
+                                                   panels.begin() + Form.ForecastHost()->NumPanels());
+    const auto raster = [](TForecastPanelLayout* P) {
+        const auto& layers = P->LayerManager()->GetLayers();
+        return layers.Count() > 0 ? dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0)) : nullptr;
+    };
+    EXPECT_TRUE(skvtest::WaitForPanelImages(shown));
+    Shot("damaged-climatology-forecast-opens");
+    ASSERT_NE(c.GetPackageSource(), nullptr);
+    EXPECT_EQ(c.GetPackageSource()->ForecastFileName(), forecast);
+    EXPECT_EQ(c.GetPackageSource()->Historical(), nullptr);
+    EXPECT_EQ(Form.windowTitle(), "Skyrandel Viewer - E2.201311 - New Zealand");
+    for (TForecastPanelLayout* p : shown)
+        EXPECT_EQ(raster(p) != nullptr, p->Model()->SelectedSource() == ssForecast)
+            << "a map for the forecast, none for the normals";
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(Boxes.front().contains("climatology of New Zealand") &&
+                Boxes.front().contains("Menu, Clear Cache"))
+        << Boxes.front().toStdString();
+    EXPECT_FALSE(Boxes.front().contains("clm.skpkg")) << Boxes.front().toStdString();
+    Boxes.clear();
+
+    QFile::remove(clm);
+    ASSERT_TRUE(QFile::copy(kept, clm));
+    Click(Form.TitlebarLayout()->Toolbar()->Button("Open"));
+    c.SetOpenDialogRunner(nullptr);
+    ASSERT_NE(c.GetPackageSource()->Historical(), nullptr);
+    EXPECT_TRUE(skvtest::WaitForPanelImages(shown));
+    for (TForecastPanelLayout* p : shown)
+        EXPECT_NE(raster(p), nullptr);
     EXPECT_TRUE(Boxes.empty()) << Boxes.front().toStdString();
 }
 
@@ -1164,6 +1247,8 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
     }
     WalkDamagedPackageKeepsWhatWasOpen(form, dir, boxes);
     WalkPackagesKeepTheOverlays(form, dir, boxes);
+    WalkGridOneCellShortIsRefused(form, dir, boxes);
+    WalkDamagedClimatologyInTheStore(form, dir, boxes);
 
     // A report for the places: built on its worker while the window says
     // so, then the charts of the variable the panels show.
