@@ -10,11 +10,11 @@
 // lons.dat and NN.dat) whole into one reused buffer, as the check does; no
 // conversion on either side.
 
+#include "TestProcess.h"
 #include "TestZipFiles.h"
 #include "skvSkyrandelPackage.h"
 #include "trvBenchAnchors.h"
 #include "trvBenchLibzip.h"
-#include "TestProcess.h"
 #include "trvBenchMemory.h"
 
 #include <benchmark/benchmark.h>

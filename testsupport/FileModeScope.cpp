@@ -30,7 +30,8 @@ constexpr unsigned ModeOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_REA
 
 QString SystemError(const char* What)
 {
-    return QStringLiteral("%1 failed: %2").arg(QLatin1String(What), QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1 failed: %2")
+        .arg(QLatin1String(What), QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 } // namespace
