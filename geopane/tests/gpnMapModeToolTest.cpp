@@ -205,6 +205,7 @@ public:
     {
         Record("up", Pt, WasMouseDown);
     }
+    void MouseCancel(TWorldViewport&, const QPoint& Pt) override { Record("cancel", Pt, false); }
 
 private:
     void Record(const char* What, const QPoint& Pt, bool Down)
@@ -215,20 +216,27 @@ private:
 
 } // namespace
 
-TEST_F(MapModeSwitchTest, ALayersDragEndsWhereItWasWhenTheModeChanges)
+TEST_P(MapSpacePanTest, ALayersDragIsCancelledNotReleasedWhenTheToolChanges)
 {
     auto* layer = Manager->GetLayers().Add(
         std::make_unique<TPressRecordingLayer>(Manager, TMapArea(20, 10, 30, 0), kBlue));
     Manager->SetSelLayer(layer);
     Press({100, 100});
     MoveTo({110, 100});
-    SpaceDown(spHostMode);
-    // The layer's press ends at the last place it saw; the pan tool never
-    // had the press, so the map stays.
+    SpaceDown(GetParam());
+    // The layer's press is cancelled where the cursor was last seen, with no
+    // release; the pan tool never had the press, so the map stays.
     MoveTo({140, 120});
     Release({140, 120});
-    EXPECT_EQ(layer->Calls, (std::vector<QString>{"down 100,100", "move 110,100 down", "up 110,100 down"}));
+    SpaceUp(GetParam());
+    EXPECT_EQ(layer->Calls, (std::vector<QString>{"down 100,100", "move 110,100 down", "cancel 110,100"}));
     EXPECT_EQ(Map->Viewport()->Translation(), QPoint(0, 0));
+
+    // The next drag is the layer's whole again.
+    layer->Calls.clear();
+    Drag(Qt::LeftButton, {100, 100}, {120, 100});
+    EXPECT_EQ(layer->Calls, (std::vector<QString>{"down 100,100", "move 110,100 down", "move 120,100 down",
+                                                  "up 120,100 down"}));
 }
 
 namespace {
