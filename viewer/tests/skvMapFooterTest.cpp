@@ -27,17 +27,25 @@
 #include "skvViewerFixtures.h"
 #include "trmSpatialConst.h"
 
+#include "gpnBaseRasterMapLayer.h"
 #include "gpnColorClassCalculator.h"
+#include "gpnGradientLegendPainter.h"
 #include "gpnLayerManager.h"
 #include "gpnLegendObject.h"
+#include "gpnPaletteLegendPainter.h"
 #include "nrkLatLonWorldSystem.h"
 #include "skvBasePkg.h"
+#include "skvMainTitlebarLayout.h"
+#include "skvMainToolbarLayout.h"
 #include "skvMapDataLayerLegend.h"
 #include "skvTestController.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <set>
@@ -407,6 +415,77 @@ TEST_F(MapFooterTest, FooterIsDrawnAlongTheBottomOfTheMapThroughAResize)
         EXPECT_FALSE(footer->ColorBox()->IsVisible());
         EXPECT_EQ(footer->ColorValue()->Text(), QString());
         EXPECT_TRUE(Near(render().pixel(box), UnderBand(hidden.pixel(box))));
+    }
+}
+
+// Three panels in the default window: the footers' legends are crowded, and
+// every class bound still reads whole.
+TEST_F(MapFooterTest, ACrowdedLegendShowsEveryClassBoundWhole)
+{
+    ASSERT_EQ(Form->size(), Form->minimumSize()) << "the default window";
+    QWidget* three = Form->TitlebarLayout()->Toolbar()->Button(QStringLiteral("Three Panels"));
+    ASSERT_NE(three, nullptr);
+    QTest::mouseClick(three, Qt::LeftButton, {}, three->rect().center());
+    ASSERT_EQ(Form->ForecastHost()->NumPanels(), 3);
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Form->ForecastHost()->Panels()));
+    static const QRegularExpression number(QStringLiteral("[0-9]+(\\.[0-9]+)?"));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        gpn::TLegendObjectLayerItem* legend = Panel(i).Footer()->Legend();
+        ASSERT_TRUE(legend->IsVisible());
+        const auto* raster = dynamic_cast<const gpn::TBaseRasterMapLayer*>(legend->LegendLayer());
+        ASSERT_NE(raster, nullptr);
+        const auto classes = std::dynamic_pointer_cast<gpn::IColorClassCalculator>(raster->ColorCalc());
+        ASSERT_NE(classes, nullptr);
+        const gpn::TPaletteValueColorItems items = gpn::PaletteLegendPainter_GetItems(classes);
+        ASSERT_GE(items.size(), 9u);
+        // The painter's own content, at the size the legend has on the map.
+        const QSize size(gpn::RectWidth(legend->Rect()) - 10, gpn::RectHeight(legend->Rect()) - 10);
+        const QImage content = legend->RenderContent(size);
+        const QFontMetrics metrics(gpn::LegendFont(legend->FontName(), legend->FontSize()), &content);
+        const gpn::TPaletteLegendCells cells = gpn::PaletteLegendPainter_GetHorizontalLayout(
+            size.width(), metrics, items, legend->PaletteBoxSize(), 0, 2);
+        ASSERT_EQ(cells.size(), items.size());
+        // Each label whole or left out; together they name every bound.
+        QSet<QString> bounds, shown;
+        for (size_t k = 0; k < items.size(); ++k) {
+            for (const auto& m : number.globalMatch(items[k].Text))
+                bounds << m.captured();
+            if (cells[k].Text.isEmpty())
+                continue;
+            EXPECT_EQ(cells[k].Text, items[k].Text);
+            for (const auto& m : number.globalMatch(cells[k].Text))
+                shown << m.captured();
+        }
+        EXPECT_EQ(shown, bounds);
+        // Drawn as laid out: each box in its colour, ink in each label's
+        // rectangle and nowhere but in the boxes and labels.
+        QImage outside = content;
+        QPainter cover(&outside);
+        cover.setCompositionMode(QPainter::CompositionMode_Source);
+        for (size_t k = 0; k < cells.size(); ++k) {
+            SCOPED_TRACE(k);
+            const QRect& box = cells[k].Box;
+            ASSERT_TRUE(content.rect().contains(box));
+            EXPECT_EQ(content.pixel(box.center()), items[k].Color);
+            cover.fillRect(box, Qt::transparent);
+            if (cells[k].Text.isEmpty())
+                continue;
+            const QRect& label = cells[k].Label;
+            ASSERT_TRUE(content.rect().contains(label));
+            int ink = 0;
+            for (int y = label.top(); y <= label.bottom(); ++y)
+                for (int x = label.left(); x <= label.right(); ++x)
+                    ink += qAlpha(content.pixel(x, y)) > 0 ? 1 : 0;
+            EXPECT_GT(ink, 0);
+            cover.fillRect(label.adjusted(-1, 0, 1, 0), Qt::transparent);
+        }
+        cover.end();
+        int stray = 0;
+        for (int y = 0; y < outside.height(); ++y)
+            for (int x = 0; x < outside.width(); ++x)
+                stray += qAlpha(outside.pixel(x, y)) > 0 ? 1 : 0;
+        EXPECT_EQ(stray, 0);
     }
 }
 
