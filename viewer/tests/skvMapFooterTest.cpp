@@ -27,12 +27,9 @@
 #include "skvViewerFixtures.h"
 #include "trmSpatialConst.h"
 
-#include "gpnBaseRasterMapLayer.h"
 #include "gpnColorClassCalculator.h"
-#include "gpnGradientLegendPainter.h"
 #include "gpnLayerManager.h"
 #include "gpnLegendObject.h"
-#include "gpnPaletteLegendPainter.h"
 #include "nrkLatLonWorldSystem.h"
 #include "skvBasePkg.h"
 #include "skvMainTitlebarLayout.h"
@@ -44,8 +41,6 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
-#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <set>
@@ -428,57 +423,35 @@ TEST_F(MapFooterTest, ACrowdedLegendShowsEveryClassBoundWhole)
     QTest::mouseClick(three, Qt::LeftButton, {}, three->rect().center());
     ASSERT_EQ(Form->ForecastHost()->NumPanels(), 3);
     ASSERT_TRUE(skvtest::WaitForPanelImages(Form->ForecastHost()->Panels()));
-    static const QRegularExpression number(QStringLiteral("[0-9]+(\\.[0-9]+)?"));
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         gpn::TLegendObjectLayerItem* legend = Panel(i).Footer()->Legend();
         ASSERT_TRUE(legend->IsVisible());
-        const auto* raster = dynamic_cast<const gpn::TBaseRasterMapLayer*>(legend->LegendLayer());
-        ASSERT_NE(raster, nullptr);
-        const auto classes = std::dynamic_pointer_cast<gpn::IColorClassCalculator>(raster->ColorCalc());
-        ASSERT_NE(classes, nullptr);
-        const gpn::TPaletteValueColorItems items = gpn::PaletteLegendPainter_GetItems(classes);
-        ASSERT_GE(items.size(), 9u);
-        // The painter's own content, at the size the legend has on the map.
-        const QSize size(gpn::RectWidth(legend->Rect()) - 10, gpn::RectHeight(legend->Rect()) - 10);
-        const QImage content = legend->RenderContent(size);
-        const QFontMetrics metrics(gpn::LegendFont(legend->FontName(), legend->FontSize()), &content);
-        const gpn::TPaletteLegendCells cells = gpn::PaletteLegendPainter_GetHorizontalLayout(
-            size.width(), metrics, items, legend->PaletteBoxSize(), 0, 2);
-        ASSERT_EQ(cells.size(), items.size());
-        // Each label whole or left out; together they name every bound.
-        QSet<QString> bounds, shown;
-        for (size_t k = 0; k < items.size(); ++k) {
-            for (const auto& m : number.globalMatch(items[k].Text))
-                bounds << m.captured();
-            if (cells[k].Text.isEmpty())
-                continue;
-            EXPECT_EQ(cells[k].Text, items[k].Text);
-            for (const auto& m : number.globalMatch(cells[k].Text))
-                shown << m.captured();
-        }
-        EXPECT_EQ(shown, bounds);
-        // Drawn as laid out: each box in its colour, ink in each label's
-        // rectangle and nowhere but in the boxes and labels.
+        const skvtest::TFooterLegendLayout layout = skvtest::FooterLegendLayout(Panel(i));
+        ASSERT_GE(layout.Items.size(), 9u);
+        EXPECT_TRUE(skvtest::ClassBoundsReadWhole(layout));
+        // The painter's own content at that size, drawn as laid out: each
+        // box in its colour, ink in each label's rectangle and nowhere but
+        // in the boxes and labels.
+        const QImage content = legend->RenderContent(layout.Area.size());
         QImage outside = content;
         QPainter cover(&outside);
         cover.setCompositionMode(QPainter::CompositionMode_Source);
-        for (size_t k = 0; k < cells.size(); ++k) {
+        for (size_t k = 0; k < layout.Cells.size(); ++k) {
             SCOPED_TRACE(k);
-            const QRect& box = cells[k].Box;
-            ASSERT_TRUE(content.rect().contains(box));
-            EXPECT_EQ(content.pixel(box.center()), items[k].Color);
-            cover.fillRect(box, Qt::transparent);
-            if (cells[k].Text.isEmpty())
+            const gpn::TPaletteLegendCell& cell = layout.Cells[k];
+            ASSERT_TRUE(content.rect().contains(cell.Box));
+            EXPECT_EQ(content.pixel(cell.Box.center()), layout.Items[k].Color);
+            cover.fillRect(cell.Box, Qt::transparent);
+            if (cell.Text.isEmpty())
                 continue;
-            const QRect& label = cells[k].Label;
-            ASSERT_TRUE(content.rect().contains(label));
+            ASSERT_TRUE(content.rect().contains(cell.Label));
             int ink = 0;
-            for (int y = label.top(); y <= label.bottom(); ++y)
-                for (int x = label.left(); x <= label.right(); ++x)
+            for (int y = cell.Label.top(); y <= cell.Label.bottom(); ++y)
+                for (int x = cell.Label.left(); x <= cell.Label.right(); ++x)
                     ink += qAlpha(content.pixel(x, y)) > 0 ? 1 : 0;
             EXPECT_GT(ink, 0);
-            cover.fillRect(label.adjusted(-1, 0, 1, 0), Qt::transparent);
+            cover.fillRect(cell.Label.adjusted(-1, 0, 1, 0), Qt::transparent);
         }
         cover.end();
         int stray = 0;
