@@ -807,6 +807,7 @@ void TGeoPaneControl::focusInEvent(QFocusEvent* Event)
 void TGeoPaneControl::focusOutEvent(QFocusEvent* Event)
 {
     QWidget::focusOutEvent(Event);
+    GuardHandler(this, [&] { EndHeldInput(); });
     if (FShowFocusedBorder)
         update();
 }
@@ -821,14 +822,31 @@ TMapModeTool& TGeoPaneControl::EffectiveTool() const
 
 void TGeoPaneControl::CutOffPressBefore(TMapModeTool& Next)
 {
+    if (FPressTool != &Next)
+        CutOffPress();
+}
+
+void TGeoPaneControl::CutOffPress()
+{
     TMapModeTool* had = FPressTool;
-    if (had == nullptr || had == &Next)
+    if (had == nullptr)
         return;
     FPressTool = nullptr;
     if (FIsMouseDown && FMouseButton == Qt::LeftButton) {
         FIsMouseDown = false;
         had->CancelPress(*this, FLastMousePt);
     }
+}
+
+void TGeoPaneControl::EndHeldInput()
+{
+    FAutoPanning = false;
+    if (FIsMouseDown && FMouseButton == Qt::MiddleButton) {
+        FIsMouseDown = false;
+        if (FViewport)
+            FViewport->EndPan();
+    }
+    CutOffPress();
 }
 
 void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPoint& Pt)

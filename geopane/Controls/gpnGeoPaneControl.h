@@ -108,7 +108,8 @@ public:
 
     TMapMode Mode() const { return FMode; }
     // A change while the left button is down ends the press of the tool it
-    // leaves (TMapModeTool::CancelPress), as does the space bar's auto-pan.
+    // leaves (TMapModeTool::CancelPress), as does the space bar's auto-pan;
+    // losing the focus ends the held press and the space bar's pan.
     void SetMode(TMapMode Value);
 
     trv::TColor32 BackgroundColor() const { return FBackgroundColor; }
@@ -230,6 +231,12 @@ private:
     // is cut off (its tool cancels a held one), and its moves and release
     // reach no tool.
     void CutOffPressBefore(TMapModeTool& Next);
+    // The same whichever tool comes next.
+    void CutOffPress();
+    // The focus went: the releases of the button and of Space go where it
+    // went, so the held press is cut off as above (a middle-button pan
+    // stops where it is) and the space bar's pan ends.
+    void EndHeldInput();
     void MouseDown(Qt::MouseButton Button, const QPoint& Pt);
     void MouseMove(const QPoint& Pt);
     void MouseUp(Qt::MouseButton Button, const QPoint& Pt);

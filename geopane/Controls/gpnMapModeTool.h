@@ -34,10 +34,10 @@ public:
     // The left button's release; WasDown when it ends a held press.
     virtual void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown);
     // The press this tool holds ends without its release: the tool in effect
-    // changed while the button was down (the space bar pans while held). Pt
-    // is where the cursor was last seen. What the drag did so far may stay;
-    // what only the release would do is not done. The tool that takes over
-    // sees no move and no release of that press.
+    // changed while the button was down (the space bar pans while held), or
+    // the map lost the focus. Pt is where the cursor was last seen. What the
+    // drag did so far may stay; what only the release would do is not done.
+    // The tool that takes over sees no move and no release of that press.
     virtual void CancelPress(TGeoPaneControl& Map, const QPoint& Pt);
 
     // The control's cursor while the tool is active; none for the default.

@@ -9,6 +9,8 @@
 
 #include <QPainter>
 
+#include <utility>
+
 namespace gpn {
 
 namespace {
@@ -40,6 +42,7 @@ bool TLayerMouseMapTool::Press(TGeoPaneControl& Map, const QPoint& Pt)
     TBaseMapLayer* layer = ToolMouseLayer(Map, msMouseDown);
     if (layer == nullptr)
         return false;
+    FPressLayer = layer;
     layer->MouseDown(*Map.Viewport(), Pt);
     return true;
 }
@@ -52,15 +55,16 @@ void TLayerMouseMapTool::Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDow
 
 void TLayerMouseMapTool::Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown)
 {
+    FPressLayer = nullptr;
     if (TBaseMapLayer* layer = ToolMouseLayer(Map, msMouseUp))
         layer->MouseUp(*Map.Viewport(), Pt, WasDown);
 }
 
 void TLayerMouseMapTool::CancelPress(TGeoPaneControl& Map, const QPoint& Pt)
 {
-    // Layers know no cancelled press; a release where the drag stood leaves
-    // what the layer drew as the user last saw it.
-    Release(Map, Pt, true);
+    const QPointer<TBaseMapLayer> layer = std::exchange(FPressLayer, nullptr);
+    if (layer)
+        layer->MouseCancel(*Map.Viewport(), Pt);
 }
 
 bool TPanMapTool::Press(TGeoPaneControl& Map, const QPoint&)

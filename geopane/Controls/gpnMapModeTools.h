@@ -3,9 +3,12 @@
 // The map control's built-in tools, one per mode, and the table that makes
 // the tool of a mode.
 
+#include "gpnBaseMapLayer.h"
 #include "gpnGeoPaneControl.h"
 #include "gpnMapModeTool.h"
 #include "gpnRulersMapLayer.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -13,8 +16,9 @@ namespace gpn {
 
 // mdNone: the press, moves and release go to the manager's selected layer,
 // else to the object layer, whichever supports the action. A press cut off
-// by a change of mode is released where the layer last saw it, so the
-// layer's drag ends there.
+// by a change of mode is cancelled on the layer that took it
+// (TBaseMapLayer::MouseCancel), so a dragged object goes back to where the
+// drag began.
 class TLayerMouseMapTool : public TMapModeTool
 {
 public:
@@ -22,6 +26,11 @@ public:
     void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown) override;
     void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown) override;
     void CancelPress(TGeoPaneControl& Map, const QPoint& Pt) override;
+
+private:
+    // The layer that took the held press; none once it ended or the layer
+    // was freed.
+    QPointer<TBaseMapLayer> FPressLayer;
 };
 
 // mdPan (and the space bar's auto-pan): a held press drags the map; a press

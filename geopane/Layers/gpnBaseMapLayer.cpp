@@ -152,6 +152,8 @@ void TBaseMapLayer::MouseMove(TWorldViewport&, const QPoint&, bool) {}
 
 void TBaseMapLayer::MouseUp(TWorldViewport&, const QPoint&, bool) {}
 
+void TBaseMapLayer::MouseCancel(TWorldViewport&, const QPoint&) {}
+
 void TBaseMapLayer::GotoExtendMenuItem_Click(void*)
 {
     if (!FLayerArea.Area.IsZero())

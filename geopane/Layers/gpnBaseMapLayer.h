@@ -194,6 +194,12 @@ public:
     virtual void MouseDown(TWorldViewport& Viewport, const QPoint& Pt);
     virtual void MouseMove(TWorldViewport& Viewport, const QPoint& Pt, bool IsMouseDown);
     virtual void MouseUp(TWorldViewport& Viewport, const QPoint& Pt, bool WasMouseDown);
+    // The press MouseDown began ends without a release: the map's tool
+    // changed while the button was down, or the map lost the focus. Pt is
+    // where the cursor was last seen. What only the release would do is not
+    // done, and a drag is undone: what it moved goes back to where the
+    // press found it. Nothing here.
+    virtual void MouseCancel(TWorldViewport& Viewport, const QPoint& Pt);
 
     // Sends OnMapCommand cmdGotoExtent when the layer has an extent.
     void GotoExtendMenuItem_Click(void* Sender);

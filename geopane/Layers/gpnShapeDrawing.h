@@ -24,24 +24,20 @@ public:
     // is not north up).
     explicit TPixelMapper(const TWorldViewportLocal& Local);
 
-    QPoint operator()(long double X, long double Y) const
+    // The pixel of a point, or false for a point with a coordinate that is
+    // not finite (a corrupt or hand-written file): it has no pixel, and
+    // rounding would put it on the map's edge. The only way to a pixel, so
+    // no layer can draw such a point.
+    bool Map(long double X, long double Y, QPoint& Pixel) const
     {
+        if (!std::isfinite(X) || !std::isfinite(Y))
+            return false;
         int32_t x = 0, y = 0;
         if (!QuickPixel(double(X) - FLeftD, double(X), FXScaleD, FTxD, FXSlack, x))
             x = RoundPixel((X - FLeft) / FWidth * FWidthScale + FTx);
         if (!QuickPixel(FTopD - double(Y), double(Y), FYScaleD, FTyD, FYSlack, y))
             y = RoundPixel((FTop - Y) / FHeight * FHeightScale + FTy);
-        return QPoint(x, y);
-    }
-
-    // The pixel of a point, or false for a point with a coordinate that is
-    // not finite (a corrupt or hand-written file): it has no pixel, and
-    // rounding would put it on the map's edge.
-    bool Map(long double X, long double Y, QPoint& Pixel) const
-    {
-        if (!std::isfinite(X) || !std::isfinite(Y))
-            return false;
-        Pixel = (*this)(X, Y);
+        Pixel = QPoint(x, y);
         return true;
     }
 

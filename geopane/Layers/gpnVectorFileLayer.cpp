@@ -49,7 +49,14 @@ bool TVectorFileLayer::DrawVectorFile(const idl::TVector& Vector, trv::TColor32 
             const TMapPoint world = system.ToWorldPoint(mapPt);
             if (!penDown)
                 line.Flush();
-            line.Add(toPixel(world.X, world.Y));
+            QPoint px;
+            if (!toPixel.Map(world.X, world.Y, px)) {
+                // The line breaks where a point has no pixel.
+                line.Flush();
+                penDown = false;
+                continue;
+            }
+            line.Add(px);
             penDown = true;
         }
         line.Flush();

@@ -324,6 +324,12 @@ void TBaseObjectLayerItem::MouseMove(const TWorldViewport&, const QPoint& Pt, bo
     SetRect(r);
 }
 
+void TBaseObjectLayerItem::MouseCancel()
+{
+    if (FIsSelected && FSelectedElement != soNone)
+        SetRect(FMouseDownRect);
+}
+
 // ---------------------------------------------------------------------------
 // TObjectLayerItemList
 
@@ -481,6 +487,18 @@ void TObjectMapLayer::MouseUp(TWorldViewport& Viewport, const QPoint& Pt, bool W
 {
     TBaseLayerManagerLayer::MouseUp(Viewport, Pt, WasMouseDown);
     FIsMouseDown = false;
+}
+
+void TObjectMapLayer::MouseCancel(TWorldViewport& Viewport, const QPoint& Pt)
+{
+    TBaseLayerManagerLayer::MouseCancel(Viewport, Pt);
+    if (!FIsMouseDown)
+        return;
+    FIsMouseDown = false;
+    for (TBaseObjectLayerItem* item : FObjects.ToVector())
+        if (FObjects.Contains(item))
+            item->MouseCancel();
+    Invalidate();
 }
 
 void TObjectMapLayer::BeforeLayerManagerRemoved(ILayerManager& LayerManager)

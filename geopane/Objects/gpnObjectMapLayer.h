@@ -175,6 +175,9 @@ public:
     virtual void Paint(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas);
     virtual void MouseDown(const TWorldViewport& Viewport, const QPoint& Pt);
     virtual void MouseMove(const TWorldViewport& Viewport, const QPoint& Pt, bool IsMouseDown);
+    // The press ended without a release: a moved or resized item takes back
+    // the rectangle the press found it with; it stays selected.
+    virtual void MouseCancel();
 
 protected:
     void PaintGrabbers(QPainter& Canvas);
@@ -270,6 +273,7 @@ public:
     void MouseDown(TWorldViewport& Viewport, const QPoint& Pt) override;
     void MouseMove(TWorldViewport& Viewport, const QPoint& Pt, bool IsMouseDown) override;
     void MouseUp(TWorldViewport& Viewport, const QPoint& Pt, bool WasMouseDown) override;
+    void MouseCancel(TWorldViewport& Viewport, const QPoint& Pt) override;
     void BeforeLayerManagerRemoved(ILayerManager& LayerManager) override;
     QString GetLayerTypeName() const override { return QStringLiteral("Objects"); }
     static QString StaticClassName() { return QStringLiteral("TObjectMapLayer"); }

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 using namespace gpn;
 using trv::Color32;
@@ -227,12 +230,13 @@ TEST(PaletteLegendPainterTest, HorizontalLegendStaysInsideItsBitmapWithLabelsApa
     const int space = metrics.horizontalAdvance(QLatin1Char(' '));
     const int height = 2 * metrics.height() + 12 + 2 * 2 + 2;
     // Spacing 4, and 0 as the legend on the map passes. Exactly fitting, one
-    // pixel short, half as wide, and so narrow that whole labels on a row
-    // cannot fit (the longest are shortened).
+    // pixel short, half as wide (every label still fits on the two rows),
+    // and so narrow that the rows cannot hold all their labels (fewer
+    // entries are labelled, each label whole).
     for (const int spacing : {4, 0}) {
         const int natural = (widest + spacing) * int(items.size());
         for (const int width : {natural, natural - 1, natural / 2 + 1, widest + 10}) {
-            const bool whole = width != widest + 10;
+            const bool all = width != widest + 10;
             SCOPED_TRACE(QStringLiteral("spacing %1, width %2").arg(spacing).arg(width).toStdString());
             QImage image = Blank(width, height);
             PaletteLegendPainter_Paint(&image, loHorizontal, items, 12, 8, spacing, 2, kBlack, kFont, 8,
@@ -241,7 +245,8 @@ TEST(PaletteLegendPainterTest, HorizontalLegendStaysInsideItsBitmapWithLabelsApa
                 PaletteLegendPainter_GetHorizontalLayout(width, metrics, items, 12, spacing, 2);
             ASSERT_EQ(cells.size(), items.size());
             int lastLeft = -1;
-            int shortened = 0;
+            std::vector<size_t> labelled;
+            std::map<int, std::vector<QRect>> rows;
             for (size_t k = 0; k < cells.size(); ++k) {
                 SCOPED_TRACE(k);
                 const QRect& box = cells[k].Box;
@@ -252,25 +257,36 @@ TEST(PaletteLegendPainterTest, HorizontalLegendStaysInsideItsBitmapWithLabelsApa
                 EXPECT_TRUE(AllPainterPixels(image, box.adjusted(1, 1, -1, -1), items[k].Color));
                 EXPECT_EQ(image.pixel(box.topLeft()), kBlack);
                 EXPECT_EQ(image.pixel(box.bottomRight()), kBlack);
-                // Every label inside the bitmap, at least a space (or the
-                // spacing) clear of the next label on its row; whole while
-                // its row has room, else its start and an ellipsis.
+                // A label is whole or left out, never cut.
                 const QString& text = cells[k].Text;
-                if (whole || text == items[k].Text) {
-                    EXPECT_EQ(text, items[k].Text);
-                } else {
-                    ++shortened;
-                    EXPECT_TRUE(text.endsWith(QChar(0x2026)) && items[k].Text.startsWith(text.chopped(1)))
-                        << text.toStdString();
+                if (text.isEmpty()) {
+                    EXPECT_TRUE(cells[k].Label.isEmpty());
+                    continue;
                 }
+                EXPECT_EQ(text, items[k].Text);
+                labelled.push_back(k);
                 EXPECT_EQ(cells[k].Label.width(), metrics.horizontalAdvance(text));
                 EXPECT_TRUE(image.rect().contains(cells[k].Label)) << cells[k].Label.left();
-                if (k + 2 < cells.size()) {
-                    EXPECT_GE(cells[k + 2].Label.left() - (cells[k].Label.left() + cells[k].Label.width()),
-                              std::max(space, spacing));
-                }
+                rows[cells[k].Label.top()].push_back(cells[k].Label);
             }
-            EXPECT_EQ(shortened > 0, !whole);
+            // Labelled: every entry while there is room, else every n-th
+            // from the first, taking the rows above and below in turn.
+            ASSERT_GE(labelled.size(), 2u);
+            const size_t stride = labelled[1];
+            EXPECT_EQ(stride == 1, all);
+            for (size_t j = 0; j < labelled.size(); ++j)
+                EXPECT_EQ(labelled[j], j * stride);
+            EXPECT_GT(labelled.back() + stride, items.size() - 1);
+            EXPECT_EQ(rows.size(), 2u);
+            // On each row, at least a space (or the spacing) between labels.
+            for (auto& [top, labels] : rows) {
+                std::sort(labels.begin(), labels.end(),
+                          [](const QRect& A, const QRect& B) { return A.left() < B.left(); });
+                for (size_t j = 1; j < labels.size(); ++j)
+                    EXPECT_GE(labels[j].left() - (labels[j - 1].left() + labels[j - 1].width()),
+                              std::max(space, spacing))
+                        << top;
+            }
             // Nothing is drawn outside the boxes and the label rectangles.
             QImage outside = image;
             QPainter cover(&outside);

@@ -3,6 +3,8 @@
 #include "gpnMapModeTools.h"
 #include "gpnSelectionMapLayer.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QTest>
 
 #include <optional>
@@ -205,6 +207,7 @@ public:
     {
         Record("up", Pt, WasMouseDown);
     }
+    void MouseCancel(TWorldViewport&, const QPoint& Pt) override { Record("cancel", Pt, false); }
 
 private:
     void Record(const char* What, const QPoint& Pt, bool Down)
@@ -215,20 +218,108 @@ private:
 
 } // namespace
 
-TEST_F(MapModeSwitchTest, ALayersDragEndsWhereItWasWhenTheModeChanges)
+TEST_P(MapSpacePanTest, ALayersDragIsCancelledNotReleasedWhenTheToolChanges)
 {
     auto* layer = Manager->GetLayers().Add(
         std::make_unique<TPressRecordingLayer>(Manager, TMapArea(20, 10, 30, 0), kBlue));
     Manager->SetSelLayer(layer);
     Press({100, 100});
     MoveTo({110, 100});
-    SpaceDown(spHostMode);
-    // The layer's press ends at the last place it saw; the pan tool never
-    // had the press, so the map stays.
+    SpaceDown(GetParam());
+    // The layer's press is cancelled where the cursor was last seen, with no
+    // release; the pan tool never had the press, so the map stays.
     MoveTo({140, 120});
     Release({140, 120});
-    EXPECT_EQ(layer->Calls, (std::vector<QString>{"down 100,100", "move 110,100 down", "up 110,100 down"}));
+    SpaceUp(GetParam());
+    EXPECT_EQ(layer->Calls, (std::vector<QString>{"down 100,100", "move 110,100 down", "cancel 110,100"}));
     EXPECT_EQ(Map->Viewport()->Translation(), QPoint(0, 0));
+
+    // The next drag is the layer's whole again.
+    layer->Calls.clear();
+    Drag(Qt::LeftButton, {100, 100}, {120, 100});
+    EXPECT_EQ(layer->Calls, (std::vector<QString>{"down 100,100", "move 110,100 down", "move 120,100 down",
+                                                  "up 120,100 down"}));
+}
+
+TEST_F(MapModeSwitchTest, LosingTheFocusEndsTheHeldPressAndTheSpaceBarPan)
+{
+    // A dialog that opens takes the focus, and with it the releases of
+    // Space and of the button: what they would end ends at once.
+    auto* layer = Manager->GetLayers().Add(
+        std::make_unique<TPressRecordingLayer>(Manager, TMapArea(20, 10, 30, 0), kBlue));
+    TSelectionMapLayer* selection = Map->SpecialSelectionLayer();
+    struct TCase
+    {
+        const char* Name;
+        TMapMode Mode;
+        bool Space;
+        Qt::MouseButton Button;
+    };
+    const TCase cases[] = {
+        {"Space held", mdSelection, true, Qt::NoButton},
+        {"Space held, a pan dragged", mdSelection, true, Qt::LeftButton},
+        {"a selection dragged", mdSelection, false, Qt::LeftButton},
+        {"a zoom dragged", mdZoomToSelection, false, Qt::LeftButton},
+        {"a layer's drag", mdNone, false, Qt::LeftButton},
+        {"a middle-button pan", mdSelection, false, Qt::MiddleButton},
+    };
+    Map->show();
+    QApplication::setActiveWindow(Map.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Map.get()));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Map->Viewport()->SetTranslation({0, 0});
+        Map->SetMode(c.Mode);
+        Manager->SetSelLayer(c.Mode == mdNone ? layer : nullptr);
+        layer->Calls.clear();
+        selection->SetEnabled(false);
+        Map->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(Map->hasFocus());
+        if (c.Space)
+            QTest::keyPress(Map.get(), Qt::Key_Space);
+        if (c.Button != Qt::NoButton) {
+            QTest::mousePress(Map.get(), c.Button, Qt::NoModifier, {100, 100});
+            MoveTo({120, 110});
+        }
+        const QPoint panned = Map->Viewport()->Translation();
+        {
+            QDialog dialog;
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            EXPECT_FALSE(Map->hasFocus());
+            // The pan stops where it was; a zoom zooms nowhere.
+            EXPECT_FALSE(Map->Viewport()->IsPanning());
+            if (c.Button != Qt::NoButton) {
+                MoveTo({150, 130});
+                QTest::mouseRelease(Map.get(), c.Button, Qt::NoModifier, {150, 130});
+            }
+            EXPECT_EQ(Map->Viewport()->Translation(), panned);
+            EXPECT_EQ(Map->Viewport()->Scale(), 1.0L);
+        }
+        if (c.Mode == mdNone)
+            EXPECT_EQ(layer->Calls,
+                      (std::vector<QString>{"down 100,100", "move 120,110 down", "cancel 120,110"}));
+        if (c.Mode == mdZoomToSelection)
+            EXPECT_FALSE(selection->Enabled());
+        if (c.Mode == mdSelection && c.Button == Qt::LeftButton && !c.Space)
+            EXPECT_TRUE(selection->BottomRight().Equals(MapOf({120, 110})))
+                << selection->BottomRight().ToString().toStdString();
+
+        // Back on the map, without Space: a drag is the mode's own.
+        QApplication::setActiveWindow(Map.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Map.get()));
+        Map->setFocus(Qt::OtherFocusReason);
+        Map->SetMode(mdSelection);
+        Drag(Qt::LeftButton, {40, 40}, {60, 50});
+        EXPECT_EQ(Map->Viewport()->Translation(), panned);
+        EXPECT_TRUE(selection->Enabled());
+        EXPECT_TRUE(selection->TopLeft().Equals(MapOf({40, 40})));
+        EXPECT_TRUE(selection->BottomRight().Equals(MapOf({60, 50})));
+        // A Space release that comes late ends nothing more.
+        QTest::keyRelease(Map.get(), Qt::Key_Space);
+        EXPECT_EQ(Map->Viewport()->Translation(), panned);
+    }
 }
 
 namespace {

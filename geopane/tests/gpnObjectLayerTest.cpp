@@ -20,6 +20,7 @@
 #include "trvExceptions.h"
 
 #include <QFontMetrics>
+#include <QTest>
 
 #include <vector>
 
@@ -238,6 +239,52 @@ TEST_F(ObjectLayer, GrabbersResizeTheItem)
     EXPECT_EQ(screen.pixel(240, 140), kRed);
     EXPECT_EQ(screen.pixel(252, 140), kWhite);
     EXPECT_EQ(box->Rect(), MakeRect(100, 50, 250, 150));
+}
+
+TEST_F(ObjectLayer, ADragCutOffByAChangeOfToolLeavesTheItemWhereTheDragBegan)
+{
+    // The viewer switches to its pan mode while Space is held; the
+    // control's own auto-pan switches only the tool in effect.
+    struct TCase
+    {
+        const char* Name;
+        QPoint From, To;
+        bool AutoPan;
+    };
+    const TCase cases[] = {
+        {"moved, the mode changes", {150, 80}, {230, 130}, false},
+        {"resized, the mode changes", {196, 106}, {260, 150}, false},
+        {"moved, Space pans", {150, 80}, {230, 130}, true},
+        {"resized, Space pans", {196, 106}, {260, 150}, true},
+    };
+    const TRect start = MakeRect(100, 50, 200, 110);
+    Map->SetAutoPan(true);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Layer->Objects().Clear();
+        TBoxItem* box = AddBox(start, kRed);
+        QTest::mousePress(Map.get(), Qt::LeftButton, Qt::NoModifier, c.From);
+        QTest::mouseMove(Map.get(), c.To);
+        ASSERT_NE(box->Rect(), start);
+        if (c.AutoPan)
+            QTest::keyPress(Map.get(), Qt::Key_Space);
+        else
+            Map->SetMode(mdPan);
+        EXPECT_EQ(box->Rect(), start);
+        EXPECT_FALSE(Layer->IsMouseDown());
+        QTest::mouseMove(Map.get(), c.To + QPoint(10, 10));
+        QTest::mouseRelease(Map.get(), Qt::LeftButton, Qt::NoModifier, c.To + QPoint(10, 10));
+        if (c.AutoPan)
+            QTest::keyRelease(Map.get(), Qt::Key_Space);
+        else
+            Map->SetMode(mdNone);
+        EXPECT_EQ(box->Rect(), start);
+        EXPECT_EQ(Map->Viewport()->Translation(), QPoint(0, 0));
+        const QImage screen = Screen();
+        EXPECT_EQ(screen.pixel(150, 100), kRed);   // where it began
+        EXPECT_EQ(screen.pixel(255, 140), kWhite); // where the drag took it
+        EXPECT_EQ(screen.pixel(205, 80), kWhite);
+    }
 }
 
 TEST_F(ObjectLayer, AFixedAspectItemKeepsItsAspectAtTheCorners)

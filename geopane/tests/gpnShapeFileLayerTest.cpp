@@ -73,6 +73,25 @@ bool PixelNear(const QImage& Image, QPoint Pt, QRgb Colour)
     return false;
 }
 
+// A file with points that are not finite must draw as its twin without
+// them, and nothing at the map's top and left edges, where a rounded NaN
+// would land; the twin must draw something.
+void ExpectDrawnAsTwin(const QImage& Drawn, const QImage& Twin)
+{
+    int onEdges = 0;
+    for (int x = 0; x < Drawn.width(); ++x)
+        onEdges += Drawn.pixel(x, 0) == kWhite ? 0 : 1;
+    for (int y = 0; y < Drawn.height(); ++y)
+        onEdges += Drawn.pixel(0, y) == kWhite ? 0 : 1;
+    EXPECT_EQ(onEdges, 0);
+    EXPECT_TRUE(Drawn == Twin);
+    int inked = 0;
+    for (int y = 0; y < Twin.height(); ++y)
+        for (int x = 0; x < Twin.width(); ++x)
+            inked += Twin.pixel(x, y) == kInk ? 1 : 0;
+    EXPECT_GT(inked, 0) << "the twin draws something";
+}
+
 class ShapeLayerTest : public ::testing::Test
 {
 protected:
@@ -295,19 +314,7 @@ TEST_F(ShapeLayerTest, PointsAndVerticesThatAreNotFiniteDrawNothingAndBreakTheir
             images[twin] = Rendered(map, *layer);
         }
         ++k;
-        // Nothing at the map's edges, where a rounded NaN would land.
-        int onEdges = 0;
-        for (int x = 0; x < images[0].width(); ++x)
-            onEdges += images[0].pixel(x, 0) == kWhite ? 0 : 1;
-        for (int y = 0; y < images[0].height(); ++y)
-            onEdges += images[0].pixel(0, y) == kWhite ? 0 : 1;
-        EXPECT_EQ(onEdges, 0);
-        EXPECT_TRUE(images[0] == images[1]);
-        int inked = 0;
-        for (int y = 0; y < images[1].height(); ++y)
-            for (int x = 0; x < images[1].width(); ++x)
-                inked += images[1].pixel(x, y) == kInk ? 1 : 0;
-        EXPECT_GT(inked, 0) << "the twin draws something";
+        ExpectDrawnAsTwin(images[0], images[1]);
     }
 }
 
@@ -468,20 +475,27 @@ TEST_F(ShapeLayerTest, DuplicateReadsTheFileAgain)
     EXPECT_ANY_THROW(layer->Duplicate(map.Manager));
 }
 
-// An Idrisi line file saved to disk and opened again.
-std::shared_ptr<idl::TVector> LineFile(const QString& FileName,
-                                       const std::vector<std::vector<QPointF>>& Features,
-                                       trm::TLayerType Kind = trm::ltLine)
+// An Idrisi line file as its reader leaves it.
+std::unique_ptr<idl::TVector> LinesInMemory(const std::vector<std::vector<QPointF>>& Features,
+                                            trm::TLayerType Kind = trm::ltLine)
 {
-    idl::TVector v(Kind);
+    auto v = std::make_unique<idl::TVector>(Kind);
     float id = 1;
     for (const auto& f : Features) {
         auto feature = std::make_unique<idl::TFeature>(id++);
         for (const QPointF& p : f)
             feature->AddPoint(float(p.x()), float(p.y()));
-        v.AddFeature(std::move(feature));
+        v->AddFeature(std::move(feature));
     }
-    v.SaveToFile(FileName);
+    return v;
+}
+
+// An Idrisi line file saved to disk and opened again.
+std::shared_ptr<idl::TVector> LineFile(const QString& FileName,
+                                       const std::vector<std::vector<QPointF>>& Features,
+                                       trm::TLayerType Kind = trm::ltLine)
+{
+    LinesInMemory(Features, Kind)->SaveToFile(FileName);
     return idl::TVector::Open(FileName);
 }
 
@@ -514,6 +528,47 @@ TEST_F(ShapeLayerTest, VectorFileLiftsThePenAtZeroPointsAndAtTheWrap)
     points->SetColor(kInk);
     points->SetVectorFile(LineFile(Dir.filePath(QStringLiteral("pts.vct")), {{{15, 10}}}, trm::ltPoint));
     EXPECT_EQ(Rendered(map, *points).pixel(Px(map, QPointF(15, 10))), kWhite);
+}
+
+TEST_F(ShapeLayerTest, VectorFileVerticesThatAreNotFiniteDrawNothingAndBreakTheirLine)
+{
+    // Each file must draw as its twin without the bad vertices, whose lines
+    // end where one was; a rounded NaN would draw a line to the map's edge.
+    TTestMap map(QSize(1440, 720));
+    map.Viewport->SetScale(4);
+    map.Viewport->SetTranslation(QPoint(0, 0));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    using TFeatures = std::vector<std::vector<QPointF>>;
+    struct Case
+    {
+        const char* Name;
+        TFeatures Features, Twin;
+    } cases[] = {
+        {"vertex inside a line",
+         {{{-100, -20}, {-80, -20}, {nan, -20}, {-60, -20}, {-60, -40}}},
+         {{{-100, -20}, {-80, -20}}, {{-60, -20}, {-60, -40}}}},
+        {"first and last vertices",
+         {{{-80, nan}, {-100, -20}, {-80, -20}, {nan, nan}}},
+         {{{-100, -20}, {-80, -20}}}},
+        {"infinite vertex",
+         {{{-100, -20}, {-80, -20}, {-inf, -20}, {-60, -20}, {-60, -40}}},
+         {{{-100, -20}, {-80, -20}}, {{-60, -20}, {-60, -40}}}},
+        {"near the dateline", {{{170, 10}, {nan, 10}, {175, 10}, {179, 10}}}, {{{175, 10}, {179, 10}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QImage images[2];
+        for (const int twin : {0, 1}) {
+            auto layer = std::make_unique<TVectorFileLayer>(map.Manager);
+            layer->SetColor(kInk);
+            // Only a binary file holds such values, and the writer writes
+            // text: the file as the reader leaves it.
+            layer->SetVectorFile(LinesInMemory(twin ? c.Twin : c.Features));
+            images[twin] = Rendered(map, *layer);
+        }
+        ExpectDrawnAsTwin(images[0], images[1]);
+    }
 }
 
 TEST_F(ShapeLayerTest, VectorLegendColourAndDuplicate)
@@ -551,11 +606,12 @@ namespace {
 
 TEST(PixelMapperTest, GivesTheViewportsOwnPixels)
 {
-    // Ties (x.5 pixels), far points, NaN and random points, over several
-    // scales and translations: the same pixels as the viewport's conversion.
-    std::vector<QPointF> points{{0.5, 0.5},     {-179.5, 89.5}, {1.5, -2.5},         {2.5, 3.5},
-                                {1e12, -1e12},  {-1e12, 1e12},  {std::nan(""), 0.0}, {180, -90},
-                                {0.125, 0.375}, {-0.625, 0.875}};
+    // Ties (x.5 pixels), far points and random points, over several scales
+    // and translations: the same pixels as the viewport's conversion; NaN
+    // and infinite points: none.
+    std::vector<QPointF> points{{0.5, 0.5},     {-179.5, 89.5},  {1.5, -2.5},         {2.5, 3.5},
+                                {1e12, -1e12},  {-1e12, 1e12},   {std::nan(""), 0.0}, {180, -90},
+                                {0.125, 0.375}, {-0.625, 0.875}, {0.0, HUGE_VAL}};
     std::mt19937 random(5);
     std::uniform_real_distribution<double> lon(-200, 200), lat(-100, 100);
     for (int i = 0; i < 2000; ++i)
@@ -584,9 +640,15 @@ TEST(PixelMapperTest, GivesTheViewportsOwnPixels)
                      {std::nextafter(double(y), -1e300), double(y), std::nextafter(double(y), 1e300)})
                     nearTies.emplace_back(dx, dy);
         }
-        for (const QPointF& p : nearTies)
-            EXPECT_EQ(mapper(p.x(), p.y()), local.MapPointToPoint(TMapPoint(p.x(), p.y())).ToPoint())
-                << double(c.Scale) << " " << p.x() << " " << p.y();
+        for (const QPointF& p : nearTies) {
+            QPoint pixel(-7, -7);
+            const bool mapped = mapper.Map(p.x(), p.y(), pixel);
+            // A point that is not finite has no pixel.
+            EXPECT_EQ(mapped, std::isfinite(p.x()) && std::isfinite(p.y())) << p.x() << " " << p.y();
+            if (mapped)
+                EXPECT_EQ(pixel, local.MapPointToPoint(TMapPoint(p.x(), p.y())).ToPoint())
+                    << double(c.Scale) << " " << p.x() << " " << p.y();
+        }
     }
 }
 

@@ -40,6 +40,11 @@ public:
         return QSize(FList->viewport()->width(), values ? GetPlaceItemHeight(*values) : 0);
     }
 
+    // Tells the view that the entry of Row needs another height: the view
+    // lays its entries out again (once, from the event loop), keeping the
+    // selection and the scroll position.
+    void EntryHeightChanged(int Row) { emit sizeHintChanged(FList->model()->index(Row, 0)); }
+
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
         trv::GuardHandler(FList, [&] {
@@ -210,12 +215,18 @@ void TPlacesSidebarLayout::AddPlaceEntry(TPlace* Place)
 
 void TPlacesSidebarLayout::RefreshValues()
 {
-    for (TPlace* place : FPlaceIndex)
-        if (TPlaceStoredValues* values = FPlaceValues.Find(place))
-            values->UpdateValues();
     // The entries stay, and with them the selection that Edit and Delete
-    // act on: the view only measures them again for their new rows.
-    FPlaceList->doItemsLayout();
+    // act on: the view only measures again those whose rows changed.
+    auto* delegate = dynamic_cast<TPlaceItemDelegate*>(FPlaceList->itemDelegate());
+    for (size_t row = 0; row < FPlaceIndex.size(); ++row) {
+        TPlaceStoredValues* values = FPlaceValues.Find(FPlaceIndex[row]);
+        if (!values)
+            continue;
+        const int before = GetPlaceItemHeight(*values);
+        values->UpdateValues();
+        if (delegate && GetPlaceItemHeight(*values) != before)
+            delegate->EntryHeightChanged(int(row));
+    }
     FPlaceList->viewport()->update();
 }
 

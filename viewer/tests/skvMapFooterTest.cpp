@@ -32,12 +32,15 @@
 #include "gpnLegendObject.h"
 #include "nrkLatLonWorldSystem.h"
 #include "skvBasePkg.h"
+#include "skvMainTitlebarLayout.h"
+#include "skvMainToolbarLayout.h"
 #include "skvMapDataLayerLegend.h"
 #include "skvTestController.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <set>
@@ -407,6 +410,55 @@ TEST_F(MapFooterTest, FooterIsDrawnAlongTheBottomOfTheMapThroughAResize)
         EXPECT_FALSE(footer->ColorBox()->IsVisible());
         EXPECT_EQ(footer->ColorValue()->Text(), QString());
         EXPECT_TRUE(Near(render().pixel(box), UnderBand(hidden.pixel(box))));
+    }
+}
+
+// Three panels in the default window: the footers' legends are crowded, and
+// every class bound still reads whole.
+TEST_F(MapFooterTest, ACrowdedLegendShowsEveryClassBoundWhole)
+{
+    ASSERT_EQ(Form->size(), Form->minimumSize()) << "the default window";
+    QWidget* three = Form->TitlebarLayout()->Toolbar()->Button(QStringLiteral("Three Panels"));
+    ASSERT_NE(three, nullptr);
+    QTest::mouseClick(three, Qt::LeftButton, {}, three->rect().center());
+    ASSERT_EQ(Form->ForecastHost()->NumPanels(), 3);
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Form->ForecastHost()->Panels()));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        gpn::TLegendObjectLayerItem* legend = Panel(i).Footer()->Legend();
+        ASSERT_TRUE(legend->IsVisible());
+        const skvtest::TFooterLegendLayout layout = skvtest::FooterLegendLayout(Panel(i));
+        ASSERT_GE(layout.Items.size(), 9u);
+        EXPECT_TRUE(skvtest::ClassBoundsReadWhole(layout));
+        // The painter's own content at that size, drawn as laid out: each
+        // box in its colour, ink in each label's rectangle and nowhere but
+        // in the boxes and labels.
+        const QImage content = legend->RenderContent(layout.Area.size());
+        QImage outside = content;
+        QPainter cover(&outside);
+        cover.setCompositionMode(QPainter::CompositionMode_Source);
+        for (size_t k = 0; k < layout.Cells.size(); ++k) {
+            SCOPED_TRACE(k);
+            const gpn::TPaletteLegendCell& cell = layout.Cells[k];
+            ASSERT_TRUE(content.rect().contains(cell.Box));
+            EXPECT_EQ(content.pixel(cell.Box.center()), layout.Items[k].Color);
+            cover.fillRect(cell.Box, Qt::transparent);
+            if (cell.Text.isEmpty())
+                continue;
+            ASSERT_TRUE(content.rect().contains(cell.Label));
+            int ink = 0;
+            for (int y = cell.Label.top(); y <= cell.Label.bottom(); ++y)
+                for (int x = cell.Label.left(); x <= cell.Label.right(); ++x)
+                    ink += qAlpha(content.pixel(x, y)) > 0 ? 1 : 0;
+            EXPECT_GT(ink, 0);
+            cover.fillRect(cell.Label.adjusted(-1, 0, 1, 0), Qt::transparent);
+        }
+        cover.end();
+        int stray = 0;
+        for (int y = 0; y < outside.height(); ++y)
+            for (int x = 0; x < outside.width(); ++x)
+                stray += qAlpha(outside.pixel(x, y)) > 0 ? 1 : 0;
+        EXPECT_EQ(stray, 0);
     }
 }
 

@@ -44,6 +44,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -407,6 +408,59 @@ TEST_F(PlacesOnPanelsTest, SelectionOutlivesMonthStepsAndDeleteRemovesThePlace)
     EXPECT_EQ(Db().IndexOf(b), -1);
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(Sidebar().PlaceIndex().front()->Name(), "A");
+}
+
+// New values re-measure the entries in place: the selection and the scroll
+// position stay through a month step and through a new panel count, which
+// changes every entry's height.
+TEST_F(PlacesOnPanelsTest, EntriesAreMeasuredAgainKeepingSelectionAndScrollPosition)
+{
+    const std::vector<gpn::TMapPoint> points = PointsValuedOnBothPanels();
+    ASSERT_FALSE(points.empty());
+    std::vector<TPlace*> places;
+    for (int i = 0; i < 30; ++i)
+        places.push_back(AddPlace(QString("Place %1").arg(i, 2, 10, QLatin1Char('0')), points.front()));
+    QWidget* toggle = Form->TitlebarLayout()->Toolbar()->Button(QStringLiteral("Show/hide Sidebar"));
+    ASSERT_NE(toggle, nullptr);
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+    QListWidget* list = Sidebar().PlaceList();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->count(), 30);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the entries do not fill the list";
+    list->scrollToItem(list->item(15), QAbstractItemView::PositionAtCenter);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(15)).center());
+    ASSERT_EQ(Sidebar().SelectedPlace(), places[15]);
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+
+    // Every entry as high as its values need, and where the one above ends.
+    auto expectMeasured = [&] {
+        QCoreApplication::processEvents(); // the view lays its entries out
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect r = list->visualItemRect(list->item(i));
+            ASSERT_EQ(r.height(), GetPlaceItemHeight(*Sidebar().PlaceValues(places[size_t(i)]))) << i;
+            if (i > 0)
+                ASSERT_EQ(r.top(), list->visualItemRect(list->item(i - 1)).bottom() + 1) << i;
+        }
+    };
+    QTest::mouseClick(Panel(0).Titlebar()->Toolbar()->MonthNext(), Qt::LeftButton);
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Form->ForecastHost()->Panels()));
+    expectMeasured();
+    EXPECT_EQ(Sidebar().SelectedPlace(), places[15]);
+    EXPECT_EQ(bar->value(), scrolled);
+
+    const int twoPanels = list->visualItemRect(list->item(0)).height();
+    QWidget* four = Form->TitlebarLayout()->Toolbar()->Button(QStringLiteral("Four Panels"));
+    ASSERT_NE(four, nullptr);
+    QTest::mouseClick(four, Qt::LeftButton, {}, four->rect().center());
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Form->ForecastHost()->Panels()));
+    expectMeasured();
+    EXPECT_GT(list->visualItemRect(list->item(0)).height(), twoPanels);
+    EXPECT_EQ(Sidebar().SelectedPlace(), places[15]);
+    EXPECT_TRUE(list->item(15)->isSelected());
+    EXPECT_EQ(bar->value(), scrolled);
 }
 
 TEST_F(PlacesOnPanelsTest, EntryDrawsPinSwatchesIconsAndBackground)

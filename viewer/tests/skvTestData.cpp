@@ -1,7 +1,10 @@
 #include "skvTestData.h"
 
 #include "TestSupport.h"
+#include "gpnColorClassCalculator.h"
+#include "gpnGradientLegendPainter.h"
 #include "gpnIdrisiMapLayer.h"
+#include "gpnLegendObject.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImageTypes.h"
 #include "skTestHelpers.h"
@@ -11,6 +14,7 @@
 #include "skvForecastPanelModel.h"
 #include "skvForecastTitlebarLayout.h"
 #include "skvForecastToolbarLayout.h"
+#include "skvMapFooter.h"
 #include "skvPackageSource.h"
 #include "skvToolbarLayout.h"
 #include "trvMonthsType.h"
@@ -20,6 +24,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -210,6 +216,52 @@ std::vector<QPointF> NzgdToDegrees(const std::vector<QPointF>& Grid)
         degrees.push_back({lon, lat});
     }
     return degrees;
+}
+
+TFooterLegendLayout FooterLegendLayout(const skv::TForecastPanelLayout& Panel)
+{
+    TFooterLegendLayout result;
+    const gpn::TLegendObjectLayerItem* legend = Panel.Footer()->Legend();
+    const auto* raster = dynamic_cast<const gpn::TBaseRasterMapLayer*>(legend->LegendLayer());
+    const auto classes =
+        raster ? std::dynamic_pointer_cast<gpn::IColorClassCalculator>(raster->ColorCalc()) : nullptr;
+    if (!classes)
+        return result;
+    // The legend item draws its content 5 pixels inside its rectangle.
+    const trv::TRect& r = legend->Rect();
+    result.Area = QRect(r.Left + 5, r.Top + 5, gpn::RectWidth(r) - 10, gpn::RectHeight(r) - 10);
+    result.Items = gpn::PaletteLegendPainter_GetItems(classes);
+    const QImage device(1, 1, QImage::Format_ARGB32);
+    const QFontMetrics metrics(gpn::LegendFont(legend->FontName(), legend->FontSize()), &device);
+    result.Cells = gpn::PaletteLegendPainter_GetHorizontalLayout(result.Area.width(), metrics, result.Items,
+                                                                 legend->PaletteBoxSize(), 0, 2);
+    return result;
+}
+
+::testing::AssertionResult ClassBoundsReadWhole(const TFooterLegendLayout& Layout)
+{
+    if (Layout.Items.empty() || Layout.Cells.size() != Layout.Items.size())
+        return ::testing::AssertionFailure() << "no class legend laid out";
+    static const QRegularExpression number(QStringLiteral("[0-9]+(\\.[0-9]+)?"));
+    QSet<QString> bounds, shown;
+    for (size_t k = 0; k < Layout.Items.size(); ++k) {
+        const QString& label = Layout.Items[k].Text;
+        const QString& drawn = Layout.Cells[k].Text;
+        for (const auto& m : number.globalMatch(label))
+            bounds << m.captured();
+        if (drawn.isEmpty())
+            continue;
+        if (drawn != label)
+            return ::testing::AssertionFailure()
+                   << "\"" << drawn.toStdString() << "\" drawn for \"" << label.toStdString() << "\"";
+        for (const auto& m : number.globalMatch(drawn))
+            shown << m.captured();
+    }
+    if (shown != bounds)
+        return ::testing::AssertionFailure()
+               << "bounds shown: " << QStringList(shown.values()).join(' ').toStdString() << "; of "
+               << QStringList(bounds.values()).join(' ').toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace skvtest

@@ -4,12 +4,14 @@
 // base-data store object holding the sample country, the sample variable
 // types and the manifest's variables.
 
+#include "gpnPaletteLegendPainter.h"
 #include "skvViewerFixtures.h"
 #include "trvType.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 #include <gtest/gtest.h>
 #include <memory>
@@ -70,6 +72,21 @@ int32_t HeaderMonth(const skv::TForecastPanelLayout& Panel);
 // Pumps events until no panel's map is still drawing its image; false when
 // one still is after the wait.
 bool WaitForPanelImages(const std::vector<skv::TForecastPanelLayout*>& Panels);
+// The footer legend of a panel as its painter lays it out at the size it has
+// on the map: the class entries, each one's box and label, and the area the
+// legend draws in (map pixels). No entries when the legend shows no colour
+// classes.
+struct TFooterLegendLayout
+{
+    gpn::TPaletteValueColorItems Items;
+    gpn::TPaletteLegendCells Cells;
+    QRect Area;
+};
+TFooterLegendLayout FooterLegendLayout(const skv::TForecastPanelLayout& Panel);
+// Whether every label laid out is its class's whole label (or left out) and
+// the labels together name every number of the class labels: every class
+// bound reads whole.
+::testing::AssertionResult ClassBoundsReadWhole(const TFooterLegendLayout& Layout);
 // The ".prj" text of a shapefile in New Zealand grid coordinates.
 extern const char* const NzgdPrj;
 // New Zealand grid points (metres) in degrees (x longitude, y latitude),

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace gpn {
@@ -17,23 +18,29 @@ using namespace trv;
 
 namespace {
 
-// Shortens the labels of one row (entries First, First + 2, ...) until they
-// fit Width side by side with Gap between them: the longest are cut to one
-// common width, the shorter kept whole, each label staying centred where it
-// was.
-void ShortenPaletteLabelRow(TPaletteLegendCells& Cells, int First, int Width, int Gap,
+// The total width of the labels of Row (indexes into Cells) side by side
+// with Gap between them.
+int64_t PaletteLabelRowWidth(const TPaletteLegendCells& Cells, const std::vector<size_t>& Row, int Gap)
+{
+    int64_t total = 0;
+    for (const size_t k : Row)
+        total += Cells[k].Label.width();
+    return total + int64_t(Gap) * (int64_t(Row.size()) - 1);
+}
+
+// Shortens the labels of one row until they fit Width side by side with
+// Gap between them: the longest are cut to one common width, the shorter
+// kept whole, each label staying centred where it was.
+void ShortenPaletteLabelRow(TPaletteLegendCells& Cells, const std::vector<size_t>& Row, int Width, int Gap,
                             const QFontMetrics& Metrics)
 {
+    if (PaletteLabelRowWidth(Cells, Row, Gap) <= Width)
+        return;
     std::vector<int> widths;
-    for (size_t k = size_t(First); k < Cells.size(); k += 2)
+    for (const size_t k : Row)
         widths.push_back(Cells[k].Label.width());
     const int64_t n = int64_t(widths.size());
     int64_t room = int64_t(Width) - int64_t(Gap) * (n - 1);
-    int64_t total = 0;
-    for (const int w : widths)
-        total += w;
-    if (total <= room)
-        return;
     // The common width: labels narrower than a fair share of what is left
     // keep their width, the others share the rest equally.
     std::sort(widths.begin(), widths.end());
@@ -45,7 +52,7 @@ void ShortenPaletteLabelRow(TPaletteLegendCells& Cells, int First, int Width, in
         }
         room -= widths[size_t(i)];
     }
-    for (size_t k = size_t(First); k < Cells.size(); k += 2) {
+    for (const size_t k : Row) {
         QRect& label = Cells[k].Label;
         if (label.width() <= cap)
             continue;
@@ -53,6 +60,16 @@ void ShortenPaletteLabelRow(TPaletteLegendCells& Cells, int First, int Width, in
         const int shortened = Metrics.horizontalAdvance(Cells[k].Text);
         label = QRect(label.left() + (label.width() - shortened) / 2, label.top(), shortened, label.height());
     }
+}
+
+// The two label rows when only every Stride-th entry is labelled: the
+// labelled entries take the rows in turn, the first above the boxes.
+std::array<std::vector<size_t>, 2> PaletteLabelRows(size_t Count, size_t Stride)
+{
+    std::array<std::vector<size_t>, 2> rows;
+    for (size_t k = 0, j = 0; k < Count; k += Stride, ++j)
+        rows[j % 2].push_back(k);
+    return rows;
 }
 
 } // namespace
@@ -129,8 +146,7 @@ TPaletteLegendCells PaletteLegendPainter_GetHorizontalLayout(int BitmapWidth, co
     // Too wide for the bitmap: the columns share its width. Labels alternate
     // rows, so each starts centred on its box and may use the room of its
     // neighbours on the other row; labels on a row are then pushed apart and
-    // inside the bitmap, a gap apart; a row without room for them all has its
-    // longest labels shortened first.
+    // inside the bitmap, a gap apart.
     const double column = double(BitmapWidth) / count;
     const int gap = std::max(Spacing, Metrics.horizontalAdvance(QLatin1Char(' ')));
     for (int k = 0; k < count; ++k) {
@@ -138,24 +154,44 @@ TPaletteLegendCells PaletteLegendPainter_GetHorizontalLayout(int BitmapWidth, co
         const int boxLeft =
             std::clamp(int(std::nearbyint(centre - BoxSize / 2.0)), 0, std::max(0, BitmapWidth - BoxSize));
         const int textWidth = Metrics.horizontalAdvance(Entries[size_t(k)].Text);
-        cells.push_back(
-            {QRect(boxLeft, boxTop, BoxSize, BoxSize),
-             QRect(int(std::nearbyint(centre - textWidth / 2.0)), k % 2 == 0 ? 0 : belowTop, textWidth, h),
-             Entries[size_t(k)].Text});
+        cells.push_back({QRect(boxLeft, boxTop, BoxSize, BoxSize),
+                         QRect(int(std::nearbyint(centre - textWidth / 2.0)), 0, textWidth, h),
+                         Entries[size_t(k)].Text});
     }
-    for (int first = 0; first < 2 && first < count; ++first) {
-        ShortenPaletteLabelRow(cells, first, BitmapWidth, gap, Metrics);
+    // Rows without room for all their labels whole label every other entry,
+    // else every third..., so that no class bound is cut (each label of a
+    // class names both its bounds, so every other one still shows them
+    // all). Only a label wider than the bitmap on its own is shortened.
+    size_t stride = 1;
+    std::array<std::vector<size_t>, 2> rows = PaletteLabelRows(cells.size(), stride);
+    auto fits = [&] {
+        return PaletteLabelRowWidth(cells, rows[0], gap) <= BitmapWidth &&
+               (rows[1].empty() || PaletteLabelRowWidth(cells, rows[1], gap) <= BitmapWidth);
+    };
+    while (!fits() && stride < cells.size())
+        rows = PaletteLabelRows(cells.size(), ++stride);
+    if (!fits())
+        rows = PaletteLabelRows(cells.size(), stride = 1);
+    for (size_t k = 0; k < cells.size(); ++k) {
+        if (k % stride != 0) {
+            cells[k].Label = QRect();
+            cells[k].Text.clear();
+        } else if ((k / stride) % 2 == 1) {
+            cells[k].Label.moveTop(belowTop);
+        }
+    }
+    for (const std::vector<size_t>& row : rows) {
+        ShortenPaletteLabelRow(cells, row, BitmapWidth, gap, Metrics);
         // Rightwards from the left edge, then leftwards from the right edge.
         int limit = 0;
-        for (int k = first; k < count; k += 2) {
-            QRect& label = cells[size_t(k)].Label;
+        for (const size_t k : row) {
+            QRect& label = cells[k].Label;
             label.moveLeft(std::max(label.left(), limit));
             limit = label.left() + label.width() + gap;
         }
         limit = BitmapWidth;
-        const int last = first + (count - 1 - first) / 2 * 2;
-        for (int k = last; k >= first; k -= 2) {
-            QRect& label = cells[size_t(k)].Label;
+        for (auto it = row.rbegin(); it != row.rend(); ++it) {
+            QRect& label = cells[*it].Label;
             label.moveLeft(std::max(0, std::min(label.left(), limit - label.width())));
             limit = label.left() - gap;
         }
@@ -211,7 +247,8 @@ void PaletteLegendPainter_Paint(QImage* Bitmap, TLegendOrientation Orientation,
         PaletteLegendPainter_GetHorizontalLayout(Bitmap->width(), metrics, entries, BoxSize, Spacing, Margin);
     for (size_t k = 0; k < cells.size(); ++k) {
         drawBox(cells[k].Box.left(), cells[k].Box.top(), entries[k].Color);
-        drawLabel(cells[k].Label.left(), cells[k].Label.top(), cells[k].Text);
+        if (!cells[k].Text.isEmpty())
+            drawLabel(cells[k].Label.left(), cells[k].Label.top(), cells[k].Text);
     }
 }
 

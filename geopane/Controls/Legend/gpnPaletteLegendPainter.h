@@ -40,8 +40,9 @@ TPaletteValueColorItems PaletteLegendPainter_GetItems(const IColorClassCalculato
 int PaletteLegendPainter_GetItemHeight(int BoxSize, int Margin, int Spacing);
 
 // Where one entry of a horizontal legend goes: its box, its label's text
-// rectangle, and the label as drawn (shortened with an ellipsis when its row
-// has no room for the whole text).
+// rectangle, and the label as drawn (empty, with an empty rectangle, for an
+// entry left unlabelled; shortened with an ellipsis only when the label is
+// wider than the bitmap on its own).
 struct TPaletteLegendCell
 {
     QRect Box;
@@ -54,10 +55,14 @@ using TPaletteLegendCells = std::vector<TPaletteLegendCell>;
 // The horizontal layout of the entries in a bitmap BitmapWidth wide: a
 // centred row of columns as wide as the widest label (or the box) plus
 // Spacing; when those would not fit, columns of an equal share of the width
-// with every label kept inside it. Labels that share a row always keep at
-// least a space's width (or Spacing, if wider) between them, so that two
-// class bounds never read as one number; a row too narrow for its whole
-// labels shortens the longest ones.
+// with labels alternating above and below the boxes, every label kept
+// inside the bitmap. Labels that share a row always keep at least a space's
+// width (or Spacing, if wider) between them, so that two class bounds never
+// read as one number. Labels are never cut to fit a crowded row: when a row
+// has no room for its whole labels, only every other entry is labelled
+// (each class label names both its bounds, so the bounds all still show),
+// else every third, and so on. Only when a single label is wider than the
+// bitmap are the labels shortened, the longest first.
 TPaletteLegendCells PaletteLegendPainter_GetHorizontalLayout(int BitmapWidth, const QFontMetrics& Metrics,
                                                              const TPaletteValueColorItems& Entries,
                                                              int BoxSize, int Spacing, int Margin);

@@ -789,6 +789,46 @@ void ShowFourPanelsAfterOpening(TMainForm& Form)
     }
 }
 
+// A new window opens at its smallest size. There, three panels have narrow
+// footers with crowded legends, and every class bound still reads whole on
+// the screen. The window and its panels are left as they were.
+void ShowThreePanelsInTheDefaultWindow(TMainForm& Form)
+{
+    SCOPED_TRACE("three panels in the default window");
+    const QSize was = Form.size();
+    const int panelsWere = Form.ForecastHost()->NumPanels();
+    const char* const panelButtons[] = {"One Panel", "Two Panels", "Three Panels", "Four Panels"};
+    Form.resize(Form.minimumSize());
+    Click(Form.TitlebarLayout()->Toolbar()->Button("Three Panels"));
+    ASSERT_EQ(Form.ForecastHost()->NumPanels(), 3);
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Form.ForecastHost()->Panels()));
+    const QImage shown = Shot("three-panels-default-window");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        TForecastPanelLayout& p = *Form.ForecastHost()->Panels()[size_t(i)];
+        const skvtest::TFooterLegendLayout layout = skvtest::FooterLegendLayout(p);
+        EXPECT_TRUE(skvtest::ClassBoundsReadWhole(layout));
+        // Each box in its colour and dark ink in each label drawn.
+        for (size_t k = 0; k < layout.Cells.size(); ++k) {
+            SCOPED_TRACE(k);
+            const gpn::TPaletteLegendCell& cell = layout.Cells[k];
+            EXPECT_EQ(shown.pixel(OnScreen(p.Map(), layout.Area.topLeft() + cell.Box.center())),
+                      layout.Items[k].Color);
+            if (cell.Text.isEmpty())
+                continue;
+            int ink = 0;
+            const QRect label = cell.Label.translated(OnScreen(p.Map(), layout.Area.topLeft()));
+            for (int y = label.top(); y <= label.bottom(); ++y)
+                for (int x = label.left(); x <= label.right(); ++x)
+                    ink += qGray(shown.pixel(x, y)) < 96 ? 1 : 0;
+            EXPECT_GT(ink, 0);
+        }
+    }
+    Click(Form.TitlebarLayout()->Toolbar()->Button(panelButtons[panelsWere - 1]));
+    Form.resize(was);
+    ASSERT_TRUE(skvtest::WaitForPanelImages(Form.ForecastHost()->Panels()));
+}
+
 // Every shown panel's month button names the month its map draws and the
 // values at a place are read for.
 void ExpectHeadersNameTheMapsMonths(TMainForm& Form)
@@ -1438,6 +1478,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
     EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
     WalkValuesNameWhatTheMapsShow(form);
     EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+    ShowThreePanelsInTheDefaultWindow(form);
 
     // The proxy settings from the main menu show what is saved; Cancel
     // keeps it.
