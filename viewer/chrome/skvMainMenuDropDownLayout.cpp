@@ -128,7 +128,15 @@ void TMainMenuDropDownLayout::ClearCache()
     for (const QString& p : ProgramParams)
         if (!trv::SameText(p, "-clear") && !trv::SameText(p, "-delay"))
             arguments << p;
-    RestartProgram(arguments, ProgramStarter);
+    if (!RestartProgram(arguments, ProgramStarter)) {
+        // Closing now would leave the user without the program: it stays,
+        // and the caches are cleared at its next start (the flag is saved).
+        trv::TMsgBox::Error(QStringLiteral("Skyrandel Viewer could not start itself again (%1).\n\n"
+                                           "The download caches will be cleared the next time you start it.")
+                                .arg(QCoreApplication::applicationFilePath()),
+                            QStringLiteral("Clear cache"));
+        return;
+    }
     Exit();
 }
 

@@ -209,6 +209,32 @@ TEST_F(ChromeTest, ClearCacheAsksThenRestartsWithArguments)
     TAppConfig::SetClearCacheOnStartup(false);
     TAppConfig::LoadConfig();
     EXPECT_TRUE(TAppConfig::ClearCacheOnStartup());
+
+    // A restart that does not start leaves the program open and says so;
+    // the caches are still cleared at the next start.
+    TAppConfig::SetClearCacheOnStartup(false);
+    Window.show();
+    menu.ProgramStarter = [&](const QString& Program, const QStringList& Arguments) {
+        started << Program << Arguments;
+        return false;
+    };
+    started.clear();
+    std::vector<trv::TMsgBoxRequest> boxes;
+    trv::TMsgBoxPresenterScope failedBox([&](const trv::TMsgBoxRequest& R) {
+        boxes.push_back(R);
+        return uint32_t(boxes.size() == 1 ? trv::IDYES : trv::IDOK);
+    });
+    Click(menu.Button("Clear Cache"));
+    EXPECT_FALSE(started.isEmpty());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].Title, QStringLiteral("Clear cache"));
+    EXPECT_EQ(boxes[1].Text, QStringLiteral("Skyrandel Viewer could not start itself again (%1).\n\n"
+                                            "The download caches will be cleared the next time you start it.")
+                                 .arg(QCoreApplication::applicationFilePath()));
+    EXPECT_TRUE(Window.isVisible());
+    TAppConfig::SetClearCacheOnStartup(false);
+    TAppConfig::LoadConfig();
+    EXPECT_TRUE(TAppConfig::ClearCacheOnStartup());
     TAppConfig::SetClearCacheOnStartup(false);
     TAppConfig::SaveConfig();
 }
