@@ -257,7 +257,7 @@ TEST(ReportForm, ClosingMidBuildStopsWithoutWaitingOrAMessage)
     EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(100));
     EXPECT_TRUE(build->StopRequested());
     EXPECT_TRUE(build->WaitFinished(10000));
-    trvtest::PumpFor(std::chrono::milliseconds(100));
+    trvtest::DeliverPostedEvents();
     EXPECT_TRUE(f.Boxes.isEmpty()) << f.Boxes.join('|').toStdString();
 }
 
