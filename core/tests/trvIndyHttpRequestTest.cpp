@@ -12,7 +12,6 @@
 
 using namespace trv;
 using namespace trvtest;
-using namespace std::chrono_literals;
 
 namespace {
 
