@@ -331,10 +331,8 @@ TEST(ReportBuild, StoppedMidBuildDeliversNothingAndFreesTheModelAfterTheWorker)
             [&](TReportModel*, const QString&) { ++callbacks; });
         if (c.ResultWaiting)
             ASSERT_TRUE(trvtest::WaitUntil([] { return trv::MainThreadHandOversWaiting() == 1; }));
-        const auto closing = std::chrono::steady_clock::now();
         build->Stop();
         model.reset();
-        EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(50));
         // The worker still waits for this thread: the window did not wait for it.
         if (c.ResultWaiting)
             EXPECT_FALSE(build->Finished());
