@@ -33,8 +33,19 @@ QImage Grab(QWidget& Widget);
 // Done (hand-overs from worker threads need the events to flow).
 bool PumpUntil(const std::function<bool()>& Done,
                std::chrono::milliseconds Timeout = std::chrono::seconds(10));
-// Processes events for a while (to see that nothing more arrives).
+// Processes events for a while (to see that nothing more arrives). Prefer
+// waiting for the event that settles the question (a worker's end, a
+// server's record) and then DeliverPostedEvents.
 void PumpFor(std::chrono::milliseconds Duration);
+// Delivers the events posted to the main thread so far (hand-overs from
+// workers among them). After a wait for a worker's end, whatever the worker
+// posted has run or been dropped when this returns.
+void DeliverPostedEvents();
+// Waits, without processing events, until Done or the time-out; true when
+// Done. For a state a worker reaches while the main thread holds still
+// (a worker waiting in a hand-over).
+bool WaitUntil(const std::function<bool()>& Done,
+               std::chrono::milliseconds Timeout = std::chrono::seconds(10));
 
 // The message (what(), as UTF-8) of the exception of class E that Call
 // raises; "<no exception>" when it raises none. Exceptions of other classes

@@ -12,7 +12,6 @@
 
 using namespace trv;
 using namespace trvtest;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -105,8 +104,10 @@ TEST_F(HttpRequestObjectTest, SendAsyncReportsOnceOnTheMainThread)
         bool Success = !C.Success;
         bool OnMain = false;
         int Status = -1;
+        std::weak_ptr<IHttpRequest> Sending;
         {
             auto Request = THttpRequestFactory::GetObject();
+            Sending = Request;
             Request->SetUrl(C.Url);
             Request->SendAsync([&](bool Ok, std::shared_ptr<IHttpResponse> Response) {
                 ++Calls;
@@ -116,7 +117,9 @@ TEST_F(HttpRequestObjectTest, SendAsyncReportsOnceOnTheMainThread)
             });
         } // the caller lets go; the send keeps the request alive
         ASSERT_TRUE(PumpUntil([&] { return Calls > 0; }));
-        PumpFor(30ms);
+        // Once the send has let go of the request it can call nothing more.
+        ASSERT_TRUE(PumpUntil([&] { return Sending.expired(); }));
+        DeliverPostedEvents();
         EXPECT_EQ(Calls, 1);
         EXPECT_EQ(Success, C.Success);
         EXPECT_TRUE(OnMain);

@@ -69,6 +69,13 @@ public:
         return FRequests;
     }
 
+    // Waits until Count requests have arrived; false after ten seconds.
+    bool WaitForRequests(qsizetype Count)
+    {
+        std::unique_lock lock(FLock);
+        return FArrived.wait_for(lock, std::chrono::seconds(10), [&] { return FRequests.size() >= Count; });
+    }
+
 private:
     void Serve()
     {
@@ -93,6 +100,7 @@ private:
             {
                 std::lock_guard lock(FLock);
                 FRequests.append(request);
+                FArrived.notify_all();
             }
             if (FSilent) {
                 while (!FStop)
@@ -111,6 +119,7 @@ private:
     std::atomic<bool> FStop{false};
     std::thread FThread;
     std::mutex FLock;
+    std::condition_variable FArrived;
     QList<QByteArray> FRequests;
 };
 
@@ -253,9 +262,6 @@ TEST(NetworkMessage, AsynchronousFailuresReachOnError)
     TLineServer server("OK\r\n");
     message.SetPort(server.Port());
     message.Send(QStringLiteral("quiet"), nullptr, nullptr, false);
-    QElapsedTimer timer;
-    timer.start();
-    while (server.Requests().isEmpty() && timer.elapsed() < 10000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(server.WaitForRequests(1));
     EXPECT_EQ(server.Requests(), QList<QByteArray>{QByteArray("quiet\r\n")});
 }

@@ -1,6 +1,7 @@
 #include "trvSimpleHttpRequest.h"
 #include "HttpTestSupport.h"
 #include "TestHttpServer.h"
+#include "trvMainThread.h"
 #include "trvProxy.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,8 @@ TEST(FormatUrl, AppendsPairsWithKeysAndValuesEncoded)
 TEST_F(HttpRequestTest, RefusesAMethodOutsideTheFourBeforeSendingAnything)
 {
     TTestHttpServer Server;
+    // Workers of earlier tests end first: a refused request must start none.
+    ASSERT_TRUE(PumpUntil([] { return THttpWorkers::Count() == 0; }));
     for (const char* Method : {"get", "Post", "PATCH", "HEAD", ""}) {
         try {
             HttpRequestSync(Method, Server.Url(), {{"a", "1"}});
@@ -139,7 +142,8 @@ TEST_F(HttpRequestTest, RefusesAMethodOutsideTheFourBeforeSendingAnything)
         TRequestOutcome Outcome;
         EXPECT_THROW(HttpRequest(Method, Server.Url(), {}, Outcome.OnSuccess(), Outcome.OnError()),
                      EArgumentException);
-        PumpFor(20ms);
+        EXPECT_EQ(THttpWorkers::Count(), 0) << Method;
+        DeliverPostedEvents();
         EXPECT_EQ(Outcome.Outcomes(), 0);
     }
     EXPECT_EQ(Server.ConnectionCount(), 0);
@@ -355,7 +359,9 @@ TEST_F(HttpRequestTest, AsyncFailuresReachTheErrorEventOnTheMainThread)
     TRequestOutcome Outcome;
     HttpRequest("POST", Server.Url(), {{"a", "1"}}, Outcome.OnSuccess(), Outcome.OnError());
     ASSERT_TRUE(PumpUntil([&] { return Outcome.Outcomes() == 1; }));
-    PumpFor(50ms);
+    // A worker hands every callback over before it ends.
+    ASSERT_TRUE(PumpUntil([] { return THttpWorkers::Count() == 0; }));
+    DeliverPostedEvents();
     std::lock_guard Guard(Outcome.Lock);
     EXPECT_EQ(Outcome.Errors, 1);
     EXPECT_EQ(Outcome.Successes, 0);
@@ -394,7 +400,7 @@ TEST_F(HttpRequestTest, AnAbandonedRequestCallsNothing)
     Handle->Abandon();
     delete Owner;
     ASSERT_TRUE(PumpUntil([&] { return THttpWorkers::Count() == 0; }));
-    PumpFor(20ms);
+    DeliverPostedEvents();
     EXPECT_EQ(ByHandle.Outcomes(), 0);
     EXPECT_EQ(ByOwner.Outcomes(), 0);
     EXPECT_EQ(Kept.Successes, 1);
@@ -415,19 +421,20 @@ TEST_F(HttpRequestTest, StopsWithRequestsInFlightWithoutWaitingForThem)
     EXPECT_TRUE(THttpWorkers::AbortAll());
     EXPECT_LT(std::chrono::steady_clock::now() - Start, 4s);
     EXPECT_EQ(THttpWorkers::Count(), 0);
-    PumpFor(20ms);
+    DeliverPostedEvents();
     EXPECT_EQ(Outcome.Outcomes(), 0);
 }
 
 TEST_F(HttpRequestTest, StopsWhileAWorkerWaitsInAHandOver)
 {
     TTestHttpServer Server(Echo("x"));
+    ASSERT_TRUE(PumpUntil([] { return THttpWorkers::Count() == 0 && MainThreadHandOversWaiting() == 0; }));
     TRequestOutcome Outcome;
     HttpRequest("GET", Server.Url(), {}, Outcome.OnSuccess(), Outcome.OnError());
     // Do not process events: the worker finishes and waits for the main
     // thread, which now stops everything.
-    ASSERT_TRUE(PumpUntil([&] { return Server.RequestCount() == 1; }));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(WaitUntil([] { return MainThreadHandOversWaiting() == 1; }));
+    EXPECT_EQ(Server.RequestCount(), 1);
     EXPECT_TRUE(THttpWorkers::AbortAll(3000));
     EXPECT_EQ(Outcome.Outcomes(), 0);
 }

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace sktest {
@@ -57,12 +56,12 @@ FakeService::FakeService(bool Tls) : FTls(Tls)
     FProcess = std::make_unique<QProcess>();
     FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     FProcess->start(QStringLiteral("python3"), args);
-    EXPECT_TRUE(FProcess->waitForStarted(10000));
-    QElapsedTimer timer;
-    timer.start();
+    // No time limit: a loaded machine only makes the start slow. The wait
+    // ends when the port file is there or the service has ended.
+    EXPECT_TRUE(FProcess->waitForStarted(-1));
     QFile portFile(FDir + QStringLiteral("/port"));
-    while (timer.elapsed() < 15000 && !portFile.exists())
-        QThread::msleep(20);
+    while (!portFile.exists() && FProcess->state() == QProcess::Running)
+        FProcess->waitForFinished(20);
     if (portFile.open(QIODevice::ReadOnly))
         FPort = portFile.readAll().trimmed().toInt();
     EXPECT_GT(FPort, 0) << "the fake service did not start";

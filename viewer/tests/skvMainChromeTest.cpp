@@ -600,8 +600,9 @@ TEST(FirstStart, SlidesShowOnceAndAreRememberedForLaterStarts)
     EXPECT_TRUE(TAppConfig::ShownGettingStarted()) << "saved for later starts";
     {
         TMainForm form(o);
+        // The timer is what shows the slides: not started, nothing comes.
         EXPECT_FALSE(form.GettingStartedTimer().isActive());
-        trvtest::PumpFor(std::chrono::milliseconds(400));
+        trvtest::DeliverPostedEvents();
         EXPECT_EQ(shown, 1);
     }
 }

@@ -14,6 +14,7 @@
 #include "skvTestController.h"
 #include "skvTestData.h"
 #include "skvViewerFixtures.h"
+#include "trvHttpTransport.h"
 #include "trvMessageBox.h"
 
 #include <QDir>
@@ -447,11 +448,12 @@ TEST_F(OpenFormTest, ReturnThatClosesTheLoginErrorDoesNotSignInAgain)
     SignIn("someone@example.com", "wrong");
     ASSERT_TRUE(trvtest::PumpUntil([&] { return !shown.isEmpty() && OnLogin(); }));
     EXPECT_EQ(shown, QStringList({"Invalid username or password."}));
+    // A sign-in leaves the page at once, before its request goes out.
     ReleaseKey(Qt::Key_Return);
-    trvtest::PumpFor(std::chrono::milliseconds(500));
-    EXPECT_EQ(LoginRequests(), 1) << "the release of the box's key signed in again";
+    trvtest::DeliverPostedEvents();
+    EXPECT_TRUE(OnLogin()) << "the release of the box's key signed in again";
+    EXPECT_EQ(LoginRequests(), 1);
     EXPECT_EQ(shown.size(), 1);
-    EXPECT_TRUE(OnLogin());
     // Return pressed and released in the dialog still signs in.
     QTest::keyClick(Form->LoginLayout()->PasswordEdit(), Qt::Key_Return);
     ASSERT_TRUE(trvtest::PumpUntil([&] { return shown.size() == 2 && OnLogin(); }));
@@ -473,7 +475,9 @@ TEST_F(OpenFormTest, CancelAndALateReplyDoNothing)
     EXPECT_EQ(Form->result(), QDialog::Rejected);
     EXPECT_EQ(Form->ResultType(), rtNone);
     Form.reset();
-    trvtest::PumpFor(std::chrono::milliseconds(1500));
+    // The request's worker hands its outcome over before it ends.
+    ASSERT_TRUE(trvtest::PumpUntil([] { return trv::THttpWorkers::Count() == 0; }));
+    trvtest::DeliverPostedEvents();
     EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(Controller->ViewModel().ServiceState().UserInfo(), nullptr);
 }

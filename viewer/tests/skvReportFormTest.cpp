@@ -17,6 +17,7 @@
 #include "skvReportModel.h"
 #include "skvTestController.h"
 #include "skvTestData.h"
+#include "trvMainThread.h"
 #include "trvMessageBox.h"
 #include "trvXml.h"
 
@@ -73,13 +74,16 @@ struct TReportFixture
         }
     }
 
-    std::unique_ptr<TReportForm> Open()
+    // WaitExposed: processes events until the window is exposed, which lets
+    // a finished build report back.
+    std::unique_ptr<TReportForm> Open(bool WaitExposed = true)
     {
         auto form = std::make_unique<TReportForm>(
             nullptr, &Controller, Controller.ViewModel().MyPlacesDb().GetForCountryCode(QStringLiteral("NZ")),
             Controller.GetPackageSource(), &skvtest::SampleTypes());
         form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        if (WaitExposed)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         return form;
     }
 };
@@ -240,26 +244,30 @@ TEST(ReportForm, TheGroupFilterAndTheCheckBoxesHideSeries)
     EXPECT_EQ(visible(), QList<bool>({true, false, true, true, false, true}));
 }
 
-// Closing the window while the report is built: no waiting, no message, and
-// the worker ends on its own.
+// Closing the window before the report reported back (its result waiting for
+// the main thread): no waiting, no message, and the worker ends on its own.
 TEST(ReportForm, ClosingMidBuildStopsWithoutWaitingOrAMessage)
 {
     TReportFixture f;
-    auto form = f.Open();
+    ASSERT_TRUE(trvtest::PumpUntil([] { return trv::MainThreadHandOversWaiting() == 0; }));
+    // No events run from here to the close, so the build cannot report back.
+    auto form = f.Open(false);
     EXPECT_TRUE(form->Report()->IsLoading());
     EXPECT_TRUE(form->Report()->LoadingLabel()->isVisible());
     EXPECT_EQ(form->Report()->LoadingLabel()->text(), QStringLiteral("Creating report, please wait..."));
     const std::shared_ptr<TReportBuild> build = form->ReportModelThread();
     ASSERT_NE(build, nullptr);
+    // The build is done and its result waits for this thread.
+    ASSERT_TRUE(trvtest::WaitUntil([] { return trv::MainThreadHandOversWaiting() == 1; }));
 
-    const auto closing = std::chrono::steady_clock::now();
     ClickReport(form->DialogButtons()->RightButtons().at(0)); // "Close"
     EXPECT_FALSE(form->isVisible());
     form.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(100));
+    // Still waiting: the window did not wait for the worker.
+    EXPECT_FALSE(build->Finished());
     EXPECT_TRUE(build->StopRequested());
     EXPECT_TRUE(build->WaitFinished(10000));
-    trvtest::PumpFor(std::chrono::milliseconds(100));
+    trvtest::DeliverPostedEvents();
     EXPECT_TRUE(f.Boxes.isEmpty()) << f.Boxes.join('|').toStdString();
 }
 

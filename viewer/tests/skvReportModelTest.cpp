@@ -319,26 +319,29 @@ TEST(ReportBuild, StoppedMidBuildDeliversNothingAndFreesTheModelAfterTheWorker)
     struct TCase
     {
         const char* What;
-        int StopAfterMs; // how long the main thread is busy before it closes
+        bool ResultWaiting; // the main thread closes once the worker waits for it
     };
-    // At once (the worker is still reading) and late (its result waits for the
-    // main thread, which has not processed events meanwhile).
-    for (const TCase c : {TCase{"at once", 0}, TCase{"with the result waiting", 1500}}) {
+    // At once (wherever the worker is) and late (its result waits for the main
+    // thread, which has not processed events meanwhile).
+    for (const TCase c : {TCase{"at once", false}, TCase{"with the result waiting", true}}) {
         SCOPED_TRACE(c.What);
+        ASSERT_TRUE(trvtest::PumpUntil([] { return trv::MainThreadHandOversWaiting() == 0; }));
         auto model = std::make_shared<TReportModel>(places.Array, &skvtest::SampleTypes());
         const std::weak_ptr<TReportModel> watch = model;
         int callbacks = 0;
         const auto build = TReportModel::BuildReportAsync(
             model, &open.Source, [&](TReportModel*) { ++callbacks; },
             [&](TReportModel*, const QString&) { ++callbacks; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(c.StopAfterMs));
-        const auto closing = std::chrono::steady_clock::now();
+        if (c.ResultWaiting)
+            ASSERT_TRUE(trvtest::WaitUntil([] { return trv::MainThreadHandOversWaiting() == 1; }));
         build->Stop();
         model.reset();
-        EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(50));
+        // The worker still waits for this thread: the window did not wait for it.
+        if (c.ResultWaiting)
+            EXPECT_FALSE(build->Finished());
         EXPECT_TRUE(build->WaitFinished(10000));
         EXPECT_TRUE(watch.expired());
-        trvtest::PumpFor(std::chrono::milliseconds(100));
+        trvtest::DeliverPostedEvents();
         EXPECT_EQ(callbacks, 0);
     }
 }

@@ -3,6 +3,8 @@
 #include "skFakeService.h"
 #include "skvAppConfig.h"
 #include "skvTestController.h"
+#include "trvBackgroundPool.h"
+#include "trvThreadPool.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -143,13 +145,17 @@ TEST(UpdateCheck, NoAnswerAfterTheOwnerIsGone)
     sktest::FakeService service(false);
     service.SetConfig(UpdateEndpoint({{QStringLiteral("delay"), 0.3}}));
     bool called = false;
+    // Expires with the last copy of the callback: then nothing can call it.
+    std::weak_ptr<int> callback;
     {
+        auto held = std::make_shared<int>(0);
+        callback = held;
         QObject owner;
         TUpdateCheck(service.BaseUrl(), QStringLiteral("0.0.0.1"))
-            .CheckAsync([&](bool) { called = true; }, &owner);
+            .CheckAsync([&called, held = std::move(held)](bool) { called = true; }, &owner);
     }
     // The reply arrives, but nobody is left to hear it.
-    sktest::WaitFor([] { return false; }, 1500);
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return callback.expired(); }));
     EXPECT_FALSE(called);
 }
 
@@ -195,7 +201,10 @@ TEST(UpdateCheck, TheControllerAsksAMomentAfterStartUp)
     ASSERT_TRUE(trvtest::PumpUntil([&] { return !service.Requests().isEmpty(); }));
     EXPECT_GE(timer.elapsed(), 1500) << "asked before the wait was over";
     EXPECT_TRUE(trvtest::PumpUntil([&] { return controller.ViewModel().IsUpdateAvailable(); }));
-    trvtest::PumpFor(std::chrono::milliseconds(300));
+    // The controller that went was due first: a check it started would be
+    // queued on the pool before this one; once the pool is idle it has asked.
+    trv::TThreadPool& pool = trv::BackgroundPool();
+    EXPECT_TRUE(trvtest::PumpUntil([&] { return pool.BusyCount() == 0 && pool.PendingCount() == 0; }));
     EXPECT_EQ(service.Requests().size(), 1) << "the controller that went asked too";
     TAppConfig::SetInstallSettingsFileName(QString());
 }

@@ -207,6 +207,11 @@ bool MainThreadHandOversClosed()
     return gClosed;
 }
 
+int MainThreadHandOversWaiting()
+{
+    return gWaiting;
+}
+
 void DeliverMainThreadHandOvers()
 {
     QCoreApplication* App = QCoreApplication::instance();

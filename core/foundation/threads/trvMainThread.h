@@ -40,6 +40,11 @@ bool QueueToMainThread(std::function<void()> Fn);
 void CloseMainThreadHandOvers();
 bool MainThreadHandOversClosed();
 
+// How many workers are inside SynchronizeWithMainThread now, waiting for the
+// main thread to run their function (a test that must act while a worker
+// waits there reads it without processing events).
+int MainThreadHandOversWaiting();
+
 // Delivers the hand-overs waiting for the main thread now (for code that
 // waits on the main thread for workers and must not block them).
 void DeliverMainThreadHandOvers();

@@ -9,6 +9,7 @@
 
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
+#include "gpnBufferedMapLayer.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnRulerDialog.h"
 #include "gpnShapeFileLayer.h"
@@ -101,12 +102,50 @@ QImage Grab()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// Delivers what is pending (paints among it) until the shown maps of every
+// main window are drawn and stay so: a paint may start a render, whose
+// result comes back as a hand-over and asks for one more paint. The X server
+// has the paints before a grab, asked on the same connection.
+void SettlePaints()
+{
+    // Events run while waiting, and may free windows: held by guarded pointers.
+    std::vector<QPointer<TMainForm>> forms;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* form = dynamic_cast<TMainForm*>(top))
+            forms.emplace_back(form);
+    const auto drawing = [&] {
+        for (const QPointer<TMainForm>& form : forms) {
+            if (!form || !form->isVisible())
+                continue;
+            for (const TForecastPanelLayout* p : form->ForecastHost()->Panels()) {
+                if (!p->isVisible())
+                    continue;
+                if (p->IsDrawingImage())
+                    return true;
+                const auto& layers = p->LayerManager()->GetLayers();
+                for (int i = 0; i < layers.Count(); ++i)
+                    if (auto* b = dynamic_cast<gpn::TBufferedMapLayer*>(layers.Items(i));
+                        b && b->IsRendering())
+                        return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(trvtest::PumpUntil([&] {
+        QCoreApplication::processEvents();
+        if (drawing())
+            return false;
+        QCoreApplication::processEvents();
+        return !drawing();
+    })) << "the maps of a main window are still being drawn";
+}
+
 // What the X server shows once pending paints are done, saved under Name
 // behind its number in the walk.
 QImage Shot(const QString& Name)
 {
     static int taken = 0;
-    QTest::qWait(300);
+    SettlePaints();
     const QImage img = Grab();
     QDir().mkpath(ShotDir());
     const QString file = ShotDir() + QString::asprintf("/%02d-", taken++) + Name + ".png";
@@ -461,7 +500,9 @@ void WalkWrongPasswordDismissedWithReturn(TMainForm& Form, sktest::FakeService& 
         // is now: the dialog's focused control.
         QTest::keyRelease(dialog.focusWidget() ? dialog.focusWidget() : static_cast<QWidget*>(&dialog),
                           Qt::Key_Return);
-        trvtest::PumpFor(std::chrono::milliseconds(800));
+        // A sign-in would leave the page at once, before its request goes out.
+        trvtest::DeliverPostedEvents();
+        EXPECT_TRUE(dialog.LoginLayout()->isVisible()) << "the Return that closed the box signed in again";
         Shot("wrong-password-back-at-sign-in");
         logins = LoginRequests(Service);
         QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -1127,7 +1168,6 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
     EXPECT_EQ(form.windowTitle(), "Skyrandel Viewer - E2.201311 - New Zealand");
     TForecastPanelLayout& p0 = *form.ForecastHost()->Panels()[0];
     TForecastPanelLayout& p1 = *form.ForecastHost()->Panels()[1];
-    QTest::qWait(300);
 
     QImage img = Shot("two-panels");
     for (TForecastPanelLayout* p : {&p0, &p1}) {
