@@ -41,6 +41,17 @@ void PumpFor(std::chrono::milliseconds Duration)
     PumpUntil([] { return false; }, Duration);
 }
 
+bool WaitUntil(const std::function<bool()>& Done, std::chrono::milliseconds Timeout)
+{
+    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > Deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 namespace {
 
 std::atomic<TWarningCapture*> g_capture{nullptr};

@@ -35,6 +35,11 @@ bool PumpUntil(const std::function<bool()>& Done,
                std::chrono::milliseconds Timeout = std::chrono::seconds(10));
 // Processes events for a while (to see that nothing more arrives).
 void PumpFor(std::chrono::milliseconds Duration);
+// Waits on any thread, without processing events, until Done or the
+// time-out (a wait for the very state asserted next, looked at each
+// millisecond); true when Done.
+bool WaitUntil(const std::function<bool()>& Done,
+               std::chrono::milliseconds Timeout = std::chrono::seconds(60));
 
 // The message (what(), as UTF-8) of the exception of class E that Call
 // raises; "<no exception>" when it raises none. Exceptions of other classes

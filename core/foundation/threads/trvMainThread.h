@@ -40,6 +40,9 @@ bool QueueToMainThread(std::function<void()> Fn);
 void CloseMainThreadHandOvers();
 bool MainThreadHandOversClosed();
 
+// The hand-overs queued and not yet delivered (or dropped), from any thread.
+int PendingMainThreadHandOvers();
+
 // Delivers the hand-overs waiting for the main thread now (for code that
 // waits on the main thread for workers and must not block them).
 void DeliverMainThreadHandOvers();
