@@ -23,13 +23,12 @@ int TManualExecutor::QueuedCount() const
 
 bool TManualExecutor::QueuedCancelled(int Index) const
 {
-    return trv::IsCancelled(QueuedToken(Index));
-}
-
-std::shared_ptr<trv::ICancellationToken> TManualExecutor::QueuedToken(int Index) const
-{
-    std::lock_guard Guard(FLock);
-    return FJobs.at(size_t(Index)).Cancel;
+    std::shared_ptr<trv::ICancellationToken> Cancel;
+    {
+        std::lock_guard Guard(FLock);
+        Cancel = FJobs.at(size_t(Index)).Cancel;
+    }
+    return trv::IsCancelled(Cancel);
 }
 
 bool TManualExecutor::TakeNext(TJob& Job)

@@ -24,8 +24,6 @@ public:
     int QueuedCount() const;
     // Whether the waiting job at Index (0: the oldest) has been cancelled.
     bool QueuedCancelled(int Index) const;
-    // The token of the waiting job at Index.
-    std::shared_ptr<trv::ICancellationToken> QueuedToken(int Index) const;
 
     // Takes the oldest job and runs it here unless it was cancelled. True
     // when it ran; false when it was dropped or nothing was waiting.

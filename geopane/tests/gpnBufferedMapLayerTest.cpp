@@ -141,6 +141,9 @@ TEST(BufferedMapLayer, AStaleRenderIsNeverInstalled)
         {"panned before render 0 starts", NeverDrew,
          [&](TFixture& F) {
              F.PanAndPaint(Pan);
+             ASSERT_EQ(F.Executor->QueuedCount(), 2);
+             EXPECT_TRUE(F.Executor->QueuedCancelled(0));
+             EXPECT_FALSE(F.Executor->QueuedCancelled(1));
              EXPECT_EQ(F.Executor->RunAll(), 1);
              EXPECT_FALSE(F.Probe->Started(0));
          }},
