@@ -14,8 +14,8 @@ using namespace std::chrono_literals;
 TEST(RunTool, AToolWaitingLongerThanItsLimitRunsToItsEnd)
 {
     QString Error;
-    const QByteArray Out = trvtest::RunTool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 2; echo done")},
-                                            &Error, 1s);
+    const QByteArray Out = trvtest::RunTool(
+        QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 2; echo done")}, &Error, 1s);
     EXPECT_EQ(Error, QString());
     EXPECT_EQ(Out, QByteArray("done\n"));
 }
@@ -24,8 +24,8 @@ TEST(RunTool, AToolUsingMoreProcessorTimeThanItsLimitIsStopped)
 {
     QString Error;
     const QByteArray Out = trvtest::RunTool(
-        QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo busy >&2; while :; do :; done")}, &Error,
-        1s);
+        QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo busy >&2; while :; do :; done")},
+        &Error, 1s);
     EXPECT_EQ(Out, QByteArray());
     EXPECT_EQ(Error, QStringLiteral("sh did not run to its end in 1 s of processor time: busy\n"));
 }
