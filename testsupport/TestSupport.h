@@ -41,11 +41,12 @@ void PumpFor(std::chrono::milliseconds Duration);
 // workers among them). After a wait for a worker's end, whatever the worker
 // posted has run or been dropped when this returns.
 void DeliverPostedEvents();
-// Waits, without processing events, until Done or the time-out; true when
-// Done. For a state a worker reaches while the main thread holds still
-// (a worker waiting in a hand-over).
+// Waits on any thread, without processing events, until Done or the
+// time-out (a wait for the very state asserted next, looked at each
+// millisecond: a worker waiting in a hand-over while the main thread holds
+// still); true when Done.
 bool WaitUntil(const std::function<bool()>& Done,
-               std::chrono::milliseconds Timeout = std::chrono::seconds(10));
+               std::chrono::milliseconds Timeout = std::chrono::seconds(60));
 
 // The message (what(), as UTF-8) of the exception of class E that Call
 // raises; "<no exception>" when it raises none. Exceptions of other classes

@@ -4,14 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,14 +20,17 @@ namespace trvtest {
 
 namespace {
 
-constexpr int ToolTimeoutMs = 120000;
-
 // The child's side of RunTool, between fork and exec: only calls that are
 // safe in a forked child of a threaded process.
-[[noreturn]] void ExecTool(char* const* Argv, int OutFd, int ErrFd)
+[[noreturn]] void ExecTool(char* const* Argv, int OutFd, int ErrFd, rlim_t CpuSeconds)
 {
     dup2(OutFd, STDOUT_FILENO);
     dup2(ErrFd, STDERR_FILENO);
+    // Processor time, not time on the clock: a loaded machine slows a tool
+    // down without bringing it nearer this limit. SIGXCPU at the limit,
+    // SIGKILL a few seconds after it.
+    const rlimit Limit{CpuSeconds, CpuSeconds + 5};
+    setrlimit(RLIMIT_CPU, &Limit);
     execvp(Argv[0], Argv);
     // The error number in digits: strerror is not among the safe calls.
     char text[] = "cannot start: error number          ";
@@ -45,7 +49,8 @@ constexpr int ToolTimeoutMs = 120000;
 // ThreadSanitizer follows fork, but not the clone call Qt starts processes
 // with, after which it no longer sees the test thread's locks and reports
 // races in the code under test that are not there.
-QByteArray RunTool(const QString& Program, const QStringList& Args, QString* Error)
+QByteArray RunTool(const QString& Program, const QStringList& Args, QString* Error,
+                   std::chrono::seconds CpuLimit)
 {
     std::vector<QByteArray> texts{Program.toLocal8Bit()};
     for (const QString& arg : Args)
@@ -65,7 +70,8 @@ QByteArray RunTool(const QString& Program, const QStringList& Args, QString* Err
             if (fd >= 0)
                 close(fd);
     } else if (const pid_t pid = fork(); pid == 0) {
-        ExecTool(argv.data(), out[1], err[1]);
+        ExecTool(argv.data(), out[1], err[1],
+                 rlim_t(std::max<std::chrono::seconds::rep>(1, CpuLimit.count())));
     } else if (pid < 0) {
         failure = Program + QStringLiteral(" did not start: ") + QString::fromLocal8Bit(strerror(errno));
         for (int fd : {out[0], out[1], err[0], err[1]})
@@ -75,19 +81,11 @@ QByteArray RunTool(const QString& Program, const QStringList& Args, QString* Err
         close(err[1]);
         // Both pipes are drained together, so a program that fills one
         // while the other is read does not stall.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ToolTimeoutMs);
         pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
         QByteArray* sinks[2] = {&output, &errors};
         int open = 2;
-        bool timedOut = false;
         while (open > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                timedOut = true;
-                break;
-            }
-            if (poll(fds, 2, int(left.count())) < 0 && errno != EINTR)
+            if (poll(fds, 2, -1) < 0 && errno != EINTR)
                 break;
             for (int i = 0; i < 2; ++i) {
                 if (fds[i].fd < 0 || fds[i].revents == 0)
@@ -103,16 +101,17 @@ QByteArray RunTool(const QString& Program, const QStringList& Args, QString* Err
                 }
             }
         }
-        if (timedOut)
-            kill(pid, SIGKILL);
         for (const pollfd& fd : fds)
             if (fd.fd >= 0)
                 close(fd.fd);
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        if (timedOut)
-            failure = Program + QStringLiteral(" did not run to its end in %1 s").arg(ToolTimeoutMs / 1000);
+        if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
+            failure =
+                Program +
+                QStringLiteral(" did not run to its end in %1 s of processor time: ").arg(CpuLimit.count()) +
+                QString::fromLocal8Bit(errors);
         else if (WIFSIGNALED(status))
             failure = Program +
                       QStringLiteral(" was stopped by signal %1 (%2): ")
@@ -145,6 +144,17 @@ bool WriteSampleData(const QString& Out, const QStringList& MoreArgs)
         return true;
     ADD_FAILURE() << "the sample-data generator failed: " << error.toStdString();
     return false;
+}
+
+TGeneratedFolder::TGeneratedFolder(std::function<bool(const QString& Folder)> Write)
+    : FPath(FDir.path()), FWrite(std::move(Write))
+{}
+
+const QString& TGeneratedFolder::Path()
+{
+    if (!FWritten)
+        FWritten = FWrite(FPath);
+    return FPath;
 }
 
 } // namespace trvtest

@@ -6,20 +6,46 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
 
 namespace trvtest {
 
-// Runs Program with Args to its end (two minutes at most) and returns its
-// standard output. When it cannot start, does not finish or ends with a
-// non-zero code, the test fails with what went wrong and the program's error
-// output; when Error is given, that text goes there instead and the test
-// goes on (for tests that compare a tool's complaint with the system's).
-QByteArray RunTool(const QString& Program, const QStringList& Args, QString* Error = nullptr);
+// Runs Program with Args to its end and returns its standard output. The
+// program may use CpuLimit of processor time, however long a loaded machine
+// takes to give it that. When it cannot start, does not finish or ends with
+// a non-zero code, the test fails with what went wrong and the program's
+// error output; when Error is given, that text goes there instead and the
+// test goes on (for tests that compare a tool's complaint with the system's).
+QByteArray RunTool(const QString& Program, const QStringList& Args, QString* Error = nullptr,
+                   std::chrono::seconds CpuLimit = std::chrono::seconds(120));
 
 // Writes the sample data (packages, base data, shapefiles, manifest.json)
 // into Out with the generator in tools/, adding MoreArgs to its command line
 // (e.g. "--res", "2"). False, and the test failed with the generator's error
 // output, when it did not succeed.
 bool WriteSampleData(const QString& Out, const QStringList& MoreArgs = {});
+
+// A temporary folder that a generator fills on first use, for the tests of
+// a run to share. A generator run that fails fails the test that asked for
+// the folder (the generator says how); the next test to ask runs it again,
+// so one slow or failed run is not the failure of every later test. Main
+// thread only.
+class TGeneratedFolder
+{
+public:
+    // Write fills the folder it is given; false when it did not.
+    explicit TGeneratedFolder(std::function<bool(const QString& Folder)> Write);
+    // The folder, filled now unless an earlier call filled it.
+    const QString& Path();
+
+private:
+    QTemporaryDir FDir;
+    QString FPath;
+    std::function<bool(const QString&)> FWrite;
+    bool FWritten = false;
+};
 
 } // namespace trvtest

@@ -3,6 +3,7 @@
 #include "trvSysUtils.h"
 #include "trvThreadPool.h"
 
+#include "ManualExecutor.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,32 +43,74 @@ TEST(BackgroundPool, IsBoundedToTheCores)
     EXPECT_LE(Pool.CreatedCount(), Cores);
 }
 
-TEST(BackgroundPool, AJobStopsOnItsTokenAndItsFailureIsLoggedWithItsCause)
+// On the real pool: the job runs on a pool thread and stops once the token
+// that RunInBackground returned is cancelled.
+TEST(BackgroundPool, AJobStopsOnItsToken)
 {
     std::promise<void> Started;
     std::atomic<bool> Stopped{false};
     const auto Token =
         RunInBackground(QStringLiteral("long job"), [&](const std::shared_ptr<ICancellationToken>& Cancel) {
             Started.set_value();
-            while (!Cancel->IsCancelled())
-                std::this_thread::sleep_for(1ms);
+            trvtest::WaitUntil([&] { return Cancel->IsCancelled(); });
             Stopped = true;
         });
-    ASSERT_EQ(Started.get_future().wait_for(5s), std::future_status::ready);
+    Started.get_future().wait();
     EXPECT_FALSE(Stopped);
     Token->Cancel();
-    EXPECT_TRUE(trvtest::PumpUntil([&] { return Stopped.load(); }));
+    EXPECT_TRUE(trvtest::WaitUntil([&] { return Stopped.load(); }));
+}
 
+// Stepped through: what leaves a job is logged with the job's name and its
+// cause, once, and nothing else is; a job cancelled before it starts never
+// runs; a refused job comes back with its token cancelled.
+TEST(BackgroundPool, AFailedJobIsLoggedWithItsCauseAndACancelledOneNeverRuns)
+{
+    trvtest::TManualExecutor Executor;
     trvtest::TWarningCapture Warnings;
-    std::atomic<bool> Raised{false};
-    RunInBackground(QStringLiteral("report build"), [&](const std::shared_ptr<ICancellationToken>&) {
-        Raised = true;
-        throw EInvalidOperation(QStringLiteral("the package is closed"));
+    bool Raised = false;
+    const auto Failing = RunInBackground(Executor, QStringLiteral("report build"),
+                                         [&](const std::shared_ptr<ICancellationToken>&) {
+                                             Raised = true;
+                                             throw EInvalidOperation(QStringLiteral("the package is closed"));
+                                         });
+    bool UnknownRaised = false;
+    RunInBackground(Executor, QStringLiteral("odd job"), [&](const std::shared_ptr<ICancellationToken>&) {
+        UnknownRaised = true;
+        throw 42;
     });
-    ASSERT_TRUE(trvtest::PumpUntil([&] { return Warnings.Text().contains(QLatin1String("report build")); }));
+    bool CancelledRan = false;
+    const auto Cancelled =
+        RunInBackground(Executor, QStringLiteral("superseded"),
+                        [&](const std::shared_ptr<ICancellationToken>&) { CancelledRan = true; });
+    std::shared_ptr<ICancellationToken> Seen;
+    const auto Given = TCancellationTokenFactory::GetObject();
+    const auto Returned = RunInBackground(
+        Executor, QStringLiteral("quiet"),
+        [&](const std::shared_ptr<ICancellationToken>& Cancel) { Seen = Cancel; }, Given);
+    EXPECT_EQ(Returned, Given);
+    EXPECT_EQ(Executor.QueuedCount(), 4);
+    EXPECT_TRUE(Warnings.Messages().isEmpty()) << "nothing runs before the executor runs it";
+
+    Cancelled->Cancel();
+    EXPECT_EQ(Executor.RunAll(), 3);
     EXPECT_TRUE(Raised);
-    EXPECT_EQ(Warnings.Messages(),
-              QStringList{QStringLiteral("The background job report build failed: the package is closed")});
+    EXPECT_TRUE(UnknownRaised);
+    EXPECT_FALSE(CancelledRan);
+    EXPECT_EQ(Seen, Given);
+    EXPECT_FALSE(Failing->IsCancelled());
+    EXPECT_EQ(
+        Warnings.Messages(),
+        (QStringList{QStringLiteral("The background job report build failed: the package is closed"),
+                     QStringLiteral("The background job odd job failed with an exception of unknown type")}));
+
+    Executor.Close();
+    bool LateRan = false;
+    const auto Late = RunInBackground(Executor, QStringLiteral("late"),
+                                      [&](const std::shared_ptr<ICancellationToken>&) { LateRan = true; });
+    EXPECT_TRUE(Late->IsCancelled());
+    EXPECT_EQ(Executor.RunAll(), 0);
+    EXPECT_FALSE(LateRan);
 }
 
 // The program's end is for good, so it runs in a child process: a running
@@ -85,31 +128,29 @@ TEST(BackgroundPoolDeathTest, TheProgramsEndCancelsRunningJobsAndDropsTheRest)
             std::atomic<bool> HandOverRan{false};
             std::vector<std::shared_ptr<ICancellationToken>> Running;
             for (int I = 0; I < Cores; ++I)
-                Running.push_back(RunInBackground(QStringLiteral("running"),
-                                                  [&](const std::shared_ptr<ICancellationToken>& Cancel) {
-                                                      ++Started;
-                                                      while (!Cancel->IsCancelled())
-                                                          std::this_thread::sleep_for(1ms);
-                                                      ++SawCancel;
-                                                      QueueToMainThread([&] { HandOverRan = true; });
-                                                  }));
+                Running.push_back(RunInBackground(
+                    QStringLiteral("running"), [&](const std::shared_ptr<ICancellationToken>& Cancel) {
+                        ++Started;
+                        trvtest::WaitUntil([&] { return Cancel->IsCancelled(); });
+                        ++SawCancel;
+                        QueueToMainThread([&] { HandOverRan = true; });
+                    }));
             std::atomic<bool> WaitingRan{false};
             const auto Waiting =
                 RunInBackground(QStringLiteral("waiting"),
                                 [&](const std::shared_ptr<ICancellationToken>&) { WaitingRan = true; });
-            const auto Deadline = std::chrono::steady_clock::now() + 5s;
-            while (Started < Cores && std::chrono::steady_clock::now() < Deadline)
-                std::this_thread::sleep_for(1ms);
+            const bool AllStarted = trvtest::WaitUntil([&] { return Started == Cores; });
 
-            const bool AllEnded = ShutDownBackgroundPool(5000);
+            const bool AllEnded = ShutDownBackgroundPool(60000);
             QCoreApplication::processEvents();
-            std::atomic<bool> LateRan{false};
-            const auto Late = RunInBackground(
-                QStringLiteral("late"), [&](const std::shared_ptr<ICancellationToken>&) { LateRan = true; });
-            std::this_thread::sleep_for(50ms);
-            QCoreApplication::processEvents();
-            const bool Good = Started == Cores && AllEnded && SawCancel == Cores && !HandOverRan &&
-                              !WaitingRan && Waiting->IsCancelled() && Late->IsCancelled() && !LateRan;
+            // Refused: the job is let go before RunInBackground returns.
+            auto Held = std::make_shared<int>(0);
+            const std::weak_ptr<int> LateHeld = Held;
+            const auto Late = RunInBackground(QStringLiteral("late"),
+                                              [Held](const std::shared_ptr<ICancellationToken>&) {});
+            Held.reset();
+            const bool Good = AllStarted && AllEnded && SawCancel == Cores && !HandOverRan && !WaitingRan &&
+                              Waiting->IsCancelled() && Late->IsCancelled() && LateHeld.expired();
             std::exit(Good ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -80,7 +80,7 @@ TEST(MainThreadDeathTest, ClosingReleasesWaitingWorkersAndDropsLaterHandOvers)
             std::atomic<bool> Returned{true};
             std::thread Worker([&] { Returned = SynchronizeWithMainThread([&] { RanInWorker = true; }); });
             // The main thread does not deliver: the worker waits until closing.
-            std::this_thread::sleep_for(100ms);
+            const bool Waited = trvtest::WaitUntil([] { return PendingMainThreadHandOvers() == 1; });
             CloseMainThreadHandOvers();
             Worker.join();
             bool RanOnMain = false;
@@ -89,8 +89,9 @@ TEST(MainThreadDeathTest, ClosingReleasesWaitingWorkersAndDropsLaterHandOvers)
             bool LaterReturned = true;
             std::thread Late([&] { LaterReturned = SynchronizeWithMainThread([&] { RanLater = true; }); });
             Late.join();
-            const bool Good = !Returned && !RanInWorker && !MainReturned && !RanOnMain && !LaterReturned &&
-                              !RanLater && MainThreadHandOversClosed();
+            const bool Good = Waited && PendingMainThreadHandOvers() == 0 && !Returned && !RanInWorker &&
+                              !MainReturned && !RanOnMain && !LaterReturned && !RanLater &&
+                              MainThreadHandOversClosed();
             std::exit(Good ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -2,11 +2,14 @@
 #include "trvCancellationToken.h"
 #include "trvSysUtils.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -15,19 +18,66 @@
 
 using namespace trv;
 using namespace std::chrono_literals;
+using trvtest::WaitUntil;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& Done, std::chrono::milliseconds Timeout = 5000ms)
+// An operation's body that runs until it is told to stop.
+void RunUntilStopped(TThreadPoolThread* Self)
 {
-    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > Deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    WaitUntil([Self] { return Self->ShouldStop(); });
 }
+
+// A clock that moves only when the test moves it. A pool thread that waits
+// for its start delay sleeps here until the test has moved the clock past
+// the end of the delay; each sleep's end is kept, so that a test sees what
+// the thread waited for without timing it.
+class TManualClock : public IThreadPoolClock
+{
+public:
+    ~TManualClock() override { Release(); }
+
+    TTimePoint Now() override
+    {
+        std::lock_guard Guard(FLock);
+        return FNow;
+    }
+    void SleepUntil(TTimePoint Deadline) override
+    {
+        std::unique_lock Guard(FLock);
+        FSleeps.push_back(Deadline);
+        FChanged.notify_all();
+        FChanged.wait(Guard, [&] { return FNow >= Deadline || FReleased; });
+    }
+
+    void Advance(std::chrono::milliseconds By)
+    {
+        std::lock_guard Guard(FLock);
+        FNow += By;
+        FChanged.notify_all();
+    }
+    // Waits until Count sleeps have begun; the ends they were asked for.
+    std::vector<TTimePoint> WaitForSleeps(size_t Count)
+    {
+        std::unique_lock Guard(FLock);
+        FChanged.wait_for(Guard, 60s, [&] { return FSleeps.size() >= Count; });
+        return FSleeps;
+    }
+    // Lets every sleeper go, whatever the time (a failed test's threads end).
+    void Release()
+    {
+        std::lock_guard Guard(FLock);
+        FReleased = true;
+        FChanged.notify_all();
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    TTimePoint FNow{std::chrono::hours(1)};
+    std::vector<TTimePoint> FSleeps;
+    bool FReleased = false;
+};
 
 // Counts its own destruction, to see that ObjectToFree is freed.
 struct TTracked
@@ -81,21 +131,35 @@ TEST(ThreadPool, ZeroStartCountMakesNoThread)
     EXPECT_EQ(Pool.GetThread()->CreatedIndex(), 0);
 }
 
+// An operation waits the start delay, counted from its start, on the pool's
+// clock; cancelled meanwhile it is skipped, and its completion still comes.
 TEST(ThreadPool, CancelledWithinTheStartDelaySkipsTheOperationButCompletes)
 {
-    TThreadPool Pool(tpNormal, 1);
-    Pool.SetStartDelay(300);
-    std::atomic<bool> Ran{false};
-    std::promise<bool> Completed;
-    TThreadPoolThread* T = Pool.GetThread();
-    T->SetOnExecute([&](TThreadPoolThread*) { Ran = true; });
-    T->SetOnComplete([&](TThreadPoolThread*, bool Success) { Completed.set_value(Success); });
-    T->StartOperation();
-    T->CancelOperation();
-    auto Result = Completed.get_future();
-    ASSERT_EQ(Result.wait_for(5s), std::future_status::ready);
-    EXPECT_TRUE(Result.get());
-    EXPECT_FALSE(Ran);
+    const auto Clock = std::make_shared<TManualClock>();
+    for (const bool Cancel : {true, false}) {
+        SCOPED_TRACE(Cancel ? "cancelled in the delay" : "not cancelled");
+        TThreadPool Pool(tpNormal, 1);
+        Pool.SetClock(Clock);
+        std::atomic<bool> Ran{false};
+        std::promise<bool> Completed;
+        TThreadPoolThread* T = Pool.GetThread();
+        T->SetOnExecute([&](TThreadPoolThread*) { Ran = true; });
+        T->SetOnComplete([&](TThreadPoolThread*, bool Success) { Completed.set_value(Success); });
+        const auto Started = Clock->Now();
+        const size_t SleptBefore = Clock->WaitForSleeps(0).size();
+        T->StartOperation();
+        const auto Sleeps = Clock->WaitForSleeps(SleptBefore + 1);
+        ASSERT_EQ(Sleeps.size(), SleptBefore + 1);
+        EXPECT_EQ(Sleeps.back() - Started, 8ms);
+        Clock->Advance(7ms);
+        if (Cancel)
+            T->CancelOperation();
+        Clock->Advance(1ms);
+        auto Result = Completed.get_future();
+        ASSERT_EQ(Result.wait_for(60s), std::future_status::ready);
+        EXPECT_TRUE(Result.get());
+        EXPECT_EQ(Ran, !Cancel);
+    }
 }
 
 TEST(ThreadPool, ALateCancelDoesNotSkipTheNextOperation)
@@ -187,8 +251,7 @@ TEST(ThreadPool, FreesTheObjectOnEveryWayOut)
     std::promise<void> Started;
     T->SetOnExecute([&](TThreadPoolThread* Self) {
         Started.set_value();
-        while (!Self->ShouldStop())
-            std::this_thread::sleep_for(1ms);
+        RunUntilStopped(Self);
     });
     T->StartOperation();
     Started.get_future().wait();
@@ -217,8 +280,7 @@ TEST(ThreadPool, TerminateWhileTheWorkerEndsUsesNothingFreed)
         std::promise<void> Started;
         T->SetOnExecute([&](TThreadPoolThread* Self) {
             Started.set_value();
-            while (!Self->ShouldStop())
-                std::this_thread::sleep_for(10us);
+            RunUntilStopped(Self);
         });
         T->StartOperation();
         Started.get_future().wait();
@@ -251,8 +313,7 @@ TEST(ThreadPool, DestroyingThePoolWithOperationsRunningIsSafe)
             TThreadPoolThread* T = Pool.GetThread();
             T->SetOnExecute([&](TThreadPoolThread* Self) {
                 ++Started;
-                while (!Self->ShouldStop())
-                    std::this_thread::sleep_for(1ms);
+                RunUntilStopped(Self);
             });
             T->SetOnComplete([&](TThreadPoolThread*, bool) { ++Ended; });
             T->StartOperation();
@@ -326,23 +387,22 @@ TEST(ThreadPool, QueuedOperationsStayWithinTheBoundAndRunInOrder)
 
 // The start delay counts from the hand-over: operations that waited for a
 // busy thread longer than the delay run (or, cancelled meanwhile, are
-// dropped) at once when it comes free, not one delay after another. "At
-// once" can only be told by the clock: the delay is long enough that a pool
-// thread held up by a busy machine still runs well inside it.
+// dropped) at once when it comes free, not one delay after another.
 TEST(ThreadPool, QueuedOperationsSpendTheStartDelayWhileTheyWait)
 {
-    constexpr auto Delay = 2000ms;
+    const auto Clock = std::make_shared<TManualClock>();
     TThreadPool Pool(tpNormal, 0);
-    Pool.SetStartDelay(static_cast<int32_t>(Delay.count()));
+    Pool.SetClock(Clock);
     Pool.SetMaxThreads(1);
-    using TClock = std::chrono::steady_clock;
-    const TClock::time_point Queued = TClock::now();
+    // A failed assertion lets a thread that sleeps too long go.
+    const std::shared_ptr<void> ReleaseAtEnd(nullptr, [Clock](void*) { Clock->Release(); });
+    const auto Queued = Clock->Now();
     std::promise<void> Open;
     std::shared_future<void> Opened = Open.get_future().share();
-    std::atomic<TClock::rep> FirstRan{0}, LastRan{0};
+    std::atomic<bool> FirstRan{false}, LastRan{false};
     std::atomic<int> CancelledRan{0};
     Pool.Queue([&](TThreadPoolThread*) {
-        FirstRan = TClock::now().time_since_epoch().count();
+        FirstRan = true;
         Opened.wait();
     });
     std::vector<std::shared_ptr<ICancellationToken>> Burst;
@@ -350,18 +410,33 @@ TEST(ThreadPool, QueuedOperationsSpendTheStartDelayWhileTheyWait)
         Burst.push_back(TCancellationTokenFactory::GetObject());
         Pool.Queue([&](TThreadPoolThread*) { ++CancelledRan; }, Burst.back());
     }
-    Pool.Queue([&](TThreadPoolThread*) { LastRan = TClock::now().time_since_epoch().count(); });
+    Clock->Advance(3ms); // the last one is queued later than the rest
+    const auto LastQueued = Clock->Now();
+    Pool.Queue([&](TThreadPoolThread*) { LastRan = true; });
     for (const auto& Token : Burst)
         SetCancelled(Token);
     EXPECT_EQ(Pool.PendingCount(), 10);
 
-    std::this_thread::sleep_for(Delay + 50ms); // longer than the delay in the queue
-    const TClock::time_point Released = TClock::now();
+    // The first waits 8 ms from its queueing, however late its thread looks.
+    std::vector<IThreadPoolClock::TTimePoint> Sleeps = Clock->WaitForSleeps(1);
+    ASSERT_EQ(Sleeps.size(), 1u);
+    EXPECT_EQ(Sleeps[0] - Queued, 8ms);
+    Clock->Advance(4ms);
+    EXPECT_FALSE(FirstRan);
+    Clock->Advance(1ms);
+    ASSERT_TRUE(WaitUntil([&] { return FirstRan.load(); }));
+
+    // Far past every delay when the thread comes free: the last one's sleep
+    // ends where its own delay did, so it runs at once; the cancelled ones
+    // never sleep nor run.
+    Clock->Advance(100ms);
     Open.set_value();
-    ASSERT_TRUE(WaitUntil([&] { return LastRan != 0; }));
-    EXPECT_GE(TClock::time_point(TClock::duration(FirstRan.load())) - Queued, Delay);
-    EXPECT_LT(TClock::time_point(TClock::duration(LastRan.load())) - Released, Delay);
+    Sleeps = Clock->WaitForSleeps(2);
+    ASSERT_EQ(Sleeps.size(), 2u);
+    ASSERT_EQ(Sleeps[1] - LastQueued, 8ms);
+    ASSERT_TRUE(WaitUntil([&] { return LastRan.load(); }));
     EXPECT_EQ(CancelledRan.load(), 0);
+    EXPECT_EQ(Clock->WaitForSleeps(0).size(), 2u);
 }
 
 TEST(CancellationToken, RoutinesAcceptAnEmptyToken)
@@ -410,8 +485,7 @@ struct TOneBusyThread
             [&](TThreadPoolThread* Self) {
                 SeenToken = Self->CancelToken();
                 Started.set_value();
-                while (!Self->ShouldStop())
-                    std::this_thread::sleep_for(1ms);
+                RunUntilStopped(Self);
                 SawStop = true;
             },
             Running));
@@ -468,8 +542,9 @@ TEST(ThreadPool, CloseDropsWaitingCancelsRunningAndRefusesMore)
     ASSERT_TRUE(WaitUntil([&] { return Busy.SawStop && Pool.BusyCount() == 0; }));
     EXPECT_FALSE(WaitingRan);
 
-    std::atomic<bool> LateRan{false};
-    EXPECT_FALSE(Pool.Queue([&](TThreadPoolThread*) { LateRan = true; }));
-    std::this_thread::sleep_for(20ms);
-    EXPECT_FALSE(LateRan);
+    // Refused: the operation is let go before Queue returns, never to run.
+    auto Late = std::make_shared<TTracked>(Freed);
+    EXPECT_FALSE(Pool.Queue([Late](TThreadPoolThread*) {}));
+    Late.reset();
+    EXPECT_EQ(Freed, 2);
 }

@@ -32,9 +32,14 @@ std::unique_ptr<TBufferedBitmap> CreateBufferedBitmap(const QSize& Size, const T
     return std::make_unique<TBufferedBitmap>(Size, MapArea);
 }
 
-trv::TThreadPool& RenderPool()
+trv::IExecutor& RenderPool()
 {
     return trv::BackgroundPool();
+}
+
+trv::IExecutor& RenderExecutor(const std::shared_ptr<trv::IExecutor>& Given)
+{
+    return Given ? *Given : RenderPool();
 }
 
 // One render. Cancel is the only field the pool thread and the main thread
@@ -176,8 +181,8 @@ void TBufferedMapLayer::RenderBuffer(const QSize& ViewSize, const TMapArea& Visi
     Render->Draw = CreateDrawRoutine();
 
     FCurrentRender = Render;
-    const auto Queued =
-        RenderPool().Queue([Render](trv::TThreadPoolThread*) { RunRender(Render); }, Render->Cancel);
+    const bool Queued =
+        RenderExecutor(FRenderExecutor).Execute([Render] { RunRender(Render); }, Render->Cancel);
     if (!Queued)
         FCurrentRender.reset(); // the program is ending
 }

@@ -13,6 +13,10 @@
 // queued hand-over that neither side waits for, dropped when the render was
 // cancelled (which the layer does when it goes).
 //
+// Renders run on the layer's render executor: the render pool unless the
+// layer is given another (a test steps through its own, so that it sets the
+// order in which renders start, are cancelled, end and arrive).
+//
 // A render that fails is told on the map itself, as one line over the layer
 // ("Could not draw <layer>: <cause>") and once in the log; the repaint it
 // asks for shows the line, the next repaint tries again, and a render that
@@ -27,7 +31,7 @@
 #include <memory>
 
 namespace trv {
-class TThreadPool;
+class IExecutor;
 }
 
 namespace gpn {
@@ -64,7 +68,9 @@ using TBufferDrawRoutine = std::function<void(const TBufferRenderView& View, QIm
 
 // The pool renders run on: the process's one background pool (at most one
 // thread per core, closed when the program ends).
-trv::TThreadPool& RenderPool();
+trv::IExecutor& RenderPool();
+// Given when set, else the render pool: where a layer's renders run.
+trv::IExecutor& RenderExecutor(const std::shared_ptr<trv::IExecutor>& Given);
 
 class TBufferedMapLayer : public TBaseLayerManagerLayer
 {
@@ -87,6 +93,12 @@ public:
     // Replaces the buffer and invalidates.
     void SetBufferedBitmap(std::unique_ptr<TBufferedBitmap> Buffer);
     bool IsRendering() const { return bool(FCurrentRender); }
+    // Where the layer's renders run from the next one on; null: the render
+    // pool.
+    void SetRenderExecutor(std::shared_ptr<trv::IExecutor> Executor)
+    {
+        FRenderExecutor = std::move(Executor);
+    }
     // Cancels the current render, if any: it installs nothing.
     void CancelRender();
     // The cause of the last render's failure; empty once a render succeeded.
@@ -118,6 +130,7 @@ private:
 
     std::unique_ptr<TBufferedBitmap> FBufferedBitmap;
     std::shared_ptr<TRender> FCurrentRender;
+    std::shared_ptr<trv::IExecutor> FRenderExecutor;
     QString FRenderError;
     // Set by a failed render: the next paint shows it without a new render.
     bool FRetryHeld = false;

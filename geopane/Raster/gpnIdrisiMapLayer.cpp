@@ -23,10 +23,10 @@
 #include "idlbIdrisiImages.h"
 #include "trvBrowseFileDialogs.h"
 #include "trvCancellationToken.h"
+#include "trvExecutor.h"
 #include "trvMainThread.h"
 #include "trvMessageBox.h"
 #include "trvSysUtils.h"
-#include "trvThreadPool.h"
 #include "trvXml.h"
 
 #include <QPointer>
@@ -128,7 +128,7 @@ void TIdrisiMapLayer::ShowImage(TRasterImageMaker MakeImage, TRasterCalcMaker Ma
     render->Failed = std::move(Failed);
     FImageRender = render;
     // A closed pool (the program is ending) takes no render: none in flight.
-    if (!RenderPool().Queue([render](trv::TThreadPoolThread*) { RunImageRender(render); }, render->Cancel))
+    if (!RenderExecutor(FRenderExecutor).Execute([render] { RunImageRender(render); }, render->Cancel))
         FImageRender.reset();
 }
 

@@ -16,6 +16,9 @@
 namespace idl {
 class TAbstractImage;
 }
+namespace trv {
+class IExecutor;
+}
 
 namespace gpn {
 
@@ -61,6 +64,11 @@ public:
     void ShowImage(TRasterImageMaker MakeImage, TRasterCalcMaker MakeCalc, std::function<void()> Shown,
                    std::function<void(TImageRenderStep Step, const QString& Message)> Failed);
     bool IsRenderingImage() const { return bool(FImageRender); }
+    // Where image renders run from the next one on; null: the render pool.
+    void SetRenderExecutor(std::shared_ptr<trv::IExecutor> Executor)
+    {
+        FRenderExecutor = std::move(Executor);
+    }
     void CancelImageRender();
     // Runs the render in flight at once on the calling thread and installs
     // it (export, copy and print want the finished image); nothing when no
@@ -120,6 +128,7 @@ private:
     IRasterRendererPtr FRenderer;
     TRasterBufferStorePtr FBufferStore;
     std::shared_ptr<TImageRender> FImageRender;
+    std::shared_ptr<trv::IExecutor> FRenderExecutor;
 };
 
 } // namespace gpn

@@ -1,8 +1,10 @@
+#include "ManualExecutor.h"
 #include "TestSupport.h"
 #include "TestValues.h"
 #include "gpnBaseShapeLayer.h"
 #include "gpnRenderProbe.h"
 #include "gpnTestMap.h"
+#include "trvMainThread.h"
 
 #include <gtest/gtest.h>
 
@@ -11,48 +13,72 @@
 #include <QPainter>
 
 #include <atomic>
+#include <functional>
 
 using namespace gpn;
-using trvtest::PumpFor;
-using trvtest::PumpUntil;
-using namespace std::chrono_literals;
 using gpntest::kPalette;
 using gpntest::TPlaceData;
 using gpntest::TProbeLayer;
 using gpntest::TRenderProbe;
 using gpntest::TTestMap;
+using trvtest::PumpUntil;
+using trvtest::TManualExecutor;
 
 namespace {
 
 using trvtest::kWhite;
+
+// Delivers the hand-overs queued so far (a render's bitmap travels to the
+// main thread in one) and says whether they all went.
+bool DeliverHandOvers()
+{
+    return PumpUntil([] { return trv::PendingMainThreadHandOvers() == 0; });
+}
+
+// A map with a probe layer whose renders run on a manual executor: a render
+// starts when the test runs it, and what the test does while it runs goes
+// in the probe's begin hook. With RealPool the renders run on the render
+// pool, each waiting at its gate until the test opens it.
 struct TFixture
 {
+    explicit TFixture(bool RealPool = false)
+    {
+        if (!RealPool) {
+            Probe->OpenAll();
+            Layer->SetRenderExecutor(Executor);
+        }
+        Subscriptions.push_back(Layer->OnInvalidated().Add([this](TBaseMapLayer*) { ++Invalidations; }));
+    }
+    ~TFixture() { Probe->OpenAll(); }
+
+    std::shared_ptr<TManualExecutor> Executor = std::make_shared<TManualExecutor>();
     std::shared_ptr<TRenderProbe> Probe = std::make_shared<TRenderProbe>();
     TTestMap Map;
     std::unique_ptr<TProbeLayer> Layer = std::make_unique<TProbeLayer>(Map.Manager, Probe);
     int Invalidations = 0;
     std::vector<trv::TEventSubscription> Subscriptions;
 
-    TFixture()
-    {
-        Subscriptions.push_back(Layer->OnInvalidated().Add([this](TBaseMapLayer*) { ++Invalidations; }));
-    }
-    ~TFixture() { Probe->OpenAll(); }
-
     bool Installed(const TProbeLayer& L) const
     {
         const TBufferedBitmap* B = L.BufferedBitmap();
         return B && B->MapArea.Equals(Map.Viewport->GetVisibleMapArea());
     }
+    // Pans the view and paints the layer: a render of the new view starts
+    // and the layer's render before it is cancelled.
+    void PanAndPaint(QPoint By)
+    {
+        Map.Viewport->SetTranslation(By);
+        Map.Paint(*Layer);
+    }
 };
 
 } // namespace
 
+// On the render pool's own threads: a render of the first paint arrives and
+// shows; repaints of the same view start no other.
 TEST(BufferedMapLayer, TheFirstPaintStartsOneRenderWhoseBufferThenShows)
 {
-    TFixture F;
-    // The first paint draws nothing and starts a render; a second paint of
-    // the same view starts none (the cursor moving over the map repaints).
+    TFixture F(true);
     EXPECT_EQ(F.Map.Paint(*F.Layer).pixel(280, 90), kWhite);
     EXPECT_TRUE(F.Layer->IsRendering());
     F.Map.Paint(*F.Layer);
@@ -60,7 +86,7 @@ TEST(BufferedMapLayer, TheFirstPaintStartsOneRenderWhoseBufferThenShows)
     EXPECT_EQ(F.Layer->Renders(), 1);
 
     F.Probe->OpenGate(0);
-    ASSERT_TRUE(PumpUntil([&] { return F.Installed(*F.Layer); }));
+    ASSERT_TRUE(PumpUntil([&] { return F.Installed(*F.Layer); }, std::chrono::seconds(60)));
     EXPECT_FALSE(F.Layer->IsRendering());
     EXPECT_EQ(F.Invalidations, 1); // the map repaints
     const QImage Image = F.Map.Paint(*F.Layer);
@@ -73,90 +99,148 @@ TEST(BufferedMapLayer, APanShowsTheOldBufferMovedUntilTheNewOneArrives)
 {
     TFixture F;
     F.Map.Paint(*F.Layer);
-    F.Probe->OpenGate(0);
+    ASSERT_TRUE(F.Executor->RunNext());
     ASSERT_TRUE(PumpUntil([&] { return F.Installed(*F.Layer); }));
 
-    F.Map.Viewport->SetTranslation(QPoint(10, 5));
-    QImage Image = F.Map.Paint(*F.Layer);
+    F.PanAndPaint(QPoint(10, 5));
     EXPECT_EQ(F.Layer->Renders(), 2);
+    // Run and handed over, but not yet delivered: the old buffer, moved.
+    ASSERT_TRUE(F.Executor->RunNext());
+    QImage Image = F.Map.Paint(*F.Layer);
     EXPECT_EQ(Image.pixel(290, 95), kPalette[0]);
     EXPECT_EQ(Image.pixel(280, 90), kWhite);
-    F.Map.Paint(*F.Layer);
     EXPECT_EQ(F.Layer->Renders(), 2);
+    EXPECT_EQ(F.Executor->QueuedCount(), 0);
 
-    F.Probe->OpenGate(1);
     ASSERT_TRUE(PumpUntil([&] { return F.Installed(*F.Layer); }));
     Image = F.Map.Paint(*F.Layer);
     EXPECT_EQ(Image.pixel(290, 95), kPalette[1]);
     EXPECT_EQ(F.Layer->Renders(), 2);
 }
 
+// Render 0 is of the first view, render 1 of a panned one. Wherever the pan
+// comes in render 0's life, only render 1 arrives, and it is the only
+// bitmap the layer installs.
 TEST(BufferedMapLayer, AStaleRenderIsNeverInstalled)
 {
-    // Render 0 is of the first view, render 1 of a panned one; whichever
-    // order they end in, only render 1 arrives.
-    for (const bool OldFirst : {true, false}) {
-        SCOPED_TRACE(OldFirst ? "old render ends first" : "new render ends first");
+    // What render 0's routine did.
+    enum TRender0
+    {
+        NeverDrew,
+        DrewAndSawItsCancel,
+        DrewUncancelled
+    };
+    struct TCase
+    {
+        const char* What;
+        TRender0 Render0;
+        std::function<void(TFixture&)> Run;
+    };
+    const QPoint Pan(-20, 0);
+    const std::vector<TCase> Cases{
+        {"panned before render 0 starts", NeverDrew,
+         [&](TFixture& F) {
+             F.PanAndPaint(Pan);
+             ASSERT_EQ(F.Executor->QueuedCount(), 2);
+             EXPECT_TRUE(F.Executor->QueuedCancelled(0));
+             EXPECT_FALSE(F.Executor->QueuedCancelled(1));
+             EXPECT_EQ(F.Executor->RunAll(), 1);
+             EXPECT_FALSE(F.Probe->Started(0));
+         }},
+        {"panned while render 0 runs, which ends first", DrewAndSawItsCancel,
+         [&](TFixture& F) {
+             F.Probe->SetOnBegin([&](int Index) {
+                 if (Index == 0)
+                     F.PanAndPaint(Pan);
+             });
+             ASSERT_TRUE(F.Executor->RunNext());
+             ASSERT_TRUE(DeliverHandOvers());
+             ASSERT_TRUE(F.Executor->RunNext());
+         }},
+        {"panned while render 0 runs, which ends after render 1", DrewAndSawItsCancel,
+         [&](TFixture& F) {
+             F.Probe->SetOnBegin([&](int Index) {
+                 if (Index != 0)
+                     return;
+                 F.PanAndPaint(Pan);
+                 ASSERT_TRUE(F.Executor->RunNext());
+             });
+             ASSERT_TRUE(F.Executor->RunNext());
+         }},
+        {"panned after render 0 ended, before its bitmap was delivered", DrewUncancelled,
+         [&](TFixture& F) {
+             ASSERT_TRUE(F.Executor->RunNext());
+             F.PanAndPaint(Pan);
+             ASSERT_TRUE(DeliverHandOvers());
+             EXPECT_EQ(F.Layer->BufferedBitmap(), nullptr);
+             EXPECT_TRUE(F.Layer->IsRendering());
+             ASSERT_TRUE(F.Executor->RunNext());
+         }},
+        {"panned after render 0 passed the pool's start check: the render's own drops it", NeverDrew,
+         [&](TFixture& F) {
+             F.PanAndPaint(Pan);
+             ASSERT_TRUE(F.Executor->RunNextPastItsStartCheck());
+             ASSERT_TRUE(F.Executor->RunNext());
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
         TFixture F;
         F.Map.Paint(*F.Layer);
-        ASSERT_TRUE(F.Probe->WaitStarted(0));
-        F.Map.Viewport->SetTranslation(QPoint(-20, 0));
-        F.Map.Paint(*F.Layer);
+        C.Run(F);
         EXPECT_EQ(F.Layer->Renders(), 2);
-        for (const int Index : OldFirst ? std::vector<int>{0, 1} : std::vector<int>{1, 0}) {
-            F.Probe->OpenGate(Index);
-            ASSERT_TRUE(F.Probe->WaitFinished(Index));
-            PumpFor(30ms);
-        }
-        EXPECT_TRUE(F.Probe->SawStop(0));
+        EXPECT_EQ(F.Executor->QueuedCount(), 0);
+        ASSERT_TRUE(DeliverHandOvers());
+        const TRender0 Render0 = !F.Probe->Started(0)  ? NeverDrew
+                                 : F.Probe->SawStop(0) ? DrewAndSawItsCancel
+                                                       : DrewUncancelled;
+        EXPECT_EQ(Render0, C.Render0);
         EXPECT_FALSE(F.Probe->SawStop(1));
-        // Render 1's hand-over may still be on its way from a slow pool thread.
-        ASSERT_TRUE(PumpUntil([&] { return F.Installed(*F.Layer); }));
+        ASSERT_TRUE(F.Installed(*F.Layer));
+        EXPECT_FALSE(F.Layer->IsRendering());
         EXPECT_EQ(F.Map.Paint(*F.Layer).pixel(260, 90), kPalette[1]);
         EXPECT_EQ(F.Invalidations, 1);
     }
 }
 
-TEST(BufferedMapLayer, ARenderCancelledAfterItHandedOverIsDropped)
-{
-    TFixture F;
-    F.Map.Paint(*F.Layer);
-    F.Probe->OpenGate(0);
-    ASSERT_TRUE(F.Probe->WaitFinished(0));
-    // Its hand-over is queued now; the view changes before it is delivered.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    F.Map.Viewport->SetTranslation(QPoint(0, 7));
-    F.Map.Paint(*F.Layer);
-    PumpFor(50ms);
-    EXPECT_EQ(F.Layer->BufferedBitmap(), nullptr);
-    EXPECT_TRUE(F.Layer->IsRendering());
-    F.Probe->OpenGate(1);
-    ASSERT_TRUE(PumpUntil([&] { return F.Installed(*F.Layer); }));
-    EXPECT_EQ(F.Map.Paint(*F.Layer).pixel(280, 97), kPalette[1]);
-}
-
+// Two layers on one map: the pan cancels the first layer's render 0 only,
+// whether it comes before that render starts or while it runs.
 TEST(BufferedMapLayer, ANewRenderCancelsOnlyItsOwnLayersPreviousOne)
 {
-    TFixture F;
-    const auto OtherProbe = std::make_shared<TRenderProbe>();
-    TProbeLayer Other(F.Map.Manager, OtherProbe);
-    F.Map.Paint(*F.Layer);
-    F.Map.Paint(Other);
-    ASSERT_TRUE(F.Probe->WaitStarted(0));
-    ASSERT_TRUE(OtherProbe->WaitStarted(0));
-    const TMapArea FirstView = F.Map.Viewport->GetVisibleMapArea();
-    F.Map.Viewport->SetTranslation(QPoint(3, 3));
-    F.Map.Paint(*F.Layer); // cancels the first layer's render 0 only
+    for (const bool WhileRunning : {false, true}) {
+        SCOPED_TRACE(WhileRunning ? "while render 0 runs" : "before render 0 starts");
+        TFixture F;
+        const auto OtherProbe = std::make_shared<TRenderProbe>();
+        OtherProbe->OpenAll();
+        TProbeLayer Other(F.Map.Manager, OtherProbe);
+        Other.SetRenderExecutor(F.Executor);
+        F.Map.Paint(*F.Layer);
+        F.Map.Paint(Other);
+        const TMapArea FirstView = F.Map.Viewport->GetVisibleMapArea();
+        if (WhileRunning)
+            F.Probe->SetOnBegin([&](int Index) {
+                if (Index == 0)
+                    F.PanAndPaint(QPoint(3, 3));
+            });
+        else
+            F.PanAndPaint(QPoint(3, 3));
 
-    OtherProbe->OpenGate(0);
-    F.Probe->OpenAll();
-    ASSERT_TRUE(PumpUntil([&] { return F.Installed(*F.Layer) && Other.BufferedBitmap(); }));
-    EXPECT_TRUE(F.Probe->SawStop(0));
-    EXPECT_FALSE(OtherProbe->SawStop(0));
-    EXPECT_TRUE(Other.BufferedBitmap()->MapArea.Equals(FirstView));
-    EXPECT_FALSE(Other.IsRendering());
+        EXPECT_EQ(F.Executor->RunAll(), WhileRunning ? 3 : 2);
+        ASSERT_TRUE(DeliverHandOvers());
+        EXPECT_TRUE(F.Installed(*F.Layer));
+        EXPECT_EQ(F.Probe->Started(0), WhileRunning);
+        if (WhileRunning)
+            EXPECT_TRUE(F.Probe->SawStop(0));
+        ASSERT_TRUE(OtherProbe->Started(0));
+        EXPECT_FALSE(OtherProbe->SawStop(0));
+        ASSERT_NE(Other.BufferedBitmap(), nullptr);
+        EXPECT_TRUE(Other.BufferedBitmap()->MapArea.Equals(FirstView));
+        EXPECT_FALSE(Other.IsRendering());
+    }
 }
 
+// A new colour or dropped content cancels the render in flight, whether it
+// has started or not, and its bitmap never arrives.
 TEST(BufferedMapLayer, ColourAndContentChangesCancelTheRunningRender)
 {
     struct TCase
@@ -168,30 +252,41 @@ TEST(BufferedMapLayer, ColourAndContentChangesCancelTheRunningRender)
         {"new colour", [](TProbeLayer& L) { L.SetColor(0xFF00A0A0); }},
         {"content dropped", [](TProbeLayer& L) { L.Invalidate(true); }},
     };
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.What);
-        TFixture F;
-        F.Map.Paint(*F.Layer);
-        F.Probe->OpenGate(0);
-        ASSERT_TRUE(PumpUntil([&] { return F.Installed(*F.Layer); }));
-        F.Map.Viewport->SetTranslation(QPoint(1, 0));
-        F.Map.Paint(*F.Layer); // render 1 runs
-        ASSERT_TRUE(F.Probe->WaitStarted(1));
-        C.Change(*F.Layer);
-        EXPECT_EQ(F.Layer->BufferedBitmap(), nullptr);
-        EXPECT_FALSE(F.Layer->IsRendering());
-        F.Probe->OpenGate(1);
-        ASSERT_TRUE(F.Probe->WaitFinished(1));
-        PumpFor(50ms);
-        EXPECT_EQ(F.Layer->BufferedBitmap(), nullptr);
-        // Nothing of the layer shows until the next render arrives.
-        EXPECT_EQ(F.Map.Paint(*F.Layer).pixel(281, 90), kWhite);
-        EXPECT_EQ(F.Layer->Renders(), 3);
-        F.Probe->OpenGate(2);
-        ASSERT_TRUE(PumpUntil([&] { return F.Installed(*F.Layer); }));
-        const QRgb Expected = F.Layer->Color() ? QRgb(F.Layer->Color()) : kPalette[2];
-        EXPECT_EQ(F.Map.Paint(*F.Layer).pixel(281, 90), Expected);
-    }
+    for (const TCase& C : Cases)
+        for (const bool WhileRunning : {false, true}) {
+            SCOPED_TRACE(C.What);
+            SCOPED_TRACE(WhileRunning ? "while render 1 runs" : "before render 1 starts");
+            TFixture F;
+            F.Map.Paint(*F.Layer);
+            ASSERT_TRUE(F.Executor->RunNext());
+            ASSERT_TRUE(PumpUntil([&] { return F.Installed(*F.Layer); }));
+            F.PanAndPaint(QPoint(1, 0)); // render 1
+            auto Change = [&] {
+                C.Change(*F.Layer);
+                EXPECT_EQ(F.Layer->BufferedBitmap(), nullptr);
+                EXPECT_FALSE(F.Layer->IsRendering());
+            };
+            if (WhileRunning) {
+                F.Probe->SetOnBegin([&](int Index) {
+                    if (Index == 1)
+                        Change();
+                });
+                EXPECT_EQ(F.Executor->RunAll(), 1);
+                EXPECT_TRUE(F.Probe->SawStop(1));
+            } else {
+                Change();
+                EXPECT_EQ(F.Executor->RunAll(), 0);
+            }
+            ASSERT_TRUE(DeliverHandOvers());
+            EXPECT_EQ(F.Layer->BufferedBitmap(), nullptr);
+            // Nothing of the layer shows until the next render arrives.
+            EXPECT_EQ(F.Map.Paint(*F.Layer).pixel(281, 90), kWhite);
+            EXPECT_EQ(F.Layer->Renders(), 3);
+            ASSERT_TRUE(F.Executor->RunNext());
+            ASSERT_TRUE(PumpUntil([&] { return F.Installed(*F.Layer); }));
+            const QRgb Expected = F.Layer->Color() ? QRgb(F.Layer->Color()) : kPalette[2];
+            EXPECT_EQ(F.Map.Paint(*F.Layer).pixel(281, 90), Expected);
+        }
 }
 
 TEST(BufferedMapLayer, SettingTheSameColourKeepsBufferAndRender)
@@ -203,14 +298,16 @@ TEST(BufferedMapLayer, SettingTheSameColourKeepsBufferAndRender)
     F.Layer->SetColor(0xFFFF0000);
     EXPECT_TRUE(F.Layer->IsRendering());
     EXPECT_EQ(F.Invalidations, Before);
-    F.Probe->OpenGate(0);
+    ASSERT_TRUE(F.Executor->RunNext());
     ASSERT_TRUE(PumpUntil([&] { return F.Installed(*F.Layer); }));
     EXPECT_EQ(F.Map.Paint(*F.Layer).pixel(280, 90), qRgb(255, 0, 0));
 }
 
+// On the render pool's threads: the layer goes while a pool thread draws,
+// and the render keeps the data it reads until it ends.
 TEST(BufferedMapLayer, ALayerRemovedDuringItsRenderLeavesTheRenderItsData)
 {
-    TFixture F;
+    TFixture F(true);
     TProbeLayer* Layer = F.Map.Manager->GetLayers().Add(std::move(F.Layer));
     const std::weak_ptr<TPlaceData> Data = Layer->Data();
     F.Map.Paint(*Layer);
@@ -221,10 +318,10 @@ TEST(BufferedMapLayer, ALayerRemovedDuringItsRenderLeavesTheRenderItsData)
     ASSERT_TRUE(F.Probe->WaitFinished(0));
     EXPECT_TRUE(F.Probe->SawStop(0));
     EXPECT_EQ(F.Probe->DrawnAt(0), QPointF(280, 90));
-    PumpFor(30ms);
-    EXPECT_TRUE(PumpUntil([&] { return Data.expired(); }));
+    EXPECT_TRUE(PumpUntil([&] { return Data.expired(); }, std::chrono::seconds(60)));
 }
 
+// On the render pool's threads: the map goes while a pool thread draws.
 TEST(BufferedMapLayer, AMapDestroyedDuringARenderLeavesTheRenderItsWorld)
 {
     auto Probe = std::make_shared<TRenderProbe>();
@@ -239,7 +336,8 @@ TEST(BufferedMapLayer, AMapDestroyedDuringARenderLeavesTheRenderItsWorld)
     ASSERT_TRUE(Probe->WaitFinished(0));
     // The render converted through its own world at the view's scale.
     EXPECT_EQ(Probe->DrawnAt(0), QPointF(560, 180));
-    PumpFor(30ms);
+    // The render lets go of its routine, the probe's last other holder.
+    EXPECT_TRUE(PumpUntil([&] { return Probe.use_count() == 1; }, std::chrono::seconds(60)));
 }
 
 TEST(BufferedMapLayer, ABufferOfTheVisibleAreaIsDrawnOneToOneAndMovedWithTheView)
@@ -318,18 +416,20 @@ QPoint FailureBoxPixel(const TBufferedMapLayer& Layer)
 TEST(BufferedMapLayer, AFailedRenderIsShownOnTheMapUntilARepaintsRetrySucceeds)
 {
     TTestMap Map;
+    const auto Executor = std::make_shared<TManualExecutor>();
     TFailingLayer Layer(Map.Manager);
+    Layer.SetRenderExecutor(Executor);
     Layer.SetLayerName(QStringLiteral("Rainfall"));
     int Invalidations = 0;
     const trv::TEventSubscription Counting =
         Layer.OnInvalidated().Add([&](TBaseMapLayer*) { ++Invalidations; });
 
     Map.Paint(Layer);
+    ASSERT_TRUE(Executor->RunNext());
     ASSERT_TRUE(PumpUntil([&] { return !Layer.RenderError().isEmpty(); }));
     EXPECT_EQ(Layer.RenderFailureText(), QStringLiteral("Could not draw Rainfall: no data for this month"));
     EXPECT_FALSE(Layer.IsRendering());
-    const int AfterFailure = Invalidations;
-    EXPECT_GE(AfterFailure, 1); // the map repaints to show it
+    EXPECT_EQ(Invalidations, 1); // the map repaints to show it
 
     // The repaint shows the line on its box and starts no render of its own.
     QImage Image = Map.Paint(Layer);
@@ -338,23 +438,24 @@ TEST(BufferedMapLayer, AFailedRenderIsShownOnTheMapUntilARepaintsRetrySucceeds)
     EXPECT_EQ(Image.pixel(Box.x() + TBufferedMapLayer::RenderErrorPadding + 1, Box.y()), kWhite)
         << "the box ends just after its line";
     EXPECT_EQ(Layer.Renders(), 1);
+    EXPECT_EQ(Executor->QueuedCount(), 0);
 
     // The next repaint tries again; failing again, it shows the same line
     // once more and does not keep redrawing.
     Map.Paint(Layer);
     EXPECT_EQ(Layer.Renders(), 2);
-    ASSERT_TRUE(PumpUntil([&] { return Invalidations > AfterFailure; }));
+    ASSERT_TRUE(Executor->RunNext());
+    ASSERT_TRUE(PumpUntil([&] { return Invalidations == 2; }));
     Map.Paint(Layer);
-    PumpFor(100ms);
     EXPECT_EQ(Layer.Renders(), 2);
+    EXPECT_EQ(Executor->QueuedCount(), 0);
 
-    // The data is back before the next repaint, whose retry reads it (set
-    // after that repaint, a pool thread could still find it missing): the
-    // line stays while the retry runs, then its drawing is installed and the
-    // line goes.
-    *Layer.Fail = false;
+    // The data comes back: the line stays while the retry runs, then its
+    // drawing is installed and the line goes.
     EXPECT_EQ(Map.Paint(Layer).pixel(Box), TBufferedMapLayer::RenderErrorBackground);
     EXPECT_EQ(Layer.Renders(), 3);
+    *Layer.Fail = false;
+    ASSERT_TRUE(Executor->RunNext());
     ASSERT_TRUE(PumpUntil([&] { return Layer.BufferedBitmap() != nullptr; }));
     EXPECT_TRUE(Layer.RenderError().isEmpty());
     EXPECT_TRUE(Layer.RenderFailureText().isEmpty());

@@ -1,6 +1,7 @@
 // Pins, query points and buffered layers on the map view control, driven by
 // real mouse events and read back from what the control shows.
 
+#include "ManualExecutor.h"
 #include "MapControlFixture.h"
 #include "TestSupport.h"
 #include "gpnInfoQueryPointsLayer.h"
@@ -11,7 +12,6 @@
 
 using namespace gpn;
 using namespace gpntest;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -98,19 +98,23 @@ TEST_F(LayersOnMapControlTest, ABufferedLayerArrivesOnTheMapAndFollowsAPan)
 {
     AddSquare(TMapArea(-180, 90, 180, -90), kWhite);
     auto Probe = std::make_shared<TRenderProbe>();
-    auto* Layer = Manager->GetLayers().Add(std::make_unique<TProbeLayer>(Manager, Probe));
+    Probe->OpenAll();
+    const auto Executor = std::make_shared<trvtest::TManualExecutor>();
+    auto Made = std::make_unique<TProbeLayer>(Manager, Probe);
+    Made->SetRenderExecutor(Executor);
+    auto* Layer = Manager->GetLayers().Add(std::move(Made));
     Layer->SetColor(0xFFFF0000); // ready to draw: the map paints it
     EXPECT_EQ(Screen().pixel(280, 90), kWhite);
-    Probe->OpenGate(0);
+    ASSERT_TRUE(Executor->RunNext());
     ASSERT_TRUE(trvtest::PumpUntil([&] { return Screen().pixel(280, 90) == qRgb(255, 0, 0); }));
 
     Map->SetMode(mdPan);
     Drag(Qt::LeftButton, {100, 100}, {90, 104});
-    // The old buffer, moved, while the render of the new view is held back.
+    // The old buffer, moved, while the render of the new view waits.
     EXPECT_EQ(Screen().pixel(270, 94), qRgb(255, 0, 0));
     EXPECT_TRUE(Layer->IsRendering());
     const int Renders = Layer->Renders();
-    Probe->OpenAll();
+    Executor->RunAll();
     ASSERT_TRUE(trvtest::PumpUntil([&] { return !Layer->IsRendering(); }));
     EXPECT_EQ(Screen().pixel(270, 94), qRgb(255, 0, 0));
     EXPECT_EQ(Layer->Renders(), Renders);
@@ -118,6 +122,8 @@ TEST_F(LayersOnMapControlTest, ABufferedLayerArrivesOnTheMapAndFollowsAPan)
     EXPECT_TRUE(Layer->BufferedBitmap()->MapArea.Equals(Map->Viewport()->GetVisibleMapArea()));
 }
 
+// On the render pool's own threads: the map and its manager go while a
+// pool thread draws.
 TEST_F(LayersOnMapControlTest, ClosingTheMapDuringARenderIsSafe)
 {
     AddSquare(TMapArea(-180, 90, 180, -90), kWhite);
@@ -133,6 +139,5 @@ TEST_F(LayersOnMapControlTest, ClosingTheMapDuringARenderIsSafe)
     ASSERT_TRUE(Probe->WaitFinished(0));
     EXPECT_TRUE(Probe->SawStop(0));
     EXPECT_EQ(Probe->DrawnAt(0), QPointF(280, 90));
-    trvtest::PumpFor(30ms);
-    EXPECT_TRUE(trvtest::PumpUntil([&] { return Data.expired(); }));
+    EXPECT_TRUE(trvtest::PumpUntil([&] { return Data.expired(); }, std::chrono::seconds(60)));
 }

@@ -5,9 +5,11 @@
 #include "gpnIdrisiMapLayer.h"
 #include "gpnInterpolateImageCreator.h"
 
+#include "ManualExecutor.h"
 #include "TestSupport.h"
 #include "idlbIdrisiImages.h"
 #include "trvGradient.h"
+#include "trvMainThread.h"
 #include "trvSysUtils.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +20,8 @@
 using namespace gpn;
 using namespace gpntest;
 using namespace std::chrono_literals;
-using trvtest::PumpFor;
 using trvtest::PumpUntil;
+using trvtest::TManualExecutor;
 
 namespace {
 
@@ -30,6 +32,16 @@ IBaseColorCalculatorPtr ImageRenderGreys()
         0.0f, 10.0f, 0xFF123456u, trv::TGradientFactory::GetObject({0xFF000000u, 0xFFFFFFFFu}));
 }
 
+// Delivers the hand-overs queued so far (a render's image travels to the
+// main thread in one) and says whether they all went.
+bool DeliverHandOvers()
+{
+    return PumpUntil([] { return trv::PendingMainThreadHandOvers() == 0; });
+}
+
+// The layer's renders run on a manual executor, so a render starts when the
+// test runs it; what the test does while a render runs goes in the probe's
+// begin hook, and the probe's gates stay open.
 class RasterImageRenderTest : public MapControlTest
 {
 protected:
@@ -38,7 +50,14 @@ protected:
         MapControlTest::SetUp();
         // Homes the view; far from the image.
         AddSquare(TMapArea(-100, -80, -99, -81), kRed);
+        AddLayer();
+    }
+    void AddLayer()
+    {
         Layer = Manager->GetLayers().Add(std::make_unique<TIdrisiMapLayer>(Manager));
+        Layer->SetRenderExecutor(Executor);
+        Probe = std::make_shared<TRenderProbe>();
+        Probe->OpenAll();
     }
     void TearDown() override
     {
@@ -72,20 +91,18 @@ protected:
                 Failures.push_back({Step, Message});
             });
     }
-    // Shows a grid of Value and waits until it arrives.
+    // Shows a grid of Value: runs its render and waits until it arrives.
     bool ShowAndWait(int Index, float Value)
     {
-        Probe->OpenGate(Index);
         Show(Index, Value);
-        return PumpUntil([&] { return !Layer->IsRenderingImage(); });
+        return Executor->RunNext() && PumpUntil([&] { return !Layer->IsRenderingImage(); });
     }
     // A new layer in place of the old one, with a new probe.
     void NewLayer()
     {
         Probe->OpenAll();
         Manager->GetLayers().Remove(Layer);
-        Layer = Manager->GetLayers().Add(std::make_unique<TIdrisiMapLayer>(Manager));
-        Probe = std::make_shared<TRenderProbe>();
+        AddLayer();
         Shown.clear();
     }
     QRgb Centre() { return Painted().pixel(PixelOf(0, 0)); }
@@ -101,7 +118,8 @@ protected:
         TImageRenderStep Step;
         QString Message;
     };
-    std::shared_ptr<TRenderProbe> Probe = std::make_shared<TRenderProbe>();
+    std::shared_ptr<TManualExecutor> Executor = std::make_shared<TManualExecutor>();
+    std::shared_ptr<TRenderProbe> Probe;
     std::shared_ptr<TFound> Found = std::make_shared<TFound>();
     TIdrisiMapLayer* Layer = nullptr;
     std::vector<int> Shown;
@@ -117,15 +135,20 @@ TEST_F(RasterImageRenderTest, TheShownImageStaysUntilTheNewOneArrives)
     const trv::TEventSubscription counting =
         Layer->OnInvalidated().Add([&](TBaseMapLayer*) { ++invalidated; });
 
+    // Queued, then made and handed over: until the hand-over is delivered
+    // the old image shows.
     Show(1, 8);
-    ASSERT_TRUE(Probe->WaitStarted(1));
     EXPECT_TRUE(Layer->IsRenderingImage());
-    PumpFor(20ms);
-    EXPECT_EQ(Centre(), Grey(2));
-    EXPECT_EQ(Layer->Image()->Header()->MaxValue, 2);
-    EXPECT_EQ(invalidated, 0);
+    for (const bool Made : {false, true}) {
+        SCOPED_TRACE(Made ? "made, not delivered" : "queued");
+        if (Made)
+            ASSERT_TRUE(Executor->RunNext());
+        EXPECT_EQ(Centre(), Grey(2));
+        EXPECT_EQ(Layer->Image()->Header()->MaxValue, 2);
+        EXPECT_EQ(invalidated, 0);
+        EXPECT_TRUE(Layer->IsRenderingImage());
+    }
 
-    Probe->OpenGate(1);
     ASSERT_TRUE(PumpUntil([&] { return !Layer->IsRenderingImage(); }));
     EXPECT_EQ(Shown, (std::vector<int>{0, 1}));
     EXPECT_EQ(invalidated, 1);
@@ -135,75 +158,113 @@ TEST_F(RasterImageRenderTest, TheShownImageStaysUntilTheNewOneArrives)
     EXPECT_TRUE(Failures.empty());
 }
 
+// Render 1 is superseded by render 2. Wherever that comes in render 1's
+// life, only render 2 arrives.
 TEST_F(RasterImageRenderTest, AStaleRenderNeverReplacesANewerOne)
 {
-    // Render 1 is superseded by render 2; whichever ends first, only render
-    // 2 arrives, and a render finished at once wins over its own pool run.
-    for (const bool OldFirst : {true, false}) {
-        SCOPED_TRACE(OldFirst ? "old render ends first" : "new render ends first");
+    struct TCase
+    {
+        const char* What;
+        std::function<void()> Run;
+    };
+    const std::vector<TCase> Cases{
+        {"superseded before it starts", [&] { Show(2, 6); }},
+        {"superseded while it runs, ending first",
+         [&] {
+             Probe->SetOnBegin([&](int Index) {
+                 if (Index == 1)
+                     Show(2, 6);
+             });
+         }},
+        {"superseded while it runs, ending after the new one",
+         [&] {
+             Probe->SetOnBegin([&](int Index) {
+                 if (Index != 1)
+                     return;
+                 Show(2, 6);
+                 ASSERT_TRUE(Executor->RunNext());
+             });
+         }},
+        {"superseded after it was made, before it was delivered",
+         [&] {
+             ASSERT_TRUE(Executor->RunNext());
+             Show(2, 6);
+         }},
+        {"superseded after it passed the pool's start check",
+         [&] {
+             Show(2, 6);
+             ASSERT_TRUE(Executor->RunNextPastItsStartCheck());
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
         NewLayer();
         ASSERT_TRUE(ShowAndWait(0, 1));
         Show(1, 3);
-        ASSERT_TRUE(Probe->WaitStarted(1));
-        Show(2, 6);
-        EXPECT_TRUE(Layer->IsRenderingImage());
-        for (const int Index : OldFirst ? std::vector<int>{1, 2} : std::vector<int>{2, 1}) {
-            Probe->OpenGate(Index);
-            ASSERT_TRUE(Probe->WaitFinished(Index));
-            PumpFor(30ms);
-        }
-        ASSERT_TRUE(PumpUntil([&] { return !Layer->IsRenderingImage(); }));
-        PumpFor(30ms);
+        C.Run();
+        Executor->RunAll();
+        ASSERT_TRUE(DeliverHandOvers());
+        EXPECT_FALSE(Layer->IsRenderingImage());
         EXPECT_EQ(Shown, (std::vector<int>{0, 2}));
         EXPECT_EQ(Centre(), Grey(6));
     }
 }
 
+// FinishImageRender installs the render in flight at once; the pool's run
+// of it, even one already past its start, installs nothing. A cancelled
+// render installs nothing either.
 TEST_F(RasterImageRenderTest, FinishingARenderInstallsItAtOnceAndDropsItsPoolRun)
 {
     ASSERT_TRUE(ShowAndWait(0, 1));
     Show(1, 4);
-    ASSERT_TRUE(Probe->WaitStarted(1)); // the pool run waits at its gate
-    Probe->OpenGate(1);
     Layer->FinishImageRender();
     EXPECT_FALSE(Layer->IsRenderingImage());
     EXPECT_EQ(Shown, (std::vector<int>{0, 1}));
     EXPECT_EQ(Centre(), Grey(4));
-    // What the pool run makes afterwards is dropped.
-    ASSERT_TRUE(Probe->WaitFinished(1));
-    PumpFor(50ms);
+    ASSERT_TRUE(Executor->RunNextPastItsStartCheck());
+    ASSERT_TRUE(DeliverHandOvers());
     EXPECT_EQ(Shown, (std::vector<int>{0, 1}));
-    // A cancelled render installs nothing, whether or not it got to run.
-    Show(2, 7);
-    Layer->CancelImageRender();
-    EXPECT_FALSE(Layer->IsRenderingImage());
-    Probe->OpenGate(2);
-    PumpFor(50ms);
-    EXPECT_EQ(Shown, (std::vector<int>{0, 1}));
-    EXPECT_EQ(Centre(), Grey(4));
+
+    for (const bool PastStart : {false, true}) {
+        SCOPED_TRACE(PastStart ? "its run already past its start" : "before its run");
+        Show(2, 7);
+        Layer->CancelImageRender();
+        EXPECT_FALSE(Layer->IsRenderingImage());
+        if (PastStart)
+            ASSERT_TRUE(Executor->RunNextPastItsStartCheck());
+        else
+            EXPECT_FALSE(Executor->RunNext());
+        ASSERT_TRUE(DeliverHandOvers());
+        EXPECT_EQ(Shown, (std::vector<int>{0, 1}));
+        EXPECT_EQ(Centre(), Grey(4));
+    }
     // Finishing with no render in flight does nothing.
     Layer->FinishImageRender();
     EXPECT_EQ(Shown, (std::vector<int>{0, 1}));
 }
 
 // Setting no image on a layer that has none yet still cancels the render in
-// flight: the newest call wins.
+// flight, while it runs: the newest call wins.
 TEST_F(RasterImageRenderTest, SettingNoImageCancelsTheFirstRender)
 {
+    Probe->SetOnBegin([&](int) { Layer->SetImage(nullptr); });
     Show(1, 3);
-    ASSERT_TRUE(Probe->WaitStarted(1));
-    Layer->SetImage(nullptr);
+    ASSERT_TRUE(Executor->RunNext());
     EXPECT_FALSE(Layer->IsRenderingImage());
-    Probe->OpenGate(1);
-    ASSERT_TRUE(Probe->WaitFinished(1));
-    PumpFor(50ms);
+    ASSERT_TRUE(DeliverHandOvers());
     EXPECT_TRUE(Shown.empty());
     EXPECT_FALSE(Layer->OwnsImage());
 }
 
+// On the render pool's own threads: the layer goes while a pool thread
+// makes its image, and the render gives its buffers back to the store.
 TEST_F(RasterImageRenderTest, ALayerFreedWhileItsRenderRunsIsLeftAlone)
 {
-    ASSERT_TRUE(ShowAndWait(0, 1));
+    Layer->SetRenderExecutor(nullptr);
+    Probe = std::make_shared<TRenderProbe>(); // gated
+    Probe->OpenGate(0);
+    Show(0, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !Layer->IsRenderingImage(); }, std::chrono::seconds(60)));
     Show(1, 5);
     ASSERT_TRUE(Probe->WaitStarted(1));
     const std::weak_ptr<TRasterBufferStore> store = Layer->BufferStore();
@@ -212,7 +273,7 @@ TEST_F(RasterImageRenderTest, ALayerFreedWhileItsRenderRunsIsLeftAlone)
     EXPECT_FALSE(store.expired()); // the render still gives its buffers back
     Probe->OpenGate(1);
     ASSERT_TRUE(Probe->WaitFinished(1));
-    EXPECT_TRUE(PumpUntil([&] { return store.expired(); }));
+    EXPECT_TRUE(PumpUntil([&] { return store.expired(); }, std::chrono::seconds(60)));
     EXPECT_EQ(Shown, std::vector<int>{0});
     EXPECT_TRUE(Failures.empty());
 }
@@ -246,7 +307,6 @@ TEST_F(RasterImageRenderTest, AFailedStepReportsItsCauseAndKeepsTheShownImage)
          },
          irsShowImage, "No legend for 6"},
     };
-    Probe->OpenAll();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
         Failures.clear();
@@ -255,6 +315,7 @@ TEST_F(RasterImageRenderTest, AFailedStepReportsItsCauseAndKeepsTheShownImage)
             [this](TImageRenderStep Step, const QString& Message) {
                 Failures.push_back({Step, Message});
             });
+        ASSERT_TRUE(Executor->RunNext());
         ASSERT_TRUE(PumpUntil([&] { return !Layer->IsRenderingImage(); }));
         ASSERT_EQ(Failures.size(), 1u);
         EXPECT_EQ(Failures[0].Step, c.Step);

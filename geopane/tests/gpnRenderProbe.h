@@ -2,7 +2,9 @@
 
 // A buffered test layer whose renders the test ends: each render's routine
 // waits at its own gate until the test opens it, then draws the layer's
-// place as a 3x3 square and records what it saw.
+// place as a 3x3 square and records what it saw. On a manual executor the
+// gates are left open and the test acts in the middle of a render through
+// the probe's begin hook instead.
 
 #include "gpnBaseShapeLayer.h"
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -49,6 +52,17 @@ public:
     {
         return WaitFor([&] { return Index < int(FFinished.size()) && FFinished[size_t(Index)]; });
     }
+    // Whether render Index has begun (without waiting); set once the begin
+    // hook has run.
+    bool Started(int Index)
+    {
+        std::lock_guard L(FLock);
+        return Index < int(FStarted.size()) && FStarted[size_t(Index)];
+    }
+    // Called as each render begins, on the thread that runs it, before its
+    // gate: what the test does while that render runs (set it before the
+    // render starts).
+    void SetOnBegin(std::function<void(int Index)> Hook) { FOnBegin = std::move(Hook); }
     bool SawStop(int Index)
     {
         std::lock_guard L(FLock);
@@ -63,11 +77,13 @@ public:
     // On the pool thread.
     void Begin(int Index)
     {
+        if (FOnBegin)
+            FOnBegin(Index);
         std::unique_lock L(FLock);
         Grow(Index);
         FStarted[size_t(Index)] = true;
         FChanged.notify_all();
-        FChanged.wait_for(L, std::chrono::seconds(20), [&] { return FAllOpen || FOpen[size_t(Index)]; });
+        FChanged.wait_for(L, std::chrono::seconds(60), [&] { return FAllOpen || FOpen[size_t(Index)]; });
     }
     void End(int Index, bool Stopped, const QPointF& At)
     {
@@ -91,11 +107,12 @@ private:
     template <typename F> bool WaitFor(F Done)
     {
         std::unique_lock L(FLock);
-        return FChanged.wait_for(L, std::chrono::seconds(10), Done);
+        return FChanged.wait_for(L, std::chrono::seconds(60), Done);
     }
 
     std::mutex FLock;
     std::condition_variable FChanged;
+    std::function<void(int)> FOnBegin;
     bool FAllOpen = false;
     std::vector<bool> FOpen, FStarted, FFinished, FSawStop;
     std::vector<QPointF> FDrawnAt;

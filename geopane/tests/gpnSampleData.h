@@ -7,20 +7,17 @@
 #include "idlbIdrisiImageHeader.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
 namespace gpntest {
 
 // The folder of the sample data's shapefiles (one in WGS84, one in NZGD2000
-// with its ".prj"), written by the tools' generator once per test run.
-inline const QString& SampleShapes()
+// with its ".prj"), written by the tools' generator on first use; a failed
+// run fails the test that asked, and the next one to ask runs it again.
+inline QString SampleShapes()
 {
-    static QTemporaryDir dir;
-    static const QString folder = [] {
-        trvtest::WriteSampleData(dir.path());
-        return dir.path() + QStringLiteral("/base/NZ/shp/");
-    }();
-    return folder;
+    static trvtest::TGeneratedFolder folder(
+        [](const QString& Path) { return trvtest::WriteSampleData(Path); });
+    return folder.Path() + QStringLiteral("/base/NZ/shp/");
 }
 
 // A real-valued lat/lon grid of Cols x Rows cells over the bounds, values 0

@@ -9,6 +9,7 @@
 #include "nrkLatLonAntimerdianWorldSystem.h"
 
 #include "ExploreImage.h"
+#include "ManualExecutor.h"
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
 #include "TestValues.h"
@@ -16,6 +17,7 @@
 #include "idVectorFile.h"
 #include "trvExternalResources.h"
 #include "trvGraphics.h"
+#include "trvMainThread.h"
 #include "trvShapeFile.h"
 #include "trvSysUtils.h"
 
@@ -48,10 +50,12 @@ constexpr trv::TColor32 kInk = 0xFFC00000;
 QImage Rendered(TTestMap& Map, TBufferedMapLayer& Layer)
 {
     Map.Paint(Layer);
-    const bool arrived = PumpUntil([&] {
-        const TBufferedBitmap* b = Layer.BufferedBitmap();
-        return b && b->MapArea.Equals(Map.Viewport->GetVisibleMapArea());
-    });
+    const bool arrived = PumpUntil(
+        [&] {
+            const TBufferedBitmap* b = Layer.BufferedBitmap();
+            return b && b->MapArea.Equals(Map.Viewport->GetVisibleMapArea());
+        },
+        std::chrono::seconds(60));
     EXPECT_TRUE(arrived);
     return Map.Paint(Layer);
 }
@@ -371,6 +375,8 @@ TEST_F(ShapeLayerTest, NewShapefileOrColourCancelsTheRenderInFlight)
     trvtest::WriteTestShapeFile(stem, trvtest::tstPolyLine, {TTestShapeRecord{{{0, 0}, {20, 0}}}});
     trvtest::WriteTestShapeFile(stem + "b", trvtest::tstPolyLine, {TTestShapeRecord{{{0, 40}, {20, 40}}}});
     auto layer = std::make_unique<TShapeFileLayer>(map.Manager);
+    const auto executor = std::make_shared<trvtest::TManualExecutor>();
+    layer->SetRenderExecutor(executor);
     layer->SetColor(kInk);
     layer->SetShpFile(trv::TShpFile::LoadFromFile(stem + ".shp"));
     for (int change = 0; change < 2; ++change) {
@@ -382,9 +388,13 @@ TEST_F(ShapeLayerTest, NewShapefileOrColourCancelsTheRenderInFlight)
         else
             layer->SetColor(0xFF0000C0);
         EXPECT_FALSE(layer->IsRendering());
-        trvtest::PumpFor(std::chrono::milliseconds(100));
+        // Even a run that had passed the pool's start check brings nothing.
+        ASSERT_TRUE(executor->RunNextPastItsStartCheck());
+        ASSERT_TRUE(PumpUntil([] { return trv::PendingMainThreadHandOvers() == 0; }));
         EXPECT_EQ(layer->BufferedBitmap(), nullptr); // the old drawing never arrives
     }
+    map.Paint(*layer);
+    ASSERT_TRUE(executor->RunNext());
     const QImage image = Rendered(map, *layer);
     EXPECT_EQ(image.pixel(Px(map, QPointF(10, 40))), 0xFF0000C0);
     EXPECT_EQ(image.pixel(Px(map, QPointF(10, 0))), kWhite);

@@ -52,10 +52,17 @@ TThreadPool& BackgroundPool()
 std::shared_ptr<ICancellationToken> RunInBackground(const QString& Name, TBackgroundJob Job,
                                                     std::shared_ptr<ICancellationToken> Cancel)
 {
+    return RunInBackground(BackgroundPool(), Name, std::move(Job), std::move(Cancel));
+}
+
+std::shared_ptr<ICancellationToken> RunInBackground(IExecutor& Executor, const QString& Name,
+                                                    TBackgroundJob Job,
+                                                    std::shared_ptr<ICancellationToken> Cancel)
+{
     if (!Cancel)
         Cancel = TCancellationTokenFactory::GetObject();
-    const bool Queued = BackgroundPool().Queue(
-        [Name, Job = std::move(Job), Cancel](TThreadPoolThread*) {
+    const bool Queued = Executor.Execute(
+        [Name, Job = std::move(Job), Cancel] {
             // Nothing may leave a pool thread's operation but the pool's own
             // report, which says nothing of the job.
             try {

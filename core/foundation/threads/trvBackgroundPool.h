@@ -13,6 +13,7 @@
 // the windows are going.
 
 #include "trvCancellationToken.h"
+#include "trvExecutor.h"
 
 #include <QString>
 
@@ -37,6 +38,11 @@ TThreadPool& BackgroundPool();
 // cause under Name (what the job is, for the log). Once the pool is closed
 // the job is dropped unrun and the token comes back cancelled.
 std::shared_ptr<ICancellationToken> RunInBackground(const QString& Name, TBackgroundJob Job,
+                                                    std::shared_ptr<ICancellationToken> Cancel = nullptr);
+// The same on another executor (an object's option; tests step through
+// theirs): a refused job comes back with its token cancelled.
+std::shared_ptr<ICancellationToken> RunInBackground(IExecutor& Executor, const QString& Name,
+                                                    TBackgroundJob Job,
                                                     std::shared_ptr<ICancellationToken> Cancel = nullptr);
 
 // The program's end as told above (it runs by itself when the application

@@ -46,6 +46,11 @@ public:
     // Runs (or, once hand-overs are closed, drops) every job queued so far.
     // Main thread only.
     void RunPending();
+    int PendingCount()
+    {
+        std::lock_guard<std::mutex> Guard(FLock);
+        return int(FJobs.size());
+    }
 
 protected:
     // QObject::event hands the wake event (a user type, the only one posted
@@ -210,6 +215,12 @@ bool MainThreadHandOversClosed()
 int MainThreadHandOversWaiting()
 {
     return gWaiting;
+}
+
+int PendingMainThreadHandOvers()
+{
+    std::lock_guard<std::mutex> Guard(gQueueLock);
+    return gQueue ? gQueue->PendingCount() : 0;
 }
 
 void DeliverMainThreadHandOvers()

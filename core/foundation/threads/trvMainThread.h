@@ -44,6 +44,8 @@ bool MainThreadHandOversClosed();
 // main thread to run their function (a test that must act while a worker
 // waits there reads it without processing events).
 int MainThreadHandOversWaiting();
+// The hand-overs queued and not yet delivered (or dropped), from any thread.
+int PendingMainThreadHandOvers();
 
 // Delivers the hand-overs waiting for the main thread now (for code that
 // waits on the main thread for workers and must not block them).

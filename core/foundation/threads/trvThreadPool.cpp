@@ -9,6 +9,28 @@
 namespace trv {
 
 // ---------------------------------------------------------------------------
+// The clock
+
+IThreadPoolClock::~IThreadPoolClock() = default;
+
+namespace {
+
+class TSteadyThreadPoolClock : public IThreadPoolClock
+{
+public:
+    TTimePoint Now() override { return std::chrono::steady_clock::now(); }
+    void SleepUntil(TTimePoint Deadline) override { std::this_thread::sleep_until(Deadline); }
+};
+
+} // namespace
+
+std::shared_ptr<IThreadPoolClock> SteadyThreadPoolClock()
+{
+    static const auto Clock = std::make_shared<TSteadyThreadPoolClock>();
+    return Clock;
+}
+
+// ---------------------------------------------------------------------------
 // TThreadPool
 
 TThreadPool::TThreadPool(TThreadPriority Priority, int32_t StartCount)
@@ -82,8 +104,7 @@ bool TThreadPool::Queue(TThreadCallbackEvent Execute, std::shared_ptr<ICancellat
             CreateThreads(1);
         if (FCore->ThreadQueue.empty()) {
             // A thread that finishes its operation takes this one.
-            FCore->Pending.push_back(
-                {std::move(Execute), std::move(Cancel), std::chrono::steady_clock::now()});
+            FCore->Pending.push_back({std::move(Execute), std::move(Cancel), FCore->Clock->Now()});
             return true;
         }
         Thread = FCore->ThreadQueue.front();
@@ -95,6 +116,17 @@ bool TThreadPool::Queue(TThreadCallbackEvent Execute, std::shared_ptr<ICancellat
     Thread->SetOnExecute(std::move(Execute));
     Thread->StartOperation(std::move(Cancel));
     return true;
+}
+
+bool TThreadPool::Execute(TExecutorJob Job, std::shared_ptr<ICancellationToken> Cancel)
+{
+    return Queue([Job = std::move(Job)](TThreadPoolThread*) { Job(); }, std::move(Cancel));
+}
+
+void TThreadPool::SetClock(std::shared_ptr<IThreadPoolClock> Clock)
+{
+    std::lock_guard Guard(FCore->Lock);
+    FCore->Clock = Clock ? std::move(Clock) : SteadyThreadPoolClock();
 }
 
 void TThreadPool::Close()
@@ -165,11 +197,12 @@ void TThreadPoolThread::StartOperation()
 
 void TThreadPoolThread::StartOperation(std::shared_ptr<ICancellationToken> Cancel)
 {
+    const IThreadPoolClock::TTimePoint Now = Clock()->Now();
     std::lock_guard Guard(FEventLock);
     if (FSignalled)
         return;
     FCancel = std::move(Cancel);
-    FHandedOver = std::chrono::steady_clock::now();
+    FHandedOver = Now;
     FSignalled = true;
     FEventChanged.notify_all();
 }
@@ -206,6 +239,12 @@ void TThreadPoolThread::Terminate()
     SetCancelled(FCancel);
     FSignalled = true;
     FEventChanged.notify_all();
+}
+
+std::shared_ptr<IThreadPoolClock> TThreadPoolThread::Clock() const
+{
+    std::lock_guard Guard(FCore->Lock);
+    return FCore->Clock;
 }
 
 void TThreadPoolThread::FreeObjectToFree()
@@ -258,7 +297,7 @@ void TThreadPoolThread::RunOperation()
         // threads would each sleep the delay in turn.
         const int32_t Delay = FCore->StartDelay;
         if (Delay > 0 && !ShouldStop())
-            std::this_thread::sleep_until(FHandedOver + std::chrono::milliseconds(Delay));
+            Clock()->SleepUntil(FHandedOver + std::chrono::milliseconds(Delay));
         if (!ShouldStop()) {
             try {
                 FOnExecute(this);

@@ -12,8 +12,13 @@
 // An operation's cancel mark is a cancellation token: a fresh one for each
 // StartOperation, or the caller's own given to Queue, so that whoever queued
 // the work cancels it with the token it keeps.
+//
+// The start delay is counted on the pool's clock, the steady clock unless
+// the pool is given another: a test gives one that only moves when told, so
+// that what happens before and after the delay is the test's to order.
 
 #include "trvCancellationToken.h"
+#include "trvExecutor.h"
 
 #include <QString>
 
@@ -43,6 +48,21 @@ enum TThreadPriority
 
 class TThreadPoolThread;
 
+// The time a pool counts its start delay on.
+class IThreadPoolClock
+{
+public:
+    using TTimePoint = std::chrono::steady_clock::time_point;
+    virtual ~IThreadPoolClock();
+    virtual TTimePoint Now() = 0;
+    // Returns once Now() has reached Deadline (at once when it has).
+    virtual void SleepUntil(TTimePoint Deadline) = 0;
+};
+
+// The steady clock and std::this_thread::sleep_until: what a pool uses
+// unless it is given another clock.
+std::shared_ptr<IThreadPoolClock> SteadyThreadPoolClock();
+
 using TThreadCallbackEvent = std::function<void(TThreadPoolThread* Sender)>;
 using TThreadCallbackExceptionEvent =
     std::function<void(TThreadPoolThread* Sender, const std::exception& Error)>;
@@ -59,12 +79,13 @@ struct TThreadPoolCore
     {
         std::function<void(TThreadPoolThread*)> Execute;
         std::shared_ptr<ICancellationToken> Cancel;
-        std::chrono::steady_clock::time_point Queued;
+        IThreadPoolClock::TTimePoint Queued;
     };
     // Operations waiting for a thread while the pool is at MaxThreads.
     std::deque<TPendingOperation> Pending;
     int32_t MaxThreads = 0;
     std::atomic<int32_t> StartDelay{8};
+    std::shared_ptr<IThreadPoolClock> Clock = SteadyThreadPoolClock();
     int32_t CreatedThreadIndex = 0;
     TThreadPriority Priority = tpNormal;
     bool Destroyed = false;
@@ -72,12 +93,12 @@ struct TThreadPoolCore
     bool Closed = false;
 };
 
-class TThreadPool
+class TThreadPool : public IExecutor
 {
 public:
     // StartCount <= 0 creates no thread.
     TThreadPool(TThreadPriority Priority, int32_t StartCount);
-    ~TThreadPool();
+    ~TThreadPool() override;
     TThreadPool(const TThreadPool&) = delete;
     TThreadPool& operator=(const TThreadPool&) = delete;
 
@@ -98,6 +119,8 @@ public:
     // when the pool goes never run. False, and Execute is dropped unrun,
     // once the pool is closed.
     bool Queue(TThreadCallbackEvent Execute, std::shared_ptr<ICancellationToken> Cancel = nullptr);
+    // Queue for a job that needs nothing of its thread.
+    bool Execute(TExecutorJob Job, std::shared_ptr<ICancellationToken> Cancel) override;
 
     // For the end of the program: drops the operations waiting for a thread
     // (cancelling their tokens), cancels the running ones and refuses every
@@ -107,6 +130,9 @@ public:
 
     int32_t StartDelay() const { return FCore->StartDelay; }
     void SetStartDelay(int32_t Milliseconds) { FCore->StartDelay = Milliseconds; }
+    // The clock the start delay is counted on; set it before the first
+    // operation is handed over. Null gives the steady clock back.
+    void SetClock(std::shared_ptr<IThreadPoolClock> Clock);
 
     int32_t IdleCount() const;
     int32_t BusyCount() const;
@@ -173,6 +199,8 @@ private:
     ~TThreadPoolThread();
 
     void StartOperation(std::shared_ptr<ICancellationToken> Cancel);
+    // The pool's clock (taken under the pool's lock).
+    std::shared_ptr<IThreadPoolClock> Clock() const;
     void SetCancelToken(std::shared_ptr<ICancellationToken> Cancel);
     void Execute();
     void RunOperation();
@@ -188,7 +216,7 @@ private:
     std::shared_ptr<ICancellationToken> FCancel;
     // When the operation was handed over (started, or queued for a thread):
     // the start delay counts from then.
-    std::chrono::steady_clock::time_point FHandedOver;
+    IThreadPoolClock::TTimePoint FHandedOver;
 
     TThreadCallbackEvent FOnExecute;
     TThreadCallbackCompleteEvent FOnComplete;

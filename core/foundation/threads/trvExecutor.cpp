@@ -1,0 +1,7 @@
+#include "trvExecutor.h"
+
+namespace trv {
+
+IExecutor::~IExecutor() = default;
+
+} // namespace trv
