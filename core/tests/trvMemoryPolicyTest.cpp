@@ -63,6 +63,19 @@ bool KernelPopulatesOnRequest()
     return probe.Data() && madvise(probe.Data(), probe.Bytes(), MADV_POPULATE_WRITE) == 0;
 }
 
+// The faults a write of Bytes of fresh memory adds for a sanitizer: under
+// AddressSanitizer each write first reads the shadow byte of its eight bytes,
+// so a fresh region's shadow faults in one page per eight pages written.
+int64_t SanitizerFaults(size_t Bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return int64_t(Bytes / 8 / kPage) + 1;
+#else
+    (void)Bytes;
+    return 0;
+#endif
+}
+
 // Page faults taken by writing every page of [Data, Data + Bytes).
 int64_t FaultsOfWriting(char* Data, size_t Bytes)
 {
@@ -131,7 +144,7 @@ TEST(MemoryPolicy, AReadiedBlockTakesItsPagesInOneRequest)
     const size_t pages = kBytes / kPage;
 
     EXPECT_TRUE(trv::PrepareLargeBlock(readied.Data(), readied.Bytes()));
-    EXPECT_LT(FaultsOfWriting(readied.Data(), readied.Bytes()), 64);
+    EXPECT_LT(FaultsOfWriting(readied.Data(), readied.Bytes()), 64 + SanitizerFaults(kBytes));
     EXPECT_GE(FaultsOfWriting(plain.Data(), plain.Bytes()), int64_t(pages) * 9 / 10);
 }
 
@@ -196,7 +209,7 @@ TEST(MemoryPolicy, AReadiedVectorKeepsItsElementsAndIsWrittenWithoutAFaultPerPag
     EXPECT_EQ(values[0], 1.5f);
     EXPECT_EQ(values[1], -2.5f);
     EXPECT_EQ(values[kCount - 1], 3.0f);
-    EXPECT_LT(faults, 512);
+    EXPECT_LT(faults, 512 + SanitizerFaults(kCount * sizeof(float)));
 }
 
 // The cases below set the heap's policy for their whole process: each runs
