@@ -36,11 +36,6 @@ bool PumpUntil(const std::function<bool()>& Done, std::chrono::milliseconds Time
     return true;
 }
 
-void PumpFor(std::chrono::milliseconds Duration)
-{
-    PumpUntil([] { return false; }, Duration);
-}
-
 void DeliverPostedEvents()
 {
     QCoreApplication::sendPostedEvents();

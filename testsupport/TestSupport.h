@@ -33,13 +33,10 @@ QImage Grab(QWidget& Widget);
 // Done (hand-overs from worker threads need the events to flow).
 bool PumpUntil(const std::function<bool()>& Done,
                std::chrono::milliseconds Timeout = std::chrono::seconds(10));
-// Processes events for a while (to see that nothing more arrives). Prefer
-// waiting for the event that settles the question (a worker's end, a
-// server's record) and then DeliverPostedEvents.
-void PumpFor(std::chrono::milliseconds Duration);
 // Delivers the events posted to the main thread so far (hand-overs from
 // workers among them). After a wait for a worker's end, whatever the worker
-// posted has run or been dropped when this returns.
+// posted has run or been dropped when this returns: to see that nothing more
+// arrives, wait for the event that settles it, then call this.
 void DeliverPostedEvents();
 // Waits on any thread, without processing events, until Done or the
 // time-out (a wait for the very state asserted next, looked at each
