@@ -14,19 +14,19 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace skv {
 
 namespace {
 
-// The rows, painted and pressed through the sidebar.
+// The rows, painted and pressed through the sidebar. A wheel turned over
+// them is left to the scroll area around them.
 class TLayerRows : public QWidget
 {
 public:
-    TLayerRows(TLayersSidebarLayout* Owner) : QWidget(Owner), FOwner(Owner)
-    {
-        setFocusPolicy(Qt::ClickFocus);
-    }
+    TLayerRows(TLayersSidebarLayout* Owner) : QWidget(), FOwner(Owner) { setFocusPolicy(Qt::ClickFocus); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -52,7 +52,15 @@ TLayersSidebarLayout::TLayersSidebarLayout(QWidget* Owner, TAppController* Contr
 {
     const TTheme& theme = Theme();
     FHeading = CreateSidebarHeading(this, theme, "LAYERS");
+    FLayerScroll = new QScrollArea(this);
+    FLayerScroll->setFrameShape(QFrame::NoFrame);
+    FLayerScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FLayerScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FLayerScroll->setWidgetResizable(true);
     FLayerList = new TLayerRows(this);
+    FLayerScroll->setWidget(FLayerList);
+    // A step of the scroll bar is one row.
+    FLayerScroll->verticalScrollBar()->setSingleStep(RowHeight);
     FButtonBar = CreateSidebarButtonBar(this, theme);
     TAppController* c = Controller;
     FAddButton = TIconButtonGroupItem::Create(FButtonBar, theme.PanelBackground, "Add", "add",
@@ -65,7 +73,7 @@ TLayersSidebarLayout::TLayersSidebarLayout(QWidget* Owner, TAppController* Contr
     TOpenedShpFileList& list = Controller->ViewModel().OpenedShapeFiles();
     FAddedToken = list.OnAdded().Add([this](TOpenedShpFileList*, TOpenedShpFile* Item) {
         FItemData.push_back(Item);
-        FLayerList->update();
+        RowsChanged();
     });
     FRemovedToken = list.OnRemoved().Add([this](TOpenedShpFileList*, TOpenedShpFile* Item) {
         const auto it = std::find(FItemData.begin(), FItemData.end(), Item);
@@ -77,7 +85,7 @@ TLayersSidebarLayout::TLayersSidebarLayout(QWidget* Owner, TAppController* Contr
             FSelected = -1;
         else if (FSelected > row)
             --FSelected;
-        FLayerList->update();
+        RowsChanged();
     });
     FChangedToken =
         list.OnItemChanged().Add([this](TOpenedShpFileList*, TOpenedShpFile*) { FLayerList->update(); });
@@ -85,7 +93,13 @@ TLayersSidebarLayout::TLayersSidebarLayout(QWidget* Owner, TAppController* Contr
 
 void TLayersSidebarLayout::DoLayout()
 {
-    LayoutSidebarParts(FHeading, FLayerList, FButtonBar, size());
+    LayoutSidebarParts(FHeading, FLayerScroll, FButtonBar, size());
+}
+
+void TLayersSidebarLayout::RowsChanged()
+{
+    FLayerList->setMinimumHeight(int(FItemData.size()) * RowHeight);
+    FLayerList->update();
 }
 
 void TLayersSidebarLayout::ListMouseDown(const QPoint& Pos)

@@ -2,6 +2,8 @@
 
 // The LAYERS part of the sidebar: one row per opened shapefile with its
 // visibility check box, colour swatch and label; Add and Delete buttons.
+// The rows scroll (wheel and scroll bar) when they are more than the list's
+// height shows.
 
 #include "skvAppComponent.h"
 #include "trvEventList.h"
@@ -11,6 +13,7 @@
 #include <vector>
 
 class QLabel;
+class QScrollArea;
 
 namespace trw {
 class TToggleButtonBar;
@@ -34,7 +37,10 @@ public:
     static constexpr int ItemTextLeft = 50;
 
     const std::vector<TOpenedShpFile*>& ItemData() const { return FItemData; }
+    // The painted rows, as tall as all of them (its coordinates are the
+    // ones ListMouseDown takes), inside the scrolled area.
     QWidget* LayerList() const { return FLayerList; }
+    QScrollArea* LayerScroll() const { return FLayerScroll; }
     int SelectedRow() const { return FSelected; }
     TIconButtonGroupItem* AddButton() const { return FAddButton; }
     TIconButtonGroupItem* DeleteButton() const { return FDeleteButton; }
@@ -52,7 +58,11 @@ protected:
     void DoLayout() override;
 
 private:
+    // The rows' height follows their count: the scroll area takes it from there.
+    void RowsChanged();
+
     QLabel* FHeading;
+    QScrollArea* FLayerScroll;
     QWidget* FLayerList;
     trw::TToggleButtonBar* FButtonBar;
     TIconButtonGroupItem* FAddButton;

@@ -5,11 +5,17 @@
 #include "skvAppModel.h"
 #include "skvMainForm.h"
 #include "skvOpenedShapeFile.h"
+#include "skvSidebarLayout.h"
 #include "skvTestController.h"
+#include "skvTestFormOptions.h"
 #include "skvToolbarLayout.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace skv;
@@ -118,6 +124,125 @@ TEST_F(LayersSidebarTest, DeleteRemovesTheSelectedEntry)
     ASSERT_EQ(List().Count(), 1);
     EXPECT_EQ(List().Item(0), b);
     EXPECT_EQ(Bar.SelectedRow(), -1);
+}
+
+// The main window at its size and at others, with ten overlays in colours
+// of their own: the rows that the list cannot show at once scroll.
+class LayersInTheMainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Form = std::make_unique<TMainForm>(
+            skvtest::TestFormOptions(trvtest::UserHome() + QStringLiteral("/layers-main-store")));
+        ASSERT_TRUE(Form->Created());
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        ASSERT_TRUE(Form->ToggleSidebar());
+        const QString dir = trvtest::UserHome() + QStringLiteral("/layers-main");
+        QDir().mkpath(dir);
+        trvtest::WriteTestShapeFile(dir + "/line", trvtest::tstPolyLine,
+                                    {{{{172.0, -43.0}, {176.0, -39.0}}}});
+        for (int k = 0; k < 10; ++k)
+            Form->Controller()->ViewModel().OpenedShapeFiles().Open(
+                dir + "/line.shp", QString("Layer %1").arg(k), "WGS84", RowColour(k));
+        // The scroll bar shows or hides from the event loop.
+        QCoreApplication::processEvents();
+    }
+    static trv::TColor RowColour(int Row)
+    {
+        return trv::ColorFromRGB(uint8_t(20 * Row), 40, uint8_t(250 - 20 * Row));
+    }
+    static QRgb RowRgb(int Row) { return qRgb(20 * Row, 40, 250 - 20 * Row); }
+    TLayersSidebarLayout& Layers() { return *Form->Sidebar()->LayersLayout(); }
+    // Where a point of row Row lies in the window.
+    QPoint InWindow(int Row, const QRect& Rect)
+    {
+        return Layers().LayerList()->mapTo(Form.get(),
+                                           Rect.center() + QPoint(0, Row * TLayersSidebarLayout::RowHeight));
+    }
+    // The part of the window where the list shows its rows.
+    QRect ShownList()
+    {
+        QWidget* viewport = Layers().LayerScroll()->viewport();
+        return QRect(viewport->mapTo(Form.get(), QPoint(0, 0)), viewport->size());
+    }
+    // A wheel turned over the window's point At: to the widget there, and on
+    // to its parents while none takes it, as the window delivers a wheel
+    // (an event sent from code is not passed on by itself).
+    void WheelAt(QPoint At, int Delta)
+    {
+        for (QWidget* target = Form->childAt(At); target; target = target->parentWidget()) {
+            const QPointF local = target->mapFrom(Form.get(), At);
+            QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, Delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &event);
+            if (event.isAccepted() || target == Form.get())
+                return;
+        }
+    }
+    // A click where the window shows At, delivered as the window delivers it.
+    void ClickAt(QPoint At) { QTest::mouseClick(Form->windowHandle(), Qt::LeftButton, {}, At); }
+
+    std::unique_ptr<TMainForm> Form;
+};
+
+// Each row is brought into view with the wheel turned over the list, shows
+// its colour where it lies, and its check box hides its overlay.
+TEST_F(LayersInTheMainWindowTest, EveryRowIsReachedWithTheWheelAtEveryWindowSize)
+{
+    // The least the window takes, taller, and tall enough for every row.
+    const QSize sizes[] = {Form->minimumSize(), QSize(1100, 820), QSize(1300, 1400)};
+    TOpenedShpFileList& list = Form->Controller()->ViewModel().OpenedShapeFiles();
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(size.height());
+        Form->resize(size);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Form->size(), size);
+        const QRect shown = ShownList();
+        ASSERT_GE(shown.height(), TLayersSidebarLayout::RowHeight) << "room for a row";
+        EXPECT_EQ(Layers().LayerScroll()->verticalScrollBar()->isVisible(),
+                  list.Count() * TLayersSidebarLayout::RowHeight > shown.height());
+        for (int k = 0; k < list.Count(); ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_TRUE(list.Item(k)->Visible());
+            // Up for the rows above, down for those below.
+            for (int turn = 0;
+                 turn < 20 && !shown.contains(InWindow(k, TLayersSidebarLayout::ItemCheckBoxRect()));
+                 ++turn) {
+                WheelAt(shown.center(), InWindow(k, {}).y() < shown.top() ? 120 : -120);
+                QCoreApplication::processEvents();
+            }
+            const QPoint check = InWindow(k, TLayersSidebarLayout::ItemCheckBoxRect());
+            const QPoint swatch = InWindow(k, TLayersSidebarLayout::ItemColorBoxRect());
+            ASSERT_TRUE(shown.contains(check) && shown.contains(swatch)) << "out of reach";
+            EXPECT_EQ(trvtest::Grab(*Form).pixel(swatch), RowRgb(k));
+            ClickAt(check);
+            EXPECT_FALSE(list.Item(k)->Visible());
+        }
+        for (int k = 0; k < list.Count(); ++k)
+            list.Item(k)->SetVisible(true);
+    }
+}
+
+// At the window's size the list cannot show ten rows: its scroll bar shows,
+// and a click on its lower end brings the next rows up.
+TEST_F(LayersInTheMainWindowTest, TheScrollBarMovesTheRows)
+{
+    QScrollBar* bar = Layers().LayerScroll()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const QRect shown = ShownList();
+    ASSERT_LT(shown.height(), 10 * TLayersSidebarLayout::RowHeight);
+    EXPECT_EQ(bar->maximum(), 10 * TLayersSidebarLayout::RowHeight - shown.height());
+    const QPoint top(InWindow(0, TLayersSidebarLayout::ItemColorBoxRect()));
+    EXPECT_EQ(trvtest::Grab(*Form).pixel(top), RowRgb(0));
+    ClickAt(bar->mapTo(Form.get(), QPoint(bar->width() / 2, bar->height() - 3)));
+    ASSERT_EQ(bar->value(), TLayersSidebarLayout::RowHeight) << "one row a step";
+    EXPECT_EQ(trvtest::Grab(*Form).pixel(top), RowRgb(1)) << "the second row where the first was";
+    // The last row at the bottom once the bar is at its end.
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(trvtest::Grab(*Form).pixel(InWindow(9, TLayersSidebarLayout::ItemColorBoxRect())), RowRgb(9));
+    EXPECT_TRUE(shown.contains(InWindow(9, TLayersSidebarLayout::ItemColorBoxRect())));
 }
 
 } // namespace
