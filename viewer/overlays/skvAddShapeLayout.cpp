@@ -3,6 +3,7 @@
 #include "gpnRulerDialog.h"
 #include "skvAppButton.h"
 #include "skvTheme.h"
+#include "trvAppExceptionHandler.h"
 #include "trvBrowseFileDialogs.h"
 #include "trvFileIO.h"
 #include "trvMessageBox.h"
@@ -67,6 +68,9 @@ TAddShapeLayout::TAddShapeLayout(QWidget* Owner, TAppController* Controller)
 
     FFileNameLabel = new QLabel(QStringLiteral("Shape file name:"), this);
     FFileNameEdit = new QLineEdit(this);
+    // A typed name is read like a chosen one once the typing is done.
+    connect(FFileNameEdit, &QLineEdit::editingFinished, this,
+            [this] { trv::GuardHandler(this, [&] { ReadProjectionOf(ShapeFileName()); }); });
     FBrowseButton = new TAppButton(this);
     FBrowseButton->SetCaption(QStringLiteral("Browse"));
     FBrowseButton->SetColor(Theme().BlueText);
@@ -143,6 +147,7 @@ bool TAddShapeLayout::CheckData()
         trv::TMsgBox::Info(QStringLiteral("Please specify a shape file."), QStringLiteral("Shape file"));
         return false;
     }
+    ReadProjectionOf(ShapeFileName());
     if (ShapeName().trimmed().isEmpty()) {
         trv::TMsgBox::Info(QStringLiteral("Please specify a label."), QStringLiteral("Label"));
         return false;
@@ -155,6 +160,15 @@ void TAddShapeLayout::ApplyChosenFile(const QString& FileName)
     SetShapeFileName(FileName);
     if (ShapeName().isEmpty())
         SetShapeName(QFileInfo(FileName).completeBaseName());
+    FPrjReadFor.clear();
+    ReadProjectionOf(FileName);
+}
+
+void TAddShapeLayout::ReadProjectionOf(const QString& FileName)
+{
+    if (FileName == FPrjReadFor)
+        return;
+    FPrjReadFor = FileName;
     const QString projection = ProjectionOfPrj(FileName);
     if (!projection.isEmpty())
         SetProjection(projection);

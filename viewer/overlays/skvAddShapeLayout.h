@@ -53,7 +53,8 @@ public:
     // Fills the projection list and selects "WGS84".
     void InitData() override;
     // False, after telling the user, when no file of that name exists or the
-    // label is blank.
+    // label is blank. A name typed since the last choice has its ".prj"
+    // read first, as a chosen file has.
     bool CheckData();
     // What a choice in the file dialog does: takes the name, the label when
     // none was typed, and the projection its ".prj" names.
@@ -73,6 +74,9 @@ protected:
 
 private:
     void Browse();
+    // Selects the projection the ".prj" beside FileName names, if any, once
+    // per name: a projection picked after that stays picked.
+    void ReadProjectionOf(const QString& FileName);
 
     QLabel* FFileNameLabel;
     QLineEdit* FFileNameEdit;
@@ -83,6 +87,8 @@ private:
     gpn::TRulerColorShape* FColorShape;
     QLabel* FProjectionLabel;
     QComboBox* FProjectionList;
+    // The file name whose ".prj" was read last.
+    QString FPrjReadFor;
 };
 
 } // namespace skv

@@ -5,6 +5,10 @@
 #include "trvShapePointConverter.h"
 #include "trvSysUtils.h"
 
+#include <QDir>
+#include <algorithm>
+#include <cmath>
+
 namespace skv {
 
 namespace {
@@ -21,6 +25,33 @@ std::shared_ptr<const trv::TShpFile> GivenBackWhenFreed(std::unique_ptr<trv::TSh
         delete Freed;
         trv::ReleaseFreeMemory();
     });
+}
+
+// Refuses shapes that lie wholly outside the world in the projection they
+// were read in (an NZTM file read as WGS84 lies millions of "degrees"
+// away): listed, they would be drawn nowhere. Longitudes count on either
+// side of the antimeridian (-180..360), as the maps draw them.
+void RefuseShapesOutsideTheWorld(const trv::TShpFile& Shapes, const QString& ShpFileName,
+                                 const QString& Projection)
+{
+    const double minX = std::min(Shapes.MinX(), Shapes.MaxX()), maxX = std::max(Shapes.MinX(), Shapes.MaxX());
+    const double minY = std::min(Shapes.MinY(), Shapes.MaxY()), maxY = std::max(Shapes.MinY(), Shapes.MaxY());
+    const QString name = QDir::toNativeSeparators(ShpFileName);
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
+        throw trv::Exception(QStringLiteral("The shape file \"%1\" cannot be placed on the map in the "
+                                            "projection %2: its extent does not convert to latitude and "
+                                            "longitude. Choose the projection its coordinates are in.")
+                                 .arg(name, Projection));
+    if (maxX < -180 || minX > 360 || maxY < -90 || minY > 90)
+        throw trv::Exception(QStringLiteral("The shape file \"%1\" lies outside the world in the projection "
+                                            "%2: its extent as longitude %3 to %4, latitude %5 to %6 is not "
+                                            "within longitude -180 to 360, latitude -90 to 90. Choose the "
+                                            "projection its coordinates are in.")
+                                 .arg(name, Projection)
+                                 .arg(minX, 0, 'g', 10)
+                                 .arg(maxX, 0, 'g', 10)
+                                 .arg(minY, 0, 'g', 10)
+                                 .arg(maxY, 0, 'g', 10));
 }
 
 } // namespace
@@ -88,7 +119,9 @@ TOpenedShpFile* TOpenedShpFileList::Open(const QString& ShpFileName, const QStri
 {
     std::unique_ptr<trv::TShpFile> shapes =
         trv::TShpFile::LoadFromFile(ShpFileName, trv::TSHapePointConverterFactory::GetObject(Projection));
+    // Refused shapes go with the entry, which gives their pages back.
     auto item = std::make_unique<TOpenedShpFile>(ShpFileName, Projection, std::move(shapes));
+    RefuseShapesOutsideTheWorld(*item->ShpFile(), ShpFileName, Projection);
     item->SetShpLabel(ShpLabel);
     item->SetShpColor(ShpColor);
     return Add(std::move(item));

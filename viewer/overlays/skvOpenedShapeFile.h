@@ -69,7 +69,9 @@ public:
 
     // Loads the shapes ("NZGD2000" or "D_NZGD_2000" converts New Zealand grid
     // coordinates to degrees; anything else keeps them) and appends the
-    // entry. A file that cannot be read raises and nothing is added.
+    // entry. A file that cannot be read raises and nothing is added; so do
+    // shapes that lie wholly outside the world in that projection, or that
+    // do not convert to latitude and longitude.
     TOpenedShpFile* Open(const QString& ShpFileName, const QString& ShpLabel, const QString& Projection,
                          trv::TColor ShpColor);
     // Appends; OnAdded runs once the entry is in the list.

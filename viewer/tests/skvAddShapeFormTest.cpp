@@ -10,14 +10,18 @@
 #include "skvBasePkg.h"
 #include "skvBasePkgLocalStore.h"
 #include "skvDialogLayouts.h"
+#include "skvLayersSidebarLayout.h"
+#include "skvMainForm.h"
 #include "skvOpenedShapeFile.h"
 #include "skvPackageSource.h"
 #include "skvTestController.h"
 #include "skvTestData.h"
+#include "skvToolbarLayout.h"
 #include "skvViewerFixtures.h"
 #include "trvMessageBox.h"
 #include "trvShapeFile.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,9 +69,11 @@ struct TAddShapeFixture
         return stem + QStringLiteral(".shp");
     }
 
-    // Runs the controller's command; Drive works the shown dialog and says
-    // whether the dialog should have closed with OK.
-    void AddShapeFile(const std::function<void(TAddShapeForm&)>& Drive, bool ExpectAccepted)
+    // Runs the controller's command (Start, when given, is how the user
+    // starts it); Drive works the shown dialog and says whether the dialog
+    // should have closed with OK.
+    void AddShapeFile(const std::function<void(TAddShapeForm&)>& Drive, bool ExpectAccepted,
+                      const std::function<void()>& Start = {})
     {
         int runs = 0;
         trv::TModalDialogRunnerScope runner([&](QDialog& Dialog) {
@@ -82,7 +88,10 @@ struct TAddShapeFixture
             EXPECT_EQ(result == QDialog::Accepted, ExpectAccepted);
             return result;
         });
-        Controller.AddShapeFile();
+        if (Start)
+            Start();
+        else
+            Controller.AddShapeFile();
         EXPECT_EQ(runs, 1);
     }
 };
@@ -149,6 +158,94 @@ TEST(AddShapeForm, BrowsedFilesOpenWithTheirDatum)
         EXPECT_LT(item->ShpFile()->MaxY(), -41.0);
     }
     EXPECT_TRUE(f.Boxes.isEmpty()) << f.Boxes.join('|').toStdString();
+}
+
+// A name typed into the field is read as a chosen one: its ".prj" picks the
+// projection, when the typing is done (Return) or at OK. Shapes that would
+// lie outside the world in the projection they get are refused in words,
+// from the LAYERS list's Add button on, and nothing is listed.
+TEST(AddShapeForm, TypedFilesOpenWithTheirDatumOrAreRefused)
+{
+    TMainForm::LoadResources();
+    const struct
+    {
+        const char* Stem;
+        bool Grid;
+        const char* Prj;
+        bool Return;            // the typing ended with Return, else OK clicked
+        const char* Projection; // what the list shows before OK, and what is opened
+        const char* Refusal;    // the start of the error box's text when refused
+    } cases[] = {
+        {"typed_nztm", true, skvtest::NzgdPrj, true, "NZGD2000", nullptr},
+        {"typed_nztm_ok", true, skvtest::NzgdPrj, false, "NZGD2000", nullptr},
+        {"typed_wgs84", false, WgsPrj, false, "WGS84", nullptr},
+        {"typed_nztm_noprj", true, "", false, "WGS84", "Error: The shape file \""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stem);
+        TAddShapeFixture f;
+        TLayersSidebarLayout layers(nullptr, &f.Controller);
+        const QString file = f.Write(QLatin1String(c.Stem), c.Grid, QLatin1String(c.Prj));
+        f.AddShapeFile(
+            [&](TAddShapeForm& Form) {
+                ClickAddShape(Form.SourceList()->BrowseButton());
+                QTest::keyClicks(Form.BrowsePage()->LabelEdit(), QStringLiteral("Roads"));
+                QLineEdit* name = Form.BrowsePage()->FileNameEdit();
+                QTest::keyClicks(name, file);
+                if (c.Return) {
+                    QTest::keyPress(name, Qt::Key_Return);
+                    EXPECT_EQ(Form.BrowsePage()->ProjectionList()->currentText(), QLatin1String(c.Projection))
+                        << "shown before the dialog closes";
+                    QTest::keyRelease(name, Qt::Key_Return);
+                } else {
+                    ClickOK(Form);
+                }
+                EXPECT_FALSE(Form.isVisible());
+            },
+            true, [&] { ClickAddShape(layers.AddButton()); });
+        TOpenedShpFileList& list = f.Controller.ViewModel().OpenedShapeFiles();
+        if (c.Refusal) {
+            EXPECT_EQ(list.Count(), 0);
+            EXPECT_TRUE(layers.ItemData().empty());
+            ASSERT_EQ(f.Boxes.size(), 1);
+            EXPECT_TRUE(f.Boxes[0].startsWith(QLatin1String(c.Refusal))) << f.Boxes[0].toStdString();
+            for (const QString& part : {file, QStringLiteral("outside the world"), QStringLiteral("WGS84")})
+                EXPECT_TRUE(f.Boxes[0].contains(part)) << part.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(f.Boxes.isEmpty()) << f.Boxes.join('|').toStdString();
+        ASSERT_EQ(list.Count(), 1);
+        const TOpenedShpFile* item = list.Item(0);
+        EXPECT_EQ(item->ShpFileName(), file);
+        EXPECT_EQ(item->ShpLabel(), QStringLiteral("Roads"));
+        EXPECT_EQ(item->Projection(), QLatin1String(c.Projection));
+        EXPECT_GT(item->ShpFile()->MinX(), 174.0) << "in degrees";
+        EXPECT_LT(item->ShpFile()->MaxX(), 175.5);
+        EXPECT_LT(item->ShpFile()->MaxY(), -41.0);
+    }
+}
+
+// A projection picked by hand after the name was read stays picked, also
+// when it puts the shapes outside the world.
+TEST(AddShapeForm, APickedProjectionWinsOverTheReadOne)
+{
+    TMainForm::LoadResources();
+    TAddShapeFixture f;
+    TLayersSidebarLayout layers(nullptr, &f.Controller);
+    const QString nztm = f.Write(QStringLiteral("picked_nztm"), true, QLatin1String(skvtest::NzgdPrj));
+    f.AddShapeFile(
+        [&](TAddShapeForm& Form) {
+            ClickAddShape(Form.SourceList()->BrowseButton());
+            Form.BrowsePage()->ApplyChosenFile(nztm);
+            ASSERT_EQ(Form.BrowsePage()->Projection(), QStringLiteral("NZGD2000"));
+            Form.BrowsePage()->SetProjection(QStringLiteral("WGS84"));
+            ClickOK(Form);
+        },
+        true, [&] { ClickAddShape(layers.AddButton()); });
+    EXPECT_EQ(f.Controller.ViewModel().OpenedShapeFiles().Count(), 0);
+    ASSERT_EQ(f.Boxes.size(), 1);
+    EXPECT_TRUE(f.Boxes[0].contains(QStringLiteral("lies outside the world in the projection WGS84")))
+        << f.Boxes[0].toStdString();
 }
 
 // What is missing is named and the dialog stays open; a typed label wins.

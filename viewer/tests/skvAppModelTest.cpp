@@ -1,4 +1,5 @@
 #include "skvAppModel.h"
+#include "TestShapeFiles.h"
 #include "TestSupport.h"
 #include "skTestHelpers.h"
 #include "skvBasePkgLocalStore.h"
@@ -180,19 +181,69 @@ TEST(OpenedShpFileList, EventsOfAddingChangingAndRemoving)
     EXPECT_EQ(list.Count(), 0);
 }
 
-// A NZGD2000 file is converted to degrees while it is read.
+// A NZGD2000 file is converted to degrees while it is read. Read in a
+// projection that puts it wholly outside the world (grid metres taken as
+// degrees), it is refused in words and nothing is listed.
 TEST(OpenedShpFileList, TheProjectionChoosesTheConversion)
 {
     TOpenedShpFileList list;
     const QString nztm = sktest::SampleDataDir() + QStringLiteral("/base/NZ/shp/islands_nztm.shp");
-    const TOpenedShpFile* raw =
-        list.Open(nztm, QStringLiteral("raw"), QStringLiteral("WGS84"), trv::TColor(0));
+    const QString refusal = trvtest::MessageOf<trv::Exception>(
+        [&] { list.Open(nztm, QStringLiteral("raw"), QStringLiteral("WGS84"), trv::TColor(0)); });
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("The shape file \"%1\" lies outside the world in the "
+                                                  "projection WGS84: its extent as longitude 1094456.84")
+                                       .arg(nztm)))
+        << refusal.toStdString();
+    EXPECT_EQ(list.Count(), 0);
     const TOpenedShpFile* deg =
         list.Open(nztm, QStringLiteral("deg"), QStringLiteral("NZGD2000"), trv::TColor(0));
-    EXPECT_GT(raw->ShpFile()->MaxX(), 1000000.0); // metres
     EXPECT_GT(deg->ShpFile()->MinX(), 165.0);
     EXPECT_LT(deg->ShpFile()->MaxX(), 180.0);
     EXPECT_LT(deg->ShpFile()->MaxY(), -33.0);
+}
+
+// Shapes that lie in the world in part are listed, on either side of the
+// antimeridian; shapes wholly outside it, or that do not convert, are not.
+TEST(OpenedShpFileList, ShapesWhollyOutsideTheWorldAreRefused)
+{
+    const struct
+    {
+        const char* Name;
+        QPointF From, To;
+        const char* Projection;
+        const char* Refusal; // a part of the message, none when listed
+    } cases[] = {
+        {"new zealand", {166, -47}, {178, -34}, "WGS84", nullptr},
+        {"chatham islands east of 180", {183, -44.5}, {184, -43.5}, "WGS84", nullptr},
+        {"across the south pole's latitude", {170, -95}, {175, -80}, "WGS84", nullptr},
+        {"north of the pole", {170, 91}, {175, 95}, "WGS84", "latitude 91 to 95 is not within"},
+        {"beyond 360", {361, -44}, {365, -43}, "WGS84", "longitude 361 to 365, latitude -44 to -43"},
+        {"west of -180", {-200, -44}, {-190, -43}, "WGS84", "lies outside the world in the projection WGS84"},
+        {"grid metres far beyond the grid",
+         {1e300, 1e300},
+         {1e300, 1e300},
+         "NZGD2000",
+         "in the projection NZGD2000: its extent does not convert to latitude and longitude"},
+    };
+    const QString dir = trvtest::UserHome() + QStringLiteral("/outside-world");
+    QDir().mkpath(dir);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOpenedShpFileList list;
+        const QString stem = dir + QLatin1Char('/') + QString::fromLatin1(c.Name).replace(' ', '_');
+        trvtest::WriteTestShapeFile(stem, trvtest::tstPolyLine, {{{c.From, c.To}}});
+        const QString message = trvtest::MessageOf<trv::Exception>([&] {
+            list.Open(stem + ".shp", QStringLiteral("x"), QLatin1String(c.Projection), trv::TColor(0));
+        });
+        if (!c.Refusal) {
+            EXPECT_EQ(message, QStringLiteral("<no exception>"));
+            EXPECT_EQ(list.Count(), 1);
+            continue;
+        }
+        EXPECT_TRUE(message.contains(QLatin1String(c.Refusal))) << message.toStdString();
+        EXPECT_TRUE(message.contains(stem + ".shp")) << message.toStdString();
+        EXPECT_EQ(list.Count(), 0);
+    }
 }
 
 TEST(ForecastPanelModel, NotifyUpdatedStopsAtAFailingSubscriber)
