@@ -145,8 +145,19 @@ void TForecastToolbarLayout::ShowVariablePicker()
     TPackageSource* source = Controller()->GetPackageSource();
     if (!source)
         return;
+    QStringList vars = source->GetVars();
+    // A normals panel offers what the normals hold: a variable they lack
+    // would show nothing, and the arrows, which step through the normals,
+    // could not step on from it.
+    if (const sk::TSkyrandelPackage* normals = source->GetPackage(ssHistorical);
+        normals && FModel->SelectedSource() == ssHistorical) {
+        const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
+        vars.removeIf([&](const QString& Var) {
+            return !normals->HasVar(TPackageSource::GetPackageVarName(ssHistorical, Var, types));
+        });
+    }
     auto* drop = new TForecastVariableDropLayout(this, Controller());
-    drop->SetVars(source->GetVars());
+    drop->SetVars(vars);
     QStringList layers;
     if (const sk::TBasePkg* base = source->BasePkg())
         layers = base->DataLayers();

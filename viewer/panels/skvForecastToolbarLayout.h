@@ -33,6 +33,8 @@ public:
 
     void MoveMonth(int Count);
     void MoveVariable(int Count);
+    // Offers the package's variables and the data layers; a normals panel
+    // only the variables its normals hold.
     void ShowVariablePicker();
     void ShowMonthPicker();
     void Refresh();

@@ -1060,6 +1060,56 @@ TEST_F(MainFormTest, AVariableWithoutATypeIsDrawnAndStepsItsMonths)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
 }
 
+// Beside a forecast of "sst", which the climatology lacks, the normals
+// panel's picker offers only what the normals hold (the forecast panel's
+// offers both); what it offers shows a map, and its variable arrows step on.
+TEST_F(MainFormTest, ANormalsPanelOffersOnlyWhatTheNormalsHold)
+{
+    const QString file = trvtest::UserHome() + "/normals-unknown-variable.skpkg";
+    skvtest::WriteUnknownVariablePackage(file);
+    QStringList boxes;
+    trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
+    Open(file);
+    ASSERT_EQ(Host().NumPanels(), 2);
+    ASSERT_EQ(Panel(1).Model()->SelectedSource(), ssHistorical);
+    const sk::TSkVarType* precip = sk::TSkVarTypes::Instance().GetVarType("precip");
+    ASSERT_NE(precip, nullptr);
+    auto offered = [&](int I) {
+        TForecastToolbarLayout* bar = Panel(I).Titlebar()->Toolbar();
+        QTest::mouseClick(bar->SelVariableButton(), Qt::LeftButton);
+        auto* drop = dynamic_cast<TForecastVariableDropLayout*>(bar->VariableDropDown()->GetCurrentContent());
+        QStringList captions;
+        if (drop)
+            for (const TAppButton* b : drop->Buttons())
+                captions << b->Caption();
+        return std::make_pair(drop, captions);
+    };
+    EXPECT_EQ(offered(0).second, QStringList({precip->Name(), "sst"}));
+    Panel(0).Titlebar()->Toolbar()->VariableDropDown()->Hide();
+    QCoreApplication::processEvents();
+
+    TForecastToolbarLayout* bar = Panel(1).Titlebar()->Toolbar();
+    const auto [drop, captions] = offered(1);
+    ASSERT_NE(drop, nullptr);
+    ASSERT_EQ(captions, QStringList({precip->Name()}));
+    QTest::mouseClick(drop->Buttons()[0], Qt::LeftButton);
+    QCoreApplication::processEvents();
+    auto expectMap = [&] {
+        ASSERT_TRUE(skvtest::WaitForPanelImages(Host().Panels()));
+        EXPECT_EQ(Panel(1).Model()->SelectedSource(), ssHistorical);
+        EXPECT_NE(Raster(1), nullptr) << "no map";
+        EXPECT_NE(bar->SelMonthButton()->Caption(), "Select month");
+        EXPECT_TRUE(Panel(1).Footer()->Visible()) << "no legend";
+    };
+    expectMap();
+    EXPECT_EQ(Panel(1).Model()->VarName(), "precip");
+    for (TIconButtonGroupItem* arrow : {bar->SelVarNext(), bar->SelVarBack()}) {
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        expectMap();
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+}
+
 TEST_F(MainFormTest, CopyTakesTheSelectionOrTheWholeMap)
 {
     Open(skvtest::SamplePackage("E2.201311"));

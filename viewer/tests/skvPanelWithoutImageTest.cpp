@@ -114,8 +114,9 @@ TEST_F(PanelWithoutImageTest, AMonthThatCannotBeReadLeavesNoOtherMonthUnderItsLa
     EXPECT_EQ(Panel(0).Footer()->Layer(), Raster(0));
 }
 
-// A climatology panel switched to a variable the climatology has no
-// normals of shows no map, legend or value of the variable before.
+// A climatology panel set to a variable the climatology has no normals of
+// shows no map, legend or value of the variable before. Its picker does
+// not offer such a variable: the panel's model is set to it here.
 TEST_F(PanelWithoutImageTest, AVariableTheSourceDoesNotHoldLeavesNoOtherMap)
 {
     ASSERT_EQ(Panel(1).Model()->SelectedSource(), ssHistorical);
@@ -123,25 +124,30 @@ TEST_F(PanelWithoutImageTest, AVariableTheSourceDoesNotHoldLeavesNoOtherMap)
     C().ViewModel().SetMapPt(land);
     ASSERT_TRUE(Panel(1).Footer()->ColorValue()->IsVisible());
     TForecastToolbarLayout* bar = Panel(1).Titlebar()->Toolbar();
-    QTest::mouseClick(bar->SelVariableButton(), Qt::LeftButton);
-    auto* drop = dynamic_cast<TForecastVariableDropLayout*>(bar->VariableDropDown()->GetCurrentContent());
-    ASSERT_NE(drop, nullptr);
     const QStringList vars = C().GetPackageSource()->GetVars();
-    const int tmax = int(vars.indexOf("tmax"));
-    ASSERT_GE(tmax, 0);
+    ASSERT_TRUE(vars.contains("tmax"));
     ASSERT_FALSE(C().GetPackageSource()->Historical()->HasVar(
         TPackageSource::GetPackageVarName(ssHistorical, "tmax", sk::TSkVarTypes::Instance())));
-    QTest::mouseClick(drop->Buttons()[size_t(tmax)], Qt::LeftButton);
+    Panel(1).Model()->SetVarName("tmax");
+    Panel(1).Model()->NotifyUpdated();
     EXPECT_EQ(Panel(1).Model()->SelectedSource(), ssHistorical);
     EXPECT_EQ(bar->SelVariableButton()->Caption(), "Maximum temperature");
     ExpectNoMap(1, land);
-    QCoreApplication::processEvents(); // the picker that hid goes
 
-    // Back to a variable it holds: the map, footer and value return.
+    // Back to a variable it holds, through the picker, which offers only
+    // those: the map, footer and value return.
     QTest::mouseClick(bar->SelVariableButton(), Qt::LeftButton);
-    drop = dynamic_cast<TForecastVariableDropLayout*>(bar->VariableDropDown()->GetCurrentContent());
+    auto* drop = dynamic_cast<TForecastVariableDropLayout*>(bar->VariableDropDown()->GetCurrentContent());
     ASSERT_NE(drop, nullptr);
-    QTest::mouseClick(drop->Buttons()[size_t(vars.indexOf("t2m"))], Qt::LeftButton);
+    QStringList offered;
+    for (const TAppButton* b : drop->Buttons())
+        offered << b->Caption();
+    EXPECT_FALSE(offered.contains("Maximum temperature")) << offered.join(", ").toStdString();
+    const sk::TSkVarType* t2m = sk::TSkVarTypes::Instance().GetVarType("t2m");
+    ASSERT_NE(t2m, nullptr);
+    const int t2mButton = int(offered.indexOf(t2m->Name()));
+    ASSERT_GE(t2mButton, 0);
+    QTest::mouseClick(drop->Buttons()[size_t(t2mButton)], Qt::LeftButton);
     ASSERT_TRUE(skvtest::WaitForPanelImages({&Panel(1)}));
     ASSERT_NE(Raster(1), nullptr);
     EXPECT_TRUE(Panel(1).Footer()->Visible());
