@@ -17,6 +17,14 @@
 
 namespace skv {
 
+namespace {
+
+// The box's width, and the least room beside a text.
+constexpr int AboutWidth = 430;
+constexpr int AboutTextMargin = 10;
+
+} // namespace
+
 TAboutForm::TAboutForm(QWidget* Owner, TAppController* Controller)
     : QDialog(Owner), FController(Controller), FKeyboardHandler(std::make_unique<TDialogKeyboardHandler>())
 {
@@ -31,7 +39,7 @@ TAboutForm::TAboutForm(QWidget* Owner, TAppController* Controller)
     FKeyboardHandler->OnEscape = [this](void*) { reject(); };
     FKeyboardHandler->Init(this);
 
-    const int width = 430;
+    const int width = AboutWidth;
     FLogo = new QLabel(this);
     if (const QImage* logo = RegisteredImage("Logo"))
         FLogo->setPixmap(QPixmap::fromImage(*logo));
@@ -45,11 +53,11 @@ TAboutForm::TAboutForm(QWidget* Owner, TAppController* Controller)
     FServiceLink = AddLink("Skyrandel", developed->geometry().bottom() + 1 + 5, "Home");
     const TInstallSettings& install = TAppConfig::InstallSettings();
     FMakerLink = AddLink(install.MakerName(), FServiceLink->geometry().bottom() + 1 + 5, "MakerHome");
-    QLabel* notice = AddLabel(install.MakerNotice(), FMakerLink->geometry().bottom() + 1 + 20, 0, false);
-    notice->setCursor(Qt::PointingHandCursor);
+    FNoticeLabel = AddLabel(install.MakerNotice(), FMakerLink->geometry().bottom() + 1 + 20, 0, false);
+    FNoticeLabel->setCursor(Qt::PointingHandCursor);
 
     FCloseButton = CreateAppButton(this, theme, "Close", 80, 23, [this](void*) { accept(); });
-    FCloseButton->move((width - FCloseButton->width()) / 2, notice->geometry().bottom() + 1 + 40);
+    FCloseButton->move((width - FCloseButton->width()) / 2, FNoticeLabel->geometry().bottom() + 1 + 40);
     setFixedSize(width, FCloseButton->geometry().bottom() + 1 + 40);
 }
 
@@ -64,7 +72,15 @@ QLabel* TAboutForm::AddLabel(const QString& Text, int Top, int PointSize, bool B
     f.setBold(Bold);
     l->setFont(f);
     l->adjustSize();
-    l->move((430 - l->width()) / 2, Top);
+    // A text wider than the box (the maker's notice, say) breaks into
+    // centred lines within the margins rather than being cut at both edges.
+    if (l->width() > AboutWidth - 2 * AboutTextMargin) {
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        const int w = AboutWidth - 2 * AboutTextMargin;
+        l->resize(w, l->heightForWidth(w));
+    }
+    l->move((AboutWidth - l->width()) / 2, Top);
     return l;
 }
 

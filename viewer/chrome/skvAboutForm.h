@@ -24,6 +24,8 @@ public:
     QLabel* VersionLabel() const { return FVersionLabel; }
     QLabel* ServiceLink() const { return FServiceLink; }
     QLabel* MakerLink() const { return FMakerLink; }
+    // The maker's notice, in centred lines within the box when it is long.
+    QLabel* NoticeLabel() const { return FNoticeLabel; }
     TAppButton* CloseButton() const { return FCloseButton; }
     // How the links open their pages (the desktop's browser when empty).
     TUrlOpener UrlOpener;
@@ -37,6 +39,7 @@ private:
     QLabel* FVersionLabel = nullptr;
     QLabel* FServiceLink = nullptr;
     QLabel* FMakerLink = nullptr;
+    QLabel* FNoticeLabel = nullptr;
     TAppButton* FCloseButton = nullptr;
 };
 

@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -67,6 +68,13 @@ class ChromeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_NO_FATAL_FAILURE(WriteInstallSettings("Notice line"));
+        Window.show();
+        Controller.Window = &Window;
+    }
+    // The settings with the maker's notice Notice.
+    static void WriteInstallSettings(const QByteArray& Notice)
+    {
         const QString file = trvtest::UserHome() + QStringLiteral("/chrome-install.xml");
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -77,11 +85,10 @@ protected:
                   "<link name=\"MakerHome\">http://maker.example/</link>"
                   "<link name=\"Download\">https://dl.example/viewer</link>"
                   "<link name=\"PasswordReset\">file:///etc/passwd</link></links>"
-                  "<makerName>Maker Ltd</makerName><makerNotice>Notice line</makerNotice></install>");
+                  "<makerName>Maker Ltd</makerName><makerNotice>" +
+                  Notice + "</makerNotice></install>");
         out.close();
         TAppConfig::SetInstallSettingsFileName(file);
-        Window.show();
-        Controller.Window = &Window;
     }
     void TearDown() override { TAppConfig::SetInstallSettingsFileName(QString()); }
 
@@ -469,6 +476,52 @@ TEST_F(ChromeTest, AboutShowsTheVersionAndOpensTheHomePages)
 
     QTest::keyClick(&about, Qt::Key_Escape);
     EXPECT_FALSE(about.isVisible()) << "Escape closes the box";
+}
+
+// Every line of the About box shows whole: a notice wider than the box
+// breaks into lines within it, each as wide as its text, and the Close button
+// keeps 40 pixels below the last.
+TEST_F(ChromeTest, AboutShowsEveryLineOfTheNoticeWhole)
+{
+    const char* notices[] = {
+        "Notice line",
+        "Skyrandel Viewer is made by Trevalonics for the Skyrandel service.",
+        "Skyrandel Viewer is made by Trevalonics for the Skyrandel service. Forecasts are shown as the "
+        "service delivers them, with the climatology of the country beside them.",
+    };
+    for (const char* notice : notices) {
+        SCOPED_TRACE(notice);
+        ASSERT_NO_FATAL_FAILURE(WriteInstallSettings(notice));
+        TAboutForm about(nullptr, &Controller);
+        about.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+        QLabel* label = about.NoticeLabel();
+        ASSERT_EQ(label->text(), QLatin1String(notice));
+        const QRect box = label->geometry();
+        EXPECT_GE(box.left(), 0);
+        EXPECT_LT(box.right(), about.width());
+        EXPECT_LE(std::abs(box.center().x() - about.width() / 2), 1);
+        // The lines the label's font makes of the text within its width.
+        const QFontMetrics fm(label->font());
+        const QRect text = fm.boundingRect(label->contentsRect(),
+                                           Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, label->text());
+        EXPECT_TRUE(label->contentsRect().contains(text)) << "every line within the label";
+        const bool oneLine = fm.horizontalAdvance(label->text()) <= about.width() - 20;
+        EXPECT_EQ(text.height() <= fm.lineSpacing() + 1, oneLine);
+        EXPECT_EQ(about.height() - about.CloseButton()->geometry().bottom() - 1, 40);
+        EXPECT_EQ(about.CloseButton()->y() - box.bottom() - 1, 40);
+        // Ink in the notice's rows, none at the box's edges.
+        const QImage img = trvtest::Grab(about);
+        const QRgb background = img.pixel(0, box.top());
+        int inked = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            EXPECT_EQ(img.pixel(0, y), background) << y;
+            EXPECT_EQ(img.pixel(about.width() - 1, y), background) << y;
+            for (int x = 0; x < about.width(); ++x)
+                inked += img.pixel(x, y) != background;
+        }
+        EXPECT_GT(inked, 0);
+    }
 }
 
 class SlidesTest : public ChromeTest
