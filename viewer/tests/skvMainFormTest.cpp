@@ -826,7 +826,8 @@ TEST_F(MainFormTest, ADamagedClimatologyLeavesTheForecastWithoutNormals)
 // Opening a package when the country's base data are not on this computer
 // (Menu, Clear Cache removed them): it opens without what they give, and the
 // user is told once what is missing and what brings it, without a path of
-// the program's store.
+// the program's store. Signing in alone brings nothing: the Open dialog
+// downloads a country's base data when one of its forecasts is opened.
 TEST_F(MainFormTest, WithoutTheBaseDataAPackageOpensAndSaysWhatIsMissing)
 {
     const struct
@@ -837,10 +838,12 @@ TEST_F(MainFormTest, WithoutTheBaseDataAPackageOpensAndSaysWhatIsMissing)
     } cases[] = {
         {"a forecast", skvtest::SamplePackage("E2.201311"),
          "The base data of New Zealand are not on this computer, so the forecast opens without "
-         "normals, boundaries and place names. Signing in once downloads them."},
+         "normals, boundaries and place names. Opening a forecast of New Zealand from the service's "
+         "list downloads them."},
         {"a climatology", skvtest::ClimatologyPackage(),
          "The base data of New Zealand are not on this computer, so the climatology opens without "
-         "boundaries and place names. Signing in once downloads them."},
+         "boundaries and place names. Opening a forecast of New Zealand from the service's list "
+         "downloads them."},
     };
     QStringList boxes;
     trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
