@@ -82,6 +82,9 @@ public:
     TDialogTitlebarLayout* Titlebar() const { return FTitlebar; }
 
     void Login();
+    // Picks a package file and opens it checked. While the file dialog is
+    // open, a check that ends keeps its result: a new pick stops it and
+    // opens the package picked, no pick lets its result close the dialog.
     void Browse();
     void Cancel();
     // Every way of closing without a package (Cancel, Escape, the window's
@@ -149,6 +152,10 @@ private:
     // Set when the dialog goes or is cancelled: the running check stops.
     std::shared_ptr<std::atomic<bool>> FCheckCancelled;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    // Browse's file dialog is open; a check's result that comes meanwhile
+    // waits in FHeldResult for the pick.
+    bool FBrowsing = false;
+    std::function<void()> FHeldResult;
     bool FShownOnce = false;
     bool FLoginFilled = false;
 };

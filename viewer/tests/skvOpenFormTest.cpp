@@ -562,11 +562,15 @@ protected:
 
     void MakeForm(const QString& File)
     {
+        MakeForm([File](QWidget*) { return File; });
+    }
+    void MakeForm(std::function<QString(QWidget*)> Browse)
+    {
         TOpenForm::TOptions o;
         o.ServiceBaseUrl = "http://127.0.0.1:9";
         o.DownloadCacheDir = Dir + "/cache";
         o.SavedLoginFileName = Dir + "/sinfo.dat";
-        o.BrowseForFile = [File](QWidget*) { return File; };
+        o.BrowseForFile = std::move(Browse);
         o.RunOpenCheck = [this](trv::TBackgroundJob Job) { HeldChecks.push_back(std::move(Job)); };
         Form = std::make_unique<TOpenForm>(nullptr, Controller.get(), o);
         Form->show();
@@ -688,6 +692,58 @@ TEST_F(OpenFormCheckTest, ClosingTheWindowCancelsTheCheck)
         EXPECT_EQ(Form->ResultType(), rtNone);
         EXPECT_FALSE(Form->OpenError());
         EXPECT_EQ(Form->TakeOpenedSource(), nullptr);
+    }
+}
+
+// Browse again while the first pick is checked, the file dialog open until
+// that check ends: its result never closes the dialog behind the file
+// dialog. A new pick opens the package picked; no pick lets the first open.
+TEST_F(OpenFormCheckTest, BrowsingAgainDuringTheCheckOpensThePackagePickedLast)
+{
+    const QString first = skvtest::SamplePackage("E2.201311");
+    const QString other = skvtest::SamplePackage("E1.201311");
+    const struct
+    {
+        const char* What;
+        QString Pick; // the second file dialog's answer
+        QString Opened;
+    } cases[] = {
+        {"another package picked", other, other},
+        {"the second file dialog cancelled", QString(), first},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        int dialogs = 0;
+        bool closedBehind = false;
+        MakeForm([&](QWidget*) {
+            if (++dialogs == 1)
+                return first;
+            // The file dialog is open: the first check ends and hands its
+            // result to the main thread.
+            RunHeldCheck(HeldChecks);
+            trvtest::DeliverPostedEvents();
+            closedBehind = Form->result() != 0 || !Form->isVisible();
+            return c.Pick;
+        });
+        QWidget* browse = Form->DialogButtons()->LeftButtons().front();
+        QTest::mouseClick(browse, Qt::LeftButton);
+        ASSERT_EQ(HeldChecks.size(), 1u);
+        QTest::mouseClick(browse, Qt::LeftButton);
+        EXPECT_EQ(dialogs, 2);
+        EXPECT_FALSE(closedBehind);
+        if (!c.Pick.isEmpty()) {
+            EXPECT_EQ(Form->result(), 0) << "open while the new pick is checked";
+            EXPECT_TRUE(OnLoading());
+            RunHeldCheck(HeldChecks);
+        }
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(Form->result(), QDialog::Accepted);
+        EXPECT_EQ(Form->FileName(), c.Opened);
+        EXPECT_FALSE(Form->OpenError());
+        const std::unique_ptr<TPackageSource> opened = Form->TakeOpenedSource();
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->ForecastFileName(), c.Opened);
+        EXPECT_TRUE(HeldChecks.empty());
     }
 }
 
