@@ -507,6 +507,8 @@ void TOpenForm::OpenChecked(const QString& FileName, TResultType ResultType)
                     return;
                 FOpenedSource = std::move(*opened);
                 FOpenError = error;
+                if (error && ResultType == rtOpenOnline)
+                    DropRefusedDownload(FileName);
                 CloseWithFile(FileName, ResultType);
             };
             // Closing now would close the dialog behind Browse's file dialog
@@ -521,6 +523,16 @@ void TOpenForm::OpenChecked(const QString& FileName, TResultType ResultType)
         FRunOpenCheck(std::move(job));
     else
         trv::RunInBackground(QStringLiteral("package open check"), std::move(job));
+}
+
+void TOpenForm::DropRefusedDownload(const QString& FileName)
+{
+    try {
+        FDownloadCache->Remove(FileName);
+    } catch (const std::exception& E) {
+        TLogger::Instance().LogError(QStringLiteral("The refused package stays in the download cache: %1")
+                                         .arg(QString::fromUtf8(E.what())));
+    }
 }
 
 std::unique_ptr<TPackageSource> TOpenForm::TakeOpenedSource()

@@ -122,6 +122,9 @@ private:
     // Opens and checks the package on a worker, then closes with the file.
     void OpenChecked(const QString& FileName, TResultType ResultType);
     void CloseWithFile(const QString& FileName, TResultType ResultType);
+    // A downloaded package the check refused would open from the cache at
+    // every later Open: it goes, and the next Open downloads it afresh.
+    void DropRefusedDownload(const QString& FileName);
     sk::TServiceProgressEvent ProgressHandler();
     QString UserLevel() const;
 

@@ -357,6 +357,52 @@ TEST_F(OpenFormTest, TheRoadDownloadsBaseDataAndForecastThenUsesTheCache)
     EXPECT_NE(Form->TakeOpenedSource(), nullptr);
 }
 
+// A downloaded package that the check refuses leaves the download cache:
+// the next Open downloads it afresh instead of taking the damaged file
+// again, and opens what the service sends now.
+TEST_F(OpenFormTest, ARefusedDownloadLeavesTheCacheAndIsDownloadedAgain)
+{
+    const QString damaged = Dir + "/damaged.skpkg";
+    skvtest::WriteDamagedCopy(skvtest::SamplePackage("E2.201311"), damaged, "precip/05.dat",
+                              skvtest::mdTooFewCells);
+    Service.SetConfig(QJsonObject{{"files", QJsonObject{{"NZ/E2.201311", damaged}}}});
+    HoldChecks = true;
+    MakeForm();
+    ReachBrowser();
+    OpenForecast("E2.201311");
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
+    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    const TPackageDownloadCache cache(Dir + "/cache");
+    const QString cached = cache.GetFileName("NZ", "E2.201311", "2");
+    ASSERT_TRUE(QFileInfo(cached).isFile());
+    RunHeldCheck(HeldChecks);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    EXPECT_EQ(Form->FileName(), cached);
+    EXPECT_EQ(Form->TakeOpenedSource(), nullptr);
+    EXPECT_TRUE(
+        trvtest::MessageOf([&] { std::rethrow_exception(Form->OpenError()); }).contains("precip/05.dat"));
+    EXPECT_FALSE(QFile::exists(cached)) << "the refused package left the cache";
+
+    // The service sends the whole package now.
+    Service.SetConfig(QJsonObject());
+    Service.ClearLog();
+    MakeForm();
+    ASSERT_TRUE(OnBrowser());
+    OpenForecast("E2.201311");
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
+    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo", "downloadurl", "download"}));
+    RunHeldCheck(HeldChecks);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    EXPECT_FALSE(Form->OpenError());
+    const std::unique_ptr<TPackageSource> opened = Form->TakeOpenedSource();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->ForecastFileName(), cached);
+    EXPECT_TRUE(QFileInfo(cached).isFile()) << "a package that opens stays";
+}
+
 TEST_F(OpenFormTest, NewerOrUnreadableBaseDataIsDownloadedAgain)
 {
     MakeForm();
