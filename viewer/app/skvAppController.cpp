@@ -196,7 +196,7 @@ void TAppController::ShowOpenedSource(std::unique_ptr<TPackageSource> Source)
     if (baseDataMissing)
         ReportError(
             QStringLiteral("The base data of %1 are not on this computer, so the %2 opens without %3. "
-                           "Signing in once downloads them.")
+                           "Opening a forecast of %1 from the service's list downloads them.")
                 .arg(country, forecast ? QStringLiteral("forecast") : QStringLiteral("climatology"),
                      forecast ? QStringLiteral("normals, boundaries and place names")
                               : QStringLiteral("boundaries and place names")),

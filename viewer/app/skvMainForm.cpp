@@ -8,6 +8,7 @@
 #include "skvForecastPanelLayout.h"
 #include "skvGettingStarted.h"
 #include "skvHResize.h"
+#include "skvInstanceLock.h"
 #include "skvLogger.h"
 #include "skvMainMenuDropDownLayout.h"
 #include "skvMainTitlebarLayout.h"
@@ -123,8 +124,11 @@ TMainForm::~TMainForm()
 void TMainForm::FormCreate(const TOptions& Options)
 {
     const QStringList params = Options.Params ? *Options.Params : trv::TCommandLine::Params();
-    if (trv::TCommandLine::GetParamIndex(params, "delay") > 0)
+    const bool restart = trv::TCommandLine::GetParamIndex(params, "delay") > 0;
+    if (restart)
         QThread::msleep(2000);
+    if (!LockUserFolders(Options, restart))
+        return;
     trv::CentreOnScreen(*this);
     try {
         LoadResources();
@@ -140,6 +144,7 @@ void TMainForm::FormCreate(const TOptions& Options)
     if (Options.ShowGettingStarted && !TAppConfig::ShownGettingStarted())
         FGettingStartedTimer.start();
     FMainTitlebarLayout->MainMenu()->ProgramParams = params;
+    FMainTitlebarLayout->MainMenu()->InstanceLock = FInstanceLock.get();
     qApp->installEventFilter(this);
     // Logs and carries on when the file cannot be read.
     FController->ViewModel().LoadPlacesDb();
@@ -156,6 +161,33 @@ void TMainForm::FormCreate(const TOptions& Options)
         TAppConfig::SaveConfig();
     }
     FCreated = true;
+}
+
+const QString TMainForm::AlreadyRunningText = QStringLiteral(
+    "Skyrandel Viewer is already running.\n\n"
+    "Please use the window that is open: a second copy would write over its places and settings.");
+
+bool TMainForm::LockUserFolders(const TOptions& Options, bool Restart)
+{
+    try {
+        FInstanceLock = std::make_unique<TInstanceLock>();
+        FInstanceLock->OnBusy = Options.WhileAnotherCopyRuns;
+        if (FInstanceLock->TryLock(Restart ? std::chrono::milliseconds(RestartLockWait)
+                                           : std::chrono::milliseconds(0)))
+            return true;
+        if (FInstanceLock->Error() == QLockFile::LockFailedError) {
+            trv::TMsgBox::Error(AlreadyRunningText, "Skyrandel Viewer");
+            return false;
+        }
+        TLogger::Instance().LogError(
+            QStringLiteral("Could not make the lock file \"%1\"; starting without it.")
+                .arg(FInstanceLock->FileName()));
+    } catch (const trv::Exception& E) {
+        // A per-user folder that cannot be made: nothing can be saved there
+        // by either copy.
+        TLogger::Instance().LogError("Could not lock the user folder; starting without it. " + E.Message());
+    }
+    return true;
 }
 
 void TMainForm::BuildContent()

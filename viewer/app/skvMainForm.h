@@ -5,6 +5,8 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,6 +15,7 @@ namespace skv {
 
 class TAppController;
 class TForecastHost;
+class TInstanceLock;
 class TMainTitlebarLayout;
 class TSidebarLayout;
 class THResize;
@@ -38,7 +41,15 @@ public:
         // modal slides would otherwise take a dialog the test is waiting
         // for when the test runs slowly).
         bool ShowGettingStarted = true;
+        // Runs when another copy of the program holds the per-user lock and
+        // this start (a restart) waits for it to end.
+        std::function<void()> WhileAnotherCopyRuns;
     };
+
+    // How long a restart ("-delay") waits for the copy it replaces to end.
+    static constexpr std::chrono::seconds RestartLockWait{30};
+    // What a start refused because another copy runs says.
+    static const QString AlreadyRunningText;
 
     explicit TMainForm(QWidget* Parent = nullptr);
     explicit TMainForm(const TOptions& Options, QWidget* Parent = nullptr);
@@ -80,6 +91,9 @@ protected:
 
 private:
     void FormCreate(const TOptions& Options);
+    // Takes the per-user lock; false (the user told) when another copy
+    // holds it.
+    bool LockUserFolders(const TOptions& Options, bool Restart);
     void BuildContent();
     void UpdateTitle();
     // Shows the Getting Started slides on the user's first start.
@@ -90,6 +104,8 @@ private:
     void SpaceDown();
     void SpaceUp();
 
+    // First: let go of last, after everything that may still write.
+    std::unique_ptr<TInstanceLock> FInstanceLock;
     std::unique_ptr<TAppController> FController;
     TMainTitlebarLayout* FMainTitlebarLayout = nullptr;
     TForecastHost* FForecastHost = nullptr;

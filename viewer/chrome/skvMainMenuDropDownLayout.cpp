@@ -5,6 +5,8 @@
 #include "skvAppConfig.h"
 #include "skvAppController.h"
 #include "skvGettingStarted.h"
+#include "skvInstanceLock.h"
+#include "skvLogger.h"
 #include "skvTheme.h"
 #include "trvCommandLine.h"
 #include "trvMessageBox.h"
@@ -128,7 +130,14 @@ void TMainMenuDropDownLayout::ClearCache()
     for (const QString& p : ProgramParams)
         if (!trv::SameText(p, "-clear") && !trv::SameText(p, "-delay"))
             arguments << p;
+    // The new copy takes the per-user lock at its start.
+    const bool locked = InstanceLock && InstanceLock->IsLocked();
+    if (locked)
+        InstanceLock->Unlock();
     if (!RestartProgram(arguments, ProgramStarter)) {
+        if (locked && !InstanceLock->TryLock())
+            TLogger::Instance().LogError(
+                QStringLiteral("Could not take the lock \"%1\" again").arg(InstanceLock->FileName()));
         // Closing now would leave the user without the program: it stays,
         // and the caches are cleared at its next start (the flag is saved).
         trv::TMsgBox::Error(QStringLiteral("Skyrandel Viewer could not start itself again (%1).\n\n"

@@ -12,6 +12,7 @@
 namespace skv {
 
 class TAppButton;
+class TInstanceLock;
 
 // An application button: Caption in PanelBackground on BlueText, the
 // theme's font at size 10.
@@ -36,6 +37,9 @@ public:
     QStringList ProgramParams;
     // Called when the menu has run a command (the drop-down hides then).
     trv::TNotifyEvent OnCommand;
+    // The running program's per-user lock (the main window's), or none: a
+    // restart lets go of it for the copy it starts.
+    TInstanceLock* InstanceLock = nullptr;
 
     void ShowGettingStarted();
     void ShowForecastInfo();
@@ -43,7 +47,8 @@ public:
     void ShowProxySettings();
     // Asks, then stores the flag, saves the configuration, starts the
     // program again with "-clear -delay" and its own other arguments, and
-    // ends this one.
+    // ends this one. The per-user lock is let go of just before the start
+    // (nothing is written after it) and taken again when the start fails.
     void ClearCache();
     void Exit();
 

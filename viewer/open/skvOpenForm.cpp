@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <utility>
 #include <zip.h>
 
 namespace skv {
@@ -501,17 +502,37 @@ void TOpenForm::OpenChecked(const QString& FileName, TResultType ResultType)
         if (trv::IsCancelled(Token))
             return;
         trv::QueueToMainThread([this, alive, cancelled, opened, error, FileName, ResultType] {
-            if (alive.expired() || *cancelled)
-                return;
-            FOpenedSource = std::move(*opened);
-            FOpenError = error;
-            CloseWithFile(FileName, ResultType);
+            const auto finish = [this, alive, cancelled, opened, error, FileName, ResultType] {
+                if (alive.expired() || *cancelled)
+                    return;
+                FOpenedSource = std::move(*opened);
+                FOpenError = error;
+                if (error && ResultType == rtOpenOnline)
+                    DropRefusedDownload(FileName);
+                CloseWithFile(FileName, ResultType);
+            };
+            // Closing now would close the dialog behind Browse's file dialog
+            // and lose what the user picks there: the pick decides.
+            if (FBrowsing && !alive.expired())
+                FHeldResult = finish;
+            else
+                finish();
         });
     };
     if (FRunOpenCheck)
         FRunOpenCheck(std::move(job));
     else
         trv::RunInBackground(QStringLiteral("package open check"), std::move(job));
+}
+
+void TOpenForm::DropRefusedDownload(const QString& FileName)
+{
+    try {
+        FDownloadCache->Remove(FileName);
+    } catch (const std::exception& E) {
+        TLogger::Instance().LogError(QStringLiteral("The refused package stays in the download cache: %1")
+                                         .arg(QString::fromUtf8(E.what())));
+    }
 }
 
 std::unique_ptr<TPackageSource> TOpenForm::TakeOpenedSource()
@@ -529,13 +550,35 @@ void TOpenForm::CloseWithFile(const QString& FileName, TResultType ResultType)
 
 void TOpenForm::Browse()
 {
-    const QString file = FBrowseForFile
-                             ? FBrowseForFile(this)
-                             : QFileDialog::getOpenFileName(this, "Open Skyrandel Package file...", QString(),
-                                                            "Skyrandel Packages (*.skpkg)");
-    if (file.isEmpty())
+    if (FBrowsing)
         return;
-    OpenChecked(file, rtOpenOffline);
+    QString file;
+    const std::weak_ptr<bool> alive = FAlive;
+    {
+        FBrowsing = true;
+        struct TBrowsingEnd
+        {
+            TOpenForm* Form;
+            std::weak_ptr<bool> Alive;
+            ~TBrowsingEnd()
+            {
+                if (!Alive.expired())
+                    Form->FBrowsing = false;
+            }
+        } end{this, alive};
+        file = FBrowseForFile ? FBrowseForFile(this)
+                              : QFileDialog::getOpenFileName(this, "Open Skyrandel Package file...",
+                                                             QString(), "Skyrandel Packages (*.skpkg)");
+    }
+    if (alive.expired())
+        return;
+    const std::function<void()> held = std::exchange(FHeldResult, nullptr);
+    // A new pick stops the check still running and drops a result that
+    // came meanwhile; without one, that result closes the dialog now.
+    if (!file.isEmpty())
+        OpenChecked(file, rtOpenOffline);
+    else if (held)
+        held();
 }
 
 void TOpenForm::Cancel()

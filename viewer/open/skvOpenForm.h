@@ -82,6 +82,9 @@ public:
     TDialogTitlebarLayout* Titlebar() const { return FTitlebar; }
 
     void Login();
+    // Picks a package file and opens it checked. While the file dialog is
+    // open, a check that ends keeps its result: a new pick stops it and
+    // opens the package picked, no pick lets its result close the dialog.
     void Browse();
     void Cancel();
     // Every way of closing without a package (Cancel, Escape, the window's
@@ -119,6 +122,9 @@ private:
     // Opens and checks the package on a worker, then closes with the file.
     void OpenChecked(const QString& FileName, TResultType ResultType);
     void CloseWithFile(const QString& FileName, TResultType ResultType);
+    // A downloaded package the check refused would open from the cache at
+    // every later Open: it goes, and the next Open downloads it afresh.
+    void DropRefusedDownload(const QString& FileName);
     sk::TServiceProgressEvent ProgressHandler();
     QString UserLevel() const;
 
@@ -149,6 +155,10 @@ private:
     // Set when the dialog goes or is cancelled: the running check stops.
     std::shared_ptr<std::atomic<bool>> FCheckCancelled;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    // Browse's file dialog is open; a check's result that comes meanwhile
+    // waits in FHeldResult for the pick.
+    bool FBrowsing = false;
+    std::function<void()> FHeldResult;
     bool FShownOnce = false;
     bool FLoginFilled = false;
 };

@@ -2,6 +2,7 @@
 
 #include "skSafePath.h"
 #include "skvAppConfig.h"
+#include "trvSafePath.h"
 #include "trvSysUtils.h"
 
 #include <QDir>
@@ -50,6 +51,17 @@ QString TPackageDownloadCache::Save(const QString& CountryCode, const QString& F
         throw trv::EFCreateError(
             QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
     return fileName;
+}
+
+void TPackageDownloadCache::Remove(const QString& FileName) const
+{
+    if (!trv::IsInsideFolder(FCacheDir, FileName))
+        throw trv::EArgumentException(
+            QStringLiteral("\"%1\" is not in the download cache \"%2\"").arg(FileName, FCacheDir));
+    QFile file(FileName);
+    if (file.exists() && !file.remove())
+        throw trv::EInOutError(
+            QStringLiteral("Cannot delete the cached package \"%1\": %2").arg(FileName, file.errorString()));
 }
 
 void TPackageDownloadCache::Clear() const

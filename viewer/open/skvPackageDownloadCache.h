@@ -29,6 +29,10 @@ public:
     // package. Raises EFCreateError naming the file and the reason.
     QString Save(const QString& CountryCode, const QString& ForecastID, const QString& Level,
                  const trv::TByteArray& Data) const;
+    // Deletes one cached package (a file GetFileName gave) so that the next
+    // open downloads it again. Raises EInOutError naming the file when it
+    // stays, and EArgumentException for a file outside the cache folder.
+    void Remove(const QString& FileName) const;
     // Deletes every "*.cachedskpkg"; files that cannot be deleted stay.
     void Clear() const;
 

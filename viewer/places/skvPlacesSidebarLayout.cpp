@@ -215,19 +215,23 @@ void TPlacesSidebarLayout::AddPlaceEntry(TPlace* Place)
 
 void TPlacesSidebarLayout::RefreshValues()
 {
-    // The entries stay, and with them the selection that Edit and Delete
-    // act on: the view only measures again those whose rows changed.
-    auto* delegate = dynamic_cast<TPlaceItemDelegate*>(FPlaceList->itemDelegate());
-    for (size_t row = 0; row < FPlaceIndex.size(); ++row) {
-        TPlaceStoredValues* values = FPlaceValues.Find(FPlaceIndex[row]);
-        if (!values)
-            continue;
-        const int before = GetPlaceItemHeight(*values);
-        values->UpdateValues();
-        if (delegate && GetPlaceItemHeight(*values) != before)
-            delegate->EntryHeightChanged(int(row));
-    }
+    for (size_t row = 0; row < FPlaceIndex.size(); ++row)
+        UpdateEntryValues(int(row));
     FPlaceList->viewport()->update();
+}
+
+void TPlacesSidebarLayout::UpdateEntryValues(int Row)
+{
+    // The entry stays, and with it the selection that Edit and Delete act
+    // on: the view only measures it again when its rows changed.
+    TPlaceStoredValues* values = FPlaceValues.Find(FPlaceIndex.at(size_t(Row)));
+    if (!values)
+        return;
+    const int before = GetPlaceItemHeight(*values);
+    values->UpdateValues();
+    if (GetPlaceItemHeight(*values) != before)
+        if (auto* delegate = dynamic_cast<TPlaceItemDelegate*>(FPlaceList->itemDelegate()))
+            delegate->EntryHeightChanged(Row);
 }
 
 void TPlacesSidebarLayout::SelectGroup(const QString& Group)
@@ -268,6 +272,8 @@ void TPlacesSidebarLayout::PlaceChanged(TPlace* Place)
         return;
     QListWidgetItem* item = FPlaceList->item(row);
     item->setText(Place->Name());
+    // A moved place shows the maps' values at its new position.
+    UpdateEntryValues(row);
     FPlaceList->viewport()->update(FPlaceList->visualItemRect(item));
 }
 

@@ -86,6 +86,8 @@ protected:
 
 private:
     void AddPlaceEntry(TPlace* Place);
+    // Re-reads the values of the listed place at Row.
+    void UpdateEntryValues(int Row);
     void PlaceAdded(TPlace* Place);
     void PlaceRemoved(TPlace* Place);
     void PlaceChanged(TPlace* Place);

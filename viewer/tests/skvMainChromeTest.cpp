@@ -4,6 +4,7 @@
 #include "skvDropDown.h"
 #include "skvForecastHost.h"
 #include "skvHResize.h"
+#include "skvInstanceLock.h"
 #include "skvLayersSidebarLayout.h"
 #include "skvMainForm.h"
 #include "skvMainTitlebarLayout.h"
@@ -665,7 +666,9 @@ TEST(FirstStart, SlidesShowOnceAndAreRememberedForLaterStarts)
 namespace {
 
 // Clear Cache of a main window started with an installation settings file
-// (the demo) starts the program again with that file.
+// (the demo) starts the program again with that file. The copy it starts
+// finds the per-user lock free; a start that fails leaves the window
+// holding it again.
 TEST(MainWindowMenu, ClearCacheRestartsWithTheWindowsArguments)
 {
     TAppConfig::SetShownGettingStarted(true);
@@ -673,18 +676,38 @@ TEST(MainWindowMenu, ClearCacheRestartsWithTheWindowsArguments)
     o.Params = QStringList({"-install-settings", "/demo/install.xml"});
     TMainForm form(o);
     ASSERT_TRUE(form.Created());
-    form.show();
     TMainMenuDropDownLayout* menu = form.TitlebarLayout()->MainMenu();
+    const auto clearCache = [&] {
+        form.show();
+        QTest::mouseClick(form.TitlebarLayout()->MenuButton(), Qt::LeftButton);
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return menu->isVisible(); }));
+        QTest::mouseClick(menu->Button("Clear Cache"), Qt::LeftButton);
+    };
+    const auto lockIsFree = [] {
+        TInstanceLock other;
+        return other.TryLock();
+    };
+    ASSERT_FALSE(lockIsFree()) << "the window holds the lock";
     QStringList started;
+    bool freeAtStart = false;
+    bool starts = false;
     menu->ProgramStarter = [&](const QString&, const QStringList& Arguments) {
         started = Arguments;
-        return true;
+        freeAtStart = lockIsFree();
+        return starts;
     };
     trv::TMsgBoxPresenterScope yes([](const trv::TMsgBoxRequest&) { return uint32_t(trv::IDYES); });
-    QTest::mouseClick(form.TitlebarLayout()->MenuButton(), Qt::LeftButton);
-    ASSERT_TRUE(trvtest::PumpUntil([&] { return menu->isVisible(); }));
-    QTest::mouseClick(menu->Button("Clear Cache"), Qt::LeftButton);
+
+    clearCache();
+    EXPECT_TRUE(freeAtStart);
+    EXPECT_TRUE(form.isVisible()) << "the start failed";
+    EXPECT_FALSE(lockIsFree()) << "taken again";
+
+    starts = true;
+    freeAtStart = false;
+    clearCache();
     EXPECT_EQ(started, QStringList({"-clear", "-delay", "-install-settings", "/demo/install.xml"}));
+    EXPECT_TRUE(freeAtStart);
     EXPECT_FALSE(form.isVisible());
     TAppConfig::SetClearCacheOnStartup(false);
     TAppConfig::SaveConfig();

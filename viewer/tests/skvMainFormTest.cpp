@@ -826,7 +826,8 @@ TEST_F(MainFormTest, ADamagedClimatologyLeavesTheForecastWithoutNormals)
 // Opening a package when the country's base data are not on this computer
 // (Menu, Clear Cache removed them): it opens without what they give, and the
 // user is told once what is missing and what brings it, without a path of
-// the program's store.
+// the program's store. Signing in alone brings nothing: the Open dialog
+// downloads a country's base data when one of its forecasts is opened.
 TEST_F(MainFormTest, WithoutTheBaseDataAPackageOpensAndSaysWhatIsMissing)
 {
     const struct
@@ -837,10 +838,12 @@ TEST_F(MainFormTest, WithoutTheBaseDataAPackageOpensAndSaysWhatIsMissing)
     } cases[] = {
         {"a forecast", skvtest::SamplePackage("E2.201311"),
          "The base data of New Zealand are not on this computer, so the forecast opens without "
-         "normals, boundaries and place names. Signing in once downloads them."},
+         "normals, boundaries and place names. Opening a forecast of New Zealand from the service's "
+         "list downloads them."},
         {"a climatology", skvtest::ClimatologyPackage(),
          "The base data of New Zealand are not on this computer, so the climatology opens without "
-         "boundaries and place names. Signing in once downloads them."},
+         "boundaries and place names. Opening a forecast of New Zealand from the service's list "
+         "downloads them."},
     };
     QStringList boxes;
     trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
@@ -1173,9 +1176,12 @@ TEST_F(MainFormTest, ClearSwitchEmptiesTheCachesOnce)
     EXPECT_FALSE(TAppConfig::ClearCacheOnStartup());
 
     skvtest::FillStore(StoreDir);
+    // One copy runs at a time: each start follows the end of the one before.
+    Form.reset();
     Form = std::make_unique<TMainForm>(o);
     EXPECT_TRUE(store.HasData("NZ")) << "not cleared again";
     o.Params = QStringList({"-CLEAR"});
+    Form.reset();
     Form = std::make_unique<TMainForm>(o);
     EXPECT_FALSE(store.HasData("NZ")) << "the switch in any case";
 }
@@ -1278,6 +1284,7 @@ TEST_F(MainFormTest, StartUpLoadsTheSavedPlacesAndSurvivesABrokenFile)
     ASSERT_TRUE(QFile::exists(file));
 
     TMainForm::TOptions o = skvtest::TestFormOptions(StoreDir);
+    Form.reset();
     Form = std::make_unique<TMainForm>(o);
     ASSERT_TRUE(Form->Created());
     ASSERT_EQ(C().ViewModel().MyPlacesDb().Count(), 1);
@@ -1288,11 +1295,70 @@ TEST_F(MainFormTest, StartUpLoadsTheSavedPlacesAndSurvivesABrokenFile)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("<MyPlaces><Place");
     }
+    Form.reset();
     Form = std::make_unique<TMainForm>(o);
     EXPECT_TRUE(Form->Created());
     EXPECT_EQ(C().ViewModel().MyPlacesDb().Count(), 0);
     Form.reset();
     QFile::remove(file);
+}
+
+// A second copy started on the same per-user folders while the first runs
+// is refused in words: each would write its own places over the other's.
+// A restart (Clear Cache starts the program with "-delay") waits for the
+// copy it replaces to end and then runs, with the places that copy saved.
+TEST_F(MainFormTest, ASecondCopyIsRefusedAndARestartWaitsForTheFirst)
+{
+    std::vector<trv::TMsgBoxRequest> boxes;
+    trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
+        boxes.push_back(R);
+        return uint32_t(trv::IDOK);
+    });
+    TMyPlacesDatabase& db = C().ViewModel().MyPlacesDb();
+    const auto addPlace = [](TMyPlacesDatabase& Db, const QString& Name) {
+        auto place = std::make_unique<TPlace>(&Db);
+        place->SetName(Name);
+        place->SetCountryCode(QStringLiteral("NZ"));
+        Db.Add(std::move(place));
+    };
+    addPlace(db, QStringLiteral("First"));
+
+    TMainForm::TOptions o = skvtest::TestFormOptions(StoreDir);
+    {
+        TMainForm second(o);
+        EXPECT_FALSE(second.Created());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Title, QStringLiteral("Skyrandel Viewer"));
+        EXPECT_EQ(boxes[0].Text, QStringLiteral("Skyrandel Viewer is already running.\n\n"
+                                                "Please use the window that is open: a second copy "
+                                                "would write over its places and settings."));
+    }
+    // The first copy's places stay its own, and saved.
+    addPlace(db, QStringLiteral("Second"));
+    {
+        TMyPlacesDatabase saved;
+        saved.LoadFromFile(TAppConfig::GetPlacesFileName());
+        ASSERT_EQ(saved.Count(), 2);
+        EXPECT_EQ(saved.Item(1)->Name(), QStringLiteral("Second"));
+    }
+
+    // The restart finds the first copy still running and waits; the first
+    // ends while it waits.
+    o.Params = QStringList({"-delay"});
+    int waits = 0;
+    o.WhileAnotherCopyRuns = [&] {
+        ++waits;
+        Form.reset();
+    };
+    std::unique_ptr<TMainForm> restarted = std::make_unique<TMainForm>(o);
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(boxes.size(), 1u) << boxes.back().Text.toStdString();
+    ASSERT_TRUE(restarted->Created());
+    TMyPlacesDatabase& again = restarted->Controller()->ViewModel().MyPlacesDb();
+    ASSERT_EQ(again.Count(), 2);
+    EXPECT_EQ(again.Item(1)->Name(), QStringLiteral("Second"));
+    again.Clear();
+    Form = std::move(restarted);
 }
 
 // What a removed overlay took goes back when it goes, though it is less than

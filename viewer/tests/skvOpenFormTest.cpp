@@ -357,6 +357,52 @@ TEST_F(OpenFormTest, TheRoadDownloadsBaseDataAndForecastThenUsesTheCache)
     EXPECT_NE(Form->TakeOpenedSource(), nullptr);
 }
 
+// A downloaded package that the check refuses leaves the download cache:
+// the next Open downloads it afresh instead of taking the damaged file
+// again, and opens what the service sends now.
+TEST_F(OpenFormTest, ARefusedDownloadLeavesTheCacheAndIsDownloadedAgain)
+{
+    const QString damaged = Dir + "/damaged.skpkg";
+    skvtest::WriteDamagedCopy(skvtest::SamplePackage("E2.201311"), damaged, "precip/05.dat",
+                              skvtest::mdTooFewCells);
+    Service.SetConfig(QJsonObject{{"files", QJsonObject{{"NZ/E2.201311", damaged}}}});
+    HoldChecks = true;
+    MakeForm();
+    ReachBrowser();
+    OpenForecast("E2.201311");
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
+    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    const TPackageDownloadCache cache(Dir + "/cache");
+    const QString cached = cache.GetFileName("NZ", "E2.201311", "2");
+    ASSERT_TRUE(QFileInfo(cached).isFile());
+    RunHeldCheck(HeldChecks);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    EXPECT_EQ(Form->FileName(), cached);
+    EXPECT_EQ(Form->TakeOpenedSource(), nullptr);
+    EXPECT_TRUE(
+        trvtest::MessageOf([&] { std::rethrow_exception(Form->OpenError()); }).contains("precip/05.dat"));
+    EXPECT_FALSE(QFile::exists(cached)) << "the refused package left the cache";
+
+    // The service sends the whole package now.
+    Service.SetConfig(QJsonObject());
+    Service.ClearLog();
+    MakeForm();
+    ASSERT_TRUE(OnBrowser());
+    OpenForecast("E2.201311");
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
+    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo", "downloadurl", "download"}));
+    RunHeldCheck(HeldChecks);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    EXPECT_FALSE(Form->OpenError());
+    const std::unique_ptr<TPackageSource> opened = Form->TakeOpenedSource();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->ForecastFileName(), cached);
+    EXPECT_TRUE(QFileInfo(cached).isFile()) << "a package that opens stays";
+}
+
 TEST_F(OpenFormTest, NewerOrUnreadableBaseDataIsDownloadedAgain)
 {
     MakeForm();
@@ -562,11 +608,15 @@ protected:
 
     void MakeForm(const QString& File)
     {
+        MakeForm([File](QWidget*) { return File; });
+    }
+    void MakeForm(std::function<QString(QWidget*)> Browse)
+    {
         TOpenForm::TOptions o;
         o.ServiceBaseUrl = "http://127.0.0.1:9";
         o.DownloadCacheDir = Dir + "/cache";
         o.SavedLoginFileName = Dir + "/sinfo.dat";
-        o.BrowseForFile = [File](QWidget*) { return File; };
+        o.BrowseForFile = std::move(Browse);
         o.RunOpenCheck = [this](trv::TBackgroundJob Job) { HeldChecks.push_back(std::move(Job)); };
         Form = std::make_unique<TOpenForm>(nullptr, Controller.get(), o);
         Form->show();
@@ -688,6 +738,58 @@ TEST_F(OpenFormCheckTest, ClosingTheWindowCancelsTheCheck)
         EXPECT_EQ(Form->ResultType(), rtNone);
         EXPECT_FALSE(Form->OpenError());
         EXPECT_EQ(Form->TakeOpenedSource(), nullptr);
+    }
+}
+
+// Browse again while the first pick is checked, the file dialog open until
+// that check ends: its result never closes the dialog behind the file
+// dialog. A new pick opens the package picked; no pick lets the first open.
+TEST_F(OpenFormCheckTest, BrowsingAgainDuringTheCheckOpensThePackagePickedLast)
+{
+    const QString first = skvtest::SamplePackage("E2.201311");
+    const QString other = skvtest::SamplePackage("E1.201311");
+    const struct
+    {
+        const char* What;
+        QString Pick; // the second file dialog's answer
+        QString Opened;
+    } cases[] = {
+        {"another package picked", other, other},
+        {"the second file dialog cancelled", QString(), first},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        int dialogs = 0;
+        bool closedBehind = false;
+        MakeForm([&](QWidget*) {
+            if (++dialogs == 1)
+                return first;
+            // The file dialog is open: the first check ends and hands its
+            // result to the main thread.
+            RunHeldCheck(HeldChecks);
+            trvtest::DeliverPostedEvents();
+            closedBehind = Form->result() != 0 || !Form->isVisible();
+            return c.Pick;
+        });
+        QWidget* browse = Form->DialogButtons()->LeftButtons().front();
+        QTest::mouseClick(browse, Qt::LeftButton);
+        ASSERT_EQ(HeldChecks.size(), 1u);
+        QTest::mouseClick(browse, Qt::LeftButton);
+        EXPECT_EQ(dialogs, 2);
+        EXPECT_FALSE(closedBehind);
+        if (!c.Pick.isEmpty()) {
+            EXPECT_EQ(Form->result(), 0) << "open while the new pick is checked";
+            EXPECT_TRUE(OnLoading());
+            RunHeldCheck(HeldChecks);
+        }
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(Form->result(), QDialog::Accepted);
+        EXPECT_EQ(Form->FileName(), c.Opened);
+        EXPECT_FALSE(Form->OpenError());
+        const std::unique_ptr<TPackageSource> opened = Form->TakeOpenedSource();
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->ForecastFileName(), c.Opened);
+        EXPECT_TRUE(HeldChecks.empty());
     }
 }
 

@@ -337,6 +337,75 @@ TEST_F(PlacesOnPanelsTest, AFailedSaveStillReachesTheListAndThePins)
     Db().Clear();
 }
 
+// A place moved with Edit shows the values at its new position as soon as
+// the dialog is accepted: none off the maps (in the bare entry height), the
+// new cells' values once back on them.
+TEST_F(PlacesOnPanelsTest, AnEditedPositionShowsTheValuesThere)
+{
+    const std::vector<gpn::TMapPoint> points = PointsValuedOnBothPanels();
+    ASSERT_GE(points.size(), 2u);
+    TPlace* place = AddPlace("Moving", points[0]);
+    QListWidget& list = *Sidebar().PlaceList();
+    ASSERT_EQ(list.count(), 1);
+    ASSERT_EQ(Sidebar().PlaceValues(place)->Count(), 2);
+
+    gpn::TMapPoint target;
+    trv::TModalDialogRunnerScope runner([&](QDialog& Dialog) {
+        auto* form = dynamic_cast<TEditPlaceForm*>(&Dialog);
+        EXPECT_NE(form, nullptr);
+        if (!form)
+            return int(QDialog::Rejected);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        TEditPlaceLayout* data = form->EditPlaceData();
+        data->LatitudeEdit()->clear();
+        QTest::keyClicks(data->LatitudeEdit(), QString::number(target.Y, 'f', 3));
+        data->LongitudeEdit()->clear();
+        QTest::keyClicks(data->LongitudeEdit(), QString::number(target.X, 'f', 3));
+        QWidget* ok = form->Buttons()->RightButtons().at(0);
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        return form->result();
+    });
+    const auto edit = [&](const gpn::TMapPoint& To) {
+        target = To;
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0)).center());
+        ASSERT_EQ(Sidebar().SelectedPlace(), place);
+        QTest::mouseClick(Sidebar().EditButton(), Qt::LeftButton, {},
+                          Sidebar().EditButton()->rect().center());
+        ASSERT_EQ(place->Latitude(), QString::number(To.Y, 'f', 3).toDouble());
+        ASSERT_EQ(place->Longitude(), QString::number(To.X, 'f', 3).toDouble());
+    };
+    const auto entryHeight = [&] { return list.visualItemRect(list.item(0)).height(); };
+
+    // Off both maps: no values, and the entry shrinks to its bare height.
+    edit(gpn::TMapPoint(-120, 60));
+    const TPlaceStoredValues* values = Sidebar().PlaceValues(place);
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(values->Count(), 0);
+    EXPECT_TRUE(trvtest::PumpUntil([&] { return entryHeight() == 37; })) << entryHeight();
+
+    // Back on the maps at another cell: that cell's values on both panels.
+    edit(points[1]);
+    values = Sidebar().PlaceValues(place);
+    ASSERT_NE(values, nullptr);
+    ASSERT_EQ(values->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        double value = 0;
+        trv::TColor32 color = 0;
+        ASSERT_TRUE(
+            MapValueAt(Raster(i), gpn::TMapPoint(place->Longitude(), place->Latitude()), value, color));
+        EXPECT_EQ(values->Item(i).Value, value);
+        EXPECT_EQ(values->Item(i).Color, color);
+    }
+    std::unique_ptr<idl::TAbstractImage> image = PackageImage(0);
+    float x = float(place->Longitude()), y = float(place->Latitude());
+    ASSERT_TRUE(image->Header()->PointWithin(x, y));
+    ExpectEntryIsCell(0, *values, image->ReadXY(x, y));
+    EXPECT_TRUE(trvtest::PumpUntil([&] { return entryHeight() == 110; })) << entryHeight();
+    Db().Clear();
+}
+
 // The entry: the background by selection, the pin tinted in the place's
 // colour at (3, 3), one swatch per value in the value's colour, framed in
 // silver, beside the source's icon, and the focus frame only with focus.

@@ -207,6 +207,14 @@ TEST(PackageDownloadCache, NamesSavesAndClears)
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("_ci_NZ_E1.201805_3.cachedskpkg")});
 
+    // One package goes, the others stay; a package already gone is no error.
+    const QString other =
+        cache.Save(QStringLiteral("NZ"), QStringLiteral("E1.201805"), QStringLiteral("2"), data);
+    cache.Remove(name);
+    EXPECT_FALSE(cache.Exists(QStringLiteral("NZ"), QStringLiteral("E1.201805"), QStringLiteral("3")));
+    EXPECT_TRUE(QFile::exists(other));
+    cache.Remove(name);
+
     WriteLoginBytes(dir + QStringLiteral("/keep.txt"), "x");
     cache.Save(QStringLiteral("AU"), QStringLiteral("E2.201806"), QStringLiteral("1"), data);
     cache.Clear();
@@ -223,6 +231,12 @@ TEST(PackageDownloadCache, RefusesNamesThatLeaveTheFolder)
             << code;
     EXPECT_THROW(cache.Save(QStringLiteral("NZ"), QStringLiteral("../../x"), QStringLiteral("3"), {}),
                  sk::EUnsafeName);
+    // Removing deletes only what lies in the cache folder.
+    const QString outside = trvtest::UserHome() + QStringLiteral("/not-cached.skpkg");
+    WriteLoginBytes(outside, "x");
+    EXPECT_EQ(trvtest::MessageOf<trv::EArgumentException>([&] { cache.Remove(outside); }),
+              QStringLiteral("\"%1\" is not in the download cache \"%2\"").arg(outside, cache.CacheDir()));
+    EXPECT_TRUE(QFile::exists(outside));
     // The service level is text from the service too.
     for (const char* level : {"../gold", "a/b", "..", "gold\n"})
         EXPECT_THROW(
