@@ -569,7 +569,7 @@ TEST_F(MainFormTest, SpaceLetGoInAnotherWindowEndsThePan)
     ASSERT_EQ(C().MapTool(), mptSelect);
     gpn::TGeoPaneControl* map = Panel(0).Map();
     Form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    ASSERT_TRUE(trvtest::WaitForWindowActive(Form.get()));
     QTest::keyPress(map, Qt::Key_Space);
     ASSERT_EQ(C().GetGeoPaneMode(), gpn::mdPan);
 
@@ -578,7 +578,7 @@ TEST_F(MainFormTest, SpaceLetGoInAnotherWindowEndsThePan)
         ++shown;
         D.show();
         D.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&D));
+        EXPECT_TRUE(trvtest::WaitForWindowActive(&D));
         QTest::keyRelease(&D, Qt::Key_Space);
         D.hide();
         return int(QDialog::Rejected);
@@ -587,7 +587,7 @@ TEST_F(MainFormTest, SpaceLetGoInAnotherWindowEndsThePan)
     QTest::mouseClick(report, Qt::LeftButton, {}, report->rect().center());
     ASSERT_EQ(shown, 1);
     Form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    ASSERT_TRUE(trvtest::WaitForWindowActive(Form.get()));
 
     EXPECT_EQ(C().GetGeoPaneMode(), gpn::mdNone);
     EXPECT_EQ(map->Mode(), gpn::mdNone);
