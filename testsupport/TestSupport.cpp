@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTest>
 #include <QWidget>
 
 #include <atomic>
@@ -34,6 +35,16 @@ bool PumpUntil(const std::function<bool()>& Done, std::chrono::milliseconds Time
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+bool WaitForWindowExposed(QWidget* Widget, std::chrono::milliseconds Timeout)
+{
+    return QTest::qWaitForWindowExposed(Widget, int(Timeout.count()));
+}
+
+bool WaitForWindowActive(QWidget* Widget, std::chrono::milliseconds Timeout)
+{
+    return QTest::qWaitForWindowActive(Widget, int(Timeout.count()));
 }
 
 void DeliverPostedEvents()

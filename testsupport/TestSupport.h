@@ -39,6 +39,12 @@ inline constexpr std::chrono::milliseconds HangLimit = std::chrono::minutes(2);
 // Processes the main thread's events until Done or the time-out; true when
 // Done (hand-overs from worker threads need the events to flow).
 bool PumpUntil(const std::function<bool()>& Done, std::chrono::milliseconds Timeout = HangLimit);
+// Waits, processing events, until Widget's window is exposed (shown and
+// painted on its screen) or is the active window: Qt Test's waits with the
+// hang limit in place of Qt's 5 s, which a loaded machine can pass. True
+// when it is.
+bool WaitForWindowExposed(QWidget* Widget, std::chrono::milliseconds Timeout = HangLimit);
+bool WaitForWindowActive(QWidget* Widget, std::chrono::milliseconds Timeout = HangLimit);
 // Delivers the events posted to the main thread so far (hand-overs from
 // workers among them). After a wait for a worker's end, whatever the worker
 // posted has run or been dropped when this returns: to see that nothing more

@@ -1,9 +1,11 @@
 #include "TestTools.h"
 
 #include "TestSourceTree.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +48,20 @@ namespace {
 }
 
 } // namespace
+
+void EndProgram(QProcess& Process)
+{
+    if (Process.state() == QProcess::NotRunning)
+        return;
+    const int limit = int(HangLimit.count());
+    Process.terminate();
+    if (Process.waitForFinished(limit))
+        return;
+    Process.kill();
+    if (!Process.waitForFinished(limit))
+        ADD_FAILURE() << Process.program().toStdString()
+                      << " did not end when killed: " << Process.errorString().toStdString();
+}
 
 // The program is started with fork and exec rather than QProcess:
 // ThreadSanitizer follows fork, but not the clone call Qt starts processes

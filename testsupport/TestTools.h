@@ -11,7 +11,15 @@
 #include <chrono>
 #include <functional>
 
+class QProcess;
+
 namespace trvtest {
+
+// Ends a program that a test started and left running (a service, the
+// program started again): asks it to end, kills it when it has not ended
+// within the hang limit, and fails the test when even the kill does not end
+// it within that.
+void EndProgram(QProcess& Process);
 
 // Runs Program with Args to its end and returns its standard output. The
 // program may use CpuLimit of processor time, however long a loaded machine

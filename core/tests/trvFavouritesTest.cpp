@@ -268,7 +268,7 @@ TEST_F(Favourites, OrganiseDialogEscapeClosesWithOk)
         SCOPED_TRACE(C.What);
         TFavOrg Dialog(Data.get());
         Dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+        ASSERT_TRUE(trvtest::WaitForWindowExposed(&Dialog));
         Dialog.activateWindow();
         Dialog.lvFavs->setFocus();
         Dialog.setResult(-1);

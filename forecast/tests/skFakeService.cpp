@@ -67,13 +67,8 @@ FakeService::FakeService(bool Tls) : FTls(Tls)
 
 FakeService::~FakeService()
 {
-    if (FProcess) {
-        FProcess->terminate();
-        if (!FProcess->waitForFinished(5000)) {
-            FProcess->kill();
-            FProcess->waitForFinished(5000);
-        }
-    }
+    if (FProcess)
+        trvtest::EndProgram(*FProcess);
 }
 
 bool FakeService::Running() const

@@ -1,5 +1,6 @@
 #include "MapControlFixture.h"
 
+#include "TestSupport.h"
 #include "gpnGeoPaneRuler.h"
 #include "gpnMapControl.h"
 #include "gpnMapModeTools.h"
@@ -402,7 +403,7 @@ TEST_F(MapControlTest, ACrosshairMovePaintsOnlyWhereTheSpriteWasAndIs)
     Map->SetShowCrosshair(true);
     Map->SetCrosshairMapPoint(TMapPoint(50, 40));
     Map->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Map.get()));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(Map.get()));
     QCoreApplication::processEvents();
 
     TPaintRegionRecorder recorder;
@@ -410,7 +411,7 @@ TEST_F(MapControlTest, ACrosshairMovePaintsOnlyWhereTheSpriteWasAndIs)
     const QRect before(PixelOf(50, 40) - QPoint(10, 10), QSize(20, 20));
     const QRect after(PixelOf(-50, -40) - QPoint(10, 10), QSize(20, 20));
     Map->SetCrosshairMapPoint(TMapPoint(-50, -40));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.Paints > 0; }));
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return recorder.Paints > 0; }));
     EXPECT_EQ(recorder.Painted, QRegion(before) + QRegion(after));
 
     // What the window shows: the arm gone from the old place, drawn at the
@@ -425,17 +426,17 @@ TEST_F(MapControlTest, ACrosshairMovePaintsOnlyWhereTheSpriteWasAndIs)
     recorder.Painted = QRegion();
     recorder.Paints = 0;
     Map->SetShowCrosshair(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.Paints > 0; }));
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return recorder.Paints > 0; }));
     EXPECT_EQ(recorder.Painted, QRegion(after));
 
     // Moved far off the control (beyond what a pixel position can hold):
     // its old place only.
     Map->SetShowCrosshair(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.Paints > 1; }));
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return recorder.Paints > 1; }));
     recorder.Painted = QRegion();
     recorder.Paints = 0;
     Map->SetCrosshairMapPoint(TMapPoint(1e30, -1e30));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.Paints > 0; }));
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return recorder.Paints > 0; }));
     EXPECT_EQ(recorder.Painted, QRegion(after));
     Map->removeEventFilter(&recorder);
 }
@@ -761,7 +762,7 @@ TEST_F(MapControlTest, AClickFocusesTheMapAndTheFocusFrameShowsIt)
     Map->SetShowFocusedBorder(true);
     Map->show();
     QApplication::setActiveWindow(Map.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Map.get()));
+    ASSERT_TRUE(trvtest::WaitForWindowActive(Map.get()));
     Map->clearFocus();
     EXPECT_FALSE(Map->hasFocus());
     EXPECT_EQ(Screen().pixel(0, 0), kWhite);

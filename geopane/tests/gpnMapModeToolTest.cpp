@@ -1,5 +1,6 @@
 #include "MapControlFixture.h"
 
+#include "TestSupport.h"
 #include "gpnMapModeTools.h"
 #include "gpnSelectionMapLayer.h"
 
@@ -265,7 +266,7 @@ TEST_F(MapModeSwitchTest, LosingTheFocusEndsTheHeldPressAndTheSpaceBarPan)
     };
     Map->show();
     QApplication::setActiveWindow(Map.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Map.get()));
+    ASSERT_TRUE(trvtest::WaitForWindowActive(Map.get()));
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Map->Viewport()->SetTranslation({0, 0});
@@ -286,7 +287,7 @@ TEST_F(MapModeSwitchTest, LosingTheFocusEndsTheHeldPressAndTheSpaceBarPan)
             QDialog dialog;
             dialog.show();
             QApplication::setActiveWindow(&dialog);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            ASSERT_TRUE(trvtest::WaitForWindowActive(&dialog));
             EXPECT_FALSE(Map->hasFocus());
             // The pan stops where it was; a zoom zooms nowhere.
             EXPECT_FALSE(Map->Viewport()->IsPanning());
@@ -308,7 +309,7 @@ TEST_F(MapModeSwitchTest, LosingTheFocusEndsTheHeldPressAndTheSpaceBarPan)
 
         // Back on the map, without Space: a drag is the mode's own.
         QApplication::setActiveWindow(Map.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Map.get()));
+        ASSERT_TRUE(trvtest::WaitForWindowActive(Map.get()));
         Map->setFocus(Qt::OtherFocusReason);
         Map->SetMode(mdSelection);
         Drag(Qt::LeftButton, {40, 40}, {60, 50});

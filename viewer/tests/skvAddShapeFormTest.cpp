@@ -324,7 +324,7 @@ TEST(AddShapeForm, PartsFollowTheDialogSize)
         EXPECT_EQ(form.size(), QSize(600, 468));
         form.resize(size);
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(trvtest::WaitForWindowExposed(&form));
         ASSERT_EQ(form.size(), size);
         const int w = size.width(), h = size.height();
         const TDialogTitlebarLayout* title = form.Titlebar();

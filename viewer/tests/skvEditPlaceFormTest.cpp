@@ -103,7 +103,7 @@ TEST(EditPlaceForm, OkValidatesTheFieldsInOrder)
         TDialogFixture f;
         TEditPlaceForm form(nullptr, QStringLiteral("Add Place"), &f.Controller);
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(trvtest::WaitForWindowExposed(&form));
         TypeInto(form.EditPlaceData()->NameEdit(), QLatin1String(c.Name));
         TypeInto(form.EditPlaceData()->LatitudeEdit(), QLatin1String(c.Lat));
         TypeInto(form.EditPlaceData()->LongitudeEdit(), QLatin1String(c.Lon));
@@ -134,7 +134,7 @@ TEST(EditPlaceForm, EscapeCancels)
     TDialogFixture f;
     TEditPlaceForm form(nullptr, QStringLiteral("Edit Place"), &f.Controller);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&form));
     QTest::keyPress(form.EditPlaceData()->NameEdit(), Qt::Key_Escape);
     QTest::keyRelease(form.EditPlaceData()->NameEdit(), Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
@@ -238,7 +238,7 @@ TEST(EditPlaceForm, FieldsStackUnderTheirLabels)
     TDialogFixture f;
     TEditPlaceForm form(nullptr, QStringLiteral("Add Place"), &f.Controller);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&form));
     TEditPlaceLayout* fields = form.EditPlaceData();
     const int bars = form.Titlebar()->height() + form.Buttons()->height();
     EXPECT_EQ(form.width(), 518);

@@ -569,7 +569,7 @@ TEST_F(MainFormTest, SpaceLetGoInAnotherWindowEndsThePan)
     ASSERT_EQ(C().MapTool(), mptSelect);
     gpn::TGeoPaneControl* map = Panel(0).Map();
     Form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    ASSERT_TRUE(trvtest::WaitForWindowActive(Form.get()));
     QTest::keyPress(map, Qt::Key_Space);
     ASSERT_EQ(C().GetGeoPaneMode(), gpn::mdPan);
 
@@ -578,7 +578,7 @@ TEST_F(MainFormTest, SpaceLetGoInAnotherWindowEndsThePan)
         ++shown;
         D.show();
         D.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&D));
+        EXPECT_TRUE(trvtest::WaitForWindowActive(&D));
         QTest::keyRelease(&D, Qt::Key_Space);
         D.hide();
         return int(QDialog::Rejected);
@@ -587,7 +587,7 @@ TEST_F(MainFormTest, SpaceLetGoInAnotherWindowEndsThePan)
     QTest::mouseClick(report, Qt::LeftButton, {}, report->rect().center());
     ASSERT_EQ(shown, 1);
     Form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    ASSERT_TRUE(trvtest::WaitForWindowActive(Form.get()));
 
     EXPECT_EQ(C().GetGeoPaneMode(), gpn::mdNone);
     EXPECT_EQ(map->Mode(), gpn::mdNone);
@@ -650,9 +650,6 @@ TEST_F(MainFormTest, AFailedOpenKeepsWhatWasOpen)
         ASSERT_NE(Panel(i).ShapeOverlay(overlay), nullptr);
         ASSERT_TRUE(trvtest::PumpUntil([&] { return DrawsRed(i); }));
     }
-    const TPackageSource* source = C().GetPackageSource();
-    const QString title = Form->windowTitle();
-    const QImage shown[2] = {MapImage(0), MapImage(1)};
 
     QFile sample(skvtest::SamplePackage("E2.201311"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
@@ -741,6 +738,11 @@ TEST_F(MainFormTest, AFailedOpenKeepsWhatWasOpen)
     trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
     for (const auto& d : damaged) {
         SCOPED_TRACE(d.Name);
+        // What this row's open must keep: a row that wrongly changed it is
+        // told in its own row, not in every row after it.
+        const TPackageSource* source = C().GetPackageSource();
+        const QString title = Form->windowTitle();
+        const QImage shown[2] = {MapImage(0), MapImage(1)};
         const QString file = dir + "/" + d.Name + ".skpkg";
         if (!d.Built.empty()) {
             sktest::WriteZip(file, d.Built);
@@ -748,7 +750,11 @@ TEST_F(MainFormTest, AFailedOpenKeepsWhatWasOpen)
             skvtest::WriteDamagedCopy(skvtest::SamplePackage("E2.201311"), file, d.Member, d.Damage);
         } else {
             QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                ADD_FAILURE() << "cannot write " << file.toStdString() << ": "
+                              << f.errorString().toStdString();
+                continue;
+            }
             f.write(d.Bytes);
         }
         C().SetOpenDialogRunner([&](TAppController&) {
@@ -758,20 +764,25 @@ TEST_F(MainFormTest, AFailedOpenKeepsWhatWasOpen)
         QWidget* open = Form->TitlebarLayout()->Toolbar()->Button("Open");
         QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
         QCoreApplication::processEvents();
-        ASSERT_EQ(boxes.size(), 1);
-        EXPECT_TRUE(boxes.front().startsWith("Error: ")) << boxes.front().toStdString();
-        EXPECT_TRUE(boxes.front().contains(file))
-            << "the box names the file: " << boxes.front().toStdString();
-        if (d.Member)
-            EXPECT_TRUE(boxes.front().contains(d.Says ? QString::fromUtf8(d.Says)
-                                                      : QStringLiteral("member %1 ").arg(d.Member)))
-                << "the box names the member: " << boxes.front().toStdString();
+        // Each row reports on its own: a failed check ends no more than what
+        // needs it, and the rows after it still run.
+        EXPECT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+        if (!boxes.isEmpty()) {
+            const QString& box = boxes.front();
+            EXPECT_TRUE(box.startsWith("Error: ")) << box.toStdString();
+            EXPECT_TRUE(box.contains(file)) << "the box names the file: " << box.toStdString();
+            if (d.Member)
+                EXPECT_TRUE(box.contains(d.Says ? QString::fromUtf8(d.Says)
+                                                : QStringLiteral("member %1 ").arg(d.Member)))
+                    << "the box names the member: " << box.toStdString();
+        }
         EXPECT_EQ(C().GetPackageSource(), source);
         EXPECT_EQ(Form->windowTitle(), title);
-        ASSERT_EQ(C().ViewModel().OpenedShapeFiles().Count(), 1);
-        EXPECT_EQ(C().ViewModel().OpenedShapeFiles().Item(0), overlay);
+        EXPECT_EQ(C().ViewModel().OpenedShapeFiles().Count(), 1);
+        if (C().ViewModel().OpenedShapeFiles().Count() > 0)
+            EXPECT_EQ(C().ViewModel().OpenedShapeFiles().Item(0), overlay);
         for (int i = 0; i < 2; ++i) {
-            ASSERT_NE(Raster(i), nullptr);
+            EXPECT_NE(Raster(i), nullptr) << "panel " << i << " lost its map";
             EXPECT_NE(Panel(i).ShapeOverlay(overlay), nullptr);
             EXPECT_EQ(MapImage(i), shown[i]) << "panel " << i << " shows what it showed";
         }

@@ -481,7 +481,7 @@ TEST_F(OpenFormTest, ReturnThatClosesTheLoginErrorDoesNotSignInAgain)
 {
     Service.SetConfig(Status("login", "UserError"));
     MakeForm();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(Form.get()));
     QStringList shown;
     // A real message box, shown modally as the program's own is, and closed
     // by the Return key pressed in it.

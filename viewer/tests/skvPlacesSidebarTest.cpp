@@ -308,7 +308,7 @@ TEST_F(PlacesOnPanelsTest, AFailedSaveStillReachesTheListAndThePins)
         if (!form)
             return int(QDialog::Rejected);
         form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        EXPECT_TRUE(trvtest::WaitForWindowExposed(form));
         TEditPlaceLayout* data = form->EditPlaceData();
         data->NameEdit()->clear();
         QTest::keyClicks(data->NameEdit(), "Moved");
@@ -672,7 +672,7 @@ protected:
     {
         Bar.resize(220, 400);
         Bar.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Bar));
+        ASSERT_TRUE(trvtest::WaitForWindowExposed(&Bar));
     }
 
     TMyPlacesDatabase& Db() { return Controller.ViewModel().MyPlacesDb(); }
@@ -817,7 +817,7 @@ TEST_F(PlacesSidebarTest, AddButtonAddsThePlaceTheDialogDescribes)
         if (!accept)
             return int(QDialog::Rejected);
         form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        EXPECT_TRUE(trvtest::WaitForWindowExposed(form));
         TEditPlaceLayout* data = form->EditPlaceData();
         TypeInto(data->NameEdit(), "Farm");
         TypeInto(data->LatitudeEdit(), "-41.25");
@@ -883,7 +883,7 @@ TEST_F(PlacesSidebarTest, EditChangesTheSelectedPlace)
         seen.push_back({form->Titlebar()->TitleText(), data->PlaceName(), data->LatitudeEdit()->text(),
                         data->LongitudeEdit()->text(), data->GroupName(), data->PlaceColor()});
         form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        EXPECT_TRUE(trvtest::WaitForWindowExposed(form));
         TypeInto(data->NameEdit(), newName);
         TypeInto(data->GroupNameDropDown()->lineEdit(), newGroup);
         Click(form->Buttons()->RightButtons().at(0));

@@ -83,7 +83,7 @@ struct TReportFixture
             Controller.GetPackageSource(), &skvtest::SampleTypes());
         form->show();
         if (WaitExposed)
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+            EXPECT_TRUE(trvtest::WaitForWindowExposed(form.get()));
         return form;
     }
 };

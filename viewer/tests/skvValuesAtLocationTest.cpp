@@ -4,6 +4,7 @@
 
 #include "skvOpenPanelsFixture.h"
 
+#include "TestSupport.h"
 #include "gpnBaseColorCalculator.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnPinMapLayer.h"
@@ -234,7 +235,7 @@ TEST_F(ValuesAtLocationTest, TheListShowsTheColoursAndCopyGivesThePointAndRows)
     ASSERT_TRUE(cell);
     TInfoPopupForm window(Form.get(), &C(), *cell);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&window));
     TInfoPopupLayout* layout = window.Layout();
     ASSERT_EQ(layout->Data().size(), 2u);
 
@@ -288,7 +289,7 @@ TEST(ValuesAtLocation, TheWindowIsLaidOutByItsTextsMetrics)
     skvtest::TTestController controller(trvtest::UserHome() + QStringLiteral("/values-layout-store"));
     TInfoPopupForm window(nullptr, &controller, gpn::TMapPoint(-3.5, 51.25));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&window));
     TInfoPopupLayout* layout = window.Layout();
     const QFontMetrics plain(layout->LatitudeNameLabel()->font());
     const QFontMetrics bold(layout->LatitudeValueLabel()->font());

@@ -196,7 +196,7 @@ TEST_F(BarsTest, PreviewWindowBuildsItsFormAndClosesOnce)
     Win.Show();
     TPreviewForm* Form = Win.Form();
     ASSERT_NE(Form, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(Form));
     EXPECT_EQ(Form->windowTitle(), "Forecast preview");
     EXPECT_EQ(Form->Preview()->PrintJob(), &Job);
     EXPECT_EQ(Form->Preview()->ViewMode(), vmPageWidth);
@@ -239,7 +239,7 @@ TEST_F(BarsTest, PreviewWindowForgetsAJobThatGoes)
     Temporary->SetPrinter(trwtest::A4PdfPrinter(Folder.filePath("t.pdf")));
     Win.SetPrintJob(Temporary.get());
     Win.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Win.Form()));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(Win.Form()));
     Win.Close();
 
     // Freed while no form shows: the next showing has no job to register
@@ -274,10 +274,10 @@ TEST_F(BarsTest, PreviewWindowKeepsItsMaximisedStateAndNormalPlace)
     Win.SetPrintJob(&Job);
     Win.SetWindowGeometry(QRect(40, 30, 420, 480));
     Win.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Win.Form()));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(Win.Form()));
     const QRect Normal = Win.Form()->geometry();
     Win.Form()->showMaximized();
-    QTRY_VERIFY(Win.Form()->isMaximized());
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return Win.Form()->isMaximized(); }));
     EXPECT_TRUE(Win.WindowState() & Qt::WindowMaximized);
     EXPECT_EQ(Win.WindowGeometry(), Normal);
     Win.Close();
@@ -285,12 +285,12 @@ TEST_F(BarsTest, PreviewWindowKeepsItsMaximisedStateAndNormalPlace)
     // Shown again: maximised over the same normal place; restoring it is
     // copied back too.
     Win.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Win.Form()));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(Win.Form()));
     EXPECT_TRUE(Win.Form()->isMaximized());
     EXPECT_EQ(Win.Form()->normalGeometry(), Normal);
     EXPECT_EQ(Win.WindowGeometry(), Normal);
     Win.Form()->showNormal();
-    QTRY_VERIFY(!Win.Form()->isMaximized());
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !Win.Form()->isMaximized(); }));
     EXPECT_EQ(Win.WindowState(), Qt::WindowNoState);
     Win.Close();
 }

@@ -4,6 +4,7 @@
 // red, for the tests of the preview and its bars.
 
 #include "PSPreview.h"
+#include "TestSupport.h"
 #include "trwTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ protected:
         Window.resize(400, 500);
         Preview->resize(400, 500);
         Window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        ASSERT_TRUE(trvtest::WaitForWindowExposed(&Window));
         Preview->SetPrintJob(&Job);
     }
     QTemporaryDir Folder;

@@ -146,7 +146,7 @@ TEST(ToggleButton, SettingTheCurrentStateFiresNothingAndDoesNotRepaint)
 {
     TRecordingToggleButton button;
     button.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&button));
     QCoreApplication::processEvents();
     const size_t painted = button.Renders.size();
 

@@ -51,7 +51,7 @@ struct TDropButtonHarness
         Button = new TDropButton(&Window);
         Button->SetClock([this] { return Now; });
         Window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        ASSERT_TRUE(trvtest::WaitForWindowExposed(&Window));
         Button->OnCreateDropForm = [this](QWidget*& Form) {
             auto* Created = new TTestDropForm;
             Forms << Created;

@@ -61,7 +61,7 @@ struct TButtonOnScreen
         Button = new TRecordingDropDownButton(&Window);
         Button->SetText("Layers");
         Window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        EXPECT_TRUE(trvtest::WaitForWindowExposed(&Window));
         Button->OnFrameDisplayed = [this](void* Sender, QWidget* Frame) {
             EXPECT_EQ(Sender, Button);
             Events << (Frame ? "OnFrameDisplayed" : "OnFrameDisplayed without frame");

@@ -553,7 +553,7 @@ TEST(EnhancedStringGridTest, WheelMovesTheCurrentRowAndClicksReportTheCell)
     Grid.resize(400, 300);
     FillSmallTable(Grid);
     Grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&Grid));
     Grid.setCurrentCell(1, 1);
     auto Wheel = [&](int Delta) {
         QWheelEvent Event(QPointF(50, 50), Grid.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),

@@ -485,7 +485,7 @@ TEST_F(GraphTest, ClickingANodeReportsItAndShowsItsValue)
     Host.resize(400, 300);
     auto* Graph = new TScatterGraph(&Host);
     Host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Host));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&Host));
     EXPECT_EQ(Graph->geometry(), Host.rect());
     Graph->DefineSerrie("s", trv::clRed);
     Graph->AddPoint(1, 1);

@@ -252,7 +252,7 @@ TEST(NumberPickerTest, LaysOutTheFieldArrowsAndBar)
     TNumberPicker Picker;
     Picker.resize(200, 50);
     Picker.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Picker));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&Picker));
     const int EditHeight = Picker.Edit()->height();
     EXPECT_EQ(Picker.height(), EditHeight + 2);
     EXPECT_EQ(Picker.Edit()->geometry(), QRect(0, 0, 186, EditHeight));
@@ -267,7 +267,7 @@ TEST(NumberPickerTest, BarShowsAndSetsThePosition)
     auto* Picker = new TNumberPicker(&Window);
     Picker->resize(200, 30);
     Window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&Window));
     TNumberPickerPosIndicator* Bar = Picker->Indicator();
     auto BarLength = [&](QRgb Colour) {
         const QImage Image = Grab(*Bar);

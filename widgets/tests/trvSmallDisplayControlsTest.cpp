@@ -173,7 +173,7 @@ protected:
         Container->resize(400, 300);
         Window.resize(400, 300);
         Window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        ASSERT_TRUE(trvtest::WaitForWindowExposed(&Window));
     }
     QWidget Window;
     TMultiPanelContainer* Container = nullptr;

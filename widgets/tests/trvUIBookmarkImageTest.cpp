@@ -231,7 +231,7 @@ TEST_F(TemplatesFixture, StarIconFillsTheControlAndAPressOpensTheMenu)
     Window.resize(100, 100);
     Image->show();
     Window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&Window));
     const QImage Icon = trwtest::Grab(*Image);
     EXPECT_EQ(Image->Icon().size(), QSize(40, 40));
     // Inside the star (its centre lies at about (50, 55) of 100) and outside

@@ -9,6 +9,7 @@
 
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
+#include "TestTools.h"
 #include "gpnBufferedMapLayer.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnRulerDialog.h"
@@ -175,7 +176,7 @@ void ShowAt(QDialog& D, const QPoint& Pos)
 {
     D.move(Pos);
     D.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&D));
+    EXPECT_TRUE(trvtest::WaitForWindowExposed(&D));
 }
 
 // The dialog's result once the user's clicks have closed it; a dialog still
@@ -453,7 +454,7 @@ void ShowAndTypeSignIn(TOpenForm& Dialog, const QString& Password)
 {
     Dialog.move(300, 100);
     Dialog.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+    EXPECT_TRUE(trvtest::WaitForWindowExposed(&Dialog));
     QTest::keyClicks(Dialog.LoginLayout()->UserNameEdit(), "demo@example.com");
     QTest::keyClicks(Dialog.LoginLayout()->PasswordEdit(), Password);
 }
@@ -480,7 +481,7 @@ void WalkWrongPasswordDismissedWithReturn(TMainForm& Form, sktest::FakeService& 
         QMessageBox box(QMessageBox::Critical, R.Title, R.Text, QMessageBox::Ok, R.Owner);
         box.setTextFormat(Qt::PlainText);
         QTimer::singleShot(0, &box, [&box] {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+            EXPECT_TRUE(trvtest::WaitForWindowExposed(&box));
             Shot("wrong-password-box");
             QTest::keyPress(box.focusWidget() ? box.focusWidget() : static_cast<QWidget*>(&box),
                             Qt::Key_Return);
@@ -755,7 +756,8 @@ void WalkClearCacheRestartsAgainstTheDemo(TMainForm& Form, sktest::FakeService& 
     QProcess restarted;
     restarted.setProcessChannelMode(QProcess::MergedChannels);
     restarted.start(QStringLiteral(FORECASTDESK_PROGRAM), arguments);
-    ASSERT_TRUE(restarted.waitForStarted()) << restarted.errorString().toStdString();
+    ASSERT_TRUE(restarted.waitForStarted(int(trvtest::HangLimit.count())))
+        << restarted.errorString().toStdString();
     const bool reached = trvtest::PumpUntil([&] {
         for (const QJsonObject& r : Service.Requests())
             if (r.value("endpoint").toString() == "getversion")
@@ -764,11 +766,7 @@ void WalkClearCacheRestartsAgainstTheDemo(TMainForm& Form, sktest::FakeService& 
     });
     EXPECT_TRUE(reached) << "the restarted program did not reach the demo service";
     Shot("restarted-after-clear-cache");
-    restarted.terminate();
-    if (!restarted.waitForFinished(5000)) {
-        restarted.kill();
-        restarted.waitForFinished(5000);
-    }
+    trvtest::EndProgram(restarted);
     if (!reached)
         ADD_FAILURE() << "its output: " << restarted.readAll().toStdString();
     // The restart emptied the caches and put the flag down for later starts.
@@ -1130,7 +1128,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
     form.move(0, 0);
     form.resize(1240, 740);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&form));
     TAppController& c = *form.Controller();
     EXPECT_TRUE(trvtest::PumpUntil([&] { return slidesShown == 1; }));
 
@@ -1509,7 +1507,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         // What a window manager does when the user comes back to the main
         // window after the dialogs (Xvfb runs none).
         form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(trvtest::WaitForWindowActive(&form));
         Click(map);
         ASSERT_TRUE(trvtest::PumpUntil([&] { return QApplication::focusWidget() == map; }));
         QApplication::clipboard()->clear();
@@ -1605,7 +1603,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         again.move(0, 0);
         again.resize(1240, 740);
         again.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+        ASSERT_TRUE(trvtest::WaitForWindowExposed(&again));
         TAppButton* update = again.TitlebarLayout()->UpdateButton();
         EXPECT_TRUE(trvtest::PumpUntil([&] { return update->isVisible(); }));
         const QImage shown = Shot("update-offered");
