@@ -137,7 +137,7 @@ protected:
             skvtest::TestFormOptions(trvtest::UserHome() + QStringLiteral("/layers-main-store")));
         ASSERT_TRUE(Form->Created());
         Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        ASSERT_TRUE(trvtest::WaitForWindowExposed(Form.get()));
         ASSERT_TRUE(Form->ToggleSidebar());
         const QString dir = trvtest::UserHome() + QStringLiteral("/layers-main");
         QDir().mkpath(dir);

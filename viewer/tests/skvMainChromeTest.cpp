@@ -495,7 +495,7 @@ TEST_F(ChromeTest, AboutShowsEveryLineOfTheNoticeWhole)
         ASSERT_NO_FATAL_FAILURE(WriteInstallSettings(notice));
         TAboutForm about(nullptr, &Controller);
         about.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+        ASSERT_TRUE(trvtest::WaitForWindowExposed(&about));
         QLabel* label = about.NoticeLabel();
         ASSERT_EQ(label->text(), QLatin1String(notice));
         const QRect box = label->geometry();

@@ -356,7 +356,7 @@ TEST_F(PlacesOnPanelsTest, AnEditedPositionShowsTheValuesThere)
         if (!form)
             return int(QDialog::Rejected);
         form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        EXPECT_TRUE(trvtest::WaitForWindowExposed(form));
         TEditPlaceLayout* data = form->EditPlaceData();
         data->LatitudeEdit()->clear();
         QTest::keyClicks(data->LatitudeEdit(), QString::number(target.Y, 'f', 3));
