@@ -3,8 +3,12 @@
 // A colour calculator flattened for colouring whole images: every calculator
 // here colours the float line in runs of one colour, so its colouring is
 // kept as sorted value thresholds with one colour per run. It is made once
-// per image (or taken from the calculator's cache) and colours rows straight
-// into scan lines, giving exactly the colours of the calculator's GetColor.
+// per image (or taken from the cache a gradient or class calculator shares
+// with its clones, so a legend cloned for every draw makes it once per
+// range) and colours rows straight into scan lines, giving exactly the
+// colours of the calculator's GetColor. A legend of tens of thousands of
+// stops has millions of thresholds: buckets that several split search only
+// their own.
 
 #include "trvColor.h"
 
