@@ -195,8 +195,10 @@ int main(int argc, char** argv)
     for (const char* grid : {"Global", "NewZealand"})
         for (const char* legend : {"Gradient47000", "Classes32000"})
             reporter.Compare(std::string(grid) + ": " + legend + " vs ten classes",
-                             std::string("MonthStep/") + grid + legend, std::string("MonthStep/") + grid + "TenClasses");
-    reporter.Compare("open: Gradient47000 vs ten classes", "LegendOpen/Gradient47000", "LegendOpen/TenClasses");
+                             std::string("MonthStep/") + grid + legend,
+                             std::string("MonthStep/") + grid + "TenClasses");
+    reporter.Compare("open: Gradient47000 vs ten classes", "LegendOpen/Gradient47000",
+                     "LegendOpen/TenClasses");
     reporter.Compare("open: Classes32000 vs ten classes", "LegendOpen/Classes32000", "LegendOpen/TenClasses");
     return trvbench::RunAnchored(argc, argv, reporter);
 }

@@ -124,7 +124,7 @@ void TColorLookup::BuildBuckets()
     const double span = double(*lastFinite) - lo;
     // Legends of many thousand stops or classes have millions of
     // thresholds: more buckets keep the search in each small.
-    const size_t count = std::clamp<size_t>(std::bit_ceil(m) * 4, 256, size_t(1) << 21);
+    const size_t count = std::clamp<size_t>(std::bit_ceil(m) * 4, 256, size_t(1) << 18);
     const float scale = float(double(count) / span);
     if (!std::isfinite(scale) || !(scale > 0))
         return;

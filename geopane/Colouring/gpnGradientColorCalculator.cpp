@@ -162,7 +162,7 @@ std::vector<float> TGradientColorCalculator::GradientBreaks(const TGradientSampl
     return breaks;
 }
 
-TColorLookupPtr TGradientColorCalculator::BuildLookup(const TColorStops& Stops, TSharedLookup& Shared) const
+TColorLookupPtr TGradientColorCalculator::BuildLookup(const TColorStops& Stops) const
 {
     IGradientPtr gradient = FGradient;
     if (Stops.size() < 2 || !std::isfinite(FMinVal) || !std::isfinite(FMaxVal)) {
@@ -175,17 +175,15 @@ TColorLookupPtr TGradientColorCalculator::BuildLookup(const TColorStops& Stops, 
         const TColor32 color = sampler.GetColor(1.0f);
         return TColorLookup::FromBoundaries({}, [color](float) { return color; });
     }
-    if (!Shared.HaveBreaks || !SameStops(Stops, Shared.BreaksStops)) {
-        Shared.Breaks = GradientBreaks(sampler, Stops);
-        Shared.BreaksStops = Stops;
-        Shared.HaveBreaks = true;
-    }
+    // Not kept: a legend of many stops has millions, and its lookup is made
+    // once per range.
+    const std::vector<float> breaks = GradientBreaks(sampler, Stops);
     // Where the location crosses 0, 1 or a break, in values.
     const float mn = FMinVal, mx = FMaxVal;
     const int64_t lo = FloatKey(-std::numeric_limits<float>::infinity());
     const int64_t hi = FloatKey(std::numeric_limits<float>::infinity());
     std::vector<float> bounds;
-    bounds.reserve(Shared.Breaks.size() + 2);
+    bounds.reserve(breaks.size() + 2);
     auto addFlips = [&](float Level, bool Strict) {
         const float guess = float(double(mn) + double(Level) * (double(mx) - double(mn)));
         const int64_t key = FindFlip(lo, hi, std::isfinite(guess) ? FloatKey(guess) : 0, [&](float v) {
@@ -197,7 +195,7 @@ TColorLookupPtr TGradientColorCalculator::BuildLookup(const TColorStops& Stops, 
     };
     addFlips(0.0f, false);
     addFlips(1.0f, true);
-    for (float level : Shared.Breaks)
+    for (float level : breaks)
         addFlips(level, false);
     // GetColor's answer, from the sampler.
     const TColor32 defaultColor = FDefaultColor;
@@ -216,7 +214,7 @@ TColorLookupPtr TGradientColorCalculator::GetColorLookup()
                       shared.Default == FDefaultColor && SameStops(stops, shared.Stops);
     if (same)
         return shared.Lookup;
-    shared.Lookup = BuildLookup(stops, shared);
+    shared.Lookup = BuildLookup(stops);
     shared.Stops = stops;
     shared.Min = FMinVal;
     shared.Max = FMaxVal;

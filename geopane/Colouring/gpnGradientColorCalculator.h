@@ -74,14 +74,10 @@ private:
         float Min = 0, Max = 0;
         TColor32 Default = 0;
         TColorLookupPtr Lookup;
-        // The gradient's own breaks, kept across ranges.
-        trv::TColorStops BreaksStops;
-        std::vector<float> Breaks;
-        bool HaveBreaks = false;
     };
 
     trv::IGradient& CheckedGradient();
-    TColorLookupPtr BuildLookup(const trv::TColorStops& Stops, TSharedLookup& Shared) const;
+    TColorLookupPtr BuildLookup(const trv::TColorStops& Stops) const;
 
     trv::IGradientPtr FGradient;
     TColor32 FDefaultColor = 0;
