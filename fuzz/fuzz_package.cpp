@@ -1,14 +1,18 @@
 // Forecast packages (".skpkg" zip archives) through the viewer's own open
 // (TPackageSource::Open: the description and the member check), then, when
 // the open lets the package through, every month of every listed variable
-// drawn as a panel draws it. A trv::Exception from the open is the expected
-// answer to a bad package; a package that opens and then cannot be drawn
-// breaks the open's promise and is a finding (the process aborts with why).
+// drawn and coloured as a panel draws it, with the legend the panel takes.
+// A trv::Exception from the open is the expected answer to a bad package; a
+// package that opens and then cannot be drawn or coloured breaks the open's
+// promise and is a finding (the process aborts with why).
 // An open or a draw that takes too long or too much memory is a finding
 // too: libFuzzer's -timeout, -rss_limit_mb and -malloc_limit_mb, set for
 // this target in fuzz/fuzz_package.options.
 #include "FuzzSupport.h"
+#include "gpnGradientColorCalculator.h"
+#include "idlbIdrisiImages.h"
 #include "skvImageUtils.h"
+#include "skvPackageLegends.h"
 #include "skvPackageSource.h"
 #include "skvSkyrandelPackage.h"
 #include "trvSysUtils.h"
@@ -42,10 +46,34 @@ QString Reason(const std::exception_ptr& Error)
     }
 }
 
-// Every month of VarName as a panel makes its image, one panel's buffers
-// serving them all. A variable without months is drawn at index 0, as a
-// panel showing it would be, and fails there.
-void DrawVariable(sk::TSkyrandelPackage& Package, const QString& VarName)
+// The calculator a panel colours VarName with: the package's legend when it
+// holds a usable one, else a built-in gradient over the image's range.
+gpn::IBaseColorCalculatorPtr PanelColorCalc(const skv::TPackageLegends* Legends, const QString& VarName,
+                                            const idl::TAbstractImage& Image)
+{
+    if (Legends && Legends->Has(VarName))
+        return Legends->CreateColorCalc(VarName);
+    return gpn::TGradientColorCalculatorFactory::GetObject(
+        Image.Header()->MinValue, Image.Header()->MaxValue,
+        trv::TGradientFactory::GetObject({0xFFFF0000u, 0xFF007F00u, 0xFF0000FFu}));
+}
+
+// Colours the image's cells as the panel's raster layer does, through the
+// calculator's lookup: a legend the open let through that cannot colour, or
+// takes long over it, is a finding.
+void ColourImage(gpn::IBaseColorCalculator& Calc, idl::TAbstractImage& Image)
+{
+    auto* real = dynamic_cast<idl::TRealImage*>(&Image);
+    if (!real)
+        Broken(QStringLiteral("the regrid made an image of kind %1").arg(Image.GetImageTypeID()));
+    std::vector<trv::TColor32> colours(real->Buffer.size());
+    Calc.GetColorLookup()->ColorRow(real->Buffer.data(), colours.data(), colours.size());
+}
+
+// Every month of VarName as a panel makes and colours its image, one
+// panel's buffers serving them all. A variable without months is drawn at
+// index 0, as a panel showing it would be, and fails there.
+void DrawVariable(sk::TSkyrandelPackage& Package, const skv::TPackageLegends* Legends, const QString& VarName)
 {
     const trv::TIntegerArray Months = Package.GetMonths(VarName);
     QSet<int32_t> Seen;
@@ -65,8 +93,10 @@ void DrawVariable(sk::TSkyrandelPackage& Package, const QString& VarName)
     for (int32_t Index = 0; Index < Count; ++Index) {
         try {
             const gpn::TRasterImageMaker Make = skv::CreateMonthImageMaker(Package, VarName, Index, true);
-            if (!Make(Buffers))
+            const std::unique_ptr<idl::TAbstractImage> Image = Make(Buffers);
+            if (!Image)
                 Broken(QStringLiteral("month index %1 of \"%2\" made no image").arg(Index).arg(VarName));
+            ColourImage(*PanelColorCalc(Legends, VarName, *Image), *Image);
         } catch (...) {
             Broken(QStringLiteral("month index %1 of \"%2\": %3")
                        .arg(Index)
@@ -114,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         Broken(QStringLiteral("the description lists no variable"));
     try {
         for (const QString& Var : Vars)
-            DrawVariable(*Package, Var);
+            DrawVariable(*Package, Source.GetLegends(Source.Forecast() ? skv::ssForecast : skv::ssHistorical),
+                         Var);
     } catch (...) {
         Broken(Reason(std::current_exception()));
     }

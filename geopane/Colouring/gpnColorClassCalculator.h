@@ -6,6 +6,9 @@
 #include "gpnBaseColorCalculator.h"
 #include "gpnColorClassList.h"
 
+#include <mutex>
+#include <vector>
+
 namespace gpn {
 
 class IColorClassCalculator;
@@ -30,6 +33,8 @@ public:
     TColor32 GetColor(float Value) override;
     // Copies of the classes; the policy starts again at orpReturnNil.
     IBaseColorCalculatorPtr Clone() override;
+    // Kept until the classes or the policy change, and shared with the
+    // calculator's clones; made in time about N log N in the classes.
     TColorLookupPtr GetColorLookup() override;
 
     IColorClassesPtr GetColorClasses() override { return FColorClasses; }
@@ -38,10 +43,30 @@ public:
     void SetOutOfRangePolicy(TOutOfRangePolicy Value) override { FOutOfRangePolicy = Value; }
 
 private:
+    // What a class gives the colouring.
+    struct TClassKey
+    {
+        float Min, Max;
+        TColor32 Color;
+        bool operator==(const TClassKey&) const = default;
+    };
+    // The last lookup made by the calculator or a clone, with what it was
+    // made of.
+    struct TSharedLookup
+    {
+        std::mutex Lock;
+        std::vector<TClassKey> Classes;
+        TOutOfRangePolicy Policy = orpReturnNil;
+        TColorLookupPtr Lookup;
+    };
+
     IColorClasses& CheckedClasses();
+    static std::vector<TClassKey> ClassKeys(IColorClasses& Classes);
+    TColorLookupPtr BuildLookup(const std::vector<TClassKey>& Classes);
 
     IColorClassesPtr FColorClasses;
     TOutOfRangePolicy FOutOfRangePolicy = orpReturnNil;
+    std::shared_ptr<TSharedLookup> FShared = std::make_shared<TSharedLookup>();
 };
 
 class TColorClassCalculatorFactory

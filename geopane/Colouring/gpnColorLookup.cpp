@@ -86,6 +86,8 @@ TColorLookupPtr TColorLookup::FromBoundaries(std::vector<float> Boundaries, cons
 
     auto lookup = std::make_shared<TColorLookup>();
     lookup->FNanColor = ColorOf(std::numeric_limits<float>::quiet_NaN());
+    lookup->FThresholds.reserve(Boundaries.size());
+    lookup->FColors.reserve(Boundaries.size() + 1);
     lookup->FColors.push_back(ColorOf(-kInf));
     for (float bound : Boundaries) {
         const TColor32 color = ColorOf(bound);
@@ -120,7 +122,9 @@ void TColorLookup::BuildBuckets()
         return; // every cell then searches the thresholds
     const double lo = *firstFinite;
     const double span = double(*lastFinite) - lo;
-    const size_t count = std::clamp<size_t>(std::bit_ceil(m) * 4, 256, 32768);
+    // Legends of many thousand stops or classes have millions of
+    // thresholds: more buckets keep the search in each small.
+    const size_t count = std::clamp<size_t>(std::bit_ceil(m) * 4, 256, size_t(1) << 18);
     const float scale = float(double(count) / span);
     if (!std::isfinite(scale) || !(scale > 0))
         return;
@@ -135,12 +139,12 @@ void TColorLookup::BuildBuckets()
     // Cells find their bucket exactly as here, so a threshold t splits a
     // bucket exactly when t and the float just below it share one. Every
     // other threshold lies at or below all values of its bucket.
-    std::vector<int64_t> thresholdBucket(m);
+    std::vector<int32_t> thresholdBucket(m);
     std::vector<uint8_t> splits(buckets, 0);
     std::vector<uint32_t> splitAt(buckets, 0);
     for (size_t i = 0; i < m; ++i) {
         const float t = FThresholds[i];
-        thresholdBucket[i] = BucketOf(t);
+        thresholdBucket[i] = int32_t(BucketOf(t));
         const int64_t below = BucketOf(std::nextafter(t, -std::numeric_limits<float>::infinity()));
         if (below == thresholdBucket[i]) {
             splits[size_t(below)] = uint8_t(std::min(splits[size_t(below)] + 1, 2));
@@ -148,21 +152,22 @@ void TColorLookup::BuildBuckets()
         }
     }
     splits[buckets - 1] = 2; // NaN is not ordered: always searched
-    // A marker colour that no run has.
-    std::vector<TColor32> used(FColors);
-    std::sort(used.begin(), used.end());
+    // A marker colour that no run has: one of 1 .. runs + 1 is free.
+    std::vector<bool> used(FColors.size() + 2, false);
+    for (TColor32 c : FColors)
+        if (c < used.size())
+            used[c] = true;
     FMixed = 1;
-    for (TColor32 c : used)
-        if (c == FMixed)
-            ++FMixed;
-        else if (c > FMixed)
-            break;
+    while (used[FMixed])
+        ++FMixed;
 
     FBuckets.resize(buckets);
+    FBucketFirst.resize(buckets + 1);
     size_t run = 0; // thresholds in earlier buckets, or first in this one
     for (size_t k = 0; k < buckets; ++k) {
         while (run < m && thresholdBucket[run] < int64_t(k))
             ++run;
+        FBucketFirst[k] = uint32_t(run);
         while (run < m && thresholdBucket[run] == int64_t(k) && !(splits[k] && splitAt[k] == run))
             ++run;
         TBucket& bucket = FBuckets[k];
@@ -179,6 +184,7 @@ void TColorLookup::BuildBuckets()
             bucket.Color[0] = bucket.Color[1] = FMixed;
         }
     }
+    FBucketFirst[buckets] = uint32_t(m);
 }
 
 inline int64_t TColorLookup::BucketOf(float Value) const
@@ -193,6 +199,11 @@ inline int64_t TColorLookup::BucketOf(float Value) const
 
 TColor32 TColorLookup::EdgeColor(float Value) const
 {
+    return EdgeColor(Value, 0, FThresholds.size());
+}
+
+TColor32 TColorLookup::EdgeColor(float Value, size_t First, size_t Last) const
+{
     // Also the search for buckets that several thresholds split.
     if (Value < FThresholds.front())
         return FColors.front();
@@ -200,9 +211,16 @@ TColor32 TColorLookup::EdgeColor(float Value) const
         return FColors.back();
     if (Value != Value)
         return FNanColor;
-    const size_t run =
-        size_t(std::upper_bound(FThresholds.begin(), FThresholds.end(), Value) - FThresholds.begin());
-    return FColors[run];
+    const auto begin = FThresholds.begin();
+    return FColors[size_t(std::upper_bound(begin + ptrdiff_t(First), begin + ptrdiff_t(Last), Value) -
+                          begin)];
+}
+
+TColor32 TColorLookup::BucketEdgeColor(float Value, size_t Bucket) const
+{
+    // Bucket numbers rise with the value: thresholds of lower buckets lie at
+    // or below Value, those of higher ones above it.
+    return EdgeColor(Value, FBucketFirst[Bucket], FBucketFirst[Bucket + 1]);
 }
 
 TColor32 TColorLookup::ColorOf(float Value) const
@@ -213,9 +231,10 @@ TColor32 TColorLookup::ColorOf(float Value) const
         return Value == Value ? FColors[0] : FNanColor;
     if (FBuckets.empty())
         return EdgeColor(Value);
-    const TBucket& bucket = FBuckets[size_t(BucketOf(Value))];
+    const size_t k = size_t(BucketOf(Value));
+    const TBucket& bucket = FBuckets[k];
     const TColor32 color = bucket.Color[Value >= bucket.Split];
-    return color != FMixed ? color : EdgeColor(Value);
+    return color != FMixed ? color : BucketEdgeColor(Value, k);
 }
 
 void TColorLookup::ColorRow(const float* Values, TColor32* Colors, size_t Count) const
@@ -261,7 +280,7 @@ void TColorLookup::ColorRow(const float* Values, TColor32* Colors, size_t Count)
             if (color != mixedMark) [[likely]]
                 colors[i] = color;
             else
-                colors[i] = EdgeColor(v);
+                colors[i] = BucketEdgeColor(v, size_t(bucketOf[i]));
         }
     }
 }

@@ -3,8 +3,12 @@
 // A colour calculator flattened for colouring whole images: every calculator
 // here colours the float line in runs of one colour, so its colouring is
 // kept as sorted value thresholds with one colour per run. It is made once
-// per image (or taken from the calculator's cache) and colours rows straight
-// into scan lines, giving exactly the colours of the calculator's GetColor.
+// per image (or taken from the cache a gradient or class calculator shares
+// with its clones, so a legend cloned for every draw makes it once per
+// range) and colours rows straight into scan lines, giving exactly the
+// colours of the calculator's GetColor. A legend of tens of thousands of
+// stops has millions of thresholds: buckets that several split search only
+// their own.
 
 #include "trvColor.h"
 
@@ -46,8 +50,12 @@ private:
     void BuildBuckets();
     // The bucket of Value.
     int64_t BucketOf(float Value) const;
-    // The colour of Value by a search of the thresholds.
+    // The colour of Value by a search of the thresholds (those from First
+    // to before Last, which must hold its run's end).
     TColor32 EdgeColor(float Value) const;
+    TColor32 EdgeColor(float Value, size_t First, size_t Last) const;
+    // The same within the thresholds of Value's bucket.
+    TColor32 BucketEdgeColor(float Value, size_t Bucket) const;
 
     std::vector<float> FThresholds;
     std::vector<TColor32> FColors;
@@ -63,6 +71,8 @@ private:
         TColor32 Color[2]; // below Split, at or above it
     };
     std::vector<TBucket> FBuckets;
+    // The first threshold of each bucket (and the count after the last).
+    std::vector<uint32_t> FBucketFirst;
     TColor32 FMixed = 0;
     float FBucketLo = 0;
     float FBucketScale = 0;

@@ -43,7 +43,9 @@ public:
     TColor32 GetColor(float Value) override;
     IBaseColorCalculatorPtr Clone() override;
     IBaseMinMaxColorCalculatorPtr Clone(float MinVal, float MaxVal) override;
-    // Kept until the stops, range or default colour change.
+    // Kept until the stops, range or default colour change, and shared with
+    // the calculator's clones: a legend cloned for every draw makes it once
+    // per range, in time about linear in its stops (and their colour steps).
     TColorLookupPtr GetColorLookup() override;
 
     trv::IGradientPtr GetGradient() override { return FGradient; }
@@ -59,23 +61,27 @@ public:
     // The locations in 0..1 at which the gradient's colour may change: its
     // colour is constant from each one up to the next.
     static std::vector<float> GradientBreaks(trv::IGradient& Gradient);
+    static std::vector<float> GradientBreaks(const trv::TGradientSampler& Gradient,
+                                             const trv::TColorStops& Stops);
 
 private:
+    // The last lookup made by the calculator or a clone, with what it was
+    // made of: a clone whose stops, range and default colour match takes it.
+    struct TSharedLookup
+    {
+        std::mutex Lock;
+        trv::TColorStops Stops;
+        float Min = 0, Max = 0;
+        TColor32 Default = 0;
+        TColorLookupPtr Lookup;
+    };
+
     trv::IGradient& CheckedGradient();
-    TColorLookupPtr BuildLookup(const trv::TColorStops& Stops);
+    TColorLookupPtr BuildLookup(const trv::TColorStops& Stops) const;
 
     trv::IGradientPtr FGradient;
     TColor32 FDefaultColor = 0;
-
-    std::mutex FCacheLock;
-    trv::TColorStops FCachedStops;
-    trv::TColorStops FBreaksStops;
-    std::vector<float> FCachedBreaks;
-    bool FHaveBreaks = false;
-    float FCachedMin = 0, FCachedMax = 0;
-    TColor32 FCachedDefault = 0;
-    trv::IGradient* FCachedGradient = nullptr;
-    TColorLookupPtr FCachedLookup;
+    std::shared_ptr<TSharedLookup> FShared = std::make_shared<TSharedLookup>();
 };
 
 class TGradientColorCalculatorFactory

@@ -156,3 +156,85 @@ TEST(ColorLookupTest, ImagesAreColouredRowByRow)
 }
 
 } // namespace
+
+TEST(ColorLookupTest, GradientSamplerFindsTheStopsTheWalkFinds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const TColor32 a = Color32(10, 200, 30), b = Color32(250, 0, 90, 128), c = Color32(0, 0, 255),
+                   d = Color32(255, 255, 255);
+    // Lists as a file gives them: in order, out of order, repeated
+    // locations, a NaN location, stops beyond 0..1.
+    const std::vector<trv::TColorStops> lists{
+        {{a, 0.0f}, {b, 1.0f}},
+        {{a, 0.0f}, {b, 0.3f}, {c, 0.3f}, {d, 1.0f}},
+        {{a, 0.2f}, {c, 0.9f}, {b, 0.4f}, {d, 0.6f}},
+        {{d, 0.5f}, {a, 0.1f}, {b, 0.7f}, {c, 0.3f}, {a, 0.95f}},
+        {{a, 0.0f}, {b, nan}, {c, 0.5f}, {d, 1.0f}},
+        {{a, -1.0f}, {b, 0.25f}, {c, 2.0f}},
+    };
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> dist(0.0f, 1.0f);
+    for (size_t l = 0; l < lists.size(); ++l) {
+        SCOPED_TRACE(l);
+        trv::TGradient walk;
+        walk.GetStops() = lists[l];
+        const trv::TGradientSampler sampler(lists[l]);
+        std::vector<float> locations{0.0f, 1.0f, 0.5f, std::nextafter(1.0f, 0.0f)};
+        for (const TColorStop& stop : lists[l])
+            for (float t :
+                 {std::nextafter(stop.Location, -kInf), stop.Location, std::nextafter(stop.Location, kInf)})
+                if (t >= 0 && t <= 1)
+                    locations.push_back(t);
+        for (int i = 0; i < 2000; ++i)
+            locations.push_back(dist(random));
+        for (float t : locations)
+            ASSERT_EQ(sampler.GetColor(t), walk.GetColor(t)) << "location " << t;
+    }
+}
+
+TEST(ColorLookupTest, LargeLegendRowsMatchGetColor)
+{
+    // Stops alternating black and white: every stretch steps through every
+    // grey.
+    trv::TColorStops stops;
+    for (int i = 0; i <= 300; ++i)
+        stops.push_back({i % 2 ? Color32(255, 255, 255) : Color32(0, 0, 0), float(i) / 300.0f});
+    ExpectLookupMatches(
+        *TGradientColorCalculatorFactory::GetObject(0, 50, TGradientFactory::GetObject(stops)), 0, 50);
+    // Overlapping classes in no order, some empty, some open-ended.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> dist(-100.0f, 100.0f);
+    TColorClassArray classes;
+    for (int i = 0; i < 400; ++i) {
+        const float lo = dist(random);
+        const float hi = i % 7 == 0 ? lo - 1 : lo + std::abs(dist(random)) / 8;
+        classes.push_back(
+            {"", i == 5 ? -kInf : lo, i == 9 ? kInf : hi, Color32(uint8_t(i), uint8_t(i / 256), 1)});
+    }
+    const auto calc = TColorClassCalculatorFactory::GetObject(classes);
+    for (TOutOfRangePolicy policy : {orpReturnNil, orpClosestMatch}) {
+        SCOPED_TRACE(policy);
+        calc->SetOutOfRangePolicy(policy);
+        ExpectLookupMatches(*calc, -120, 120);
+    }
+}
+
+TEST(ColorLookupTest, ClonesShareTheLookupOfTheirColouring)
+{
+    const auto gradient = TGradientColorCalculatorFactory::GetObject(
+        0, 10, TGradientFactory::GetObject({Color32(0, 0, 0), Color32(255, 255, 255)}));
+    const TColorLookupPtr made = gradient->GetColorLookup();
+    EXPECT_EQ(gradient->Clone()->GetColorLookup(), made);
+    // Another range or other stops colour otherwise: a lookup of their own.
+    EXPECT_NE(gradient->Clone(0, 20)->GetColorLookup(), made);
+    const auto changed = std::dynamic_pointer_cast<IGradientColorCalculator>(gradient->Clone());
+    changed->GetGradient()->GetStops().back().Color = Color32(255, 0, 0);
+    EXPECT_NE(changed->GetColorLookup(), made);
+
+    const auto classes = TColorClassCalculatorFactory::GetObject(
+        TColorClassArray{{"", 0, 5, Color32(1, 0, 0)}, {"", 5, 8, Color32(2, 0, 0)}});
+    const TColorLookupPtr classLookup = classes->GetColorLookup();
+    EXPECT_EQ(classes->Clone()->GetColorLookup(), classLookup);
+    classes->SetOutOfRangePolicy(orpClosestMatch);
+    EXPECT_NE(classes->GetColorLookup(), classLookup);
+}

@@ -13,6 +13,7 @@
 #include "skvMainForm.h"
 #include "skvMapUtils.h"
 #include "skvOpenForm.h"
+#include "skvPackageLegends.h"
 #include "skvPackageSource.h"
 #include "skvReportForm.h"
 #include "skvSkyrandelPackage.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
@@ -184,8 +186,33 @@ void TAppController::OpenPackage(const QString& FileName, TPackageSourceType)
     ShowOpenedSource(std::move(source));
 }
 
+namespace {
+
+// One line per legend asset of the source's packages that is not used,
+// naming the package file (not its folder), the variable and why.
+QString RefusedLegendsText(const TPackageSource& Source)
+{
+    QStringList lines;
+    for (TForecastPackageType type : {ssForecast, ssHistorical}) {
+        const TPackageLegends* legends = Source.GetLegends(type);
+        const sk::TSkyrandelPackage* package = Source.GetPackage(type);
+        if (!legends || !package)
+            continue;
+        const QString file = QFileInfo(package->FileName()).fileName();
+        for (const TRefusedLegend& refused : legends->Refused())
+            lines << QStringLiteral(
+                         "The legend of %1 in the package \"%2\" cannot be used, so the program's own "
+                         "legend is shown. %3")
+                         .arg(refused.Var, file, refused.Reason);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 void TAppController::ShowOpenedSource(std::unique_ptr<TPackageSource> Source)
 {
+    const QString refusedLegends = RefusedLegendsText(*Source);
     const QString damage = Source->HistoricalDamage();
     const bool baseDataMissing = Source->BaseDataMissing();
     const bool forecast = Source->Forecast() != nullptr;
@@ -208,6 +235,8 @@ void TAppController::ShowOpenedSource(std::unique_ptr<TPackageSource> Source)
                                    "Menu, Clear Cache renews it.")
                         .arg(country),
                     QStringLiteral("Climatology"));
+    if (!refusedLegends.isEmpty())
+        ReportError(refusedLegends, QStringLiteral("Legend"));
 }
 
 namespace {

@@ -1,13 +1,32 @@
 #include "skvPackageLegends.h"
 
 #include "skvLegendsDb.h"
-#include "skvSkyrandelPackage.h"
-
-#include <QDomDocument>
+#include "trvXml.h"
 
 namespace skv {
 
-std::unique_ptr<const TPackageLegends> TPackageLegends::Read(const sk::TSkyrandelPackage& Package)
+namespace {
+
+// Makes the legend's lookup, once here and shared by every draw's clone;
+// raises for a legend that cannot colour. A lookup that asks the legend per
+// cell (a gradient of fewer than two stops) is tried at the ends and the
+// middle of the legend's range, where every draw would ask it.
+void CheckColours(gpn::IBaseColorCalculator& Calc)
+{
+    const gpn::TColorLookupPtr lookup = Calc.GetColorLookup();
+    if (!lookup->IsPerCell())
+        return;
+    if (auto* ranged = dynamic_cast<gpn::IBaseMinMaxColorCalculator*>(&Calc)) {
+        const float lo = ranged->GetMinVal(), hi = ranged->GetMaxVal();
+        for (float v : {lo, lo + (hi - lo) / 2, hi})
+            lookup->ColorOf(v);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<const TPackageLegends> TPackageLegends::Read(const sk::TSkyrandelPackage& Package,
+                                                             const std::function<void()>& Heard)
 {
     auto legends = std::make_unique<TPackageLegends>();
     if (!Package.Info())
@@ -17,13 +36,26 @@ std::unique_ptr<const TPackageLegends> TPackageLegends::Read(const sk::TSkyrande
         const QString asset = var + QStringLiteral(".xml");
         if (!Package.HasAsset(asset))
             continue;
+        // Heard between the steps, never inside a try: what it throws is
+        // not a legend's fault.
+        if (Heard)
+            Heard();
         gpn::IBaseColorCalculatorPtr calc;
         try {
-            QDomDocument doc;
-            if (doc.setContent(QString::fromUtf8(Package.ReadAsset(asset))))
-                calc = TLegendsDb::CalcFromLegend(doc.documentElement());
-        } catch (const std::exception&) {
-            // A legend that cannot be read gives none: the panel falls back.
+            const QDomDocument doc =
+                trv::XmlParseDocument(Package.ReadAsset(asset), QStringLiteral("assets/") + asset);
+            calc = TLegendsDb::ReadLegend(doc.documentElement());
+        } catch (const std::exception& e) {
+            legends->FRefused.push_back({var, QString::fromUtf8(e.what())});
+            continue;
+        }
+        if (Heard)
+            Heard();
+        try {
+            CheckColours(*calc);
+        } catch (const std::exception& e) {
+            legends->FRefused.push_back({var, QString::fromUtf8(e.what())});
+            continue;
         }
         legends->FCalcs.insert(var, calc);
     }

@@ -3,36 +3,52 @@
 // The legends a package holds as assets ("<variable>.xml"), read and parsed
 // once, when the package source opens (on the thread that opens it): a draw
 // makes its calculator from what was parsed and never reads the package, so
-// a large legend costs its time once, not at every draw of every panel.
+// a large legend costs its time once, not at every draw of every panel. Each
+// legend's colour lookup is made here too, once: its clones share it, so no
+// draw makes it on the main thread, and a legend that cannot colour is known
+// before any panel draws with it.
 
 #include "gpnBaseColorCalculator.h"
+#include "skvSkyrandelPackage.h"
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
-
-namespace sk {
-class TSkyrandelPackage;
-}
+#include <vector>
 
 namespace skv {
+
+// A legend asset the package holds that is not used, and why.
+struct TRefusedLegend
+{
+    QString Var;
+    QString Reason;
+};
 
 class TPackageLegends
 {
 public:
     // Reads the legend asset of every variable the package lists. An asset
-    // that cannot be read or parsed is kept as one that gives no legend,
-    // which is what a draw made of it before.
-    static std::unique_ptr<const TPackageLegends> Read(const sk::TSkyrandelPackage& Package);
+    // that cannot be used (over the asset limit, damaged, refused by the XML
+    // reader, of no known kind, or unable to colour) gives no legend and is
+    // listed in Refused with its reason. Heard is called before each asset
+    // is read and before its colours are made; what it throws (a cancel, the
+    // program's end) passes out as it is.
+    static std::unique_ptr<const TPackageLegends> Read(const sk::TSkyrandelPackage& Package,
+                                                       const std::function<void()>& Heard = {});
 
-    // Whether the package holds a legend asset for the variable.
+    // Whether the package holds a legend for the variable that can be used.
     bool Has(const QString& VarID) const { return FCalcs.contains(VarID); }
-    // A calculator of the caller's own (a draw gives it its range) from the
-    // variable's legend; none when there is none or it did not parse.
+    // A calculator of the caller's own, sharing the legend's lookup; none
+    // when the package holds no usable legend for the variable.
     gpn::IBaseColorCalculatorPtr CreateColorCalc(const QString& VarID) const;
+    // The assets not used, in the order of the package's variables.
+    const std::vector<TRefusedLegend>& Refused() const { return FRefused; }
 
 private:
     QHash<QString, gpn::IBaseColorCalculatorPtr> FCalcs;
+    std::vector<TRefusedLegend> FRefused;
 };
 
 } // namespace skv

@@ -54,9 +54,10 @@ void CheckPackage(sk::TSkyrandelPackage& Package, int64_t Before, int64_t Total,
     });
 }
 
-std::unique_ptr<const TPackageLegends> ReadLegends(const sk::TSkyrandelPackage* Package)
+std::unique_ptr<const TPackageLegends> ReadLegends(const sk::TSkyrandelPackage* Package,
+                                                   const std::function<void()>& Heard = {})
 {
-    return Package ? TPackageLegends::Read(*Package) : nullptr;
+    return Package ? TPackageLegends::Read(*Package, Heard) : nullptr;
 }
 
 } // namespace
@@ -134,9 +135,12 @@ void TPackageSource::Open(const QString& FileName, const sk::TBasePkgLocalStore*
         }
     }
     // Read here, on the opening thread, once per package: a draw only makes
-    // its calculator from them.
-    std::unique_ptr<const TPackageLegends> forecastLegends = ReadLegends(forecast.Package.get());
-    std::unique_ptr<const TPackageLegends> historicalLegends = ReadLegends(historical.Package.get());
+    // its calculator from them. The progress stands at the end meanwhile and
+    // hears every legend, so a cancel or the program's end stops the read.
+    const auto heardLegend = [&] { heard(total, total); };
+    std::unique_ptr<const TPackageLegends> forecastLegends = ReadLegends(forecast.Package.get(), heardLegend);
+    std::unique_ptr<const TPackageLegends> historicalLegends =
+        ReadLegends(historical.Package.get(), heardLegend);
     FForecastLegends = std::move(forecastLegends);
     FHistoricalLegends = std::move(historicalLegends);
     FForecastFileName = forecastFileName;

@@ -60,7 +60,8 @@ public:
     // worker thread that opens the source for the main thread, which does not
     // touch the source until the open has returned.
     // The packages' legend assets are read and parsed here too, once
-    // (GetLegends).
+    // (GetLegends), each heard by Progress at the end of the range; a legend
+    // that cannot be used is left out and listed (TPackageLegends::Refused).
     void Open(const QString& FileName, const sk::TBasePkgLocalStore* BasePkgLS,
               const sk::TPackageProgress& Progress = {});
 

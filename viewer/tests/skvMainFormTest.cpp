@@ -1007,6 +1007,46 @@ TEST_F(MainFormTest, APackageLegendIsReadAtOpenNotAtEveryDraw)
     EXPECT_FALSE(reads.contains("assets/precip.xml")) << reads.join(", ").toStdString();
 }
 
+// A package legend that cannot colour (a gradient of one stop) is not
+// used: the user hears once, at the open, which legend of which package and
+// why, and the panel colours with the program's own legend at every step,
+// never failing a draw.
+TEST_F(MainFormTest, APackageLegendThatCannotColourIsToldOnceAndTheOwnLegendShows)
+{
+    const QString dir = trvtest::UserHome() + "/legend-one-stop";
+    QDir().mkpath(dir);
+    const QString file = dir + "/E2.201311.skpkg";
+    skvtest::WritePackageWithAssets(
+        skvtest::SamplePackage("E2.201311"), file,
+        {{"precip.xml", "<colorCalc colorCalcType=\"GradientColorCalculator\"><defaultColor>#00000000"
+                        "</defaultColor><gradient>(0.5:#FF0000FF)</gradient><minVal>0</minVal>"
+                        "<maxVal>50</maxVal></colorCalc>"}});
+    QStringList boxes;
+    trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
+    Open(file);
+    ASSERT_GE(Host().NumPanels(), 1);
+    EXPECT_EQ(boxes, QStringList(
+                         {"Legend: The legend of precip in the package \"E2.201311.skpkg\" cannot be used, "
+                          "so the program's own legend is shown. Two or more color stops are required to get "
+                          "gradient color"}));
+    boxes.clear();
+    Panel(0).Model()->SetVarName("precip");
+    Panel(0).Model()->NotifyUpdated();
+    ASSERT_TRUE(skvtest::WaitForPanelImages({&Panel(0)}));
+    TForecastToolbarLayout* bar = Panel(0).Titlebar()->Toolbar();
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        gpn::TIdrisiMapLayer* layer = Raster(0);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_NE(std::dynamic_pointer_cast<gpn::IColorClassCalculator>(layer->ColorCalc()), nullptr);
+        EXPECT_EQ(layer->ColorCalc()->GetColor(120.0f), qRgb(0x64, 0xB4, 0x50));
+        ExpectColourAt(0, 171.0, -43.5);
+        QTest::mouseClick(bar->MonthNext(), Qt::LeftButton);
+        ASSERT_TRUE(skvtest::WaitForPanelImages({&Panel(0)}));
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("; ").toStdString();
+}
+
 TEST_F(MainFormTest, BuiltInGradientsStretchOverTheImageRange)
 {
     const auto& types = sk::TSkVarTypes::Instance();

@@ -9,6 +9,7 @@
 #include "skvImageUtils.h"
 #include "skvLegendsDb.h"
 #include "skvPackageImageProvider.h"
+#include "skvPackageLegends.h"
 #include "skvSkyrandelPackage.h"
 #include "skvTestData.h"
 #include "trvXml.h"
@@ -249,7 +250,9 @@ TEST(PackageSource, PackageLegendsAreReadOnceWhenTheSourceOpens)
     } cases[] = {
         {ssForecast, "precip", true, magenta},
         {ssHistorical, "precip", true, cyan},
-        {ssForecast, "t2m", false, 0},                       // the asset does not parse
+        // The asset does not parse: the resource folder's legend, as for a
+        // package without one.
+        {ssForecast, "t2m", true, qRgb(0x8C, 0xC8, 0xF0)},
         {ssHistorical, "t2m", true, qRgb(0x8C, 0xC8, 0xF0)}, // the resource folder's legend
     };
     for (int draw = 0; draw < 3; ++draw)
@@ -268,6 +271,120 @@ TEST(PackageSource, PackageLegendsAreReadOnceWhenTheSourceOpens)
             EXPECT_NE(legends.CreateColorCalc(type, c.Source, &source), calc);
         }
     EXPECT_TRUE(reads.isEmpty()) << "read at a draw: " << reads.join(QStringLiteral(", ")).toStdString();
+    const std::vector<TRefusedLegend>& refused = source.GetLegends(ssForecast)->Refused();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].Var, QStringLiteral("t2m"));
+    EXPECT_TRUE(refused[0].Reason.startsWith(QStringLiteral("assets/t2m.xml: ")))
+        << refused[0].Reason.toStdString();
+    EXPECT_TRUE(source.GetLegends(ssHistorical)->Refused().empty());
+}
+
+namespace {
+
+// A legend of the gradient's stops over 0..50.
+QByteArray GradientLegend(const QString& Stops)
+{
+    return QStringLiteral("<colorCalc colorCalcType=\"GradientColorCalculator\"><defaultColor>#00000000"
+                          "</defaultColor><gradient>%1</gradient><minVal>0</minVal><maxVal>50</maxVal>"
+                          "</colorCalc>")
+        .arg(Stops)
+        .toUtf8();
+}
+
+} // namespace
+
+// A legend asset that cannot be used (too large, damaged, of no known kind,
+// unable to colour) is left out at open with its reason, in the forecast
+// and in the store's climatology alike, and the panel takes the program's
+// own legend, as for a package without one: never a legend every draw of
+// which fails.
+TEST(PackageSource, PackageLegendsThatCannotBeUsedGiveWayToTheProgramsOwn)
+{
+    const auto store = MakeStore(QStringLiteral("refused-legends"));
+    const QString clm = store->GetPath(QStringLiteral("NZ")) + QStringLiteral("/clm.skpkg");
+    const QString dir = trvtest::UserHome() + QStringLiteral("/refused-legends");
+    QDir().mkpath(dir);
+    const QString file = dir + QStringLiteral("/forecast.skpkg");
+    const struct
+    {
+        const char* What;
+        QByteArray Legend;
+        const char* Reason; // a part of the reason given
+    } cases[] = {
+        {"a gradient of one stop", GradientLegend(QStringLiteral("(0.5:#FF0000FF)")),
+         "Two or more color stops are required to get gradient color"},
+        {"a gradient without stops", GradientLegend(QString()),
+         "Two or more color stops are required to get gradient color"},
+        {"a palette without colours",
+         "<colorCalc colorCalcType=\"BasicPaletteColorCalculator\"><minVal>0</minVal><maxVal>50</maxVal>"
+         "</colorCalc>",
+         "ColorKey not specified"},
+        {"a class legend without classes",
+         "<colorCalc colorCalcType=\"ColorClassCalculator\"><outOfRangePolicy>0</outOfRangePolicy>"
+         "</colorCalc>",
+         "ColorClasses not specified"},
+        {"a calculator of no known kind", "<colorCalc colorCalcType=\"RainbowCalculator\"/>",
+         "The legend's colour calculator \"RainbowCalculator\" is of no known kind"},
+        {"damaged XML", "<colorCalc colorCalcType=", "assets/precip.xml: "},
+        {"over the asset limit", "<colorCalc>" + QByteArray(2 * 1024 * 1024, ' ') + "</colorCalc>",
+         "The package member assets/precip.xml is larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases)
+        for (TForecastPackageType kind : {ssForecast, ssHistorical}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.What << (kind == ssForecast ? " in the forecast" : " in the climatology"));
+            const std::vector<trvtest::ZipMember> assets{{QStringLiteral("precip.xml"), c.Legend}};
+            skvtest::WritePackageWithAssets(
+                ClimatologyPackage(), clm, kind == ssHistorical ? assets : std::vector<trvtest::ZipMember>{});
+            skvtest::WritePackageWithAssets(SamplePackage(QStringLiteral("E2.201311")), file,
+                                            kind == ssForecast ? assets : std::vector<trvtest::ZipMember>{});
+            TPackageSource source;
+            source.Open(file, store.get());
+            ASSERT_NE(source.GetPackage(kind), nullptr);
+            const TPackageLegends* legends = source.GetLegends(kind);
+            ASSERT_NE(legends, nullptr);
+            EXPECT_FALSE(legends->Has(QStringLiteral("precip")));
+            ASSERT_EQ(legends->Refused().size(), 1u);
+            EXPECT_EQ(legends->Refused()[0].Var, QStringLiteral("precip"));
+            EXPECT_TRUE(legends->Refused()[0].Reason.contains(QLatin1String(c.Reason)))
+                << legends->Refused()[0].Reason.toStdString();
+            const sk::TSkVarType* type = kind == ssHistorical
+                                             ? SampleTypes().GetHistoricalVarType(QStringLiteral("precip"))
+                                             : SampleTypes().GetVarType(QStringLiteral("precip"));
+            const gpn::IBaseColorCalculatorPtr calc =
+                TLegendsDb(TAppConfig::GetResourceFileName(QStringLiteral("legends")))
+                    .CreateColorCalc(type, kind, &source);
+            ASSERT_NE(calc, nullptr);
+            // The rainfall legend of the resource folder: 100 to 150 mm green.
+            EXPECT_EQ(calc->GetColor(120.0f), qRgb(0x64, 0xB4, 0x50));
+            EXPECT_NO_THROW(calc->GetColorLookup());
+        }
+}
+
+// The XML reader refuses a legend that declares entities or nests deeper
+// than its bound; such a legend is left out as any unreadable one, and the
+// open goes on.
+TEST(PackageSource, PackageLegendsTheXmlReaderRefusesAreLeftOut)
+{
+    const QString dir = trvtest::UserHome() + QStringLiteral("/xml-refused-legends");
+    QDir().mkpath(dir);
+    const QString file = dir + QStringLiteral("/forecast.skpkg");
+    const QByteArray sound = skvtest::OneClassLegend(qRgb(255, 0, 255));
+    QByteArray deep = sound;
+    deep.replace("</colorCalc>",
+                 QByteArray("<x>").repeated(400) + QByteArray("</x>").repeated(400) + "</colorCalc>");
+    QByteArray entity = sound;
+    entity.replace("All", "&e;");
+    entity.prepend("<!DOCTYPE colorCalc [<!ENTITY e \"All\">]>");
+    for (const QByteArray& legend : {deep, entity}) {
+        skvtest::WritePackageWithAssets(SamplePackage(QStringLiteral("E2.201311")), file,
+                                        {{QStringLiteral("precip.xml"), legend}});
+        TPackageSource source;
+        source.Open(file, nullptr);
+        ASSERT_NE(source.Forecast(), nullptr);
+        EXPECT_FALSE(source.GetLegends(ssForecast)->Has(QStringLiteral("precip")));
+        EXPECT_EQ(source.GetLegends(ssForecast)->Refused().size(), 1u);
+    }
 }
 
 // Every variable and month of every sample package gives the image that the
@@ -476,6 +593,43 @@ TEST(PackageSource, AProgressThatThrowsEndsTheOpen)
         EXPECT_TRUE(source.IsEmpty());
         EXPECT_EQ(source.BasePkg(), nullptr);
     }
+}
+
+// The legends' read at the end of the open hears the progress before every
+// asset, so a cancel (or the program's end) stops it there and passes out
+// as it is.
+TEST(PackageSource, TheLegendsReadHearsTheProgress)
+{
+    const QString dir = trvtest::UserHome() + QStringLiteral("/legend-progress");
+    QDir().mkpath(dir);
+    const QString plain = SamplePackage(QStringLiteral("E2.201311"));
+    const QString file = dir + QStringLiteral("/forecast.skpkg");
+    skvtest::WritePackageWithAssets(plain, file,
+                                    {{QStringLiteral("precip.xml"), skvtest::OneClassLegend(qRgb(1, 2, 3))},
+                                     {QStringLiteral("t2m.xml"), skvtest::OneClassLegend(qRgb(4, 5, 6))}});
+    const auto calls = [](const QString& File) {
+        int count = 0;
+        TPackageSource source;
+        source.Open(File, nullptr, [&](int64_t, int64_t) { ++count; });
+        return count;
+    };
+    const int withoutLegends = calls(plain);
+    const int withLegends = calls(file);
+    EXPECT_GE(withLegends, withoutLegends + 2) << "each legend heard";
+    // Stopped at the last of them: the open ends with nothing kept.
+    TPackageSource source;
+    int count = 0;
+    try {
+        source.Open(file, nullptr, [&](int64_t, int64_t) {
+            if (++count == withLegends)
+                throw trv::EAbort(QStringLiteral("cancelled"));
+        });
+        ADD_FAILURE() << "opened";
+    } catch (const trv::EAbort& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("cancelled"));
+    }
+    EXPECT_EQ(count, withLegends);
+    EXPECT_TRUE(source.IsEmpty());
 }
 
 // The store's climatology opens through the same check and limits: one the

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace trv {
 
@@ -28,6 +29,24 @@ bool TryParseLocation(const QString& Text, float& Location)
     if (ok)
         Location = float(value);
     return ok;
+}
+
+void CheckGradientRequest(size_t StopCount, float Location)
+{
+    if (StopCount < 2)
+        throw EInvalidOperation(QStringLiteral("Two or more color stops are required to get gradient color"));
+    if (!(Location >= 0 && Location <= 1))
+        throw EArgumentException(QStringLiteral("Location must range from 0.0 to 1.0"));
+}
+
+TColor32 ColorBetween(const TColorStop& First, const TColorStop& Next, float Location)
+{
+    const float span = Next.Location - First.Location;
+    const float p = span == 0 ? 0.0f : (Location - First.Location) / span;
+    return Color32(TGradient::CalcByte(GetRValue32(First.Color), GetRValue32(Next.Color), p),
+                   TGradient::CalcByte(GetGValue32(First.Color), GetGValue32(Next.Color), p),
+                   TGradient::CalcByte(GetBValue32(First.Color), GetBValue32(Next.Color), p),
+                   TGradient::CalcByte(GetAValue(First.Color), GetAValue(Next.Color), p));
 }
 
 } // namespace
@@ -110,22 +129,49 @@ uint8_t TGradient::CalcByte(uint8_t fColor, uint8_t nColor, float p)
 
 TColor32 TGradient::GetColor(float Location)
 {
-    if (FStops.size() < 2)
-        throw EInvalidOperation(QStringLiteral("Two or more color stops are required to get gradient color"));
-    if (!(Location >= 0 && Location <= 1))
-        throw EArgumentException(QStringLiteral("Location must range from 0.0 to 1.0"));
+    CheckGradientRequest(FStops.size(), Location);
     if (Location <= FStops.front().Location)
         return FStops.front().Color;
     if (Location >= FStops.back().Location)
         return FStops.back().Color;
     TColorStop first, next;
     GetStopsAt(FStops, Location, first, next);
-    const float span = next.Location - first.Location;
-    const float p = span == 0 ? 0.0f : (Location - first.Location) / span;
-    return Color32(CalcByte(GetRValue32(first.Color), GetRValue32(next.Color), p),
-                   CalcByte(GetGValue32(first.Color), GetGValue32(next.Color), p),
-                   CalcByte(GetBValue32(first.Color), GetBValue32(next.Color), p),
-                   CalcByte(GetAValue(first.Color), GetAValue(next.Color), p));
+    return ColorBetween(first, next, Location);
+}
+
+TGradientSampler::TGradientSampler(TColorStops Stops) : FStops(std::move(Stops))
+{
+    FReach.reserve(FStops.size());
+    float reach = -std::numeric_limits<float>::infinity();
+    for (const TColorStop& stop : FStops) {
+        // Index 0 is never a candidate: the walk starts at stop 1.
+        if (&stop != &FStops.front() && stop.Location > reach)
+            reach = stop.Location;
+        FReach.push_back(reach);
+    }
+}
+
+bool TGradientSampler::BlendedAt(float Location, size_t& First, size_t& Next) const
+{
+    if (FStops.size() < 2 || Location <= FStops.front().Location || Location >= FStops.back().Location)
+        return false;
+    const auto above = std::upper_bound(FReach.begin() + 1, FReach.end(), Location);
+    if (above == FReach.end())
+        return false;
+    Next = size_t(above - FReach.begin());
+    First = Next - 1;
+    return true;
+}
+
+TColor32 TGradientSampler::GetColor(float Location) const
+{
+    CheckGradientRequest(FStops.size(), Location);
+    size_t first = 0, next = 0;
+    if (BlendedAt(Location, first, next))
+        return ColorBetween(FStops[first], FStops[next], Location);
+    if (Location <= FStops.front().Location)
+        return FStops.front().Color;
+    return FStops.back().Color;
 }
 
 QString TGradient::Serialize()

@@ -80,6 +80,29 @@ private:
     TColorStops FStops;
 };
 
+// The colours of a list of stops exactly as TGradient::GetColor gives them,
+// each found by a binary search rather than a walk of the stops: made once
+// where one list is asked for many locations (a calculator's lookup asks
+// each stretch between stops many times). Stops in any order find the pair
+// the walk finds.
+class TGradientSampler
+{
+public:
+    explicit TGradientSampler(TColorStops Stops);
+    // Raises what TGradient::GetColor raises.
+    TColor32 GetColor(float Location) const;
+    // The stops (indices into Stops()) that GetColor blends at Location, a
+    // location of 0..1; false where one stop's colour holds there.
+    bool BlendedAt(float Location, size_t& First, size_t& Next) const;
+    const TColorStops& Stops() const { return FStops; }
+
+private:
+    TColorStops FStops;
+    // The highest location among stops 1..i (NaN never counts): the first
+    // stop from 1 on above a location is the first whose reach is above it.
+    std::vector<float> FReach;
+};
+
 class TGradientFactory
 {
 public:

@@ -4,10 +4,12 @@
 #include "skVarTypes.h"
 #include "skvAppConfig.h"
 #include "skvPackageLegends.h"
+#include "trvSysUtils.h"
+#include "trvXml.h"
 
 #include <QDir>
 #include <QDomDocument>
-#include <QFile>
+#include <QFileInfo>
 
 namespace skv {
 
@@ -33,21 +35,24 @@ gpn::IBaseColorCalculatorPtr TLegendsDb::CreateColorCalc(const sk::TSkVarType* V
     if (SourceType == ssDataLayer)
         return nullptr;
     const QString sub = SourceType == ssForecast ? "forecast" : "historical";
-    QFile f(QDir(FBasePath).filePath(sub + "/" + id + ".xml"));
-    QDomDocument doc;
-    if (!f.open(QIODevice::ReadOnly) || !doc.setContent(&f))
+    const QString fileName = QDir(FBasePath).filePath(sub + "/" + id + ".xml");
+    if (!QFileInfo::exists(fileName))
         return nullptr;
-    return CalcFromLegend(doc.documentElement());
-}
-
-gpn::IBaseColorCalculatorPtr TLegendsDb::CalcFromLegend(const QDomElement& Root)
-{
     try {
-        return gpn::TColorCalcPersistFactory::ReadCalculator(Root);
+        return ReadLegend(trv::XmlLoadDocument(fileName).documentElement());
     } catch (const std::exception&) {
         // A broken legend falls back to the gradients.
         return nullptr;
     }
+}
+
+gpn::IBaseColorCalculatorPtr TLegendsDb::ReadLegend(const QDomElement& Root)
+{
+    const gpn::IBaseColorCalculatorPtr calc = gpn::TColorCalcPersistFactory::ReadCalculator(Root);
+    if (!calc)
+        throw trv::EConvertError(QStringLiteral("The legend's colour calculator \"%1\" is of no known kind")
+                                     .arg(Root.attribute(QStringLiteral("colorCalcType"))));
+    return calc;
 }
 
 } // namespace skv

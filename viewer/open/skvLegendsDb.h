@@ -2,7 +2,8 @@
 
 // The colour calculators of the variables' legends: an asset of the package
 // first (parsed when the package source opened, skvPackageLegends.h), else
-// the resource folder's "legends" file.
+// the resource folder's "legends" file. A package's legend that could not be
+// used gives way to the resource folder's, as for a package without one.
 
 #include "gpnBaseColorCalculator.h"
 #include "skvPackageSource.h"
@@ -27,9 +28,9 @@ public:
                                                  TForecastPackageType SourceType,
                                                  const TPackageSource* PkgSource) const;
     // The calculator a legend document's root element describes, through the
-    // map library's persistence; none when no persister knows it or it does
-    // not load.
-    static gpn::IBaseColorCalculatorPtr CalcFromLegend(const QDomElement& Root);
+    // map library's persistence. Raises when no persister knows it or it
+    // does not load, with the cause.
+    static gpn::IBaseColorCalculatorPtr ReadLegend(const QDomElement& Root);
 
 private:
     QString FBasePath;

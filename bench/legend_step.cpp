@@ -1,0 +1,204 @@
+// A month step of a map panel coloured with a package's legend, as the panel
+// colours it: each step's calculator a clone of the legend read at open,
+// whose lookup the open made once. Set beside the same step with a legend of
+// ten classes are the largest legends a package's 1 MiB asset limit lets
+// through: a gradient of 47,000 stops alternating black and white (every
+// stretch steps through every grey) and a class legend of 32,000 classes.
+// Global at 0.1 degrees (3600 x 1800 cells) and New Zealand at 0.25 degrees,
+// steady steps in the layer's reused buffers, finished on this thread; two
+// months alternate. LegendOpen times what the open does once per legend: the
+// asset parsed and its lookup made.
+
+#include "BenchGrids.h"
+#include "gpnColorCalcPersistFactory.h"
+#include "gpnIdrisiMapLayer.h"
+#include "gpnInterpolateImageCreator.h"
+#include "gpnLayerComponentFactory.h"
+#include "gpnLayerManager.h"
+#include "trvBenchAnchors.h"
+#include "trvXml.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDomDocument>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using trv::TSingleArray;
+
+constexpr int64_t kAssetLimit = 1024 * 1024;
+
+enum TLegendKind
+{
+    lkTenClasses,
+    lkLargestGradient,
+    lkLargestClasses
+};
+
+QByteArray LegendXml(TLegendKind Kind)
+{
+    QByteArray xml;
+    if (Kind == lkLargestGradient) {
+        xml = "<colorCalc colorCalcType=\"GradientColorCalculator\"><defaultColor>#00000000</defaultColor>"
+              "<gradient>";
+        const int stops = 47000;
+        for (int i = 0; i < stops; ++i) {
+            if (i > 0)
+                xml += ',';
+            xml += QString::asprintf("(%.7f:%s)", double(i) / (stops - 1), i % 2 ? "#FFFFFFFF" : "#000000FF")
+                       .toLatin1();
+        }
+        xml += "</gradient><minVal>0</minVal><maxVal>50</maxVal></colorCalc>";
+    } else {
+        const int classes = Kind == lkTenClasses ? 10 : 32000;
+        xml = "<colorCalc colorCalcType=\"ColorClassCalculator\"><outOfRangePolicy>0</outOfRangePolicy>"
+              "<colorClasses>";
+        for (int i = 0; i < classes; ++i) {
+            if (i > 0)
+                xml += ',';
+            xml += QString::asprintf("(\"\":%.4f:%.4f:#%02X%02X%02XFF)", 50.0 * i / classes,
+                                     50.0 * (i + 1) / classes, i % 256, (i / 256) % 256, 200)
+                       .toLatin1();
+        }
+        xml += "</colorClasses></colorCalc>";
+    }
+    if (xml.size() > kAssetLimit) {
+        std::fprintf(stderr, "a legend of %lld bytes is over the asset limit\n", (long long)xml.size());
+        std::exit(1);
+    }
+    return xml;
+}
+
+gpn::IBaseColorCalculatorPtr ReadLegend(const QByteArray& Xml)
+{
+    return gpn::TColorCalcPersistFactory::ReadCalculator(
+        trv::XmlParseDocument(Xml, QStringLiteral("legend")).documentElement());
+}
+
+// The legend as the open leaves it: read, its lookup made.
+const gpn::IBaseColorCalculatorPtr& OpenedLegend(TLegendKind Kind)
+{
+    static gpn::IBaseColorCalculatorPtr legends[3];
+    if (!legends[Kind]) {
+        legends[Kind] = ReadLegend(LegendXml(Kind));
+        legends[Kind]->GetColorLookup();
+    }
+    return legends[Kind];
+}
+
+struct TMonthGrids
+{
+    TSingleArray Lats, Lons;
+    std::shared_ptr<const TSingleArray> Months[2];
+};
+
+const TMonthGrids& Grids(bool Global)
+{
+    static const auto make = [](benchgrids::TGridAxes Axes) {
+        TMonthGrids g{std::move(Axes.Lats), std::move(Axes.Lons), {}};
+        for (int m = 0; m < 2; ++m)
+            g.Months[m] =
+                std::make_shared<const TSingleArray>(benchgrids::Field(g.Lats, g.Lons, 5.0f * float(m)));
+        return g;
+    };
+    static const TMonthGrids global = make(benchgrids::GlobalFifthDegree());
+    static const TMonthGrids nz = make(benchgrids::NewZealandHalfDegree());
+    return Global ? global : nz;
+}
+
+// The panel's layers give no legend control.
+class TNoLegendFactory : public gpn::ILayerComponentFactory
+{
+public:
+    bool CreateLegendComponent(gpn::TBaseMapLayer*, gpn::TBaseLegendControl*& Comp) override
+    {
+        Comp = nullptr;
+        return true;
+    }
+};
+
+void Abort(gpn::TImageRenderStep, const QString& Message)
+{
+    std::fprintf(stderr, "month step failed: %s\n", qPrintable(Message));
+    std::exit(1);
+}
+
+void ShowMonth(gpn::TIdrisiMapLayer& Layer, const TMonthGrids& g, size_t Month,
+               const gpn::IBaseColorCalculatorPtr& Legend)
+{
+    const std::shared_ptr<const TSingleArray> data = g.Months[Month % 2];
+    gpn::TRasterImageMaker maker =
+        [&g, data](gpn::TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
+        return gpn::InterpolateAndCreateImageFromGrid(g.Lats, g.Lons, *data, -9999, true, Buffers);
+    };
+    Layer.ShowImage(
+        std::move(maker), [Legend](const idl::TImageHeader&) { return Legend->Clone(); }, nullptr, Abort);
+    Layer.FinishImageRender();
+    benchmark::DoNotOptimize(Layer.Bitmap());
+}
+
+void MonthStep(benchmark::State& state, TLegendKind Kind, bool Global)
+{
+    const TMonthGrids& g = Grids(Global);
+    const gpn::IBaseColorCalculatorPtr& legend = OpenedLegend(Kind);
+    gpn::ILayerManagerPtr manager = gpn::TLayerManagerFactory::GetObject();
+    manager->GetConfig()->SetLayerComponentFactory(std::make_shared<TNoLegendFactory>());
+    gpn::TIdrisiMapLayer layer(manager);
+    size_t month = 0;
+    for (; month < 2; ++month)
+        ShowMonth(layer, g, month, legend);
+    for (auto _ : state)
+        ShowMonth(layer, g, month++, legend);
+}
+
+void LegendOpen(benchmark::State& state, TLegendKind Kind)
+{
+    const QByteArray xml = LegendXml(Kind);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadLegend(xml)->GetColorLookup());
+}
+
+void SteadyTiming(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+}
+
+BENCHMARK_CAPTURE(MonthStep, GlobalTenClasses, lkTenClasses, true)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(MonthStep, GlobalGradient47000, lkLargestGradient, true)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(MonthStep, GlobalClasses32000, lkLargestClasses, true)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(MonthStep, NewZealandTenClasses, lkTenClasses, false)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(MonthStep, NewZealandGradient47000, lkLargestGradient, false)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(MonthStep, NewZealandClasses32000, lkLargestClasses, false)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(LegendOpen, TenClasses, lkTenClasses)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LegendOpen, Gradient47000, lkLargestGradient)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LegendOpen, Classes32000, lkLargestClasses)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    trvbench::TAnchorReporter reporter(
+        "A month step of a map panel (regrid and colouring, steady, finished on this thread) coloured\n"
+        "with a package legend as the panel does: a clone per step of the legend read at open, whose\n"
+        "lookup the open made. NO OUTSIDE ANCHOR: the anchor is the same step with a legend of ten\n"
+        "classes; beside it the largest legends the 1 MiB asset limit lets through (a gradient of\n"
+        "47,000 stops alternating black and white, 32,000 classes). LegendOpen: what the open does\n"
+        "once per legend (parse, lookup).");
+    for (const char* grid : {"Global", "NewZealand"})
+        for (const char* legend : {"Gradient47000", "Classes32000"})
+            reporter.Compare(std::string(grid) + ": " + legend + " vs ten classes",
+                             std::string("MonthStep/") + grid + legend,
+                             std::string("MonthStep/") + grid + "TenClasses");
+    reporter.Compare("open: Gradient47000 vs ten classes", "LegendOpen/Gradient47000",
+                     "LegendOpen/TenClasses");
+    reporter.Compare("open: Classes32000 vs ten classes", "LegendOpen/Classes32000", "LegendOpen/TenClasses");
+    return trvbench::RunAnchored(argc, argv, reporter);
+}
