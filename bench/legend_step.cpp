@@ -1,16 +1,17 @@
 // A month step of a map panel coloured with a package's legend, as the panel
 // colours it: each step's calculator a clone of the legend read at open,
 // whose lookup the open made once. Set beside the same step with a legend of
-// ten classes are the largest legends a package's 1 MiB asset limit lets
-// through: a gradient of 47,000 stops alternating black and white (every
-// stretch steps through every grey) and a class legend of 32,000 classes.
+// ten classes are the largest legends the open lets through
+// (TLegendsDb::MaxLegendEntries): a gradient of that many stops alternating
+// black and white (every stretch steps through every grey) and a class
+// legend of that many classes.
 // Global at 0.1 degrees (3600 x 1800 cells) and New Zealand at 0.25 degrees,
 // steady steps in the layer's reused buffers, finished on this thread; two
 // months alternate. LegendOpen times what the open does once per legend: the
 // asset parsed and its lookup made.
 
 #include "BenchGrids.h"
-#include "gpnColorCalcPersistFactory.h"
+#include "skvLegendsDb.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnInterpolateImageCreator.h"
 #include "gpnLayerComponentFactory.h"
@@ -46,7 +47,7 @@ QByteArray LegendXml(TLegendKind Kind)
     if (Kind == lkLargestGradient) {
         xml = "<colorCalc colorCalcType=\"GradientColorCalculator\"><defaultColor>#00000000</defaultColor>"
               "<gradient>";
-        const int stops = 47000;
+        const int stops = int(skv::TLegendsDb::MaxLegendEntries);
         for (int i = 0; i < stops; ++i) {
             if (i > 0)
                 xml += ',';
@@ -55,7 +56,7 @@ QByteArray LegendXml(TLegendKind Kind)
         }
         xml += "</gradient><minVal>0</minVal><maxVal>50</maxVal></colorCalc>";
     } else {
-        const int classes = Kind == lkTenClasses ? 10 : 32000;
+        const int classes = Kind == lkTenClasses ? 10 : int(skv::TLegendsDb::MaxLegendEntries);
         xml = "<colorCalc colorCalcType=\"ColorClassCalculator\"><outOfRangePolicy>0</outOfRangePolicy>"
               "<colorClasses>";
         for (int i = 0; i < classes; ++i) {
@@ -76,8 +77,7 @@ QByteArray LegendXml(TLegendKind Kind)
 
 gpn::IBaseColorCalculatorPtr ReadLegend(const QByteArray& Xml)
 {
-    return gpn::TColorCalcPersistFactory::ReadCalculator(
-        trv::XmlParseDocument(Xml, QStringLiteral("legend")).documentElement());
+    return skv::TLegendsDb::ReadLegend(trv::XmlParseDocument(Xml, QStringLiteral("legend")).documentElement());
 }
 
 // The legend as the open leaves it: read, its lookup made.
@@ -169,14 +169,14 @@ void SteadyTiming(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK_CAPTURE(MonthStep, GlobalTenClasses, lkTenClasses, true)->Apply(SteadyTiming);
-BENCHMARK_CAPTURE(MonthStep, GlobalGradient47000, lkLargestGradient, true)->Apply(SteadyTiming);
-BENCHMARK_CAPTURE(MonthStep, GlobalClasses32000, lkLargestClasses, true)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(MonthStep, GlobalLargestGradient, lkLargestGradient, true)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(MonthStep, GlobalLargestClasses, lkLargestClasses, true)->Apply(SteadyTiming);
 BENCHMARK_CAPTURE(MonthStep, NewZealandTenClasses, lkTenClasses, false)->Apply(SteadyTiming);
-BENCHMARK_CAPTURE(MonthStep, NewZealandGradient47000, lkLargestGradient, false)->Apply(SteadyTiming);
-BENCHMARK_CAPTURE(MonthStep, NewZealandClasses32000, lkLargestClasses, false)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(MonthStep, NewZealandLargestGradient, lkLargestGradient, false)->Apply(SteadyTiming);
+BENCHMARK_CAPTURE(MonthStep, NewZealandLargestClasses, lkLargestClasses, false)->Apply(SteadyTiming);
 BENCHMARK_CAPTURE(LegendOpen, TenClasses, lkTenClasses)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LegendOpen, Gradient47000, lkLargestGradient)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LegendOpen, Classes32000, lkLargestClasses)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LegendOpen, LargestGradient, lkLargestGradient)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LegendOpen, LargestClasses, lkLargestClasses)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -189,16 +189,16 @@ int main(int argc, char** argv)
         "A month step of a map panel (regrid and colouring, steady, finished on this thread) coloured\n"
         "with a package legend as the panel does: a clone per step of the legend read at open, whose\n"
         "lookup the open made. NO OUTSIDE ANCHOR: the anchor is the same step with a legend of ten\n"
-        "classes; beside it the largest legends the 1 MiB asset limit lets through (a gradient of\n"
-        "47,000 stops alternating black and white, 32,000 classes). LegendOpen: what the open does\n"
+        "classes; beside it the largest legends the open lets through (a gradient of 1,024 stops\n"
+        "alternating black and white, 1,024 classes). LegendOpen: what the open does\n"
         "once per legend (parse, lookup).");
     for (const char* grid : {"Global", "NewZealand"})
-        for (const char* legend : {"Gradient47000", "Classes32000"})
+        for (const char* legend : {"LargestGradient", "LargestClasses"})
             reporter.Compare(std::string(grid) + ": " + legend + " vs ten classes",
                              std::string("MonthStep/") + grid + legend,
                              std::string("MonthStep/") + grid + "TenClasses");
-    reporter.Compare("open: Gradient47000 vs ten classes", "LegendOpen/Gradient47000",
+    reporter.Compare("open: LargestGradient vs ten classes", "LegendOpen/LargestGradient",
                      "LegendOpen/TenClasses");
-    reporter.Compare("open: Classes32000 vs ten classes", "LegendOpen/Classes32000", "LegendOpen/TenClasses");
+    reporter.Compare("open: LargestClasses vs ten classes", "LegendOpen/LargestClasses", "LegendOpen/TenClasses");
     return trvbench::RunAnchored(argc, argv, reporter);
 }

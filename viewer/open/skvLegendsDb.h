@@ -27,9 +27,15 @@ public:
     gpn::IBaseColorCalculatorPtr CreateColorCalc(const sk::TSkVarType* VarType,
                                                  TForecastPackageType SourceType,
                                                  const TPackageSource* PkgSource) const;
+    // The most stops, classes or colours a legend may have. A legend names a
+    // few dozen at most; this bound keeps a month step with any legend a
+    // package may carry within about the cost of a ten-class one (a colour
+    // lookup grows with the stops: 4,096 stops already cost four times as
+    // much, and tens of thousands held hundreds of MB each).
+    static constexpr size_t MaxLegendEntries = 1024;
     // The calculator a legend document's root element describes, through the
-    // map library's persistence. Raises when no persister knows it or it
-    // does not load, with the cause.
+    // map library's persistence. Raises when no persister knows it, it does
+    // not load, or it has more than MaxLegendEntries entries, with the cause.
     static gpn::IBaseColorCalculatorPtr ReadLegend(const QDomElement& Root);
 
 private:
