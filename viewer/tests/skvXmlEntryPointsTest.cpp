@@ -23,6 +23,7 @@
 #include "trvUIBookmarkXMLDb.h"
 #include "trvXml.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -62,6 +63,18 @@ const std::vector<TEntryPoint>& EntryPoints()
          {},
          "Info.xml",
          [](const QByteArray& Doc, const QString&) { sk::TBasePkgInfo().Parse(Text(Doc)); }},
+        {"the base data of a country",
+         "<basePkg>",
+         {},
+         "%1/Info.xml",
+         [](const QByteArray& Doc, const QString& File) {
+             ASSERT_TRUE(QDir().mkpath(File));
+             QFile F(File + "/Info.xml");
+             ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+             F.write(Doc);
+             F.close();
+             sk::TBasePkg Country(File);
+         }},
         {"a data-layer description",
          "<layer>",
          {},
