@@ -47,6 +47,12 @@ QString Text(const QByteArray& Doc)
     return QString::fromUtf8(Doc);
 }
 
+bool Written(const QString& File, const QByteArray& Doc)
+{
+    QFile F(File);
+    return F.open(QIODevice::WriteOnly) && F.write(Doc) == Doc.size();
+}
+
 const std::vector<TEntryPoint>& EntryPoints()
 {
     static const std::vector<TEntryPoint> Rows = {
@@ -69,10 +75,7 @@ const std::vector<TEntryPoint>& EntryPoints()
          "%1/Info.xml",
          [](const QByteArray& Doc, const QString& File) {
              ASSERT_TRUE(QDir().mkpath(File));
-             QFile F(File + "/Info.xml");
-             ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-             F.write(Doc);
-             F.close();
+             ASSERT_TRUE(Written(File + "/Info.xml", Doc));
              sk::TBasePkg Country(File);
          }},
         {"a data-layer description",
@@ -85,10 +88,7 @@ const std::vector<TEntryPoint>& EntryPoints()
          {},
          "%1",
          [](const QByteArray& Doc, const QString& File) {
-             QFile F(File + ".xml");
-             ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-             F.write(Doc);
-             F.close();
+             ASSERT_TRUE(Written(File + ".xml", Doc));
              sk::TPlaceNamePins().LoadFromFile(File + ".xml");
          }},
         {"place names as text",
@@ -171,10 +171,7 @@ const std::vector<TEntryPoint>& EntryPoints()
          {},
          "%1",
          [](const QByteArray& Doc, const QString& File) {
-             QFile F(File);
-             ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-             F.write(Doc);
-             F.close();
+             ASSERT_TRUE(Written(File, Doc));
              trv::TUIBookmarkXMLDbLoader Loader(File);
          }},
     };
