@@ -14,6 +14,7 @@
 #include "skvPlace.h"
 #include "skvReportModel.h"
 #include "skvSkyrandelPackage.h"
+#include "trvXml.h"
 
 #include "TestZipFiles.h"
 #include "trvBenchAnchors.h"
@@ -92,9 +93,7 @@ struct TFixture
                      "\" forecastUnits=\"mm\" historicalUnits=\"mm\" refNames=\"" + id +
                      "\" forecastLegend=\"x\" historicalLegend=\"x\" historicalType=\"" + id + "\"/>";
         }
-        QDomDocument doc;
-        doc.setContent(types + "</skTypes>");
-        Types.Load(doc.documentElement());
+        Types.Load(trv::XmlParseDocument(types + "</skTypes>", QStringLiteral("types")).documentElement());
 
         const QString forecast = Dir.filePath(QStringLiteral("forecast.skpkg"));
         const QString climatology = Dir.filePath(QStringLiteral("clm.skpkg"));

@@ -26,12 +26,12 @@ QString ReadTextFile(const QString& FileName)
 
 } // namespace
 
-void TBasePkgInfo::Parse(const QString& Xml)
+void TBasePkgInfo::Parse(const QString& Xml, const QString& Source)
 {
     CountryCode.clear();
     Date = trv::QDateTimeToDateTime(QDateTime::currentDateTime());
     Version = 0;
-    const QDomDocument doc = trv::XmlParseDocument(Xml.toUtf8(), QStringLiteral("Info.xml"));
+    const QDomDocument doc = trv::XmlParseDocument(Xml.toUtf8(), Source);
     const QDomElement root = doc.documentElement();
     if (root.isNull())
         throw trv::Exception(QStringLiteral("Missing root node"));
@@ -80,7 +80,8 @@ void FillFileList(QStringList* Item, const QString& DirName, const QStringList& 
 TBasePkg::TBasePkg(const QString& Path) : FPath(Path)
 {
     auto info = std::make_unique<TBasePkgInfo>();
-    info->Parse(ReadTextFile(QDir(Path).filePath(QStringLiteral("Info.xml"))));
+    const QString file = QDir(Path).filePath(QStringLiteral("Info.xml"));
+    info->Parse(ReadTextFile(file), file);
     FInfo = std::move(info);
     const QDir dir(Path);
     FillFileList(&FShapeFiles, dir.filePath(QStringLiteral("shp")), {QStringLiteral(".shp")});

@@ -17,8 +17,8 @@ public:
     // Root "basePkg" with the children "code", "version", "date". Raises
     // "Missing root node", "Root node name is invalid", "One or more required
     // nodes is missing", "One or more values is invalid"; text that is not
-    // XML raises trv::EXmlDocError.
-    void Parse(const QString& Xml);
+    // XML raises trv::EXmlDocError, whose text names Source (the file).
+    void Parse(const QString& Xml, const QString& Source = QStringLiteral("Info.xml"));
 };
 
 // One country's unpacked base data: "Info.xml", the folders "shp", "names",

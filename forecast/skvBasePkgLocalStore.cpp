@@ -123,7 +123,7 @@ std::unique_ptr<TBasePkgInfo> TBasePkgLocalStore::GetInfo(const QString& Country
         throw trv::EFOpenError(
             QStringLiteral("Cannot open file \"%1\". %2").arg(f.fileName(), f.errorString()));
     auto info = std::make_unique<TBasePkgInfo>();
-    info->Parse(QString::fromUtf8(f.readAll()));
+    info->Parse(QString::fromUtf8(f.readAll()), f.fileName());
     return info;
 }
 

@@ -13,7 +13,6 @@
 
 #include <QFile>
 #include <QSet>
-#include <QXmlStreamReader>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -229,11 +228,13 @@ void TSkyrandelPackage::LoadInfo(const TPackageProgress& Progress)
         AsMemberError(InfoMember, [&] { bytes = ReadMember(index, InfoMember, MaxInfoSize(), heard); });
 
         // Read as a stream, so that a description listing too much is refused
-        // while it is read rather than after all of it is held.
-        QXmlStreamReader xml(bytes);
-        xml.setNamespaceProcessing(false);
+        // while it is read rather than after all of it is held. Every refusal
+        // names the package file and the member.
+        const QString where = QStringLiteral("\"%1\" (%2)").arg(FFileName, InfoMember);
+        trv::TXmlStream stream(bytes, QStringLiteral("%1 of \"%2\"").arg(InfoMember, FFileName));
+        QXmlStreamReader& xml = stream.Reader();
         bool haveRoot = false;
-        bool isPackage = false;
+        QString rootName;
         QXmlStreamAttributes attributes;
         QStringList vars;
         QSet<QString> listed;
@@ -249,9 +250,10 @@ void TSkyrandelPackage::LoadInfo(const TPackageProgress& Progress)
                 ++depth;
                 if (depth == 1 && !haveRoot) {
                     haveRoot = true;
-                    isPackage = xml.qualifiedName() == QLatin1String("skpkg");
+                    rootName = xml.qualifiedName().toString();
                     attributes = xml.attributes();
-                } else if (depth == 2 && isPackage && xml.qualifiedName() == QLatin1String("var")) {
+                } else if (depth == 2 && rootName == QLatin1String("skpkg") &&
+                           xml.qualifiedName() == QLatin1String("var")) {
                     inVar = true;
                     text.clear();
                 }
@@ -280,18 +282,20 @@ void TSkyrandelPackage::LoadInfo(const TPackageProgress& Progress)
                 break;
             }
         }
-        if (xml.hasError())
-            throw trv::EXmlDocError(QStringLiteral("%1: %2 (line %3, column %4)")
-                                        .arg(InfoMember, xml.errorString())
-                                        .arg(xml.lineNumber())
-                                        .arg(xml.columnNumber()));
+        stream.RaiseError();
         if (!haveRoot)
-            throw trv::EInvalidOperation(QStringLiteral("Missing root node"));
-        if (!isPackage)
-            throw trv::EInvalidOperation(QStringLiteral("Invalid node name"));
+            throw trv::EInvalidOperation(QStringLiteral("Missing root node in %1").arg(where));
+        if (rootName != QLatin1String("skpkg"))
+            throw trv::EInvalidOperation(
+                QStringLiteral("Invalid node name in %1: the root element is \"%2\", not \"skpkg\"")
+                    .arg(where, rootName));
         auto info = std::make_unique<TSkyrandelPackageInfo>();
-        // The fixed message stays; the attribute and the reason travel nested in it.
+        // The fixed message names the file and the reason; the attribute and
+        // the reason travel nested in it too.
         const char* attribute = "";
+        const auto unableToLoad = [&](const QString& Why) {
+            return trv::EInvalidOperation(QStringLiteral("Unable to load info from %1: %2").arg(where, Why));
+        };
         try {
             auto required = [&](const char* name) {
                 attribute = name;
@@ -307,14 +311,17 @@ void TSkyrandelPackage::LoadInfo(const TPackageProgress& Progress)
             info->PubDate = StrToPubDate(required("pubdate"));
             info->Vars = std::move(vars);
         } catch (const std::exception&) {
+            const QString value = attributes.value(QLatin1String(attribute)).toString();
+            const QString why =
+                attributes.hasAttribute(QLatin1String(attribute))
+                    ? QStringLiteral("the attribute \"%1\" holds \"%2\"").arg(attribute, value)
+                    : QStringLiteral("the attribute \"%1\" is missing").arg(attribute);
             try {
                 if (attributes.hasAttribute(QLatin1String(attribute)))
-                    std::throw_with_nested(trv::Exception(
-                        QStringLiteral("Info.xml: the attribute \"%1\" holds \"%2\"")
-                            .arg(attribute, attributes.value(QLatin1String(attribute)).toString())));
+                    std::throw_with_nested(trv::Exception(QStringLiteral("Info.xml: ") + why));
                 throw;
             } catch (const std::exception&) {
-                std::throw_with_nested(trv::EInvalidOperation(QStringLiteral("Unable to load info")));
+                std::throw_with_nested(unableToLoad(why));
             }
         }
         FInfo = std::move(info);

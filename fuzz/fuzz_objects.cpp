@@ -7,6 +7,7 @@
 #include "gpnObjectMapLayer.h"
 #include "gpnObjectMapLayerPersist.h"
 #include "trvSysUtils.h"
+#include "trvXml.h"
 
 #include <QDomDocument>
 #include <QImage>
@@ -41,8 +42,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     QDomDocument Doc;
-    if (!Doc.setContent(trvfuzz::Bytes(Data, Size)))
+    try {
+        Doc = trv::XmlParseDocument(trvfuzz::Bytes(Data, Size), QStringLiteral("objects"));
+    } catch (const trv::Exception&) {
         return 0;
+    }
     gpn::TObjectMapLayer* Layer = Map->SpecialObjectLayer();
     while (Layer->Objects().Count())
         Layer->Objects().Delete(0);

@@ -2,6 +2,7 @@
 #include "FuzzSupport.h"
 #include "skVarTypes.h"
 #include "trvSysUtils.h"
+#include "trvXml.h"
 
 #include <QDomDocument>
 
@@ -14,8 +15,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     QDomDocument Document;
-    if (!Document.setContent(trvfuzz::Bytes(Data, Size)))
+    try {
+        Document = trv::XmlParseDocument(trvfuzz::Bytes(Data, Size), QStringLiteral("sktypes.xml"));
+    } catch (const trv::Exception&) {
         return 0;
+    }
     sk::TSkVarTypes Types;
     try {
         Types.Load(Document.documentElement());

@@ -5,6 +5,8 @@
 // instead (see fuzz/sample-seeds.sh).
 #include "FuzzMapControl.h"
 #include "ShpFixture.h"
+#include "TestXmlDocs.h"
+#include "TestZipFiles.h"
 #include "gpnArcInfoAsciiGridRasterFrame.h"
 #include "gpnColorClassList.h"
 #include "gpnColorKey.h"
@@ -499,6 +501,42 @@ void MapSeeds()
     }
 }
 
+// For every target that reads XML: a document that declares an entity and
+// refers to it thousands of times, and one nesting too deep, each in the
+// frame the target expects; the reading step must refuse both at once.
+void XmlRefusedSeeds()
+{
+    const auto Zipped = [](const QByteArray& Info) {
+        const QString File = Work->filePath("info.zip");
+        trvtest::WriteZip(File, {{QStringLiteral("Info.xml"), Info}});
+        return ReadBack("info.zip");
+    };
+    const QByteArray Package = "<skpkg code=\"NZ\" id=\"E2.201311\" level=\"2\" pubdate=\"20131112\">";
+    Seed("package", "entity-bomb", Zipped(trvtest::EntityBombXml(Package, "<var>precip</var>")));
+    Seed("package", "too-deep", Zipped(trvtest::DeeplyNestedXml(Package, 100000, "<var>precip</var>")));
+    Seed("base_data", "entity-bomb",
+         Zipped(trvtest::EntityBombXml("<basePkg>",
+                                       "<code>NZ</code><version>1</version><date>20240101</date>")));
+    Seed("objects", "entity-bomb", trvtest::EntityBombXml("<data>"));
+    Seed("var_types", "entity-bomb",
+         trvtest::EntityBombXml("<anything>", R"(<type id="t2m" refNames="t2m"/>)"));
+    Seed("layer_info", "entity-bomb", trvtest::EntityBombXml(R"(<a title="1" source="2">)"));
+    Seed("layer_info", "too-deep", trvtest::DeeplyNestedXml(R"(<a title="1" source="2">)", 100000));
+    for (const auto& [Kind, Root] :
+         {std::pair{'\0', "<info status=\"OK\">"}, std::pair{'\1', "<listing status=\"OK\">"},
+          std::pair{'\2', "<url status=\"OK\">"}, std::pair{'\3', "<info status=\"OK\">"}})
+        Seed("service_replies", QStringLiteral("entity-bomb-%1").arg(int(Kind)),
+             QByteArray(1, Kind) + trvtest::EntityBombXml(Root));
+    Seed("settings", "entity-bomb", "Window.Title\n" + trvtest::EntityBombXml("<TrvConfig>", "<Window/>"));
+    Seed("place_names", "entity-bomb",
+         "X" + trvtest::EntityBombXml("<pins>", R"(<pin lat="-41" lon="174"/>)"));
+    Seed("map_doc", "entity-bomb",
+         trvtest::EntityBombXml(
+             R"(<mapDoc version="1" docTypeID="ForecastDeskMap" mapTitle="T" zoomScale="2" )"
+             R"(center="10.000,5.000" refsystem="null">)",
+             "<layers/><specialLayers/>"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -520,5 +558,6 @@ int main(int argc, char** argv)
     ColourSeeds();
     ArcInfoSeeds();
     MapSeeds();
+    XmlRefusedSeeds();
     return 0;
 }

@@ -2,6 +2,8 @@
 #include "trvSpecialFolders.h"
 #include "trvUserDataProtection.h"
 
+#include "TestXmlDocs.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -105,6 +107,14 @@ TEST_F(ProxySettingsTest, ReadsFilesUpToTheFirstBadValue)
          {},
          {}},
         {"not XML", "<proxy-settings enabled=", false, {}, 0, {}, {}},
+        // Refused by the reading step before the entity is expanded.
+        {"an entity bomb",
+         trvtest::EntityBombXml("<proxy-settings enabled=\"-1\">", "<server>p</server><port>8</port>"),
+         false,
+         {},
+         0,
+         {},
+         {}},
     };
     for (const auto& C : Cases) {
         QFile::remove(FileName());

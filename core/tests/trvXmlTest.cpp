@@ -1,12 +1,18 @@
 #include "trvXml.h"
 
 #include "CoreSvcTestHelpers.h"
+#include "TestSourceTree.h"
 #include "TestSupport.h"
+#include "TestXmlDocs.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 using namespace trv;
@@ -173,6 +179,151 @@ TEST(XmlDocuments, LoadFailuresAreExceptions)
     }
     EXPECT_THROW(XmlLoadDocument(Dir.filePath("none.xml")), EFileNotFoundException);
     EXPECT_THROW(XmlParseDocument("", "empty"), EXmlDocError);
+}
+
+// The reading step every document from outside goes through: what it
+// refuses before expanding or building anything, and what still reads.
+struct XmlStepRow
+{
+    const char* Name;
+    QByteArray Data;
+    const char* Reason; // in the refusal; nullptr: the document reads
+};
+
+QByteArray Utf16(const QByteArray& Utf8)
+{
+    QStringEncoder Encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return Encoder.encode(QString::fromUtf8(Utf8));
+}
+
+const XmlStepRow XmlStepRows[] = {
+    {"entity referred to thousands of times", trvtest::EntityBombXml("<r>"), "declares entities"},
+    {"entity in an attribute value",
+     "<!DOCTYPE r [<!ENTITY big \"" + QByteArray(4000, 'x') + "\">]><r a=\"" +
+         QByteArray("&big;").repeated(2000) + "\"/>",
+     "declares entities"},
+    // Qt expands these inside the declaration itself, before reporting it.
+    {"parameter entity in the declaration",
+     "<!DOCTYPE r [<!ENTITY % big \"<!-- " + QByteArray(4000, 'x') + " -->\"> " +
+         QByteArray("%big;").repeated(2000) + "]><r/>",
+     "declares entities"},
+    {"UTF-16 with a byte order mark", Utf16(trvtest::EntityBombXml("<r>")), "declares entities"},
+    {"UTF-7, where \"<\" is \"+ADw-\"",
+     "<?xml version=\"1.0\" encoding=\"UTF-7\"?><!DOCTYPE r [+ADw-!ENTITY big \"" + QByteArray(4000, 'x') +
+         "\">]><r>" + QByteArray("&big;").repeated(2000) + "</r>",
+     "declares entities"},
+    {"elements nested one level too deep", trvtest::DeeplyNestedXml("<r>", XmlMaxDepth),
+     "nest deeper than 256"},
+    {"149,000 nested elements", trvtest::DeeplyNestedXml("<r>", 149000), "nest deeper than 256"},
+    {"a plain document type declaration", trvtest::PlainDoctypeXml("<r>", "<a>text</a>"), nullptr},
+    {"a declaration of an external subset, not fetched",
+     "<!DOCTYPE r SYSTEM \"http://localhost:1/r.dtd\"><r><a>text</a></r>", nullptr},
+    {"nesting at the limit", trvtest::DeeplyNestedXml("<r>", XmlMaxDepth - 1, "<a>text</a>"), nullptr},
+    {"Latin-1 as declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a>t\xe9xt</a></r>", nullptr},
+};
+
+class XmlReadingStep : public testing::TestWithParam<XmlStepRow>
+{
+};
+
+TEST_P(XmlReadingStep, RefusesBeforeExpandingAndNamesTheSource)
+{
+    const XmlStepRow& Row = GetParam();
+    const QString Source = QStringLiteral("fixture.xml");
+    const auto Read = [&] {
+        const QDomDocument Doc = XmlParseDocument(Row.Data, Source);
+        return XmlGetRoot(Doc, "r");
+    };
+    const auto Stream = [&] {
+        TXmlStream Xml(Row.Data, Source);
+        while (!Xml.Reader().atEnd())
+            Xml.Reader().readNext();
+        Xml.RaiseError();
+    };
+    if (!Row.Reason) {
+        const QDomElement Root = Read();
+        const QString Text = XmlGetChildText(Root, "a", "");
+        EXPECT_TRUE(Text == "text" || Text == QString::fromUtf8("t\u00e9xt")) << Text.toStdString();
+        EXPECT_NO_THROW(Stream());
+        return;
+    }
+    for (const QString& Message : {MessageOf<EXmlDocRefused>(Read), MessageOf<EXmlDocRefused>(Stream)}) {
+        EXPECT_TRUE(Message.startsWith(Source + " is not read: ")) << Message.toStdString();
+        EXPECT_TRUE(Message.contains(QLatin1String(Row.Reason))) << Message.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, XmlReadingStep, testing::ValuesIn(XmlStepRows),
+                         [](const testing::TestParamInfo<XmlStepRow>& Info) {
+                             return "Row" + std::to_string(Info.index);
+                         });
+
+TEST(XmlReadingStep, FilesAndTextGoThroughItToo)
+{
+    QTemporaryDir Dir;
+    const QString Bomb = Dir.filePath("bomb.xml");
+    QFile F(Bomb);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(trvtest::EntityBombXml("<r>"));
+    F.close();
+    EXPECT_TRUE(MessageOf<EXmlDocRefused>([&] { XmlLoadDocument(Bomb); }).startsWith(Bomb + " is not read"));
+    const QString Text = QString::fromUtf8(trvtest::DeeplyNestedXml("<r>", 1000));
+    EXPECT_TRUE(MessageOf<EXmlDocRefused>([&] { XmlParseText(Text, "text"); }).contains("nest deeper"));
+    // The bound is an option of the call.
+    EXPECT_NO_THROW(XmlParseText(Text, "text", 1001));
+    EXPECT_THROW(XmlParseText(QString::fromUtf8(trvtest::DeeplyNestedXml("<r>", 3)), "text", 3),
+                 EXmlDocRefused);
+}
+
+TEST(XmlReadingStep, EncodingFaultsAreDocumentErrors)
+{
+    EXPECT_TRUE(MessageOf<EXmlDocError>([] {
+                    XmlParseDocument("<r>\xff</r>", "src");
+                }).startsWith("src: Encountered incorrectly encoded content."));
+    EXPECT_TRUE(MessageOf<EXmlDocError>([] {
+                    XmlParseDocument("<?xml version=\"1.0\" encoding=\"no-such\"?><r/>", "src");
+                }).startsWith("src: Encoding no-such is unsupported"));
+}
+
+// By construction: outside the reading step (and the tests) nothing sets a
+// DOM's content or makes a stream reader of its own, so no reader of outside
+// XML can miss the step.
+TEST(XmlReadingStep, IsTheOnlyReaderInTheSourceTree)
+{
+    const QString Root = QDir(trvtest::SourceDir()).canonicalPath();
+    ASSERT_TRUE(QFileInfo::exists(Root + "/core/foundation/text/trvXml.cpp")) << Root.toStdString();
+    static const QRegularExpression Reader(QStringLiteral(
+        R"((\bsetContent\s*\()|(\bQXmlStreamReader\s*[({])|(\bQXmlStreamReader\s+\w+\s*[;({])|)"
+        R"((<\s*QXmlStreamReader\s*>))"));
+    QStringList Found;
+    int Scanned = 0;
+    const QStringList Top = QDir(Root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& Dir : Top) {
+        if (Dir.startsWith("build") || Dir.startsWith("."))
+            continue;
+        QDirIterator It(Root + "/" + Dir, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+        while (It.hasNext()) {
+            const QString Path = It.next();
+            const QString Relative = QDir(Root).relativeFilePath(Path);
+            if (Relative.startsWith("core/foundation/text/trvXml.") || Relative.contains("/tests/"))
+                continue;
+            QFile F(Path);
+            ASSERT_TRUE(F.open(QIODevice::ReadOnly)) << Path.toStdString();
+            ++Scanned;
+            const QStringList Lines = QString::fromUtf8(F.readAll()).split('\n');
+            for (qsizetype I = 0; I < Lines.size(); ++I) {
+                const QString Line = Lines[I].trimmed();
+                if (Line.startsWith("//") || Line.startsWith("#include"))
+                    continue;
+                if (Reader.match(Line).hasMatch())
+                    Found << QStringLiteral("%1:%2: %3").arg(Relative).arg(I + 1).arg(Line);
+            }
+        }
+    }
+    EXPECT_GT(Scanned, 100) << "the source tree was not found";
+    EXPECT_TRUE(Found.isEmpty()) << "XML read past trv::XmlParseDocument, XmlParseText, XmlLoadDocument or "
+                                    "trv::TXmlStream:\n"
+                                 << Found.join('\n').toStdString();
 }
 
 struct TrevXmlErrorRow

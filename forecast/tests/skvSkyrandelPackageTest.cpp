@@ -3,6 +3,7 @@
 #include "trvXml.h"
 
 #include "TestSupport.h"
+#include "TestXmlDocs.h"
 #include "trvSysUtils.h"
 
 #include <QDate>
@@ -137,9 +138,9 @@ protected:
         sktest::WriteZip(name, members);
         return name;
     }
-    QString WriteWithInfo(const char* info, std::vector<ZipMember> more = {})
+    QString WriteWithInfo(const QByteArray& info, std::vector<ZipMember> more = {})
     {
-        more.insert(more.begin(), ZipMember{QStringLiteral("Info.xml"), QByteArray(info)});
+        more.insert(more.begin(), ZipMember{QStringLiteral("Info.xml"), info});
         return Write(more);
     }
     QTemporaryDir FDir;
@@ -154,41 +155,74 @@ TEST_F(BuiltPackage, ReadsTheDescription)
     EXPECT_EQ(p->Info()->ForecastID, TForecastID::Create(2, 2013, 11));
 }
 
+// Every refusal of the description names the package file and "Info.xml"
+// and says why; the system's own texts stay in front.
 TEST_F(BuiltPackage, DescriptionFailures)
 {
     struct Case
     {
-        const char* info;
-        const char* message;
-        const char* cause; // the first nested cause; "" for none
+        QByteArray info;
+        const char* message; // after the file named as "\"<file>\" (Info.xml)"
+        const char* cause;   // the first nested cause; "" for none
     };
     const Case cases[] = {
-        {"<SKPKG id=\"E1.201301\" level=\"1\" pubdate=\"20130101\"/>", "Invalid node name", ""},
-        {"<skpkg id=\"E1.201301\" pubdate=\"20130101\"/>", "Unable to load info",
+        {"<SKPKG id=\"E1.201301\" level=\"1\" pubdate=\"20130101\"/>",
+         "Invalid node name in %1: the root element is \"SKPKG\", not \"skpkg\"", ""},
+        {"<skpkg id=\"E1.201301\" pubdate=\"20130101\"/>",
+         "Unable to load info from %1: the attribute \"level\" is missing",
          "Info.xml: the attribute \"level\" is missing"},
-        {"<skpkg level=\"1\" pubdate=\"20130101\"/>", "Unable to load info",
+        {"<skpkg level=\"1\" pubdate=\"20130101\"/>",
+         "Unable to load info from %1: the attribute \"id\" is missing",
          "Info.xml: the attribute \"id\" is missing"},
-        {"<skpkg id=\"E1.201301\" level=\"1\"/>", "Unable to load info",
+        {"<skpkg id=\"E1.201301\" level=\"1\"/>",
+         "Unable to load info from %1: the attribute \"pubdate\" is missing",
          "Info.xml: the attribute \"pubdate\" is missing"},
-        {"<skpkg id=\"X1.201301\" level=\"1\" pubdate=\"20130101\"/>", "Unable to load info",
+        {"<skpkg id=\"X1.201301\" level=\"1\" pubdate=\"20130101\"/>",
+         "Unable to load info from %1: the attribute \"id\" holds \"X1.201301\"",
          "Info.xml: the attribute \"id\" holds \"X1.201301\""},
-        {"<skpkg id=\"E1.201301\" level=\"one\" pubdate=\"20130101\"/>", "Unable to load info",
+        {"<skpkg id=\"E1.201301\" level=\"one\" pubdate=\"20130101\"/>",
+         "Unable to load info from %1: the attribute \"level\" holds \"one\"",
          "Info.xml: the attribute \"level\" holds \"one\""},
-        {"<skpkg id=\"E1.201301\" level=\"1\" pubdate=\"2013/01/01\"/>", "Unable to load info",
+        {"<skpkg id=\"E1.201301\" level=\"1\" pubdate=\"2013/01/01\"/>",
+         "Unable to load info from %1: the attribute \"pubdate\" holds \"2013/01/01\"",
          "Info.xml: the attribute \"pubdate\" holds \"2013/01/01\""},
     };
     for (const Case& c : cases) {
+        const QString file = WriteWithInfo(c.info);
         try {
-            TSkyrandelPackage::OpenPackage(WriteWithInfo(c.info));
-            ADD_FAILURE() << c.info;
+            TSkyrandelPackage::OpenPackage(file);
+            ADD_FAILURE() << c.info.toStdString();
         } catch (const trv::EInvalidOperation& e) {
-            EXPECT_EQ(e.Message(), QString::fromLatin1(c.message)) << c.info;
-            EXPECT_EQ(trv::ExceptionCauses(e).value(0), QString::fromLatin1(c.cause)) << c.info;
+            EXPECT_EQ(e.Message(), QString::fromLatin1(c.message).arg("\"" + file + "\" (Info.xml)"))
+                << c.info.toStdString();
+            EXPECT_EQ(trv::ExceptionCauses(e).value(0), QString::fromLatin1(c.cause)) << c.info.toStdString();
         }
     }
-    // Text without a document element does not parse at all.
-    EXPECT_THROW(TSkyrandelPackage::OpenPackage(WriteWithInfo("<?xml version=\"1.0\"?><!-- nothing -->")),
-                 trv::EXmlDocError);
+    // Text that is not XML, or that the reading step refuses, names the file
+    // and the member too.
+    const QByteArray Start = "<skpkg code=\"NZ\" id=\"E1.201301\" level=\"1\" pubdate=\"20130101\">";
+    const struct
+    {
+        QByteArray info;
+        const char* says; // after "Info.xml of \"<file>\""
+    } refused[] = {
+        {"<?xml version=\"1.0\"?><!-- nothing -->", ": Premature end of document. (line 1, column 37)"},
+        {"<skpkg id=\"E1.201301\"", ": Premature end of document. (line 1, column 21)"},
+        {trvtest::EntityBombXml(Start, "<var>precip</var>"), " is not read: it declares entities"},
+        {trvtest::DeeplyNestedXml(Start, 149000), " is not read: its elements nest deeper than 256 levels"},
+    };
+    for (const auto& c : refused) {
+        const QString file = WriteWithInfo(c.info);
+        const QString message =
+            trvtest::MessageOf<trv::EXmlDocError>([&] { TSkyrandelPackage::OpenPackage(file); });
+        EXPECT_TRUE(
+            message.startsWith(QStringLiteral("Info.xml of \"%1\"%2").arg(file, QLatin1String(c.says))))
+            << message.toStdString();
+    }
+    // A plain document type declaration still reads.
+    auto plain =
+        TSkyrandelPackage::OpenPackage(WriteWithInfo(trvtest::PlainDoctypeXml(Start, "<var>precip</var>")));
+    EXPECT_EQ(plain->Info()->Vars, QStringList{QStringLiteral("precip")});
     try {
         TSkyrandelPackage::OpenPackage(Write({{QStringLiteral("other.xml"), "<skpkg/>"}}));
         ADD_FAILURE();

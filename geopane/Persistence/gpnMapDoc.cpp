@@ -107,15 +107,15 @@ void TMapDocReader::Read(const QString& FileName, TGeoPaneControl* MapControl)
     archive.SetMaxGridCells(FMaxGridCells);
 
     QDomDocument doc;
-    QString parseError;
-    int errorLine = 0, errorColumn = 0;
-    if (!doc.setContent(archive.ReadText(QString(), QStringLiteral("manifest")), &parseError, &errorLine,
-                        &errorColumn))
-        throw EMapDocReaderError(QStringLiteral("The manifest of \"%1\" is not XML: %2 (line %3, column %4)")
-                                     .arg(FileName, parseError)
-                                     .arg(errorLine)
-                                     .arg(errorColumn));
-    trv::XmlRestoreHeldChars(doc);
+    const QString manifest = archive.ReadText(QString(), QStringLiteral("manifest"));
+    try {
+        doc = trv::XmlParseText(manifest, QStringLiteral("The manifest of \"%1\"").arg(FileName));
+    } catch (const trv::EXmlDocRefused& e) {
+        throw EMapDocReaderError(e.Message());
+    } catch (const trv::EXmlDocError& e) {
+        throw EMapDocReaderError(
+            QStringLiteral("The manifest of \"%1\" is not XML: %2").arg(FileName, e.Message()));
+    }
     const QDomElement root = doc.documentElement();
     if (root.isNull())
         throw EMapDocReaderError(QStringLiteral("MapDoc root node is null"));

@@ -1,5 +1,6 @@
 #include "ExploreImage.h"
 #include "MapControlFixture.h"
+#include "TestXmlDocs.h"
 #include "gpnSampleData.h"
 
 #include "gpnBasicPaletteColorCalculator.h"
@@ -604,6 +605,15 @@ TEST_F(MapDocTest, DocumentsRefusedAsAWholeLeaveTheMapAlone)
          Manifest(QString(), root.arg(QStringLiteral("1"), kDocType, QStringLiteral("center=\"x\""))),
          "Invalid MapPoint string"},
         {"not XML", QByteArray("<mapDoc"), "is not XML"},
+        // Under the entry's size limit, refused before the entity is expanded.
+        {"an entity bomb",
+         trvtest::EntityBombXml("<mapDoc " + root.arg(QStringLiteral("1"), kDocType, center).toUtf8() + ">",
+                                {}, 300, 1000),
+         "is not read: it declares entities"},
+        {"nesting too deep",
+         trvtest::DeeplyNestedXml("<mapDoc " + root.arg(QStringLiteral("1"), kDocType, center).toUtf8() + ">",
+                                  300),
+         "is not read: its elements nest deeper than 256 levels"},
         {"too large",
          Manifest(QString(QStringLiteral(" ")).repeated(5000),
                   root.arg(QStringLiteral("1"), kDocType, center)),

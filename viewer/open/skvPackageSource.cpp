@@ -1,5 +1,6 @@
 #include "skvPackageSource.h"
 
+#include "skSafePath.h"
 #include "skVarTypes.h"
 #include "skvBasePkgLocalStore.h"
 #include "skvPackageImageProvider.h"
@@ -86,10 +87,24 @@ void TPackageSource::Open(const QString& FileName, const sk::TBasePkgLocalStore*
     // Everything is opened first and kept only when all of it succeeded.
     TPlannedPackage opened = OpenPlannedPackage(FileName, heard);
     std::unique_ptr<sk::TBasePkg> basePkg;
-    // Without the country's base data (cleared, or never downloaded) the
-    // package still opens, without what they give.
+    // Without the country's base data (cleared, or never downloaded, or no
+    // country named at all) the package still opens, without what they give.
+    // A code that cannot name a folder of the store is refused, the package
+    // and its description named.
     const QString country = opened.Package->Info()->CountryCode;
-    const bool baseDataMissing = BasePkgLS && !BasePkgLS->HasData(country);
+    bool baseDataMissing = false;
+    if (BasePkgLS) {
+        try {
+            baseDataMissing = country.isEmpty() || !BasePkgLS->HasData(country);
+        } catch (const sk::EUnsafeName& e) {
+            throw sk::EPackageMemberError(
+                FileName, QStringLiteral("Info.xml"),
+                QStringLiteral(
+                    "Cannot open the package \"%1\". The country code of Info.xml cannot be looked up "
+                    "in the base data: %2")
+                    .arg(FileName, e.Message()));
+        }
+    }
     if (BasePkgLS && !baseDataMissing)
         basePkg = BasePkgLS->Open(country);
     TPlannedPackage forecast;

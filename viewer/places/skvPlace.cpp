@@ -177,14 +177,7 @@ void TMyPlacesDatabase::LoadText(const QString& Text)
 {
     Clear();
     FLoadProblems.clear();
-    QDomDocument doc;
-    QString error;
-    int line = 0;
-    int column = 0;
-    if (!doc.setContent(Text, &error, &line, &column))
-        throw EXmlDocError(
-            QStringLiteral("Places text: %1 (line %2, column %3)").arg(error).arg(line).arg(column));
-    LoadDocument(doc);
+    LoadDocument(XmlParseText(Text, QStringLiteral("Places text")));
 }
 
 void TMyPlacesDatabase::LoadDocument(const QDomDocument& Doc)

@@ -295,26 +295,37 @@ std::shared_ptr<TReportBuild> TReportModel::BuildReportAsync(std::shared_ptr<TRe
             try {
                 // Packages of the worker's own: the main thread may keep reading
                 // (or close) the package source's.
+                // The report's end (its window closing) stops their reading too.
+                const sk::TPackageProgress heard = [&](int64_t Done, int64_t Total) {
+                    if (Model->FOnPackageProgress)
+                        Model->FOnPackageProgress(Done, Total);
+                    if (Cancel->IsCancelled())
+                        throw trv::EAbort(QStringLiteral("The report was closed"));
+                };
                 std::unique_ptr<sk::TSkyrandelPackage> forecast;
                 std::unique_ptr<sk::TSkyrandelPackage> historical;
                 if (!forecastFile.isEmpty())
-                    forecast = sk::TSkyrandelPackage::OpenPackage(forecastFile);
+                    forecast = sk::TSkyrandelPackage::OpenPackage(forecastFile, heard);
                 if (!historicalFile.isEmpty())
-                    historical = sk::TSkyrandelPackage::OpenPackage(historicalFile);
+                    historical = sk::TSkyrandelPackage::OpenPackage(historicalFile, heard);
                 Model->BuildVariables(forecast.get(), historical.get(), Cancel.get());
                 forecast.reset();
                 historical.reset();
                 if (!Cancel->IsCancelled() && OnComplete)
                     deliver([&] { OnComplete(Model); });
             } catch (const std::exception& e) {
-                const QString message = QString::fromUtf8(e.what());
-                TLogger::Instance().LogError(QStringLiteral("Report build failed: ") + message);
-                if (!Cancel->IsCancelled() && OnError)
-                    try {
-                        deliver([&] { OnError(Model, message); });
-                    } catch (...) {
-                        // Nothing left to tell.
-                    }
+                // Stopped (the window closed): nothing went wrong, and nobody is
+                // left to tell.
+                if (!Cancel->IsCancelled()) {
+                    const QString message = QString::fromUtf8(e.what());
+                    TLogger::Instance().LogError(QStringLiteral("Report build failed: ") + message);
+                    if (OnError)
+                        try {
+                            deliver([&] { OnError(Model, message); });
+                        } catch (...) {
+                            // Nothing left to tell.
+                        }
+                }
             }
             // The model goes with the last holder: here when the window has
             // already let go of it.

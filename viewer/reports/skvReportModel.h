@@ -5,6 +5,7 @@
 
 #include "skvChartData.h"
 #include "skvPlace.h"
+#include "skvSkyrandelPackage.h"
 #include "trvCancellationToken.h"
 #include "trvNotifyEventList.h"
 #include "trvType.h"
@@ -107,8 +108,9 @@ class TReportBuild
 {
 public:
     TReportBuild();
-    // Asks the job to stop after the variable in progress (cancels its
-    // token, as the program's end does). Called on the main thread, it
+    // Asks the job to stop after the variable in progress, or within a few
+    // thousand XML tokens or a chunk of bytes while it reads its packages
+    // (cancels its token, as the program's end does). Called on the main thread, it
     // guarantees that neither callback runs afterwards.
     void Stop();
     bool StopRequested() const;
@@ -147,6 +149,11 @@ public:
                                                           TReportCompleteEvent OnComplete,
                                                           TReportErrorEvent OnError);
 
+    // Heard on the worker as the build's own packages are read (their
+    // description, then the members), before the build checks whether it was
+    // asked to stop: tests stop a build at a known point of its reading.
+    void SetOnPackageProgress(sk::TPackageProgress Heard) { FOnPackageProgress = std::move(Heard); }
+
     // The charts of a variable, or none.
     TReportModelData* Data(const QString& VarName) const;
     int DataCount() const { return int(FData.size()); }
@@ -165,6 +172,7 @@ private:
     std::unique_ptr<TSharedReportData> FSharedData;
     std::map<QString, std::unique_ptr<TReportModelData>> FData;
     QStringList FVars;
+    sk::TPackageProgress FOnPackageProgress;
 };
 
 } // namespace skv

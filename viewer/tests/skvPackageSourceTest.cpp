@@ -1,5 +1,6 @@
 #include "skvPackageSource.h"
 #include "TestSupport.h"
+#include "TestXmlDocs.h"
 #include "gpnInterpolateImageCreator.h"
 #include "idlbIdrisiImages.h"
 #include "skTestHelpers.h"
@@ -522,6 +523,48 @@ std::vector<sktest::ZipMember> BuiltPackage(const char* Id, const std::vector<do
 }
 
 } // namespace
+
+// The country the description names is looked up in the store: a package
+// that names none opens without base data; a code that cannot name a folder
+// there, or a description the XML reading step refuses, is refused with the
+// package file and "Info.xml" named.
+TEST(PackageSource, TheDescriptionsCountryAndItsRefusalsNameThePackage)
+{
+    const auto store = MakeStore(QStringLiteral("countries"));
+    const QString dir = trvtest::UserHome() + QStringLiteral("/countries");
+    QDir().mkpath(dir);
+    const QByteArray Rest = "id=\"E2.201311\" level=\"2\" pubdate=\"20131112\">";
+    const struct
+    {
+        const char* What;
+        QByteArray Info;
+        const char* Says; // after the package file named; nullptr: opens without base data
+    } cases[] = {
+        {"no code", "<skpkg " + Rest + "<var>t2m</var></skpkg>", nullptr},
+        {"an empty code", "<skpkg code=\"\" " + Rest + "<var>t2m</var></skpkg>", nullptr},
+        {"a code leading out of the store", "<skpkg code=\"../NZ\" " + Rest + "<var>t2m</var></skpkg>",
+         "\". The country code of Info.xml cannot be looked up in the base data: Country code \"../NZ\""},
+        {"an entity bomb", trvtest::EntityBombXml("<skpkg code=\"NZ\" " + Rest, "<var>t2m</var>"),
+         "\" is not read: it declares entities"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<sktest::ZipMember> members = BuiltPackage("E2.201311", {-41, -40}, {174, 175}, 2);
+        members[0].Data = c.Info;
+        const QString file = dir + QStringLiteral("/%1.skpkg").arg(QLatin1String(c.What));
+        sktest::WriteZip(file, members);
+        TPackageSource source;
+        if (!c.Says) {
+            source.Open(file, store.get());
+            EXPECT_TRUE(source.BaseDataMissing());
+            EXPECT_EQ(source.GetVars(), QStringList{QStringLiteral("t2m")});
+            continue;
+        }
+        const QString message = trvtest::MessageOf([&] { source.Open(file, store.get()); });
+        EXPECT_TRUE(message.contains(file + QLatin1String(c.Says))) << message.toStdString();
+        EXPECT_TRUE(source.IsEmpty());
+    }
+}
 
 // The open's progress is one range over both packages: planned from both
 // directories before either is read, it never goes back.

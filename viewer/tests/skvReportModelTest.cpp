@@ -1,5 +1,6 @@
 #include "skvReportModel.h"
 #include "TestSupport.h"
+#include "TestZipFiles.h"
 #include "gpnInterpolateImageCreator.h"
 #include "skTestHelpers.h"
 #include "skUtils.h"
@@ -11,9 +12,11 @@
 #include "trvMainThread.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -379,6 +382,43 @@ TEST(ReportBuild, StoppedMidBuildDeliversNothingAndFreesTheModelAfterTheWorker)
         trvtest::DeliverPostedEvents();
         EXPECT_EQ(callbacks, 0);
     }
+}
+
+// The window closes while the worker reads its own copy of a package: the
+// reading ends at its next step, nothing more is read and nothing delivered.
+TEST(ReportBuild, StoppedWhileReadingAPackageReadsNoFurther)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("forecast.skpkg"));
+    ASSERT_TRUE(QFile::copy(skvtest::SamplePackage(QStringLiteral("E2.201311")), file));
+    const auto store = skvtest::MakeStore(QStringLiteral("report"));
+    TPackageSource source;
+    source.Open(file, store.get());
+    // The worker opens the file itself: it meets a long description.
+    trvtest::WriteZip(file, {{QStringLiteral("Info.xml"),
+                              "<skpkg code=\"NZ\" id=\"E2.201311\" level=\"2\" pubdate=\"20131112\">" +
+                                  QByteArray("<c/>").repeated(100000) + "<var>precip</var></skpkg>"}});
+    const TPlaces places = SamplePlaces();
+    auto model = std::make_shared<TReportModel>(places.Array, &skvtest::SampleTypes());
+    std::atomic<int> heard{0};
+    std::atomic<bool> closed{false};
+    // Held at the first step of the reading until the window has closed.
+    model->SetOnPackageProgress([&](int64_t, int64_t) {
+        if (heard++ == 0)
+            trvtest::WaitUntil([&] { return closed.load(); });
+    });
+    int callbacks = 0;
+    const auto build = TReportModel::BuildReportAsync(
+        model, &source, [&](TReportModel*) { ++callbacks; },
+        [&](TReportModel*, const QString&) { ++callbacks; });
+    model.reset();
+    ASSERT_TRUE(trvtest::WaitUntil([&] { return heard > 0; }));
+    build->Stop();
+    closed = true;
+    ASSERT_TRUE(build->WaitFinished(int(trvtest::HangLimit.count())));
+    EXPECT_EQ(heard, 1) << "the worker read on after the report closed";
+    trvtest::DeliverPostedEvents();
+    EXPECT_EQ(callbacks, 0);
 }
 
 TEST(ReportBuild, RefusesASourceWhosePackageHasNoFile)

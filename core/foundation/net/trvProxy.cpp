@@ -3,6 +3,7 @@
 #include "trvSpecialFolders.h"
 #include "trvSysUtils.h"
 #include "trvUserDataProtection.h"
+#include "trvXml.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -114,12 +115,12 @@ void TProxySettings::LoadSettings()
     RestoreDefaults();
     if (FFileName.isEmpty() || !QFile::exists(FFileName))
         return;
-    QFile File(FFileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return;
     QDomDocument Doc;
-    if (!Doc.setContent(&File))
-        return;
+    try {
+        Doc = XmlLoadDocument(FFileName);
+    } catch (const Exception&) {
+        return; // settings that cannot be read leave the defaults
+    }
     const QDomElement Root = Doc.documentElement();
     if (Root.isNull() || !Root.hasAttribute(QStringLiteral("enabled")))
         return;

@@ -6,11 +6,14 @@
 #include <QDomNamedNodeMap>
 #include <QDomNodeList>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -182,7 +185,124 @@ bool XmlWriteNodeStart(QXmlStreamWriter& W, const QDomNode& Node)
     return false;
 }
 
+// The encoding an XML declaration at the start of Data names; empty without
+// one.
+QByteArray XmlDeclaredEncoding(const QByteArray& Data)
+{
+    if (!Data.startsWith("<?xml"))
+        return {};
+    const qsizetype End = Data.indexOf("?>");
+    if (End < 0)
+        return {};
+    static const QRegularExpression Encoding(
+        QStringLiteral(R"(\sencoding\s*=\s*(["'])([A-Za-z][A-Za-z0-9._-]*)\1)"));
+    const QRegularExpressionMatch Match = Encoding.match(QString::fromLatin1(Data.left(End)));
+    return Match.hasMatch() ? Match.captured(2).toLatin1() : QByteArray();
+}
+
+// Data as text, decoded as a reader of XML would: by its byte order mark (or
+// the UTF-16 or UTF-32 form of its first "<"), else by the encoding its
+// declaration names, else as UTF-8.
+QString XmlDecode(const QByteArray& Data, const QString& Source)
+{
+    QStringDecoder Decoder;
+    if (const std::optional<QStringConverter::Encoding> Found =
+            QStringConverter::encodingForData(Data, u'<')) {
+        Decoder = QStringDecoder(*Found);
+    } else {
+        const QByteArray Declared = XmlDeclaredEncoding(Data);
+        Decoder = Declared.isEmpty() ? QStringDecoder(QStringConverter::Utf8)
+                                     : QStringDecoder(Declared.constData());
+        if (!Decoder.isValid())
+            throw EXmlDocError(
+                QStringLiteral("%1: Encoding %2 is unsupported").arg(Source, QString::fromLatin1(Declared)));
+    }
+    QString Text = Decoder.decode(Data);
+    if (Decoder.hasError())
+        throw EXmlDocError(QStringLiteral("%1: Encountered incorrectly encoded content.").arg(Source));
+    return Text;
+}
+
+// Refuses Text as the header says, expanding and building nothing. A fault
+// of the XML itself is left to the parse that follows, which meets it at the
+// same place.
+void XmlCheckText(const QString& Text, const QString& Source, int32_t MaxDepth)
+{
+    if (Text.contains(QLatin1String("<!ENTITY")))
+        throw EXmlDocRefused(
+            QStringLiteral(
+                "%1 is not read: it declares entities (\"<!ENTITY\"), which could make it any size")
+                .arg(Source));
+    QXmlStreamReader Reader(Text);
+    int32_t Depth = 0;
+    for (;;) {
+        switch (Reader.readNext()) {
+        case QXmlStreamReader::Invalid:
+        case QXmlStreamReader::EndDocument:
+            return;
+        case QXmlStreamReader::StartElement:
+            if (++Depth > MaxDepth)
+                throw EXmlDocRefused(QStringLiteral("%1 is not read: its elements nest deeper than %2 levels "
+                                                    "(line %3, column %4)")
+                                         .arg(Source)
+                                         .arg(MaxDepth)
+                                         .arg(Reader.lineNumber())
+                                         .arg(Reader.columnNumber()));
+            break;
+        case QXmlStreamReader::EndElement:
+            --Depth;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+QString XmlCheckedText(const QByteArray& Data, const QString& Source, int32_t MaxDepth)
+{
+    QString Text = XmlDecode(Data, Source);
+    XmlCheckText(Text, Source, MaxDepth);
+    return Text;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The reading step
+
+TXmlStream::TXmlStream(const QByteArray& Data, const QString& Source, int32_t MaxDepth)
+    : FSource(Source), FReader(XmlCheckedText(Data, Source, MaxDepth))
+{
+    FReader.setNamespaceProcessing(false);
+}
+
+void TXmlStream::RaiseError() const
+{
+    if (FReader.hasError())
+        throw EXmlDocError(QStringLiteral("%1: %2 (line %3, column %4)")
+                               .arg(FSource, FReader.errorString())
+                               .arg(FReader.lineNumber())
+                               .arg(FReader.columnNumber()));
+}
+
+QDomDocument XmlParseText(const QString& Text, const QString& Source, int32_t MaxDepth)
+{
+    XmlCheckText(Text, Source, MaxDepth);
+    QDomDocument Doc;
+    QString Error;
+    int Line = 0;
+    int Column = 0;
+    if (!Doc.setContent(Text, &Error, &Line, &Column))
+        throw EXmlDocError(
+            QStringLiteral("%1: %2 (line %3, column %4)").arg(Source, Error).arg(Line).arg(Column));
+    XmlRestoreHeldChars(Doc);
+    return Doc;
+}
+
+QDomDocument XmlParseDocument(const QByteArray& Data, const QString& Source, int32_t MaxDepth)
+{
+    return XmlParseText(XmlDecode(Data, Source), Source, MaxDepth);
+}
 
 // ---------------------------------------------------------------------------
 // Routines over DOM nodes
@@ -311,19 +431,6 @@ QDomDocument XmlNewDocument(const QString& RootName)
     Doc.appendChild(
         Doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\"")));
     Doc.appendChild(Doc.createElement(RootName));
-    return Doc;
-}
-
-QDomDocument XmlParseDocument(const QByteArray& Data, const QString& Source)
-{
-    QDomDocument Doc;
-    QString Error;
-    int Line = 0;
-    int Column = 0;
-    if (!Doc.setContent(Data, &Error, &Line, &Column))
-        throw EXmlDocError(
-            QStringLiteral("%1: %2 (line %3, column %4)").arg(Source, Error).arg(Line).arg(Column));
-    XmlRestoreHeldChars(Doc);
     return Doc;
 }
 

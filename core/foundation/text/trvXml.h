@@ -11,6 +11,7 @@
 
 #include <QDomDocument>
 #include <QDomNode>
+#include <QXmlStreamReader>
 
 #include <memory>
 #include <vector>
@@ -22,6 +23,56 @@ class EXmlDocError : public Exception
 {
 public:
     using Exception::Exception;
+};
+
+// Every XML document taken from outside (a file, a package member, a service
+// reply, text handed over) is read through one step: XmlParseDocument,
+// XmlParseText, XmlLoadDocument or TXmlStream; nothing else in the program
+// sets a DOM's content or makes a stream reader (a test of the source tree
+// holds to that). Before anything is expanded or built the step refuses, with
+// EXmlDocRefused naming the source and the reason:
+// - a document that declares entities (general or parameter "<!ENTITY").
+//   Qt's readers expand declared entities bounded per entity but not in
+//   total, parameter entities even before the document type declaration is
+//   reported, so a few kilobytes grow to gigabytes. No format of ours
+//   declares entities, so the text "<!ENTITY" anywhere (in a comment or a
+//   CDATA section too) refuses the document: the check is a plain search of
+//   the decoded text, linear, and no parse can be led past it. A plain
+//   <!DOCTYPE name> without declarations still reads.
+// - elements nested deeper than XmlMaxDepth, counted by a stream reader that
+//   builds nothing: the DOM's parse grows with the square of the depth and
+//   its free recurses once per level.
+// The bytes are decoded here (byte order mark, else the encoding the XML
+// declaration names, else UTF-8), so the check and the parse read one text.
+class EXmlDocRefused : public EXmlDocError
+{
+public:
+    using EXmlDocError::EXmlDocError;
+};
+
+// Our deepest format nests a handful of levels; a document nesting 256 is
+// not one of ours, and the DOM still builds and frees that in a blink.
+constexpr int32_t XmlMaxDepth = 256;
+
+// A stream reader over a document that passed the step: for readers that
+// refuse what they read as they go rather than after holding all of it.
+class TXmlStream
+{
+public:
+    // Raises EXmlDocError (EXmlDocRefused) as XmlParseDocument does.
+    TXmlStream(const QByteArray& Data, const QString& Source, int32_t MaxDepth = XmlMaxDepth);
+    TXmlStream(const TXmlStream&) = delete;
+    TXmlStream& operator=(const TXmlStream&) = delete;
+
+    QXmlStreamReader& Reader() { return FReader; }
+    const QString& Source() const { return FSource; }
+    // Raises EXmlDocError "Source: error (line L, column C)" when the reader
+    // met one.
+    void RaiseError() const;
+
+private:
+    QString FSource;
+    QXmlStreamReader FReader;
 };
 
 // Routines raising Exception with "Node has not been initialized", "Node does
@@ -50,7 +101,9 @@ QDomDocument XmlNewDocument(const QString& RootName);
 // and column of the fault).
 QDomDocument XmlLoadDocument(const QString& FileName);
 // The same from bytes; Source names them in the error text.
-QDomDocument XmlParseDocument(const QByteArray& Data, const QString& Source);
+QDomDocument XmlParseDocument(const QByteArray& Data, const QString& Source, int32_t MaxDepth = XmlMaxDepth);
+// The same from text already decoded (an encoding it declares is not used).
+QDomDocument XmlParseText(const QString& Text, const QString& Source, int32_t MaxDepth = XmlMaxDepth);
 // Writes the whole document (as XmlDocumentToBytes) through a temporary file;
 // false when that fails.
 bool XmlSaveDocument(const QDomDocument& Doc, const QString& FileName);

@@ -1,0 +1,25 @@
+#pragma once
+
+// Small XML documents that a reader of outside XML must refuse before it
+// expands or builds anything, shaped for any reader by the root element it
+// expects.
+
+#include <QByteArray>
+
+namespace trvtest {
+
+// A document whose document type declaration declares an entity of
+// EntityChars characters, referred to References times inside the root
+// element RootStart (its start tag, with attributes, as the reader expects
+// it) before Body: a few kilobytes that would expand to megabytes.
+QByteArray EntityBombXml(const QByteArray& RootStart, const QByteArray& Body = {}, int References = 2000,
+                         int EntityChars = 4000);
+
+// The root element RootStart with Body, below a plain <!DOCTYPE name>.
+QByteArray PlainDoctypeXml(const QByteArray& RootStart, const QByteArray& Body = {});
+
+// The root element RootStart with Body, then Levels empty elements each inside
+// the one before.
+QByteArray DeeplyNestedXml(const QByteArray& RootStart, int Levels, const QByteArray& Body = {});
+
+} // namespace trvtest
