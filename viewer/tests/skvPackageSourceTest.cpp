@@ -292,6 +292,28 @@ QByteArray GradientLegend(const QString& Stops)
         .toUtf8();
 }
 
+// A gradient of Count stops alternating black and white over 0 to 1.
+QByteArray GradientOfStops(int Count)
+{
+    QStringList stops;
+    for (int i = 0; i < Count; ++i)
+        stops << QString::asprintf("(%.6f:%s)", double(i) / (Count - 1), i % 2 ? "#FFFFFFFF" : "#000000FF");
+    return GradientLegend(stops.join(QLatin1Char(',')));
+}
+
+// Count classes of equal width over 0 to 50.
+QByteArray LegendOfClasses(int Count)
+{
+    QStringList classes;
+    for (int i = 0; i < Count; ++i)
+        classes << QString::asprintf("(\"\":%.4f:%.4f:#%02X%02X%02XFF)", 50.0 * i / Count, 50.0 * (i + 1) / Count,
+                                     i % 256, (i / 256) % 256, 200);
+    return QStringLiteral("<colorCalc colorCalcType=\"ColorClassCalculator\"><outOfRangePolicy>0"
+                          "</outOfRangePolicy><colorClasses>%1</colorClasses></colorCalc>")
+        .arg(classes.join(QLatin1Char(',')))
+        .toUtf8();
+}
+
 } // namespace
 
 // A legend asset that cannot be used (too large, damaged, of no known kind,
@@ -299,6 +321,26 @@ QByteArray GradientLegend(const QString& Stops)
 // and in the store's climatology alike, and the panel takes the program's
 // own legend, as for a package without one: never a legend every draw of
 // which fails.
+// The bound on a legend's entries refuses only what is over it.
+TEST(PackageSource, PackageLegendsOfTheMostEntriesALegendMayHaveAreUsed)
+{
+    const auto store = MakeStore(QStringLiteral("largest-legends"));
+    const QString dir = trvtest::UserHome() + QStringLiteral("/largest-legends");
+    QDir().mkpath(dir);
+    const QString file = dir + QStringLiteral("/forecast.skpkg");
+    const int most = int(TLegendsDb::MaxLegendEntries);
+    skvtest::WritePackageWithAssets(SamplePackage(QStringLiteral("E2.201311")), file,
+                                    {{QStringLiteral("precip.xml"), GradientOfStops(most)},
+                                     {QStringLiteral("t2m.xml"), LegendOfClasses(most)}});
+    TPackageSource source;
+    source.Open(file, store.get());
+    const TPackageLegends* legends = source.GetLegends(ssForecast);
+    ASSERT_NE(legends, nullptr);
+    EXPECT_TRUE(legends->Refused().empty()) << legends->Refused()[0].Reason.toStdString();
+    EXPECT_TRUE(legends->Has(QStringLiteral("precip")));
+    EXPECT_TRUE(legends->Has(QStringLiteral("t2m")));
+}
+
 TEST(PackageSource, PackageLegendsThatCannotBeUsedGiveWayToTheProgramsOwn)
 {
     const auto store = MakeStore(QStringLiteral("refused-legends"));
@@ -329,6 +371,10 @@ TEST(PackageSource, PackageLegendsThatCannotBeUsedGiveWayToTheProgramsOwn)
         {"damaged XML", "<colorCalc colorCalcType=", "assets/precip.xml: "},
         {"over the asset limit", "<colorCalc>" + QByteArray(2 * 1024 * 1024, ' ') + "</colorCalc>",
          "The package member assets/precip.xml is larger than 1048576 bytes"},
+        {"a gradient of more stops than a legend may have", GradientOfStops(1025),
+         "The legend has 1025 colour stops, more than the 1024 a legend may have"},
+        {"more classes than a legend may have", LegendOfClasses(1025),
+         "The legend has 1025 classes, more than the 1024 a legend may have"},
     };
     for (const auto& c : cases)
         for (TForecastPackageType kind : {ssForecast, ssHistorical}) {
