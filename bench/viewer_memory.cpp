@@ -15,7 +15,10 @@
 //   twelve month steps on that panel, each drawn;
 //   four panels shown, and twelve month steps on each of them, each drawn;
 //   a package change: a small global package (2.5 degrees) opened, drawn.
-// The peak (VmHWM) of the whole run is printed too. No anchor: the figures
+// The peak (VmHWM) of the whole run is printed too. Each process also
+// writes, on its standard error, the heap's bytes in use and the anonymous
+// and file-backed resident memory at each stage: what the live objects hold
+// beside what the libraries' mapped files take. No anchor: the figures
 // are the program's own; compare them with a run of the code before a change.
 //
 // "--memory=N" sets the number of processes (default 3).
@@ -84,8 +87,9 @@ void WritePackage(const QString& FileName, double Step, const char* Id)
             for (int i = 0; i < nlat; ++i) {
                 const double wave = std::cos(lats[size_t(i)] * M_PI / 180.0);
                 for (int j = 0; j < nlon; ++j) {
-                    const double value = v == 0 ? 150.0 + 120.0 * wave * std::sin((lons[size_t(j)] + 30 * m) * M_PI / 90.0)
-                                                : -20.0 + 45.0 * wave + 3.0 * std::sin(lons[size_t(j)] * M_PI / 45.0 + m);
+                    const double value =
+                        v == 0 ? 150.0 + 120.0 * wave * std::sin((lons[size_t(j)] + 30 * m) * M_PI / 90.0)
+                               : -20.0 + 45.0 * wave + 3.0 * std::sin(lons[size_t(j)] * M_PI / 45.0 + m);
                     cells[size_t(i) * size_t(nlon) + size_t(j)] = int32_t(std::lround(value * 100.0));
                 }
             }
@@ -110,6 +114,8 @@ double StatusMB(const char* Field)
 double ResidentAfterReleaseMB()
 {
     trv::ReleaseFreeMemory();
+    std::fprintf(stderr, "heap in use %.1f MB, RssAnon %.1f MB, RssFile %.1f MB\n",
+                 double(trvtest::HeapBytesInUse()) / 1e6, StatusMB("RssAnon:"), StatusMB("RssFile:"));
     return StatusMB("VmRSS:");
 }
 
@@ -141,9 +147,9 @@ void StepMonths(skv::TMainForm& Form, int Steps)
 }
 
 constexpr int kStages = 6;
-const char* const kStageNames[kStages] = {"window shown",          "package open, one panel",
-                                          "12 steps, one panel",   "12 steps, four panels",
-                                          "package change",        "peak (VmHWM)"};
+const char* const kStageNames[kStages] = {"window shown",        "package open, one panel",
+                                          "12 steps, one panel", "12 steps, four panels",
+                                          "package change",      "peak (VmHWM)"};
 
 int MeasureHere(const QString& Big, const QString& Small)
 {
@@ -200,9 +206,10 @@ int MeasureInFreshProcesses(int Runs, bool Policy)
             args.push_back(trvbench::NoPolicySwitch);
         const trvtest::TProgramRun run = trvtest::RunProgram(args);
         double v[kStages] = {};
-        if (run.ExitCode != 0 || std::sscanf(run.Output.c_str(), "%lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2],
-                                             &v[3], &v[4], &v[5]) != kStages) {
-            std::fprintf(stderr, "memory run %d failed: %s \"%s\"\n", i, run.Failure.c_str(), run.Output.c_str());
+        if (run.ExitCode != 0 || std::sscanf(run.Output.c_str(), "%lf %lf %lf %lf %lf %lf", &v[0], &v[1],
+                                             &v[2], &v[3], &v[4], &v[5]) != kStages) {
+            std::fprintf(stderr, "memory run %d failed: %s \"%s\"\n", i, run.Failure.c_str(),
+                         run.Output.c_str());
             return 1;
         }
         for (int s = 0; s < kStages; ++s)
