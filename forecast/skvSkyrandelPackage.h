@@ -48,10 +48,11 @@ public:
 class TSkyrandelPackageCache
 {
 public:
-    // Two global 0.1-degree months (26 MB each, the largest grids the open
-    // lets through are 32 MiB), or every month of several regional
-    // variables.
-    static constexpr int64_t DefaultMaxBytes = int64_t(64) * 1024 * 1024;
+    // One global 0.1-degree month (25 MiB) with its coordinates, or every
+    // month of a few regional variables. The largest grids the open lets
+    // through (32 MiB, drawn as 256 MiB of image and bitmap) are not kept, so
+    // that a panel showing them stays within 300 MB of the window.
+    static constexpr int64_t DefaultMaxBytes = int64_t(30) * 1024 * 1024;
 
     static QString Key(const QString& VarName, int32_t ID);
 
