@@ -10,19 +10,21 @@
 // kept its buffers: a new layer per step over an image made in new memory,
 // whose cells the layer copies and colours into a new bitmap and painting
 // copy, all on the calling thread.
-// MonthStepReused/...Here: the layer's image render in the buffers it keeps, finished
-// on the calling thread: the cost of the work itself.
+// MonthStepReused/...Here: the layer's image render, finished on the calling
+// thread: the cost of the work itself. The layer keeps no buffers between
+// steps; blocks under the heap's own-mapping bound (this grid's) are reused
+// by the heap, larger ones come readied in one request.
 // MonthStepReused/...Pool: the same on the render pool, timed from the request until
 // the image is on the layer (the wait the user sees; the GUI thread is free
 // meanwhile). It includes the pool's start delay and the hand-over.
-// Both reused runs are STEADY steps: two untimed steps first make the
-// layer's buffers, and each repetition runs for at least half a second, so
-// it times many steps, not the first.
+// Both reused runs are STEADY steps: two untimed steps come first, and each
+// repetition runs for at least half a second, so it times many steps, not
+// the first.
 // MonthStepFirst/...: the FIRST step of a new layer, before its buffers exist,
 // finished on the calling thread: before each step (untimed) the old layer
 // goes and the heap's free pages are given back, as when a package closes.
-// Every buffer the layer then keeps (image, working grids, bitmap: about
-// 90 MB for the globe) comes in fresh pages, a page fault per 4 KiB page (the
+// Every buffer the step makes (image, working grids, bitmap: about 65 MB
+// for the globe) comes in fresh pages, a page fault per 4 KiB page (the
 // counter "faults", about 22,000): the step costs a steady step plus those
 // faults, so its time follows what a fault costs on the machine.
 // The heap is the program's (its large-buffer policy applied at start;
@@ -220,7 +222,7 @@ int main(int argc, char** argv)
     trvbench::TAnchorReporter reporter(
         "One month step of a map panel: regrid and colouring. NO OUTSIDE ANCHOR (no library does the\n"
         "step): the anchor is the old path in this process, a new layer, image and bitmap each step,\n"
-        "on this thread. Ours: STEADY steps in the layer's reused buffers (made by two untimed steps),\n"
+        "on this thread. Ours: STEADY steps of one layer (after two untimed steps),\n"
         "finished on this thread or on the render pool (timed to the image on the layer, the pool's\n"
         "start delay included); and the FIRST step of a new layer, before its buffers exist, after the\n"
         "heap's free pages went back (as when a package closes): a steady step plus a page fault per\n"

@@ -95,19 +95,58 @@ QString TSkyrandelPackageCache::Key(const QString& VarName, int32_t ID)
     return QStringLiteral("_var=") + VarName + QStringLiteral(";_id=") + QString::number(ID);
 }
 
-TSharedSingleArray TSkyrandelPackageCache::GetData(const QString& Key) const
+TSharedSingleArray TSkyrandelPackageCache::GetData(const QString& Key)
 {
-    const auto it = FData.constFind(Key);
-    if (it == FData.constEnd())
+    const auto it = FData.find(Key);
+    if (it == FData.end())
         throw trv::EArgumentOutOfRangeException(QStringLiteral("Item not found"));
-    return it.value();
+    it.value().LastUse = ++FUses;
+    return it.value().Data;
+}
+
+int64_t TSkyrandelPackageCache::BytesOf(const TSharedSingleArray& Data)
+{
+    return int64_t(Data->size() * sizeof(float));
+}
+
+void TSkyrandelPackageCache::Remove(const QString& Key)
+{
+    const auto it = FData.find(Key);
+    if (it == FData.end())
+        return;
+    FBytes -= BytesOf(it.value().Data);
+    FData.erase(it);
 }
 
 void TSkyrandelPackageCache::SetData(const QString& Key, TSharedSingleArray Data)
 {
     if (!Data || Data->empty())
         return;
-    FData.insert(Key, std::move(Data));
+    Remove(Key);
+    const int64_t bytes = BytesOf(Data);
+    if (bytes > FMaxBytes)
+        return;
+    FData.insert(Key, TEntry{std::move(Data), ++FUses});
+    FBytes += bytes;
+    FitBudget();
+}
+
+void TSkyrandelPackageCache::SetMaxBytes(int64_t Bytes)
+{
+    FMaxBytes = std::max<int64_t>(0, Bytes);
+    FitBudget();
+}
+
+void TSkyrandelPackageCache::FitBudget()
+{
+    // A few dozen entries at most: a scan for the oldest is cheap.
+    while (FBytes > FMaxBytes && !FData.isEmpty()) {
+        auto oldest = FData.constBegin();
+        for (auto it = FData.constBegin(); it != FData.constEnd(); ++it)
+            if (it.value().LastUse < oldest.value().LastUse)
+                oldest = it;
+        Remove(oldest.key());
+    }
 }
 
 TSkyrandelPackage::TSkyrandelPackage() = default;

@@ -35,17 +35,33 @@ public:
 
 // Arrays read from a package, by key: "_var=<var>;_id=<calendar month>" for
 // month grids, the member name for coordinate arrays. Arrays are shared,
-// not copied: holders treat them as read-only.
+// not copied: holders treat them as read-only, and an array the cache lets
+// go stays whole for whoever still holds it.
+//
+// The cache keeps at most MaxBytes of arrays: storing one beyond that lets
+// go of the least recently stored or taken first, and an array larger than
+// the whole budget is not kept. A panel's month step reads one grid, which
+// its render holds while it needs it; the cache only spares a read of a
+// month shown again soon. Without a bound every month a panel had shown
+// stayed until the package closed: gigabytes for a package of a few global
+// variables.
 class TSkyrandelPackageCache
 {
 public:
+    // One global 0.1-degree month (25 MiB) with its coordinates, or every
+    // month of a few regional variables. The largest grids the open lets
+    // through (32 MiB, drawn as 256 MiB of image and bitmap) are not kept, so
+    // that a panel showing them stays within 300 MB of the window.
+    static constexpr int64_t DefaultMaxBytes = int64_t(30) * 1024 * 1024;
+
     static QString Key(const QString& VarName, int32_t ID);
 
     bool HasData(const QString& Key) const { return FData.contains(Key); }
     bool HasData(const QString& VarName, int32_t ID) const { return HasData(Key(VarName, ID)); }
     // A missing key raises EArgumentOutOfRangeException "Item not found".
-    TSharedSingleArray GetData(const QString& Key) const;
-    TSharedSingleArray GetData(const QString& VarName, int32_t ID) const { return GetData(Key(VarName, ID)); }
+    // A taken array counts as used.
+    TSharedSingleArray GetData(const QString& Key);
+    TSharedSingleArray GetData(const QString& VarName, int32_t ID) { return GetData(Key(VarName, ID)); }
     // Replaces an existing entry; an empty array is not stored.
     void SetData(const QString& Key, TSharedSingleArray Data);
     void SetData(const QString& VarName, int32_t ID, TSharedSingleArray Data)
@@ -53,8 +69,26 @@ public:
         SetData(Key(VarName, ID), std::move(Data));
     }
 
+    int64_t MaxBytes() const { return FMaxBytes; }
+    // Lets go of the least recently used arrays until the rest fit.
+    void SetMaxBytes(int64_t Bytes);
+    // The bytes of the arrays kept now.
+    int64_t Bytes() const { return FBytes; }
+
 private:
-    QHash<QString, TSharedSingleArray> FData;
+    struct TEntry
+    {
+        TSharedSingleArray Data;
+        uint64_t LastUse = 0;
+    };
+    static int64_t BytesOf(const TSharedSingleArray& Data);
+    void Remove(const QString& Key);
+    void FitBudget();
+
+    QHash<QString, TEntry> FData;
+    int64_t FMaxBytes = DefaultMaxBytes;
+    int64_t FBytes = 0;
+    uint64_t FUses = 0;
 };
 
 // A package member that the panels could not draw or read: the message says
@@ -200,6 +234,11 @@ public:
     static constexpr int32_t DefaultMaxVars = 256;
     int32_t MaxVars() const { return FMaxVars; }
     void SetMaxVars(int32_t Count) { FMaxVars = Count; }
+    // The bytes of arrays the package keeps between reads (see
+    // TSkyrandelPackageCache).
+    int64_t MaxCacheBytes() const { return FCache.MaxBytes(); }
+    void SetMaxCacheBytes(int64_t Bytes) { FCache.SetMaxBytes(Bytes); }
+    const TSkyrandelPackageCache& Cache() const { return FCache; }
     // Hears the name (with "/") of every member read from the archive, as
     // its read starts: a test sees what a draw still reads. None unless set.
     void SetOnMemberRead(std::function<void(const QString& Member)> Handler)

@@ -910,4 +910,106 @@ TEST(PackageCache, KeysAndEntries)
     EXPECT_EQ(cache.GetData(QStringLiteral("precip"), 6).get(), b.get()) << "a later entry replaces";
 }
 
+// The cache's budget: storing past it lets go of the least recently stored
+// or taken arrays first; an array larger than the budget is not kept; an
+// array let go stays whole for its holders.
+TEST(PackageCache, KeepsTheMostRecentlyUsedArraysWithinItsBudget)
+{
+    TSkyrandelPackageCache cache;
+    EXPECT_EQ(cache.MaxBytes(), TSkyrandelPackageCache::DefaultMaxBytes);
+    cache.SetMaxBytes(48); // three arrays of four floats
+    const auto array = [](float Value, size_t Count = 4) {
+        return std::make_shared<const trv::TSingleArray>(Count, Value);
+    };
+    const TSharedSingleArray b = array(2);
+    struct TStep
+    {
+        const char* What;
+        std::function<void()> Run;
+        std::vector<const char*> Kept;
+        int64_t Bytes;
+    };
+    const std::vector<TStep> steps{
+        {"three fit",
+         [&] {
+             cache.SetData(QStringLiteral("a"), array(1));
+             cache.SetData(QStringLiteral("b"), b);
+             cache.SetData(QStringLiteral("c"), array(3));
+         },
+         {"a", "b", "c"},
+         48},
+        {"a taken, then a fourth stored: b, the least recently used, goes",
+         [&] {
+             cache.GetData(QStringLiteral("a"));
+             cache.SetData(QStringLiteral("d"), array(4));
+         },
+         {"a", "c", "d"},
+         48},
+        {"a replacement counts its own size",
+         [&] { cache.SetData(QStringLiteral("c"), array(3, 2)); },
+         {"a", "c", "d"},
+         40},
+        {"larger than the whole budget: not kept, nothing else goes",
+         [&] { cache.SetData(QStringLiteral("e"), array(5, 13)); },
+         {"a", "c", "d"},
+         40},
+        {"a smaller budget keeps the most recent: c replaced last, then d",
+         [&] { cache.SetMaxBytes(24); },
+         {"c", "d"},
+         24},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.What);
+        step.Run();
+        QStringList kept;
+        for (const char* key : {"a", "b", "c", "d", "e"})
+            if (cache.HasData(QString::fromLatin1(key)))
+                kept << QString::fromLatin1(key);
+        QStringList expected;
+        for (const char* key : step.Kept)
+            expected << QString::fromLatin1(key);
+        EXPECT_EQ(kept, expected);
+        EXPECT_EQ(cache.Bytes(), step.Bytes);
+    }
+    EXPECT_EQ(*b, trv::TSingleArray(4, 2.0f)) << "an array let go stays whole for its holder";
+}
+
+// Stepping through the months of a package keeps the grids it read within
+// the package's budget: each read gives the month's values, a month still
+// kept is not read again, one let go is.
+TEST_F(BuiltPackage, MonthReadsKeepTheCacheWithinItsBudget)
+{
+    std::vector<ZipMember> members{{QStringLiteral("precip/lats.dat"), DoubleBytes({-40, -41})},
+                                   {QStringLiteral("precip/lons.dat"), DoubleBytes({170, 171, 172})}};
+    for (int month = 1; month <= 4; ++month)
+        members.push_back({QStringLiteral("precip/%1.dat").arg(month, 2, 10, QLatin1Char('0')),
+                           IntBytes(std::vector<int32_t>(6, month * 100))});
+    auto p = TSkyrandelPackage::OpenPackage(WriteWithInfo(GoodPackageInfo, members));
+    // The coordinates (2 + 3 floats) and two months of 6 floats.
+    const int64_t budget = 20 + 2 * 24;
+    p->SetMaxCacheBytes(budget);
+    QStringList reads;
+    p->SetOnMemberRead([&](const QString& Member) { reads << Member; });
+    // File N holds the value N, for the calendar month months[N - 1].
+    const trv::TIntegerArray months = p->GetMonths(QStringLiteral("precip"));
+    ASSERT_EQ(months.size(), 4u);
+    const TVarMonthGrid first = p->ReadCheckedMonth(QStringLiteral("precip"), months[0], true);
+    const struct
+    {
+        int File;
+        bool Read;
+    } steps[] = {{2, true}, {1, false}, {3, true}, {1, false}, {2, true}, {4, true}, {2, false}, {1, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.File);
+        reads.clear();
+        const TVarMonthGrid grid =
+            p->ReadCheckedMonth(QStringLiteral("precip"), months[size_t(step.File - 1)], true);
+        EXPECT_EQ(*grid.Data, trv::TSingleArray(6, float(step.File)));
+        EXPECT_EQ(reads.contains(QStringLiteral("precip/0%1.dat").arg(step.File)), step.Read)
+            << reads.join(QLatin1Char(' ')).toStdString();
+        EXPECT_LE(p->Cache().Bytes(), budget);
+    }
+    EXPECT_EQ(*first.Data, trv::TSingleArray(6, 1.0f));
+}
+
 } // namespace

@@ -52,30 +52,23 @@ void TBaseRasterMapLayer::SetBitmap(std::unique_ptr<QImage> Bitmap)
     if (Bitmap && Bitmap.get() == FBitmap.get())
         return;
     FBitmap = std::move(Bitmap);
-    FPaintBitmap = FBitmap ? FBitmap->convertToFormat(QImage::Format_ARGB32_Premultiplied) : QImage();
-    if (FBitmap)
+    if (FBitmap) {
+        FBitmap->convertTo(QImage::Format_ARGB32_Premultiplied);
         SetIsReadyToDraw(true);
+    }
 }
 
 void TBaseRasterMapLayer::DeleteBitmap()
 {
     FBitmap.reset();
-    FPaintBitmap = QImage();
 }
 
-void TBaseRasterMapLayer::TakeBitmaps(QImage& Bitmap, QImage& PaintBitmap)
+QImage TBaseRasterMapLayer::TakeBitmap()
 {
-    Bitmap = FBitmap ? std::move(*FBitmap) : QImage();
-    PaintBitmap = std::move(FPaintBitmap);
+    QImage bitmap = FBitmap ? std::move(*FBitmap) : QImage();
     DeleteBitmap();
     SetIsReadyToDraw(false);
-}
-
-void TBaseRasterMapLayer::SetBitmaps(QImage Bitmap, QImage PaintBitmap)
-{
-    FBitmap = std::make_unique<QImage>(std::move(Bitmap));
-    FPaintBitmap = std::move(PaintBitmap);
-    SetIsReadyToDraw(true);
+    return bitmap;
 }
 
 void TBaseRasterMapLayer::Invalidate()
@@ -125,7 +118,7 @@ void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport&
         const int32_t bottom = trv::RoundToInt((layer.Top - piece.Bottom) / layerHeight * bh);
         if (right <= left || bottom <= top || b.x() <= a.x() || b.y() <= a.y())
             continue;
-        Canvas.drawImage(QRect(a.x(), a.y(), b.x() - a.x(), b.y() - a.y()), FPaintBitmap,
+        Canvas.drawImage(QRect(a.x(), a.y(), b.x() - a.x(), b.y() - a.y()), *FBitmap,
                          QRect(left, top, right - left, bottom - top));
     }
     Canvas.setRenderHints(hints);

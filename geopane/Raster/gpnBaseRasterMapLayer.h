@@ -31,7 +31,9 @@ public:
     uint8_t Opacity() const { return FOpacity; }
     // On a change re-renders a rendered layer.
     void SetOpacity(uint8_t Value);
-    // Null until rendered. Format_ARGB32, one pixel per cell.
+    // Null until rendered. Format_ARGB32_Premultiplied (what painting
+    // blends fastest, so the layer holds no second copy to paint), one pixel
+    // per cell.
     const QImage* Bitmap() const { return FBitmap.get(); }
     const IBaseColorCalculatorPtr& ColorCalc() const { return FColorCalc; }
     // Nothing for the calculator already held; otherwise stores it,
@@ -42,7 +44,8 @@ public:
     // its clone over the range (ends as 32-bit floats).
     void SetValueRange(const trv::TValueRange& Range);
 
-    // Replaces the bitmap; a new one marks the layer ready to draw.
+    // Replaces the bitmap, converted in place to Format_ARGB32_Premultiplied
+    // when it is in another format; a new one marks the layer ready to draw.
     void SetBitmap(std::unique_ptr<QImage> Bitmap);
     void DeleteBitmap();
 
@@ -57,12 +60,9 @@ protected:
     // The base step, the climate variable, the range and a clone of the
     // calculator; not the opacity.
     void UpdateDuplicateRasterMapLayer(TBaseRasterMapLayer& Target) const;
-    // Moves the bitmap and its painting copy out (null images when there is
-    // none); the layer is then not ready to draw.
-    void TakeBitmaps(QImage& Bitmap, QImage& PaintBitmap);
-    // Installs a Format_ARGB32 bitmap coloured elsewhere with its
-    // premultiplied painting copy; the layer is ready to draw.
-    void SetBitmaps(QImage Bitmap, QImage PaintBitmap);
+    // Moves the bitmap out (a null image when there is none); the layer is
+    // then not ready to draw.
+    QImage TakeBitmap();
     // Stores the range without touching the calculator.
     void SetValueRangeDirect(const trv::TValueRange& Range) { FValueRange = Range; }
     // Stretches the bitmap over the layer area, in one piece or two where
@@ -74,8 +74,6 @@ private:
     trv::TNullable<trm::TClimateVariable> FClimateVariable;
     uint8_t FOpacity = 255;
     std::unique_ptr<QImage> FBitmap;
-    // Premultiplied copy of FBitmap, which is what painting blends fastest.
-    QImage FPaintBitmap;
     IBaseColorCalculatorPtr FColorCalc;
     trv::TValueRange FValueRange;
 };

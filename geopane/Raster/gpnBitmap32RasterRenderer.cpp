@@ -36,8 +36,8 @@ QImage TBitmap32RasterRenderer::Render(const ICookieDataPtr& Cookie, const IMapD
                                        const IBaseColorCalculatorPtr& ColorCalc)
 {
     CheckInputs(Cookie, Data, ColorCalc);
-    QImage image(Cookie->GetWidth(), Cookie->GetHeight(), QImage::Format_ARGB32);
-    image.fill(0);
+    // Every pixel is written: no clearing.
+    QImage image(Cookie->GetWidth(), Cookie->GetHeight(), QImage::Format_ARGB32_Premultiplied);
     Render(Cookie, Data, Opacity, ColorCalc, &image);
     return image;
 }
@@ -52,8 +52,10 @@ void TBitmap32RasterRenderer::Render(const ICookieDataPtr& Cookie, const IMapDat
     const int32_t h = Cookie->GetHeight();
     if (Image->width() != w || Image->height() != h)
         throw trv::EArgumentException(QStringLiteral("Cookie and Image size does not match"));
-    if (Image->format() != QImage::Format_ARGB32)
-        *Image = Image->convertToFormat(QImage::Format_ARGB32);
+    // Made in the format it is painted in; the pixels are all written.
+    if (Image->format() != QImage::Format_ARGB32_Premultiplied &&
+        !Image->reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied))
+        *Image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
 
     // The calculator's kind is settled here, once for the whole bitmap.
     const TColorLookupPtr lookup = ColorCalc->GetColorLookup();
@@ -69,15 +71,13 @@ void TBitmap32RasterRenderer::Render(const ICookieDataPtr& Cookie, const IMapDat
         Cookie->ReadCookieRow(y, mask.data());
         auto* line = reinterpret_cast<TColor32*>(Image->scanLine(y));
         lookup->ColorRow(values.data(), line, size_t(w));
-        if (opacity == 255) {
-            for (int32_t x = 0; x < w; ++x)
-                if (mask[size_t(x)] != 1)
-                    line[x] = 0;
-        } else {
-            for (int32_t x = 0; x < w; ++x) {
-                const TColor32 c = line[x];
-                line[x] = mask[size_t(x)] == 1 ? (c & 0x00FFFFFFu) | alphaOf[c >> 24] : 0;
-            }
+        // Opaque and clear pixels, what the legends give, need no sums.
+        for (int32_t x = 0; x < w; ++x) {
+            TColor32 c = line[x];
+            if (opacity != 255)
+                c = (c & 0x00FFFFFFu) | alphaOf[c >> 24];
+            const uint32_t alpha = c >> 24;
+            line[x] = mask[size_t(x)] != 1 || alpha == 0 ? 0 : alpha == 255 ? c : qPremultiply(c);
         }
     }
 }

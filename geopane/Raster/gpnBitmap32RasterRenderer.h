@@ -1,8 +1,12 @@
 #pragma once
 
 // The raster renderer: the calculator's colouring is taken once per bitmap
-// and every row is coloured straight into the bitmap's scan line, then masked
-// and given the opacity.
+// and every row is coloured straight into the bitmap's scan line, then masked,
+// given the opacity and premultiplied. The bitmap is made premultiplied, the
+// format painting blends fastest, so a layer holds no second copy to paint:
+// an opaque colour's pixel is the colour itself, a clear colour's and a flag
+// cell's is 0, and a partly clear one's is qPremultiply of it (what Qt's
+// conversion of a Format_ARGB32 bitmap gives).
 
 #include "gpnRasterRenderer.h"
 

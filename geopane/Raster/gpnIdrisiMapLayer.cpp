@@ -59,6 +59,16 @@ void KeepImageForRegrid(TRegridBuffers& Buffers, std::unique_ptr<idl::TAbstractI
         Buffers.Image.reset(static_cast<idl::TRealImage*>(Image.release()));
 }
 
+// The cells of an image the layer owns: an in-memory float image is read in
+// place, so its cells are held once (a copy and a mask beside it took 5 more
+// bytes a cell: 130 MB for a global 0.1-degree map); others are read once,
+// now, since reading them cell by cell is slow.
+std::shared_ptr<TIdrisiImageMapData> LayerMapData(idl::TAbstractImage* Image)
+{
+    const bool inMemory = Image->ClassType() == idl::TRealImage::Kind();
+    return std::make_shared<TIdrisiImageMapData>(Image, !inMemory);
+}
+
 } // namespace
 
 // One render of a new image. Its cancel mark is the only state the pool
@@ -81,7 +91,7 @@ struct TIdrisiMapLayer::TImageRender
 };
 
 // What a render made: the image, its cells and calculator, and its buffers,
-// whose Bitmap and PaintBitmap hold the colouring.
+// whose Bitmap holds the colouring.
 struct TIdrisiMapLayer::TRenderedImage
 {
     std::unique_ptr<TRasterRenderBuffers> Buffers;
@@ -162,11 +172,9 @@ std::unique_ptr<TIdrisiMapLayer::TRenderedImage> TIdrisiMapLayer::ProduceImage(c
             throw trv::EInvalidOperation(QStringLiteral("The image render made no image"));
         step = irsShowImage;
         result->Calc = Render.MakeCalc(*result->Image->Header());
-        // An in-memory float image is read in place; others once, now.
-        const bool inMemory = result->Image->ClassType() == idl::TRealImage::Kind();
-        result->MapData = std::make_shared<TIdrisiImageMapData>(result->Image.get(), !inMemory);
-        ColourRasterBitmaps(result->MapData, result->MapData, float(Render.Opacity) / 255.0f, result->Calc,
-                            result->Buffers->Bitmap, result->Buffers->PaintBitmap);
+        result->MapData = LayerMapData(result->Image.get());
+        ColourRasterBitmap(result->MapData, result->MapData, float(Render.Opacity) / 255.0f, result->Calc,
+                           result->Buffers->Bitmap);
     } catch (const std::exception& E) {
         result->Failed = true;
         result->FailedStep = step;
@@ -214,10 +222,10 @@ void TIdrisiMapLayer::InstallRendered(const TImageRender& Render, std::unique_pt
         return;
     }
     try {
-        // The shown bitmaps and image make the buffers of a later render,
-        // the image only when nothing reads its cells any more.
-        QImage oldBitmap, oldPaintBitmap;
-        TakeBitmaps(oldBitmap, oldPaintBitmap);
+        // The shown bitmap and image go back with the buffers (kept for a
+        // later render only by a store that keeps sets), the image only when
+        // nothing reads its cells any more.
+        QImage oldBitmap = TakeBitmap();
         std::unique_ptr<idl::TAbstractImage> oldImage = std::move(FImage);
         const std::weak_ptr<const IMapData> oldData = FMapData;
         FImage = std::move(Result->Image);
@@ -231,9 +239,8 @@ void TIdrisiMapLayer::InstallRendered(const TImageRender& Render, std::unique_pt
             SetColorCalc(Result->Calc);
         else
             CreateLegendComponent();
-        SetBitmaps(std::move(Result->Buffers->Bitmap), std::move(Result->Buffers->PaintBitmap));
+        SetBitmap(std::make_unique<QImage>(std::move(Result->Buffers->Bitmap)));
         Result->Buffers->Bitmap = std::move(oldBitmap);
-        Result->Buffers->PaintBitmap = std::move(oldPaintBitmap);
         if (oldData.expired())
             KeepImageForRegrid(Result->Buffers->Regrid, std::move(oldImage));
         FBufferStore->Give(std::move(Result->Buffers));
@@ -260,7 +267,7 @@ void TIdrisiMapLayer::SetImage(std::unique_ptr<idl::TAbstractImage> Image)
     // Read the new cells first: a failure leaves the layer as it was.
     std::shared_ptr<TIdrisiImageMapData> data;
     if (Image)
-        data = std::make_shared<TIdrisiImageMapData>(Image.get(), true);
+        data = LayerMapData(Image.get());
     const bool wasRendered = Bitmap() != nullptr;
     if (wasRendered) {
         DeleteBitmap();

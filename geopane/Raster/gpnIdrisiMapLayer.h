@@ -1,7 +1,8 @@
 #pragma once
 
-// A raster layer over one Idrisi image: its cells are read once when the
-// image is set, coloured by the layer's calculator into the layer bitmap, and
+// A raster layer over one Idrisi image: its cells are read in place (an
+// in-memory float image) or once when the image is set, coloured by the
+// layer's calculator into the layer bitmap, and
 // the bitmap is stretched over the image's area when the map paints. The
 // layer also exports its image, bitmap and legend and imports a legend.
 
@@ -47,15 +48,17 @@ public:
 
     idl::TAbstractImage* Image() const { return FImage.get(); }
     // Nothing for the image already held. Otherwise reads the new image's
-    // cells, takes its area and value range (the calculator is not
-    // re-ranged), frees the old image, rebuilds the legend and, when the
-    // layer was rendered, renders the new cells. The layer is the image's
+    // cells (in place for an in-memory float image), takes its area and
+    // value range (the calculator is not re-ranged), frees the old image,
+    // rebuilds the legend and, when the layer was rendered, renders the new
+    // cells. The layer is the image's
     // one owner, so that a later render can write over its memory.
     void SetImage(std::unique_ptr<idl::TAbstractImage> Image);
 
-    // Makes and colours a new image on the render pool, in buffers the
-    // layer keeps for its renders, while the layer goes on showing what it
-    // shows. On the main thread, once the image has arrived, the layer owns
+    // Makes and colours a new image on the render pool, in buffers from the
+    // layer's store, while the layer goes on showing what it shows. The
+    // image and bitmap it replaces and its working grids go back to the
+    // store as it ends. On the main thread, once the image has arrived, the layer owns
     // it with the calculator and the bitmap, invalidates itself and calls
     // Shown; a step of making or colouring the image that raises leaves the
     // layer as it was and calls Failed with the step and the error's text. Each call (and SetImage) cancels
@@ -74,7 +77,8 @@ public:
     // it (export, copy and print want the finished image); nothing when no
     // render is in flight.
     void FinishImageRender();
-    // The buffer sets kept for the layer's image renders.
+    // Where the layer's image renders take their buffers from and give them
+    // back to (by default it keeps none between renders).
     const TRasterBufferStorePtr& BufferStore() const { return FBufferStore; }
     // Whether the layer holds (and owns) an image.
     bool OwnsImage() const { return FImage != nullptr; }

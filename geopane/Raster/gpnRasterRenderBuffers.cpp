@@ -4,8 +4,6 @@
 #include "trvMemoryPolicy.h"
 #include "trvSysUtils.h"
 
-#include <cstring>
-
 namespace gpn {
 
 std::unique_ptr<TRasterRenderBuffers> TRasterBufferStore::Take()
@@ -43,35 +41,28 @@ size_t TRasterBufferStore::KeptCount() const
 
 namespace {
 
-// A new ARGB32 bitmap whose pages are readied before the renderer first
-// writes them: a global map's bitmap is 26 MB, thousands of page faults.
+// A new bitmap whose pages are readied before the renderer first writes
+// them: a global map's bitmap is up to 104 MB, tens of thousands of faults.
 QImage NewRasterBitmap(QSize Size)
 {
-    QImage bitmap(Size, QImage::Format_ARGB32);
+    QImage bitmap(Size, QImage::Format_ARGB32_Premultiplied);
     trv::PrepareLargeBlock(bitmap.bits(), size_t(bitmap.sizeInBytes()));
     return bitmap;
 }
 
 } // namespace
 
-void ColourRasterBitmaps(const ICookieDataPtr& Cookie, const IMapDataPtr& Data, float Opacity,
-                         const IBaseColorCalculatorPtr& ColorCalc, QImage& Bitmap, QImage& PaintBitmap)
+void ColourRasterBitmap(const ICookieDataPtr& Cookie, const IMapDataPtr& Data, float Opacity,
+                        const IBaseColorCalculatorPtr& ColorCalc, QImage& Bitmap)
 {
-    TBitmap32RasterRenderer renderer;
     if (!Cookie || !Data)
         throw trv::EArgumentException(QStringLiteral("Cookie or data is null"));
     const QSize size(Cookie->GetWidth(), Cookie->GetHeight());
     // The renderer writes every pixel: an old bitmap of the size needs no
     // clearing. One that is shared elsewhere is copied by Qt on write.
-    if (Bitmap.size() != size || Bitmap.format() != QImage::Format_ARGB32)
+    if (Bitmap.size() != size || Bitmap.format() != QImage::Format_ARGB32_Premultiplied)
         Bitmap = NewRasterBitmap(size);
-    renderer.Render(Cookie, Data, Opacity, ColorCalc, &Bitmap);
-    if (PaintBitmap.size() != size || !PaintBitmap.reinterpretAsFormat(QImage::Format_ARGB32))
-        PaintBitmap = NewRasterBitmap(size);
-    const size_t rowBytes = size_t(size.width()) * sizeof(QRgb);
-    for (int y = 0; y < size.height(); ++y)
-        std::memcpy(PaintBitmap.scanLine(y), Bitmap.constScanLine(y), rowBytes);
-    PaintBitmap.convertTo(QImage::Format_ARGB32_Premultiplied);
+    TBitmap32RasterRenderer().Render(Cookie, Data, Opacity, ColorCalc, &Bitmap);
 }
 
 } // namespace gpn

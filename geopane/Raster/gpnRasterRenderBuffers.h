@@ -1,11 +1,18 @@
 #pragma once
 
 // The memory of one render of a raster layer: the regrid's working grids and
-// image, and the bitmap with its painting copy. A layer keeps the sets it is
-// not using in a store, so that a month step writes into memory that is
-// already there instead of faulting in new pages for every grid. A set
-// belongs to one render at a time; the store is the only thing the threads
-// share.
+// image, and the bitmap. A set belongs to one render at a time; the store it
+// comes from is the only thing the threads share.
+//
+// A layer's store keeps no set between renders by default: the step gives
+// back its working grids, and the image and bitmap it replaced, as it ends.
+// For a global 0.1-degree map a set is over 250 MB (a 7,201 x 3,600 float
+// image and bitmap, 104 MB each, and the regrid's rows), so a kept set more
+// than doubled what a panel holds. Blocks under trv::OwnMappingBytes (a
+// regional or coarser map's) stay in the heap when freed anyway
+// (trvMemoryPolicy.h), so the next step reuses their pages without a store;
+// larger ones go back to the system at once and the next step readies its
+// new ones in one request (trv::PrepareLargeBlock).
 
 #include "gpnBaseColorCalculator.h"
 #include "gpnInterpolateImageCreator.h"
@@ -22,9 +29,8 @@ namespace gpn {
 struct TRasterRenderBuffers
 {
     TRegridBuffers Regrid;
-    // Format_ARGB32 and its Format_ARGB32_Premultiplied copy.
+    // Format_ARGB32_Premultiplied.
     QImage Bitmap;
-    QImage PaintBitmap;
 };
 
 // Buffer sets kept for reuse; safe from any thread.
@@ -32,7 +38,7 @@ class TRasterBufferStore
 {
 public:
     // MaxKept sets are kept; more given back are freed.
-    explicit TRasterBufferStore(size_t MaxKept = 1) : FMaxKept(MaxKept) {}
+    explicit TRasterBufferStore(size_t MaxKept = 0) : FMaxKept(MaxKept) {}
 
     // A kept set, or a new empty one.
     std::unique_ptr<TRasterRenderBuffers> Take();
@@ -47,10 +53,9 @@ private:
 
 using TRasterBufferStorePtr = std::shared_ptr<TRasterBufferStore>;
 
-// Colours Bitmap with the renderer's rules (see TBitmap32RasterRenderer) and
-// makes PaintBitmap its premultiplied copy, both written over in place when
-// they already have the cells' size.
-void ColourRasterBitmaps(const ICookieDataPtr& Cookie, const IMapDataPtr& Data, float Opacity,
-                         const IBaseColorCalculatorPtr& ColorCalc, QImage& Bitmap, QImage& PaintBitmap);
+// Colours Bitmap with the renderer's rules (see TBitmap32RasterRenderer),
+// written over in place when it already has the cells' size.
+void ColourRasterBitmap(const ICookieDataPtr& Cookie, const IMapDataPtr& Data, float Opacity,
+                        const IBaseColorCalculatorPtr& ColorCalc, QImage& Bitmap);
 
 } // namespace gpn

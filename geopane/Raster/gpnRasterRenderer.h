@@ -15,10 +15,12 @@ class IRasterRenderer
 {
 public:
     virtual ~IRasterRenderer() = default;
-    // A new Format_ARGB32 bitmap of the mask's size. Opacity runs from 0 to 1.
+    // A new Format_ARGB32_Premultiplied bitmap of the mask's size. Opacity
+    // runs from 0 to 1.
     virtual QImage Render(const ICookieDataPtr& Cookie, const IMapDataPtr& Data, float Opacity,
                           const IBaseColorCalculatorPtr& ColorCalc) = 0;
-    // Fills Image, which must have the mask's size; it becomes Format_ARGB32.
+    // Fills Image, which must have the mask's size; it becomes
+    // Format_ARGB32_Premultiplied.
     virtual void Render(const ICookieDataPtr& Cookie, const IMapDataPtr& Data, float Opacity,
                         const IBaseColorCalculatorPtr& ColorCalc, QImage* Image) = 0;
 };

@@ -6,6 +6,7 @@
 #include "gpnInterpolateImageCreator.h"
 
 #include "ManualExecutor.h"
+#include "TestProcess.h"
 #include "TestSupport.h"
 #include "idlbIdrisiImages.h"
 #include "trvGradient.h"
@@ -326,27 +327,44 @@ TEST_F(RasterImageRenderTest, AFailedStepReportsItsCauseAndKeepsTheShownImage)
     EXPECT_EQ(Shown, std::vector<int>{0});
 }
 
-TEST_F(RasterImageRenderTest, MonthStepsWriteIntoTheMemoryOfEarlierSteps)
+// A month step gives back, as it ends, its working grids and the image and
+// bitmap it replaced: between steps the layer holds one image and one
+// bitmap (4 bytes a cell each) and its store keeps nothing.
+TEST_F(RasterImageRenderTest, AMonthStepKeepsOnlyWhatItShows)
 {
-    // Step 0 is shown; step 1 is made in new buffers and gives step 0's
-    // image and bitmaps to them when it is shown; step 2 writes into those.
-    ASSERT_TRUE(ShowAndWait(0, 1));
-    const idl::TAbstractImage* first = Layer->Image();
-    const uchar* firstBits = Layer->Bitmap()->constBits();
-    ASSERT_TRUE(ShowAndWait(1, 2));
-    EXPECT_NE(Layer->Image(), first);
-    ASSERT_TRUE(ShowAndWait(2, 3));
-    EXPECT_EQ(Layer->Image(), first);
-    EXPECT_EQ(Layer->Bitmap()->constBits(), firstBits);
-    EXPECT_EQ(Centre(), Grey(3));
-    {
-        std::lock_guard lock(Found->Lock);
-        ASSERT_EQ(Found->Images.size(), 3u);
-        EXPECT_EQ(Found->Images[0], nullptr);
-        EXPECT_EQ(Found->Images[1], nullptr);
-        EXPECT_EQ(Found->Images[2], first);
+    // 401 x 1801 source cells regridded to 800 x 3600: a copy of anything
+    // per cell dwarfs the layer's other objects.
+    trv::TSingleArray lats, lons;
+    for (int i = 0; i <= 400; ++i)
+        lats.push_back(-20.0f + 0.1f * float(i));
+    for (int j = 0; j <= 1800; ++j)
+        lons.push_back(-90.0f + 0.1f * float(j));
+    const int64_t before = trvtest::HeapBytesInUse();
+    if (before < 0)
+        GTEST_SKIP() << "the sanitizer's allocator keeps no C library counts";
+    for (int step = 0; step < 3; ++step) {
+        const auto cells =
+            std::make_shared<const trv::TSingleArray>(lats.size() * lons.size(), float(step + 1));
+        Layer->ShowImage(
+            [&lats, &lons, cells](TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
+                return InterpolateAndCreateImageFromGrid(lats, lons, *cells, -9999, true, Buffers);
+            },
+            [](const idl::TImageHeader&) { return ImageRenderGreys(); },
+            [this, step] { Shown.push_back(step); },
+            [this](TImageRenderStep Step, const QString& Message) {
+                Failures.push_back({Step, Message});
+            });
+        ASSERT_TRUE(Executor->RunNext());
+        ASSERT_TRUE(PumpUntil([&] { return !Layer->IsRenderingImage(); }));
     }
-    EXPECT_EQ(Layer->BufferStore()->KeptCount(), 1u);
+    ASSERT_EQ(Shown, (std::vector<int>{0, 1, 2}));
+    const int64_t cellCount = int64_t(Layer->Image()->Header()->Width) * Layer->Image()->Header()->Height;
+    ASSERT_GE(cellCount, 800 * 3600);
+    const int64_t held = trvtest::HeapBytesInUse() - before;
+    EXPECT_EQ(Layer->BufferStore()->KeptCount(), 0u);
+    EXPECT_GE(held, cellCount * 8);
+    EXPECT_LT(held, cellCount * 9) << "bytes a cell: " << double(held) / double(cellCount);
+    EXPECT_EQ(Centre(), Grey(3));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "gpnIdrisiMapLayer.h"
 #include "gpnMapData.h"
 
+#include "TestProcess.h"
 #include "TestSupport.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImages.h"
@@ -95,22 +96,63 @@ TEST(RasterRendererTest, ColoursEachCellMasksFlagsAndAppliesOpacity)
         SCOPED_TRACE(c.Opacity);
         const QImage bitmap = TBitmap32RasterRenderer().Render(data, data, c.Opacity, calc);
         ASSERT_EQ(bitmap.size(), QSize(4, 2));
-        ASSERT_EQ(bitmap.format(), QImage::Format_ARGB32);
+        ASSERT_EQ(bitmap.format(), QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 4; ++x) {
                 const float v = kCells[size_t(y * 4 + x)];
-                const QRgb got = bitmap.pixel(x, y);
+                const QRgb got = reinterpret_cast<const QRgb*>(bitmap.constScanLine(y))[x];
                 if (v <= -9990) {
                     EXPECT_EQ(got, 0u) << x << "," << y;
                 } else {
                     const TColor32 want = calc->GetColor(v);
-                    EXPECT_EQ(got & 0xFFFFFF, want & 0xFFFFFF) << x << "," << y;
-                    EXPECT_EQ(qAlpha(got), c.Alpha) << x << "," << y;
+                    EXPECT_EQ(got,
+                              c.Alpha == 0 ? 0u : qPremultiply((want & 0xFFFFFF) | uint32_t(c.Alpha) << 24))
+                        << x << "," << y;
                 }
             }
     }
     // -9989.9 is a value (the calculator's default colour), not a flag.
     EXPECT_EQ(TBitmap32RasterRenderer().Render(data, data, 1, calc).pixel(1, 1), kDefault);
+}
+
+// The bitmap is made in the format it is painted in, with no second copy: its
+// pixels must be what Qt's premultiplying of the plain colours gives, exactly
+// the colours themselves for the opaque and clear colours of the legends.
+TEST(RasterRendererTest, MakesThePremultipliedBitmapQtWouldConvertTo)
+{
+    // One cell per class: opaque, clear with colour bits, partly clear.
+    const std::vector<TColor32> colours{0xFF2080C0u, 0x00FFEEDDu, 0x80FF8040u, 0x01FFFFFFu, 0xFE010203u};
+    std::vector<float> cells;
+    TColorClassArray classes;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        cells.push_back(float(i) + 0.5f);
+        classes.emplace_back(QString(), float(i), float(i + 1), colours[i]);
+    }
+    cells.push_back(-9999);
+    auto image = MakeImage(0, float(cells.size()), 0, 1, int(cells.size()), 1, cells);
+    auto data = std::make_shared<TIdrisiImageMapData>(image.get(), true);
+    const IBaseColorCalculatorPtr calc = TColorClassCalculatorFactory::GetObject(classes);
+    for (const float opacity : {1.0f, 0.5f, 0.0f}) {
+        SCOPED_TRACE(opacity);
+        const uint8_t alpha = TBitmap32RasterRenderer::OpacityByte(opacity);
+        QImage plain(int(cells.size()), 1, QImage::Format_ARGB32);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const TColor32 c = i < colours.size() ? colours[i] : 0;
+            const uint32_t a = uint32_t(std::nearbyint(double(alpha) * double(c >> 24) / 255.0));
+            plain.setPixel(int(i), 0, (c & 0xFFFFFF) | a << 24);
+        }
+        const QImage expected = plain.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage got = TBitmap32RasterRenderer().Render(data, data, opacity, calc);
+        ASSERT_EQ(got.format(), QImage::Format_ARGB32_Premultiplied);
+        for (int x = 0; x < got.width(); ++x) {
+            const QRgb pixel = reinterpret_cast<const QRgb*>(got.constScanLine(0))[x];
+            const QRgb want = reinterpret_cast<const QRgb*>(expected.constScanLine(0))[x];
+            // A clear pixel is 0 whatever its colour bits were.
+            EXPECT_EQ(pixel, qAlpha(want) == 0 ? 0u : want) << "cell " << x;
+            if (opacity == 1 && x < int(colours.size()) && (colours[size_t(x)] >> 24 == 255))
+                EXPECT_EQ(pixel, colours[size_t(x)]) << "an opaque colour is kept as it is";
+        }
+    }
 }
 
 TEST(RasterRendererTest, RefusesMissingOrMismatchedInputs)
@@ -272,6 +314,27 @@ TEST_F(RasterLayerTest, LayerDestroyedFreesItsImageAndLegend)
     EXPECT_FALSE(classes);
 }
 
+// The layer reads an in-memory image in place and paints the bitmap it
+// colours: beside the image's own cells it holds the bitmap, 4 bytes a cell,
+// and no copy of the cells, mask or second bitmap to paint.
+TEST_F(RasterLayerTest, HoldsTheBitmapBesideTheImageAndNoCopyOfEither)
+{
+    // Large enough that a copy of anything per cell dwarfs the layer's
+    // other objects.
+    constexpr int kCols = 2000, kRows = 1000;
+    constexpr int64_t kCellCount = int64_t(kCols) * kRows;
+    auto image = MakeImage(-50, 50, -25, 25, kCols, kRows, std::vector<float>(size_t(kCellCount), 3.0f));
+    const int64_t before = trvtest::HeapBytesInUse();
+    if (before < 0)
+        GTEST_SKIP() << "the sanitizer's allocator keeps no C library counts";
+    TIdrisiMapLayer* layer = AddRaster(std::move(image), GreyRamp());
+    ASSERT_NE(layer->Bitmap(), nullptr);
+    const int64_t held = trvtest::HeapBytesInUse() - before;
+    EXPECT_GE(held, kCellCount * 4);
+    EXPECT_LT(held, kCellCount * 5) << "bytes a cell beside the image: " << double(held) / double(kCellCount);
+    EXPECT_EQ(At(Painted(), 0, 0), GreyRamp()->GetColor(3));
+}
+
 TEST_F(RasterLayerTest, ChangesReRenderOnlyARenderedLayer)
 {
     auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
@@ -377,7 +440,7 @@ TEST_F(RasterLayerTest, PngExportNeedsABitmap)
     layer->ExportPng(png);
     QImage read(png);
     ASSERT_FALSE(read.isNull());
-    EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32), *layer->Bitmap());
+    EXPECT_EQ(read.convertToFormat(layer->Bitmap()->format()), *layer->Bitmap());
 }
 
 TEST_F(RasterLayerTest, LegendExportedReadsBackIntoAnotherLayer)

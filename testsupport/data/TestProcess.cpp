@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,6 +28,16 @@ int64_t ResidentBytes()
     if (!(statm >> size >> resident))
         return -1;
     return resident * int64_t(sysconf(_SC_PAGESIZE));
+}
+
+int64_t HeapBytesInUse()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return -1;
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return int64_t(info.uordblks) + int64_t(info.hblkhd);
+#endif
 }
 
 std::string ThisProgram()

@@ -17,6 +17,12 @@ int64_t MinorFaults();
 // cannot be read.
 int64_t ResidentBytes();
 
+// The bytes the C library's heap has handed out and not yet taken back, in
+// every arena and in blocks of their own mappings (mallinfo2): what the
+// objects of the process hold, whatever of the freed memory stays resident.
+// -1 under a sanitizer, whose allocator takes the C library's place.
+int64_t HeapBytesInUse();
+
 // The file of the program this process runs (/proc/self/exe).
 std::string ThisProgram();
 

@@ -55,6 +55,8 @@ void TForecastHost::SetNumPanels(int Value)
 
 void TForecastHost::AnnounceShownPanels(const std::vector<TForecastPanelLayout*>& Before)
 {
+    for (TForecastPanelLayout* p : FAllPanels)
+        p->ShownOrHidden();
     const auto among = [](const std::vector<TForecastPanelLayout*>& Panels, const TForecastPanelLayout* P) {
         return std::find(Panels.begin(), Panels.end(), P) != Panels.end();
     };

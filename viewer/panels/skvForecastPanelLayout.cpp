@@ -387,6 +387,12 @@ void TForecastPanelLayout::Redraw()
         FFooter->SetVisible(false);
         return;
     }
+    if (isHidden()) {
+        DropRasterLayer();
+        FRedrawWhenShown = true;
+        return;
+    }
+    FRedrawWhenShown = false;
     TWaitCursor wait;
     if (FModel->SelectedSource() == ssDataLayer) {
         FFooter->SetVisible(false);
@@ -394,6 +400,19 @@ void TForecastPanelLayout::Redraw()
     } else if (!ShowVariable()) {
         DropRasterLayer();
     }
+}
+
+void TForecastPanelLayout::ShownOrHidden()
+{
+    if (isHidden()) {
+        if (RasterLayer()) {
+            DropRasterLayer();
+            FRedrawWhenShown = true;
+        }
+        return;
+    }
+    if (FRedrawWhenShown)
+        Redraw();
 }
 
 void TForecastPanelLayout::DropRasterLayer()

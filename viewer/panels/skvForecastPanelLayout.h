@@ -54,6 +54,10 @@ public:
     // True while the map still shows an earlier image than the one of the
     // panel's variable and month, which is being drawn.
     bool IsDrawingImage() const;
+    // Called by the host once it has shown or hidden the panel. A hidden
+    // panel holds no image (a global 0.1-degree map's image and bitmap take
+    // over 200 MB) and draws nothing; it draws its choice when it is shown.
+    void ShownOrHidden();
     // Raises the model's update once more for the readers of the panel's
     // values (the places list, the values window) without drawing again:
     // the map now shows its month, or the panel came into or out of view.
@@ -140,6 +144,8 @@ private:
     // shows it: its own handler then has nothing to draw.
     bool FAnnouncingImage = false;
     bool FZoomPending = false;
+    // A draw asked for while the panel was hidden.
+    bool FRedrawWhenShown = false;
     gpn::TGeoPaneControl* FMap = nullptr;
     trv::TEventSubscription FUpdatedToken;
     trv::TEventSubscription FSourceToken;

@@ -221,6 +221,26 @@ TEST_F(MainFormTest, AnotherPackageKeepsThePanelCountAndClampsTheMonth)
     C().ViewModel().OnPackageSourceChanged().Remove(token);
 }
 
+// A hidden panel holds no image (a global map's is hundreds of megabytes):
+// it draws its choice when it is shown and lets it go when it is hidden.
+TEST_F(MainFormTest, OnlyTheShownPanelsHoldAnImage)
+{
+    Open(skvtest::SamplePackage("E2.201311"));
+    ASSERT_EQ(Host().NumPanels(), 2);
+    const auto rasterOf = [&](int I) {
+        gpn::TMapLayerList& layers = Host().AllPanels().at(size_t(I))->LayerManager()->GetLayers();
+        return layers.Count() > 0 ? dynamic_cast<gpn::TIdrisiMapLayer*>(layers.Items(0)) : nullptr;
+    };
+    for (const int shown : {2, 4, 1, 3}) {
+        SCOPED_TRACE(shown);
+        C().SetNumPanels(shown);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(rasterOf(i) != nullptr, i < shown) << "panel " << i;
+        ExpectColourAt(shown - 1, 175.8, -39.0);
+    }
+}
+
 // The user's overlays are theirs, not the package's: another package opened
 // through the toolbar keeps them in the list and on every panel, those shown
 // now and those shown later, drawn over the new forecast.

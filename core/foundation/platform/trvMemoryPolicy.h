@@ -18,13 +18,19 @@ namespace trv {
 // any thread), sets three bounds in their place:
 // - blocks under OwnMappingBytes come from the heap and are kept there when
 //   freed, so the next grid of the same size reuses the pages of the last;
-//   blocks of OwnMappingBytes or more (one-off work: a page printed at full
-//   resolution, a large export) keep a mapping of their own. 32 MiB is the
-//   most glibc takes here and lies above the largest grid a panel shows (a
-//   global 0.1-degree image, 3600 x 1800 cells of 4 bytes: 26 MB);
+//   blocks of OwnMappingBytes or more keep a mapping of their own, which goes
+//   back to the system as soon as they are freed. 32 MiB is the most glibc
+//   takes here. It lies above a regional or coarse map's image and bitmap
+//   (a global 0.2-degree image, 3,600 x 1,800 cells of 4 bytes, is 26 MB)
+//   and below the largest a panel shows: a global 0.1-degree grid is drawn
+//   as 7,201 x 3,600 cells, 104 MB for its float image and as much for its
+//   bitmap, and the regrid's rows of it take 52 MB. Those come in their own
+//   mappings, readied by PrepareLargeBlock, and a month step gives them back
+//   as it ends (gpnRasterRenderBuffers.h): kept, they would more than double
+//   what each panel holds;
 // - the free top of the heap stays until KeptFreeTopBytes lie free there: a
-//   regrid's image and working grids (39 MB for the largest grid) stay for
-//   the next. Measured on a global 0.1-degree regrid made twice in a fresh
+//   regrid's image and working grids under OwnMappingBytes stay for the
+//   next. Measured on a global 0.2-degree regrid made twice in a fresh
 //   process: the second took 9,500 page faults with 32 MiB kept, none with
 //   64 MiB;
 // - one heap for every thread (glibc otherwise gives worker threads heaps of
