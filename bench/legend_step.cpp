@@ -11,11 +11,11 @@
 // asset parsed and its lookup made.
 
 #include "BenchGrids.h"
-#include "skvLegendsDb.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnInterpolateImageCreator.h"
 #include "gpnLayerComponentFactory.h"
 #include "gpnLayerManager.h"
+#include "skvLegendsDb.h"
 #include "trvBenchAnchors.h"
 #include "trvXml.h"
 
@@ -77,7 +77,8 @@ QByteArray LegendXml(TLegendKind Kind)
 
 gpn::IBaseColorCalculatorPtr ReadLegend(const QByteArray& Xml)
 {
-    return skv::TLegendsDb::ReadLegend(trv::XmlParseDocument(Xml, QStringLiteral("legend")).documentElement());
+    return skv::TLegendsDb::ReadLegend(
+        trv::XmlParseDocument(Xml, QStringLiteral("legend")).documentElement());
 }
 
 // The legend as the open leaves it: read, its lookup made.
@@ -199,6 +200,7 @@ int main(int argc, char** argv)
                              std::string("MonthStep/") + grid + "TenClasses");
     reporter.Compare("open: LargestGradient vs ten classes", "LegendOpen/LargestGradient",
                      "LegendOpen/TenClasses");
-    reporter.Compare("open: LargestClasses vs ten classes", "LegendOpen/LargestClasses", "LegendOpen/TenClasses");
+    reporter.Compare("open: LargestClasses vs ten classes", "LegendOpen/LargestClasses",
+                     "LegendOpen/TenClasses");
     return trvbench::RunAnchored(argc, argv, reporter);
 }

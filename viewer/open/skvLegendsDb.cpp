@@ -73,7 +73,9 @@ std::pair<size_t, QString> LegendEntries(const gpn::IBaseColorCalculatorPtr& Cal
                       const gpn::IColorKeyPtr key = Palette->GetColorKey();
                       return {key ? key->GetColors().size() : 0, QStringLiteral("colours")};
                   },
-                  [](gpn::TUnknownColorCalc) -> std::pair<size_t, QString> { return {0, QString()}; },
+                  [](gpn::TUnknownColorCalc) -> std::pair<size_t, QString> {
+                      return {0, QString()};
+                  },
               });
 }
 

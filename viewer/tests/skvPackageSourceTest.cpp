@@ -306,8 +306,8 @@ QByteArray LegendOfClasses(int Count)
 {
     QStringList classes;
     for (int i = 0; i < Count; ++i)
-        classes << QString::asprintf("(\"\":%.4f:%.4f:#%02X%02X%02XFF)", 50.0 * i / Count, 50.0 * (i + 1) / Count,
-                                     i % 256, (i / 256) % 256, 200);
+        classes << QString::asprintf("(\"\":%.4f:%.4f:#%02X%02X%02XFF)", 50.0 * i / Count,
+                                     50.0 * (i + 1) / Count, i % 256, (i / 256) % 256, 200);
     return QStringLiteral("<colorCalc colorCalcType=\"ColorClassCalculator\"><outOfRangePolicy>0"
                           "</outOfRangePolicy><colorClasses>%1</colorClasses></colorCalc>")
         .arg(classes.join(QLatin1Char(',')))
