@@ -123,7 +123,10 @@ uint8_t TGradient::CalcByte(uint8_t fColor, uint8_t nColor, float p)
 {
     // The product of a byte difference and a 32-bit fraction is exact in a
     // double; the offset, not the sum, takes the even neighbour at one half.
-    const double offset = std::nearbyint(double(int(nColor) - int(fColor)) * double(p));
+    // A stop at NaN or an infinite place gives no number: that takes the
+    // first colour, and a product past a byte's range only its end.
+    double offset = std::nearbyint(double(int(nColor) - int(fColor)) * double(p));
+    offset = std::isnan(offset) ? 0.0 : std::clamp(offset, -255.0, 255.0);
     return uint8_t(std::clamp(int(fColor) + int(offset), 0, 255));
 }
 
