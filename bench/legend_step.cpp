@@ -10,7 +10,7 @@
 // months alternate. LegendOpen times what the open does once per legend: the
 // asset parsed and its lookup made.
 
-#include "BenchGrids.h"
+#include "BenchMonthGrids.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnInterpolateImageCreator.h"
 #include "gpnLayerComponentFactory.h"
@@ -92,42 +92,10 @@ const gpn::IBaseColorCalculatorPtr& OpenedLegend(TLegendKind Kind)
     return legends[Kind];
 }
 
-struct TMonthGrids
-{
-    TSingleArray Lats, Lons;
-    std::shared_ptr<const TSingleArray> Months[2];
-};
-
-const TMonthGrids& Grids(bool Global)
-{
-    static const auto make = [](benchgrids::TGridAxes Axes) {
-        TMonthGrids g{std::move(Axes.Lats), std::move(Axes.Lons), {}};
-        for (int m = 0; m < 2; ++m)
-            g.Months[m] =
-                std::make_shared<const TSingleArray>(benchgrids::Field(g.Lats, g.Lons, 5.0f * float(m)));
-        return g;
-    };
-    static const TMonthGrids global = make(benchgrids::GlobalFifthDegree());
-    static const TMonthGrids nz = make(benchgrids::NewZealandHalfDegree());
-    return Global ? global : nz;
-}
-
-// The panel's layers give no legend control.
-class TNoLegendFactory : public gpn::ILayerComponentFactory
-{
-public:
-    bool CreateLegendComponent(gpn::TBaseMapLayer*, gpn::TBaseLegendControl*& Comp) override
-    {
-        Comp = nullptr;
-        return true;
-    }
-};
-
-void Abort(gpn::TImageRenderStep, const QString& Message)
-{
-    std::fprintf(stderr, "month step failed: %s\n", qPrintable(Message));
-    std::exit(1);
-}
+using benchgrids::AbortStep;
+using benchgrids::MonthGrids;
+using benchgrids::PanelLayerManager;
+using benchgrids::TMonthGrids;
 
 void ShowMonth(gpn::TIdrisiMapLayer& Layer, const TMonthGrids& g, size_t Month,
                const gpn::IBaseColorCalculatorPtr& Legend)
@@ -138,17 +106,16 @@ void ShowMonth(gpn::TIdrisiMapLayer& Layer, const TMonthGrids& g, size_t Month,
         return gpn::InterpolateAndCreateImageFromGrid(g.Lats, g.Lons, *data, -9999, true, Buffers);
     };
     Layer.ShowImage(
-        std::move(maker), [Legend](const idl::TImageHeader&) { return Legend->Clone(); }, nullptr, Abort);
+        std::move(maker), [Legend](const idl::TImageHeader&) { return Legend->Clone(); }, nullptr, AbortStep);
     Layer.FinishImageRender();
     benchmark::DoNotOptimize(Layer.Bitmap());
 }
 
 void MonthStep(benchmark::State& state, TLegendKind Kind, bool Global)
 {
-    const TMonthGrids& g = Grids(Global);
+    const TMonthGrids& g = MonthGrids(Global);
     const gpn::IBaseColorCalculatorPtr& legend = OpenedLegend(Kind);
-    gpn::ILayerManagerPtr manager = gpn::TLayerManagerFactory::GetObject();
-    manager->GetConfig()->SetLayerComponentFactory(std::make_shared<TNoLegendFactory>());
+    const gpn::ILayerManagerPtr manager = PanelLayerManager();
     gpn::TIdrisiMapLayer layer(manager);
     size_t month = 0;
     for (; month < 2; ++month)

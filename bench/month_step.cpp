@@ -31,7 +31,7 @@
 // --no-large-buffer-policy for glibc's defaults).
 // The closing table sets each run beside the fresh one of its grid.
 
-#include "BenchGrids.h"
+#include "BenchMonthGrids.h"
 #include "TestProcess.h"
 #include "gpnGradientColorCalculator.h"
 #include "gpnIdrisiMapLayer.h"
@@ -58,45 +58,10 @@ namespace {
 
 using trv::TSingleArray;
 
-struct TMonthGrids
-{
-    TSingleArray Lats, Lons;
-    std::shared_ptr<const TSingleArray> Months[2];
-};
-
-TMonthGrids MakeMonths(benchgrids::TGridAxes Axes)
-{
-    TMonthGrids g{std::move(Axes.Lats), std::move(Axes.Lons), {}};
-    for (int m = 0; m < 2; ++m)
-        g.Months[m] =
-            std::make_shared<const TSingleArray>(benchgrids::Field(g.Lats, g.Lons, 5.0f * float(m)));
-    return g;
-}
-
-const TMonthGrids& Grids(bool Global)
-{
-    static const TMonthGrids global = MakeMonths(benchgrids::GlobalFifthDegree());
-    static const TMonthGrids nz = MakeMonths(benchgrids::NewZealandHalfDegree());
-    return Global ? global : nz;
-}
-
-// The panel's layers give no legend control.
-class TNoLegendFactory : public gpn::ILayerComponentFactory
-{
-public:
-    bool CreateLegendComponent(gpn::TBaseMapLayer*, gpn::TBaseLegendControl*& Comp) override
-    {
-        Comp = nullptr;
-        return true;
-    }
-};
-
-gpn::ILayerManagerPtr PanelLayerManager()
-{
-    gpn::ILayerManagerPtr manager = gpn::TLayerManagerFactory::GetObject();
-    manager->GetConfig()->SetLayerComponentFactory(std::make_shared<TNoLegendFactory>());
-    return manager;
-}
+using benchgrids::AbortStep;
+using benchgrids::MonthGrids;
+using benchgrids::PanelLayerManager;
+using benchgrids::TMonthGrids;
 
 gpn::IBaseColorCalculatorPtr StepCalc(float Min, float Max)
 {
@@ -104,15 +69,9 @@ gpn::IBaseColorCalculatorPtr StepCalc(float Min, float Max)
         Min, Max, trv::TGradientFactory::GetObject({0xFF8320F2u, 0xFF1E90FFu, 0xFFFFFFC8u, 0xFFFF0000u}));
 }
 
-void Abort(gpn::TImageRenderStep, const QString& Message)
-{
-    std::fprintf(stderr, "month step failed: %s\n", qPrintable(Message));
-    std::exit(1);
-}
-
 void MonthStepFresh(benchmark::State& state, bool Global)
 {
-    const TMonthGrids& g = Grids(Global);
+    const TMonthGrids& g = MonthGrids(Global);
     const gpn::ILayerManagerPtr manager = PanelLayerManager();
     std::unique_ptr<gpn::TIdrisiMapLayer> layer;
     size_t month = 0;
@@ -143,7 +102,7 @@ void ShowMonth(gpn::TIdrisiMapLayer& Layer, const TMonthGrids& g, size_t Month, 
         [&g, data](gpn::TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
         return gpn::InterpolateAndCreateImageFromGrid(g.Lats, g.Lons, *data, -9999, true, Buffers);
     };
-    Layer.ShowImage(std::move(maker), calc, nullptr, Abort);
+    Layer.ShowImage(std::move(maker), calc, nullptr, AbortStep);
     if (OnPool) {
         while (Layer.IsRenderingImage())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
@@ -155,7 +114,7 @@ void ShowMonth(gpn::TIdrisiMapLayer& Layer, const TMonthGrids& g, size_t Month, 
 
 void MonthStepReused(benchmark::State& state, bool Global, bool OnPool)
 {
-    const TMonthGrids& g = Grids(Global);
+    const TMonthGrids& g = MonthGrids(Global);
     const gpn::ILayerManagerPtr manager = PanelLayerManager();
     gpn::TIdrisiMapLayer layer(manager);
     // Steady steps: the first two make the buffers, untimed.
@@ -170,7 +129,7 @@ void MonthStepReused(benchmark::State& state, bool Global, bool OnPool)
 
 void MonthStepFirst(benchmark::State& state, bool Global)
 {
-    const TMonthGrids& g = Grids(Global);
+    const TMonthGrids& g = MonthGrids(Global);
     const gpn::ILayerManagerPtr manager = PanelLayerManager();
     std::unique_ptr<gpn::TIdrisiMapLayer> layer;
     size_t month = 0;

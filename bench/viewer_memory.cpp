@@ -24,6 +24,7 @@
 // "--memory=N" sets the number of processes (default 3).
 
 #include "TestProcess.h"
+#include "TestUserFolders.h"
 #include "TestZipFiles.h"
 #include "gpnGeoPaneControl.h"
 #include "skvAppConfig.h"
@@ -233,9 +234,7 @@ int main(int argc, char** argv)
 {
     const bool policy = trvbench::ApplyProgramHeapPolicy(argc, argv);
     QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+    trvtest::MoveUserFoldersInto(home.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -38,6 +38,7 @@
 // its main() does); --no-large-buffer-policy runs with glibc's defaults.
 
 #include "TestProcess.h"
+#include "TestUserFolders.h"
 #include "gpnBufferedMapLayer.h"
 #include "gpnGeoPaneControl.h"
 #include "gpnLayerManager.h"
@@ -432,9 +433,7 @@ int main(int argc, char** argv)
 {
     const bool policy = trvbench::ApplyProgramHeapPolicy(argc, argv);
     QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+    trvtest::MoveUserFoldersInto(home.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TestUserFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
-    const QByteArray root = home.path().toLocal8Bit();
-    QDir(home.path()).mkpath("data");
-    QDir(home.path()).mkpath("config");
-    QDir(home.path()).mkpath("Documents");
-    QDir(home.path()).mkpath("runtime");
-    QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", root);
-    qputenv("XDG_DATA_HOME", root + "/data");
-    qputenv("XDG_CONFIG_HOME", root + "/config");
-    qputenv("XDG_DOCUMENTS_DIR", root + "/Documents");
-    qputenv("XDG_RUNTIME_DIR", root + "/runtime");
+    trvtest::MoveUserFoldersInto(home.path());
     // Texts the user's locale writes (month names) read the same on every
     // machine: the C locale, whatever the shell that runs the tests has.
     qputenv("LC_ALL", "C.UTF-8");
