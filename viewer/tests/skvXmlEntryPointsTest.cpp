@@ -1,6 +1,6 @@
 // Every reader of XML from outside goes through the core library's reading
-// step: fed a few kilobytes that declare an entity and refer to it thousands
-// of times, each refuses the document before expanding it, naming where it
+// step: fed a few kilobytes that would expand, build or nest far beyond
+// their size, each refuses the document before building it, naming where it
 // came from.
 #include "TestSupport.h"
 #include "TestXmlDocs.h"
@@ -209,13 +209,49 @@ TEST_P(XmlEntryPoints, RefuseAnEntityBombBeforeExpandingIt)
     EXPECT_TRUE(Message.contains(Source(0) + " is not read: it declares entities")) << Message.toStdString();
 }
 
+// One level over the bound: a reader that misses the step builds it in a
+// blink and fails here, rather than at the test's time limit.
 TEST_P(XmlEntryPoints, RefuseNestingTooDeep)
 {
     SCOPED_TRACE(Row().Name);
-    const QString Message = Refusal(trvtest::DeeplyNestedXml(Row().RootStart, 149000, Row().Body));
+    const QString Message = Refusal(trvtest::DeeplyNestedXml(Row().RootStart, trv::XmlMaxDepth, Row().Body));
     if (!Row().Source)
         return;
     EXPECT_TRUE(Message.contains(Source(0) + " is not read: its elements nest deeper than 256 levels"))
+        << Message.toStdString();
+}
+
+// Defaults of an internal subset, which a DOM copies into every element.
+TEST_P(XmlEntryPoints, RefuseAnInternalSubset)
+{
+    SCOPED_TRACE(Row().Name);
+    const QString Message = Refusal(trvtest::AttributeDefaultsXml(Row().RootStart, Row().Body));
+    if (!Row().Source)
+        return;
+    EXPECT_TRUE(Message.contains(Source(0) + " is not read: its document type declaration has an internal subset"))
+        << Message.toStdString();
+}
+
+// Markup that namespace processing refuses does not end the depth check.
+TEST_P(XmlEntryPoints, RefuseNestingTooDeepAfterANamespaceFault)
+{
+    SCOPED_TRACE(Row().Name);
+    const QString Message = Refusal(
+        trvtest::NamespaceFaultThenDeepXml(Row().RootStart, "<p:x/>", trv::XmlMaxDepth, Row().Body));
+    if (!Row().Source)
+        return;
+    EXPECT_TRUE(Message.contains(Source(0) + " is not read: its elements nest deeper than 256 levels"))
+        << Message.toStdString();
+}
+
+TEST_P(XmlEntryPoints, RefuseTooManyAttributes)
+{
+    SCOPED_TRACE(Row().Name);
+    const QString Message =
+        Refusal(trvtest::ManyAttributesXml(Row().RootStart, trv::XmlMaxAttributes + 1, Row().Body));
+    if (!Row().Source)
+        return;
+    EXPECT_TRUE(Message.contains(Source(0) + " is not read: an element has more than 256 attributes"))
         << Message.toStdString();
 }
 
