@@ -92,7 +92,6 @@ QString WriteFile(const QString& Name, const QByteArray& Content)
     return Path;
 }
 
-
 namespace {
 
 QDomDocument ReadXmlText(const QString& Text, const QString& Source)
@@ -134,7 +133,8 @@ void CheckZippedXmlPromise(const QByteArray& Archive, qint64 MaxSize)
 {
     zip_error_t Error;
     zip_error_init(&Error);
-    zip_source_t* Source = zip_source_buffer_create(Archive.constData(), zip_uint64_t(Archive.size()), 0, &Error);
+    zip_source_t* Source =
+        zip_source_buffer_create(Archive.constData(), zip_uint64_t(Archive.size()), 0, &Error);
     zip_t* Zip = Source ? zip_open_from_source(Source, ZIP_RDONLY, &Error) : nullptr;
     zip_error_fini(&Error);
     if (!Zip) {

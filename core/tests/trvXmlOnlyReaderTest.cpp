@@ -48,8 +48,8 @@ QString CodeOnly(const QString& Source)
             const QString Close = QLatin1Char(')') + Source.mid(I + 1, Open - I - 1) + QLatin1Char('"');
             End = Open < 0 ? -1 : Source.indexOf(Close, Open);
             End = End < 0 ? -1 : End + Close.size();
-        } else if (C == QLatin1Char('"') ||
-                   (C == QLatin1Char('\'') && !(I > 0 && Source[I - 1].isDigit() && IsIdentifierChar(Next)))) {
+        } else if (C == QLatin1Char('"') || (C == QLatin1Char('\'') &&
+                                             !(I > 0 && Source[I - 1].isDigit() && IsIdentifierChar(Next)))) {
             End = I + 1;
             while (End < Size && Source[End] != C && Source[End] != QLatin1Char('\n'))
                 End += Source[End] == QLatin1Char('\\') ? 2 : 1;
@@ -69,8 +69,8 @@ QString CodeOnly(const QString& Source)
 // What in File's text reads XML past the step, one line each.
 QStringList ReadsPastTheStep(const QString& File, const QString& Text)
 {
-    static const QRegularExpression Include(
-        QStringLiteral(R"(^\s*#\s*include\s*[<"]([^>"]*)[>"])"), QRegularExpression::MultilineOption);
+    static const QRegularExpression Include(QStringLiteral(R"(^\s*#\s*include\s*[<"]([^>"]*)[>"])"),
+                                            QRegularExpression::MultilineOption);
     static const QRegularExpression ReaderHeader(
         QStringLiteral(R"((^|/)(QXmlStreamReader|qxmlstream\.h|QtXml|QtCore|QtCore5Compat|QXmlSimpleReader|)"
                        R"(QXmlInputSource|qxml\.h)$)"),
@@ -88,7 +88,10 @@ QStringList ReadsPastTheStep(const QString& File, const QString& Text)
         // A line that is code (not inside a comment) that includes a reader.
         if (Code.mid(Match.capturedStart(), Match.capturedLength()).contains(QLatin1Char('#')) &&
             ReaderHeader.match(Match.captured(1).trimmed()).hasMatch())
-            Found << QStringLiteral("%1:%2: includes %3").arg(File).arg(Line(Match.capturedStart())).arg(Match.captured(1));
+            Found << QStringLiteral("%1:%2: includes %3")
+                         .arg(File)
+                         .arg(Line(Match.capturedStart()))
+                         .arg(Match.captured(1));
     }
     for (auto M = Named.globalMatch(Code); M.hasNext();) {
         const QRegularExpressionMatch Match = M.next();
@@ -98,7 +101,10 @@ QStringList ReadsPastTheStep(const QString& File, const QString& Text)
                        QRegularExpression::AnchorAtOffsetMatchOption)
                 .hasMatch())
             continue;
-        Found << QStringLiteral("%1:%2: names %3").arg(File).arg(Line(Match.capturedStart())).arg(Match.captured(1));
+        Found << QStringLiteral("%1:%2: names %3")
+                     .arg(File)
+                     .arg(Line(Match.capturedStart()))
+                     .arg(Match.captured(1));
     }
     return Found;
 }

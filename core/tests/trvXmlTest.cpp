@@ -218,7 +218,8 @@ const XmlStepRow XmlStepRows[] = {
     {"149,000 nested elements", trvtest::DeeplyNestedXml("<r>", 149000), "nest deeper than 256"},
     // A DOM copies an attribute's default into every element that takes it.
     {"attribute defaults of an internal subset", trvtest::AttributeDefaultsXml("<r>"), "internal subset"},
-    {"an internal subset of a comment only", "<!DOCTYPE r [ <!-- x --> ]><r><a>text</a></r>", "internal subset"},
+    {"an internal subset of a comment only", "<!DOCTYPE r [ <!-- x --> ]><r><a>text</a></r>",
+     "internal subset"},
     {"an internal subset after an external identifier",
      "<!DOCTYPE r SYSTEM 'r.dtd' [<!ATTLIST a b CDATA 'x'>]><r><a>text</a></r>", "internal subset"},
     // Read as the parse reads, without namespace processing: a fault of
@@ -233,8 +234,8 @@ const XmlStepRow XmlStepRows[] = {
      trvtest::NamespaceFaultThenDeepXml("<r>", "<x xmlns:p=\"u\" xmlns:q=\"u\" p:a=\"\" q:a=\"\"/>",
                                         XmlMaxDepth),
      "nest deeper than 256"},
-    {"too many attributes on the root", trvtest::ManyAttributesXml("<r>", XmlMaxAttributes + 1, "<a>text</a>"),
-     "more than 256 attributes"},
+    {"too many attributes on the root",
+     trvtest::ManyAttributesXml("<r>", XmlMaxAttributes + 1, "<a>text</a>"), "more than 256 attributes"},
     {"too many attributes deeper down",
      trvtest::ManyAttributesXml("<r>", 0, trvtest::ManyAttributesXml("<b>", XmlMaxAttributes + 1)),
      "more than 256 attributes"},

@@ -41,7 +41,8 @@ QByteArray AttributeDefaultsXml(const QByteArray& RootStart, const QByteArray& B
                                 int DefaultChars)
 {
     return "<?xml version=\"1.0\"?>\n<!DOCTYPE " + RootName(RootStart) + " [<!ATTLIST z b CDATA \"" +
-           QByteArray(DefaultChars, 'x') + "\">]>\n" + Closed(RootStart, Body + QByteArray("<z/>").repeated(Elements));
+           QByteArray(DefaultChars, 'x') + "\">]>\n" +
+           Closed(RootStart, Body + QByteArray("<z/>").repeated(Elements));
 }
 
 QByteArray NamespaceFaultThenDeepXml(const QByteArray& RootStart, const QByteArray& Fault, int Levels,

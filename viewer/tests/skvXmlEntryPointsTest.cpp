@@ -194,65 +194,53 @@ protected:
     {
         return QString::fromLatin1(Row().Source).arg(FDir.filePath(QStringLiteral("doc%1").arg(Number)));
     }
+    // The row's reader refuses Doc for Reason, naming where it came from.
+    void ExpectRefused(const QByteArray& Doc, const char* Reason)
+    {
+        SCOPED_TRACE(Row().Name);
+        const QString Message = Refusal(Doc);
+        if (!Row().Source)
+            return;
+        EXPECT_TRUE(Message.contains(Source(FCount - 1) + " is not read: " + Reason))
+            << Message.toStdString();
+    }
     QTemporaryDir FDir;
     int FCount = 0;
 };
 
 TEST_P(XmlEntryPoints, RefuseAnEntityBombBeforeExpandingIt)
 {
-    SCOPED_TRACE(Row().Name);
     const QByteArray Bomb = trvtest::EntityBombXml(Row().RootStart, Row().Body);
     ASSERT_LT(Bomb.size(), 16 * 1024);
-    const QString Message = Refusal(Bomb);
-    if (!Row().Source)
-        return;
-    EXPECT_TRUE(Message.contains(Source(0) + " is not read: it declares entities")) << Message.toStdString();
+    ExpectRefused(Bomb, "it declares entities");
 }
 
 // One level over the bound: a reader that misses the step builds it in a
 // blink and fails here, rather than at the test's time limit.
 TEST_P(XmlEntryPoints, RefuseNestingTooDeep)
 {
-    SCOPED_TRACE(Row().Name);
-    const QString Message = Refusal(trvtest::DeeplyNestedXml(Row().RootStart, trv::XmlMaxDepth, Row().Body));
-    if (!Row().Source)
-        return;
-    EXPECT_TRUE(Message.contains(Source(0) + " is not read: its elements nest deeper than 256 levels"))
-        << Message.toStdString();
+    ExpectRefused(trvtest::DeeplyNestedXml(Row().RootStart, trv::XmlMaxDepth, Row().Body),
+                  "its elements nest deeper than 256 levels");
 }
 
 // Defaults of an internal subset, which a DOM copies into every element.
 TEST_P(XmlEntryPoints, RefuseAnInternalSubset)
 {
-    SCOPED_TRACE(Row().Name);
-    const QString Message = Refusal(trvtest::AttributeDefaultsXml(Row().RootStart, Row().Body));
-    if (!Row().Source)
-        return;
-    EXPECT_TRUE(Message.contains(Source(0) + " is not read: its document type declaration has an internal subset"))
-        << Message.toStdString();
+    ExpectRefused(trvtest::AttributeDefaultsXml(Row().RootStart, Row().Body),
+                  "its document type declaration has an internal subset");
 }
 
 // Markup that namespace processing refuses does not end the depth check.
 TEST_P(XmlEntryPoints, RefuseNestingTooDeepAfterANamespaceFault)
 {
-    SCOPED_TRACE(Row().Name);
-    const QString Message = Refusal(
-        trvtest::NamespaceFaultThenDeepXml(Row().RootStart, "<p:x/>", trv::XmlMaxDepth, Row().Body));
-    if (!Row().Source)
-        return;
-    EXPECT_TRUE(Message.contains(Source(0) + " is not read: its elements nest deeper than 256 levels"))
-        << Message.toStdString();
+    ExpectRefused(trvtest::NamespaceFaultThenDeepXml(Row().RootStart, "<p:x/>", trv::XmlMaxDepth, Row().Body),
+                  "its elements nest deeper than 256 levels");
 }
 
 TEST_P(XmlEntryPoints, RefuseTooManyAttributes)
 {
-    SCOPED_TRACE(Row().Name);
-    const QString Message =
-        Refusal(trvtest::ManyAttributesXml(Row().RootStart, trv::XmlMaxAttributes + 1, Row().Body));
-    if (!Row().Source)
-        return;
-    EXPECT_TRUE(Message.contains(Source(0) + " is not read: an element has more than 256 attributes"))
-        << Message.toStdString();
+    ExpectRefused(trvtest::ManyAttributesXml(Row().RootStart, trv::XmlMaxAttributes + 1, Row().Body),
+                  "an element has more than 256 attributes");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, XmlEntryPoints, testing::Range(size_t(0), EntryPoints().size()),

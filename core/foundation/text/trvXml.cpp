@@ -360,7 +360,6 @@ QString XmlDecode(const QByteArray& Data, const QString& Source)
     return Text;
 }
 
-
 TXmlStream::TXmlStream(const QByteArray& Data, const QString& Source, int32_t MaxDepth)
     : FSource(Source), FReader(XmlCheckedText(Data, Source, MaxDepth))
 {

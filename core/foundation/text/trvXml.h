@@ -30,8 +30,9 @@ public:
 // XmlParseText, XmlLoadDocument or TXmlStream; nothing else in the program
 // sets a DOM's content or makes a stream reader (a test of the source tree
 // holds to that: only this unit includes or names the stream reader other
-// than as a reference, and only it sets a DOM's content). Before anything is expanded or built the step refuses, with
-// EXmlDocRefused naming the source and the reason:
+// than as a reference, and only it sets a DOM's content). Before anything is
+// expanded or built the step refuses, with EXmlDocRefused naming the source
+// and the reason:
 // - a document that declares entities (general or parameter "<!ENTITY").
 //   Qt's readers expand declared entities bounded per entity but not in
 //   total, parameter entities even before the document type declaration is
@@ -52,8 +53,9 @@ public:
 //   its free recurses once per level. The stream reads as the parse does
 //   (without namespace processing), and a fault it meets refuses the
 //   document with that fault (EXmlDocError, with line and column).
-// What passes builds no more characters than the text holds, nested at most
-// XmlMaxDepth, in time that grows with the text's length.
+// What passes builds no more characters (names, values, text) than its text
+// holds, nests at most XmlMaxDepth levels, and is checked and built in time
+// that grows with its length.
 // The bytes are decoded here (byte order mark, else the encoding the XML
 // declaration names, else UTF-8), so the check and the parse read one text.
 class EXmlDocRefused : public EXmlDocError
