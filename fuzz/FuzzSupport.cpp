@@ -1,13 +1,20 @@
 #include "FuzzSupport.h"
 
+#include "TestXmlBuilt.h"
+#include "trvSysUtils.h"
+#include "trvXml.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <zip.h>
 
 namespace trvfuzz {
 
@@ -83,6 +90,77 @@ QString WriteFile(const QString& Name, const QByteArray& Content)
     if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate) || File.write(Content) != Content.size())
         std::abort(); // the fuzzer's own folder must work
     return Path;
+}
+
+namespace {
+
+QDomDocument ReadXmlText(const QString& Text, const QString& Source)
+{
+    QDomDocument Doc = trv::XmlParseText(Text, Source);
+    const QString Broken = trvtest::XmlBrokenPromise(trvtest::XmlBuilt(Doc), Text.size());
+    if (Broken.isEmpty())
+        return Doc;
+    std::fprintf(stderr, "\n==promise== The XML step let through %s, which broke its promise: %s\n",
+                 qPrintable(Source), qPrintable(Broken));
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace
+
+QDomDocument ReadXml(const QByteArray& Document, const QString& Source)
+{
+    return ReadXmlText(trv::XmlDecode(Document, Source), Source);
+}
+
+void CheckXmlPromise(const QString& Text, const QString& Source)
+{
+    try {
+        ReadXmlText(Text, Source);
+    } catch (const trv::Exception&) {
+    }
+}
+
+void CheckXmlPromise(const QByteArray& Document, const QString& Source)
+{
+    try {
+        ReadXml(Document, Source);
+    } catch (const trv::Exception&) {
+    }
+}
+
+void CheckZippedXmlPromise(const QByteArray& Archive, qint64 MaxSize)
+{
+    zip_error_t Error;
+    zip_error_init(&Error);
+    zip_source_t* Source =
+        zip_source_buffer_create(Archive.constData(), zip_uint64_t(Archive.size()), 0, &Error);
+    zip_t* Zip = Source ? zip_open_from_source(Source, ZIP_RDONLY, &Error) : nullptr;
+    zip_error_fini(&Error);
+    if (!Zip) {
+        if (Source)
+            zip_source_free(Source);
+        return;
+    }
+    for (zip_int64_t I = 0; I < zip_get_num_entries(Zip, 0); ++I) {
+        zip_stat_t Stat;
+        if (zip_stat_index(Zip, zip_uint64_t(I), 0, &Stat) != 0 || !(Stat.valid & ZIP_STAT_NAME) ||
+            !(Stat.valid & ZIP_STAT_SIZE) || Stat.size > zip_uint64_t(MaxSize))
+            continue;
+        const QString Name = QString::fromUtf8(Stat.name);
+        if (!Name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) &&
+            !Name.endsWith(QLatin1String(".layer"), Qt::CaseInsensitive))
+            continue;
+        zip_file_t* Member = zip_fopen_index(Zip, zip_uint64_t(I), 0);
+        if (!Member)
+            continue;
+        QByteArray Bytes(qsizetype(Stat.size), '\0');
+        const bool Read = zip_fread(Member, Bytes.data(), Stat.size) == zip_int64_t(Stat.size);
+        zip_fclose(Member);
+        if (Read)
+            CheckXmlPromise(Bytes, Name);
+    }
+    zip_discard(Zip);
 }
 
 } // namespace trvfuzz

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDomDocument>
 #include <QList>
 #include <QString>
 
@@ -25,5 +26,19 @@ QList<QByteArray> Parts(const uint8_t* Data, size_t Size, int Count);
 QString WriteFile(const QString& Name, const QByteArray& Content);
 void ClearFolder();
 QString Folder();
+
+// Reads the document through the XML reading step, as every reader of the
+// program does; when the step lets it through, what it built must keep the
+// step's promise (trvtest::XmlBrokenPromise), else the process aborts with
+// what broke it. The text form is for readers handed text.
+void CheckXmlPromise(const QByteArray& Document, const QString& Source);
+void CheckXmlPromise(const QString& Text, const QString& Source);
+// The same for a target that goes on with the document: raises what the
+// step raises.
+QDomDocument ReadXml(const QByteArray& Document, const QString& Source);
+
+// The members of the zip archive Archive whose names end with ".xml" or
+// ".layer" (at most MaxSize bytes each, unpacked), each checked as above.
+void CheckZippedXmlPromise(const QByteArray& Archive, qint64 MaxSize = 4 << 20);
 
 } // namespace trvfuzz

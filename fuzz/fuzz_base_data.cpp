@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
+    trvfuzz::CheckZippedXmlPromise(trvfuzz::Bytes(Data, Size));
     trvfuzz::ClearFolder();
     const QString Archive = trvfuzz::WriteFile("a.zip", trvfuzz::Bytes(Data, Size));
     int Error = 0;

@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
+    trvfuzz::CheckXmlPromise(trvfuzz::Bytes(Data, Size), QStringLiteral("a.layer"));
     try {
         sk::TLayerInfo Info;
         Info.Load(QString::fromUtf8(trvfuzz::Bytes(Data, Size)));

@@ -57,6 +57,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     const auto Parts = trvfuzz::Parts(Data, Size, 4);
+    trvfuzz::CheckXmlPromise(Parts[0], QStringLiteral("manifest"));
+    for (int i = 1; i < 4; ++i)
+        trvfuzz::CheckXmlPromise(Parts[i].mid(Parts[i].indexOf('\n') + 1), QStringLiteral("entry"));
     trvfuzz::ClearFolder();
     const QString File = trvfuzz::Folder() + "/a.mdoc";
     try {

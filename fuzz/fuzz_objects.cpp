@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     QDomDocument Doc;
     try {
-        Doc = trv::XmlParseDocument(trvfuzz::Bytes(Data, Size), QStringLiteral("objects"));
+        Doc = trvfuzz::ReadXml(trvfuzz::Bytes(Data, Size), QStringLiteral("objects"));
     } catch (const trv::Exception&) {
         return 0;
     }

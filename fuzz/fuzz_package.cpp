@@ -125,6 +125,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
+    trvfuzz::CheckZippedXmlPromise(trvfuzz::Bytes(Data, Size));
     trvfuzz::ClearFolder();
     const QString File = trvfuzz::WriteFile("a.skpkg", trvfuzz::Bytes(Data, Size));
     skv::TPackageSource Source;

@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     trvfuzz::ClearFolder();
     QString File;
     if (Data[0] == 'X') {
+        trvfuzz::CheckXmlPromise(trvfuzz::Bytes(Data + 1, Size - 1), QStringLiteral("Peaks.xml"));
         File = trvfuzz::WriteFile("Peaks.xml", trvfuzz::Bytes(Data + 1, Size - 1));
     } else {
         const auto Parts = trvfuzz::Parts(Data + 1, Size - 1, 3);

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     if (Size < 1)
         return 0;
     const QString Xml = QString::fromUtf8(trvfuzz::Bytes(Data + 1, Size - 1));
+    trvfuzz::CheckXmlPromise(Xml, QStringLiteral("reply"));
     try {
         switch (Data[0] % 4) {
         case 0: {

@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const QByteArray All = trvfuzz::Bytes(Data, Size);
     const qsizetype End = All.indexOf('\n');
     const QStringList Paths = QString::fromUtf8(End < 0 ? QByteArray() : All.left(End)).split(' ');
+    const QByteArray Settings = End < 0 ? All : All.mid(End + 1);
+    trvfuzz::CheckXmlPromise(Settings, QStringLiteral("a.TrvConfig"));
     trvfuzz::ClearFolder();
-    const QString File = trvfuzz::WriteFile("a.TrvConfig", End < 0 ? All : All.mid(End + 1));
+    const QString File = trvfuzz::WriteFile("a.TrvConfig", Settings);
     try {
         trv::TTrevConfig Config(File);
         Config.SetErrorAction(trv::eaDefault);

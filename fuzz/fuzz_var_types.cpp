@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     QDomDocument Document;
     try {
-        Document = trv::XmlParseDocument(trvfuzz::Bytes(Data, Size), QStringLiteral("sktypes.xml"));
+        Document = trvfuzz::ReadXml(trvfuzz::Bytes(Data, Size), QStringLiteral("sktypes.xml"));
     } catch (const trv::Exception&) {
         return 0;
     }

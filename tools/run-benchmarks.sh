@@ -30,7 +30,7 @@ run() {
   echo "==== $*"
   "${pin[@]}" "$@"
 }
-for bench in colour_calc netcdf_read interpolate shapefile report_build month_step; do
+for bench in colour_calc netcdf_read interpolate shapefile report_build month_step xml_step; do
   run "$build/bin/bench_$bench"
 done
 run "$build/bin/bench_interpolate" --fresh-process=9

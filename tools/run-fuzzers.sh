@@ -11,7 +11,8 @@
 # fuzz/fuzz_<target>.options, follow the defaults below and win over them.
 # The package target is also seeded with the project's reproducer packages
 # (TRV_REPRO_DIR, else the folder shared/repro beside this clone or in
-# /work, when one exists). Corpora grow in build-fuzz/corpus/<target>;
+# /work, when one exists), and every target that reads XML with the XML
+# step's reproducers and generator there (fuzz/xml-seeds.py). Corpora grow in build-fuzz/corpus/<target>;
 # a finding stops its target, leaves crash-*/leak-*/timeout-* files in
 # build-fuzz/findings/<target>/ and fails the run.
 set -euo pipefail
@@ -36,6 +37,8 @@ bash fuzz/sample-seeds.sh "$out/seeds"
 for repro in "${TRV_REPRO_DIR:-}" ../shared/repro /work/shared/repro; do
   if [ -n "$repro" ] && compgen -G "$repro/*.skpkg" >/dev/null; then
     for f in "$repro"/*.skpkg; do cp "$f" "$out/seeds/package/repro-$(basename "$f")"; done
+    # Every target that reads XML: the XML step's reproducers and generator.
+    if [ -f "$repro/mk_xml_amplifiers.py" ]; then python3 fuzz/xml-seeds.py "$out/seeds" "$repro"; fi
     break
   fi
 done

@@ -3,6 +3,7 @@
 #include "CoreSvcTestHelpers.h"
 #include "TestSourceTree.h"
 #include "TestSupport.h"
+#include "TestXmlBuilt.h"
 #include "TestXmlDocs.h"
 
 #include <gtest/gtest.h>
@@ -215,7 +216,40 @@ const XmlStepRow XmlStepRows[] = {
     {"elements nested one level too deep", trvtest::DeeplyNestedXml("<r>", XmlMaxDepth),
      "nest deeper than 256"},
     {"149,000 nested elements", trvtest::DeeplyNestedXml("<r>", 149000), "nest deeper than 256"},
+    // A DOM copies an attribute's default into every element that takes it.
+    {"attribute defaults of an internal subset", trvtest::AttributeDefaultsXml("<r>"), "internal subset"},
+    {"an internal subset of a comment only", "<!DOCTYPE r [ <!-- x --> ]><r><a>text</a></r>",
+     "internal subset"},
+    {"an internal subset after an external identifier",
+     "<!DOCTYPE r SYSTEM 'r.dtd' [<!ATTLIST a b CDATA 'x'>]><r><a>text</a></r>", "internal subset"},
+    // Read as the parse reads, without namespace processing: a fault of
+    // namespaces does not end the check early.
+    {"an undeclared prefix, then too deep", trvtest::NamespaceFaultThenDeepXml("<r>", "<p:x/>", XmlMaxDepth),
+     "nest deeper than 256"},
+    {"an undeclared prefix on the root, then too deep", trvtest::DeeplyNestedXml("<p:r>", XmlMaxDepth),
+     "nest deeper than 256"},
+    {"an empty namespace name, then too deep",
+     trvtest::NamespaceFaultThenDeepXml("<r>", "<x xmlns:p=\"\"/>", XmlMaxDepth), "nest deeper than 256"},
+    {"one attribute twice by namespace, then too deep",
+     trvtest::NamespaceFaultThenDeepXml("<r>", "<x xmlns:p=\"u\" xmlns:q=\"u\" p:a=\"\" q:a=\"\"/>",
+                                        XmlMaxDepth),
+     "nest deeper than 256"},
+    {"too many attributes on the root",
+     trvtest::ManyAttributesXml("<r>", XmlMaxAttributes + 1, "<a>text</a>"), "more than 256 attributes"},
+    {"too many attributes deeper down",
+     trvtest::ManyAttributesXml("<r>", 0, trvtest::ManyAttributesXml("<b>", XmlMaxAttributes + 1)),
+     "more than 256 attributes"},
+    {"attributes at the limit", trvtest::ManyAttributesXml("<r>", XmlMaxAttributes, "<a>text</a>"), nullptr},
+    // What is not an attribute is not counted: "=" in values, comments,
+    // processing instructions, CDATA sections and text.
+    {"\"=\" outside of attributes",
+     "<?pi " + QByteArray("a=").repeated(300) + "?><!-- " + QByteArray("a=").repeated(300) + " --><r x=\"" +
+         QByteArray("a=>").repeated(300) + "\" y='\"='><![CDATA[" + QByteArray("<a b=").repeated(300) +
+         "]]>" + QByteArray("c=d ").repeated(300) + "<a>text</a></r>",
+     nullptr},
     {"a plain document type declaration", trvtest::PlainDoctypeXml("<r>", "<a>text</a>"), nullptr},
+    {"an external identifier holding \"[\" and \">\"", "<!DOCTYPE r SYSTEM \"r[1]>.dtd\"><r><a>text</a></r>",
+     nullptr},
     {"a declaration of an external subset, not fetched",
      "<!DOCTYPE r SYSTEM \"http://localhost:1/r.dtd\"><r><a>text</a></r>", nullptr},
     {"nesting at the limit", trvtest::DeeplyNestedXml("<r>", XmlMaxDepth - 1, "<a>text</a>"), nullptr},
@@ -245,6 +279,8 @@ TEST_P(XmlReadingStep, RefusesBeforeExpandingAndNamesTheSource)
         const QString Text = XmlGetChildText(Root, "a", "");
         EXPECT_TRUE(Text == "text" || Text == QString::fromUtf8("t\u00e9xt")) << Text.toStdString();
         EXPECT_NO_THROW(Stream());
+        const QDomDocument Doc = XmlParseDocument(Row.Data, Source);
+        EXPECT_EQ(trvtest::XmlBrokenPromise(trvtest::XmlBuilt(Doc), XmlDecode(Row.Data, Source).size()), "");
         return;
     }
     for (const QString& Message : {MessageOf<EXmlDocRefused>(Read), MessageOf<EXmlDocRefused>(Stream)}) {
@@ -275,6 +311,36 @@ TEST(XmlReadingStep, FilesAndTextGoThroughItToo)
                  EXmlDocRefused);
 }
 
+// Namespaces are not processed: a prefix without a declaration reads as a
+// plain name, as it always has.
+TEST(XmlReadingStep, PrefixesAreNames)
+{
+    const QDomDocument Doc = XmlParseText("<p:r xmlns:q=\"\"><p:a>text</p:a></p:r>", "text");
+    EXPECT_EQ(XmlReadChildText(XmlGetRoot(Doc, "p:r"), "p:a"), "text");
+}
+
+// A fault the check meets refuses the document with that fault, where it is.
+TEST(XmlReadingStep, AFaultIsTheRefusal)
+{
+    const QByteArray Data = "<r>\n <a x=\"1\" x=\"2\"/>" + trvtest::DeeplyNestedXml("<b>", 1000) + "</r>";
+    const QString Message = MessageOf<EXmlDocError>([&] { XmlParseDocument(Data, "src"); });
+    EXPECT_TRUE(Message.startsWith("src: ")) << Message.toStdString();
+    EXPECT_TRUE(Message.contains("(line 2, column ")) << Message.toStdString();
+}
+
+// The measure the fuzz targets hold the step to.
+TEST(XmlReadingStep, MeasureOfWhatADocumentBuilt)
+{
+    const trvtest::TXmlBuilt Built = trvtest::XmlBuilt(
+        XmlParseText("<!DOCTYPE r><r a=\"xy\">text<!--c--><?p d?><s><t/></s><![CDATA[e]]></r>", "text"));
+    EXPECT_EQ(Built.Chars, 1 + 1 + 1 + 2 + 4 + 1 + 1 + 1 + 1 + 1 + 1); // r, r, a, xy, text, c, p, d, s, t, e
+    EXPECT_EQ(Built.Depth, 3);
+    EXPECT_EQ(trvtest::XmlBrokenPromise({10 * 100 + 4096, XmlMaxDepth}, 100), "");
+    EXPECT_EQ(trvtest::XmlBrokenPromise({10 * 100 + 4097, XmlMaxDepth}, 100),
+              "a text of 100 characters built 5097 (more than 5096).");
+    EXPECT_EQ(trvtest::XmlBrokenPromise({0, XmlMaxDepth + 1}, 100), "it nests 257 levels (more than 256).");
+}
+
 TEST(XmlReadingStep, EncodingFaultsAreDocumentErrors)
 {
     EXPECT_TRUE(MessageOf<EXmlDocError>([] {
@@ -283,47 +349,6 @@ TEST(XmlReadingStep, EncodingFaultsAreDocumentErrors)
     EXPECT_TRUE(MessageOf<EXmlDocError>([] {
                     XmlParseDocument("<?xml version=\"1.0\" encoding=\"no-such\"?><r/>", "src");
                 }).startsWith("src: Encoding no-such is unsupported"));
-}
-
-// By construction: outside the reading step (and the tests) nothing sets a
-// DOM's content or makes a stream reader of its own, so no reader of outside
-// XML can miss the step.
-TEST(XmlReadingStep, IsTheOnlyReaderInTheSourceTree)
-{
-    const QString Root = QDir(trvtest::SourceDir()).canonicalPath();
-    ASSERT_TRUE(QFileInfo::exists(Root + "/core/foundation/text/trvXml.cpp")) << Root.toStdString();
-    static const QRegularExpression Reader(QStringLiteral(
-        R"((\bsetContent\s*\()|(\bQXmlStreamReader\s*[({])|(\bQXmlStreamReader\s+\w+\s*[;({])|)"
-        R"((<\s*QXmlStreamReader\s*>))"));
-    QStringList Found;
-    int Scanned = 0;
-    const QStringList Top = QDir(Root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& Dir : Top) {
-        if (Dir.startsWith("build") || Dir.startsWith("."))
-            continue;
-        QDirIterator It(Root + "/" + Dir, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-        while (It.hasNext()) {
-            const QString Path = It.next();
-            const QString Relative = QDir(Root).relativeFilePath(Path);
-            if (Relative.startsWith("core/foundation/text/trvXml.") || Relative.contains("/tests/"))
-                continue;
-            QFile F(Path);
-            ASSERT_TRUE(F.open(QIODevice::ReadOnly)) << Path.toStdString();
-            ++Scanned;
-            const QStringList Lines = QString::fromUtf8(F.readAll()).split('\n');
-            for (qsizetype I = 0; I < Lines.size(); ++I) {
-                const QString Line = Lines[I].trimmed();
-                if (Line.startsWith("//") || Line.startsWith("#include"))
-                    continue;
-                if (Reader.match(Line).hasMatch())
-                    Found << QStringLiteral("%1:%2: %3").arg(Relative).arg(I + 1).arg(Line);
-            }
-        }
-    }
-    EXPECT_GT(Scanned, 100) << "the source tree was not found";
-    EXPECT_TRUE(Found.isEmpty()) << "XML read past trv::XmlParseDocument, XmlParseText, XmlLoadDocument or "
-                                    "trv::TXmlStream:\n"
-                                 << Found.join('\n').toStdString();
 }
 
 struct TrevXmlErrorRow

@@ -37,4 +37,27 @@ QByteArray DeeplyNestedXml(const QByteArray& RootStart, int Levels, const QByteA
     return Closed(RootStart, Body + QByteArray("<n>").repeated(Levels) + QByteArray("</n>").repeated(Levels));
 }
 
+QByteArray AttributeDefaultsXml(const QByteArray& RootStart, const QByteArray& Body, int Elements,
+                                int DefaultChars)
+{
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE " + RootName(RootStart) + " [<!ATTLIST z b CDATA \"" +
+           QByteArray(DefaultChars, 'x') + "\">]>\n" +
+           Closed(RootStart, Body + QByteArray("<z/>").repeated(Elements));
+}
+
+QByteArray NamespaceFaultThenDeepXml(const QByteArray& RootStart, const QByteArray& Fault, int Levels,
+                                     const QByteArray& Body)
+{
+    return DeeplyNestedXml(RootStart, Levels, Body + Fault);
+}
+
+QByteArray ManyAttributesXml(const QByteArray& RootStart, int Count, const QByteArray& Body)
+{
+    QByteArray Attributes;
+    for (int I = 0; I < Count; ++I)
+        Attributes += " a" + QByteArray::number(I) + "=\"\"";
+    const qsizetype End = RootStart.size() - 1; // before the start tag's ">"
+    return Closed(RootStart.left(End) + Attributes + RootStart.mid(End), Body);
+}
+
 } // namespace trvtest

@@ -22,4 +22,19 @@ QByteArray PlainDoctypeXml(const QByteArray& RootStart, const QByteArray& Body =
 // the one before.
 QByteArray DeeplyNestedXml(const QByteArray& RootStart, int Levels, const QByteArray& Body = {});
 
+// The root element RootStart with Body and Elements empty <z/>, below an
+// internal subset that gives attribute b of z a default of DefaultChars
+// characters: a DOM copies the default into every <z/>.
+QByteArray AttributeDefaultsXml(const QByteArray& RootStart, const QByteArray& Body = {}, int Elements = 2000,
+                                int DefaultChars = 4000);
+
+// DeeplyNestedXml with Fault (markup that namespace processing refuses, such
+// as <p:x/> of an undeclared prefix) ahead of the nesting.
+QByteArray NamespaceFaultThenDeepXml(const QByteArray& RootStart, const QByteArray& Fault, int Levels,
+                                     const QByteArray& Body = {});
+
+// The root element RootStart carrying Count more attributes a0="" ... with
+// Body inside.
+QByteArray ManyAttributesXml(const QByteArray& RootStart, int Count, const QByteArray& Body = {});
+
 } // namespace trvtest

@@ -1,6 +1,6 @@
 // Every reader of XML from outside goes through the core library's reading
-// step: fed a few kilobytes that declare an entity and refer to it thousands
-// of times, each refuses the document before expanding it, naming where it
+// step: fed a few kilobytes that would expand, build or nest far beyond
+// their size, each refuses the document before building it, naming where it
 // came from.
 #include "TestSupport.h"
 #include "TestXmlDocs.h"
@@ -194,29 +194,53 @@ protected:
     {
         return QString::fromLatin1(Row().Source).arg(FDir.filePath(QStringLiteral("doc%1").arg(Number)));
     }
+    // The row's reader refuses Doc for Reason, naming where it came from.
+    void ExpectRefused(const QByteArray& Doc, const char* Reason)
+    {
+        SCOPED_TRACE(Row().Name);
+        const QString Message = Refusal(Doc);
+        if (!Row().Source)
+            return;
+        EXPECT_TRUE(Message.contains(Source(FCount - 1) + " is not read: " + Reason))
+            << Message.toStdString();
+    }
     QTemporaryDir FDir;
     int FCount = 0;
 };
 
 TEST_P(XmlEntryPoints, RefuseAnEntityBombBeforeExpandingIt)
 {
-    SCOPED_TRACE(Row().Name);
     const QByteArray Bomb = trvtest::EntityBombXml(Row().RootStart, Row().Body);
     ASSERT_LT(Bomb.size(), 16 * 1024);
-    const QString Message = Refusal(Bomb);
-    if (!Row().Source)
-        return;
-    EXPECT_TRUE(Message.contains(Source(0) + " is not read: it declares entities")) << Message.toStdString();
+    ExpectRefused(Bomb, "it declares entities");
 }
 
+// One level over the bound: a reader that misses the step builds it in a
+// blink and fails here, rather than at the test's time limit.
 TEST_P(XmlEntryPoints, RefuseNestingTooDeep)
 {
-    SCOPED_TRACE(Row().Name);
-    const QString Message = Refusal(trvtest::DeeplyNestedXml(Row().RootStart, 149000, Row().Body));
-    if (!Row().Source)
-        return;
-    EXPECT_TRUE(Message.contains(Source(0) + " is not read: its elements nest deeper than 256 levels"))
-        << Message.toStdString();
+    ExpectRefused(trvtest::DeeplyNestedXml(Row().RootStart, trv::XmlMaxDepth, Row().Body),
+                  "its elements nest deeper than 256 levels");
+}
+
+// Defaults of an internal subset, which a DOM copies into every element.
+TEST_P(XmlEntryPoints, RefuseAnInternalSubset)
+{
+    ExpectRefused(trvtest::AttributeDefaultsXml(Row().RootStart, Row().Body),
+                  "its document type declaration has an internal subset");
+}
+
+// Markup that namespace processing refuses does not end the depth check.
+TEST_P(XmlEntryPoints, RefuseNestingTooDeepAfterANamespaceFault)
+{
+    ExpectRefused(trvtest::NamespaceFaultThenDeepXml(Row().RootStart, "<p:x/>", trv::XmlMaxDepth, Row().Body),
+                  "its elements nest deeper than 256 levels");
+}
+
+TEST_P(XmlEntryPoints, RefuseTooManyAttributes)
+{
+    ExpectRefused(trvtest::ManyAttributesXml(Row().RootStart, trv::XmlMaxAttributes + 1, Row().Body),
+                  "an element has more than 256 attributes");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, XmlEntryPoints, testing::Range(size_t(0), EntryPoints().size()),

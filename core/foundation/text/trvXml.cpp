@@ -200,32 +200,98 @@ QByteArray XmlDeclaredEncoding(const QByteArray& Data)
     return Match.hasMatch() ? Match.captured(2).toLatin1() : QByteArray();
 }
 
-// Data as text, decoded as a reader of XML would: by its byte order mark (or
-// the UTF-16 or UTF-32 form of its first "<"), else by the encoding its
-// declaration names, else as UTF-8.
-QString XmlDecode(const QByteArray& Data, const QString& Source)
+QString DocErrorText(const QString& Source, const QString& Error, qint64 Line, qint64 Column)
 {
-    QStringDecoder Decoder;
-    if (const std::optional<QStringConverter::Encoding> Found =
-            QStringConverter::encodingForData(Data, u'<')) {
-        Decoder = QStringDecoder(*Found);
-    } else {
-        const QByteArray Declared = XmlDeclaredEncoding(Data);
-        Decoder = Declared.isEmpty() ? QStringDecoder(QStringConverter::Utf8)
-                                     : QStringDecoder(Declared.constData());
-        if (!Decoder.isValid())
-            throw EXmlDocError(
-                QStringLiteral("%1: Encoding %2 is unsupported").arg(Source, QString::fromLatin1(Declared)));
-    }
-    QString Text = Decoder.decode(Data);
-    if (Decoder.hasError())
-        throw EXmlDocError(QStringLiteral("%1: Encountered incorrectly encoded content.").arg(Source));
-    return Text;
+    return QStringLiteral("%1: %2 (line %3, column %4)").arg(Source, Error).arg(Line).arg(Column);
 }
 
-// Refuses Text as the header says, expanding and building nothing. A fault
-// of the XML itself is left to the parse that follows, which meets it at the
-// same place.
+// Line and column (from 1) of Text[Index], as the reader counts them.
+std::pair<qint64, qint64> TextPlace(const QString& Text, qsizetype Index)
+{
+    qint64 Line = 1;
+    qsizetype LineStart = 0;
+    for (qsizetype I = 0; I < Index; ++I) {
+        if (Text[I] == QLatin1Char('\n')) {
+            ++Line;
+            LineStart = I + 1;
+        }
+    }
+    return {Line, Index - LineStart + 1};
+}
+
+// One pass over the markup of Text, before Qt's reader reads any of it:
+// refuses an internal subset of the document type declaration and a tag of
+// more than XmlMaxAttributes attributes. Comments, processing instructions
+// and CDATA sections are stepped over as the reader steps over them; in a
+// tag every "=" outside a quoted value counts, which is at least the number
+// of attributes the reader finds there. Where this pass and the reader would
+// split a text differently, the text is not well-formed before that point
+// and the reader stops there.
+void XmlCheckMarkup(const QString& Text, const QString& Source)
+{
+    const qsizetype Size = Text.size();
+    qsizetype I = 0;
+    // Past the end marker of what starts at I with Start.
+    const auto Skip = [&](QLatin1String Start, QLatin1String End) {
+        const qsizetype At = Text.indexOf(End, I + Start.size());
+        I = At < 0 ? Size : At + End.size();
+    };
+    while (I < Size) {
+        I = Text.indexOf(QLatin1Char('<'), I);
+        if (I < 0)
+            return;
+        const QStringView Rest = QStringView(Text).mid(I);
+        if (Rest.startsWith(QLatin1String("<!--"))) {
+            Skip(QLatin1String("<!--"), QLatin1String("-->"));
+            continue;
+        }
+        if (Rest.startsWith(QLatin1String("<![CDATA["))) {
+            Skip(QLatin1String("<![CDATA["), QLatin1String("]]>"));
+            continue;
+        }
+        if (Rest.startsWith(QLatin1String("<?"))) {
+            Skip(QLatin1String("<?"), QLatin1String("?>"));
+            continue;
+        }
+        const qsizetype TagStart = I;
+        const bool Doctype = Rest.startsWith(QLatin1String("<!DOCTYPE"));
+        int32_t Equals = 0;
+        QChar Quote;
+        for (++I; I < Size; ++I) {
+            const QChar C = Text[I];
+            if (!Quote.isNull()) {
+                if (C == Quote)
+                    Quote = QChar();
+            } else if (C == QLatin1Char('"') || C == QLatin1Char('\'')) {
+                Quote = C;
+            } else if (C == QLatin1Char('>')) {
+                ++I;
+                break;
+            } else if (C == QLatin1Char('[') && Doctype) {
+                const auto [Line, Column] = TextPlace(Text, I);
+                throw EXmlDocRefused(
+                    QStringLiteral("%1 is not read: its document type declaration has an internal subset "
+                                   "(\"[\" at line %2, column %3), whose declarations could make it any size")
+                        .arg(Source)
+                        .arg(Line)
+                        .arg(Column));
+            } else if (C == QLatin1Char('=') && ++Equals > XmlMaxAttributes) {
+                const auto [Line, Column] = TextPlace(Text, TagStart);
+                throw EXmlDocRefused(QStringLiteral("%1 is not read: an element has more than %2 attributes "
+                                                    "(line %3, column %4)")
+                                         .arg(Source)
+                                         .arg(XmlMaxAttributes)
+                                         .arg(Line)
+                                         .arg(Column));
+            }
+        }
+    }
+}
+
+// Refuses Text as the header says, expanding and building nothing. The
+// stream reads as the parse that follows reads (without namespace
+// processing); a fault it meets refuses the document with that fault, so
+// the parse only ever reads what was read here to the end.
 void XmlCheckText(const QString& Text, const QString& Source, int32_t MaxDepth)
 {
     if (Text.contains(QLatin1String("<!ENTITY")))
@@ -233,11 +299,15 @@ void XmlCheckText(const QString& Text, const QString& Source, int32_t MaxDepth)
             QStringLiteral(
                 "%1 is not read: it declares entities (\"<!ENTITY\"), which could make it any size")
                 .arg(Source));
+    XmlCheckMarkup(Text, Source);
     QXmlStreamReader Reader(Text);
+    Reader.setNamespaceProcessing(false);
     int32_t Depth = 0;
     for (;;) {
         switch (Reader.readNext()) {
         case QXmlStreamReader::Invalid:
+            throw EXmlDocError(
+                DocErrorText(Source, Reader.errorString(), Reader.lineNumber(), Reader.columnNumber()));
         case QXmlStreamReader::EndDocument:
             return;
         case QXmlStreamReader::StartElement:
@@ -270,6 +340,26 @@ QString XmlCheckedText(const QByteArray& Data, const QString& Source, int32_t Ma
 // ---------------------------------------------------------------------------
 // The reading step
 
+QString XmlDecode(const QByteArray& Data, const QString& Source)
+{
+    QStringDecoder Decoder;
+    if (const std::optional<QStringConverter::Encoding> Found =
+            QStringConverter::encodingForData(Data, u'<')) {
+        Decoder = QStringDecoder(*Found);
+    } else {
+        const QByteArray Declared = XmlDeclaredEncoding(Data);
+        Decoder = Declared.isEmpty() ? QStringDecoder(QStringConverter::Utf8)
+                                     : QStringDecoder(Declared.constData());
+        if (!Decoder.isValid())
+            throw EXmlDocError(
+                QStringLiteral("%1: Encoding %2 is unsupported").arg(Source, QString::fromLatin1(Declared)));
+    }
+    QString Text = Decoder.decode(Data);
+    if (Decoder.hasError())
+        throw EXmlDocError(QStringLiteral("%1: Encountered incorrectly encoded content.").arg(Source));
+    return Text;
+}
+
 TXmlStream::TXmlStream(const QByteArray& Data, const QString& Source, int32_t MaxDepth)
     : FSource(Source), FReader(XmlCheckedText(Data, Source, MaxDepth))
 {
@@ -279,10 +369,8 @@ TXmlStream::TXmlStream(const QByteArray& Data, const QString& Source, int32_t Ma
 void TXmlStream::RaiseError() const
 {
     if (FReader.hasError())
-        throw EXmlDocError(QStringLiteral("%1: %2 (line %3, column %4)")
-                               .arg(FSource, FReader.errorString())
-                               .arg(FReader.lineNumber())
-                               .arg(FReader.columnNumber()));
+        throw EXmlDocError(
+            DocErrorText(FSource, FReader.errorString(), FReader.lineNumber(), FReader.columnNumber()));
 }
 
 QDomDocument XmlParseText(const QString& Text, const QString& Source, int32_t MaxDepth)
@@ -293,8 +381,7 @@ QDomDocument XmlParseText(const QString& Text, const QString& Source, int32_t Ma
     int Line = 0;
     int Column = 0;
     if (!Doc.setContent(Text, &Error, &Line, &Column))
-        throw EXmlDocError(
-            QStringLiteral("%1: %2 (line %3, column %4)").arg(Source, Error).arg(Line).arg(Column));
+        throw EXmlDocError(DocErrorText(Source, Error, Line, Column));
     XmlRestoreHeldChars(Doc);
     return Doc;
 }

@@ -29,8 +29,10 @@ public:
 // reply, text handed over) is read through one step: XmlParseDocument,
 // XmlParseText, XmlLoadDocument or TXmlStream; nothing else in the program
 // sets a DOM's content or makes a stream reader (a test of the source tree
-// holds to that). Before anything is expanded or built the step refuses, with
-// EXmlDocRefused naming the source and the reason:
+// holds to that: only this unit includes or names the stream reader other
+// than as a reference, and only it sets a DOM's content). Before anything is
+// expanded or built the step refuses, with EXmlDocRefused naming the source
+// and the reason:
 // - a document that declares entities (general or parameter "<!ENTITY").
 //   Qt's readers expand declared entities bounded per entity but not in
 //   total, parameter entities even before the document type declaration is
@@ -39,9 +41,21 @@ public:
 //   CDATA section too) refuses the document: the check is a plain search of
 //   the decoded text, linear, and no parse can be led past it. A plain
 //   <!DOCTYPE name> without declarations still reads.
+// - a document type declaration with an internal subset ("<!DOCTYPE r [").
+//   Its attribute defaults cost the reader nothing, but a DOM copies each
+//   into every element that takes it. No format of ours declares anything;
+//   a <!DOCTYPE r> without a subset, or naming an external one (never
+//   fetched), still reads.
+// - an element of more than XmlMaxAttributes attributes, counted by one
+//   pass over the text before Qt's reader reads the tag.
 // - elements nested deeper than XmlMaxDepth, counted by a stream reader that
 //   builds nothing: the DOM's parse grows with the square of the depth and
-//   its free recurses once per level.
+//   its free recurses once per level. The stream reads as the parse does
+//   (without namespace processing), and a fault it meets refuses the
+//   document with that fault (EXmlDocError, with line and column).
+// What passes builds no more characters (names, values, text) than its text
+// holds, nests at most XmlMaxDepth levels, and is checked and built in time
+// that grows with its length.
 // The bytes are decoded here (byte order mark, else the encoding the XML
 // declaration names, else UTF-8), so the check and the parse read one text.
 class EXmlDocRefused : public EXmlDocError
@@ -53,6 +67,11 @@ public:
 // Our deepest format nests a handful of levels; a document nesting 256 is
 // not one of ours, and the DOM still builds and frees that in a blink.
 constexpr int32_t XmlMaxDepth = 256;
+
+// Our formats put a dozen attributes on an element at most. Qt's reader
+// compares each attribute of an element with every earlier one, so an
+// element of many thousands holds a read for minutes.
+constexpr int32_t XmlMaxAttributes = 256;
 
 // A stream reader over a document that passed the step: for readers that
 // refuse what they read as they go rather than after holding all of it.
@@ -102,6 +121,11 @@ QDomDocument XmlNewDocument(const QString& RootName);
 QDomDocument XmlLoadDocument(const QString& FileName);
 // The same from bytes; Source names them in the error text.
 QDomDocument XmlParseDocument(const QByteArray& Data, const QString& Source, int32_t MaxDepth = XmlMaxDepth);
+// The bytes as the step reads them: by the byte order mark (or the UTF-16 or
+// UTF-32 form of a first "<"), else by the encoding the XML declaration
+// names, else as UTF-8. Raises EXmlDocError naming Source when they cannot
+// be decoded.
+QString XmlDecode(const QByteArray& Data, const QString& Source);
 // The same from text already decoded (an encoding it declares is not used).
 QDomDocument XmlParseText(const QString& Text, const QString& Source, int32_t MaxDepth = XmlMaxDepth);
 // Writes the whole document (as XmlDocumentToBytes) through a temporary file;
