@@ -80,7 +80,7 @@ const TBenchGrid& Grid(const std::string& Name)
     return Name == "nz" ? nz : Name == "global" ? global : global01;
 }
 
-std::unique_ptr<idl::TRealImage> Interpolate(const TBenchGrid& G)
+std::unique_ptr<gpn::TRegriddedImage> Interpolate(const TBenchGrid& G)
 {
     return gpn::InterpolateAndCreateImageFromGrid(G.Lats, G.Lons, G.Data, -9999, true);
 }
@@ -88,7 +88,7 @@ std::unique_ptr<idl::TRealImage> Interpolate(const TBenchGrid& G)
 void RunInterpolation(benchmark::State& state, const char* name, bool Reuse)
 {
     const TBenchGrid& g = Grid(name);
-    std::unique_ptr<idl::TRealImage> image;
+    std::unique_ptr<gpn::TRegriddedImage> image;
     gpn::TRegridBuffers buffers;
     for (auto _ : state) {
         if (Reuse) {
@@ -251,7 +251,7 @@ int RunFreshChild(const char* Side)
 {
     const TBenchGrid& g = Grid("global01");
     std::function<void()> work;
-    std::unique_ptr<idl::TRealImage> image;
+    std::unique_ptr<gpn::TRegriddedImage> image;
 #ifdef TRV_BENCH_HAS_GDAL
     std::unique_ptr<TWarpAnchor> anchor;
     if (std::strcmp(Side, "gdal") == 0) {

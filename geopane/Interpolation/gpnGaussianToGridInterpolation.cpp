@@ -66,7 +66,7 @@ void CheckAscendingAxis(const TSingleArray& Values, const char* What)
         throw EInvalidOperation(Format("%s need at least two values", What));
 }
 
-TIntpOffset LocateOnAxis(const TSingleArray& Values, long double X, bool WrapsAround)
+TIntpOffset LocateOnAxis(const TSingleArray& Values, long double X, bool WrapsAround, double WrapPeriod)
 {
     TIntpOffset offset;
     const size_t n = Values.size();
@@ -84,6 +84,13 @@ TIntpOffset LocateOnAxis(const TSingleArray& Values, long double X, bool WrapsAr
         offset.Index0 = int32_t(n - 1);
         offset.Index1 = 0;
         offset.P = 0.5;
+        // Across the gap from the last value to the first one a period on.
+        const double gap = double(Values[0]) + WrapPeriod - double(Values[n - 1]);
+        if (WrapPeriod > 0 && gap > 0) {
+            const double fromLast = X > Values[n - 1] ? double(X) - double(Values[n - 1])
+                                                      : double(X) + WrapPeriod - double(Values[n - 1]);
+            offset.P = std::clamp(fromLast / gap, 0.0, 1.0);
+        }
         offset.IsValid = true;
     }
     return offset;
@@ -183,7 +190,8 @@ void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, fl
     // The column offsets as arrays; invalid columns read the first source
     // value and get the missing value afterwards.
     for (size_t c = 0; c < numCols; ++c) {
-        const TIntpOffset o = LocateOnAxis(FXVals, (long double)Left + (long double)c * Res, FXWrapsAround);
+        const TIntpOffset o =
+            LocateOnAxis(FXVals, (long double)Left + (long double)c * Res, FXWrapsAround, FXWrapPeriod);
         if (!o.IsValid)
             invalidCols.push_back(c);
         index0[c] = o.IsValid ? o.Index0 : 0;
@@ -223,6 +231,21 @@ void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, fl
         BlendRows<false>(across.data() + size_t(o.Index0) * numCols,
                          across.data() + size_t(o.Index1) * numCols, dst, numCols, &o.P, FBestGuessEdges);
     }
+}
+
+float TGaussianToGridInterpolation::ValueAt(long double X, long double Y,
+                                            std::span<const float* const> SourceRows) const
+{
+    const TIntpOffset y = LocateOnAxis(FYVals, Y, FYWrapsAround);
+    if (!y.IsValid)
+        return FMissingValue;
+    const TIntpOffset x = LocateOnAxis(FXVals, X, FXWrapsAround, FXWrapPeriod);
+    // Pass 1 for the two source rows, then pass 2, as Interpolate does.
+    const auto across = [&](int32_t Row) {
+        const float* src = SourceRows[size_t(Row)];
+        return x.IsValid ? BlendValues(src[x.Index0], src[x.Index1], x.P, FBestGuessEdges) : FMissingValue;
+    };
+    return BlendValues(across(y.Index0), across(y.Index1), y.P, FBestGuessEdges);
 }
 
 TSingleArrayArray TGaussianToGridInterpolation::Interpolate(float Width, float Height, float Left, float Top,

@@ -61,8 +61,10 @@ struct TIntpOffset
 void CheckAscendingAxis(const TSingleArray& Values, const char* What);
 
 // Locates X on the ascending axis Values. Beyond either end of a wrapping
-// axis, the last and the first value blend half and half.
-TIntpOffset LocateOnAxis(const TSingleArray& Values, long double X, bool WrapsAround);
+// axis the last and the first value blend: linearly across the gap between
+// them when the axis repeats every WrapPeriod (360 for longitudes), half and
+// half when no period is given (0).
+TIntpOffset LocateOnAxis(const TSingleArray& Values, long double X, bool WrapsAround, double WrapPeriod = 0);
 
 // Blends A (weight 1 - P) and B (weight P). A flag on either side gives the
 // other value with best-guess edges when it is a value, else -9990.
@@ -98,6 +100,9 @@ public:
     void SetMissingValue(float Value) { FMissingValue = Value; }
     bool BestGuessEdges() const { return FBestGuessEdges; }
     void SetBestGuessEdges(bool Value) { FBestGuessEdges = Value; }
+    // What a wrapping X axis repeats every (see LocateOnAxis); 0: none.
+    double XWrapPeriod() const { return FXWrapPeriod; }
+    void SetXWrapPeriod(double Value) { FXWrapPeriod = Value; }
     // The most cells the output, or the first pass's grid of source rows by
     // output columns, may have; a larger grid is refused before anything is
     // allocated.
@@ -130,6 +135,10 @@ public:
                          const std::function<float*(int32_t Row)>& OutputRow, int32_t& NumRows,
                          int32_t& NumCols, TInterpolationBuffers& Buffers) const;
 
+    // What Interpolate gives at the one point (X, Y), over the same source
+    // rows: the two rows around Y blended along X, then along Y.
+    float ValueAt(long double X, long double Y, std::span<const float* const> SourceRows) const;
+
     // The output size for Width, Height and Res; refuses a resolution that is
     // not a positive number, and a grid (or a first pass over SourceRows rows)
     // above MaxCells with EGridTooLarge.
@@ -146,6 +155,7 @@ private:
     bool FYWrapsAround = false;
     float FMissingValue = -9999.0f;
     bool FBestGuessEdges = false;
+    double FXWrapPeriod = 0;
     int64_t FMaxCells = DefaultMaxInterpolatedCells;
 };
 

@@ -71,7 +71,8 @@ void NoValidValues()
     throw EInvalidOperation(QStringLiteral("The specified data set does not contain any valid values"));
 }
 
-// The header of an image of the grid; the value range is set by the caller.
+// The header of an image with the given edges; the value range is set by
+// the caller.
 idl::TImageHeader GridImageHeader(float Left, float Top, float Right, float Bottom, float Res,
                                   int32_t NumCols, int32_t NumRows)
 {
@@ -131,15 +132,16 @@ TPreparedGrid PrepareGrid(const TSingleArray& Lats, const TSingleArray& Lons, co
     g.Right = float(info.Right);
     g.Top = float(info.Top);
     g.Bottom = float(info.Bottom);
+    g.Res = float(info.Res);
     g.Width = g.Right - g.Left;
     g.Height = g.Bottom - g.Top;
-    g.Res = float(info.Res);
     g.NumRows = info.NumRows;
     g.NumCols = info.NumCols;
 
     g.Interpolation.SetXVals(Lons);
     g.Interpolation.SetYVals(lats);
     g.Interpolation.SetXWrapsAround(g.Right - g.Left == 360.0f);
+    g.Interpolation.SetXWrapPeriod(360);
     g.Interpolation.SetYWrapsAround(false);
     g.Interpolation.SetMissingValue(float(MissingValue));
     g.Interpolation.SetBestGuessEdges(BestGuessEdges);
@@ -230,7 +232,16 @@ std::unique_ptr<idl::TRealImage> CreateImageFromGrid(float Left, float Top, floa
     return image;
 }
 
-std::unique_ptr<idl::TRealImage> InterpolateAndCreateImageFromGrid(const TSingleArray& Lats,
+void ImageBounds(const TInterpolatedInfo& Info, float& Left, float& Top, float& Right, float& Bottom)
+{
+    const double half = Info.Res / 2;
+    Left = float(Info.Left - half);
+    Top = float(Info.Top - half);
+    Right = float(Info.Right - half);
+    Bottom = float(Info.Bottom - half);
+}
+
+std::unique_ptr<TRegriddedImage> InterpolateAndCreateImageFromGrid(const TSingleArray& Lats,
                                                                    const TSingleArray& Lons,
                                                                    const TSingleArray& Data,
                                                                    float MissingValue, bool BestGuessEdges,
@@ -241,25 +252,31 @@ std::unique_ptr<idl::TRealImage> InterpolateAndCreateImageFromGrid(const TSingle
                                              MaxCells);
 }
 
-std::unique_ptr<idl::TRealImage> InterpolateAndCreateImageFromGrid(const TSingleArray& Lats,
-                                                                   const TSingleArray& Lons,
-                                                                   const TSingleArray& Data,
-                                                                   float MissingValue, bool BestGuessEdges,
-                                                                   TRegridBuffers& Buffers, int64_t MaxCells)
+namespace {
+
+// The regrid of InterpolateAndCreateImageFromGrid, with the grid as it was
+// set up for it in G.
+std::unique_ptr<TRegriddedImage> RegridToImage(const TSingleArray& Lats, const TSingleArray& Lons,
+                                               const TSingleArray& Data, float MissingValue,
+                                               bool BestGuessEdges, TRegridBuffers& Buffers, int64_t MaxCells,
+                                               TPreparedGrid& g)
 {
     // The same as InterpolateGrid followed by CreateImageFromGrid, with the
     // rows written straight into the image (northernmost at the top).
-    const TPreparedGrid g =
-        PrepareGrid(Lats, Lons, Data, MissingValue, BestGuessEdges, MaxCells, Buffers.Rows);
+    g = PrepareGrid(Lats, Lons, Data, MissingValue, BestGuessEdges, MaxCells, Buffers.Rows);
     int32_t numRows = g.NumRows, numCols = g.NumCols;
-    idl::TImageHeader header = GridImageHeader(g.Left, g.Top, g.Right, g.Bottom, g.Res, numCols, numRows);
+    float left = 0, top = 0, right = 0, bottom = 0;
+    ImageBounds({g.Left, g.Top, g.Right, g.Bottom, g.Res, numRows, numCols}, left, top, right, bottom);
+    idl::TImageHeader header = GridImageHeader(left, top, right, bottom, g.Res, numCols, numRows);
     // An earlier image of the same size is written over: every cell is.
-    std::unique_ptr<idl::TRealImage> image = std::move(Buffers.Image);
+    std::unique_ptr<TRegriddedImage> image = std::move(Buffers.Image);
     if (image && image->Header()->Width == numCols && image->Header()->Height == numRows &&
-        image->Buffer.size() == size_t(numCols) * size_t(numRows))
+        image->Buffer.size() == size_t(numCols) * size_t(numRows)) {
         header.Copy(*image->Header());
-    else
-        image = std::make_unique<idl::TRealImage>(QString(), &header);
+        image->ClearSource();
+    } else {
+        image = std::make_unique<TRegriddedImage>(QString(), &header);
+    }
     float* cells = image->Buffer.data();
     const auto rowCells = [&](int32_t Row) { return cells + size_t(numRows - 1 - Row) * size_t(numCols); };
     // The value range is taken row by row while the row just written is
@@ -281,6 +298,32 @@ std::unique_ptr<idl::TRealImage> InterpolateAndCreateImageFromGrid(const TSingle
     }
     image->Header()->MinValue = lo;
     image->Header()->MaxValue = hi;
+    return image;
+}
+
+} // namespace
+
+std::unique_ptr<TRegriddedImage> InterpolateAndCreateImageFromGrid(const TSingleArray& Lats,
+                                                                   const TSingleArray& Lons,
+                                                                   const TSingleArray& Data,
+                                                                   float MissingValue, bool BestGuessEdges,
+                                                                   TRegridBuffers& Buffers, int64_t MaxCells)
+{
+    TPreparedGrid g;
+    return RegridToImage(Lats, Lons, Data, MissingValue, BestGuessEdges, Buffers, MaxCells, g);
+}
+
+std::unique_ptr<TRegriddedImage> InterpolateAndCreateImageFromGrid(const TSharedGrid& Grid,
+                                                                   float MissingValue, bool BestGuessEdges,
+                                                                   TRegridBuffers& Buffers, int64_t MaxCells)
+{
+    if (!Grid.Lats || !Grid.Lons || !Grid.Data)
+        throw EArgumentException(QStringLiteral("Grid"));
+    TPreparedGrid g;
+    std::unique_ptr<TRegriddedImage> image =
+        RegridToImage(*Grid.Lats, *Grid.Lons, *Grid.Data, MissingValue, BestGuessEdges, Buffers, MaxCells, g);
+    // The rows point into Grid.Data, which the image now holds.
+    image->SetSource(Grid, std::move(g.Interpolation), Buffers.Rows);
     return image;
 }
 

@@ -4,13 +4,20 @@
 // latitude/longitude raster images.
 
 #include "gpnGaussianToGridInterpolation.h"
+#include "gpnRegriddedImage.h"
 #include "idlbIdrisiImages.h"
 
 #include <memory>
 
 namespace gpn {
 
-// Top is the southern edge and Bottom the northern one (degrees).
+// Where the regrid samples: NumCols columns from Left and NumRows rows from
+// Top, Res apart, over the whole degrees Left to Right and Top to Bottom.
+// Top is the southern end and Bottom the northern one (degrees). The image
+// of the grid has a cell centred on each sample, so it lies half a cell
+// west and south of these bounds: a node of the source that falls on a
+// sample is drawn in the cell around it, and the value of a cell is the
+// value at its centre.
 struct TInterpolatedInfo
 {
     double Left = 0;
@@ -58,18 +65,27 @@ struct TRegridBuffers
     TInterpolationBuffers Interpolation;
     // An image handed back by its user: the next regrid of its size writes
     // into it (and takes it) instead of making a new one.
-    std::unique_ptr<idl::TRealImage> Image;
+    std::unique_ptr<TRegriddedImage> Image;
 };
 
-// InterpolateGrid followed by CreateImageFromGrid.
-std::unique_ptr<idl::TRealImage>
+// The image's edges: half a cell west and south of the bounds of Info.
+void ImageBounds(const TInterpolatedInfo& Info, float& Left, float& Top, float& Right, float& Bottom);
+
+// InterpolateGrid followed by CreateImageFromGrid with the image's edges
+// (ImageBounds). The image keeps no source: it does not outlive the arrays.
+std::unique_ptr<TRegriddedImage>
 InterpolateAndCreateImageFromGrid(const TSingleArray& Lats, const TSingleArray& Lons,
                                   const TSingleArray& Data, float MissingValue, bool BestGuessEdges,
                                   int64_t MaxCells = DefaultMaxInterpolatedCells);
 // The same, working in Buffers.
-std::unique_ptr<idl::TRealImage>
+std::unique_ptr<TRegriddedImage>
 InterpolateAndCreateImageFromGrid(const TSingleArray& Lats, const TSingleArray& Lons,
                                   const TSingleArray& Data, float MissingValue, bool BestGuessEdges,
+                                  TRegridBuffers& Buffers, int64_t MaxCells = DefaultMaxInterpolatedCells);
+// The same over a shared grid, which the image keeps as its source: its
+// values at points are read from the grid.
+std::unique_ptr<TRegriddedImage>
+InterpolateAndCreateImageFromGrid(const TSharedGrid& Grid, float MissingValue, bool BestGuessEdges,
                                   TRegridBuffers& Buffers, int64_t MaxCells = DefaultMaxInterpolatedCells);
 
 } // namespace gpn

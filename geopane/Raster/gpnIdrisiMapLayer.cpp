@@ -52,11 +52,14 @@ bool ChooseSaveFile(const QString& Description, const QString& Ext, QString& Fil
 }
 
 // Keeps an image that nothing reads any more for the next regrid, when it is
-// an in-memory float image (one with a file would write itself back there).
+// a regrid's in-memory image (one with a file would write itself back there).
 void KeepImageForRegrid(TRegridBuffers& Buffers, std::unique_ptr<idl::TAbstractImage> Image)
 {
-    if (Image && Image->ClassType() == idl::TRealImage::Kind() && Image->FileName().isEmpty())
-        Buffers.Image.reset(static_cast<idl::TRealImage*>(Image.release()));
+    if (auto* regridded = dynamic_cast<TRegriddedImage*>(Image.get());
+        regridded && Image->FileName().isEmpty()) {
+        Image.release();
+        Buffers.Image.reset(regridded);
+    }
 }
 
 // The cells of an image the layer owns: an in-memory float image is read in

@@ -70,14 +70,16 @@ TEST(InterpolateImageTest, WorkedExampleOfFourCells)
     };
     EXPECT_EQ(grid, expected);
 
+    // Each cell of the image is centred on its sample: the image lies half
+    // a cell west and south of the samples' bounds.
     const auto image = InterpolateAndCreateImageFromGrid(lats, lons, data, -9999, true);
     const idl::TImageHeader& h = *image->Header();
     EXPECT_EQ(h.Width, 4);
     EXPECT_EQ(h.Height, 4);
-    EXPECT_EQ(h.Minx, 170);
-    EXPECT_EQ(h.Maxx, 172);
-    EXPECT_EQ(h.Miny, -42);
-    EXPECT_EQ(h.Maxy, -40);
+    EXPECT_EQ(h.Minx, 169.75f);
+    EXPECT_EQ(h.Maxx, 171.75f);
+    EXPECT_EQ(h.Miny, -42.25f);
+    EXPECT_EQ(h.Maxy, -40.25f);
     EXPECT_EQ(h.ResolutionX, 0.5f);
     EXPECT_EQ(h.ResolutionY, 0.5f);
     EXPECT_EQ(h.MinValue, 1);
@@ -94,8 +96,15 @@ TEST(InterpolateImageTest, WorkedExampleOfFourCells)
     EXPECT_TRUE(image->FileName().isEmpty());
     // The northernmost row is the top of the image.
     EXPECT_EQ(ImageRows(*image), (TSingleArrayArray{expected[3], expected[2], expected[1], expected[0]}));
-    // The cell whose south-west corner is (171, -41) holds the value sampled there.
-    EXPECT_EQ(image->ReadXY(171.25f, -40.75f), 2.5f);
+    // The cell around each node, on all sides of it, holds the node's value.
+    const struct
+    {
+        float X, Y, Value;
+    } nodes[] = {{170.5f, -41.5f, 1}, {171.5f, -41.5f, 2}, {170.5f, -40.5f, 3}, {171.5f, -40.5f, 4}};
+    for (const auto& n : nodes)
+        for (const float dx : {-0.2f, 0.0f, 0.2f})
+            for (const float dy : {-0.2f, 0.0f, 0.2f})
+                EXPECT_EQ(image->ReadXY(n.X + dx, n.Y + dy), n.Value) << n.X + dx << ", " << n.Y + dy;
 }
 
 TEST(InterpolateImageTest, GridAcrossTheAntimeridianDoesNotWrap)
@@ -150,8 +159,8 @@ TEST(InterpolateImageTest, NorthToSouthLatitudesGiveTheSameImage)
     const auto a = InterpolateAndCreateImageFromGrid(south, lons, bySouth, -9999, true);
     const auto b = InterpolateAndCreateImageFromGrid(north, lons, byNorth, -9999, true);
     EXPECT_EQ(ImageRows(*a), ImageRows(*b));
-    EXPECT_EQ(a->Header()->Height, 12); // -47 .. -44 by half the smallest step
-    EXPECT_EQ(a->Header()->Miny, -47);
+    EXPECT_EQ(a->Header()->Height, 12);     // -47 .. -44 by half the smallest step
+    EXPECT_EQ(a->Header()->Miny, -47.125f); // half a cell south of the first row, at -47
     // The inputs are left as they were.
     EXPECT_EQ(north, northCopy);
     EXPECT_EQ(byNorth, byNorthCopy);
@@ -190,8 +199,8 @@ TSingleArrayArray PlainTwoPasses(const TGaussianToGridInterpolation& In, int32_t
     TSingleArrayArray across(Source.size(), TSingleArray(size_t(NumCols)));
     for (size_t s = 0; s < Source.size(); ++s)
         for (int32_t c = 0; c < NumCols; ++c) {
-            const TIntpOffset o =
-                LocateOnAxis(In.XVals(), (long double)Left + (long double)c * Res, In.XWrapsAround());
+            const TIntpOffset o = LocateOnAxis(In.XVals(), (long double)Left + (long double)c * Res,
+                                               In.XWrapsAround(), In.XWrapPeriod());
             across[s][size_t(c)] = o.IsValid
                                        ? BlendValues(Source[s][size_t(o.Index0)], Source[s][size_t(o.Index1)],
                                                      o.P, In.BestGuessEdges())
@@ -231,6 +240,7 @@ TEST(InterpolateImageTest, RowLoopsGiveTheCellByCellValues)
             in.SetXVals(xs);
             in.SetYVals(ys);
             in.SetXWrapsAround(wraps);
+            in.SetXWrapPeriod(wraps ? 40 : 0);
             in.SetBestGuessEdges(best);
             in.SetMissingValue(-9999);
             int32_t numRows = 0, numCols = 0;
@@ -238,10 +248,19 @@ TEST(InterpolateImageTest, RowLoopsGiveTheCellByCellValues)
             ASSERT_EQ(numCols, 123);
             ASSERT_EQ(numRows, 70);
             const TSingleArrayArray plain = PlainTwoPasses(in, numRows, numCols, 0, -13, 0.3f, source);
+            std::vector<const float*> rows;
+            for (const TSingleArray& row : source)
+                rows.push_back(row.data());
             for (int32_t r = 0; r < numRows; ++r)
-                for (int32_t c = 0; c < numCols; ++c)
+                for (int32_t c = 0; c < numCols; ++c) {
                     ASSERT_EQ(fast[size_t(r)][size_t(c)], plain[size_t(r)][size_t(c)])
                         << "row " << r << " column " << c << " best " << best << " wraps " << wraps;
+                    // The value at one point is the regrid's value there.
+                    const float at = in.ValueAt((long double)0 + (long double)c * 0.3f,
+                                                (long double)-13 + (long double)r * 0.3f, rows);
+                    ASSERT_EQ(at, fast[size_t(r)][size_t(c)])
+                        << "row " << r << " column " << c << " best " << best << " wraps " << wraps;
+                }
         }
 }
 
@@ -255,14 +274,17 @@ TEST(InterpolateImageTest, LocatingOnAnAxis)
         int i0, i1;
         double p;
         bool valid;
+        // The wrap's period: with one, linearly across the gap from 4 to 6.
+        double period = 0;
     };
     const Row rows[] = {
-        {1, false, 0, 1, 0, true},     {2, false, 0, 1, 1, true},        {3, false, 1, 2, 0.5, true},
-        {4, false, 1, 2, 1, true},     {0.5L, false, -1, -1, -1, false}, {4.5L, false, -1, -1, -1, false},
-        {0.5L, true, 2, 0, 0.5, true}, {9, true, 2, 0, 0.5, true},
+        {1, false, 0, 1, 0, true},     {2, false, 0, 1, 1, true},         {3, false, 1, 2, 0.5, true},
+        {4, false, 1, 2, 1, true},     {0.5L, false, -1, -1, -1, false},  {4.5L, false, -1, -1, -1, false},
+        {0.5L, true, 2, 0, 0.5, true}, {9, true, 2, 0, 0.5, true},        {4.5L, true, 2, 0, 0.25, true, 5},
+        {5, true, 2, 0, 0.5, true, 5}, {0.5L, true, 2, 0, 0.75, true, 5}, {4.5L, false, -1, -1, -1, false, 5},
     };
     for (const Row& r : rows) {
-        const TIntpOffset o = LocateOnAxis(axis, r.x, r.wraps);
+        const TIntpOffset o = LocateOnAxis(axis, r.x, r.wraps, r.period);
         EXPECT_EQ(o.Index0, r.i0) << double(r.x);
         EXPECT_EQ(o.Index1, r.i1) << double(r.x);
         EXPECT_EQ(o.P, r.p) << double(r.x);

@@ -35,8 +35,9 @@ gpn::TRasterImageMaker CreateMonthImageMaker(sk::TSkyrandelPackage& Package, con
     // Checked as the open checked it: what reaches the regrid fits it.
     const sk::TVarMonthGrid grid = Package.ReadCheckedMonth(VarName, month, UseCache);
     // The grids are shared read-only: the package's cache may hold them too.
+    // The image keeps the grid: values at points are read from it.
     return [grid](gpn::TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
-        return gpn::InterpolateAndCreateImageFromGrid(*grid.Lats, *grid.Lons, *grid.Data, -9999.0f, true,
+        return gpn::InterpolateAndCreateImageFromGrid({grid.Lats, grid.Lons, grid.Data}, -9999.0f, true,
                                                       Buffers);
     };
 }

@@ -3,6 +3,7 @@
 #include "gpnBaseColorCalculator.h"
 #include "gpnGeoPaneControl.h"
 #include "gpnIdrisiMapLayer.h"
+#include "gpnRegriddedImage.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImageTypes.h"
 #include "skVarTypes.h"
@@ -19,18 +20,14 @@ bool MapValueAt(const gpn::TIdrisiMapLayer* Layer, const gpn::TMapPoint& Pt, dou
     try {
         if (!Layer || !Layer->ColorCalc() || !Layer->Image())
             return false;
-        idl::TAbstractImage* image = Layer->Image();
         const gpn::IWorldSystemPtr& system = Layer->LayerArea().WorldSystem;
         const gpn::TMapPoint local = system ? system->ToLocalPoint(Pt) : Pt;
-        const float x = float(local.X);
-        const float y = float(local.Y);
-        if (!image->Header()->PointWithin(x, y))
+        float value = 0;
+        if (!gpn::ImageValueAt(*Layer->Image(), local.X, local.Y, value) ||
+            !trm::TSpatialConst::IsValue(value))
             return false;
-        const float cell = image->ReadXY(x, y);
-        if (!trm::TSpatialConst::IsValue(cell))
-            return false;
-        Color = Layer->ColorCalc()->GetColor(cell);
-        Value = cell;
+        Color = Layer->ColorCalc()->GetColor(value);
+        Value = value;
         return true;
     } catch (...) {
         // A point the image cannot answer for shows no value.

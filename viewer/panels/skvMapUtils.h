@@ -19,9 +19,10 @@ namespace skv {
 class TAppController;
 class TForecastPanelModel;
 
-// True with the cell's value and its colour by the layer's calculator when
-// the layer has an image and a calculator, the point lies on the image and
-// the cell holds a value (no flag, no missing data). Any failure is false.
+// True with the value at the point (gpn::ImageValueAt: a package month's
+// grid blended there) and its colour by the layer's calculator when the
+// layer has an image and a calculator, the point lies on the image and the
+// value is no flag. Any failure is false.
 bool MapValueAt(const gpn::TIdrisiMapLayer* Layer, const gpn::TMapPoint& Pt, double& Value,
                 trv::TColor32& Color);
 

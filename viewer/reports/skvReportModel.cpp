@@ -1,5 +1,6 @@
 #include "skvReportModel.h"
 
+#include "gpnRegriddedImage.h"
 #include "idlbIdrisiImageHeader.h"
 #include "skUtils.h"
 #include "skVarTypes.h"
@@ -133,18 +134,9 @@ std::unique_ptr<TChartData> TReportModelData::BuildData(const QString& CVar, con
         }
         const std::unique_ptr<idl::TAbstractImage> image =
             CreateMonthImage(*Package, varName, int32_t(found - packageMonths.begin()), false);
-        const idl::TImageHeader& header = *image->getHeader();
         for (size_t i = 0; i < FPlaceValues.size(); ++i) {
-            float x = float(FPlaceValues[i].Longitude);
-            const float y = float(FPlaceValues[i].Latitude);
-            if (header.IsLatLon() && header.Maxx > 180 && x < 0)
-                x += 360;
             float value = 0;
-            try {
-                if (!header.PointWithin(x, y))
-                    throw trv::EArgumentOutOfRangeException(QStringLiteral("Outside the image"));
-                value = image->ReadXY(x, y);
-            } catch (const std::exception&) {
+            if (!gpn::ImageValueAt(*image, FPlaceValues[i].Longitude, FPlaceValues[i].Latitude, value)) {
                 // Outside the image: the place is not shown on this chart.
                 series[i]->IsVisible = false;
                 continue;

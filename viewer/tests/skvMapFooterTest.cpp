@@ -91,8 +91,10 @@ TEST_F(MapFooterTest, ValueUnderTheCursorIsThePackagesCellOnForecastAndClimatolo
                 x += h.ResolutionX / 2;
                 y -= h.ResolutionY / 2;
                 MoveCursorTo(i, gpn::TMapPoint(x, y));
-                const float cell = image->ReadCR(c, r);
-                if (trm::TSpatialConst::IsValue(cell)) {
+                // The package's value at the point of the pixel under the
+                // cursor, which lies within the cell.
+                float cell = 0;
+                if (ValueAt(*image, C().ViewModel().MapPt(), cell)) {
                     ++valued;
                     EXPECT_EQ(footer->ColorValue()->Text(), QString::asprintf("%.2f", double(cell)));
                     EXPECT_TRUE(footer->ColorValue()->IsVisible());
@@ -399,8 +401,9 @@ TEST_F(MapFooterTest, FooterIsDrawnAlongTheBottomOfTheMapThroughAResize)
         footer->SetVisible(false);
         const QImage hidden = render();
         footer->SetVisible(true);
-        EXPECT_EQ(shown.pixel(box),
-                  footer->Layer()->ColorCalc()->GetColor(image->ReadXY(float(valued->X), float(valued->Y))));
+        float atValued = 0;
+        ASSERT_TRUE(gpn::ImageValueAt(*image, valued->X, valued->Y, atValued));
+        EXPECT_EQ(shown.pixel(box), footer->Layer()->ColorCalc()->GetColor(atValued));
         EXPECT_TRUE(Near(shown.pixel(band), UnderBand(hidden.pixel(band))))
             << std::hex << shown.pixel(band) << " over " << hidden.pixel(band);
         // Above the band the map is untouched.
@@ -472,10 +475,7 @@ bool PackageValueAt(const TPackageSource& Source, const TForecastPanelModel& Mod
                     float& Value)
 {
     const std::unique_ptr<idl::TAbstractImage> image = skvtest::PanelPackageImage(Source, Model);
-    if (!image || !image->Header()->PointWithin(float(Pt.X), float(Pt.Y)))
-        return false;
-    Value = image->ReadXY(float(Pt.X), float(Pt.Y));
-    return trm::TSpatialConst::IsValue(Value);
+    return image && gpn::ImageValueAt(*image, Pt.X, Pt.Y, Value) && trm::TSpatialConst::IsValue(Value);
 }
 
 // The cursor resting on a land point while the panel steps its month and
@@ -523,7 +523,7 @@ TEST_F(MapFooterTest, ValueFollowsTheShownImageWhileTheCursorRests)
     const auto expectFooterShows = [&](const char* Step) {
         SCOPED_TRACE(Step);
         float cell = 0;
-        ASSERT_TRUE(PackageValueAt(source, m, *land, cell));
+        ASSERT_TRUE(PackageValueAt(source, m, C().ViewModel().MapPt(), cell));
         EXPECT_EQ(footer->ColorValue()->Text(), QString::asprintf("%.2f", double(cell)));
         EXPECT_TRUE(footer->ColorValue()->IsVisible());
         ASSERT_NE(footer->Layer(), nullptr);

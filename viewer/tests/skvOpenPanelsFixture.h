@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "gpnGeoPaneControl.h"
+#include "gpnRegriddedImage.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImageTypes.h"
 #include "nrkWorld.h"
@@ -84,10 +85,7 @@ protected:
     // The value of Image at a map point; false off the image or on a flag.
     static bool ValueAt(idl::TAbstractImage& Image, const gpn::TMapPoint& Pt, float& Value)
     {
-        if (!Image.Header()->PointWithin(float(Pt.X), float(Pt.Y)))
-            return false;
-        Value = Image.ReadXY(float(Pt.X), float(Pt.Y));
-        return trm::TSpatialConst::IsValue(Value);
+        return gpn::ImageValueAt(Image, Pt.X, Pt.Y, Value) && trm::TSpatialConst::IsValue(Value);
     }
 
     // The pixel of panel I's map at a map point.

@@ -5,6 +5,7 @@
 #include "gpnBaseColorCalculator.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnPinMapLayer.h"
+#include "gpnRegriddedImage.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImageTypes.h"
 #include "skVarTypes.h"
@@ -553,7 +554,9 @@ TEST_F(PlacesOnPanelsTest, AVariableWithoutATypeIsListedUnderItsName)
     EXPECT_EQ(PlaceValueText(sst), QString::asprintf("%.2f ", sst.Value));
     const std::unique_ptr<idl::TAbstractImage> image = PackageImage(0);
     ASSERT_NE(image, nullptr);
-    EXPECT_FLOAT_EQ(float(sst.Value), image->ReadXY(176.07f, -38.69f));
+    float value = 0;
+    ASSERT_TRUE(gpn::ImageValueAt(*image, 176.07, -38.69, value));
+    EXPECT_FLOAT_EQ(float(sst.Value), value);
 }
 
 TEST_F(PlacesOnPanelsTest, EntryDrawsPinSwatchesIconsAndBackground)

@@ -37,10 +37,15 @@ float ManifestValueAt(const QString& Path, const QString& VarName, int Month, do
         trv::TSingleArray grid;
         for (const QJsonValue& v : f.toObject().value(QStringLiteral("values")).toArray())
             grid.push_back(v.toInt() == -9999 ? -9999.0f : float(v.toInt() / 100.0L));
+        gpn::TRegridBuffers buffers;
         const auto image = gpn::InterpolateAndCreateImageFromGrid(
-            Floats(var.value(QStringLiteral("lats")).toArray()),
-            Floats(var.value(QStringLiteral("lons")).toArray()), grid, -9999.0f, true);
-        return image->ReadXY(float(Lon), float(Lat));
+            {std::make_shared<const trv::TSingleArray>(Floats(var.value(QStringLiteral("lats")).toArray())),
+             std::make_shared<const trv::TSingleArray>(Floats(var.value(QStringLiteral("lons")).toArray())),
+             std::make_shared<const trv::TSingleArray>(grid)},
+            -9999.0f, true, buffers);
+        float value = 0;
+        EXPECT_TRUE(gpn::ImageValueAt(*image, Lon, Lat, value));
+        return value;
     }
     ADD_FAILURE() << "no month " << Month << " of " << VarName.toStdString() << " in " << Path.toStdString();
     return 0;
@@ -274,7 +279,9 @@ TEST(ReportModel, AVariableWithoutATypeIsChartedUnderItsName)
     ASSERT_EQ(series->Data.size(), 6u);
     for (int i = 0; i < 6; ++i) {
         const auto image = source.GetImageProvider(ssForecast)->GetImage(QStringLiteral("sst"), i);
-        EXPECT_FLOAT_EQ(series->Data[size_t(i)].Value, image->ReadXY(176.07f, -38.69f)) << i;
+        float value = 0;
+        ASSERT_TRUE(gpn::ImageValueAt(*image, 176.07, -38.69, value));
+        EXPECT_FLOAT_EQ(series->Data[size_t(i)].Value, value) << i;
     }
     EXPECT_NE(model.Data(QStringLiteral("precip"))->ForecastData(), nullptr);
 }

@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -62,22 +63,44 @@ void WriteBrokenPackage(const QString& FileName, bool Broken)
                                  Broken ? sktest::IntBytes({1, 2, 3}) : sktest::IntBytes({1, 2, 3, 4})}});
 }
 
-void WriteUnknownVariablePackage(const QString& FileName)
+namespace {
+
+// A New Zealand forecast of six months from December of Vars, each on Lats
+// x Lons, month n (1 to 6) holding Grid(n).
+void WriteNzPackage(const QString& FileName, const QStringList& Vars, const std::vector<double>& Lats,
+                    const std::vector<double>& Lons, const std::function<std::vector<int32_t>(int)>& Grid)
 {
-    std::vector<trvtest::ZipMember> members = {
-        {QStringLiteral("Info.xml"), "<skpkg code=\"NZ\" name=\"New Zealand\" id=\"E2.201311\" level=\"2\" "
-                                     "pubdate=\"2013-11-12\"><var>precip</var><var>sst</var></skpkg>"}};
-    for (const QString& var : {QStringLiteral("precip"), QStringLiteral("sst")}) {
-        members.push_back({var + QStringLiteral("/lats.dat"), sktest::DoubleBytes({-34, -38, -42, -46})});
-        members.push_back({var + QStringLiteral("/lons.dat"), sktest::DoubleBytes({166, 170, 174, 178})});
-        for (int n = 1; n <= 6; ++n) {
-            std::vector<int32_t> grid;
-            for (int k = 0; k < 16; ++k)
-                grid.push_back(10 * ((k + 5 * n) % 16));
-            members.push_back({var + QString::asprintf("/%02d.dat", n), sktest::IntBytes(grid)});
-        }
+    QByteArray info = "<skpkg code=\"NZ\" name=\"New Zealand\" id=\"E2.201311\" level=\"2\" "
+                      "pubdate=\"2013-11-12\">";
+    for (const QString& var : Vars)
+        info += "<var>" + var.toUtf8() + "</var>";
+    std::vector<trvtest::ZipMember> members = {{QStringLiteral("Info.xml"), info + "</skpkg>"}};
+    for (const QString& var : Vars) {
+        members.push_back({var + QStringLiteral("/lats.dat"), sktest::DoubleBytes(Lats)});
+        members.push_back({var + QStringLiteral("/lons.dat"), sktest::DoubleBytes(Lons)});
+        for (int n = 1; n <= 6; ++n)
+            members.push_back({var + QString::asprintf("/%02d.dat", n), sktest::IntBytes(Grid(n))});
     }
     sktest::WriteZip(FileName, members);
+}
+
+} // namespace
+
+void WriteUnknownVariablePackage(const QString& FileName)
+{
+    WriteNzPackage(FileName, {QStringLiteral("precip"), QStringLiteral("sst")}, {-34, -38, -42, -46},
+                   {166, 170, 174, 178}, [](int n) {
+                       std::vector<int32_t> grid;
+                       for (int k = 0; k < 16; ++k)
+                           grid.push_back(10 * ((k + 5 * n) % 16));
+                       return grid;
+                   });
+}
+
+void WriteGridPackage(const QString& FileName, const std::vector<double>& Lats,
+                      const std::vector<double>& Lons, const std::vector<int32_t>& Hundredths)
+{
+    WriteNzPackage(FileName, {QStringLiteral("precip")}, Lats, Lons, [&](int) { return Hundredths; });
 }
 
 namespace {

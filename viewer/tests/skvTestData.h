@@ -47,6 +47,11 @@ void WriteBrokenPackage(const QString& FileName, bool Broken = true);
 // variables on a 4 x 4 grid: precip and "sst", which no variable type lists.
 // Each month has its own pattern of values: 10 x ((cell + 5 x month) mod 16).
 void WriteUnknownVariablePackage(const QString& FileName);
+// Writes a New Zealand forecast of six months from December of precip on
+// Lats x Lons (as given, row by row), every month holding Hundredths (a
+// value in hundredths, -9999 for no data).
+void WriteGridPackage(const QString& FileName, const std::vector<double>& Lats,
+                      const std::vector<double>& Lons, const std::vector<int32_t>& Hundredths);
 // How WriteDamagedCopy damages its member.
 enum TMemberDamage
 {

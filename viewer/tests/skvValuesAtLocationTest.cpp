@@ -18,18 +18,26 @@
 #include "skvMainToolbarLayout.h"
 #include "skvMapFooter.h"
 #include "skvPlace.h"
+#include "skvPlaceItemRenderer.h"
+#include "skvPlaceStoredValues.h"
+#include "skvPlacesSidebarLayout.h"
+#include "skvSidebarLayout.h"
 #include "skvTestController.h"
+#include "skvTestData.h"
 #include "trvFloatUtils.h"
 #include "trvMessageBox.h"
 #include "trvMonthsType.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <cstdio>
+#include <optional>
 
 using namespace skv;
 
@@ -316,6 +324,195 @@ TEST(ValuesAtLocation, TheWindowIsLaidOutByItsTextsMetrics)
         const int listTop = 2 * plain.height() + 15;
         EXPECT_EQ(layout->ValueList()->geometry(), QRect(5, listTop, w - 11, h - 6 - 23 - 5 - listTop));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A main window with a package of a small grid the test writes, and what
+// its places list and a values window show at a point.
+class ValuesOfASmallGridTest : public ::testing::Test
+{
+protected:
+    void Open(const std::vector<double>& Lats, const std::vector<double>& Lons,
+              const std::vector<int32_t>& Hundredths)
+    {
+        const QString store = trvtest::UserHome() + "/small-grid-store";
+        skvtest::FillStore(store);
+        Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(store));
+        ASSERT_TRUE(Form->Created());
+        C().ViewModel().SetPlacesFileName(trvtest::UserHome() + "/small-grid-places.xml");
+        Form->show();
+        const QString file = trvtest::UserHome() + "/small-grid.skpkg";
+        skvtest::WriteGridPackage(file, Lats, Lons, Hundredths);
+        C().OpenPackage(file, psOffline);
+        QCoreApplication::processEvents();
+        ASSERT_GE(Form->ForecastHost()->NumPanels(), 1);
+        ASSERT_EQ(Panel().Model()->SelectedSource(), ssForecast);
+        ASSERT_EQ(Panel().Model()->VarName(), QStringLiteral("precip"));
+        ASSERT_TRUE(skvtest::WaitForPanelImages(Form->ForecastHost()->Panels()));
+    }
+
+    void TearDown() override
+    {
+        if (Form)
+            C().ViewModel().MyPlacesDb().Clear();
+    }
+
+    TAppController& C() { return *Form->Controller(); }
+    TForecastPanelLayout& Panel() { return *Form->ForecastHost()->Panels().at(0); }
+
+    struct TShown
+    {
+        std::optional<double> Value;
+        QString Text;
+    };
+
+    // The forecast's value in the places list for a place at (Lat, Lon),
+    // and the text the list draws for it.
+    TShown PlacesListValue(double Lat, double Lon)
+    {
+        TMyPlacesDatabase& db = C().ViewModel().MyPlacesDb();
+        auto place = std::make_unique<TPlace>(&db);
+        place->SetName(QStringLiteral("Point"));
+        place->SetLatitude(Lat);
+        place->SetLongitude(Lon);
+        place->SetCountryCode(C().GetPackageSource()->CountryCode());
+        TPlace* added = db.Add(std::move(place));
+        TShown shown;
+        if (const TPlaceStoredValues* values = Form->Sidebar()->PlacesLayout()->PlaceValues(added))
+            for (const TPlaceStoredValue& v : values->Items())
+                if (v.SourceType == ssForecast) {
+                    shown.Value = v.Value;
+                    // The number, before the units.
+                    shown.Text = PlaceValueText(v).section(QLatin1Char(' '), 0, 0);
+                }
+        db.Remove(added);
+        return shown;
+    }
+
+    // The forecast's row in a values window opened at the point, and the
+    // text of its value column.
+    TShown ValuesWindowValue(double Lat, double Lon)
+    {
+        TInfoPopupForm window(Form.get(), &C(), gpn::TMapPoint(Lon, Lat));
+        TShown shown;
+        const auto& rows = window.Layout()->Data();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i]->SourceType == ssForecast) {
+                shown.Value = rows[i]->Value;
+                shown.Text = window.Layout()->ValueList()->topLevelItem(int(i))->text(2);
+            }
+        return shown;
+    }
+
+    struct TCase
+    {
+        const char* What;
+        double Lat, Lon;
+        // None where the package holds no value.
+        std::optional<double> Expected;
+    };
+
+    // Each case through the places list and a values window; prints the
+    // table of what was expected and what was shown.
+    void ExpectShown(const std::vector<TCase>& Cases)
+    {
+        for (const TCase& c : Cases) {
+            SCOPED_TRACE(c.What);
+            const TShown list = PlacesListValue(c.Lat, c.Lon);
+            const TShown window = ValuesWindowValue(c.Lat, c.Lon);
+            std::printf(
+                "%-44s %8.2f %8.2f  expected %8s  places list %8s  values window %8s\n", c.What, c.Lat, c.Lon,
+                c.Expected ? qPrintable(QString::asprintf("%.2f", *c.Expected)) : "none",
+                list.Value ? qPrintable(list.Text) : "none", window.Value ? qPrintable(window.Text) : "none");
+            ASSERT_EQ(list.Value.has_value(), c.Expected.has_value());
+            ASSERT_EQ(window.Value.has_value(), c.Expected.has_value());
+            if (!c.Expected)
+                continue;
+            EXPECT_NEAR(*list.Value, *c.Expected, 1e-4);
+            EXPECT_NEAR(*window.Value, *c.Expected, 1e-4);
+            EXPECT_EQ(list.Text, QString::asprintf("%.2f", *c.Expected));
+            EXPECT_EQ(window.Text, QString::asprintf("%.2f", *c.Expected));
+        }
+    }
+
+    std::unique_ptr<TMainForm> Form;
+};
+
+// Nine nodes half a degree apart, north to south, one without data:
+//   -40.0:  10  20  --
+//   -40.5:  40  50  60
+//   -41.0:  70  80  90
+// Worked by hand: blended along the longitudes first, then along the
+// latitudes; a node without data stands aside for its neighbour.
+TEST_F(ValuesOfASmallGridTest, ThePlacesListAndTheValuesWindowShowTheGridsValueAtThePoint)
+{
+    Open({-40, -40.5, -41}, {175, 175.5, 176}, {1000, 2000, -9999, 4000, 5000, 6000, 7000, 8000, 9000});
+    ExpectShown({
+        {"on a node", -40, 175.5, 20},
+        {"on the node south of it", -40.5, 175.5, 50},
+        {"on the south-west corner", -41, 175, 70},
+        {"on the east edge", -40.5, 176, 60},
+        {"amid four nodes", -40.75, 175.25, 60},
+        {"a fifth of a step from a node", -40.9, 175.1, 66},
+        {"between nodes along a row", -41, 175.75, 85},
+        {"beside the node without data", -40.25, 175.75, 37.5},
+        {"nearer the node without data", -40.12, 175.88, 29.024},
+        {"west edge between rows", -40.75, 175, 55},
+        {"west of the grid", -40.5, 174.9, std::nullopt},
+        {"south of the grid", -41.1, 175.5, std::nullopt},
+    });
+}
+
+// Zoomed in, the node's colour surrounds the node on every side: the cell
+// drawn for it is centred on it.
+TEST_F(ValuesOfASmallGridTest, ANodesColourSurroundsTheNodeOnTheMap)
+{
+    // 400 on the node amid nodes of 10: the cells half-way between hold 205
+    // and, diagonally, 107.5.
+    Open({-40, -40.5, -41}, {175, 175.5, 176}, {1000, 1000, 1000, 1000, 40000, 1000, 1000, 1000, 1000});
+    gpn::TGeoPaneControl* map = Panel().Map();
+    ASSERT_TRUE(map->Viewport()->ZoomTo(gpn::TMapArea(175.25, -40.25, 175.75, -40.75)));
+    map->update();
+    QCoreApplication::processEvents();
+    const gpn::IBaseColorCalculatorPtr& calc = Panel().Footer()->Layer()->ColorCalc();
+    ASSERT_NE(calc, nullptr);
+    const trv::TColor32 node = calc->GetColor(400);
+    // The cells around it differ in colour, so a cell drawn off the node
+    // shows.
+    for (const float neighbour : {205.0f, 107.5f})
+        ASSERT_NE(calc->GetColor(neighbour), node) << neighbour;
+    const QImage drawn = map->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QDir().mkpath(QStringLiteral(FORECASTDESK_TEST_SHOTS));
+    EXPECT_TRUE(drawn.save(QStringLiteral(FORECASTDESK_TEST_SHOTS "/zoomed-node.png")));
+    // The cell reaches an eighth of a degree from the node each way.
+    for (const double dx : {-0.1, 0.0, 0.1})
+        for (const double dy : {-0.1, 0.0, 0.1}) {
+            const QPoint pixel =
+                map->Viewport()->MapPointToPoint(gpn::TMapPoint(175.5 + dx, -40.5 + dy)).ToPoint();
+            ASSERT_TRUE(drawn.rect().contains(pixel));
+            EXPECT_EQ(drawn.pixel(pixel), node) << dx << ", " << dy;
+        }
+}
+
+// Longitudes round the whole globe: the degree from 179.5 east to -179.5
+// is blended across like any other gap between nodes.
+//   -40:  11  12  13  14  15
+//   -41:   1   2   3   4   5   (at -179.5, -90, 0, 90, 179.5)
+TEST_F(ValuesOfASmallGridTest, AGlobalGridsValuesWrapAcrossTheSeam)
+{
+    Open({-40, -41}, {-179.5, -90, 0, 90, 179.5}, {1100, 1200, 1300, 1400, 1500, 100, 200, 300, 400, 500});
+    ExpectShown({
+        {"on the last node", -41, 179.5, 5},
+        {"a quarter across the seam from the east", -41, 179.75, 4},
+        {"on the seam", -40.5, 180, 8},
+        {"on the seam from the west", -40.5, -180, 8},
+        {"a quarter across the seam from the west", -40, -179.75, 12},
+        {"on the first node", -40, -179.5, 11},
+        {"between inner nodes", -40.5, 45, 8.5},
+    });
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "TestTools.h"
 #include "gpnBufferedMapLayer.h"
 #include "gpnIdrisiMapLayer.h"
+#include "gpnRegriddedImage.h"
 #include "gpnRulerDialog.h"
 #include "gpnShapeFileLayer.h"
 #include "gpnTextBoxObject.h"
@@ -954,9 +955,9 @@ QString PackageValueText(TAppController& C, TForecastPanelLayout& Panel)
     const std::unique_ptr<idl::TAbstractImage> image =
         skvtest::PanelPackageImage(*C.GetPackageSource(), *Panel.Model());
     const gpn::TMapPoint pt = C.ViewModel().MapPt();
-    if (!image || !image->Header()->PointWithin(float(pt.X), float(pt.Y)))
+    float value = 0;
+    if (!image || !gpn::ImageValueAt(*image, pt.X, pt.Y, value))
         return QString();
-    const float value = image->ReadXY(float(pt.X), float(pt.Y));
     return value > -9990.0f ? QString::asprintf("%.2f", double(value)) : QString();
 }
 
