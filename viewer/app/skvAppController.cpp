@@ -39,6 +39,11 @@ TAppController::TAppController(const QString& BasePkgStoreDir)
     FPlacesSaveFailedSub = FViewModel->OnPlacesSaveFailed().Add([this](TAppModel*, const QString& Cause) {
         ReportError(QStringLiteral("Your places could not be saved."), QStringLiteral("My Places"), Cause);
     });
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        FFocusWatch = QObject::connect(app, &QApplication::focusChanged, [this](QWidget*, QWidget* Now) {
+            if (auto* map = dynamic_cast<gpn::TGeoPaneControl*>(Now))
+                FLastFocusedMap = map;
+        });
 }
 
 void TAppController::ReportError(const QString& Text, const QString& Title, const QString& Detail)
@@ -64,6 +69,7 @@ void TAppController::ReportError(const QString& Text, const QString& Title, cons
 
 TAppController::~TAppController()
 {
+    QObject::disconnect(FFocusWatch);
     // The model refers to the source; let go of it before it goes.
     if (FViewModel)
         FViewModel->SetPackageSource(nullptr);
@@ -83,6 +89,15 @@ void TAppController::SetCustomMode(TCustomMode Mode)
 gpn::TGeoPaneControl* TAppController::GetActiveMapControl() const
 {
     return dynamic_cast<gpn::TGeoPaneControl*>(QApplication::focusWidget());
+}
+
+gpn::TGeoPaneControl* TAppController::MapForImageCommand() const
+{
+    if (gpn::TGeoPaneControl* focused = GetActiveMapControl())
+        return focused;
+    if (FLastFocusedMap && FLastFocusedMap->isVisible())
+        return FLastFocusedMap;
+    return nullptr;
 }
 
 void TAppController::SetMapTool(TMapTool Value)
@@ -301,9 +316,12 @@ QImage TAppController::MapImageForCopy(gpn::TGeoPaneControl& Map)
 
 void TAppController::CopyImage()
 {
-    gpn::TGeoPaneControl* map = GetActiveMapControl();
-    if (!map)
+    gpn::TGeoPaneControl* map = MapForImageCommand();
+    if (!map) {
+        trv::TMsgBox::Info(QStringLiteral("Click the map you want to copy, then choose Copy image again."),
+                           QStringLiteral("Copy image"));
         return;
+    }
     QApplication::clipboard()->setImage(MapImageForCopy(*map));
 }
 
@@ -311,9 +329,13 @@ void TAppController::ExportImage()
 {
     // The image at the map's size and its encoding are one-off.
     const trv::TReleaseFreeMemoryOnExit release;
-    gpn::TGeoPaneControl* map = GetActiveMapControl();
-    if (!map)
+    gpn::TGeoPaneControl* map = MapForImageCommand();
+    if (!map) {
+        trv::TMsgBox::Info(
+            QStringLiteral("Click the map you want to export, then choose Export image again."),
+            QStringLiteral("Export image"));
         return;
+    }
     const QImage image = MapImageForCopy(*map);
     // The core's save dialog runs through the modal-dialog runner and adds
     // ".png" to a name typed without an extension.
