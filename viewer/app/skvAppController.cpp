@@ -10,6 +10,7 @@
 #include "skvForecastPanelLayout.h"
 #include "skvForecastPanelModel.h"
 #include "skvInstallSettings.h"
+#include "skvLegendsDb.h"
 #include "skvMainForm.h"
 #include "skvMapUtils.h"
 #include "skvOpenForm.h"
@@ -204,9 +205,12 @@ void TAppController::OpenPackage(const QString& FileName, TPackageSourceType)
 namespace {
 
 // One line per legend asset of the source's packages that is not used,
-// naming the package file (not its folder), the variable and why.
+// naming the package file (not its folder), the variable, what is shown in
+// its place (the resource folder's legend of its type, else the default
+// colours) and why.
 QString RefusedLegendsText(const TPackageSource& Source)
 {
+    const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
     QStringList lines;
     for (TForecastPackageType type : {ssForecast, ssHistorical}) {
         const TPackageLegends* legends = Source.GetLegends(type);
@@ -214,11 +218,15 @@ QString RefusedLegendsText(const TPackageSource& Source)
         if (!legends || !package)
             continue;
         const QString file = QFileInfo(package->FileName()).fileName();
-        for (const TRefusedLegend& refused : legends->Refused())
-            lines << QStringLiteral(
-                         "The legend of %1 in the package \"%2\" cannot be used, so the program's own "
-                         "legend is shown. %3")
-                         .arg(refused.Var, file, refused.Reason);
+        for (const TRefusedLegend& refused : legends->Refused()) {
+            const sk::TSkVarType* varType =
+                type == ssForecast ? types.GetVarType(refused.Var) : types.GetHistoricalVarType(refused.Var);
+            const QString shown = TLegendsDb::Instance().CreateColorCalc(varType, type, nullptr)
+                                      ? QStringLiteral("the program's own legend is shown")
+                                      : QStringLiteral("the default colours are shown");
+            lines << QStringLiteral("The legend of %1 in the package \"%2\" cannot be used, so %3. %4")
+                         .arg(refused.Var, file, shown, refused.Reason);
+        }
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -1071,6 +1071,60 @@ TEST_F(MainFormTest, APackageLegendThatCannotColourIsToldOnceAndTheOwnLegendShow
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("; ").toStdString();
 }
 
+// A package's legend colours its variable though no variable type lists it
+// (sst here). Refused, the box says what the map shows instead: for a
+// variable the program has no legend of, the default colours.
+TEST_F(MainFormTest, APackageLegendColoursAVariableWithoutAType)
+{
+    const QString plain = trvtest::UserHome() + "/unknown-variable-plain.skpkg";
+    skvtest::WriteUnknownVariablePackage(plain);
+    const struct
+    {
+        const char* File;
+        const char* Stops;
+        bool Used;
+        const char* Box;
+    } cases[] = {
+        {"sst-legend.skpkg", "(0:#00FF00FF),(1:#000000FF)", true, nullptr},
+        {"sst-legend-refused.skpkg", "(0.5:#FF0000FF)", false,
+         "Legend: The legend of sst in the package \"sst-legend-refused.skpkg\" cannot be used, so the "
+         "default colours are shown. Two or more color stops are required to get gradient color"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const QString file = trvtest::UserHome() + "/" + c.File;
+        skvtest::WritePackageWithAssets(
+            plain, file,
+            {{"sst.xml",
+              QByteArray("<colorCalc colorCalcType=\"GradientColorCalculator\"><defaultColor>#00000000"
+                         "</defaultColor><gradient>") +
+                  c.Stops + "</gradient><minVal>0</minVal><maxVal>150</maxVal></colorCalc>"}});
+        QStringList boxes;
+        trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
+        Open(file);
+        trvtest::DeliverPostedEvents();
+        EXPECT_EQ(boxes, c.Box ? QStringList(c.Box) : QStringList());
+        Panel(0).Model()->SetVarName("sst");
+        Panel(0).Model()->NotifyUpdated();
+        ASSERT_TRUE(skvtest::WaitForPanelImages({&Panel(0)}));
+        gpn::TIdrisiMapLayer* layer = Raster(0);
+        ASSERT_NE(layer, nullptr);
+        const gpn::IBaseColorCalculatorPtr calc = layer->ColorCalc();
+        if (c.Used) {
+            // Green at the legend's 0, black at its 150.
+            EXPECT_EQ(calc->GetColor(0.0f) | 0xFF000000u, qRgb(0, 255, 0));
+            EXPECT_EQ(calc->GetColor(150.0f) | 0xFF000000u, qRgb(0, 0, 0));
+        } else {
+            // Red to blue over the month's range.
+            const idl::TImageHeader& h = *layer->Image()->Header();
+            EXPECT_EQ(calc->GetColor(h.MinValue) | 0xFF000000u, qRgb(255, 0, 0));
+            EXPECT_EQ(calc->GetColor(h.MaxValue) | 0xFF000000u, qRgb(0, 0, 255));
+        }
+        ExpectColourAt(0, 175.8, -39.0);
+        ExpectColourAt(0, 171.0, -43.5);
+    }
+}
+
 TEST_F(MainFormTest, BuiltInGradientsStretchOverTheImageRange)
 {
     const auto& types = sk::TSkVarTypes::Instance();
