@@ -22,7 +22,11 @@ endpoint, overrides:
     {"endpoints": {"login": {"status": "UserError", "http_status": 500,
                              "delay": 1.5, "drop": true, "drop_after_headers": true,
                              "chunked": true, "body": "<raw reply>",
-                             "omit": ["token"], "url": "ftp://x/y"}}}
+                             "omit": ["token"], "url": "ftp://x/y",
+                             "hold_until": "/path/of/a/file"}}}
+
+"hold_until" keeps the reply back until that file exists, so a test decides
+when a request ends instead of guessing a time.
 
 Endpoint names: login, listing, downloadurl, download, basedatainfo,
 basedata, getversion.  Every request is appended to the log file as one JSON
@@ -130,6 +134,9 @@ class Handler(BaseHTTPRequestHandler):
         opts = cfg.get("endpoints", {}).get(endpoint or "", {})
         if opts.get("delay"):
             time.sleep(float(opts["delay"]))
+        if opts.get("hold_until"):
+            while not os.path.exists(opts["hold_until"]):
+                time.sleep(0.01)
         if opts.get("drop"):
             self.drop()
             return

@@ -10,6 +10,7 @@
 #include "skvForecastPanelLayout.h"
 #include "skvForecastPanelModel.h"
 #include "skvInstallSettings.h"
+#include "skvLegendsDb.h"
 #include "skvMainForm.h"
 #include "skvMapUtils.h"
 #include "skvOpenForm.h"
@@ -39,6 +40,11 @@ TAppController::TAppController(const QString& BasePkgStoreDir)
     FPlacesSaveFailedSub = FViewModel->OnPlacesSaveFailed().Add([this](TAppModel*, const QString& Cause) {
         ReportError(QStringLiteral("Your places could not be saved."), QStringLiteral("My Places"), Cause);
     });
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        FFocusWatch = QObject::connect(app, &QApplication::focusChanged, [this](QWidget*, QWidget* Now) {
+            if (auto* map = dynamic_cast<gpn::TGeoPaneControl*>(Now))
+                FLastFocusedMap = map;
+        });
 }
 
 void TAppController::ReportError(const QString& Text, const QString& Title, const QString& Detail)
@@ -64,6 +70,7 @@ void TAppController::ReportError(const QString& Text, const QString& Title, cons
 
 TAppController::~TAppController()
 {
+    QObject::disconnect(FFocusWatch);
     // The model refers to the source; let go of it before it goes.
     if (FViewModel)
         FViewModel->SetPackageSource(nullptr);
@@ -83,6 +90,15 @@ void TAppController::SetCustomMode(TCustomMode Mode)
 gpn::TGeoPaneControl* TAppController::GetActiveMapControl() const
 {
     return dynamic_cast<gpn::TGeoPaneControl*>(QApplication::focusWidget());
+}
+
+gpn::TGeoPaneControl* TAppController::MapForImageCommand() const
+{
+    if (gpn::TGeoPaneControl* focused = GetActiveMapControl())
+        return focused;
+    if (FLastFocusedMap && FLastFocusedMap->isVisible())
+        return FLastFocusedMap;
+    return nullptr;
 }
 
 void TAppController::SetMapTool(TMapTool Value)
@@ -189,9 +205,12 @@ void TAppController::OpenPackage(const QString& FileName, TPackageSourceType)
 namespace {
 
 // One line per legend asset of the source's packages that is not used,
-// naming the package file (not its folder), the variable and why.
+// naming the package file (not its folder), the variable, what is shown in
+// its place (the resource folder's legend of its type, else the default
+// colours) and why.
 QString RefusedLegendsText(const TPackageSource& Source)
 {
+    const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
     QStringList lines;
     for (TForecastPackageType type : {ssForecast, ssHistorical}) {
         const TPackageLegends* legends = Source.GetLegends(type);
@@ -199,11 +218,15 @@ QString RefusedLegendsText(const TPackageSource& Source)
         if (!legends || !package)
             continue;
         const QString file = QFileInfo(package->FileName()).fileName();
-        for (const TRefusedLegend& refused : legends->Refused())
-            lines << QStringLiteral(
-                         "The legend of %1 in the package \"%2\" cannot be used, so the program's own "
-                         "legend is shown. %3")
-                         .arg(refused.Var, file, refused.Reason);
+        for (const TRefusedLegend& refused : legends->Refused()) {
+            const sk::TSkVarType* varType =
+                type == ssForecast ? types.GetVarType(refused.Var) : types.GetHistoricalVarType(refused.Var);
+            const QString shown = TLegendsDb::Instance().CreateColorCalc(varType, type, nullptr)
+                                      ? QStringLiteral("the program's own legend is shown")
+                                      : QStringLiteral("the default colours are shown");
+            lines << QStringLiteral("The legend of %1 in the package \"%2\" cannot be used, so %3. %4")
+                         .arg(refused.Var, file, shown, refused.Reason);
+        }
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -301,9 +324,12 @@ QImage TAppController::MapImageForCopy(gpn::TGeoPaneControl& Map)
 
 void TAppController::CopyImage()
 {
-    gpn::TGeoPaneControl* map = GetActiveMapControl();
-    if (!map)
+    gpn::TGeoPaneControl* map = MapForImageCommand();
+    if (!map) {
+        trv::TMsgBox::Info(QStringLiteral("Click the map you want to copy, then choose Copy image again."),
+                           QStringLiteral("Copy image"));
         return;
+    }
     QApplication::clipboard()->setImage(MapImageForCopy(*map));
 }
 
@@ -311,9 +337,13 @@ void TAppController::ExportImage()
 {
     // The image at the map's size and its encoding are one-off.
     const trv::TReleaseFreeMemoryOnExit release;
-    gpn::TGeoPaneControl* map = GetActiveMapControl();
-    if (!map)
+    gpn::TGeoPaneControl* map = MapForImageCommand();
+    if (!map) {
+        trv::TMsgBox::Info(
+            QStringLiteral("Click the map you want to export, then choose Export image again."),
+            QStringLiteral("Export image"));
         return;
+    }
     const QImage image = MapImageForCopy(*map);
     // The core's save dialog runs through the modal-dialog runner and adds
     // ".png" to a name typed without an extension.

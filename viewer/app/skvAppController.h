@@ -78,6 +78,11 @@ public:
     void SetCustomMode(TCustomMode Mode);
     // The map view control with the keyboard focus, or none.
     gpn::TGeoPaneControl* GetActiveMapControl() const;
+    // The map Copy image and Export image act on: the focused map, else the
+    // map that last had the focus while it is still shown, so a click in the
+    // places list or a values window in front does not lose it. None when
+    // no shown map was ever worked with; the commands then say so.
+    gpn::TGeoPaneControl* MapForImageCommand() const;
     // Asks the update service on its own request, UpdateCheckDelayMs after
     // the call; the model's flag is set on the main thread when a reply
     // comes.
@@ -136,6 +141,9 @@ private:
     // Failures reported and not shown yet, as title, text and detail.
     QStringList FPendingErrors;
     trv::TEventSubscription FPlacesSaveFailedSub;
+    // The map that last took the focus, kept by FFocusWatch.
+    QPointer<gpn::TGeoPaneControl> FLastFocusedMap;
+    QMetaObject::Connection FFocusWatch;
 };
 
 // The controller over the program's main window.

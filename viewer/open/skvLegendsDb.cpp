@@ -29,10 +29,8 @@ gpn::IBaseColorCalculatorPtr TLegendsDb::CreateColorCalc(const sk::TSkVarType* V
     if (!VarType)
         return nullptr;
     const QString id = VarType->ID();
-    const TPackageLegends* packageLegends =
-        PkgSource && SourceType != ssDataLayer ? PkgSource->GetLegends(SourceType) : nullptr;
-    if (packageLegends && packageLegends->Has(id))
-        return packageLegends->CreateColorCalc(id);
+    if (gpn::IBaseColorCalculatorPtr calc = PackageColorCalc(id, SourceType, PkgSource))
+        return calc;
     if (SourceType == ssDataLayer)
         return nullptr;
     const QString sub = SourceType == ssForecast ? "forecast" : "historical";
@@ -45,6 +43,15 @@ gpn::IBaseColorCalculatorPtr TLegendsDb::CreateColorCalc(const sk::TSkVarType* V
         // A broken legend falls back to the gradients.
         return nullptr;
     }
+}
+
+gpn::IBaseColorCalculatorPtr TLegendsDb::PackageColorCalc(const QString& PackageVarName,
+                                                          TForecastPackageType SourceType,
+                                                          const TPackageSource* PkgSource)
+{
+    const TPackageLegends* packageLegends =
+        PkgSource && SourceType != ssDataLayer ? PkgSource->GetLegends(SourceType) : nullptr;
+    return packageLegends ? packageLegends->CreateColorCalc(PackageVarName) : nullptr;
 }
 
 namespace {

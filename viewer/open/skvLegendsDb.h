@@ -27,6 +27,13 @@ public:
     gpn::IBaseColorCalculatorPtr CreateColorCalc(const sk::TSkVarType* VarType,
                                                  TForecastPackageType SourceType,
                                                  const TPackageSource* PkgSource) const;
+    // The package's own legend of the variable it names PackageVarName (a
+    // type's ID, or the name of a variable no type lists), none when it holds
+    // no usable one. A variable no type lists takes only this: the resource
+    // folder's legends are the types'.
+    static gpn::IBaseColorCalculatorPtr PackageColorCalc(const QString& PackageVarName,
+                                                         TForecastPackageType SourceType,
+                                                         const TPackageSource* PkgSource);
     // The most stops, classes or colours a legend may have. A legend names a
     // few dozen at most; this bound keeps a month step with any legend a
     // package may carry within about the cost of a ten-class one (a colour

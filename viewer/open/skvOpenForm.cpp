@@ -38,6 +38,14 @@ template <typename F> auto TOpenForm::Guarded(F Fn)
     };
 }
 
+template <typename F> auto TOpenForm::ForCurrentForecast(F Fn)
+{
+    return Guarded([superseded = FForecastSuperseded, Fn = std::move(Fn)](auto&&... Args) mutable {
+        if (!*superseded)
+            Fn(std::forward<decltype(Args)>(Args)...);
+    });
+}
+
 TOpenForm::TOpenForm(QWidget* Owner, TAppController* Controller) : TOpenForm(Owner, Controller, TOptions()) {}
 
 TOpenForm::TOpenForm(QWidget* Owner, TAppController* Controller, const TOptions& Options)
@@ -295,13 +303,14 @@ void TOpenForm::OpenForecast(const sk::TCountryListing* Country, const sk::TFore
         throw trv::EArgumentNilException("Forecast");
     FDownloadCountryCode = Country->CountryCode();
     FDownloadForecastID = Forecast->ForecastID();
+    FForecastSuperseded = std::make_shared<bool>(false);
     ShowLoading("Checking local data", "Please wait");
     FService->GetBaseDataInfo(
         FDownloadCountryCode,
-        Guarded([this](std::unique_ptr<sk::TBaseDataInfo> I, sk::TBaseDataInfoStatus S) {
+        ForCurrentForecast([this](std::unique_ptr<sk::TBaseDataInfo> I, sk::TBaseDataInfoStatus S) {
             BaseDataInfoSuccess(std::move(I), S);
         }),
-        Guarded([this](const QString& E) { ServiceError(E); }));
+        ForCurrentForecast([this](const QString& E) { ServiceError(E); }));
 }
 
 void TOpenForm::BaseDataInfoSuccess(std::unique_ptr<sk::TBaseDataInfo> Info, sk::TBaseDataInfoStatus Status)
@@ -332,9 +341,10 @@ void TOpenForm::BaseDataInfoSuccess(std::unique_ptr<sk::TBaseDataInfo> Info, sk:
         return;
     }
     ShowLoading("Updating base data", "Please wait");
-    FService->DownloadBaseData(Info->DownloadLink(),
-                               Guarded([this](const trv::TByteArray& Data) { DownloadBasePkgSuccess(Data); }),
-                               Guarded([this](const QString& E) { ServiceError(E); }), ProgressHandler());
+    FService->DownloadBaseData(
+        Info->DownloadLink(),
+        ForCurrentForecast([this](const trv::TByteArray& Data) { DownloadBasePkgSuccess(Data); }),
+        ForCurrentForecast([this](const QString& E) { ServiceError(E); }), ProgressHandler());
 }
 
 void TOpenForm::DownloadBasePkgSuccess(const trv::TByteArray& Data)
@@ -381,19 +391,26 @@ void TOpenForm::GetForecast()
     }
     ShowLoading("Downloading forecast", "Please wait");
     FService->DownloadForecast(*FUserInfo, FDownloadCountryCode, FDownloadForecastID,
-                               Guarded([this](const trv::TByteArray& Data, sk::TDownloadUrlStatus S) {
-                                   DownloadForecastSuccess(Data, S);
+                               Guarded([this, superseded = FForecastSuperseded](const trv::TByteArray& Data,
+                                                                                sk::TDownloadUrlStatus S) {
+                                   DownloadForecastSuccess(Data, S, *superseded);
                                }),
-                               Guarded([this](const QString& E) { ServiceError(E); }), ProgressHandler());
+                               ForCurrentForecast([this](const QString& E) { ServiceError(E); }),
+                               ProgressHandler());
 }
 
-void TOpenForm::DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status)
+void TOpenForm::DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status,
+                                        bool Superseded)
 {
     if (Status == sk::dumOK) {
-        OpenChecked(FDownloadCache->Save(FDownloadCountryCode, FDownloadForecastID, UserLevel(), Data),
-                    rtOpenOnline);
+        const QString file =
+            FDownloadCache->Save(FDownloadCountryCode, FDownloadForecastID, UserLevel(), Data);
+        if (!Superseded)
+            OpenChecked(file, rtOpenOnline);
         return;
     }
+    if (Superseded)
+        return;
     bool signIn = false;
     switch (Status) {
     case sk::dumAccessError:
@@ -435,12 +452,15 @@ sk::TServiceProgressEvent TOpenForm::ProgressHandler()
 {
     std::weak_ptr<bool> alive = FAlive;
     TOpenDialogLoadingLayout* page = FLoadingLayout;
+    // The bar is the picked package's check's once a pick took the
+    // forecast's place.
+    const std::shared_ptr<const bool> superseded = FForecastSuperseded;
     // Runs on the request's worker: only hands the numbers to the main thread.
-    return [alive, page](int64_t Pos, int64_t Max) {
+    return [alive, page, superseded](int64_t Pos, int64_t Max) {
         QMetaObject::invokeMethod(
             qApp,
-            [alive, page, Pos, Max] {
-                if (alive.expired())
+            [alive, page, superseded, Pos, Max] {
+                if (alive.expired() || *superseded)
                     return;
                 page->SetProgressMax(Max);
                 page->SetProgressPos(Pos);
@@ -575,9 +595,10 @@ void TOpenForm::Browse()
     const std::function<void()> held = std::exchange(FHeldResult, nullptr);
     // A new pick stops the check still running and drops a result that
     // came meanwhile; without one, that result closes the dialog now.
-    if (!file.isEmpty())
+    if (!file.isEmpty()) {
+        *FForecastSuperseded = true;
         OpenChecked(file, rtOpenOffline);
-    else if (held)
+    } else if (held)
         held();
 }
 

@@ -85,6 +85,9 @@ public:
     // Picks a package file and opens it checked. While the file dialog is
     // open, a check that ends keeps its result: a new pick stops it and
     // opens the package picked, no pick lets its result close the dialog.
+    // A pick also takes the place of a forecast asked for in the list whose
+    // requests are still running: what they bring opens nothing (a finished
+    // download still goes into the cache).
     void Browse();
     void Cancel();
     // Every way of closing without a package (Cancel, Escape, the window's
@@ -118,7 +121,9 @@ private:
     void BaseDataInfoSuccess(std::unique_ptr<sk::TBaseDataInfo> Info, sk::TBaseDataInfoStatus Status);
     void DownloadBasePkgSuccess(const trv::TByteArray& Data);
     void GetForecast();
-    void DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status);
+    // Superseded: a Browse pick took the forecast's place; the package is
+    // only kept in the cache.
+    void DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status, bool Superseded);
     // Opens and checks the package on a worker, then closes with the file.
     void OpenChecked(const QString& FileName, TResultType ResultType);
     void CloseWithFile(const QString& FileName, TResultType ResultType);
@@ -126,6 +131,9 @@ private:
     // every later Open: it goes, and the next Open downloads it afresh.
     void DropRefusedDownload(const QString& FileName);
     sk::TServiceProgressEvent ProgressHandler();
+    // Guarded, and dropped once a Browse pick takes the current forecast
+    // request's place.
+    template <typename F> auto ForCurrentForecast(F Fn);
     QString UserLevel() const;
 
     // Callbacks hold this weakly: a reply after the dialog is gone does
@@ -158,6 +166,9 @@ private:
     // Browse's file dialog is open; a check's result that comes meanwhile
     // waits in FHeldResult for the pick.
     bool FBrowsing = false;
+    // Set when a Browse pick takes the place of the forecast asked for in
+    // the list; each Open from the list starts a fresh one.
+    std::shared_ptr<bool> FForecastSuperseded = std::make_shared<bool>(false);
     std::function<void()> FHeldResult;
     bool FShownOnce = false;
     bool FLoginFilled = false;

@@ -605,8 +605,10 @@ gpn::TRasterCalcMaker TForecastPanelLayout::ColorCalcMaker(const QString& ImageN
     // The databases are read here; the routine runs on the render pool,
     // once more when a render is finished at once, so each run has its own
     // calculator.
-    if (gpn::IBaseColorCalculatorPtr legend =
-            TLegendsDb::Instance().CreateColorCalc(Type, FModel->SelectedSource(), Source))
+    const TForecastPackageType kind = FModel->SelectedSource();
+    if (gpn::IBaseColorCalculatorPtr legend = Type
+                                                  ? TLegendsDb::Instance().CreateColorCalc(Type, kind, Source)
+                                                  : TLegendsDb::PackageColorCalc(ImageName, kind, Source))
         return [legend](const idl::TImageHeader&) { return legend->Clone(); };
     const gpn::IGradientDataPtr data = TGradientsDb::Instance().GetGradient(ImageName);
     const QString id = Type ? Type->ID() : QString();

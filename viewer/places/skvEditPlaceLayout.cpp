@@ -68,24 +68,38 @@ void TEditPlaceLayout::SetPlaceName(const QString& Value)
     FNameEdit->setText(Value);
 }
 
+void TEditPlaceLayout::ShowCoordinate(QLineEdit* Edit, TShownCoordinate& Shown, double Value)
+{
+    Shown = {Value, gpn::FormatUserFloat("%.3f", Value)};
+    Edit->setText(Shown.Text);
+}
+
+double TEditPlaceLayout::CoordinateOf(const QLineEdit* Edit, const TShownCoordinate& Shown)
+{
+    const QString text = Edit->text();
+    if (!Shown.Text.isEmpty() && text == Shown.Text)
+        return Shown.Value;
+    return trv::StrToFloat(text);
+}
+
 double TEditPlaceLayout::Latitude() const
 {
-    return trv::StrToFloat(FLatitudeEdit->text());
+    return CoordinateOf(FLatitudeEdit, FShownLatitude);
 }
 
 void TEditPlaceLayout::SetLatitude(double Value)
 {
-    FLatitudeEdit->setText(gpn::FormatUserFloat("%.3f", Value));
+    ShowCoordinate(FLatitudeEdit, FShownLatitude, Value);
 }
 
 double TEditPlaceLayout::Longitude() const
 {
-    return trv::StrToFloat(FLongitudeEdit->text());
+    return CoordinateOf(FLongitudeEdit, FShownLongitude);
 }
 
 void TEditPlaceLayout::SetLongitude(double Value)
 {
-    FLongitudeEdit->setText(gpn::FormatUserFloat("%.3f", Value));
+    ShowCoordinate(FLongitudeEdit, FShownLongitude, Value);
 }
 
 bool TEditPlaceLayout::IsLatitudeValid() const

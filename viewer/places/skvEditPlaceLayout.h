@@ -27,7 +27,9 @@ public:
     QString PlaceName() const;
     void SetPlaceName(const QString& Value);
     // In the user's number format; a text that does not convert raises
-    // EConvertError. Written with three decimals.
+    // EConvertError. Written with three decimals; while the field still shows
+    // that text, the value written is read back whole, so a coordinate the
+    // user did not touch does not move.
     double Latitude() const;
     void SetLatitude(double Value);
     double Longitude() const;
@@ -58,6 +60,15 @@ protected:
     void DoLayout() override;
 
 private:
+    // A value written into a coordinate field and the text shown for it.
+    struct TShownCoordinate
+    {
+        double Value = 0;
+        QString Text;
+    };
+    static void ShowCoordinate(QLineEdit* Edit, TShownCoordinate& Shown, double Value);
+    static double CoordinateOf(const QLineEdit* Edit, const TShownCoordinate& Shown);
+
     void ChooseColor();
 
     QLabel* FNameLabel;
@@ -66,6 +77,8 @@ private:
     QLineEdit* FLatitudeEdit;
     QLabel* FLongitudeLabel;
     QLineEdit* FLongitudeEdit;
+    TShownCoordinate FShownLatitude;
+    TShownCoordinate FShownLongitude;
     QLabel* FGroupNameLabel;
     QComboBox* FGroupNameDropDown;
     QLabel* FColorLabel;

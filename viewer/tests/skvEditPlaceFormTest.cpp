@@ -143,28 +143,55 @@ TEST(EditPlaceForm, EscapeCancels)
     EXPECT_EQ(form.Titlebar()->TitleText(), QStringLiteral("Edit Place"));
 }
 
-// A stored latitude shows with three decimals, so OK without changes stores
-// the rounded value; the user's decimal separator is used both ways.
-TEST(EditPlaceForm, CoordinatesShowThreeDecimalsInTheUsersFormat)
+// A stored coordinate shows with three decimals in the user's format. OK
+// keeps a coordinate whose text the user left alone exactly as it was given
+// and takes an edited one as typed.
+TEST(EditPlaceForm, UntouchedCoordinatesKeepTheirFullValue)
 {
+    constexpr double lat = -36.84853;
+    constexpr double lon = 174.76349;
     struct Case
     {
         char Separator;
-        const char* Shown;
+        const char* ShownLat;
+        const char* ShownLon;
+        const char* TypedLat; // nullptr: left alone
+        const char* TypedLon;
+        double Lat;
+        double Lon;
     };
-    for (const Case c : {Case{'.', "-36.849"}, Case{',', "-36,849"}}) {
+    const Case cases[] = {
+        {'.', "-36.849", "174.763", nullptr, nullptr, lat, lon},
+        {',', "-36,849", "174,763", nullptr, nullptr, lat, lon},
+        {'.', "-36.849", "174.763", "-36.5", nullptr, -36.5, lon},
+        {',', "-36,849", "174,763", nullptr, "174,9", lat, 174.9},
+        {'.', "-36.849", "174.763", "-36.8491", "174.76", -36.8491, 174.76},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
         trv::TFormatSettingsGuard guard;
         trv::FormatSettings().DecimalSeparator = QLatin1Char(c.Separator);
         TDialogFixture f;
         TEditPlaceForm form(nullptr, QStringLiteral("Edit Place"), &f.Controller);
-        form.EditPlaceData()->SetPlaceName(QStringLiteral("Home"));
-        form.EditPlaceData()->SetLatitude(-36.84853);
-        form.EditPlaceData()->SetLongitude(174.76349);
-        EXPECT_EQ(form.EditPlaceData()->LatitudeEdit()->text(), QLatin1String(c.Shown));
-        form.Validate();
-        EXPECT_EQ(form.result(), int(QDialog::Accepted)) << f.Boxes.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(form.EditPlaceData()->Latitude(), -36.849);
-        EXPECT_EQ(form.EditPlaceData()->Longitude(), 174.763);
+        TEditPlaceLayout* data = form.EditPlaceData();
+        data->SetPlaceName(QStringLiteral("Home"));
+        data->SetLatitude(lat);
+        data->SetLongitude(lon);
+        form.show();
+        ASSERT_TRUE(trvtest::WaitForWindowExposed(&form));
+        EXPECT_EQ(data->LatitudeEdit()->text(), QLatin1String(c.ShownLat));
+        EXPECT_EQ(data->LongitudeEdit()->text(), QLatin1String(c.ShownLon));
+        TypeInto(data->NameEdit(), QStringLiteral("Home 2"));
+        if (c.TypedLat)
+            TypeInto(data->LatitudeEdit(), QLatin1String(c.TypedLat));
+        if (c.TypedLon)
+            TypeInto(data->LongitudeEdit(), QLatin1String(c.TypedLon));
+        QTest::keyPress(data->NameEdit(), Qt::Key_Return);
+        QTest::keyRelease(data->NameEdit(), Qt::Key_Return);
+        ASSERT_EQ(form.result(), int(QDialog::Accepted)) << f.Boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(data->Latitude(), c.Lat);
+        EXPECT_EQ(data->Longitude(), c.Lon);
     }
 }
 

@@ -29,6 +29,7 @@
 #include "skvForecastToolbarLayout.h"
 #include "skvForecastVariableDropLayout.h"
 #include "skvGradneits.h"
+#include "skvInfoPopupForm.h"
 #include "skvLayersSidebarLayout.h"
 #include "skvMainMenuDropDownLayout.h"
 #include "skvMainTitlebarLayout.h"
@@ -38,6 +39,7 @@
 #include "skvOpenedShapeFile.h"
 #include "skvPlace.h"
 #include "skvPlaceNamePinsItem.h"
+#include "skvPlacesSidebarLayout.h"
 #include "skvSidebarLayout.h"
 #include "skvSkyrandelPackage.h"
 #include "skvTestData.h"
@@ -51,10 +53,12 @@
 #include "trvMonthsType.h"
 #include "trvOpenUrl.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -1067,6 +1071,60 @@ TEST_F(MainFormTest, APackageLegendThatCannotColourIsToldOnceAndTheOwnLegendShow
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("; ").toStdString();
 }
 
+// A package's legend colours its variable though no variable type lists it
+// (sst here). Refused, the box says what the map shows instead: for a
+// variable the program has no legend of, the default colours.
+TEST_F(MainFormTest, APackageLegendColoursAVariableWithoutAType)
+{
+    const QString plain = trvtest::UserHome() + "/unknown-variable-plain.skpkg";
+    skvtest::WriteUnknownVariablePackage(plain);
+    const struct
+    {
+        const char* File;
+        const char* Stops;
+        bool Used;
+        const char* Box;
+    } cases[] = {
+        {"sst-legend.skpkg", "(0:#00FF00FF),(1:#000000FF)", true, nullptr},
+        {"sst-legend-refused.skpkg", "(0.5:#FF0000FF)", false,
+         "Legend: The legend of sst in the package \"sst-legend-refused.skpkg\" cannot be used, so the "
+         "default colours are shown. Two or more color stops are required to get gradient color"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const QString file = trvtest::UserHome() + "/" + c.File;
+        skvtest::WritePackageWithAssets(
+            plain, file,
+            {{"sst.xml",
+              QByteArray("<colorCalc colorCalcType=\"GradientColorCalculator\"><defaultColor>#00000000"
+                         "</defaultColor><gradient>") +
+                  c.Stops + "</gradient><minVal>0</minVal><maxVal>150</maxVal></colorCalc>"}});
+        QStringList boxes;
+        trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
+        Open(file);
+        trvtest::DeliverPostedEvents();
+        EXPECT_EQ(boxes, c.Box ? QStringList(c.Box) : QStringList());
+        Panel(0).Model()->SetVarName("sst");
+        Panel(0).Model()->NotifyUpdated();
+        ASSERT_TRUE(skvtest::WaitForPanelImages({&Panel(0)}));
+        gpn::TIdrisiMapLayer* layer = Raster(0);
+        ASSERT_NE(layer, nullptr);
+        const gpn::IBaseColorCalculatorPtr calc = layer->ColorCalc();
+        if (c.Used) {
+            // Green at the legend's 0, black at its 150.
+            EXPECT_EQ(calc->GetColor(0.0f) | 0xFF000000u, qRgb(0, 255, 0));
+            EXPECT_EQ(calc->GetColor(150.0f) | 0xFF000000u, qRgb(0, 0, 0));
+        } else {
+            // Red to blue over the month's range.
+            const idl::TImageHeader& h = *layer->Image()->Header();
+            EXPECT_EQ(calc->GetColor(h.MinValue) | 0xFF000000u, qRgb(255, 0, 0));
+            EXPECT_EQ(calc->GetColor(h.MaxValue) | 0xFF000000u, qRgb(0, 0, 255));
+        }
+        ExpectColourAt(0, 175.8, -39.0);
+        ExpectColourAt(0, 171.0, -43.5);
+    }
+}
+
 TEST_F(MainFormTest, BuiltInGradientsStretchOverTheImageRange)
 {
     const auto& types = sk::TSkVarTypes::Instance();
@@ -1228,6 +1286,101 @@ TEST_F(MainFormTest, CopyLeavesTheCrosshairAndTheSelectionFrameOut)
     ASSERT_EQ(part.size(), QSize(100, 60));
     EXPECT_EQ(part, atSecond.copy(40, 30, 100, 60)) << "no dotted frame along the part's edges";
     EXPECT_TRUE(map.SpecialSelectionLayer()->Enabled()) << "the selection stays for the next copy";
+}
+
+// Copy image and Export image take the map the user last worked with,
+// though the places list or a values window has the focus now; once that map
+// is no longer shown they say what to do and leave the clipboard alone.
+TEST_F(MainFormTest, CopyAndExportTakeTheMapLastWorkedWith)
+{
+    QTest::mouseClick(Form->TitlebarLayout()->Toolbar()->Button("Show/hide Sidebar"), Qt::LeftButton);
+    Open(skvtest::SamplePackage("E2.201311"));
+    TMyPlacesDatabase& db = C().ViewModel().MyPlacesDb();
+    db.Clear(); // the saved places of an earlier run
+    auto place = std::make_unique<TPlace>(&db);
+    place->SetName("Farm");
+    place->SetCountryCode("NZ");
+    place->SetLatitude(-41.0);
+    place->SetLongitude(175.0);
+    db.Add(std::move(place));
+    QListWidget* places = Form->Sidebar()->PlacesLayout()->PlaceList();
+    ASSERT_EQ(places->count(), 1);
+    QStringList boxes;
+    trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
+    const QString file = trvtest::UserHome() + "/last-map.png";
+    int fileDialogs = 0;
+    trv::TModalDialogRunnerScope runner([&](QDialog& Dialog) {
+        ++fileDialogs;
+        dynamic_cast<QFileDialog&>(Dialog).selectFile(file);
+        return int(QDialog::Accepted);
+    });
+    const auto clickButton = [&](const char* Hint) {
+        QWidget* button = Form->TitlebarLayout()->Toolbar()->Button(Hint);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    };
+    const auto clickMap = [&](int I) {
+        gpn::TGeoPaneControl* map = Panel(I).Map();
+        QTest::mouseClick(map, Qt::LeftButton, {}, map->rect().center());
+    };
+    const auto clickPlace = [&] {
+        QTest::mouseClick(places->viewport(), Qt::LeftButton, {},
+                          places->visualItemRect(places->item(0)).center());
+        ASSERT_EQ(dynamic_cast<gpn::TGeoPaneControl*>(QApplication::focusWidget()), nullptr);
+    };
+    const auto rgb = [](const QImage& I) { return I.convertToFormat(QImage::Format_RGB32); };
+    const auto imageOf = [&](int I) { return rgb(TAppController::MapImageForCopy(*Panel(I).Map())); };
+    ASSERT_NE(imageOf(0), imageOf(1)) << "the panels must tell apart";
+    const auto expectCopyAndExportOf = [&](int I) {
+        QFile::remove(file);
+        QApplication::clipboard()->clear();
+        clickButton("Copy image");
+        EXPECT_TRUE(rgb(QApplication::clipboard()->image()) == imageOf(I))
+            << "the clipboard holds another image";
+        clickButton("Export image");
+        EXPECT_TRUE(rgb(QImage(file)) == imageOf(I)) << "the file holds another image";
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    };
+
+    {
+        SCOPED_TRACE("a place clicked after the map");
+        clickMap(1);
+        clickPlace();
+        expectCopyAndExportOf(1);
+    }
+    {
+        SCOPED_TRACE("a values window in front");
+        C().SetMapTool(mptInfo);
+        clickMap(0);
+        C().SetMapTool(mptSelect);
+        QWidget* values = nullptr;
+        for (QObject* child : Form->children())
+            if (auto* w = dynamic_cast<TInfoPopupForm*>(child))
+                values = w;
+        ASSERT_NE(values, nullptr);
+        values->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(values));
+        expectCopyAndExportOf(0);
+        values->close();
+    }
+    {
+        SCOPED_TRACE("the map worked with is hidden");
+        clickMap(1);
+        clickPlace();
+        C().SetNumPanels(1);
+        ASSERT_FALSE(Host().AllPanels().at(1)->Map()->isVisible());
+        const int dialogsBefore = fileDialogs;
+        QImage held(3, 3, QImage::Format_RGB32);
+        held.fill(Qt::blue);
+        QApplication::clipboard()->setImage(held);
+        clickButton("Copy image");
+        clickButton("Export image");
+        EXPECT_EQ(boxes,
+                  QStringList({"Copy image: Click the map you want to copy, then choose Copy image again.",
+                               "Export image: Click the map you want to export, then choose Export image "
+                               "again."}));
+        EXPECT_TRUE(rgb(QApplication::clipboard()->image()) == held) << "the clipboard changed";
+        EXPECT_EQ(fileDialogs, dialogsBefore);
+    }
 }
 
 TEST_F(MainFormTest, ClearSwitchEmptiesTheCachesOnce)
@@ -1502,6 +1655,7 @@ TEST_F(MainFormTest, WhatAnExportTookGoesBackWhenItEnds)
         dynamic_cast<QFileDialog&>(Dialog).selectFile(file);
         return int(QDialog::Accepted);
     });
+    QTest::mouseClick(Panel(0).Map(), Qt::LeftButton); // the map to export
     C().ExportImage();
     EXPECT_FALSE(QImage(file).isNull());
     const int64_t exported = trvtest::ResidentBytes();

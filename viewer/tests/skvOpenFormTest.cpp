@@ -357,6 +357,43 @@ TEST_F(OpenFormTest, TheRoadDownloadsBaseDataAndForecastThenUsesTheCache)
     EXPECT_NE(Form->TakeOpenedSource(), nullptr);
 }
 
+// Browse while the forecast chosen in the list downloads: the package picked
+// opens, though the download ends while the pick is still checked. The
+// download goes into the cache and starts no check of its own.
+TEST_F(OpenFormTest, APickDuringTheDownloadOpensThePackagePicked)
+{
+    const QString release = Dir + "/release-download";
+    Service.SetConfig(OpenEndpoint("download", {{"hold_until", release}}));
+    HoldChecks = true;
+    const QString picked = skvtest::SamplePackage("E1.201311");
+    BrowseAnswer = picked;
+    MakeForm();
+    ReachBrowser();
+    OpenForecast("E2.201311");
+    // The service holds the download's reply until the release file exists.
+    ASSERT_TRUE(
+        trvtest::PumpUntil([&] { return Endpoints(Service).contains("download") || !Boxes.empty(); }));
+    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    QTest::mouseClick(Form->DialogButtons()->LeftButtons().front(), Qt::LeftButton);
+    ASSERT_EQ(HeldChecks.size(), 1u) << "the pick is checked";
+
+    QFile(release).open(QIODevice::WriteOnly);
+    const TPackageDownloadCache cache(Dir + "/cache");
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return cache.Exists("NZ", "E2.201311", "2") || !Boxes.empty(); }));
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    ASSERT_EQ(HeldChecks.size(), 1u) << "the download started a check";
+    EXPECT_TRUE(OnLoading());
+    EXPECT_EQ(Form->result(), 0);
+    RunHeldCheck(HeldChecks);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    EXPECT_EQ(Form->ResultType(), rtOpenOffline);
+    EXPECT_EQ(Form->FileName(), picked);
+    const std::unique_ptr<TPackageSource> opened = Form->TakeOpenedSource();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->ForecastFileName(), picked);
+}
+
 // A downloaded package that the check refuses leaves the download cache:
 // the next Open downloads it afresh instead of taking the damaged file
 // again, and opens what the service sends now.

@@ -859,13 +859,14 @@ TEST_F(PlacesSidebarTest, AddButtonAddsThePlaceTheDialogDescribes)
 }
 
 // Edit (button or double-click) shows the selected place in the dialog and
-// takes its answers back; a new group is saved and rebuilds the list.
+// takes its answers back; a new group is saved and rebuilds the list. The
+// coordinates, shown rounded and left alone, keep every digit.
 TEST_F(PlacesSidebarTest, EditChangesTheSelectedPlace)
 {
     OpenSample();
     TPlace* a = Add("A", "NZ", "South");
-    a->SetLatitude(-43.5);
-    a->SetLongitude(172.25);
+    a->SetLatitude(-43.53219);
+    a->SetLongitude(172.63678);
     a->SetColor(0xFF123456);
     Add("B", "NZ", "South");
     Bar.SelectGroup("South");
@@ -904,11 +905,13 @@ TEST_F(PlacesSidebarTest, EditChangesTheSelectedPlace)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].Title, "Edit Place");
     EXPECT_EQ(seen[0].Name, "A");
-    EXPECT_EQ(seen[0].Lat, "-43.500");
-    EXPECT_EQ(seen[0].Lon, "172.250");
+    EXPECT_EQ(seen[0].Lat, "-43.532");
+    EXPECT_EQ(seen[0].Lon, "172.637");
     EXPECT_EQ(seen[0].Group, "South");
     EXPECT_EQ(seen[0].Color, 0xFF123456u);
     EXPECT_EQ(a->Name(), "A2");
+    EXPECT_EQ(a->Latitude(), -43.53219);
+    EXPECT_EQ(a->Longitude(), 172.63678);
     EXPECT_EQ(Listed(), QStringList({"A2", "B"}));
 
     // Double-click, another group: saved, and the filtered list drops it.
@@ -925,6 +928,8 @@ TEST_F(PlacesSidebarTest, EditChangesTheSelectedPlace)
     ASSERT_EQ(saved.Count(), 2);
     EXPECT_EQ(saved.Item(0)->Name(), "A3");
     EXPECT_EQ(saved.Item(0)->Group(), "North") << "a group change alone raises no event; the edit saves it";
+    EXPECT_EQ(saved.Item(0)->Latitude(), -43.53219);
+    EXPECT_EQ(saved.Item(0)->Longitude(), 172.63678);
 }
 
 TEST_F(PlacesSidebarTest, DeleteAsksFirst)

@@ -148,8 +148,9 @@ TEST_F(ValuesAtLocationTest, AClickInAddPlaceModeAddsThePlaceThroughTheDialog)
         ASSERT_EQ(db.Count(), before + 1);
         const TPlace* place = db.Item(before);
         EXPECT_EQ(place->Name(), QStringLiteral("Clicked"));
-        EXPECT_EQ(place->Latitude(), lat.toDouble());
-        EXPECT_EQ(place->Longitude(), lon.toDouble());
+        // Shown with three decimals; left alone, the clicked point is kept whole.
+        EXPECT_EQ(place->Latitude(), double(pt.Y));
+        EXPECT_EQ(place->Longitude(), double(pt.X));
         EXPECT_EQ(place->CountryCode(), country);
         EXPECT_EQ(place->Group(), QStringLiteral("Farms"));
         EXPECT_EQ(place->Color(), 0xFF2080E0u);
