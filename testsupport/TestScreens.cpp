@@ -37,8 +37,8 @@ void PrintTo(const TScreenSetup& Screen, std::ostream* Os)
 
 bool RanOnScreen(const TScreenSetup& Screen)
 {
-    const QString config = QDir(UserHome()).filePath(
-        QString::asprintf("offscreen-%dx%d.json", Screen.Width, Screen.Height));
+    const QString config =
+        QDir(UserHome()).filePath(QString::asprintf("offscreen-%dx%d.json", Screen.Width, Screen.Height));
     QFile file(config);
     if (!file.exists()) {
         EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << config.toStdString();
@@ -69,8 +69,8 @@ void ExpectReachable(const QWidget& Control)
     EXPECT_TRUE(Control.isVisible()) << name;
     const QRect global(Control.mapToGlobal(QPoint(0, 0)), Control.size());
     const QRect area = AvailableArea(*Control.window());
-    EXPECT_TRUE(area.contains(global)) << name << " at " << Text(global) << " outside the screen's available "
-                                       << Text(area);
+    EXPECT_TRUE(area.contains(global))
+        << name << " at " << Text(global) << " outside the screen's available " << Text(area);
     EXPECT_TRUE(Control.window()->geometry().contains(global))
         << name << " at " << Text(global) << " outside its window " << Text(Control.window()->geometry());
     // What a user pointing at the control's middle gets.
@@ -87,9 +87,9 @@ void SaveShot(QWidget& Window, const char* Name)
         return;
     QDir().mkpath(dir);
     const QSize screen = Window.screen() ? Window.screen()->size() : QSize();
-    const QString file = QDir(dir).filePath(
-        QString::asprintf("%s-%dx%d-at-%s.png", Name, screen.width(), screen.height(),
-                          qPrintable(QString::number(Window.devicePixelRatioF()))));
+    const QString file =
+        QDir(dir).filePath(QString::asprintf("%s-%dx%d-at-%s.png", Name, screen.width(), screen.height(),
+                                             qPrintable(QString::number(Window.devicePixelRatioF()))));
     EXPECT_TRUE(Grab(Window).save(file)) << file.toStdString();
 }
 

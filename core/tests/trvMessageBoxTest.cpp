@@ -188,6 +188,7 @@ struct PressCase
     uint32_t Flags;
     // The button clicked; NoButton: the box closed with Escape.
     QDialogButtonBox::StandardButton Click;
+    // 0: Escape leaves the box open.
     uint32_t Expected;
 };
 
@@ -208,8 +209,9 @@ TEST_P(MsgBoxPress, TheDefaultBoxAnswersWithTheButtonPressed)
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    EXPECT_FALSE(box.isVisible());
-    EXPECT_EQ(box.Pressed(), c.Expected);
+    EXPECT_EQ(box.isVisible(), c.Expected == 0);
+    if (c.Expected != 0)
+        EXPECT_EQ(box.Pressed(), c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,6 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PressCase{"Yes", MB_YESNO, QDialogButtonBox::Yes, IDYES},
                       PressCase{"No", MB_YESNO | MB_ICONQUESTION, QDialogButtonBox::No, IDNO},
                       PressCase{"YesNoEscape", MB_YESNO, QDialogButtonBox::NoButton, 0},
+                      PressCase{"AbortRetryIgnoreEscape", MB_ABORTRETRYIGNORE, QDialogButtonBox::NoButton, 0},
                       PressCase{"CancelOfThree", MB_YESNOCANCEL, QDialogButtonBox::Cancel, IDCANCEL},
                       PressCase{"YesNoCancelEscape", MB_YESNOCANCEL, QDialogButtonBox::NoButton, IDCANCEL},
                       PressCase{"Ignore", MB_ABORTRETRYIGNORE, QDialogButtonBox::Ignore, IDIGNORE},

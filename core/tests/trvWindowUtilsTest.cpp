@@ -42,17 +42,18 @@ const QMargins TitledFrame(1, 30, 1, 1);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FitWindow,
-    ::testing::Values(
-        FitCase{"Fits", QRect(100, 50, 849, 638), QSize(0, 0), TitledFrame, QRect(0, 0, 1920, 1040),
-                QRect(100, 50, 849, 638), QSize(0, 0)},
-        FitCase{"MinimumTallerThanTheWorkArea", QRect(90, 10, 1100, 700), QSize(1100, 700), TitledFrame,
-                QRect(0, 0, 1280, 680), QRect(90, 30, 1100, 649), QSize(1100, 649)},
-        FitCase{"ScaledScreenSmallerBothWays", QRect(0, 0, 1100, 700), QSize(1100, 700), QMargins(),
-                QRect(0, 0, 1092, 614), QRect(0, 0, 1092, 614), QSize(1092, 614)},
-        FitCase{"OverTheRightAndBottomEdgesMovesBackOnlySoFar", QRect(1000, 600, 400, 300), QSize(200, 100),
-                TitledFrame, QRect(0, 0, 1280, 680), QRect(879, 379, 400, 300), QSize(200, 100)},
-        FitCase{"SecondScreenWithATopTaskbar", QRect(0, 0, 849, 638), QSize(0, 0), TitledFrame,
-                QRect(1920, 40, 1366, 728), QRect(1921, 70, 849, 638), QSize(0, 0)}),
+    ::testing::Values(FitCase{"Fits", QRect(100, 50, 849, 638), QSize(0, 0), TitledFrame,
+                              QRect(0, 0, 1920, 1040), QRect(100, 50, 849, 638), QSize(0, 0)},
+                      FitCase{"MinimumTallerThanTheWorkArea", QRect(90, 10, 1100, 700), QSize(1100, 700),
+                              TitledFrame, QRect(0, 0, 1280, 680), QRect(90, 30, 1100, 649),
+                              QSize(1100, 649)},
+                      FitCase{"ScaledScreenSmallerBothWays", QRect(0, 0, 1100, 700), QSize(1100, 700),
+                              QMargins(), QRect(0, 0, 1092, 614), QRect(0, 0, 1092, 614), QSize(1092, 614)},
+                      FitCase{"OverTheRightAndBottomEdgesMovesBackOnlySoFar", QRect(1000, 600, 400, 300),
+                              QSize(200, 100), TitledFrame, QRect(0, 0, 1280, 680), QRect(879, 379, 400, 300),
+                              QSize(200, 100)},
+                      FitCase{"SecondScreenWithATopTaskbar", QRect(0, 0, 849, 638), QSize(0, 0), TitledFrame,
+                              QRect(1920, 40, 1366, 728), QRect(1921, 70, 849, 638), QSize(0, 0)}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 class SmallScreen : public ::testing::TestWithParam<trvtest::TScreenSetup>

@@ -59,9 +59,10 @@ protected:
 
         const QString dir = trvtest::UserHome() + "/small-screen-line";
         QDir().mkpath(dir);
-        trvtest::WriteTestShapeFile(dir + "/line", trvtest::tstPolyLine, {{{{172.0, -43.0}, {176.0, -39.0}}}});
+        trvtest::WriteTestShapeFile(dir + "/line", trvtest::tstPolyLine,
+                                    {{{{172.0, -43.0}, {176.0, -39.0}}}});
         Overlay = Form->Controller()->ViewModel().OpenedShapeFiles().Open(dir + "/line.shp", "Line", "WGS84",
-                                                                           trv::TColor(0x0000FF));
+                                                                          trv::TColor(0x0000FF));
         TMyPlacesDatabase& db = Form->Controller()->ViewModel().MyPlacesDb();
         auto place = std::make_unique<TPlace>(&db);
         place->SetName("Taupo");
@@ -94,7 +95,8 @@ TEST_P(SmallScreenTest, TheMainWindowFitsAndItsControlsCanBeClicked)
 
     TLayersSidebarLayout* layers = Form->Sidebar()->LayersLayout();
     trvtest::ExpectReachable(*layers->LayerList());
-    QTest::mouseClick(layers->LayerList(), Qt::LeftButton, {}, TLayersSidebarLayout::ItemCheckBoxRect().center());
+    QTest::mouseClick(layers->LayerList(), Qt::LeftButton, {},
+                      TLayersSidebarLayout::ItemCheckBoxRect().center());
     EXPECT_FALSE(Overlay->Visible()) << "the Layers list's check box takes the click";
     EXPECT_EQ(layers->SelectedRow(), 0);
 

@@ -21,8 +21,8 @@ struct TBoxButton
 };
 
 constexpr TBoxButton kBoxButtons[] = {
-    {QDialogButtonBox::Ok, IDOK},       {QDialogButtonBox::Cancel, IDCANCEL},
-    {QDialogButtonBox::Abort, IDABORT}, {QDialogButtonBox::Retry, IDRETRY},
+    {QDialogButtonBox::Ok, IDOK},         {QDialogButtonBox::Cancel, IDCANCEL},
+    {QDialogButtonBox::Abort, IDABORT},   {QDialogButtonBox::Retry, IDRETRY},
     {QDialogButtonBox::Ignore, IDIGNORE}, {QDialogButtonBox::Yes, IDYES},
     {QDialogButtonBox::No, IDNO},
 };
@@ -124,6 +124,14 @@ TMessageBoxForm::TMessageBoxForm(const TMsgBoxRequest& Request, QWidget* Owner)
         }
     }
     FitToScreen(*this);
+}
+
+void TMessageBoxForm::reject()
+{
+    const uint32_t buttons = FFlags & 0x0F;
+    if (buttons == MB_YESNO || buttons == MB_ABORTRETRYIGNORE)
+        return;
+    QDialog::reject();
 }
 
 uint32_t TMessageBoxForm::Pressed() const

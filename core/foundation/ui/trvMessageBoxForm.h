@@ -24,6 +24,9 @@ public:
     // Escape or the title bar counts as Cancel when the box has one, else as
     // OK for a box with only OK, else 0.
     uint32_t Pressed() const;
+    // A box of Yes/No or Abort/Retry/Ignore has no way out but its buttons:
+    // Escape and the title bar's close do nothing there.
+    void reject() override;
 
     QLabel* TextLabel() const { return FText; }
     QScrollArea* TextArea() const { return FTextArea; }
