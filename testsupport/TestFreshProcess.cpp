@@ -27,14 +27,16 @@ void CheckFreshRun(const std::string& Name, const TProgramRun& Run)
 
 } // namespace
 
-bool RanInFreshProcess()
+bool RanInFreshProcess(const std::vector<std::string>& Environment)
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(info->test_suite_name()) + "." + info->name();
     if (const char* fresh = std::getenv(FreshTestVariable); fresh && name == fresh)
         return false;
-    const TProgramRun run = RunProgram({ThisProgram(), "--gtest_filter=" + name, "--gtest_brief=0"},
-                                       {std::string(FreshTestVariable) + "=" + name});
+    std::vector<std::string> environment = Environment;
+    environment.push_back(std::string(FreshTestVariable) + "=" + name);
+    const TProgramRun run =
+        RunProgram({ThisProgram(), "--gtest_filter=" + name, "--gtest_brief=0"}, environment);
     CheckFreshRun(name, run);
     return true;
 }

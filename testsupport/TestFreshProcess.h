@@ -4,6 +4,9 @@
 // of one (resident memory, page faults) run in a process of their own, so
 // that no earlier test's settings or freed pages decide the result.
 
+#include <string>
+#include <vector>
+
 namespace trvtest {
 
 // In the test program as run: runs the calling test again, alone, in a new
@@ -13,6 +16,8 @@ namespace trvtest {
 //
 //     if (trvtest::RanInFreshProcess())
 //         return;
-bool RanInFreshProcess();
+// Environment: "NAME=value" entries the new process gets besides this one's
+// (a screen of its own, a display scale).
+bool RanInFreshProcess(const std::vector<std::string>& Environment = {});
 
 } // namespace trvtest

@@ -23,8 +23,22 @@ int main(int argc, char** argv)
     // machine: the C locale, whatever the shell that runs the tests has.
     qputenv("LC_ALL", "C.UTF-8");
     qputenv("LANG", "C.UTF-8");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform's own screen (800 x 600) is smaller than the
+    // program's windows, which keep to their screen: the tests' screen holds
+    // them at their design sizes, as the road test's X screen does. A test
+    // of another screen names its own (TestScreens.h).
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        const QString screen = home.filePath("offscreen-screen.json");
+        QFile config(screen);
+        if (!config.open(QIODevice::WriteOnly) ||
+            config.write(
+                R"({"screens": [{"name": "tests", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96}]})") <
+                0)
+            return 2;
+        config.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen));
+    }
     trvtest::g_userHome = home.path();
 
     QApplication app(argc, argv);

@@ -1,11 +1,19 @@
 #include "trvMessageBox.h"
 
+#include "TestScreens.h"
 #include "TestSupport.h"
+#include "trvMessageBoxForm.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QWidget>
 
 #include <vector>
@@ -165,3 +173,118 @@ TEST(MsgBox, ButtonTests)
     EXPECT_FALSE(ClickedYes(7));
     EXPECT_FALSE(ClickedOK(0));
 }
+
+namespace {
+
+// The button of the box that a standard button stands for.
+QPushButton* BoxButton(const TMessageBoxForm& Box, QDialogButtonBox::StandardButton Which)
+{
+    return Box.Buttons()->button(Which);
+}
+
+struct PressCase
+{
+    const char* Name;
+    uint32_t Flags;
+    // The button clicked; NoButton: the box closed with Escape.
+    QDialogButtonBox::StandardButton Click;
+    // 0: Escape leaves the box open.
+    uint32_t Expected;
+};
+
+class MsgBoxPress : public ::testing::TestWithParam<PressCase>
+{
+};
+
+TEST_P(MsgBoxPress, TheDefaultBoxAnswersWithTheButtonPressed)
+{
+    const PressCase& c = GetParam();
+    TMessageBoxForm box(TMsgBoxRequest{"Go on?", "Question", c.Flags});
+    box.show();
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&box));
+    if (c.Click == QDialogButtonBox::NoButton) {
+        QTest::keyClick(&box, Qt::Key_Escape);
+    } else {
+        QPushButton* button = BoxButton(box, c.Click);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    EXPECT_EQ(box.isVisible(), c.Expected == 0);
+    if (c.Expected != 0)
+        EXPECT_EQ(box.Pressed(), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, MsgBoxPress,
+    ::testing::Values(PressCase{"Ok", MB_OK, QDialogButtonBox::Ok, IDOK},
+                      PressCase{"OkEscape", MB_OK | MB_ICONERROR, QDialogButtonBox::NoButton, IDOK},
+                      PressCase{"Yes", MB_YESNO, QDialogButtonBox::Yes, IDYES},
+                      PressCase{"No", MB_YESNO | MB_ICONQUESTION, QDialogButtonBox::No, IDNO},
+                      PressCase{"YesNoEscape", MB_YESNO, QDialogButtonBox::NoButton, 0},
+                      PressCase{"AbortRetryIgnoreEscape", MB_ABORTRETRYIGNORE, QDialogButtonBox::NoButton, 0},
+                      PressCase{"CancelOfThree", MB_YESNOCANCEL, QDialogButtonBox::Cancel, IDCANCEL},
+                      PressCase{"YesNoCancelEscape", MB_YESNOCANCEL, QDialogButtonBox::NoButton, IDCANCEL},
+                      PressCase{"Ignore", MB_ABORTRETRYIGNORE, QDialogButtonBox::Ignore, IDIGNORE},
+                      PressCase{"Retry", MB_RETRYCANCEL | MB_ICONWARNING, QDialogButtonBox::Retry, IDRETRY},
+                      PressCase{"OkCancelEscape", MB_OKCANCEL, QDialogButtonBox::NoButton, IDCANCEL}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(MsgBox, TheDefaultBoxShowsTextAndDetailAsGivenAndReturnPressesOK)
+{
+    const QString text = "Line <b>one</b>\nline two";
+    TMessageBoxForm box(TMsgBoxRequest{text, "Error", MB_OKCANCEL | MB_ICONERROR, nullptr, "the cause"});
+    EXPECT_EQ(box.windowTitle(), "Error");
+    EXPECT_EQ(box.TextLabel()->text(), text);
+    EXPECT_EQ(box.TextLabel()->textFormat(), Qt::PlainText);
+    QStringList shown;
+    for (const QLabel* l : box.TextArea()->widget()->findChildren<QLabel*>())
+        shown << l->text();
+    EXPECT_EQ(shown, QStringList({text, "the cause"}));
+    box.show();
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&box));
+    EXPECT_FALSE(box.TextArea()->verticalScrollBar()->isVisible()) << "a short text needs no scrolling";
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_EQ(box.Pressed(), IDOK);
+}
+
+class MsgBoxScreen : public ::testing::TestWithParam<trvtest::TScreenSetup>
+{
+};
+
+// A box listing hundreds of refused files keeps its OK on the screen and
+// its list scrolls.
+TEST_P(MsgBoxScreen, ALongListScrollsAndOKStaysInReach)
+{
+    if (trvtest::RanOnScreen(GetParam()))
+        return;
+    QStringList lines;
+    for (int i = 1; i <= 256; ++i)
+        lines << QString("The legend of var%1 in the package \"many.skpkg\" cannot be used, so the program's "
+                         "own legend is shown. The stops do not rise.")
+                     .arg(i);
+    const QString text = lines.join('\n');
+    TMessageBoxForm box(TMsgBoxRequest{text, "Legend", MB_OK | MB_ICONERROR});
+    box.show();
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&box));
+    trvtest::ExpectFitsScreen(box);
+    EXPECT_EQ(box.TextLabel()->text(), text);
+    QPushButton* ok = BoxButton(box, QDialogButtonBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    trvtest::ExpectReachable(*ok);
+
+    ASSERT_NE(box.TextArea(), nullptr);
+    QScrollBar* bar = box.TextArea()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    bar->setValue(bar->maximum());
+    const QPoint last =
+        box.TextLabel()->mapTo(box.TextArea()->viewport(), QPoint(0, box.TextLabel()->height() - 1));
+    EXPECT_TRUE(box.TextArea()->viewport()->rect().contains(last)) << "the last line scrolls into view";
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.Pressed(), IDOK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MsgBoxScreen, ::testing::ValuesIn(trvtest::SmallScreens));
+
+} // namespace

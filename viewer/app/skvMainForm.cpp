@@ -129,6 +129,7 @@ void TMainForm::FormCreate(const TOptions& Options)
         QThread::msleep(2000);
     if (!LockUserFolders(Options, restart))
         return;
+    trv::FitToScreen(*this);
     trv::CentreOnScreen(*this);
     try {
         LoadResources();

@@ -58,6 +58,7 @@ TGettingStartedForm::TGettingStartedForm(QWidget* Owner, TAppController* Control
     if (!FImageList.isEmpty())
         LoadSlide(0);
     resize(700, 519);
+    trv::FitToScreen(*this);
     trv::CentreOnScreen(*this);
     FormResize();
 }

@@ -38,6 +38,7 @@ void TAppDialog::AddOkCancel()
 
 void TAppDialog::FinishCreate()
 {
+    trv::FitToScreen(*this);
     trv::CentreOnScreen(*this);
     Layout();
 }

@@ -36,6 +36,7 @@ TReportForm::TReportForm(QWidget* Owner, TAppController* Controller, const TPlac
     const sk::TSkVarTypes& types = Types ? *Types : sk::TSkVarTypes::Instance();
     FReport = new TReportLayout(this, Controller, types);
     FReport->SetIsLoading(true);
+    trv::FitToScreen(*this);
     trv::CentreOnScreen(*this);
     Layout();
 

@@ -2,6 +2,7 @@
 
 #include "trvAppExceptionHandler.h"
 #include "trvFormHeading.h"
+#include "trvWindowUtils.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -36,6 +37,9 @@ TDialogFrame BuildDialogFrame(QDialog* Dialog, const QString& Caption, const QSt
     buttons->addWidget(frame.CancelButton);
     outer->addLayout(buttons);
     frame.Buttons = buttons;
+
+    // Whatever size the dialog takes, it keeps to its screen when shown.
+    trv::FitToScreen(*Dialog);
 
     QObject::connect(frame.OKButton, &QPushButton::clicked, Dialog,
                      [Dialog, OnOK] { trv::GuardHandler(Dialog, OnOK); });

@@ -7,6 +7,7 @@
 #include "trwColorChooserNewList.h"
 
 #include "MouseHelpers.h"
+#include "TestScreens.h"
 #include "TestSupport.h"
 #include "trvGR32Utils.h"
 #include "trvGraphics.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -558,5 +560,37 @@ TEST(ColorChooserHostTest, SwatchAndGradientStopTakeTheChosenColour)
     EXPECT_EQ(stop->Color(), 0x801E90FFu);
     EXPECT_EQ(editor.GetGradient()->GetStops()[0].Color, 0x801E90FFu);
 }
+
+class ColorChooserScreen : public ::testing::TestWithParam<trvtest::TScreenSetup>
+{
+};
+
+// The chooser (with its opacity row, its tallest form) fits a small screen,
+// and OK and Cancel can be clicked there.
+TEST_P(ColorChooserScreen, FitsAndItsButtonsCanBeClicked)
+{
+    if (trvtest::RanOnScreen(GetParam()))
+        return;
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        TColorChooserDialog dialog(QString(), TColorChooserDialogOptions{cdoOpacity});
+        dialog.show();
+        ASSERT_TRUE(trvtest::WaitForWindowExposed(&dialog));
+        trvtest::ExpectFitsScreen(dialog);
+        // Nothing squeezed under another: the content has its minimum room.
+        const QSize least = dialog.layout()->minimumSize();
+        EXPECT_TRUE(dialog.width() >= least.width() && dialog.height() >= least.height())
+            << dialog.width() << "x" << dialog.height() << " for a content of at least " << least.width()
+            << "x" << least.height();
+        trvtest::ExpectReachable(*dialog.OKButton());
+        trvtest::ExpectReachable(*dialog.CancelButton());
+        QPushButton* button = ok ? dialog.OKButton() : dialog.CancelButton();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), ok ? QDialog::Accepted : QDialog::Rejected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ColorChooserScreen, ::testing::ValuesIn(trvtest::SmallScreens));
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "trvMessageBox.h"
 
+#include "trvMessageBoxForm.h"
 #include "trvSysUtils.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLoggingCategory>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -27,52 +27,6 @@ TMsgBoxPresenter& Presenter()
     return presenter;
 }
 
-struct ButtonMap
-{
-    QMessageBox::StandardButton Button;
-    uint32_t Id;
-};
-
-constexpr ButtonMap kButtons[] = {
-    {QMessageBox::Ok, IDOK},       {QMessageBox::Cancel, IDCANCEL}, {QMessageBox::Abort, IDABORT},
-    {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}, {QMessageBox::Yes, IDYES},
-    {QMessageBox::No, IDNO},
-};
-
-QMessageBox::StandardButtons ButtonsOf(uint32_t flags)
-{
-    switch (flags & 0x0F) {
-    case MB_OKCANCEL:
-        return QMessageBox::Ok | QMessageBox::Cancel;
-    case MB_ABORTRETRYIGNORE:
-        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
-    case MB_YESNOCANCEL:
-        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case MB_YESNO:
-        return QMessageBox::Yes | QMessageBox::No;
-    case MB_RETRYCANCEL:
-        return QMessageBox::Retry | QMessageBox::Cancel;
-    default:
-        return QMessageBox::Ok;
-    }
-}
-
-QMessageBox::Icon IconOf(uint32_t flags)
-{
-    switch (flags & 0xF0) {
-    case MB_ICONERROR:
-        return QMessageBox::Critical;
-    case MB_ICONQUESTION:
-        return QMessageBox::Question;
-    case MB_ICONWARNING:
-        return QMessageBox::Warning;
-    case MB_ICONINFORMATION:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
-    }
-}
-
 } // namespace
 
 uint32_t TMsgBox::DefaultPresenter(const TMsgBoxRequest& request)
@@ -83,22 +37,9 @@ uint32_t TMsgBox::DefaultPresenter(const TMsgBoxRequest& request)
     // box counts as not shown instead of blocking the run for ever.
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return 0;
-    QMessageBox box(IconOf(request.Flags), request.Title, request.Text, ButtonsOf(request.Flags),
-                    request.Owner);
-    box.setTextFormat(Qt::PlainText);
-    if (!request.Detail.isEmpty())
-        box.setInformativeText(request.Detail);
-    const int pressed = box.exec();
-    for (const ButtonMap& b : kButtons)
-        if (pressed == b.Button)
-            return b.Id;
-    // Closing the box with Escape or the title bar counts as Cancel when the
-    // box has one, else as its only button.
-    if ((request.Flags & 0x0F) == MB_OK)
-        return IDOK;
-    if ((request.Flags & 0x0F) == MB_YESNO)
-        return 0;
-    return IDCANCEL;
+    TMessageBoxForm box(request, request.Owner);
+    box.exec();
+    return box.Pressed();
 }
 
 TMsgBoxPresenter TMsgBox::SetPresenter(TMsgBoxPresenter presenter)

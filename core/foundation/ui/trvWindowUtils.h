@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+
 class QMdiArea;
 class QWidget;
 
@@ -16,5 +20,27 @@ void MDICloseAll(QMdiArea* form);
 // a window without a window manager to place it would otherwise open at the
 // screen's corner.
 void CentreOnScreen(QWidget& Window);
+
+// Where a window goes so that it and its frame lie inside an area: its
+// geometry (frame excluded) and the minimum size it may keep.
+struct TWindowFit
+{
+    QRect Geometry;
+    QSize MinimumSize;
+};
+
+// Keeps the size and minimum a window asks for where the area holds them
+// with the frame; where it does not, both shrink to what the area holds, and
+// the window moves only as far as it must to lie inside.
+TWindowFit FitWindowToArea(const QRect& Geometry, const QSize& MinimumSize, const QMargins& Frame,
+                           const QRect& Area);
+
+// Keeps a top-level window, frame included, inside the available area of
+// its screen (the taskbars left out): now, and again whenever it is shown,
+// when the window system has told its frame. A smaller screen gets a smaller
+// window and minimum, so that every control stays in reach and maximising
+// works; the window's content must lay itself out at that size (or scroll).
+// A maximised or full-screen window is left to the window system.
+void FitToScreen(QWidget& Window);
 
 } // namespace trv

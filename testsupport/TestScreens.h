@@ -1,0 +1,44 @@
+#pragma once
+
+// Tests of windows on small or scaled screens: the test runs again in a new
+// process whose offscreen platform has one screen of the given size and
+// scale, with window frames, and checks there that windows fit it and their
+// controls can be reached.
+
+#include <iosfwd>
+
+class QWidget;
+
+namespace trvtest {
+
+struct TScreenSetup
+{
+    // The screen in device pixels, and the display scale the program runs at
+    // (its windows measure Width / Scale by Height / Scale).
+    int Width;
+    int Height;
+    double Scale;
+};
+
+void PrintTo(const TScreenSetup& Screen, std::ostream* Os);
+
+// The screens users meet that are smaller than the program's windows.
+inline constexpr TScreenSetup SmallScreens[] = {{1280, 720, 1.0}, {1280, 720, 1.25}, {1366, 768, 1.25}};
+
+// As RanInFreshProcess: true in the test program as run (the test ran in the
+// new process, on Screen); false in that process, where the test goes on.
+bool RanOnScreen(const TScreenSetup& Screen);
+
+// Fails the test unless Window, frame included, lies inside its screen's
+// available area.
+void ExpectFitsScreen(const QWidget& Window);
+
+// Fails the test unless Control shows whole inside its screen's available
+// area and is what a click on its middle reaches (it or a child of it).
+void ExpectReachable(const QWidget& Control);
+
+// Saves what Window shows as <Name>.png in the folder TRV_TEST_SHOTS names,
+// to be looked at; nothing when it names none.
+void SaveShot(QWidget& Window, const char* Name);
+
+} // namespace trvtest

@@ -1,0 +1,162 @@
+// The main window and the report window on screens smaller than the sizes
+// they ask for: they fit the screen's available area and the controls a
+// user needs (Menu, the maps with their legends, the Layers list, the
+// places' Report, the report's Close) can be reached and clicked.
+
+#include "TestScreens.h"
+#include "TestShapeFiles.h"
+#include "TestSupport.h"
+#include "skvAppButton.h"
+#include "skvAppController.h"
+#include "skvAppModel.h"
+#include "skvDialogLayouts.h"
+#include "skvDropDown.h"
+#include "skvForecastHost.h"
+#include "skvForecastPanelLayout.h"
+#include "skvLayersSidebarLayout.h"
+#include "skvMainForm.h"
+#include "skvMainMenuDropDownLayout.h"
+#include "skvMainTitlebarLayout.h"
+#include "skvOpenedShapeFile.h"
+#include "skvPlace.h"
+#include "skvPlacesSidebarLayout.h"
+#include "skvReportDisplayOptionsLayout.h"
+#include "skvReportForm.h"
+#include "skvReportLayout.h"
+#include "skvSidebarLayout.h"
+#include "skvTestData.h"
+#include "skvTestFormOptions.h"
+#include "skvViewerFixtures.h"
+#include "trvMessageBox.h"
+
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace skv;
+
+namespace {
+
+class SmallScreenTest : public ::testing::TestWithParam<trvtest::TScreenSetup>
+{
+protected:
+    // The main window shown with the sample forecast open, its sidebar
+    // shown, a shapefile overlay in the Layers list and a place of the
+    // forecast's country.
+    void OpenMainWindow()
+    {
+        const QString store = trvtest::UserHome() + "/small-screen-store";
+        skvtest::FillStore(store);
+        Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(store));
+        ASSERT_TRUE(Form->Created());
+        Form->show();
+        ASSERT_TRUE(trvtest::WaitForWindowExposed(Form.get()));
+        Form->Controller()->OpenPackage(skvtest::SamplePackage("E2.201311"), psOffline);
+        QCoreApplication::processEvents();
+        ASSERT_GE(Form->ForecastHost()->NumPanels(), 1);
+        if (Form->Sidebar()->isHidden())
+            Form->ToggleSidebar();
+
+        const QString dir = trvtest::UserHome() + "/small-screen-line";
+        QDir().mkpath(dir);
+        trvtest::WriteTestShapeFile(dir + "/line", trvtest::tstPolyLine,
+                                    {{{{172.0, -43.0}, {176.0, -39.0}}}});
+        Overlay = Form->Controller()->ViewModel().OpenedShapeFiles().Open(dir + "/line.shp", "Line", "WGS84",
+                                                                          trv::TColor(0x0000FF));
+        TMyPlacesDatabase& db = Form->Controller()->ViewModel().MyPlacesDb();
+        auto place = std::make_unique<TPlace>(&db);
+        place->SetName("Taupo");
+        place->SetLatitude(-38.69);
+        place->SetLongitude(176.07);
+        place->SetCountryCode("NZ");
+        db.Add(std::move(place));
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<TMainForm> Form;
+    TOpenedShpFile* Overlay = nullptr;
+};
+
+TEST_P(SmallScreenTest, TheMainWindowFitsAndItsControlsCanBeClicked)
+{
+    if (trvtest::RanOnScreen(GetParam()))
+        return;
+    trv::TMsgBoxPresenterScope noBoxes([](const trv::TMsgBoxRequest&) { return uint32_t(trv::IDOK); });
+    OpenMainWindow();
+    if (HasFatalFailure())
+        return;
+    trvtest::ExpectFitsScreen(*Form);
+    trvtest::SaveShot(*Form, "main-window");
+
+    // Every shown map, and so the legend and the value under the cursor at
+    // its foot, lies on the screen.
+    for (int i = 0; i < Form->ForecastHost()->NumPanels(); ++i)
+        trvtest::ExpectReachable(*Form->ForecastHost()->Panels().at(size_t(i))->Map());
+
+    TLayersSidebarLayout* layers = Form->Sidebar()->LayersLayout();
+    trvtest::ExpectReachable(*layers->LayerList());
+    QTest::mouseClick(layers->LayerList(), Qt::LeftButton, {},
+                      TLayersSidebarLayout::ItemCheckBoxRect().center());
+    EXPECT_FALSE(Overlay->Visible()) << "the Layers list's check box takes the click";
+    EXPECT_EQ(layers->SelectedRow(), 0);
+
+    TMainTitlebarLayout* bar = Form->TitlebarLayout();
+    trvtest::ExpectReachable(*bar->MenuButton());
+    QTest::mouseClick(bar->MenuButton(), Qt::LeftButton, {}, bar->MenuButton()->rect().center());
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return bar->MainMenu()->isVisible(); }));
+    bar->MenuDropDown()->Hide();
+
+    Form->showMaximized();
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return Form->isMaximized(); }));
+    trvtest::ExpectFitsScreen(*Form);
+    trvtest::ExpectReachable(*bar->MenuButton());
+}
+
+// The places' Report opens the report window, which fits the screen and
+// closes with its Close.
+TEST_P(SmallScreenTest, TheReportWindowFitsAndClosesWithItsClose)
+{
+    if (trvtest::RanOnScreen(GetParam()))
+        return;
+    trv::TMsgBoxPresenterScope noBoxes([](const trv::TMsgBoxRequest&) { return uint32_t(trv::IDOK); });
+    OpenMainWindow();
+    if (HasFatalFailure())
+        return;
+    bool shown = false;
+    trv::TModalDialogRunnerScope runner([&](QDialog& D) {
+        auto* report = dynamic_cast<TReportForm*>(&D);
+        if (!report)
+            return int(QDialog::Rejected);
+        shown = true;
+        report->show();
+        EXPECT_TRUE(trvtest::WaitForWindowExposed(report));
+        EXPECT_TRUE(trvtest::PumpUntil([&] { return !report->ReportModelThread(); }));
+        trvtest::ExpectFitsScreen(*report);
+        // A variable picked: its charts share the room left.
+        const std::vector<TListToggleButton*>& variables = report->Report()->Options()->Buttons();
+        EXPECT_FALSE(variables.empty());
+        if (!variables.empty()) {
+            trvtest::ExpectReachable(*variables.front());
+            QTest::mouseClick(variables.front(), Qt::LeftButton, {}, variables.front()->rect().center());
+            EXPECT_TRUE(report->Report()->ForecastView()->isVisible());
+        }
+        trvtest::SaveShot(*report, "report-window");
+        const std::vector<TAppButton*>& right = report->DialogButtons()->RightButtons();
+        EXPECT_EQ(right.size(), 1u);
+        if (right.empty())
+            return int(QDialog::Rejected);
+        TAppButton* close = right.front();
+        trvtest::ExpectReachable(*close);
+        QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+        EXPECT_FALSE(report->isVisible()) << "Close closes the report";
+        return report->result();
+    });
+    TIconButtonGroupItem* reportButton = Form->Sidebar()->PlacesLayout()->ReportButton();
+    trvtest::ExpectReachable(*reportButton);
+    QTest::mouseClick(reportButton, Qt::LeftButton, {}, reportButton->rect().center());
+    EXPECT_TRUE(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SmallScreenTest, ::testing::ValuesIn(trvtest::SmallScreens));
+
+} // namespace
