@@ -80,8 +80,8 @@ TStepCost TimedStep(skv::TMainForm& Form, skv::TForecastPanelLayout& Panel, int 
 
 void PrintStep(int Round, const char* Way, const TStepCost& C)
 {
-    std::printf("round %d %-7s %7.1f ms (user %6.1f ms, system %6.1f ms, %6ld page faults)\n", Round, Way, C.Ms,
-                C.UserMs, C.SystemMs, C.Faults);
+    std::printf("round %d %-7s %7.1f ms (user %6.1f ms, system %6.1f ms, %6ld page faults)\n", Round, Way,
+                C.Ms, C.UserMs, C.SystemMs, C.Faults);
 }
 
 void PrintSpread(const char* Name, const std::vector<double>& Ms)

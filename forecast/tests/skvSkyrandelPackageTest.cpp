@@ -1053,7 +1053,8 @@ TEST_F(BuiltPackage, AMonthShownAMomentAgoIsNotReadAgain)
         ASSERT_EQ(months.size(), 2u);
         // Shown at the open, then forward and back, twice.
         for (const int file : {1, 2, 1, 2, 1}) {
-            const TVarMonthGrid grid = p->ReadCheckedMonth(QStringLiteral("precip"), months[size_t(file - 1)], true);
+            const TVarMonthGrid grid =
+                p->ReadCheckedMonth(QStringLiteral("precip"), months[size_t(file - 1)], true);
             ASSERT_EQ(grid.Data->size(), lats.size() * lons.size());
             EXPECT_EQ(grid.Data->back(), float(file));
         }
