@@ -165,9 +165,15 @@ TEST(MemoryPolicy, PrepareLargeBlockMakesOnePopulateRequestAndFallsBackWhenRefus
     } cases[] = {
         {"a heap block, readied", trv::LargeBlockBytes * 3 + 123, 0, true, {MADV_POPULATE_WRITE}},
         {"a heap block, refused", trv::LargeBlockBytes * 3 + 123, -1, false, {MADV_POPULATE_WRITE}},
-        {"a block of its own mapping, readied", trv::OwnMappingBytes + 123, 0, true,
+        {"a block of its own mapping, readied",
+         trv::OwnMappingBytes + 123,
+         0,
+         true,
          {MADV_HUGEPAGE, MADV_POPULATE_WRITE}},
-        {"a block of its own mapping, refused", trv::OwnMappingBytes + 123, -1, false,
+        {"a block of its own mapping, refused",
+         trv::OwnMappingBytes + 123,
+         -1,
+         false,
          {MADV_HUGEPAGE, MADV_POPULATE_WRITE}},
     };
     for (const TCase& c : cases) {
