@@ -19,19 +19,17 @@
 // --rounds=N sets the rounds (default 5).
 
 #include "BenchGlobalPackage.h"
+#include "BenchMainForm.h"
 #include "TestUserFolders.h"
 #include "gpnGeoPaneControl.h"
 #include "skvAppConfig.h"
 #include "skvAppController.h"
 #include "skvForecastHost.h"
 #include "skvForecastPanelLayout.h"
-#include "skvMainForm.h"
 #include "trvBenchAnchors.h"
 #include "trvBenchMemory.h"
-#include "trvMessageBox.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -92,19 +90,8 @@ void PrintSpread(const char* Name, const std::vector<double>& Ms)
 
 int StepOver(const QString& Package, int Rounds, bool Policy)
 {
-    // A country without base data is told once: answered at once.
-    trv::TMsgBoxPresenterScope boxes([](const trv::TMsgBoxRequest& R) {
-        std::fprintf(stderr, "box: %s: %s\n", qPrintable(R.Title), qPrintable(R.Text));
-        return uint32_t(trv::IDOK);
-    });
-    skv::TMainForm::TOptions o;
-    o.BasePkgStoreDir = QDir::home().filePath("bench-store");
-    o.Params = QStringList();
-    o.CheckForUpdate = false;
-    o.ShowGettingStarted = false;
-    auto form = std::make_unique<skv::TMainForm>(o);
-    form->resize(1240, 740);
-    form->show();
+    trv::TMsgBoxPresenterScope boxes(benchform::AnswerBox);
+    auto form = benchform::ShowMainForm();
     QCoreApplication::processEvents();
     form->Controller()->SetNumPanels(1);
     skv::TForecastPanelLayout& panel = *form->ForecastHost()->Panels().front();

@@ -24,6 +24,7 @@
 // "--memory=N" sets the number of processes (default 3).
 
 #include "BenchGlobalPackage.h"
+#include "BenchMainForm.h"
 #include "TestProcess.h"
 #include "TestUserFolders.h"
 #include "gpnGeoPaneControl.h"
@@ -110,19 +111,8 @@ const char* const kStageNames[kStages] = {"window shown",        "package open, 
 
 int MeasureHere(const QString& Big, const QString& Small)
 {
-    // Boxes (a country without base data is told once) are answered at once.
-    trv::TMsgBoxPresenterScope boxes([](const trv::TMsgBoxRequest& R) {
-        std::fprintf(stderr, "box: %s: %s\n", qPrintable(R.Title), qPrintable(R.Text));
-        return uint32_t(trv::IDOK);
-    });
-    skv::TMainForm::TOptions o;
-    o.BasePkgStoreDir = QDir::home().filePath("bench-store");
-    o.Params = QStringList();
-    o.CheckForUpdate = false;
-    o.ShowGettingStarted = false;
-    auto form = std::make_unique<skv::TMainForm>(o);
-    form->resize(1240, 740);
-    form->show();
+    trv::TMsgBoxPresenterScope boxes(benchform::AnswerBox);
+    auto form = benchform::ShowMainForm();
     Idle(300);
     double v[kStages] = {};
     v[0] = ResidentAfterReleaseMB();
