@@ -23,9 +23,10 @@
 //
 // "--memory=N" sets the number of processes (default 3).
 
+#include "BenchGlobalPackage.h"
+#include "BenchMainForm.h"
 #include "TestProcess.h"
 #include "TestUserFolders.h"
-#include "TestZipFiles.h"
 #include "gpnGeoPaneControl.h"
 #include "skvAppConfig.h"
 #include "skvAppController.h"
@@ -45,7 +46,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,49 +56,6 @@
 namespace {
 
 constexpr int kMonths = 12;
-
-QByteArray InfoXml(const char* Id)
-{
-    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<skpkg code=\"NZ\" name=\"New Zealand\" id=\"") +
-           Id +
-           "\" level=\"2\" pubdate=\"2013-11-12\">\n"
-           "  <var>precip</var>\n  <var>t2m</var>\n</skpkg>\n";
-}
-
-// A sound global package at Step degrees: latitudes -90 to 90, longitudes
-// -180 to 180 less a step, a smooth field per variable and month.
-void WritePackage(const QString& FileName, double Step, const char* Id)
-{
-    const int nlat = int(std::lround(180.0 / Step)) + 1;
-    const int nlon = int(std::lround(360.0 / Step));
-    std::vector<double> lats(static_cast<size_t>(nlat)), lons(static_cast<size_t>(nlon));
-    for (int i = 0; i < nlat; ++i)
-        lats[size_t(i)] = -90.0 + Step * i;
-    for (int j = 0; j < nlon; ++j)
-        lons[size_t(j)] = -180.0 + Step * j;
-    std::vector<trvtest::ZipMember> members{{"Info.xml", InfoXml(Id)}};
-    const char* vars[] = {"precip", "t2m"};
-    std::vector<int32_t> cells(size_t(nlat) * size_t(nlon));
-    for (int v = 0; v < 2; ++v) {
-        const QString var = QString::fromLatin1(vars[v]);
-        members.push_back({var + "/lats.dat", trvtest::DoubleBytes(lats)});
-        members.push_back({var + "/lons.dat", trvtest::DoubleBytes(lons)});
-        for (int m = 1; m <= kMonths; ++m) {
-            for (int i = 0; i < nlat; ++i) {
-                const double wave = std::cos(lats[size_t(i)] * M_PI / 180.0);
-                for (int j = 0; j < nlon; ++j) {
-                    const double value =
-                        v == 0 ? 150.0 + 120.0 * wave * std::sin((lons[size_t(j)] + 30 * m) * M_PI / 90.0)
-                               : -20.0 + 45.0 * wave + 3.0 * std::sin(lons[size_t(j)] * M_PI / 45.0 + m);
-                    cells[size_t(i) * size_t(nlon) + size_t(j)] = int32_t(std::lround(value * 100.0));
-                }
-            }
-            members.push_back({var + QString::asprintf("/%02d.dat", m), trvtest::IntBytes(cells)});
-        }
-    }
-    trvtest::WriteZip(FileName, members);
-}
 
 // VmRSS or VmHWM of /proc/self/status, in MB.
 double StatusMB(const char* Field)
@@ -154,19 +111,8 @@ const char* const kStageNames[kStages] = {"window shown",        "package open, 
 
 int MeasureHere(const QString& Big, const QString& Small)
 {
-    // Boxes (a country without base data is told once) are answered at once.
-    trv::TMsgBoxPresenterScope boxes([](const trv::TMsgBoxRequest& R) {
-        std::fprintf(stderr, "box: %s: %s\n", qPrintable(R.Title), qPrintable(R.Text));
-        return uint32_t(trv::IDOK);
-    });
-    skv::TMainForm::TOptions o;
-    o.BasePkgStoreDir = QDir::home().filePath("bench-store");
-    o.Params = QStringList();
-    o.CheckForUpdate = false;
-    o.ShowGettingStarted = false;
-    auto form = std::make_unique<skv::TMainForm>(o);
-    form->resize(1240, 740);
-    form->show();
+    trv::TMsgBoxPresenterScope boxes(benchform::AnswerBox);
+    auto form = benchform::ShowMainForm();
     Idle(300);
     double v[kStages] = {};
     v[0] = ResidentAfterReleaseMB();
@@ -197,8 +143,8 @@ int MeasureInFreshProcesses(int Runs, bool Policy)
     const QString big = folder.filePath("global-0.1.skpkg");
     const QString small = folder.filePath("global-2.5.skpkg");
     std::fprintf(stderr, "writing the packages...\n");
-    WritePackage(big, 0.1, "E2.201311");
-    WritePackage(small, 2.5, "E1.201311");
+    benchpackages::WriteGlobalPackage(big, 0.1, "E2.201311", kMonths);
+    benchpackages::WriteGlobalPackage(small, 2.5, "E1.201311", kMonths);
     std::vector<double> figures[kStages];
     for (int i = 0; i < Runs; ++i) {
         std::vector<std::string> args{trvtest::ThisProgram(), "--memory-here", big.toStdString(),

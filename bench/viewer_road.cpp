@@ -37,6 +37,7 @@
 // The heap is the program's (its large-buffer policy applied at start, as
 // its main() does); --no-large-buffer-policy runs with glibc's defaults.
 
+#include "BenchMainForm.h"
 #include "TestProcess.h"
 #include "TestUserFolders.h"
 #include "gpnBufferedMapLayer.h"
@@ -81,15 +82,10 @@ QString DataDir()
     return dir ? QString::fromLocal8Bit(dir) : QStringLiteral("build/sample-data");
 }
 
-QString StoreDir()
-{
-    return QDir::home().filePath("bench-store");
-}
-
 bool FillStore()
 {
-    QDir(StoreDir()).removeRecursively();
-    sk::TBasePkgLocalStore store(StoreDir());
+    QDir(benchform::BenchStoreDir()).removeRecursively();
+    sk::TBasePkgLocalStore store(benchform::BenchStoreDir());
     int error = 0;
     zip_t* zip = zip_open(QFile::encodeName(DataDir() + "/base/NZ.zip").constData(), ZIP_RDONLY, &error);
     if (!zip)
@@ -101,14 +97,7 @@ bool FillStore()
 
 std::unique_ptr<skv::TMainForm> MakeForm()
 {
-    skv::TMainForm::TOptions o;
-    o.BasePkgStoreDir = StoreDir();
-    o.Params = QStringList();
-    o.CheckForUpdate = false;
-    o.ShowGettingStarted = false;
-    auto form = std::make_unique<skv::TMainForm>(o);
-    form->resize(1240, 740);
-    form->show();
+    auto form = benchform::ShowMainForm();
     QCoreApplication::processEvents();
     return form;
 }

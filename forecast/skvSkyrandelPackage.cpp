@@ -124,7 +124,7 @@ void TSkyrandelPackageCache::SetData(const QString& Key, TSharedSingleArray Data
         return;
     Remove(Key);
     const int64_t bytes = BytesOf(Data);
-    if (bytes > FMaxBytes)
+    if (bytes > FMaxBytes / 2)
         return;
     FData.insert(Key, TEntry{std::move(Data), ++FUses});
     FBytes += bytes;

@@ -40,19 +40,23 @@ public:
 //
 // The cache keeps at most MaxBytes of arrays: storing one beyond that lets
 // go of the least recently stored or taken first, and an array larger than
-// the whole budget is not kept. A panel's month step reads one grid, which
-// its render holds while it needs it; the cache only spares a read of a
-// month shown again soon. Without a bound every month a panel had shown
-// stayed until the package closed: gigabytes for a package of a few global
-// variables.
+// half the budget is not kept. It is there for a user comparing two months,
+// stepping back and forth between them: the month a panel showed a moment
+// ago comes back without being read and unpacked again, which for a global
+// 0.1-degree month costs about half of the step. So the default holds two
+// such months; more would only hold memory, since a panel's render keeps the
+// grid it draws while it needs it. Without a bound every month a panel had
+// shown stayed until the package closed: gigabytes for a package of a few
+// global variables.
 class TSkyrandelPackageCache
 {
 public:
-    // One global 0.1-degree month (25 MiB) with its coordinates, or every
-    // month of a few regional variables. The largest grids the open lets
-    // through (32 MiB, drawn as 256 MiB of image and bitmap) are not kept, so
-    // that a panel showing them stays within 300 MB of the window.
-    static constexpr int64_t DefaultMaxBytes = int64_t(30) * 1024 * 1024;
+    // Two global 0.1-degree months (24.7 MiB each) with their coordinates,
+    // or every month of a few regional variables. The largest grids the open
+    // lets through (32 MiB, drawn as 256 MiB of image and bitmap) are more
+    // than half of it and not kept, so that a panel showing them stays
+    // within 300 MB of the window.
+    static constexpr int64_t DefaultMaxBytes = int64_t(56) * 1024 * 1024;
 
     static QString Key(const QString& VarName, int32_t ID);
 
@@ -62,7 +66,8 @@ public:
     // A taken array counts as used.
     TSharedSingleArray GetData(const QString& Key);
     TSharedSingleArray GetData(const QString& VarName, int32_t ID) { return GetData(Key(VarName, ID)); }
-    // Replaces an existing entry; an empty array is not stored.
+    // Replaces an existing entry; an empty array, or one larger than half
+    // the budget, is not stored (an entry under the key goes all the same).
     void SetData(const QString& Key, TSharedSingleArray Data);
     void SetData(const QString& VarName, int32_t ID, TSharedSingleArray Data)
     {

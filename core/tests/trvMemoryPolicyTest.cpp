@@ -150,29 +150,48 @@ TEST(MemoryPolicy, AReadiedBlockTakesItsPagesInOneRequest)
 
 // What PrepareLargeBlock asks of the system, and what it does when the
 // kernel lacks the request: one populate request over the whole pages
-// inside the block, never huge-page advice (the block goes back to the
-// heap); a refusal leaves the block as it was and usable.
+// inside the block; before it, huge-page advice for a block in a mapping of
+// its own (OwnMappingBytes or more), never for one from the heap, whose
+// range outlives it. A refusal leaves the block as it was and usable.
 TEST(MemoryPolicy, PrepareLargeBlockMakesOnePopulateRequestAndFallsBackWhenRefused)
 {
     struct TCase
     {
+        const char* What;
+        size_t Bytes;
         int Result;
         bool Readied;
-    } cases[] = {{0, true}, {-1, false}};
+        std::vector<int> Advices;
+    } cases[] = {
+        {"a heap block, readied", trv::LargeBlockBytes * 3 + 123, 0, true, {MADV_POPULATE_WRITE}},
+        {"a heap block, refused", trv::LargeBlockBytes * 3 + 123, -1, false, {MADV_POPULATE_WRITE}},
+        {"a block of its own mapping, readied",
+         trv::OwnMappingBytes + 123,
+         0,
+         true,
+         {MADV_HUGEPAGE, MADV_POPULATE_WRITE}},
+        {"a block of its own mapping, refused",
+         trv::OwnMappingBytes + 123,
+         -1,
+         false,
+         {MADV_HUGEPAGE, MADV_POPULATE_WRITE}},
+    };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Result);
+        SCOPED_TRACE(c.What);
         TAdviceLog::Calls.clear();
         TAdviceLog::Result = c.Result;
-        std::vector<char> block(trv::LargeBlockBytes * 3 + 123, 'x');
+        std::vector<char> block(c.Bytes, 'x');
         const auto begin = reinterpret_cast<uintptr_t>(block.data());
         EXPECT_EQ(trv::PrepareLargeBlock(block.data() + 1, block.size() - 1, &TAdviceLog::Advise), c.Readied);
-        ASSERT_EQ(TAdviceLog::Calls.size(), 1u);
-        const TAdviceLog::TCall call = TAdviceLog::Calls[0];
-        EXPECT_EQ(call.Advice, MADV_POPULATE_WRITE);
-        EXPECT_EQ(call.Start % kPage, 0u);
-        EXPECT_GT(call.Start, begin);
-        EXPECT_LE(call.Start + call.Bytes, begin + block.size());
-        EXPECT_GT(call.Bytes, block.size() - 2 * kPage);
+        std::vector<int> advices;
+        for (const TAdviceLog::TCall& call : TAdviceLog::Calls) {
+            advices.push_back(call.Advice);
+            EXPECT_EQ(call.Start % kPage, 0u);
+            EXPECT_GT(call.Start, begin);
+            EXPECT_LE(call.Start + call.Bytes, begin + block.size());
+            EXPECT_GT(call.Bytes, block.size() - 2 * kPage);
+        }
+        EXPECT_EQ(advices, c.Advices);
         std::memset(block.data(), 'y', block.size());
         EXPECT_EQ(block.front(), 'y');
         EXPECT_EQ(block.back(), 'y');

@@ -911,8 +911,8 @@ TEST(PackageCache, KeysAndEntries)
 }
 
 // The cache's budget: storing past it lets go of the least recently stored
-// or taken arrays first; an array larger than the budget is not kept; an
-// array let go stays whole for its holders.
+// or taken arrays first; an array larger than half the budget is not kept;
+// an array let go stays whole for its holders.
 TEST(PackageCache, KeepsTheMostRecentlyUsedArraysWithinItsBudget)
 {
     TSkyrandelPackageCache cache;
@@ -949,8 +949,8 @@ TEST(PackageCache, KeepsTheMostRecentlyUsedArraysWithinItsBudget)
          [&] { cache.SetData(QStringLiteral("c"), array(3, 2)); },
          {"a", "c", "d"},
          40},
-        {"larger than the whole budget: not kept, nothing else goes",
-         [&] { cache.SetData(QStringLiteral("e"), array(5, 13)); },
+        {"larger than half the budget: not kept, nothing else goes",
+         [&] { cache.SetData(QStringLiteral("e"), array(5, 7)); },
          {"a", "c", "d"},
          40},
         {"a smaller budget keeps the most recent: c replaced last, then d",
@@ -1010,6 +1010,58 @@ TEST_F(BuiltPackage, MonthReadsKeepTheCacheWithinItsBudget)
         EXPECT_LE(p->Cache().Bytes(), budget);
     }
     EXPECT_EQ(*first.Data, trv::TSingleArray(6, 1.0f));
+}
+
+// At the package's own budget, a panel stepping between two months of a
+// global 0.1-degree grid reads each month once: the month it showed a moment
+// ago comes back from the cache. The largest grid the open lets through is
+// never kept (drawn, it alone takes a panel near its memory bound), so each
+// step reads it again.
+TEST_F(BuiltPackage, AMonthShownAMomentAgoIsNotReadAgain)
+{
+    struct Case
+    {
+        const char* What;
+        int Lats, Lons;
+        double Step;
+        bool ReadAgain;
+    };
+    const Case cases[] = {
+        {"global at 0.1 degrees", 1801, 3600, 0.1, false},
+        {"the largest grid the open lets through", 2048, 4096, 1.0 / 32, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<double> lats(size_t(c.Lats)), lons(size_t(c.Lons));
+        for (int i = 0; i < c.Lats; ++i)
+            lats[size_t(i)] = -90.0 + c.Step * i;
+        for (int j = 0; j < c.Lons; ++j)
+            lons[size_t(j)] = -180.0 + c.Step * j;
+        std::vector<ZipMember> members{{QStringLiteral("precip/lats.dat"), DoubleBytes(lats)},
+                                       {QStringLiteral("precip/lons.dat"), DoubleBytes(lons)}};
+        for (int month = 1; month <= 2; ++month)
+            members.push_back({QStringLiteral("precip/0%1.dat").arg(month),
+                               IntBytes(std::vector<int32_t>(lats.size() * lons.size(), month * 100))});
+        auto p = TSkyrandelPackage::OpenPackage(WriteWithInfo(GoodPackageInfo, members));
+        // The months read; the coordinates are read once with the first.
+        QStringList reads;
+        p->SetOnMemberRead([&](const QString& Member) {
+            if (!Member.endsWith(QLatin1String("s.dat")))
+                reads << Member;
+        });
+        const trv::TIntegerArray months = p->GetMonths(QStringLiteral("precip"));
+        ASSERT_EQ(months.size(), 2u);
+        // Shown at the open, then forward and back, twice.
+        for (const int file : {1, 2, 1, 2, 1}) {
+            const TVarMonthGrid grid =
+                p->ReadCheckedMonth(QStringLiteral("precip"), months[size_t(file - 1)], true);
+            ASSERT_EQ(grid.Data->size(), lats.size() * lons.size());
+            EXPECT_EQ(grid.Data->back(), float(file));
+        }
+        const QStringList once{QStringLiteral("precip/01.dat"), QStringLiteral("precip/02.dat")};
+        EXPECT_EQ(reads, c.ReadAgain ? once + once + QStringList{once.front()} : once);
+        EXPECT_LE(p->Cache().Bytes(), p->MaxCacheBytes());
+    }
 }
 
 } // namespace

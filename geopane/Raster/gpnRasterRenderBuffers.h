@@ -12,7 +12,8 @@
 // regional or coarser map's) stay in the heap when freed anyway
 // (trvMemoryPolicy.h), so the next step reuses their pages without a store;
 // larger ones go back to the system at once and the next step readies its
-// new ones in one request (trv::PrepareLargeBlock).
+// new ones in one request, in huge pages where the system has them
+// (trv::PrepareLargeBlock).
 
 #include "gpnBaseColorCalculator.h"
 #include "gpnInterpolateImageCreator.h"

@@ -42,10 +42,15 @@ bool PrepareLargeBlock(void* Data, size_t Bytes, TMemoryAdviceCall Advise)
     const uintptr_t end = (reinterpret_cast<uintptr_t>(Data) + Bytes) & ~(page - 1);
     if (end <= first)
         return false;
+    const TMemoryAdviceCall advise = Advise ? Advise : &::madvise;
+    // The advice goes with the block's own mapping when it is freed; a
+    // system without huge pages refuses it or does nothing, and the block
+    // then takes ordinary pages.
+    if (Bytes >= OwnMappingBytes)
+        advise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
     // A request: a kernel without it answers EINVAL, and the pages then come
     // one fault at a time as they are written.
-    return (Advise ? Advise : &::madvise)(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) ==
-           0;
+    return advise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0;
 #else
     (void)Data;
     (void)Bytes;

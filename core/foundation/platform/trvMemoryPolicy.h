@@ -38,9 +38,17 @@ namespace trv {
 //   reach: a worker's freed bitmaps and grids stayed resident whatever was
 //   trimmed). The program's workers allocate little once a layer's buffers
 //   exist, so the shared lock costs nothing measurable.
-// Huge pages are asked for nowhere: advice on a heap range outlives the
-// blocks carved from it, and the system's background collapse then filled
-// freed ranges in again while the program sat idle.
+// Huge pages are asked for only for blocks in a mapping of their own
+// (PrepareLargeBlock): the advice goes with the mapping when the block is
+// freed. Advice on a heap range outlives the blocks carved from it, and the
+// system's background collapse then filled freed ranges in again while the
+// program sat idle. A global 0.1-degree month step makes 260 MB of such
+// blocks; in 4 KiB pages their first writes cost more than the rest of the
+// step on a virtual machine (measured: 470-620 ms to fill 104 MB just
+// populated, 11-32 ms in huge pages). Where the system has to compact its
+// memory to find huge pages, the step pays that in system time instead
+// (measured from 0.01 to 1.3 s on a machine whose memory was full of file
+// cache).
 //
 // What a freed block leaves resident, and until when:
 // - a block of OwnMappingBytes or more: nothing, its mapping goes at once;
@@ -95,7 +103,9 @@ using TMemoryAdviceCall = int (*)(void* Start, size_t Bytes, int Advice);
 // written. Blocks under LargeBlockBytes, and systems that refuse the request,
 // are left as they are, their pages then coming fault by fault; the contents
 // never change. Pages already present (a block reused from the heap) cost
-// little. No huge-page advice: the block goes back to the heap (see above).
+// little. A block of OwnMappingBytes or more, which has a mapping of its
+// own, is advised to take huge pages first; smaller ones go back to the heap
+// and get no such advice (see above).
 // True when the system filled the pages in. Advise replaces the system call
 // (null: the system's).
 inline constexpr size_t LargeBlockBytes = size_t(1) << 20;
