@@ -2,7 +2,7 @@
 // (TPackageSource::Open: the description and the member check), then, when
 // the open lets the package through, the months of every listed variable
 // drawn and coloured as a panel draws them, with the legend the panel takes,
-// as far as DrawBudgetCells goes.
+// within the bounds MaxDrawnCells and DrawBudgetCells set.
 // A trv::Exception from the open is the expected answer to a bad package; a
 // package that opens and then cannot be drawn or coloured breaks the open's
 // promise and is a finding (the process aborts with why).
@@ -11,6 +11,7 @@
 // this target in fuzz/fuzz_package.options.
 #include "FuzzSupport.h"
 #include "gpnGradientColorCalculator.h"
+#include "gpnInterpolateImageCreator.h"
 #include "idlbIdrisiImages.h"
 #include "skvImageUtils.h"
 #include "skvPackageLegends.h"
@@ -111,17 +112,46 @@ size_t DrawMonth(sk::TSkyrandelPackage& Package, const skv::TPackageLegends* Leg
     }
 }
 
-// How many cells one input may have drawn before no further month is begun.
-// A sound global grid at 0.1 degrees (6.5 M cells a month, regridded to about
-// as many) draws in well under a second a month in the program, but coverage
-// and the sanitizers make each month a few seconds here, and a package holds
-// up to 12 months of several variables: drawn whole, a sound package would
-// be a timeout. The months are drawn in turns, first month of every variable,
-// then the second, and so on, until the cells drawn reach this: a small
-// package (what the fuzzer mostly makes) is drawn whole, a fine one as far as
-// the budget goes, and a single month too slow or too large to draw is still
-// a finding.
-constexpr size_t DrawBudgetCells = 16u << 20;
+// What one input may draw. A sound global grid at 0.1 degrees regrids to
+// 26 M cells a month and draws in well under a second in the program, but
+// coverage and the sanitizers make that one month 5-10 s here, and a
+// package holds up to 12 months of several variables: drawn whole, a sound
+// package would be a timeout. So a variable whose months regrid to more
+// than MaxDrawnCells (a global grid finer than about 0.25 degrees) is
+// opened and checked but not drawn, and the months of the others are drawn
+// in turns, the first month of every variable, then the second, and so on,
+// until the cells drawn reach DrawBudgetCells. A small package (what the
+// fuzzer mostly makes) is drawn whole; only a fault is a finding.
+constexpr int64_t MaxDrawnCells = int64_t(1) << 22;
+constexpr size_t DrawBudgetCells = size_t(16) << 20;
+
+// What the open's member check may read through for one input. The check
+// reads every month whole: a sound global grid at 0.1 degrees is 26 MB a
+// month, 1-2 s each here, so a package of a dozen such months would time
+// out in the open alone. The open is cancelled, through its progress, once
+// it has checked this much, and the input counts as a sound one.
+constexpr int64_t MaxCheckedBytes = int64_t(64) << 20;
+struct TCheckedEnough
+{
+};
+
+// Whether VarName's months regrid to at most MaxDrawnCells, from its
+// coordinates as the first month reads them.
+bool SmallEnoughToDraw(sk::TSkyrandelPackage& Package, const QString& VarName)
+{
+    const trv::TIntegerArray Months = Package.GetMonths(VarName);
+    if (Months.empty())
+        return true;
+    try {
+        const sk::TVarMonthGrid Grid = Package.ReadCheckedMonth(VarName, Months.front(), true);
+        const gpn::TInterpolatedInfo Size = gpn::InterpolatedGridSize(*Grid.Lats, *Grid.Lons);
+        return int64_t(Size.NumRows) * Size.NumCols <= MaxDrawnCells;
+    } catch (...) {
+        Broken(QStringLiteral("month %1 of \"%2\": %3")
+                   .arg(Months.front())
+                   .arg(VarName, Reason(std::current_exception())));
+    }
+}
 
 } // namespace
 
@@ -147,8 +177,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const QString File = trvfuzz::WriteFile("a.skpkg", trvfuzz::Bytes(Data, Size));
     skv::TPackageSource Source;
     try {
-        Source.Open(File, nullptr);
+        Source.Open(File, nullptr, [](int64_t Done, int64_t) {
+            if (Done > MaxCheckedBytes)
+                throw TCheckedEnough();
+        });
     } catch (const trv::Exception&) {
+        return 0;
+    } catch (const TCheckedEnough&) {
         return 0;
     }
     sk::TSkyrandelPackage* Package = Source.DefaultPackage();
@@ -164,8 +199,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         const skv::TPackageLegends* Legends =
             Source.GetLegends(Source.Forecast() ? skv::ssForecast : skv::ssHistorical);
         std::vector<int32_t> Counts;
-        for (const QString& Var : Vars)
-            Counts.push_back(CheckedMonthCount(*Package, Var));
+        for (const QString& Var : Vars) {
+            const int32_t Count = CheckedMonthCount(*Package, Var);
+            Counts.push_back(SmallEnoughToDraw(*Package, Var) ? Count : 0);
+        }
         // One panel's buffers serve every month.
         gpn::TRegridBuffers Buffers;
         size_t Drawn = 0;
