@@ -237,8 +237,14 @@ void TMainForm::ShowStartNotes()
 {
     if (FStartNotes.isEmpty())
         return;
+    // The slides of a first start wait for the box: the box's own event loop
+    // would otherwise open them over it.
+    const bool slides = FGettingStartedTimer.isActive();
+    FGettingStartedTimer.stop();
     trv::TMsgBox::Show(FStartNotes.join(QStringLiteral("\n\n")), "Skyrandel Viewer",
                        trv::MB_ICONWARNING | trv::MB_OK, nullptr);
+    if (slides)
+        FGettingStartedTimer.start();
 }
 
 void TMainForm::BuildContent()

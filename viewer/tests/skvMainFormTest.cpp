@@ -1463,6 +1463,38 @@ TEST_F(MainFormTest, AFileNotReadAtStartIsToldOnceAndKeptAsItIs)
     Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
 }
 
+// The start's box comes before the Getting Started slides of a first start:
+// the slides' timer waits while the box is up (a modal box runs events, so
+// the slides would otherwise open over it) and runs once it is answered.
+TEST_F(MainFormTest, TheSlidesOfAFirstStartWaitForTheStartBox)
+{
+    Form.reset();
+    const QString settingsFile = TAppConfig::GetConfigFileName();
+    {
+        QFile f(settingsFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<notTheSettings/>");
+    }
+    std::vector<bool> slidesWaitingDuringBox;
+    trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest&) {
+        slidesWaitingDuringBox.push_back(Form->GettingStartedTimer().isActive());
+        return uint32_t(trv::IDOK);
+    });
+    TMainForm::TOptions o = skvtest::TestFormOptions(StoreDir);
+    o.ShowGettingStarted = true;
+    Form = std::make_unique<TMainForm>(o);
+    ASSERT_TRUE(Form->Created());
+    EXPECT_TRUE(Form->GettingStartedTimer().isActive());
+    Form->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(slidesWaitingDuringBox.size(), 1u);
+    EXPECT_FALSE(slidesWaitingDuringBox[0]) << "the slides' timer ran while the box was up";
+    EXPECT_TRUE(Form->GettingStartedTimer().isActive());
+    Form.reset();
+    QFile::remove(settingsFile);
+    Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
+}
+
 // A per-user folder that cannot be written: the window opens and says once
 // that nothing will be saved. A folder only its owner may enter keeps its
 // mode, read-only as it is; one that cannot be made (its parent read-only)
