@@ -1,7 +1,8 @@
 // Forecast packages (".skpkg" zip archives) through the viewer's own open
 // (TPackageSource::Open: the description and the member check), then, when
-// the open lets the package through, every month of every listed variable
-// drawn and coloured as a panel draws it, with the legend the panel takes.
+// the open lets the package through, the months of every listed variable
+// drawn and coloured as a panel draws them, with the legend the panel takes,
+// within the bounds MaxDrawnCells and DrawBudgetCells set.
 // A trv::Exception from the open is the expected answer to a bad package; a
 // package that opens and then cannot be drawn or coloured breaks the open's
 // promise and is a finding (the process aborts with why).
@@ -10,6 +11,7 @@
 // this target in fuzz/fuzz_package.options.
 #include "FuzzSupport.h"
 #include "gpnGradientColorCalculator.h"
+#include "gpnInterpolateImageCreator.h"
 #include "idlbIdrisiImages.h"
 #include "skvImageUtils.h"
 #include "skvPackageLegends.h"
@@ -60,20 +62,21 @@ gpn::IBaseColorCalculatorPtr PanelColorCalc(const skv::TPackageLegends* Legends,
 
 // Colours the image's cells as the panel's raster layer does, through the
 // calculator's lookup: a legend the open let through that cannot colour, or
-// takes long over it, is a finding.
-void ColourImage(gpn::IBaseColorCalculator& Calc, idl::TAbstractImage& Image)
+// takes long over it, is a finding. Returns the cells coloured.
+size_t ColourImage(gpn::IBaseColorCalculator& Calc, idl::TAbstractImage& Image)
 {
     auto* real = dynamic_cast<idl::TRealImage*>(&Image);
     if (!real)
         Broken(QStringLiteral("the regrid made an image of kind %1").arg(Image.GetImageTypeID()));
     std::vector<trv::TColor32> colours(real->Buffer.size());
     Calc.GetColorLookup()->ColorRow(real->Buffer.data(), colours.data(), colours.size());
+    return colours.size();
 }
 
-// Every month of VarName as a panel makes and colours its image, one
-// panel's buffers serving them all. A variable without months is drawn at
-// index 0, as a panel showing it would be, and fails there.
-void DrawVariable(sk::TSkyrandelPackage& Package, const skv::TPackageLegends* Legends, const QString& VarName)
+// The months of VarName after checking what the package offers: calendar
+// months, each once. A variable without months counts one, drawn at index 0
+// as a panel showing it would be, and fails there.
+int32_t CheckedMonthCount(sk::TSkyrandelPackage& Package, const QString& VarName)
 {
     const trv::TIntegerArray Months = Package.GetMonths(VarName);
     QSet<int32_t> Seen;
@@ -88,20 +91,65 @@ void DrawVariable(sk::TSkyrandelPackage& Package, const skv::TPackageLegends* Le
                        .arg(Months.size()));
         Seen.insert(Month);
     }
-    gpn::TRegridBuffers Buffers;
-    const int32_t Count = std::max<int32_t>(1, int32_t(Months.size()));
-    for (int32_t Index = 0; Index < Count; ++Index) {
-        try {
-            const gpn::TRasterImageMaker Make = skv::CreateMonthImageMaker(Package, VarName, Index, true);
-            const std::unique_ptr<idl::TAbstractImage> Image = Make(Buffers);
-            if (!Image)
-                Broken(QStringLiteral("month index %1 of \"%2\" made no image").arg(Index).arg(VarName));
-            ColourImage(*PanelColorCalc(Legends, VarName, *Image), *Image);
-        } catch (...) {
-            Broken(QStringLiteral("month index %1 of \"%2\": %3")
-                       .arg(Index)
-                       .arg(VarName, Reason(std::current_exception())));
-        }
+    return std::max<int32_t>(1, int32_t(Months.size()));
+}
+
+// Month Index of VarName as a panel makes and colours its image; returns the
+// cells it drew.
+size_t DrawMonth(sk::TSkyrandelPackage& Package, const skv::TPackageLegends* Legends, const QString& VarName,
+                 int32_t Index, gpn::TRegridBuffers& Buffers)
+{
+    try {
+        const gpn::TRasterImageMaker Make = skv::CreateMonthImageMaker(Package, VarName, Index, true);
+        const std::unique_ptr<idl::TAbstractImage> Image = Make(Buffers);
+        if (!Image)
+            Broken(QStringLiteral("month index %1 of \"%2\" made no image").arg(Index).arg(VarName));
+        return ColourImage(*PanelColorCalc(Legends, VarName, *Image), *Image);
+    } catch (...) {
+        Broken(QStringLiteral("month index %1 of \"%2\": %3")
+                   .arg(Index)
+                   .arg(VarName, Reason(std::current_exception())));
+    }
+}
+
+// What one input may draw. A sound global grid at 0.1 degrees regrids to
+// 26 M cells a month and draws in well under a second in the program, but
+// coverage and the sanitizers make that one month 5-10 s here, and a
+// package holds up to 12 months of several variables: drawn whole, a sound
+// package would be a timeout. So a variable whose months regrid to more
+// than MaxDrawnCells (a global grid finer than about 0.25 degrees) is
+// opened and checked but not drawn, and the months of the others are drawn
+// in turns, the first month of every variable, then the second, and so on,
+// until the cells drawn reach DrawBudgetCells. A small package (what the
+// fuzzer mostly makes) is drawn whole; only a fault is a finding.
+constexpr int64_t MaxDrawnCells = int64_t(1) << 22;
+constexpr size_t DrawBudgetCells = size_t(16) << 20;
+
+// What the open's member check may read through for one input. The check
+// reads every month whole: a sound global grid at 0.1 degrees is 26 MB a
+// month, 1-2 s each here, so a package of a dozen such months would time
+// out in the open alone. The open is cancelled, through its progress, once
+// it has checked this much, and the input counts as a sound one.
+constexpr int64_t MaxCheckedBytes = int64_t(64) << 20;
+struct TCheckedEnough
+{
+};
+
+// Whether VarName's months regrid to at most MaxDrawnCells, from its
+// coordinates as the first month reads them.
+bool SmallEnoughToDraw(sk::TSkyrandelPackage& Package, const QString& VarName)
+{
+    const trv::TIntegerArray Months = Package.GetMonths(VarName);
+    if (Months.empty())
+        return true;
+    try {
+        const sk::TVarMonthGrid Grid = Package.ReadCheckedMonth(VarName, Months.front(), true);
+        const gpn::TInterpolatedInfo Size = gpn::InterpolatedGridSize(*Grid.Lats, *Grid.Lons);
+        return int64_t(Size.NumRows) * Size.NumCols <= MaxDrawnCells;
+    } catch (...) {
+        Broken(QStringLiteral("month %1 of \"%2\": %3")
+                   .arg(Months.front())
+                   .arg(VarName, Reason(std::current_exception())));
     }
 }
 
@@ -130,8 +178,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const QString File = trvfuzz::WriteFile("a.skpkg", trvfuzz::Bytes(Data, Size));
     skv::TPackageSource Source;
     try {
-        Source.Open(File, nullptr);
+        Source.Open(File, nullptr, [](int64_t Done, int64_t) {
+            if (Done > MaxCheckedBytes)
+                throw TCheckedEnough();
+        });
     } catch (const trv::Exception&) {
+        return 0;
+    } catch (const TCheckedEnough&) {
         return 0;
     }
     sk::TSkyrandelPackage* Package = Source.DefaultPackage();
@@ -144,9 +197,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     if (Vars.isEmpty())
         Broken(QStringLiteral("the description lists no variable"));
     try {
-        for (const QString& Var : Vars)
-            DrawVariable(*Package, Source.GetLegends(Source.Forecast() ? skv::ssForecast : skv::ssHistorical),
-                         Var);
+        const skv::TPackageLegends* Legends =
+            Source.GetLegends(Source.Forecast() ? skv::ssForecast : skv::ssHistorical);
+        std::vector<int32_t> Counts;
+        for (const QString& Var : Vars) {
+            const int32_t Count = CheckedMonthCount(*Package, Var);
+            Counts.push_back(SmallEnoughToDraw(*Package, Var) ? Count : 0);
+        }
+        // One panel's buffers serve every month.
+        gpn::TRegridBuffers Buffers;
+        size_t Drawn = 0;
+        for (int32_t Index = 0; Drawn < DrawBudgetCells; ++Index) {
+            bool Any = false;
+            for (qsizetype V = 0; V < Vars.size() && Drawn < DrawBudgetCells; ++V)
+                if (Index < Counts[size_t(V)]) {
+                    Any = true;
+                    Drawn += DrawMonth(*Package, Legends, Vars[V], Index, Buffers);
+                }
+            if (!Any)
+                break;
+        }
     } catch (...) {
         Broken(Reason(std::current_exception()));
     }

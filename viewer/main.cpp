@@ -21,7 +21,6 @@ int main(int argc, char* argv[])
     for (qsizetype i = 1; i + 1 < args.size(); ++i)
         if (args[i] == QLatin1String("-install-settings") || args[i] == QLatin1String("--install-settings"))
             skv::TAppConfig::SetInstallSettingsFileName(args[i + 1]);
-    skv::TAppConfig::LoadConfig();
 
     skv::TMainForm mainForm;
     // Resources that cannot be read end the start-up: the error box was

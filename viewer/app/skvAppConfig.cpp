@@ -1,6 +1,7 @@
 #include "skvAppConfig.h"
 
 #include "trvSysUtils.h"
+#include "trvUnreadFileKeeper.h"
 #include "trvXml.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@ struct TConfigState
     bool ClearCacheOnStartup = false;
     QString InstallSettingsFileName;
     std::unique_ptr<TInstallSettings> InstallSettings;
+    trv::TUnreadFileKeeper ConfigFileKeeper{QStringLiteral("settings"), QStringLiteral("Settings")};
 };
 
 TConfigState& State()
@@ -46,26 +48,29 @@ QString TAppConfig::GetWorkingPath()
     return State().WorkingPath;
 }
 
-void TAppConfig::LoadConfig()
+void TAppConfig::LoadConfig(const std::function<void(const QString&)>& WhileReading)
 {
     TConfigState& s = State();
     s.ShownGettingStarted = false;
     s.ClearCacheOnStartup = false;
     const QString fileName = GetConfigFileName();
+    s.ConfigFileKeeper.SetUnread(fileName, QString());
     if (!QFile::exists(fileName))
         return;
-    try {
+    // A damaged file keeps what was read before the fault.
+    s.ConfigFileKeeper.Read(fileName, [&] {
+        if (WhileReading)
+            WhileReading(fileName);
         const QDomDocument doc = trv::XmlLoadDocument(fileName);
         const QDomElement root = doc.documentElement();
         if (root.isNull() || root.tagName() != ConfigRoot)
-            return;
+            throw trv::EXmlDocError(QStringLiteral("\"%1\" is not a settings file: its root is not <%2>")
+                                        .arg(fileName, ConfigRoot));
         if (trv::XmlHasChild(root, ShownGettingStartedName))
             s.ShownGettingStarted = trv::StrToBool(trv::XmlReadChildText(root, ShownGettingStartedName));
         if (trv::XmlHasChild(root, ClearCacheOnStartupName))
             s.ClearCacheOnStartup = trv::StrToBool(trv::XmlReadChildText(root, ClearCacheOnStartupName));
-    } catch (const std::exception&) {
-        // A damaged file keeps what was read before the fault.
-    }
+    });
 }
 
 void TAppConfig::SaveConfig()
@@ -79,10 +84,19 @@ void TAppConfig::SaveConfig()
                              false);
         // The per-user folder may not exist yet on a first run.
         ForcePrivateDir();
-        trv::XmlSaveDocument(doc, GetConfigFileName());
+        const QString fileName = GetConfigFileName();
+        State().ConfigFileKeeper.Save(fileName, [&] {
+            if (!trv::XmlSaveDocument(doc, fileName))
+                throw trv::EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+        });
     } catch (const std::exception&) {
         // Settings that cannot be written are kept for this run only.
     }
+}
+
+QString TAppConfig::ConfigUnreadText()
+{
+    return State().ConfigFileKeeper.UnreadText();
 }
 
 bool TAppConfig::ShownGettingStarted()
@@ -117,6 +131,10 @@ QString TAppConfig::ForcePrivateDir()
     if (!QDir().mkpath(dir))
         throw trv::EInOutError(QStringLiteral("Cannot create the folder \"%1\"").arg(dir));
     // The folder holds the saved sign-in: only its owner may look inside.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    if (!(QFile::permissions(dir) & others))
+        return dir;
     if (!QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw trv::EInOutError(QStringLiteral("Cannot restrict the folder \"%1\" to its owner").arg(dir));
     return dir;

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace skv {
 
@@ -19,10 +20,16 @@ public:
     static void Init();
     static QString GetWorkingPath();
 
-    // Reads / writes "config.xml" of the per-user folder; never report an
-    // error.
-    static void LoadConfig();
+    // Reads / writes "config.xml" of the per-user folder; never raise. A
+    // file that does not read whole (whatever the read raises) leaves the
+    // values it did not reach at their defaults, and is kept as it was by
+    // the next save. WhileReading runs inside the read with the file's name
+    // (tests raise there).
+    static void LoadConfig(const std::function<void(const QString&)>& WhileReading = {});
     static void SaveConfig();
+    // The words that tell the user the settings file did not read whole;
+    // empty when it did.
+    static QString ConfigUnreadText();
 
     static bool ShownGettingStarted();
     static void SetShownGettingStarted(bool Value);
@@ -32,7 +39,9 @@ public:
     // <roaming data>/Trevalonics/Skyrandel Viewer (not created).
     static QString GetPrivateDir();
     // Creates the per-user folder (mode 0700) and any missing parents; raises
-    // EInOutError naming the folder when that fails.
+    // EInOutError naming the folder when that fails. A folder that already
+    // lets only its owner in keeps its mode (it may be read-only, or on a
+    // file system where the mode cannot be changed).
     static QString ForcePrivateDir();
     static QString GetConfigFileName();
     // "MyPlaces.xml" in the per-user folder, which is created first.

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace skv {
 
@@ -28,9 +29,19 @@ TAppModel::TAppModel(const QString& BasePkgStoreDir)
     FOwnSubscriptions.push_back(FMyPlacesDb->OnPlaceChanged().Add(saveOnChange));
     FOwnSubscriptions.push_back(FMyPlacesDb->OnAdded().Add(saveOnChange));
     FOwnSubscriptions.push_back(FMyPlacesDb->OnRemoved().Add(saveOnChange));
-    FBasePkgLocalStore = std::make_unique<sk::TBasePkgLocalStore>(
-        BasePkgStoreDir.isEmpty() ? TAppConfig::ForcePrivateDir() + QStringLiteral("/BasePkgLocalStore")
-                                  : BasePkgStoreDir);
+    try {
+        FBasePkgLocalStore = std::make_unique<sk::TBasePkgLocalStore>(
+            BasePkgStoreDir.isEmpty() ? TAppConfig::ForcePrivateDir() + QStringLiteral("/BasePkgLocalStore")
+                                      : BasePkgStoreDir);
+    } catch (const std::exception& e) {
+        // The program still starts; base data fetched now lasts this run.
+        FStoreProblem = QString::fromUtf8(e.what());
+        TLogger::Instance().LogError(QStringLiteral("The base data store cannot be used; keeping it in a "
+                                                    "temporary folder for this run. ") +
+                                     FStoreProblem);
+        FRunOnlyStoreDir = std::make_unique<QTemporaryDir>();
+        FBasePkgLocalStore = std::make_unique<sk::TBasePkgLocalStore>(FRunOnlyStoreDir->path());
+    }
     FShowPins = true;
 }
 
@@ -41,7 +52,7 @@ QString TAppModel::PlacesFileName() const
     return FPlacesFileName.isEmpty() ? TAppConfig::GetPlacesFileName() : FPlacesFileName;
 }
 
-void TAppModel::LoadPlacesDb()
+void TAppModel::LoadPlacesDb(const std::function<void(const QString&)>& WhileReading)
 {
     struct TSuspend
     {
@@ -53,20 +64,26 @@ void TAppModel::LoadPlacesDb()
     QString fileName;
     try {
         fileName = PlacesFileName();
-        FPlacesFileKeeper.SetUnread(fileName, QString());
-        FMyPlacesDb->LoadFromFile(fileName);
-        if (!FMyPlacesDb->LoadProblems().isEmpty()) {
-            const QString reason = FMyPlacesDb->LoadProblems().join(QStringLiteral("; "));
-            FPlacesFileKeeper.SetUnread(fileName, reason);
-            TLogger::Instance().LogError(
-                QStringLiteral("Skipped places of \"%1\": %2").arg(fileName, reason));
-        }
-    } catch (const trv::Exception& e) {
+    } catch (const std::exception& e) {
+        // The per-user folder cannot be made: there is no file to read.
         TLogger::Instance().LogError(QStringLiteral("Failed to load \"MyPlaces\" database file. ") +
-                                     e.Message());
-        // A missing file has nothing to keep.
-        if (!fileName.isEmpty() && QFile::exists(fileName))
-            FPlacesFileKeeper.SetUnread(fileName, e.Message());
+                                     QString::fromUtf8(e.what()));
+        return;
+    }
+    FPlacesFileKeeper.SetUnread(fileName, QString());
+    const QString failure = FPlacesFileKeeper.Read(fileName, [&] {
+        if (WhileReading)
+            WhileReading(fileName);
+        FMyPlacesDb->LoadFromFile(fileName);
+    });
+    if (!failure.isEmpty()) {
+        TLogger::Instance().LogError(QStringLiteral("Failed to load \"MyPlaces\" database file. ") + failure);
+        return;
+    }
+    if (!FMyPlacesDb->LoadProblems().isEmpty()) {
+        const QString reason = FMyPlacesDb->LoadProblems().join(QStringLiteral("; "));
+        FPlacesFileKeeper.SetUnread(fileName, reason);
+        TLogger::Instance().LogError(QStringLiteral("Skipped places of \"%1\": %2").arg(fileName, reason));
     }
 }
 

@@ -12,12 +12,15 @@
 #include "trvUnreadFileKeeper.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace sk {
 class TBasePkgLocalStore;
 }
+
+class QTemporaryDir;
 
 namespace skv {
 
@@ -74,11 +77,16 @@ public:
     // The places file: "MyPlaces.xml" of the per-user folder unless set.
     QString PlacesFileName() const;
     void SetPlacesFileName(const QString& Value) { FPlacesFileName = Value; }
-    // Loads the places file without writing it back; a failure is logged and
-    // leaves the list as the load left it. When the file could not be read
-    // whole, the next save first keeps it as it was beside it (a backup) and
-    // tells the user once.
-    void LoadPlacesDb();
+    // Loads the places file without writing it back; a failure, whatever it
+    // raises, is logged and leaves the list as the load left it. When the
+    // file could not be read whole, PlacesUnreadText says so and the next
+    // save first keeps it as it was beside it (a backup) and tells the user
+    // once. WhileReading runs inside the read with the file's name (tests
+    // raise there).
+    void LoadPlacesDb(const std::function<void(const QString&)>& WhileReading = {});
+    // The words that tell the user the places file did not read whole;
+    // empty when it did.
+    QString PlacesUnreadText() const { return FPlacesFileKeeper.UnreadText(); }
     // Raises when the file (or the backup it needs first) cannot be written;
     // the old file then stays whole.
     void SavePlacesDb();
@@ -92,7 +100,11 @@ public:
 
     TOpenedShpFileList& OpenedShapeFiles() { return *FOpenedShapeFiles; }
     sk::TSKViewerServiceState& ServiceState() { return *FServiceState; }
+    // In its folder; when that cannot be made (a per-user folder that cannot
+    // be written), in a temporary folder that goes with the model, and
+    // StoreProblem says why.
     sk::TBasePkgLocalStore& BasePkgLocalStore() { return *FBasePkgLocalStore; }
+    const QString& StoreProblem() const { return FStoreProblem; }
     // The place-name pin sets of the open package's base data (loaded when
     // the package source changes; empty without base data).
     const sk::TPlaceNamePinsItemList& PlaceNamesList() const { return *FPlaceNamesList; }
@@ -130,7 +142,9 @@ private:
     TAppModelEventList FOnIsUpdateAvailableChanged{trv::epSwallow, "TAppModel.OnIsUpdateAvailableChanged"};
     QString FSelectedPlacesGroup;
     std::unique_ptr<sk::TSKViewerServiceState> FServiceState;
+    std::unique_ptr<QTemporaryDir> FRunOnlyStoreDir;
     std::unique_ptr<sk::TBasePkgLocalStore> FBasePkgLocalStore;
+    QString FStoreProblem;
     std::unique_ptr<sk::TPlaceNamePinsItemList> FPlaceNamesList;
     bool FShowPins = true;
     // The model's own handlers on its parts: saving the places, clearing the

@@ -2,6 +2,9 @@
 
 #include "skvAppConfig.h"
 
+#include <QFile>
+#include <QSysInfo>
+
 namespace skv {
 
 TInstanceLock::TInstanceLock(const QString& FileName)
@@ -18,6 +21,7 @@ bool TInstanceLock::TryLock(std::chrono::milliseconds Wait)
 {
     if (IsLocked())
         return true;
+    FAskedAboutHolder = false;
     FLock = std::make_unique<QLockFile>(FFileName);
     // A live holder keeps the lock however long it has run: where Qt
     // cannot test the holder's file lock (network file systems) it would
@@ -25,11 +29,32 @@ bool TInstanceLock::TryLock(std::chrono::milliseconds Wait)
     FLock->setStaleLockTime(0);
     if (FLock->tryLock(0))
         return true;
-    if (FLock->error() != QLockFile::LockFailedError || Wait.count() <= 0)
+    if (FLock->error() != QLockFile::LockFailedError)
+        return false;
+    QString host;
+    if (HolderIsElsewhere(host)) {
+        FAskedAboutHolder = bool(OnHolderNotFound);
+        return FAskedAboutHolder && OnHolderNotFound(FFileName, host) && FLock->removeStaleLockFile() &&
+               FLock->tryLock(0);
+    }
+    if (Wait.count() <= 0)
         return false;
     if (OnBusy)
         OnBusy();
     return FLock->tryLock(int(Wait.count()));
+}
+
+bool TInstanceLock::HolderIsElsewhere(QString& Host) const
+{
+    qint64 pid = 0;
+    QString app;
+    if (!FLock->getLockInfo(&pid, &Host, &app)) {
+        Host.clear();
+        // Gone since tryLock looked: the next start takes it as it is.
+        return QFile::exists(FFileName);
+    }
+    // Qt has already looked for a holder of this computer: it runs.
+    return Host != QSysInfo::machineHostName();
 }
 
 void TInstanceLock::Unlock()

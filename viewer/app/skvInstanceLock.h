@@ -4,7 +4,11 @@
 // folders would each write their own places, settings and saved sign-in
 // over the other's. The lock is a file in the per-user folder, held while
 // the program runs. A live holder is never taken over however long it has
-// run; a lock left by a copy that ended (a crash) is.
+// run; a lock left by a copy that ended (a crash) is. A lock whose holder
+// cannot be looked for here, one left by a copy on another computer (a
+// profile copied from an old machine, a network home after a crash there)
+// or a file that does not say who holds it, would otherwise refuse every
+// start for good: it is taken over when OnHolderNotFound agrees.
 
 #include <QLockFile>
 #include <QString>
@@ -38,10 +42,22 @@ public:
 
     // Runs when another copy holds the lock and TryLock starts to wait.
     std::function<void()> OnBusy;
+    // Runs when the lock's holder is not of this computer: given the lock
+    // file and the holder's computer (empty when the file does not say);
+    // true takes the lock over. Without it such a lock is refused as a live
+    // one.
+    std::function<bool(const QString& FileName, const QString& Host)> OnHolderNotFound;
+    // Whether the last TryLock ran OnHolderNotFound.
+    bool AskedAboutHolder() const { return FAskedAboutHolder; }
 
 private:
+    // Whether the lock's holder cannot be looked for here; Host is its
+    // computer as the file names it.
+    bool HolderIsElsewhere(QString& Host) const;
+
     QString FFileName;
     std::unique_ptr<QLockFile> FLock;
+    bool FAskedAboutHolder = false;
 };
 
 } // namespace skv

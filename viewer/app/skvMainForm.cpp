@@ -32,6 +32,18 @@
 
 namespace skv {
 
+namespace {
+
+// What the user hears when the per-user folder cannot be written, for Why.
+QString UnsavedText(const QString& Why)
+{
+    return QStringLiteral("Your folder \"%1\" cannot be written (%2). Skyrandel Viewer runs, but nothing "
+                          "you change (places, settings, downloaded data) will be saved.")
+        .arg(TAppConfig::GetPrivateDir(), Why);
+}
+
+} // namespace
+
 const std::vector<TMainForm::TImageEntry>& TMainForm::Images()
 {
     static const std::vector<TImageEntry> images = {
@@ -88,7 +100,6 @@ void TMainForm::LoadResources()
     for (const TImageEntry& e : Images())
         if (!res.HasResource(e.Name))
             res.Add(e.Name, e.Bitmap32 ? trv::ertBitmap32 : trv::ertPng, e.File, trv::lpPreload);
-    TAppConfig::LoadConfig();
     const QDomDocument doc = trv::XmlLoadDocument(TAppConfig::GetResourceFileName("sktypes.xml"));
     sk::TSkVarTypes::LoadFromNode(doc.documentElement());
 }
@@ -140,7 +151,10 @@ void TMainForm::FormCreate(const TOptions& Options)
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }
+    TAppConfig::LoadConfig(Options.WhileReadingUserFile);
     FController = TAppController::CreateController(this, Options.BasePkgStoreDir);
+    if (!FController->ViewModel().StoreProblem().isEmpty() && FStartNotes.isEmpty())
+        FStartNotes << UnsavedText(FController->ViewModel().StoreProblem());
     BuildContent();
     if (Options.ShowGettingStarted && !TAppConfig::ShownGettingStarted())
         FGettingStartedTimer.start();
@@ -148,16 +162,22 @@ void TMainForm::FormCreate(const TOptions& Options)
     FMainTitlebarLayout->MainMenu()->InstanceLock = FInstanceLock.get();
     qApp->installEventFilter(this);
     // Logs and carries on when the file cannot be read.
-    FController->ViewModel().LoadPlacesDb();
+    FController->ViewModel().LoadPlacesDb(Options.WhileReadingUserFile);
+    for (const QString& unread :
+         {TAppConfig::ConfigUnreadText(), FController->ViewModel().PlacesUnreadText()})
+        if (!unread.isEmpty())
+            FStartNotes << unread;
     FTitleToken =
         FController->ViewModel().OnPackageSourceChanged().Add([this](TAppModel*) { UpdateTitle(); });
     if (TAppConfig::ClearCacheOnStartup() || trv::TCommandLine::GetParamIndex(params, "clear") > 0) {
         try {
             TPackageDownloadCache().Clear();
-        } catch (const std::exception&) {
+            FController->ViewModel().BasePkgLocalStore().Clear();
+        } catch (const std::exception& E) {
             // A cache that cannot be emptied is left as it is.
+            TLogger::Instance().LogError(QStringLiteral("Could not clear the caches. ") +
+                                         QString::fromUtf8(E.what()));
         }
-        FController->ViewModel().BasePkgLocalStore().Clear();
         TAppConfig::SetClearCacheOnStartup(false);
         TAppConfig::SaveConfig();
     }
@@ -173,22 +193,59 @@ bool TMainForm::LockUserFolders(const TOptions& Options, bool Restart)
     try {
         FInstanceLock = std::make_unique<TInstanceLock>();
         FInstanceLock->OnBusy = Options.WhileAnotherCopyRuns;
+        FInstanceLock->OnHolderNotFound = &TMainForm::AskToTakeOverLock;
         if (FInstanceLock->TryLock(Restart ? std::chrono::milliseconds(RestartLockWait)
                                            : std::chrono::milliseconds(0)))
             return true;
         if (FInstanceLock->Error() == QLockFile::LockFailedError) {
-            trv::TMsgBox::Error(AlreadyRunningText, "Skyrandel Viewer");
+            // A lock of another computer the user chose to keep was told in
+            // the question.
+            if (!FInstanceLock->AskedAboutHolder())
+                trv::TMsgBox::Error(AlreadyRunningText, "Skyrandel Viewer");
             return false;
         }
         TLogger::Instance().LogError(
             QStringLiteral("Could not make the lock file \"%1\"; starting without it.")
                 .arg(FInstanceLock->FileName()));
-    } catch (const trv::Exception& E) {
+        FStartNotes << UnsavedText(
+            QStringLiteral("the lock file \"%1\" could not be made").arg(FInstanceLock->FileName()));
+    } catch (const std::exception& E) {
         // A per-user folder that cannot be made: nothing can be saved there
         // by either copy.
-        TLogger::Instance().LogError("Could not lock the user folder; starting without it. " + E.Message());
+        const QString why = QString::fromUtf8(E.what());
+        TLogger::Instance().LogError("Could not lock the user folder; starting without it. " + why);
+        FStartNotes << UnsavedText(why);
     }
     return true;
+}
+
+bool TMainForm::AskToTakeOverLock(const QString& FileName, const QString& Host)
+{
+    const QString holder = Host.isEmpty()
+                               ? QStringLiteral("The lock file \"%1\" does not say which copy of Skyrandel "
+                                                "Viewer holds it.")
+                                     .arg(FileName)
+                               : QStringLiteral("The lock file \"%1\" was left by a copy of Skyrandel Viewer "
+                                                "on the computer \"%2\".")
+                                     .arg(FileName, Host);
+    return trv::TMsgBox::YesNo(
+               holder + QStringLiteral("\n\nIf no copy of the program is running there with your files, "
+                                       "this one can take the lock over. Start anyway?"),
+               "Skyrandel Viewer") == trv::IDYES;
+}
+
+void TMainForm::ShowStartNotes()
+{
+    if (FStartNotes.isEmpty())
+        return;
+    // The slides of a first start wait for the box: the box's own event loop
+    // would otherwise open them over it.
+    const bool slides = FGettingStartedTimer.isActive();
+    FGettingStartedTimer.stop();
+    trv::TMsgBox::Show(FStartNotes.join(QStringLiteral("\n\n")), "Skyrandel Viewer",
+                       trv::MB_ICONWARNING | trv::MB_OK, nullptr);
+    if (slides)
+        FGettingStartedTimer.start();
 }
 
 void TMainForm::BuildContent()
@@ -255,6 +312,11 @@ void TMainForm::resizeEvent(QResizeEvent* Event)
 void TMainForm::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
+    if (!FStartNotesShown && FController) {
+        FStartNotesShown = true;
+        // Queued: the window shows first, the box over it.
+        QTimer::singleShot(0, this, [this] { trv::GuardHandler(this, [&] { ShowStartNotes(); }); });
+    }
     if (FShown || !FController || !FCheckForUpdate)
         return;
     FShown = true;

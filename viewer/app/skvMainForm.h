@@ -3,6 +3,7 @@
 #include "gpnGeoPaneControl.h"
 #include "trvEventList.h"
 
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -44,6 +45,10 @@ public:
         // Runs when another copy of the program holds the per-user lock and
         // this start (a restart) waits for it to end.
         std::function<void()> WhileAnotherCopyRuns;
+        // Runs inside the read of each of the user's files the start reads
+        // (the settings, the places), with the file's name: what it raises
+        // counts as that read's (tests raise there).
+        std::function<void(const QString& FileName)> WhileReadingUserFile;
     };
 
     // How long a restart ("-delay") waits for the copy it replaces to end.
@@ -68,6 +73,10 @@ public:
     bool ToggleSidebar();
 
     void Layout();
+    // What the start could not do that the user must hear of, one text each
+    // (a per-user folder that cannot be written, a file not read whole):
+    // told in one box once the window shows.
+    const QStringList& StartNotes() const { return FStartNotes; }
     // The images the program registers by name, in registration order, and
     // their files ("@" = the program's folder).
     struct TImageEntry
@@ -79,6 +88,9 @@ public:
     static const std::vector<TImageEntry>& Images();
     // Registers the images and loads the variable types; raises on failure.
     static void LoadResources();
+    // Asks the user whether to take over a lock held by a copy this computer
+    // cannot look for; true on Yes.
+    static bool AskToTakeOverLock(const QString& FileName, const QString& Host);
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
@@ -101,6 +113,8 @@ private:
     // Readies the fonts of the maps' texts and legends, once, after the
     // window's first paint: the first package's maps then do not load them.
     void WarmUpMapFonts();
+    // Tells the user the start's notes, in one box.
+    void ShowStartNotes();
     void SpaceDown();
     void SpaceUp();
 
@@ -117,6 +131,8 @@ private:
     bool FCreated = false;
     bool FShown = false;
     bool FMapFontsWarm = false;
+    bool FStartNotesShown = false;
+    QStringList FStartNotes;
     bool FCheckForUpdate = true;
     QTimer FGettingStartedTimer;
 };

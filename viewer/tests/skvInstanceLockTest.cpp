@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 using namespace skv;
@@ -93,6 +94,82 @@ TEST_F(InstanceLockTest, ALockLeftByAnEndedCopyIsTakenOver)
     TInstanceLock next(left);
     EXPECT_TRUE(next.TryLock());
     EXPECT_TRUE(next.IsLocked());
+}
+
+// A lock whose holder cannot be looked for on this computer (a copy on
+// another computer, or a file that does not name its holder) is taken over
+// only when the user agrees, and is left as it is otherwise. A live holder of
+// this computer is refused without a question, and a holder of this
+// computer that ended is taken over without one.
+TEST_F(InstanceLockTest, ALockOfAnotherComputerIsTakenOverWhenTheUserAgrees)
+{
+    // The lock file as a running copy of this computer writes it: number,
+    // program, computer, then lines of its own.
+    QList<QByteArray> lines;
+    {
+        TInstanceLock model(Dir + "/model.lock");
+        ASSERT_TRUE(model.TryLock());
+        QFile f(model.FileName());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        lines = f.readAll().split('\n');
+    }
+    ASSERT_GE(lines.size(), 3);
+    ASSERT_EQ(lines[2], QSysInfo::machineHostName().toUtf8());
+    const QByteArray ended = trvtest::RunTool("/bin/sh", {"-c", "echo $$"}).trimmed();
+    ASSERT_FALSE(ended.isEmpty());
+    // Another computer has its own name and, on the line after it, its own
+    // machine identity, which Qt also compares.
+    const auto lockFile = [&](const QByteArray& Pid, const QByteArray& Host) {
+        QList<QByteArray> l = lines;
+        l[0] = Pid;
+        if (Host != lines[2]) {
+            l[2] = Host;
+            if (l.size() > 3 && !l[3].isEmpty())
+                l[3] = "0123456789abcdef0123456789abcdef";
+        }
+        return l.join('\n');
+    };
+    const QByteArray live = QByteArray::number(QCoreApplication::applicationPid());
+    const struct
+    {
+        const char* Name;
+        QByteArray Contents;
+        bool Asked;
+        QString Host;
+    } cases[] = {
+        {"another computer, a number running here", lockFile(live, "old-laptop"), true, "old-laptop"},
+        {"another computer, a number not running here", lockFile(ended, "old-laptop"), true, "old-laptop"},
+        {"a file that names no holder", "", true, ""},
+        {"this computer, a live holder", lockFile(live, lines[2]), false, ""},
+    };
+    for (const auto& c : cases)
+        for (const bool agree : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (agree ? ", taken over" : ", kept"));
+            const QString file = Dir + "/held.lock";
+            QFile::remove(file);
+            {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(c.Contents);
+            }
+            TInstanceLock lock(file);
+            QStringList asked;
+            lock.OnHolderNotFound = [&](const QString& FileName, const QString& Host) {
+                asked << FileName + " " + Host;
+                return agree;
+            };
+            const bool locked = lock.TryLock();
+            EXPECT_EQ(lock.AskedAboutHolder(), c.Asked);
+            EXPECT_EQ(asked, c.Asked ? QStringList{file + " " + c.Host} : QStringList());
+            EXPECT_EQ(locked, c.Asked && agree);
+            EXPECT_EQ(lock.IsLocked(), locked);
+            if (!locked) {
+                EXPECT_EQ(lock.Error(), QLockFile::LockFailedError);
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(f.readAll(), c.Contents);
+            }
+        }
 }
 
 } // namespace

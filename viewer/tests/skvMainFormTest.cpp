@@ -1,5 +1,6 @@
 #include "skvMainForm.h"
 
+#include "FileModeScope.h"
 #include "ManualExecutor.h"
 #include "ProgramHeap.h"
 #include "TestProcess.h"
@@ -57,8 +58,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -1525,6 +1528,181 @@ TEST_F(MainFormTest, StartUpLoadsTheSavedPlacesAndSurvivesABrokenFile)
     EXPECT_EQ(C().ViewModel().MyPlacesDb().Count(), 0);
     Form.reset();
     QFile::remove(file);
+}
+
+// Whatever a file read at start raises (a document the XML step refuses, a
+// failed allocation, an error of no known kind), the window opens, the file
+// stays as it was, and one box at start names it and says why.
+TEST_F(MainFormTest, AFileNotReadAtStartIsToldOnceAndKeptAsItIs)
+{
+    const QString placesFile = TAppConfig::GetPlacesFileName();
+    const QString settingsFile = TAppConfig::GetConfigFileName();
+    const struct
+    {
+        const char* Name;
+        QString File;
+        QString What;
+        QByteArray Sound;
+    } files[] = {
+        {"places", placesFile, "places",
+         R"(<placesDb><place name="Nelson" lat="-41.27" lon="173.28" countryCode="NZ" color="0" group=""/></placesDb>)"},
+        {"settings", settingsFile, "settings",
+         "<config><shownGettingStarted>true</shownGettingStarted></config>"},
+    };
+    const QByteArray refused = R"(<?xml version="1.0"?><!DOCTYPE r [<!ENTITY e "x">]><r>&e;</r>)";
+    const struct
+    {
+        const char* Name;
+        bool Refused;
+        std::function<void()> Raise;
+        QString Why; // empty: the XML step's words
+    } faults[] = {
+        {"a document the XML step refuses", true, {}, {}},
+        {"an allocation that fails", false, [] { throw std::bad_alloc(); },
+         "reading it needs more memory than there is"},
+        {"an error of no known kind", false, [] { throw 42; }, "an unknown error"},
+    };
+    const auto contents = [](const QString& File) {
+        QFile f(File);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    for (const auto& file : files)
+        for (const auto& fault : faults) {
+            SCOPED_TRACE(std::string(file.Name) + ", " + fault.Name);
+            Form.reset();
+            QFile::remove(placesFile);
+            QFile::remove(settingsFile);
+            const QByteArray bytes = fault.Refused ? refused : file.Sound;
+            {
+                QFile f(file.File);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(bytes);
+            }
+            QStringList boxes;
+            trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
+            TMainForm::TOptions o = skvtest::TestFormOptions(StoreDir);
+            o.WhileReadingUserFile = [&](const QString& Name) {
+                if (Name == file.File && fault.Raise)
+                    fault.Raise();
+            };
+            Form = std::make_unique<TMainForm>(o);
+            ASSERT_TRUE(Form->Created());
+            Form->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(contents(file.File), bytes);
+            ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+            if (fault.Why.isEmpty())
+                EXPECT_TRUE(
+                    boxes[0].startsWith(QStringLiteral("Skyrandel Viewer: Your %1 could not all be read "
+                                                       "from \"%2\" (")
+                                            .arg(file.What, file.File)))
+                    << boxes[0].toStdString();
+            else
+                EXPECT_EQ(boxes[0],
+                          QStringLiteral("Skyrandel Viewer: Your %1 could not all be read from \"%2\" "
+                                         "(%3). The file is left as it is, and a copy of it is kept "
+                                         "beside it before it is next saved.")
+                              .arg(file.What, file.File, fault.Why));
+            // Shown once: another show of the window says nothing more.
+            Form->hide();
+            Form->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(boxes.size(), 1);
+            Form.reset();
+            EXPECT_EQ(contents(file.File), bytes);
+        }
+    QFile::remove(placesFile);
+    QFile::remove(settingsFile);
+    Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
+}
+
+// The start's box comes before the Getting Started slides of a first start:
+// the slides' timer waits while the box is up (a modal box runs events, so
+// the slides would otherwise open over it) and runs once it is answered.
+TEST_F(MainFormTest, TheSlidesOfAFirstStartWaitForTheStartBox)
+{
+    Form.reset();
+    const QString settingsFile = TAppConfig::GetConfigFileName();
+    {
+        QFile f(settingsFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<notTheSettings/>");
+    }
+    std::vector<bool> slidesWaitingDuringBox;
+    trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest&) {
+        slidesWaitingDuringBox.push_back(Form->GettingStartedTimer().isActive());
+        return uint32_t(trv::IDOK);
+    });
+    TMainForm::TOptions o = skvtest::TestFormOptions(StoreDir);
+    o.ShowGettingStarted = true;
+    Form = std::make_unique<TMainForm>(o);
+    ASSERT_TRUE(Form->Created());
+    EXPECT_TRUE(Form->GettingStartedTimer().isActive());
+    Form->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(slidesWaitingDuringBox.size(), 1u);
+    EXPECT_FALSE(slidesWaitingDuringBox[0]) << "the slides' timer ran while the box was up";
+    EXPECT_TRUE(Form->GettingStartedTimer().isActive());
+    Form.reset();
+    QFile::remove(settingsFile);
+    Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
+}
+
+// A per-user folder that cannot be written: the window opens and says once
+// that nothing will be saved. A folder only its owner may enter keeps its
+// mode, read-only as it is; one that cannot be made (its parent read-only)
+// leaves the base data to a temporary folder for the run.
+TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysNothingWillBeSaved)
+{
+    const QString dir = TAppConfig::GetPrivateDir();
+    const QString parent = QFileInfo(dir).absolutePath();
+    const QString aside = dir + ".aside";
+    const QFile::Permissions ownerAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions ownerRead = QFile::ReadOwner | QFile::ExeOwner;
+    const QString unsaved = QStringLiteral("Skyrandel Viewer: Your folder \"%1\" cannot be written (%2). "
+                                           "Skyrandel Viewer runs, but nothing you change (places, settings, "
+                                           "downloaded data) will be saved.");
+    const struct
+    {
+        const char* Name;
+        bool ParentReadOnly; // else the folder itself
+        QString Why;
+    } cases[] = {
+        {"the folder read-only", false,
+         QStringLiteral("the lock file \"%1/Skyrandel Viewer.lock\" could not be made").arg(dir)},
+        {"a folder that cannot be made", true, QStringLiteral("Cannot create the folder \"%1\"").arg(dir)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Form.reset();
+        ASSERT_TRUE(QDir().mkpath(dir));
+        if (c.ParentReadOnly)
+            ASSERT_TRUE(QDir().rename(dir, aside));
+        const QString locked = c.ParentReadOnly ? parent : dir;
+        ASSERT_TRUE(QFile::setPermissions(locked, ownerRead));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(locked, ownerAll);
+            if (c.ParentReadOnly)
+                QDir().rename(aside, dir);
+        });
+        QStringList boxes;
+        trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
+        TMainForm::TOptions o = skvtest::TestFormOptions(c.ParentReadOnly ? QString() : StoreDir);
+        {
+            const trvtest::TFileModeScope modesBind;
+            ASSERT_TRUE(modesBind.Active()) << modesBind.Error().toStdString();
+            Form = std::make_unique<TMainForm>(o);
+        }
+        ASSERT_TRUE(Form->Created());
+        Form->show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+        EXPECT_EQ(boxes[0], unsaved.arg(dir, c.Why));
+        EXPECT_EQ(QFile::permissions(locked) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  ownerRead);
+        Form.reset();
+    }
+    Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
 }
 
 // A second copy started on the same per-user folders while the first runs

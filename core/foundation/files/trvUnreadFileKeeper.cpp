@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <new>
+
 namespace trv {
 
 TUnreadFileKeeper::TUnreadFileKeeper(const QString& What, const QString& Title) : FWhat(What), FTitle(Title)
@@ -15,6 +17,43 @@ void TUnreadFileKeeper::SetUnread(const QString& FileName, const QString& Reason
 {
     FUnreadFileName = Reason.isEmpty() ? QString() : FileName;
     FUnreadReason = Reason;
+}
+
+QString TUnreadFileKeeper::Read(const QString& FileName, const std::function<void()>& Read)
+{
+    try {
+        Read();
+        return QString();
+    } catch (...) {
+        const QString reason = Reason(std::current_exception());
+        SetUnread(FileName, QFile::exists(FileName) ? reason : QString());
+        return reason;
+    }
+}
+
+QString TUnreadFileKeeper::UnreadText() const
+{
+    if (FUnreadReason.isEmpty())
+        return QString();
+    return QStringLiteral("Your %1 could not all be read from \"%2\" (%3). "
+                          "The file is left as it is, and a copy of it is kept beside it before "
+                          "it is next saved.")
+        .arg(FWhat, FUnreadFileName, FUnreadReason);
+}
+
+QString TUnreadFileKeeper::Reason(const std::exception_ptr& Error)
+{
+    try {
+        std::rethrow_exception(Error);
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("reading it needs more memory than there is");
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("an unknown error");
+    }
 }
 
 void TUnreadFileKeeper::Save(const QString& FileName, const std::function<void()>& Write)

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 namespace trv {
@@ -22,6 +23,19 @@ public:
     // (or was not there).
     void SetUnread(const QString& FileName, const QString& Reason);
     const QString& UnreadReason() const { return FUnreadReason; }
+    const QString& UnreadFileName() const { return FUnreadFileName; }
+
+    // Runs Read, which reads FileName. Whatever Read raises (an error of
+    // ours, a failed allocation, anything else) stays here: the file counts
+    // as unread with the reason in words, unless it is not there (nothing to
+    // keep). A file read at start must never stop the start. Returns what
+    // Read raised in words, empty when it ran through.
+    QString Read(const QString& FileName, const std::function<void()>& Read);
+    // The words that tell the user the file did not read whole, naming it
+    // and saying why; empty when it did.
+    QString UnreadText() const;
+    // An exception's cause in words.
+    static QString Reason(const std::exception_ptr& Error);
 
     // Runs Write, which replaces FileName. When FileName is the file that did
     // not read whole and it is still there, it is first copied to a backup
