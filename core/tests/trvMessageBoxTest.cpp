@@ -247,6 +247,23 @@ TEST(MsgBox, TheDefaultBoxShowsTextAndDetailAsGivenAndReturnPressesOK)
     EXPECT_EQ(box.Pressed(), IDOK);
 }
 
+// A paragraph of a few hundred characters, as the start's notes are, shows
+// whole: the box grows to it instead of scrolling it in a few lines.
+TEST(MsgBox, TheDefaultBoxShowsAParagraphWhole)
+{
+    const QString text =
+        QStringLiteral("Your places could not all be read from \"%1\" (the file is not read: "
+                       "its document type declaration has an internal subset, whose "
+                       "declarations could make it any size). The file is left as it is, and "
+                       "a copy of it is kept beside it before it is next saved.")
+            .arg("/home/forecaster/.local/share/Trevalonics/Skyrandel Viewer/MyPlaces.xml");
+    TMessageBoxForm box(TMsgBoxRequest{text, "Warning", MB_OK | MB_ICONWARNING, nullptr, QString()});
+    box.show();
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&box));
+    EXPECT_FALSE(box.TextArea()->verticalScrollBar()->isVisible());
+    EXPECT_LE(box.TextLabel()->height(), box.TextArea()->viewport()->height());
+}
+
 class MsgBoxScreen : public ::testing::TestWithParam<trvtest::TScreenSetup>
 {
 };

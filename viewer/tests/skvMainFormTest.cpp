@@ -1591,6 +1591,8 @@ TEST_F(MainFormTest, AFileNotReadAtStartIsToldOnceAndKeptAsItIs)
             QCoreApplication::processEvents();
             EXPECT_EQ(contents(file.File), bytes);
             ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+            // Named once, though the reader's own words name it too.
+            EXPECT_EQ(boxes[0].count(file.File), 1) << boxes[0].toStdString();
             if (fault.Why.isEmpty())
                 EXPECT_TRUE(
                     boxes[0].startsWith(QStringLiteral("Skyrandel Viewer: Your %1 could not all be read "

@@ -35,10 +35,13 @@ QString TUnreadFileKeeper::UnreadText() const
 {
     if (FUnreadReason.isEmpty())
         return QString();
+    // The reader's own words often name the file again: the text names it once.
+    QString why = FUnreadReason;
+    why.replace(FUnreadFileName, QStringLiteral("the file"));
     return QStringLiteral("Your %1 could not all be read from \"%2\" (%3). "
                           "The file is left as it is, and a copy of it is kept beside it before "
                           "it is next saved.")
-        .arg(FWhat, FUnreadFileName, FUnreadReason);
+        .arg(FWhat, FUnreadFileName, why);
 }
 
 QString TUnreadFileKeeper::Reason(const std::exception_ptr& Error)

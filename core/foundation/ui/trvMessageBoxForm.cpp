@@ -6,9 +6,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace trv {
 
@@ -74,6 +77,24 @@ QLabel* BoxTextLabel(const QString& Text, QWidget* Parent)
     return label;
 }
 
+// The texts' area: as wide as their longest line, between 25 and 60
+// characters, and as tall as they are at that width up to two thirds of the
+// screen; longer texts scroll.
+void SizeTextArea(QScrollArea& Area, QWidget& Texts, const QStringList& Lines)
+{
+    const QFontMetrics metrics(Texts.font());
+    int natural = 0;
+    for (const QString& line : Lines)
+        natural = std::max(natural, metrics.horizontalAdvance(line));
+    const int average = metrics.averageCharWidth();
+    const int width = std::clamp(natural + average, 25 * average, 60 * average);
+    const int height = Texts.layout()->totalHeightForWidth(width);
+    const QScreen* screen = Area.screen();
+    const int cap = screen ? screen->availableGeometry().height() * 2 / 3 : height;
+    Area.setMinimumSize(width + Area.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &Area),
+                        std::min(height, cap));
+}
+
 } // namespace
 
 TMessageBoxForm::TMessageBoxForm(const TMsgBoxRequest& Request, QWidget* Owner)
@@ -91,8 +112,8 @@ TMessageBoxForm::TMessageBoxForm(const TMsgBoxRequest& Request, QWidget* Owner)
         grid->addWidget(iconLabel, 0, 0);
     }
 
-    // The texts scroll: the area is as tall as they are up to a screen's
-    // worth, and the window's fit to its screen takes the rest.
+    // The texts scroll: the area is as tall as they are up to two thirds of
+    // the screen, and the window's fit to its screen takes the rest.
     auto* texts = new QWidget(this);
     auto* column = new QVBoxLayout(texts);
     column->setContentsMargins(0, 0, 0, 0);
@@ -106,6 +127,8 @@ TMessageBoxForm::TMessageBoxForm(const TMsgBoxRequest& Request, QWidget* Owner)
     FTextArea->setWidgetResizable(true);
     FTextArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FTextArea->setWidget(texts);
+    SizeTextArea(*FTextArea, *texts,
+                 (Request.Text + QLatin1Char('\n') + Request.Detail).split(QLatin1Char('\n')));
     grid->addWidget(FTextArea, 0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(0, 1);
