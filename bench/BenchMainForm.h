@@ -4,16 +4,43 @@
 // data store in "bench-store" of the (moved) home folder, no update check and
 // no Getting Started; and the message boxes it raises answered at once.
 
+#include "TestUserFolders.h"
+#include "skvAppConfig.h"
 #include "skvMainForm.h"
 #include "trvMessageBox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
 
 namespace benchform {
+
+// The application of a viewer benchmark: the per-user folders moved into a
+// temporary home, offscreen unless a platform is set, and the Getting
+// Started box, shown once ever, marked as seen so it never pops up in the
+// middle of the timings.
+class TBenchApp
+{
+public:
+    TBenchApp(int& Argc, char** Argv)
+    {
+        trvtest::MoveUserFoldersInto(Home.path());
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        App = std::make_unique<QApplication>(Argc, Argv);
+        skv::TAppConfig::SetShownGettingStarted(true);
+        skv::TAppConfig::SaveConfig();
+    }
+    QString HomePath() const { return Home.path(); }
+
+private:
+    QTemporaryDir Home;
+    std::unique_ptr<QApplication> App;
+};
 
 inline QString BenchStoreDir()
 {

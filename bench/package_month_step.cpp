@@ -143,15 +143,9 @@ int main(int argc, char** argv)
         benchpackages::WriteGlobalPackage(writeTo, 0.1, "E2.201311", 2);
         return 0;
     }
-    QTemporaryDir home;
-    trvtest::MoveUserFoldersInto(home.path());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    skv::TAppConfig::SetShownGettingStarted(true);
-    skv::TAppConfig::SaveConfig();
+    benchform::TBenchApp app(argc, argv);
     if (package.isEmpty()) {
-        package = home.filePath("global-0.1.skpkg");
+        package = QDir(app.HomePath()).filePath("global-0.1.skpkg");
         std::fprintf(stderr, "writing the package...\n");
         benchpackages::WriteGlobalPackage(package, 0.1, "E2.201311", 2);
     }

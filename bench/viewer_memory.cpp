@@ -179,13 +179,7 @@ int MeasureInFreshProcesses(int Runs, bool Policy)
 int main(int argc, char** argv)
 {
     const bool policy = trvbench::ApplyProgramHeapPolicy(argc, argv);
-    QTemporaryDir home;
-    trvtest::MoveUserFoldersInto(home.path());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    skv::TAppConfig::SetShownGettingStarted(true);
-    skv::TAppConfig::SaveConfig();
+    benchform::TBenchApp app(argc, argv);
     int runs = 3;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--memory-here") == 0 && i + 2 < argc)

@@ -421,15 +421,7 @@ int MeasureMemoryInFreshProcesses(int Runs)
 int main(int argc, char** argv)
 {
     const bool policy = trvbench::ApplyProgramHeapPolicy(argc, argv);
-    QTemporaryDir home;
-    trvtest::MoveUserFoldersInto(home.path());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // Not the very first run: the Getting Started box, shown once ever, would
-    // pop up in the middle of the timings.
-    skv::TAppConfig::SetShownGettingStarted(true);
-    skv::TAppConfig::SaveConfig();
+    benchform::TBenchApp app(argc, argv);
     if (!FillStore()) {
         std::fprintf(stderr, "No sample data in %s (build the sample_data target)\n", qPrintable(DataDir()));
         return 1;
