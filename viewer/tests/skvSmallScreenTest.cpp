@@ -33,6 +33,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace skv;
 
 namespace {
@@ -45,6 +47,7 @@ protected:
     // forecast's country.
     void OpenMainWindow()
     {
+        NoBoxes.emplace([](const trv::TMsgBoxRequest&) { return uint32_t(trv::IDOK); });
         const QString store = trvtest::UserHome() + "/small-screen-store";
         skvtest::FillStore(store);
         Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(store));
@@ -73,6 +76,8 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Boxes are answered OK while the window lives, its end included.
+    std::optional<trv::TMsgBoxPresenterScope> NoBoxes;
     std::unique_ptr<TMainForm> Form;
     TOpenedShpFile* Overlay = nullptr;
 };
@@ -81,7 +86,6 @@ TEST_P(SmallScreenTest, TheMainWindowFitsAndItsControlsCanBeClicked)
 {
     if (trvtest::RanOnScreen(GetParam()))
         return;
-    trv::TMsgBoxPresenterScope noBoxes([](const trv::TMsgBoxRequest&) { return uint32_t(trv::IDOK); });
     OpenMainWindow();
     if (HasFatalFailure())
         return;
@@ -118,7 +122,6 @@ TEST_P(SmallScreenTest, TheReportWindowFitsAndClosesWithItsClose)
 {
     if (trvtest::RanOnScreen(GetParam()))
         return;
-    trv::TMsgBoxPresenterScope noBoxes([](const trv::TMsgBoxRequest&) { return uint32_t(trv::IDOK); });
     OpenMainWindow();
     if (HasFatalFailure())
         return;
