@@ -34,11 +34,6 @@ QString Tr(const char* text)
 
 } // namespace
 
-bool TSpatialConst::IsFlag(float Value)
-{
-    return std::isnan(Value) || Value <= FlagLimit;
-}
-
 QString TSpatialConst::FlagString(float Value)
 {
     if (!IsFlag(Value)) {

@@ -12,7 +12,8 @@ public:
 
     static constexpr float FlagLimit = -9990.0f;
 
-    static bool IsFlag(float Value);
+    // Inline: image loops ask it for every one of millions of cells.
+    static bool IsFlag(float Value) { return !(Value > FlagLimit); }
     static bool IsNotFlag(float Value) { return !IsFlag(Value); }
     static bool IsValue(float Value) { return !IsFlag(Value); }
     // A value as "%.4f" in the process number format; a flag as the text of
