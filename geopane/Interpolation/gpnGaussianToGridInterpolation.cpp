@@ -2,7 +2,6 @@
 
 #include "trmSpatialConst.h"
 #include "trvFormat.h"
-#include "trvMemoryPolicy.h"
 #include "trvSysUtils.h"
 
 #include <algorithm>
@@ -199,28 +198,39 @@ void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, fl
         weights[c] = o.IsValid ? o.P : 0;
     }
 
-    // Pass 1: along X, every source row by the output columns, one after
-    // the other in one block.
+    // Pass 1, along X, makes a source row's values at the output columns;
+    // pass 2, along Y, blends two such rows into each output row. Output rows
+    // go south to north over ascending source rows, so only the two rows the
+    // last output row blended are kept: each source row is resampled once,
+    // and while it is still in the cache, instead of all of them into a grid
+    // of source rows by output columns first (52 MB for a global 0.1-degree
+    // map, in fresh memory at every step).
     std::vector<float>& across = Buffers.Across;
     std::vector<float>& left = Buffers.Left;
     std::vector<float>& right = Buffers.Right;
-    trv::ReserveLargeBlock(across, Source.size() * numCols);
-    across.resize(Source.size() * numCols);
+    across.resize(2 * numCols);
     left.resize(numCols);
     right.resize(numCols);
-    for (size_t s = 0; s < Source.size(); ++s) {
-        const float* src = Source[s];
+    int32_t acrossOf[2] = {-1, -1};
+    // Source row S resampled along X, in the slot that does not hold Keep.
+    const auto acrossRow = [&](int32_t S, int32_t Keep) -> const float* {
+        for (size_t slot = 0; slot < 2; ++slot)
+            if (acrossOf[slot] == S)
+                return across.data() + slot * numCols;
+        const size_t slot = acrossOf[0] == Keep ? 1 : 0;
+        const float* src = Source[size_t(S)];
         for (size_t c = 0; c < numCols; ++c) {
             left[c] = src[index0[c]];
             right[c] = src[index1[c]];
         }
-        float* dst = across.data() + s * numCols;
+        float* dst = across.data() + slot * numCols;
         BlendRows<true>(left.data(), right.data(), dst, numCols, weights.data(), FBestGuessEdges);
         for (size_t c : invalidCols)
             dst[c] = FMissingValue;
-    }
+        acrossOf[slot] = S;
+        return dst;
+    };
 
-    // Pass 2: along Y, every output row.
     for (int32_t r = 0; r < NumRows; ++r) {
         const TIntpOffset o = LocateOnAxis(FYVals, (long double)Top + (long double)r * Res, FYWrapsAround);
         float* dst = OutputRow(r);
@@ -228,8 +238,9 @@ void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, fl
             std::fill(dst, dst + numCols, FMissingValue);
             continue;
         }
-        BlendRows<false>(across.data() + size_t(o.Index0) * numCols,
-                         across.data() + size_t(o.Index1) * numCols, dst, numCols, &o.P, FBestGuessEdges);
+        const float* a = acrossRow(o.Index0, o.Index1);
+        const float* b = acrossRow(o.Index1, o.Index0);
+        BlendRows<false>(a, b, dst, numCols, &o.P, FBestGuessEdges);
     }
 }
 

@@ -79,7 +79,7 @@ struct TInterpolationBuffers
     std::vector<double> Weights;
     std::vector<size_t> InvalidCols;
     std::vector<float> Left, Right;
-    // Every source row resampled to the output columns.
+    // Two source rows resampled to the output columns.
     std::vector<float> Across;
 };
 
@@ -103,9 +103,10 @@ public:
     // What a wrapping X axis repeats every (see LocateOnAxis); 0: none.
     double XWrapPeriod() const { return FXWrapPeriod; }
     void SetXWrapPeriod(double Value) { FXWrapPeriod = Value; }
-    // The most cells the output, or the first pass's grid of source rows by
-    // output columns, may have; a larger grid is refused before anything is
-    // allocated.
+    // The most cells the output, or the source rows by output columns, may
+    // have; a larger grid is refused before anything is allocated. The first
+    // pass now keeps only two source rows, but the second bound stays: the
+    // package check sizes grids with it, and what opened before still opens.
     int64_t MaxCells() const { return FMaxCells; }
     void SetMaxCells(int64_t Value) { FMaxCells = Value; }
 
@@ -140,7 +141,7 @@ public:
     float ValueAt(long double X, long double Y, std::span<const float* const> SourceRows) const;
 
     // The output size for Width, Height and Res; refuses a resolution that is
-    // not a positive number, and a grid (or a first pass over SourceRows rows)
+    // not a positive number, and a grid (or SourceRows rows by its columns)
     // above MaxCells with EGridTooLarge.
     void OutputSize(float Width, float Height, float Res, size_t SourceRows, int32_t& NumRows,
                     int32_t& NumCols) const;

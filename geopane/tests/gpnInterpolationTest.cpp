@@ -241,6 +241,9 @@ TEST(InterpolateImageTest, RowLoopsGiveTheCellByCellValues)
             in.SetYVals(ys);
             in.SetXWrapsAround(wraps);
             in.SetXWrapPeriod(wraps ? 40 : 0);
+            // Rows beyond both ends of a wrapping Y axis blend its last and
+            // first source rows, out of the order the rows are made in.
+            in.SetYWrapsAround(wraps);
             in.SetBestGuessEdges(best);
             in.SetMissingValue(-9999);
             int32_t numRows = 0, numCols = 0;
