@@ -6,14 +6,15 @@
 //
 // A layer's store keeps no set between renders by default: the step gives
 // back its working grids, and the image and bitmap it replaced, as it ends.
-// For a global 0.1-degree map a set is over 250 MB (a 7,201 x 3,600 float
-// image and bitmap, 104 MB each, and the regrid's rows), so a kept set more
-// than doubled what a panel holds. Blocks under trv::OwnMappingBytes (a
-// regional or coarser map's) stay in the heap when freed anyway
-// (trvMemoryPolicy.h), so the next step reuses their pages without a store;
-// larger ones go back to the system at once and the next step readies its
-// new ones in one request, in huge pages where the system has them
-// (trv::PrepareLargeBlock).
+// For a global 0.1-degree map a set is 208 MB (a 7,201 x 3,600 float image
+// and bitmap, 104 MB each). A kept set would spare the next step the system
+// time of fresh pages (trvMemoryPolicy.h), but take what one panel holds
+// from 264 MB to 472 MB, past the 300 MB a panel may add. Blocks under
+// trv::OwnMappingBytes (a regional or coarser map's) stay in the heap when
+// freed anyway (trvMemoryPolicy.h), so the next step reuses their pages
+// without a store; larger ones go back to the system at once and the next
+// step readies its new ones in one request, in huge pages where the system
+// has them (trv::PrepareLargeBlock).
 
 #include "gpnBaseColorCalculator.h"
 #include "gpnInterpolateImageCreator.h"

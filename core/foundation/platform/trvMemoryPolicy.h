@@ -24,9 +24,9 @@ namespace trv {
 //   (a global 0.2-degree image, 3,600 x 1,800 cells of 4 bytes, is 26 MB)
 //   and below the largest a panel shows: a global 0.1-degree grid is drawn
 //   as 7,201 x 3,600 cells, 104 MB for its float image and as much for its
-//   bitmap, and the regrid's rows of it take 52 MB. Those come in their own
+//   bitmap (the regrid itself keeps two rows). Those come in their own
 //   mappings, readied by PrepareLargeBlock, and a month step gives them back
-//   as it ends (gpnRasterRenderBuffers.h): kept, they would more than double
+//   as it ends (gpnRasterRenderBuffers.h): kept, they would nearly double
 //   what each panel holds;
 // - the free top of the heap stays until KeptFreeTopBytes lie free there: a
 //   regrid's image and working grids under OwnMappingBytes stay for the
@@ -42,13 +42,15 @@ namespace trv {
 // (PrepareLargeBlock): the advice goes with the mapping when the block is
 // freed. Advice on a heap range outlives the blocks carved from it, and the
 // system's background collapse then filled freed ranges in again while the
-// program sat idle. A global 0.1-degree month step makes 260 MB of such
+// program sat idle. A global 0.1-degree month step makes 208 MB of such
 // blocks; in 4 KiB pages their first writes cost more than the rest of the
 // step on a virtual machine (measured: 470-620 ms to fill 104 MB just
-// populated, 11-32 ms in huge pages). Where the system has to compact its
-// memory to find huge pages, the step pays that in system time instead
-// (measured from 0.01 to 1.3 s on a machine whose memory was full of file
-// cache).
+// populated, 11-32 ms in huge pages). Fresh pages still cost system time:
+// on a virtual machine whose host takes back the memory its guest frees,
+// the host fills each one in again on its first write (measured: 37-348 ms,
+// median 204, for a step's 208 MB, with no compaction at all). Only memory
+// kept from step to step avoids that, and a panel has no room to keep a set
+// (gpnRasterRenderBuffers.h).
 //
 // What a freed block leaves resident, and until when:
 // - a block of OwnMappingBytes or more: nothing, its mapping goes at once;
