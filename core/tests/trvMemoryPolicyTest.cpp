@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
@@ -119,9 +121,12 @@ struct TAdviceLog
     };
     static inline std::vector<TCall> Calls;
     static inline int Result = 0;
+    // The requests of a large block come from several threads at once.
+    static inline std::mutex Lock;
 
     static int Advise(void* Start, size_t Bytes, int Advice)
     {
+        const std::lock_guard<std::mutex> hold(Lock);
         Calls.push_back({reinterpret_cast<uintptr_t>(Start), Bytes, Advice});
         if (Result != 0)
             errno = EINVAL;
@@ -149,32 +154,30 @@ TEST(MemoryPolicy, AReadiedBlockTakesItsPagesInOneRequest)
 }
 
 // What PrepareLargeBlock asks of the system, and what it does when the
-// kernel lacks the request: one populate request over the whole pages
-// inside the block; before it, huge-page advice for a block in a mapping of
-// its own (OwnMappingBytes or more), never for one from the heap, whose
-// range outlives it. A refusal leaves the block as it was and usable.
-TEST(MemoryPolicy, PrepareLargeBlockMakesOnePopulateRequestAndFallsBackWhenRefused)
+// kernel lacks the request. A heap block: one populate request over the
+// whole pages inside it, and no huge-page advice, since the heap's range
+// outlives it. A block of its own mapping (OwnMappingBytes or more): the
+// huge-page advice over those pages first, then populate requests that
+// cover them exactly once, split at huge-page boundaries, as many as the
+// processor has threads up to PopulateRequests. A refusal leaves the block
+// as it was and usable.
+TEST(MemoryPolicy, PrepareLargeBlockFillsEveryWholePageOnceAndFallsBackWhenRefused)
 {
+    constexpr uintptr_t hugePage = uintptr_t(2) << 20;
+    const size_t requests = std::clamp(std::thread::hardware_concurrency(), 1u, trv::PopulateRequests);
     struct TCase
     {
         const char* What;
         size_t Bytes;
         int Result;
         bool Readied;
-        std::vector<int> Advices;
+        bool OwnMapping;
     } cases[] = {
-        {"a heap block, readied", trv::LargeBlockBytes * 3 + 123, 0, true, {MADV_POPULATE_WRITE}},
-        {"a heap block, refused", trv::LargeBlockBytes * 3 + 123, -1, false, {MADV_POPULATE_WRITE}},
-        {"a block of its own mapping, readied",
-         trv::OwnMappingBytes + 123,
-         0,
-         true,
-         {MADV_HUGEPAGE, MADV_POPULATE_WRITE}},
-        {"a block of its own mapping, refused",
-         trv::OwnMappingBytes + 123,
-         -1,
-         false,
-         {MADV_HUGEPAGE, MADV_POPULATE_WRITE}},
+        {"a heap block, readied", trv::LargeBlockBytes * 3 + 123, 0, true, false},
+        {"a heap block, refused", trv::LargeBlockBytes * 3 + 123, -1, false, false},
+        {"a block of its own mapping, readied", trv::OwnMappingBytes + 123, 0, true, true},
+        {"a block of its own mapping, refused", trv::OwnMappingBytes + 123, -1, false, true},
+        {"a global map's bitmap, readied", size_t(7201) * 3600 * 4, 0, true, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -182,16 +185,43 @@ TEST(MemoryPolicy, PrepareLargeBlockMakesOnePopulateRequestAndFallsBackWhenRefus
         TAdviceLog::Result = c.Result;
         std::vector<char> block(c.Bytes, 'x');
         const auto begin = reinterpret_cast<uintptr_t>(block.data());
+        const uintptr_t first = (begin + 1 + kPage - 1) / kPage * kPage;
+        const uintptr_t end = (begin + block.size()) / kPage * kPage;
         EXPECT_EQ(trv::PrepareLargeBlock(block.data() + 1, block.size() - 1, &TAdviceLog::Advise), c.Readied);
-        std::vector<int> advices;
-        for (const TAdviceLog::TCall& call : TAdviceLog::Calls) {
-            advices.push_back(call.Advice);
-            EXPECT_EQ(call.Start % kPage, 0u);
-            EXPECT_GT(call.Start, begin);
-            EXPECT_LE(call.Start + call.Bytes, begin + block.size());
-            EXPECT_GT(call.Bytes, block.size() - 2 * kPage);
+
+        std::vector<TAdviceLog::TCall> populates;
+        for (size_t i = 0; i < TAdviceLog::Calls.size(); ++i) {
+            const TAdviceLog::TCall& call = TAdviceLog::Calls[i];
+            if (call.Advice == MADV_HUGEPAGE) {
+                EXPECT_TRUE(c.OwnMapping) << "huge pages asked for a heap block";
+                EXPECT_EQ(i, 0u) << "huge pages asked for after a populate request";
+                EXPECT_EQ(call.Start, first);
+                EXPECT_EQ(call.Start + call.Bytes, end);
+            } else {
+                EXPECT_EQ(call.Advice, MADV_POPULATE_WRITE);
+                populates.push_back(call);
+            }
         }
-        EXPECT_EQ(advices, c.Advices);
+        EXPECT_EQ(TAdviceLog::Calls.size(), populates.size() + (c.OwnMapping ? 1 : 0));
+        // The requests tile the whole pages: in order, without a gap or an
+        // overlap, inner bounds on huge pages.
+        std::sort(populates.begin(), populates.end(),
+                  [](const TAdviceLog::TCall& A, const TAdviceLog::TCall& B) { return A.Start < B.Start; });
+        ASSERT_FALSE(populates.empty());
+        EXPECT_EQ(populates.front().Start, first);
+        EXPECT_EQ(populates.back().Start + populates.back().Bytes, end);
+        for (size_t i = 1; i < populates.size(); ++i) {
+            EXPECT_EQ(populates[i].Start, populates[i - 1].Start + populates[i - 1].Bytes);
+            EXPECT_EQ(populates[i].Start % hugePage, 0u);
+        }
+        if (c.OwnMapping) {
+            EXPECT_LE(populates.size(), requests);
+            // One request a thread where the block has huge pages enough.
+            if (c.Bytes >= requests * 4 * hugePage)
+                EXPECT_EQ(populates.size(), requests);
+        } else {
+            EXPECT_EQ(populates.size(), 1u);
+        }
         std::memset(block.data(), 'y', block.size());
         EXPECT_EQ(block.front(), 'y');
         EXPECT_EQ(block.back(), 'y');

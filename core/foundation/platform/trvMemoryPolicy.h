@@ -100,7 +100,7 @@ public:
 using TMemoryAdviceCall = int (*)(void* Start, size_t Bytes, int Advice);
 
 // Readies a large block that is about to be written for the first time:
-// its pages are filled in by one request to the system (MADV_POPULATE_WRITE,
+// its pages are filled in by a request to the system (MADV_POPULATE_WRITE,
 // Linux 5.14 on) rather than one fault per 4 KiB page as they are first
 // written. Blocks under LargeBlockBytes, and systems that refuse the request,
 // are left as they are, their pages then coming fault by fault; the contents
@@ -108,9 +108,18 @@ using TMemoryAdviceCall = int (*)(void* Start, size_t Bytes, int Advice);
 // little. A block of OwnMappingBytes or more, which has a mapping of its
 // own, is advised to take huge pages first; smaller ones go back to the heap
 // and get no such advice (see above).
+// Such a block is filled in by up to PopulateRequests requests at once, on
+// as many threads (the caller's one of them, never more than the processor
+// has), each over whole huge pages of it. Where the host fills fresh pages
+// in (above), filling is slow on one thread and faster on several: 208 MB
+// of never-used memory took 330-370 ms in one request, 131-142 ms in four,
+// 250-300 ms in eight; a global 0.1-degree step back to the month just shown
+// took 154-210 ms (median 166) with four against 289-553 ms (median 317)
+// with one, in one sitting.
 // True when the system filled the pages in. Advise replaces the system call
-// (null: the system's).
+// (null: the system's) and may be called from several threads at once.
 inline constexpr size_t LargeBlockBytes = size_t(1) << 20;
+inline constexpr unsigned PopulateRequests = 4;
 bool PrepareLargeBlock(void* Data, size_t Bytes, TMemoryAdviceCall Advise = nullptr);
 
 // Values.reserve(Count), with the new part of a new block readied by
