@@ -34,6 +34,8 @@
 
 #include <atomic>
 #include <functional>
+#include <system_error>
+#include <thread>
 
 namespace gpn {
 
@@ -88,6 +90,8 @@ struct TIdrisiMapLayer::TImageRender
     TRasterImageMaker MakeImage;
     TRasterCalcMaker MakeCalc;
     uint8_t Opacity = 255;
+    // The size of the bitmap shown when the render began (empty: none).
+    QSize ShownBitmapSize;
     TRasterBufferStorePtr Store;
     std::function<void()> Shown;
     std::function<void(TImageRenderStep, const QString&)> Failed;
@@ -136,6 +140,8 @@ void TIdrisiMapLayer::ShowImage(TRasterImageMaker MakeImage, TRasterCalcMaker Ma
     render->MakeImage = std::move(MakeImage);
     render->MakeCalc = std::move(MakeCalc);
     render->Opacity = Opacity();
+    if (const QImage* shown = Bitmap())
+        render->ShownBitmapSize = shown->size();
     render->Store = FBufferStore;
     render->Shown = std::move(Shown);
     render->Failed = std::move(Failed);
@@ -169,8 +175,28 @@ std::unique_ptr<TIdrisiMapLayer::TRenderedImage> TIdrisiMapLayer::ProduceImage(c
     auto result = std::make_unique<TRenderedImage>();
     result->Buffers = Render.Store->Take();
     TImageRenderStep step = irsMakeImage;
+    // A month step keeps the image's size: a bitmap of the size shown is
+    // readied beside the image, so that the system fills its fresh pages in
+    // while the regrid runs rather than after it (trvMemoryPolicy.h). One of
+    // another size is made again when the image is coloured.
+    std::jthread bitmapReadied;
+    if (!Render.ShownBitmapSize.isEmpty()) {
+        try {
+            bitmapReadied = std::jthread([&Bitmap = result->Buffers->Bitmap, size = Render.ShownBitmapSize] {
+                try {
+                    ReadyRasterBitmap(Bitmap, size);
+                } catch (...) {
+                    Bitmap = QImage();
+                }
+            });
+        } catch (const std::system_error&) {
+            // Readied when it is coloured.
+        }
+    }
     try {
         result->Image = Render.MakeImage(result->Buffers->Regrid);
+        if (bitmapReadied.joinable())
+            bitmapReadied.join();
         if (!result->Image)
             throw trv::EInvalidOperation(QStringLiteral("The image render made no image"));
         step = irsShowImage;

@@ -39,18 +39,17 @@ size_t TRasterBufferStore::KeptCount() const
     return FKept.size();
 }
 
-namespace {
-
-// A new bitmap whose pages are readied before the renderer first writes
-// them: a global map's bitmap is up to 104 MB, tens of thousands of faults.
-QImage NewRasterBitmap(QSize Size)
+void ReadyRasterBitmap(QImage& Bitmap, QSize Size)
 {
-    QImage bitmap(Size, QImage::Format_ARGB32_Premultiplied);
-    trv::PrepareLargeBlock(bitmap.bits(), size_t(bitmap.sizeInBytes()));
-    return bitmap;
+    if (Bitmap.size() == Size && Bitmap.format() == QImage::Format_ARGB32_Premultiplied)
+        return;
+    // The old one goes first, so that the two are never held at once. The
+    // new one's pages are readied before the renderer first writes them: a
+    // global map's bitmap is up to 104 MB, tens of thousands of faults.
+    Bitmap = QImage();
+    Bitmap = QImage(Size, QImage::Format_ARGB32_Premultiplied);
+    trv::PrepareLargeBlock(Bitmap.bits(), size_t(Bitmap.sizeInBytes()));
 }
-
-} // namespace
 
 void ColourRasterBitmap(const ICookieDataPtr& Cookie, const IMapDataPtr& Data, float Opacity,
                         const IBaseColorCalculatorPtr& ColorCalc, QImage& Bitmap)
@@ -60,8 +59,7 @@ void ColourRasterBitmap(const ICookieDataPtr& Cookie, const IMapDataPtr& Data, f
     const QSize size(Cookie->GetWidth(), Cookie->GetHeight());
     // The renderer writes every pixel: an old bitmap of the size needs no
     // clearing. One that is shared elsewhere is copied by Qt on write.
-    if (Bitmap.size() != size || Bitmap.format() != QImage::Format_ARGB32_Premultiplied)
-        Bitmap = NewRasterBitmap(size);
+    ReadyRasterBitmap(Bitmap, size);
     TBitmap32RasterRenderer().Render(Cookie, Data, Opacity, ColorCalc, &Bitmap);
 }
 

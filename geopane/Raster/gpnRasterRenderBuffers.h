@@ -55,6 +55,10 @@ private:
 
 using TRasterBufferStorePtr = std::shared_ptr<TRasterBufferStore>;
 
+// Makes Bitmap a Format_ARGB32_Premultiplied bitmap of Size with its pages
+// readied, unless it is one already; its pixels are then undefined.
+void ReadyRasterBitmap(QImage& Bitmap, QSize Size);
+
 // Colours Bitmap with the renderer's rules (see TBitmap32RasterRenderer),
 // written over in place when it already has the cells' size.
 void ColourRasterBitmap(const ICookieDataPtr& Cookie, const IMapDataPtr& Data, float Opacity,

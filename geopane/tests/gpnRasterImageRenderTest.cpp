@@ -330,6 +330,44 @@ TEST_F(RasterImageRenderTest, AFailedStepReportsItsCauseAndKeepsTheShownImage)
 // A month step gives back, as it ends, its working grids and the image and
 // bitmap it replaced: between steps the layer holds one image and one
 // bitmap (4 bytes a cell each) and its store keeps nothing.
+// A render readies a bitmap of the size shown while it makes its image. An
+// image of another size (another variable's grid) gets a bitmap of its own
+// size, every cell coloured; a step back to the first size likewise.
+TEST_F(RasterImageRenderTest, AnImageOfAnotherSizeGetsABitmapOfItsOwnSize)
+{
+    struct TGrid
+    {
+        float West, East, Value;
+        QSize Cells;
+    } grids[] = {{-40, 40, 2, {8, 2}}, {-80, 80, 8, {16, 2}}, {-40, 40, 4, {8, 2}}};
+    for (int step = 0; step < 3; ++step) {
+        const TGrid& g = grids[step];
+        SCOPED_TRACE(step);
+        Layer->ShowImage(
+            [g](TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
+                return InterpolateAndCreateImageFromGrid({-10, 10}, {g.West, g.East},
+                                                         trv::TSingleArray(4, g.Value), -9999, true, Buffers);
+            },
+            [](const idl::TImageHeader&) { return ImageRenderGreys(); },
+            [this, step] { Shown.push_back(step); },
+            [this](TImageRenderStep Step, const QString& Message) {
+                Failures.push_back({Step, Message});
+            });
+        ASSERT_TRUE(Executor->RunNext());
+        ASSERT_TRUE(PumpUntil([&] { return !Layer->IsRenderingImage(); }));
+        ASSERT_TRUE(Failures.empty()) << qPrintable(Failures.front().Message);
+        const QImage* bitmap = Layer->Bitmap();
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->size(), g.Cells);
+        const QRgb grey = Grey(g.Value);
+        for (int y = 0; y < bitmap->height(); ++y)
+            for (int x = 0; x < bitmap->width(); ++x)
+                ASSERT_EQ(bitmap->pixel(x, y), grey) << x << ", " << y;
+        EXPECT_EQ(Centre(), grey);
+    }
+    EXPECT_EQ(Shown, (std::vector<int>{0, 1, 2}));
+}
+
 TEST_F(RasterImageRenderTest, AMonthStepKeepsOnlyWhatItShows)
 {
     // 401 x 1801 source cells regridded to 800 x 3600: a copy of anything
