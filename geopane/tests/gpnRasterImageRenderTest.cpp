@@ -83,10 +83,12 @@ protected:
         };
     }
     // Starts render Index of a grid of Value.
-    void Show(int Index, float Value)
+    void Show(int Index, float Value) { ShowMade(Index, Maker(Index, Value)); }
+    // Starts render Index of what Make makes, in greys.
+    void ShowMade(int Index, TRasterImageMaker Make)
     {
         Layer->ShowImage(
-            Maker(Index, Value), [](const idl::TImageHeader&) { return ImageRenderGreys(); },
+            std::move(Make), [](const idl::TImageHeader&) { return ImageRenderGreys(); },
             [this, Index] { Shown.push_back(Index); },
             [this](TImageRenderStep Step, const QString& Message) {
                 Failures.push_back({Step, Message});
@@ -343,16 +345,10 @@ TEST_F(RasterImageRenderTest, AnImageOfAnotherSizeGetsABitmapOfItsOwnSize)
     for (int step = 0; step < 3; ++step) {
         const TGrid& g = grids[step];
         SCOPED_TRACE(step);
-        Layer->ShowImage(
-            [g](TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
-                return InterpolateAndCreateImageFromGrid({-10, 10}, {g.West, g.East},
-                                                         trv::TSingleArray(4, g.Value), -9999, true, Buffers);
-            },
-            [](const idl::TImageHeader&) { return ImageRenderGreys(); },
-            [this, step] { Shown.push_back(step); },
-            [this](TImageRenderStep Step, const QString& Message) {
-                Failures.push_back({Step, Message});
-            });
+        ShowMade(step, [g](TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
+            return InterpolateAndCreateImageFromGrid({-10, 10}, {g.West, g.East},
+                                                     trv::TSingleArray(4, g.Value), -9999, true, Buffers);
+        });
         ASSERT_TRUE(Executor->RunNext());
         ASSERT_TRUE(PumpUntil([&] { return !Layer->IsRenderingImage(); }));
         ASSERT_TRUE(Failures.empty()) << qPrintable(Failures.front().Message);
@@ -383,15 +379,10 @@ TEST_F(RasterImageRenderTest, AMonthStepKeepsOnlyWhatItShows)
     for (int step = 0; step < 3; ++step) {
         const auto cells =
             std::make_shared<const trv::TSingleArray>(lats.size() * lons.size(), float(step + 1));
-        Layer->ShowImage(
-            [&lats, &lons, cells](TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
-                return InterpolateAndCreateImageFromGrid(lats, lons, *cells, -9999, true, Buffers);
-            },
-            [](const idl::TImageHeader&) { return ImageRenderGreys(); },
-            [this, step] { Shown.push_back(step); },
-            [this](TImageRenderStep Step, const QString& Message) {
-                Failures.push_back({Step, Message});
-            });
+        ShowMade(step,
+                 [&lats, &lons, cells](TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
+                     return InterpolateAndCreateImageFromGrid(lats, lons, *cells, -9999, true, Buffers);
+                 });
         ASSERT_TRUE(Executor->RunNext());
         ASSERT_TRUE(PumpUntil([&] { return !Layer->IsRenderingImage(); }));
     }
