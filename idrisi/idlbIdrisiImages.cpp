@@ -154,6 +154,16 @@ TBinaryImage<Cell>::TBinaryImage(const QString& inFileName, const TImageHeader* 
     this->Buffer.assign(size_t(this->NumRecs), initial);
 }
 
+template <typename Cell>
+TBinaryImage<Cell>::TBinaryImage(const QString& inFileName, const TImageHeader* headerIn, trm::TDataType type,
+                                 TUnwrittenCells)
+    : TTypedImage<Cell>(inFileName, headerIn)
+{
+    this->getHeader()->DataType = type;
+    this->getHeader()->FileType = trm::Binary;
+    this->Buffer.resize(size_t(this->NumRecs));
+}
+
 template <typename Cell> void TBinaryImage<Cell>::LoadData()
 {
     // The file must hold exactly the promised cells before anything is
@@ -174,6 +184,10 @@ template class TBinaryImage<int16_t>;
 
 TRealImage::TRealImage(const QString& inFileName, const TImageHeader* headerIn)
     : TBinaryImage<float>(inFileName, headerIn, trm::TReal, -9990.0f)
+{}
+
+TRealImage::TRealImage(const QString& inFileName, const TImageHeader* headerIn, TUnwrittenCells)
+    : TBinaryImage<float>(inFileName, headerIn, trm::TReal, TUnwrittenCells{})
 {}
 
 TByteImage::TByteImage(const QString& inFileName, const TImageHeader* headerIn)

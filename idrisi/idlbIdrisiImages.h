@@ -1,6 +1,7 @@
 #pragma once
 
 #include "idlbIdrisiImageTypes.h"
+#include "trvUnwrittenAllocator.h"
 
 #include <QString>
 
@@ -10,11 +11,21 @@
 
 namespace idl {
 
+// An image's cells. Made with a value they are written as by a plain vector;
+// an image made with TUnwrittenCells leaves them unwritten for its maker.
+template <typename Cell> using TCellVector = std::vector<Cell, trv::TUnwrittenAllocator<Cell>>;
+
+// Tag of the constructors that take memory for the cells and write none of
+// them: their maker writes every cell before anything reads one.
+struct TUnwrittenCells
+{
+};
+
 // The cell handling shared by the kinds that hold one array of cells.
 template <typename Cell> class TTypedImage : public TAbstractImage
 {
 public:
-    std::vector<Cell> Buffer;
+    TCellVector<Cell> Buffer;
 
     int32_t GetDataTypeSize() const override { return int32_t(sizeof(Cell)); }
     void* GetElement0Ptr() override { return Buffer.data(); }
@@ -45,6 +56,8 @@ public:
 protected:
     TBinaryImage(const TBinaryImage& Source) = default;
     TBinaryImage(const QString& inFileName, const TImageHeader* headerIn, trm::TDataType type, Cell initial);
+    TBinaryImage(const QString& inFileName, const TImageHeader* headerIn, trm::TDataType type,
+                 TUnwrittenCells);
 };
 
 // 32-bit float cells ("REAL").
@@ -52,6 +65,9 @@ class TRealImage : public TBinaryImage<float>
 {
 public:
     TRealImage(const QString& inFileName, const TImageHeader* headerIn);
+    // Cells taken, not written (and their pages not readied): the maker
+    // writes every one.
+    TRealImage(const QString& inFileName, const TImageHeader* headerIn, TUnwrittenCells);
     TRealImage(const TRealImage& Source) = default;
     TRealImage() = default; // empty; the Open functions fill it
     static std::unique_ptr<TRealImage> Open(const QString& inFileName, bool aScaleBuff);

@@ -134,6 +134,30 @@ struct TAdviceLog
     }
 };
 
+constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+
+// How many pieces a large block's pages are filled in by on this processor.
+size_t PopulatePieces()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, trv::PopulateRequests);
+}
+
+// A block that starts one byte past a vector's start, and its whole pages.
+struct TOffsetBlock
+{
+    explicit TOffsetBlock(size_t Bytes) : Block(Bytes, 'x')
+    {
+        const auto begin = reinterpret_cast<uintptr_t>(Block.data());
+        First = (begin + 1 + kPage - 1) / kPage * kPage;
+        End = (begin + Block.size()) / kPage * kPage;
+    }
+    char* Data() { return Block.data() + 1; }
+    size_t Bytes() const { return Block.size() - 1; }
+
+    std::vector<char> Block;
+    uintptr_t First = 0, End = 0;
+};
+
 } // namespace
 
 // The populate request alone (no huge pages to hide the faults): a readied
@@ -153,6 +177,66 @@ TEST(MemoryPolicy, AReadiedBlockTakesItsPagesInOneRequest)
     EXPECT_GE(FaultsOfWriting(plain.Data(), plain.Bytes()), int64_t(pages) * 9 / 10);
 }
 
+// What filling a block ahead of a writer asks of the system. A block of its
+// own mapping: huge pages over its whole pages first, then one populate
+// request a piece, at huge-page bounds, for every piece but the last (the
+// writer's), all made by the time the filler goes. A heap block: readied at
+// once as PrepareLargeBlock readies it.
+TEST(MemoryPolicy, FillingAheadLeavesTheLastPieceToTheWriter)
+{
+    const size_t pieces = PopulatePieces();
+    for (const bool ownMapping : {false, true}) {
+        SCOPED_TRACE(ownMapping ? "a global map's image" : "a heap block");
+        TAdviceLog::Calls.clear();
+        TAdviceLog::Result = 0;
+        TOffsetBlock block(ownMapping ? size_t(7201) * 3600 * 4 : trv::LargeBlockBytes * 3 + 123);
+        const uintptr_t first = block.First, end = block.End;
+        {
+            trv::TPagesFilledAhead ahead(block.Data(), block.Bytes(), &TAdviceLog::Advise);
+        }
+        std::vector<TAdviceLog::TCall> calls = TAdviceLog::Calls;
+        if (!ownMapping) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].Advice, MADV_POPULATE_WRITE);
+            EXPECT_EQ(calls[0].Start, first);
+            EXPECT_EQ(calls[0].Start + calls[0].Bytes, end);
+            continue;
+        }
+        ASSERT_EQ(calls.size(), pieces);
+        EXPECT_EQ(calls[0].Advice, MADV_HUGEPAGE);
+        EXPECT_EQ(calls[0].Start, first);
+        EXPECT_EQ(calls[0].Start + calls[0].Bytes, end);
+        std::sort(calls.begin() + 1, calls.end(),
+                  [](const TAdviceLog::TCall& A, const TAdviceLog::TCall& B) { return A.Start < B.Start; });
+        uintptr_t next = first;
+        for (size_t i = 1; i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].Advice, MADV_POPULATE_WRITE);
+            EXPECT_EQ(calls[i].Start, next);
+            next = calls[i].Start + calls[i].Bytes;
+            EXPECT_EQ(next % kHugePage, 0u);
+        }
+        // The writer's piece: about a share of the block, never nothing.
+        EXPECT_LT(next, end);
+        EXPECT_GE(end - next, (end - first) / pieces - kHugePage);
+    }
+}
+
+// Writing a fresh block from its end while its pages are filled ahead of the
+// writer: every byte is what was written.
+TEST(MemoryPolicy, ABlockFilledAheadHoldsWhatItsWriterWrote)
+{
+    constexpr size_t kBytes = size_t(64) << 20;
+    TFreshMapping block(kBytes);
+    ASSERT_TRUE(block.Data());
+    {
+        trv::TPagesFilledAhead ahead(block.Data(), block.Bytes());
+        for (size_t i = kBytes; i-- > 0;)
+            block.Data()[i] = char(i * 31 % 251);
+    }
+    for (size_t i = 0; i < kBytes; ++i)
+        ASSERT_EQ(block.Data()[i], char(i * 31 % 251)) << i;
+}
+
 // What PrepareLargeBlock asks of the system, and what it does when the
 // kernel lacks the request. A heap block: one populate request over the
 // whole pages inside it, and no huge-page advice, since the heap's range
@@ -163,8 +247,7 @@ TEST(MemoryPolicy, AReadiedBlockTakesItsPagesInOneRequest)
 // as it was and usable.
 TEST(MemoryPolicy, PrepareLargeBlockFillsEveryWholePageOnceAndFallsBackWhenRefused)
 {
-    constexpr uintptr_t hugePage = uintptr_t(2) << 20;
-    const size_t requests = std::clamp(std::thread::hardware_concurrency(), 1u, trv::PopulateRequests);
+    const size_t requests = PopulatePieces();
     struct TCase
     {
         const char* What;
@@ -183,11 +266,10 @@ TEST(MemoryPolicy, PrepareLargeBlockFillsEveryWholePageOnceAndFallsBackWhenRefus
         SCOPED_TRACE(c.What);
         TAdviceLog::Calls.clear();
         TAdviceLog::Result = c.Result;
-        std::vector<char> block(c.Bytes, 'x');
-        const auto begin = reinterpret_cast<uintptr_t>(block.data());
-        const uintptr_t first = (begin + 1 + kPage - 1) / kPage * kPage;
-        const uintptr_t end = (begin + block.size()) / kPage * kPage;
-        EXPECT_EQ(trv::PrepareLargeBlock(block.data() + 1, block.size() - 1, &TAdviceLog::Advise), c.Readied);
+        TOffsetBlock offset(c.Bytes);
+        std::vector<char>& block = offset.Block;
+        const uintptr_t first = offset.First, end = offset.End;
+        EXPECT_EQ(trv::PrepareLargeBlock(offset.Data(), offset.Bytes(), &TAdviceLog::Advise), c.Readied);
 
         std::vector<TAdviceLog::TCall> populates;
         for (size_t i = 0; i < TAdviceLog::Calls.size(); ++i) {
@@ -212,12 +294,12 @@ TEST(MemoryPolicy, PrepareLargeBlockFillsEveryWholePageOnceAndFallsBackWhenRefus
         EXPECT_EQ(populates.back().Start + populates.back().Bytes, end);
         for (size_t i = 1; i < populates.size(); ++i) {
             EXPECT_EQ(populates[i].Start, populates[i - 1].Start + populates[i - 1].Bytes);
-            EXPECT_EQ(populates[i].Start % hugePage, 0u);
+            EXPECT_EQ(populates[i].Start % kHugePage, 0u);
         }
         if (c.OwnMapping) {
             EXPECT_LE(populates.size(), requests);
             // One request a thread where the block has huge pages enough.
-            if (c.Bytes >= requests * 4 * hugePage)
+            if (c.Bytes >= requests * 4 * kHugePage)
                 EXPECT_EQ(populates.size(), requests);
         } else {
             EXPECT_EQ(populates.size(), 1u);

@@ -2,11 +2,13 @@
 
 #include "trmSpatialConst.h"
 #include "trvFormat.h"
+#include "trvMemoryPolicy.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -268,16 +270,23 @@ std::unique_ptr<TRegriddedImage> RegridToImage(const TSingleArray& Lats, const T
     float left = 0, top = 0, right = 0, bottom = 0;
     ImageBounds({g.Left, g.Top, g.Right, g.Bottom, g.Res, numRows, numCols}, left, top, right, bottom);
     idl::TImageHeader header = GridImageHeader(left, top, right, bottom, g.Res, numCols, numRows);
-    // An earlier image of the same size is written over: every cell is.
+    // An earlier image of the same size is written over, a new one is not
+    // written first: every cell is written below.
     std::unique_ptr<TRegriddedImage> image = std::move(Buffers.Image);
-    if (image && image->Header()->Width == numCols && image->Header()->Height == numRows &&
-        image->Buffer.size() == size_t(numCols) * size_t(numRows)) {
+    const bool fresh = !(image && image->Header()->Width == numCols && image->Header()->Height == numRows &&
+                         image->Buffer.size() == size_t(numCols) * size_t(numRows));
+    if (!fresh) {
         header.Copy(*image->Header());
         image->ClearSource();
     } else {
-        image = std::make_unique<TRegriddedImage>(QString(), &header);
+        image = std::make_unique<TRegriddedImage>(QString(), &header, idl::TUnwrittenCells{});
     }
     float* cells = image->Buffer.data();
+    // The rows are written from the last one in memory (the southernmost)
+    // up: a fresh image's other pages are filled in meanwhile.
+    std::optional<trv::TPagesFilledAhead> filledAhead;
+    if (fresh)
+        filledAhead.emplace(cells, image->Buffer.size() * sizeof(float));
     const auto rowCells = [&](int32_t Row) { return cells + size_t(numRows - 1 - Row) * size_t(numCols); };
     // The value range is taken row by row while the row just written is
     // still in the cache.

@@ -18,7 +18,7 @@ const float* RealImageRow(idl::TAbstractImage* Image, int32_t Width, int32_t Hei
 {
     if (Image->ClassType() != idl::TRealImage::Kind())
         return nullptr;
-    const std::vector<float>& cells = static_cast<idl::TRealImage*>(Image)->Buffer;
+    const auto& cells = static_cast<idl::TRealImage*>(Image)->Buffer;
     if (cells.size() != size_t(Width) * size_t(Height) || y < 0 || y >= Height)
         return nullptr;
     return cells.data() + size_t(y) * size_t(Width);

@@ -21,42 +21,68 @@ namespace trv {
 #if defined(__linux__)
 namespace {
 
-// Fills [First, End) in by up to PopulateRequests requests at once, split
-// at huge-page boundaries so that no two requests share a huge page. The
-// caller makes the first request; a thread that cannot be started has its
-// request made by the caller too. Nothing here allocates.
+// [First, End) cut into up to PopulateRequests pieces at huge-page
+// boundaries, so that no two pieces share a huge page: Bounds[0 .. Pieces].
+struct TPieces
+{
+    std::array<uintptr_t, PopulateRequests + 1> Bounds{};
+    size_t Pieces = 0;
+
+    TPieces(uintptr_t First, uintptr_t End)
+    {
+        constexpr uintptr_t hugePage = uintptr_t(2) << 20;
+        const unsigned wanted = std::clamp(std::thread::hardware_concurrency(), 1u, PopulateRequests);
+        const uintptr_t share = (End - First) / wanted;
+        Bounds[0] = First;
+        for (unsigned i = 1; i < wanted; ++i) {
+            const uintptr_t bound = (First + i * share + hugePage - 1) & ~(hugePage - 1);
+            if (bound > Bounds[Pieces] && bound < End)
+                Bounds[++Pieces] = bound;
+        }
+        Bounds[++Pieces] = End;
+    }
+};
+
+// Starts a thread that makes Request(Piece); makes it here when no thread
+// can be started. Nothing here allocates.
+template <typename TRequest> void RequestOnAThread(std::thread& Helper, const TRequest& Request, size_t Piece)
+{
+    try {
+        Helper = std::thread(Request, Piece);
+    } catch (const std::system_error&) {
+        Request(Piece);
+    }
+}
+
+// Fills [First, End) in by one request a piece, all at once: the caller
+// makes the first.
 bool PopulateInPieces(uintptr_t First, uintptr_t End, TMemoryAdviceCall Advise)
 {
-    constexpr uintptr_t hugePage = uintptr_t(2) << 20;
-    const unsigned wanted = std::clamp(std::thread::hardware_concurrency(), 1u, PopulateRequests);
-    const uintptr_t share = (End - First) / wanted;
-    std::array<uintptr_t, PopulateRequests + 1> bounds{First};
-    size_t pieces = 0;
-    for (unsigned i = 1; i < wanted; ++i) {
-        const uintptr_t bound = (First + i * share + hugePage - 1) & ~(hugePage - 1);
-        if (bound > bounds[pieces] && bound < End)
-            bounds[++pieces] = bound;
-    }
-    bounds[++pieces] = End;
+    const TPieces pieces(First, End);
     std::atomic<bool> filled{true};
     const auto request = [&](size_t Piece) {
-        const uintptr_t from = bounds[Piece], to = bounds[Piece + 1];
+        const uintptr_t from = pieces.Bounds[Piece], to = pieces.Bounds[Piece + 1];
         if (Advise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0)
             filled = false;
     };
     std::array<std::thread, PopulateRequests> helpers;
-    for (size_t piece = 1; piece < pieces; ++piece) {
-        try {
-            helpers[piece] = std::thread(request, piece);
-        } catch (const std::system_error&) {
-            request(piece);
-        }
-    }
+    for (size_t piece = 1; piece < pieces.Pieces; ++piece)
+        RequestOnAThread(helpers[piece], request, piece);
     request(0);
     for (std::thread& helper : helpers)
         if (helper.joinable())
             helper.join();
     return filled;
+}
+
+// The whole pages inside [Data, Data + Bytes): its neighbours are not ours.
+// False when there are none.
+bool WholePages(void* Data, size_t Bytes, uintptr_t& First, uintptr_t& End)
+{
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    First = (reinterpret_cast<uintptr_t>(Data) + page - 1) & ~(page - 1);
+    End = (reinterpret_cast<uintptr_t>(Data) + Bytes) & ~(page - 1);
+    return End > First;
 }
 
 } // namespace
@@ -83,13 +109,8 @@ void ReleaseFreeMemory()
 bool PrepareLargeBlock(void* Data, size_t Bytes, TMemoryAdviceCall Advise)
 {
 #if defined(__linux__)
-    if (!Data || Bytes < LargeBlockBytes)
-        return false;
-    // Only whole pages inside the block: its neighbours are not ours.
-    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(Data) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(Data) + Bytes) & ~(page - 1);
-    if (end <= first)
+    uintptr_t first = 0, end = 0;
+    if (!Data || Bytes < LargeBlockBytes || !WholePages(Data, Bytes, first, end))
         return false;
     const TMemoryAdviceCall advise = Advise ? Advise : &::madvise;
     // The advice goes with the block's own mapping when it is freed; a
@@ -108,6 +129,41 @@ bool PrepareLargeBlock(void* Data, size_t Bytes, TMemoryAdviceCall Advise)
     (void)Advise;
     return false;
 #endif
+}
+
+TPagesFilledAhead::TPagesFilledAhead(void* Data, size_t Bytes, TMemoryAdviceCall Advise)
+{
+#if defined(__linux__)
+    uintptr_t first = 0, end = 0;
+    if (!Data || Bytes < LargeBlockBytes || !WholePages(Data, Bytes, first, end))
+        return;
+    FAdvise = Advise ? Advise : &::madvise;
+    if (Bytes < OwnMappingBytes) {
+        PrepareLargeBlock(Data, Bytes, FAdvise);
+        return;
+    }
+    FAdvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    const TPieces pieces(first, end);
+    FBounds = pieces.Bounds;
+    // The last piece is the writer's: its first writes fill it in.
+    const auto request = [this](size_t Piece) {
+        FAdvise(reinterpret_cast<void*>(FBounds[Piece]), FBounds[Piece + 1] - FBounds[Piece],
+                MADV_POPULATE_WRITE);
+    };
+    for (size_t piece = 0; piece + 1 < pieces.Pieces; ++piece)
+        RequestOnAThread(FHelpers[piece], request, piece);
+#else
+    (void)Data;
+    (void)Bytes;
+    (void)Advise;
+#endif
+}
+
+TPagesFilledAhead::~TPagesFilledAhead()
+{
+    for (std::thread& helper : FHelpers)
+        if (helper.joinable())
+            helper.join();
 }
 
 } // namespace trv

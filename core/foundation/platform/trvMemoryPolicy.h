@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace trv {
@@ -122,9 +125,33 @@ inline constexpr size_t LargeBlockBytes = size_t(1) << 20;
 inline constexpr unsigned PopulateRequests = 4;
 bool PrepareLargeBlock(void* Data, size_t Bytes, TMemoryAdviceCall Advise = nullptr);
 
+// Readies a large block that is about to be written for the first time from
+// its end back to its start (an image whose rows are made south to north
+// but kept north first): its pages are filled in as PrepareLargeBlock fills
+// them, but on other threads while the caller writes, all but the last
+// piece, which the caller's own writes fill in. So a fresh block costs the
+// step the filling of its last piece and not of all of it. The caller may
+// write anywhere at once (a page filled twice is filled once). A block
+// under OwnMappingBytes, whose pages the heap reuses, is readied at once by
+// PrepareLargeBlock. Waits for its threads when it goes: it goes before the
+// block does.
+class TPagesFilledAhead
+{
+public:
+    TPagesFilledAhead(void* Data, size_t Bytes, TMemoryAdviceCall Advise = nullptr);
+    ~TPagesFilledAhead();
+    TPagesFilledAhead(const TPagesFilledAhead&) = delete;
+    TPagesFilledAhead& operator=(const TPagesFilledAhead&) = delete;
+
+private:
+    TMemoryAdviceCall FAdvise = nullptr;
+    std::array<uintptr_t, PopulateRequests + 1> FBounds{};
+    std::array<std::thread, PopulateRequests> FHelpers;
+};
+
 // Values.reserve(Count), with the new part of a new block readied by
 // PrepareLargeBlock: owners of large grids call it before sizing them.
-template <typename T> void ReserveLargeBlock(std::vector<T>& Values, size_t Count)
+template <typename T, typename TAlloc> void ReserveLargeBlock(std::vector<T, TAlloc>& Values, size_t Count)
 {
     if (Values.capacity() >= Count)
         return;
