@@ -2,8 +2,12 @@
 
 #include "trvSysUtils.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace gpn {
@@ -64,22 +68,57 @@ void TBitmap32RasterRenderer::Render(const ICookieDataPtr& Cookie, const IMapDat
     for (uint32_t a = 0; a < 256; ++a)
         alphaOf[a] = uint32_t(std::nearbyint(double(opacity) * double(a) / 255.0)) << 24;
 
-    std::vector<float> values(static_cast<size_t>(w));
-    std::vector<uint8_t> mask(static_cast<size_t>(w));
-    for (int32_t y = 0; y < h; ++y) {
-        Data->ReadMapRow(y, values.data());
-        Cookie->ReadCookieRow(y, mask.data());
-        auto* line = reinterpret_cast<TColor32*>(Image->scanLine(y));
-        lookup->ColorRow(values.data(), line, size_t(w));
-        // Opaque and clear pixels, what the legends give, need no sums.
-        for (int32_t x = 0; x < w; ++x) {
-            TColor32 c = line[x];
-            if (opacity != 255)
-                c = (c & 0x00FFFFFFu) | alphaOf[c >> 24];
-            const uint32_t alpha = c >> 24;
-            line[x] = mask[size_t(x)] != 1 || alpha == 0 ? 0 : alpha == 255 ? c : qPremultiply(c);
+    // Rows From to To: each band has its own rows of values and mask.
+    uchar* const bits = Image->bits(); // detached here, once, before any band
+    const qsizetype bytesPerLine = Image->bytesPerLine();
+    const auto colourRows = [&](int32_t From, int32_t To) {
+        std::vector<float> values(static_cast<size_t>(w));
+        std::vector<uint8_t> mask(static_cast<size_t>(w));
+        for (int32_t y = From; y < To; ++y) {
+            Data->ReadMapRow(y, values.data());
+            Cookie->ReadCookieRow(y, mask.data());
+            auto* line = reinterpret_cast<TColor32*>(bits + y * bytesPerLine);
+            lookup->ColorRow(values.data(), line, size_t(w));
+            // Opaque and clear pixels, what the legends give, need no sums.
+            for (int32_t x = 0; x < w; ++x) {
+                TColor32 c = line[x];
+                if (opacity != 255)
+                    c = (c & 0x00FFFFFFu) | alphaOf[c >> 24];
+                const uint32_t alpha = c >> 24;
+                line[x] = mask[size_t(x)] != 1 || alpha == 0 ? 0 : alpha == 255 ? c : qPremultiply(c);
+            }
+        }
+    };
+    const int32_t bands =
+        int64_t(w) * h < BandedCells || !Data->ReadsRowsOnAnyThread() || !Cookie->ReadsRowsOnAnyThread()
+            ? 1
+            : int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, RenderBands));
+    // Bands past the first go to threads of their own; one that cannot be
+    // started is coloured here. The first error raised is raised once all
+    // are done.
+    std::array<std::thread, RenderBands> helpers;
+    std::array<std::exception_ptr, RenderBands> errors;
+    const auto band = [&](int32_t Band) {
+        try {
+            colourRows(int32_t(int64_t(h) * Band / bands), int32_t(int64_t(h) * (Band + 1) / bands));
+        } catch (...) {
+            errors[size_t(Band)] = std::current_exception();
+        }
+    };
+    for (int32_t b = 1; b < bands; ++b) {
+        try {
+            helpers[size_t(b)] = std::thread(band, b);
+        } catch (const std::system_error&) {
+            band(b);
         }
     }
+    band(0);
+    for (std::thread& helper : helpers)
+        if (helper.joinable())
+            helper.join();
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
 }
 
 } // namespace gpn

@@ -7,6 +7,12 @@
 // an opaque colour's pixel is the colour itself, a clear colour's and a flag
 // cell's is 0, and a partly clear one's is qPremultiply of it (what Qt's
 // conversion of a Format_ARGB32 bitmap gives).
+//
+// A bitmap of BandedCells cells or more, whose cells and mask may be read
+// from any thread (ReadsRowsOnAnyThread), is coloured in up to RenderBands
+// bands of rows at once, never more than the processor has threads: a
+// global 0.1-degree map (7,201 x 3,600 cells) took 76-88 ms on one thread,
+// the larger part of a month step.
 
 #include "gpnRasterRenderer.h"
 
@@ -17,6 +23,9 @@ namespace gpn {
 class TBitmap32RasterRenderer : public IRasterRenderer
 {
 public:
+    static constexpr int64_t BandedCells = int64_t(1) << 20;
+    static constexpr unsigned RenderBands = 4;
+
     // Raises EArgumentException "Cookie or data is null", "ColorCalc is null"
     // or "Cookie and data size does not match"; a calculator's error passes on.
     QImage Render(const ICookieDataPtr& Cookie, const IMapDataPtr& Data, float Opacity,

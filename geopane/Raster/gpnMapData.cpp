@@ -77,6 +77,11 @@ float TIdrisiImageMapData::GetMapCell(int32_t x, int32_t y) const
     return FImage->ReadCR(x + 1, y + 1);
 }
 
+bool TIdrisiImageMapData::ReadsRowsOnAnyThread() const
+{
+    return FIsCached || FHeight == 0 || RealImageRow(FImage, FWidth, FHeight, 0) != nullptr;
+}
+
 void TIdrisiImageMapData::ReadCookieRow(int32_t y, uint8_t* Row) const
 {
     if (!FIsCached) {

@@ -26,6 +26,9 @@ public:
     virtual int32_t GetHeight() const = 0;
     // Row y into Row (GetWidth() bytes); per cell unless a kind does better.
     virtual void ReadCookieRow(int32_t y, uint8_t* Row) const;
+    // Whether rows may be read from several threads at once (cells held in
+    // memory and only read); a kind that reads a file says no.
+    virtual bool ReadsRowsOnAnyThread() const { return false; }
 };
 
 class IMapData
@@ -37,6 +40,8 @@ public:
     virtual int32_t GetHeight() const = 0;
     // Row y into Row (GetWidth() values); per cell unless a kind does better.
     virtual void ReadMapRow(int32_t y, float* Row) const;
+    // As ICookieData's.
+    virtual bool ReadsRowsOnAnyThread() const { return false; }
 };
 
 using ICookieDataPtr = std::shared_ptr<const ICookieData>;
@@ -58,6 +63,9 @@ public:
     int32_t GetHeight() const override { return FHeight; }
     void ReadCookieRow(int32_t y, uint8_t* Row) const override;
     void ReadMapRow(int32_t y, float* Row) const override;
+    // Cached cells, or an in-memory float image read in place; not an image
+    // read cell by cell.
+    bool ReadsRowsOnAnyThread() const override;
     bool IsCached() const { return FIsCached; }
 
 private:

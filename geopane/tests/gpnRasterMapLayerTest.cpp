@@ -23,6 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 using namespace gpn;
@@ -193,6 +196,116 @@ TEST(RasterRendererTest, UncachedDataReadsTheImage)
             EXPECT_EQ(cached.GetCookieCell(x, y), kCells[size_t(y * 4 + x)] > -9990 ? 1 : 0);
             EXPECT_EQ(live.GetCookieCell(x, y), cached.GetCookieCell(x, y));
         }
+}
+
+// Which cells may be read from several threads at once: those cached, and
+// an in-memory float image's read in place; not another image's, read cell
+// by cell through the image.
+TEST(RasterRendererTest, OnlyCellsHeldInMemoryAreReadOnAnyThread)
+{
+    auto real = MakeImage(0, 4, 0, 2, 4, 2, kCells);
+    const idl::TImageHeader header = LatLonGridHeader(0, 4, 0, 2, 4, 2);
+    idl::TByteImage bytes(QString(), &header);
+    struct TCase
+    {
+        const char* What;
+        idl::TAbstractImage* Image;
+        bool Cached, AnyThread;
+    } cases[] = {{"float, cached", real.get(), true, true},
+                 {"float, in place", real.get(), false, true},
+                 {"bytes, cached", &bytes, true, true},
+                 {"bytes, read cell by cell", &bytes, false, false}};
+    for (const TCase& c : cases) {
+        const TIdrisiImageMapData data(c.Image, c.Cached);
+        EXPECT_EQ(data.ReadsRowsOnAnyThread(), c.AnyThread) << c.What;
+    }
+}
+
+// The cells of an image read in place, read from several threads or from one
+// as the test says, each read's thread noted; a read of row ThrowAt raises.
+class TNotedRows : public ICookieData, public IMapData
+{
+public:
+    TNotedRows(idl::TAbstractImage* Image, bool AnyThread) : FCells(Image, false), FAnyThread(AnyThread) {}
+    int ThrowAt = -1;
+
+    int32_t GetWidth() const override { return FCells.GetWidth(); }
+    int32_t GetHeight() const override { return FCells.GetHeight(); }
+    uint8_t GetCookieCell(int32_t x, int32_t y) const override { return FCells.GetCookieCell(x, y); }
+    float GetMapCell(int32_t x, int32_t y) const override { return FCells.GetMapCell(x, y); }
+    void ReadCookieRow(int32_t y, uint8_t* Row) const override
+    {
+        Note();
+        FCells.ReadCookieRow(y, Row);
+    }
+    void ReadMapRow(int32_t y, float* Row) const override
+    {
+        Note();
+        if (y == ThrowAt)
+            throw trv::EInvalidOperation(QStringLiteral("row %1 could not be read").arg(y));
+        FCells.ReadMapRow(y, Row);
+    }
+    bool ReadsRowsOnAnyThread() const override { return FAnyThread; }
+    size_t Threads() const
+    {
+        std::lock_guard<std::mutex> hold(FLock);
+        return FThreads.size();
+    }
+
+private:
+    void Note() const
+    {
+        std::lock_guard<std::mutex> hold(FLock);
+        FThreads.insert(std::this_thread::get_id());
+    }
+    TIdrisiImageMapData FCells;
+    bool FAnyThread;
+    mutable std::mutex FLock;
+    mutable std::set<std::thread::id> FThreads;
+};
+
+// A bitmap large enough to colour in bands of rows comes out pixel for pixel
+// as one coloured row by row, every pixel written; data that must be read
+// on one thread is read on the caller's alone; an error in any band is the
+// render's.
+TEST(RasterRendererTest, ABitmapColouredInBandsIsTheOneColouredRowByRow)
+{
+    constexpr int cols = 1201, rows = 1000; // past BandedCells, rows not a multiple of the bands
+    ASSERT_GE(int64_t(cols) * rows, TBitmap32RasterRenderer::BandedCells);
+    std::vector<float> cells(size_t(cols) * rows);
+    for (size_t i = 0; i < cells.size(); ++i)
+        cells[i] = i % 17 == 3 ? -9999.0f : float(int64_t(i * 7919 % 1301)) / 100.0f - 1.0f;
+    auto image = MakeImage(0, float(cols), 0, float(rows), cols, rows, cells);
+    const IBaseColorCalculatorPtr calc = GreyRamp();
+    const bool severalThreads = std::thread::hardware_concurrency() > 1;
+    for (const float opacity : {1.0f, 0.5f}) {
+        SCOPED_TRACE(opacity);
+        std::vector<QImage> bitmaps;
+        for (const bool anyThread : {false, true}) {
+            auto data = std::make_shared<TNotedRows>(image.get(), anyThread);
+            QImage bitmap(cols, rows, QImage::Format_ARGB32_Premultiplied);
+            bitmap.fill(0x12345678u); // what no pixel is coloured to
+            TBitmap32RasterRenderer().Render(data, data, opacity, calc, &bitmap);
+            EXPECT_EQ(data->Threads(), anyThread && severalThreads
+                                           ? size_t(std::min(std::thread::hardware_concurrency(),
+                                                             TBitmap32RasterRenderer::RenderBands))
+                                           : 1u)
+                << (anyThread ? "any thread" : "one thread");
+            bitmaps.push_back(bitmap);
+        }
+        for (int y = 0; y < rows; ++y) {
+            const auto* one = reinterpret_cast<const QRgb*>(bitmaps[0].constScanLine(y));
+            const auto* bands = reinterpret_cast<const QRgb*>(bitmaps[1].constScanLine(y));
+            for (int x = 0; x < cols; ++x) {
+                ASSERT_NE(one[x], 0x12345678u) << x << ", " << y;
+                ASSERT_EQ(bands[x], one[x]) << x << ", " << y;
+            }
+        }
+    }
+    auto failing = std::make_shared<TNotedRows>(image.get(), true);
+    failing->ThrowAt = rows - 1; // in the last band
+    EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::EInvalidOperation>(
+        [&] { TBitmap32RasterRenderer().Render(failing, failing, 1, calc); }, "row 999 could not be read"));
 }
 
 TEST_F(RasterLayerTest, DrawsEachCellOnItsMapArea)
