@@ -1,13 +1,11 @@
 #include "gpnBitmap32RasterRenderer.h"
 
+#include "trvPieceThreads.h"
 #include "trvSysUtils.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace gpn {
@@ -92,30 +90,23 @@ void TBitmap32RasterRenderer::Render(const ICookieDataPtr& Cookie, const IMapDat
     const int32_t bands =
         int64_t(w) * h < BandedCells || !Data->ReadsRowsOnAnyThread() || !Cookie->ReadsRowsOnAnyThread()
             ? 1
-            : int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, RenderBands));
-    // Bands past the first go to threads of their own; one that cannot be
-    // started is coloured here. The first error raised is raised once all
-    // are done.
-    std::array<std::thread, RenderBands> helpers;
+            : int32_t(trv::PieceCount(RenderBands));
+    // Bands past the first go to threads of their own. The first error
+    // raised is raised once all are done.
     std::array<std::exception_ptr, RenderBands> errors;
-    const auto band = [&](int32_t Band) {
+    const auto band = [&](size_t Band) {
         try {
-            colourRows(int32_t(int64_t(h) * Band / bands), int32_t(int64_t(h) * (Band + 1) / bands));
+            colourRows(int32_t(int64_t(h) * int64_t(Band) / bands),
+                       int32_t(int64_t(h) * int64_t(Band + 1) / bands));
         } catch (...) {
-            errors[size_t(Band)] = std::current_exception();
+            errors[Band] = std::current_exception();
         }
     };
-    for (int32_t b = 1; b < bands; ++b) {
-        try {
-            helpers[size_t(b)] = std::thread(band, b);
-        } catch (const std::system_error&) {
-            band(b);
-        }
+    {
+        trv::TPieceThreads<RenderBands> helpers;
+        helpers.Start(band, 1, size_t(bands));
+        band(0);
     }
-    band(0);
-    for (std::thread& helper : helpers)
-        if (helper.joinable())
-            helper.join();
     for (const std::exception_ptr& error : errors)
         if (error)
             std::rethrow_exception(error);

@@ -25,6 +25,7 @@
 #include "trvCancellationToken.h"
 #include "trvExecutor.h"
 #include "trvMainThread.h"
+#include "trvMemoryPolicy.h"
 #include "trvMessageBox.h"
 #include "trvSysUtils.h"
 #include "trvXml.h"
@@ -175,12 +176,14 @@ std::unique_ptr<TIdrisiMapLayer::TRenderedImage> TIdrisiMapLayer::ProduceImage(c
     auto result = std::make_unique<TRenderedImage>();
     result->Buffers = Render.Store->Take();
     TImageRenderStep step = irsMakeImage;
-    // A month step keeps the image's size: a bitmap of the size shown is
-    // readied beside the image, so that the system fills its fresh pages in
-    // while the regrid runs rather than after it (trvMemoryPolicy.h). One of
-    // another size is made again when the image is coloured.
+    // A month step keeps the image's size: a bitmap of the size shown, when
+    // it is one of the large ones whose pages come fresh from the system, is
+    // readied beside the image, so that the system fills them in while the
+    // regrid runs rather than after it (trvMemoryPolicy.h). One of another
+    // size is made again when the image is coloured.
     std::jthread bitmapReadied;
-    if (!Render.ShownBitmapSize.isEmpty()) {
+    const QSize shown = Render.ShownBitmapSize;
+    if (int64_t(shown.width()) * shown.height() * 4 >= int64_t(trv::OwnMappingBytes)) {
         try {
             bitmapReadied = std::jthread([&Bitmap = result->Buffers->Bitmap, size = Render.ShownBitmapSize] {
                 try {

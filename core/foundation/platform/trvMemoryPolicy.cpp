@@ -1,12 +1,11 @@
 #include "trvMemoryPolicy.h"
 
-#include <algorithm>
+#include "trvPieceThreads.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <malloc.h>
-#include <system_error>
-#include <thread>
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -31,7 +30,7 @@ struct TPieces
     TPieces(uintptr_t First, uintptr_t End)
     {
         constexpr uintptr_t hugePage = uintptr_t(2) << 20;
-        const unsigned wanted = std::clamp(std::thread::hardware_concurrency(), 1u, PopulateRequests);
+        const unsigned wanted = PieceCount(PopulateRequests);
         const uintptr_t share = (End - First) / wanted;
         Bounds[0] = First;
         for (unsigned i = 1; i < wanted; ++i) {
@@ -41,18 +40,14 @@ struct TPieces
         }
         Bounds[++Pieces] = End;
     }
-};
 
-// Starts a thread that makes Request(Piece); makes it here when no thread
-// can be started. Nothing here allocates.
-template <typename TRequest> void RequestOnAThread(std::thread& Helper, const TRequest& Request, size_t Piece)
-{
-    try {
-        Helper = std::thread(Request, Piece);
-    } catch (const std::system_error&) {
-        Request(Piece);
+    // Asks Advise to fill piece Piece in; true when it did.
+    bool Populate(size_t Piece, TMemoryAdviceCall Advise) const
+    {
+        return Advise(reinterpret_cast<void*>(Bounds[Piece]), Bounds[Piece + 1] - Bounds[Piece],
+                      MADV_POPULATE_WRITE) == 0;
     }
-}
+};
 
 // Fills [First, End) in by one request a piece, all at once: the caller
 // makes the first.
@@ -61,17 +56,14 @@ bool PopulateInPieces(uintptr_t First, uintptr_t End, TMemoryAdviceCall Advise)
     const TPieces pieces(First, End);
     std::atomic<bool> filled{true};
     const auto request = [&](size_t Piece) {
-        const uintptr_t from = pieces.Bounds[Piece], to = pieces.Bounds[Piece + 1];
-        if (Advise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0)
+        if (!pieces.Populate(Piece, Advise))
             filled = false;
     };
-    std::array<std::thread, PopulateRequests> helpers;
-    for (size_t piece = 1; piece < pieces.Pieces; ++piece)
-        RequestOnAThread(helpers[piece], request, piece);
-    request(0);
-    for (std::thread& helper : helpers)
-        if (helper.joinable())
-            helper.join();
+    {
+        TPieceThreads<PopulateRequests> helpers;
+        helpers.Start(request, 1, pieces.Pieces);
+        request(0);
+    }
     return filled;
 }
 
@@ -137,33 +129,20 @@ TPagesFilledAhead::TPagesFilledAhead(void* Data, size_t Bytes, TMemoryAdviceCall
     uintptr_t first = 0, end = 0;
     if (!Data || Bytes < LargeBlockBytes || !WholePages(Data, Bytes, first, end))
         return;
-    FAdvise = Advise ? Advise : &::madvise;
+    const TMemoryAdviceCall advise = Advise ? Advise : &::madvise;
     if (Bytes < OwnMappingBytes) {
-        PrepareLargeBlock(Data, Bytes, FAdvise);
+        PrepareLargeBlock(Data, Bytes, advise);
         return;
     }
-    FAdvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-    const TPieces pieces(first, end);
-    FBounds = pieces.Bounds;
+    advise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
     // The last piece is the writer's: its first writes fill it in.
-    const auto request = [this](size_t Piece) {
-        FAdvise(reinterpret_cast<void*>(FBounds[Piece]), FBounds[Piece + 1] - FBounds[Piece],
-                MADV_POPULATE_WRITE);
-    };
-    for (size_t piece = 0; piece + 1 < pieces.Pieces; ++piece)
-        RequestOnAThread(FHelpers[piece], request, piece);
+    const TPieces pieces(first, end);
+    FHelpers.Start([pieces, advise](size_t Piece) { pieces.Populate(Piece, advise); }, 0, pieces.Pieces - 1);
 #else
     (void)Data;
     (void)Bytes;
     (void)Advise;
 #endif
-}
-
-TPagesFilledAhead::~TPagesFilledAhead()
-{
-    for (std::thread& helper : FHelpers)
-        if (helper.joinable())
-            helper.join();
 }
 
 } // namespace trv

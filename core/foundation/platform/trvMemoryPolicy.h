@@ -1,9 +1,8 @@
 #pragma once
 
-#include <array>
+#include "trvPieceThreads.h"
+
 #include <cstddef>
-#include <cstdint>
-#include <thread>
 #include <vector>
 
 namespace trv {
@@ -139,14 +138,9 @@ class TPagesFilledAhead
 {
 public:
     TPagesFilledAhead(void* Data, size_t Bytes, TMemoryAdviceCall Advise = nullptr);
-    ~TPagesFilledAhead();
-    TPagesFilledAhead(const TPagesFilledAhead&) = delete;
-    TPagesFilledAhead& operator=(const TPagesFilledAhead&) = delete;
 
 private:
-    TMemoryAdviceCall FAdvise = nullptr;
-    std::array<uintptr_t, PopulateRequests + 1> FBounds{};
-    std::array<std::thread, PopulateRequests> FHelpers;
+    TPieceThreads<PopulateRequests> FHelpers;
 };
 
 // Values.reserve(Count), with the new part of a new block readied by
