@@ -186,9 +186,7 @@ struct PressCase
 {
     const char* Name;
     uint32_t Flags;
-    // The button clicked; NoButton: the box closed with Escape.
     QDialogButtonBox::StandardButton Click;
-    // 0: Escape leaves the box open.
     uint32_t Expected;
 };
 
@@ -202,32 +200,74 @@ TEST_P(MsgBoxPress, TheDefaultBoxAnswersWithTheButtonPressed)
     TMessageBoxForm box(TMsgBoxRequest{"Go on?", "Question", c.Flags});
     box.show();
     ASSERT_TRUE(trvtest::WaitForWindowExposed(&box));
-    if (c.Click == QDialogButtonBox::NoButton) {
-        QTest::keyClick(&box, Qt::Key_Escape);
-    } else {
-        QPushButton* button = BoxButton(box, c.Click);
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    EXPECT_EQ(box.isVisible(), c.Expected == 0);
-    if (c.Expected != 0)
-        EXPECT_EQ(box.Pressed(), c.Expected);
+    QPushButton* button = BoxButton(box, c.Click);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.Pressed(), c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, MsgBoxPress,
     ::testing::Values(PressCase{"Ok", MB_OK, QDialogButtonBox::Ok, IDOK},
-                      PressCase{"OkEscape", MB_OK | MB_ICONERROR, QDialogButtonBox::NoButton, IDOK},
                       PressCase{"Yes", MB_YESNO, QDialogButtonBox::Yes, IDYES},
                       PressCase{"No", MB_YESNO | MB_ICONQUESTION, QDialogButtonBox::No, IDNO},
-                      PressCase{"YesNoEscape", MB_YESNO, QDialogButtonBox::NoButton, 0},
-                      PressCase{"AbortRetryIgnoreEscape", MB_ABORTRETRYIGNORE, QDialogButtonBox::NoButton, 0},
                       PressCase{"CancelOfThree", MB_YESNOCANCEL, QDialogButtonBox::Cancel, IDCANCEL},
-                      PressCase{"YesNoCancelEscape", MB_YESNOCANCEL, QDialogButtonBox::NoButton, IDCANCEL},
                       PressCase{"Ignore", MB_ABORTRETRYIGNORE, QDialogButtonBox::Ignore, IDIGNORE},
-                      PressCase{"Retry", MB_RETRYCANCEL | MB_ICONWARNING, QDialogButtonBox::Retry, IDRETRY},
-                      PressCase{"OkCancelEscape", MB_OKCANCEL, QDialogButtonBox::NoButton, IDCANCEL}),
+                      PressCase{"Retry", MB_RETRYCANCEL | MB_ICONWARNING, QDialogButtonBox::Retry, IDRETRY}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Every set of buttons a box offers, answered from the keyboard: Escape
+// answers Cancel where the box has it, else No, else Abort; Return presses
+// the button that goes on. The title bar's close answers as Escape does.
+struct KeyCase
+{
+    const char* Name;
+    uint32_t Flags;
+    uint32_t Escape;
+    uint32_t Return;
+};
+
+class MsgBoxKeys : public ::testing::TestWithParam<KeyCase>
+{
+};
+
+TEST_P(MsgBoxKeys, EscapeAndReturnAnswerAsTheyAlwaysDid)
+{
+    const KeyCase& c = GetParam();
+    const struct
+    {
+        const char* How;
+        std::function<void(TMessageBoxForm&)> Answer;
+        uint32_t Expected;
+    } ways[] = {
+        {"Escape", [](TMessageBoxForm&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
+         c.Escape},
+        {"Return", [](TMessageBoxForm&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); },
+         c.Return},
+        {"title bar close", [](TMessageBoxForm& Box) { Box.close(); }, c.Escape},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.How);
+        TMessageBoxForm box(TMsgBoxRequest{"Go on?", "Question", c.Flags | MB_ICONQUESTION});
+        box.show();
+        ASSERT_TRUE(trvtest::WaitForWindowActive(&box));
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        ASSERT_TRUE(box.isAncestorOf(QApplication::focusWidget()));
+        way.Answer(box);
+        EXPECT_FALSE(box.isVisible()) << "the box answers";
+        EXPECT_EQ(box.Pressed(), way.Expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, MsgBoxKeys,
+                         ::testing::Values(KeyCase{"Ok", MB_OK, IDOK, IDOK},
+                                           KeyCase{"OkCancel", MB_OKCANCEL, IDCANCEL, IDOK},
+                                           KeyCase{"AbortRetryIgnore", MB_ABORTRETRYIGNORE, IDABORT, IDRETRY},
+                                           KeyCase{"YesNoCancel", MB_YESNOCANCEL, IDCANCEL, IDYES},
+                                           KeyCase{"YesNo", MB_YESNO, IDNO, IDYES},
+                                           KeyCase{"RetryCancel", MB_RETRYCANCEL, IDCANCEL, IDRETRY}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(MsgBox, TheDefaultBoxShowsTextAndDetailAsGivenAndReturnPressesOK)
 {

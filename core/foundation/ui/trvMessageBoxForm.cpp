@@ -48,6 +48,19 @@ QDialogButtonBox::StandardButtons BoxButtonsOf(uint32_t Flags)
     }
 }
 
+// The button Escape and the title bar's close answer with: Cancel where the
+// box has it, else No, else Abort, else OK, as the boxes the program always
+// showed did.
+QDialogButtonBox::StandardButton EscapeButtonOf(uint32_t Flags)
+{
+    const QDialogButtonBox::StandardButtons buttons = BoxButtonsOf(Flags);
+    for (QDialogButtonBox::StandardButton b :
+         {QDialogButtonBox::Cancel, QDialogButtonBox::No, QDialogButtonBox::Abort})
+        if (buttons.testFlag(b))
+            return b;
+    return QDialogButtonBox::Ok;
+}
+
 // The style's icon for the flags; none for a box without one.
 QStyle::StandardPixmap BoxIconOf(uint32_t Flags, bool& HasIcon)
 {
@@ -151,22 +164,16 @@ TMessageBoxForm::TMessageBoxForm(const TMsgBoxRequest& Request, QWidget* Owner)
 
 void TMessageBoxForm::reject()
 {
-    const uint32_t buttons = FFlags & 0x0F;
-    if (buttons == MB_YESNO || buttons == MB_ABORTRETRYIGNORE)
-        return;
-    QDialog::reject();
+    done(EscapeButtonOf(FFlags));
 }
 
 uint32_t TMessageBoxForm::Pressed() const
 {
+    const int pressed = result() == QDialog::Rejected ? int(EscapeButtonOf(FFlags)) : result();
     for (const TBoxButton& b : kBoxButtons)
-        if (result() == b.Button)
+        if (pressed == b.Button)
             return b.Id;
-    if ((FFlags & 0x0F) == MB_OK)
-        return IDOK;
-    if ((FFlags & 0x0F) == MB_YESNO)
-        return 0;
-    return IDCANCEL;
+    return 0;
 }
 
 } // namespace trv

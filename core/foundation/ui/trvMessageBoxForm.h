@@ -20,12 +20,11 @@ class TMessageBoxForm : public QDialog
 public:
     TMessageBoxForm(const TMsgBoxRequest& Request, QWidget* Owner = nullptr);
 
-    // The identifier of the button pressed (IDOK...); closing the box with
-    // Escape or the title bar counts as Cancel when the box has one, else as
-    // OK for a box with only OK, else 0.
+    // The identifier of the button pressed (IDOK...), or of the one that
+    // Escape answers with when the box was closed otherwise.
     uint32_t Pressed() const;
-    // A box of Yes/No or Abort/Retry/Ignore has no way out but its buttons:
-    // Escape and the title bar's close do nothing there.
+    // Escape and the title bar's close answer Cancel where the box has it,
+    // else No (Yes/No), else Abort (Abort/Retry/Ignore), else OK.
     void reject() override;
 
     QLabel* TextLabel() const { return FText; }
