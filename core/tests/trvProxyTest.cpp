@@ -1,4 +1,5 @@
 #include "trvProxy.h"
+#include "trvMessageBox.h"
 #include "trvSpecialFolders.h"
 #include "trvUserDataProtection.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -34,6 +36,11 @@ protected:
         ASSERT_TRUE(File.open(QIODevice::WriteOnly));
         File.write(Content);
     }
+    static QByteArray FileBytes(const QString& Name = FileName())
+    {
+        QFile File(Name);
+        return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<missing>");
+    }
     static QDomElement ReadRoot()
     {
         QFile File(FileName());
@@ -52,6 +59,8 @@ TEST_F(ProxySettingsTest, LivesInTheLocalApplicationDataFolder)
     EXPECT_TRUE(QDir(QFileInfo(FileName()).absolutePath()).exists());
 }
 
+// A file that does not read whole keeps the values read before the fault and
+// says why, naming the file; the file itself is left as it is.
 TEST_F(ProxySettingsTest, ReadsFilesUpToTheFirstBadValue)
 {
     struct
@@ -63,6 +72,8 @@ TEST_F(ProxySettingsTest, ReadsFilesUpToTheFirstBadValue)
         int Port;
         QString User;
         QString Password;
+        // Null: read whole; empty: the XML step's own words.
+        const char* Unread = nullptr;
     } const Cases[] = {
         {"no file", {}, false, {}, 0, {}, {}},
         {"all values in the clear, as older versions wrote them",
@@ -77,7 +88,16 @@ TEST_F(ProxySettingsTest, ReadsFilesUpToTheFirstBadValue)
          "p",
          0,
          {},
-         {}},
+         {},
+         "its port \"abc\" is not a whole number"},
+        {"a missing port",
+         "<proxy-settings enabled=\"0\"><server>p</server></proxy-settings>",
+         false,
+         "p",
+         0,
+         {},
+         {},
+         "its port \"\" is not a whole number"},
         {"enabled in words",
          "<proxy-settings enabled=\"TRUE\"><port>1</port></proxy-settings>",
          true,
@@ -98,15 +118,17 @@ TEST_F(ProxySettingsTest, ReadsFilesUpToTheFirstBadValue)
          {},
          0,
          {},
-         {}},
+         {},
+         "its root element has no \"enabled\" attribute"},
         {"enabled not a Boolean",
          "<proxy-settings enabled=\"yes\"><server>s</server></proxy-settings>",
          false,
          {},
          0,
          {},
-         {}},
-        {"not XML", "<proxy-settings enabled=", false, {}, 0, {}, {}},
+         {},
+         "its \"enabled\" attribute \"yes\" is neither true nor false"},
+        {"not XML", "<proxy-settings enabled=", false, {}, 0, {}, {}, ""},
         // Refused by the reading step before the entity is expanded.
         {"an entity bomb",
          trvtest::EntityBombXml("<proxy-settings enabled=\"-1\">", "<server>p</server><port>8</port>"),
@@ -114,19 +136,97 @@ TEST_F(ProxySettingsTest, ReadsFilesUpToTheFirstBadValue)
          {},
          0,
          {},
-         {}},
+         {},
+         ""},
     };
     for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Why);
         QFile::remove(FileName());
         if (!C.Content.isEmpty())
             WriteFile(C.Content);
-        TProxySettings S;
-        EXPECT_EQ(S.Enabled(), C.Enabled) << C.Why;
-        EXPECT_EQ(S.Server(), C.Server) << C.Why;
-        EXPECT_EQ(S.Port(), C.Port) << C.Why;
-        EXPECT_EQ(S.Username(), C.User) << C.Why;
-        EXPECT_EQ(S.Password(), C.Password) << C.Why;
+        {
+            TProxySettings S;
+            EXPECT_EQ(S.Enabled(), C.Enabled);
+            EXPECT_EQ(S.Server(), C.Server);
+            EXPECT_EQ(S.Port(), C.Port);
+            EXPECT_EQ(S.Username(), C.User);
+            EXPECT_EQ(S.Password(), C.Password);
+            const QString Told = S.UnreadText();
+            if (!C.Unread) {
+                EXPECT_EQ(Told, QString());
+            } else {
+                EXPECT_TRUE(
+                    Told.startsWith(QStringLiteral("Your proxy settings could not all be read from \"%1\" (")
+                                        .arg(FileName())))
+                    << Told.toStdString();
+                EXPECT_EQ(Told.count(FileName()), 1) << Told.toStdString();
+                if (*C.Unread)
+                    EXPECT_TRUE(Told.contains(QStringLiteral("(%1)").arg(QString::fromUtf8(C.Unread))))
+                        << Told.toStdString();
+            }
+        }
+        if (!C.Content.isEmpty())
+            EXPECT_EQ(FileBytes(), C.Content) << "reading leaves the file as it is";
     }
+}
+
+// The next save of a file that did not read whole first keeps it, byte for
+// byte and as private as it was, beside it; then writes the new settings.
+// A file that read whole, and a second save, keep no copy.
+TEST_F(ProxySettingsTest, ASaveKeepsAFileThatDidNotReadWholeBesideIt)
+{
+    const QString Backup =
+        QFileInfo(FileName()).absolutePath() + QStringLiteral("/Proxy Settings-backup.xml");
+    const QByteArray Sound =
+        "<proxy-settings enabled=\"0\"><server>s</server><port>8</port></proxy-settings>";
+    const struct
+    {
+        const char* Why;
+        QByteArray Content;
+        bool Kept;
+    } Cases[] = {
+        {"not XML", "<proxy-settings enabled=\"-1\"><server>p", true},
+        {"a port that is no number",
+         "<proxy-settings enabled=\"-1\"><server>p</server><port>80a</port><password>clear</password>"
+         "</proxy-settings>",
+         true},
+        {"read whole", Sound, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Why);
+        QFile::remove(FileName());
+        QFile::remove(Backup);
+        WriteFile(C.Content);
+        ASSERT_TRUE(QFile::setPermissions(FileName(), QFile::ReadOwner | QFile::WriteOwner));
+        std::vector<TMsgBoxRequest> Boxes;
+        TMsgBoxPresenterScope Presenter([&](const TMsgBoxRequest& R) {
+            Boxes.push_back(R);
+            return uint32_t(IDOK);
+        });
+        {
+            TProxySettings S;
+            S.SetEnabled(true);
+            S.SetServer(QStringLiteral("new.proxy"));
+            S.SetPort(3128);
+            S.Save();
+            EXPECT_EQ(QFile::exists(Backup), C.Kept);
+            if (C.Kept) {
+                EXPECT_EQ(FileBytes(Backup), C.Content);
+                struct stat St
+                {
+                };
+                ASSERT_EQ(::stat(QFile::encodeName(Backup).constData(), &St), 0);
+                EXPECT_EQ(St.st_mode & 0777, 0600u);
+                QFile::remove(Backup);
+            }
+        } // changed: saved again on destruction, with nothing more to keep
+        EXPECT_FALSE(QFile::exists(Backup));
+        const TProxySettings After;
+        EXPECT_EQ(After.UnreadText(), QString());
+        EXPECT_EQ(After.Server(), QStringLiteral("new.proxy"));
+        EXPECT_EQ(After.Port(), 3128);
+    }
+    QFile::remove(Backup);
 }
 
 TEST_F(ProxySettingsTest, SavesAllValuesWithThePasswordProtected)

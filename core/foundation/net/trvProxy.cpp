@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <sys/stat.h>
@@ -36,11 +37,9 @@ void SetChildText(QDomDocument& Doc, QDomElement& Root, const QString& Name, con
 TProxySettings::TProxySettings()
 {
     InitFilename();
-    try {
-        LoadSettings();
-    } catch (...) {
-        RestoreDefaults();
-    }
+    RestoreDefaults();
+    // The values read before a fault stay; the keeper holds the fault.
+    FUnreadFile.Read(FFileName, [this] { LoadSettings(); });
     FChanged = false;
 }
 
@@ -113,26 +112,28 @@ void TProxySettings::RestoreDefaults()
 void TProxySettings::LoadSettings()
 {
     RestoreDefaults();
-    if (FFileName.isEmpty() || !QFile::exists(FFileName))
+    // Only a file can be read or kept; anything else in its place is none.
+    if (FFileName.isEmpty() || !QFileInfo(FFileName).isFile())
         return;
-    QDomDocument Doc;
-    try {
-        Doc = XmlLoadDocument(FFileName);
-    } catch (const Exception&) {
-        return; // settings that cannot be read leave the defaults
-    }
+    const QDomDocument Doc = XmlLoadDocument(FFileName);
     const QDomElement Root = Doc.documentElement();
-    if (Root.isNull() || !Root.hasAttribute(QStringLiteral("enabled")))
-        return;
-    // Reading stops at the first value that cannot be read.
+    if (Root.isNull())
+        throw EXmlDocError(QStringLiteral("it has no root element"));
+    // Reading stops at the first value that cannot be read; what was read
+    // before it stays.
+    const QString EnabledText = Root.attribute(QStringLiteral("enabled"));
+    if (!Root.hasAttribute(QStringLiteral("enabled")))
+        throw EXmlDocError(QStringLiteral("its root element has no \"enabled\" attribute"));
     bool Enabled = false;
-    if (!TryStrToBool(Root.attribute(QStringLiteral("enabled")), Enabled))
-        return;
+    if (!TryStrToBool(EnabledText, Enabled))
+        throw EConvertError(
+            QStringLiteral("its \"enabled\" attribute \"%1\" is neither true nor false").arg(EnabledText));
     FEnabled = Enabled;
     FServer = ChildText(Root, QStringLiteral("server"));
+    const QString PortText = ChildText(Root, QStringLiteral("port"));
     int32_t Port = 0;
-    if (!TryStrToInt(ChildText(Root, QStringLiteral("port")), Port))
-        return;
+    if (!TryStrToInt(PortText, Port))
+        throw EConvertError(QStringLiteral("its port \"%1\" is not a whole number").arg(PortText));
     FPort = Port;
     FUserName = ChildText(Root, QStringLiteral("username"));
     const QString Stored = ChildText(Root, QStringLiteral("password"));
@@ -159,12 +160,14 @@ void TProxySettings::SaveSettings()
     SetChildText(Doc, Root, QStringLiteral("password"),
                  FPassword.isEmpty() ? QString() : TUserDataProtection::ProtectText(FPassword));
 
-    QSaveFile File(FFileName);
-    if (!File.open(QIODevice::WriteOnly) || ::fchmod(File.handle(), 0600) != 0)
-        throw EInOutError(QStringLiteral("The proxy settings could not be written"));
-    File.write(Doc.toByteArray(2));
-    if (!File.commit())
-        throw EInOutError(QStringLiteral("The proxy settings could not be written"));
+    FUnreadFile.Save(FFileName, [&] {
+        QSaveFile File(FFileName);
+        if (!File.open(QIODevice::WriteOnly) || ::fchmod(File.handle(), 0600) != 0)
+            throw EInOutError(QStringLiteral("The proxy settings could not be written"));
+        File.write(Doc.toByteArray(2));
+        if (!File.commit())
+            throw EInOutError(QStringLiteral("The proxy settings could not be written"));
+    });
 }
 
 void TProxySettings::Apply(THttpProxyParams& Client) const

@@ -4,7 +4,12 @@
 // Settings.xml" in the local application-data folder and applied to every
 // new HTTP client. The password is stored protected for the current user; a
 // clear password from an older file is still read and written back
-// protected at the next save.
+// protected at the next save. A file that does not read whole is not lost:
+// the values read before the fault are used, the file stays as it is until a
+// save, which first keeps a copy of it beside it, and the program tells the
+// user at start (UnreadText).
+
+#include "trvUnreadFileKeeper.h"
 
 #include <QString>
 
@@ -26,7 +31,8 @@ struct THttpProxyParams
 class TProxySettings
 {
 public:
-    // Reads the file; a missing or bad file leaves the defaults. Never raises.
+    // Reads the file; a missing file leaves the defaults, a bad one the
+    // values read before the fault. Never raises.
     TProxySettings();
     // Saves when a setter was called, ignoring a failure to write.
     ~TProxySettings();
@@ -48,6 +54,8 @@ public:
     void SetPassword(const QString& Value);
 
     // Writes the file now, atomically and with mode 0600; raises on failure.
+    // A file that did not read whole is first copied beside it (it is not
+    // replaced when that fails).
     void Save();
 
     // Sets the client's proxy parameters from these settings.
@@ -57,6 +65,9 @@ public:
 
     // The settings file (empty when its folder could not be prepared).
     const QString& FileName() const { return FFileName; }
+    // The words that tell the user the file did not read whole, naming it
+    // and saying why; empty when it did or is not there.
+    QString UnreadText() const { return FUnreadFile.UnreadText(); }
 
 private:
     void InitFilename();
@@ -71,6 +82,7 @@ private:
     QString FPassword;
     bool FEnabled = false;
     QString FFileName;
+    TUnreadFileKeeper FUnreadFile{QStringLiteral("proxy settings"), QStringLiteral("Proxy")};
 };
 
 } // namespace trv
