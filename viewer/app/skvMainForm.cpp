@@ -20,6 +20,7 @@
 #include "trvCommandLine.h"
 #include "trvExternalResources.h"
 #include "trvMessageBox.h"
+#include "trvProxy.h"
 #include "trvWindowUtils.h"
 #include "trvXml.h"
 #include "trwPaintHelpers.h"
@@ -163,8 +164,8 @@ void TMainForm::FormCreate(const TOptions& Options)
     qApp->installEventFilter(this);
     // Logs and carries on when the file cannot be read.
     FController->ViewModel().LoadPlacesDb(Options.WhileReadingUserFile);
-    for (const QString& unread :
-         {TAppConfig::ConfigUnreadText(), FController->ViewModel().PlacesUnreadText()})
+    for (const QString& unread : {TAppConfig::ConfigUnreadText(), FController->ViewModel().PlacesUnreadText(),
+                                  trv::TProxySettings().UnreadText()})
         if (!unread.isEmpty())
             FStartNotes << unread;
     FTitleToken =

@@ -53,14 +53,19 @@
 #include "trvMessageBox.h"
 #include "trvMonthsType.h"
 #include "trvOpenUrl.h"
+#include "trvProxy.h"
+#include "trvProxyEditor.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -1841,4 +1846,80 @@ TEST_F(MainFormTest, WhatAnExportTookGoesBackWhenItEnds)
     const int64_t exported = trvtest::ResidentBytes();
     trv::ReleaseFreeMemory();
     EXPECT_LT(exported - trvtest::ResidentBytes(), int64_t(2) << 20);
+}
+
+// Proxy settings the program does not read whole are told once, at start,
+// beside the other files of the start; a web request's read of them and a
+// second show of the window say nothing more. The file stays as it is until
+// the Proxy settings dialog's OK, which first keeps it beside it.
+TEST_F(MainFormTest, AProxyFileNotReadIsToldOnceAtStartAndKeptUntilTheDialogSavesIt)
+{
+    Form.reset();
+    const QString file = trv::TProxySettings().FileName();
+    ASSERT_FALSE(file.isEmpty());
+    const QString backup = QFileInfo(file).absolutePath() + "/Proxy Settings-backup.xml";
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(file);
+        QFile::remove(backup);
+    });
+    // A port typed by hand with a blank in it.
+    const QByteArray bytes =
+        "<?xml version=\"1.0\"?>\n<proxy-settings enabled=\"-1\"><server>corp.proxy</server>"
+        "<port>80 80</port><username>me</username></proxy-settings>\n";
+    const auto contents = [](const QString& File) {
+        QFile f(File);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QStringList boxes;
+    trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
+    Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
+    ASSERT_TRUE(Form->Created());
+    Form->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(
+        QStringLiteral("Skyrandel Viewer: Your proxy settings could not all be read from \"%1\" (")
+            .arg(file)))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("its port \"80 80\" is not a whole number")) << boxes[0].toStdString();
+
+    trv::THttpProxyParams request;
+    trv::TProxySettings::ApplyTo(request);
+    EXPECT_EQ(request.ProxyServer, "corp.proxy") << "what was read before the fault is used";
+    Form->hide();
+    Form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+    EXPECT_EQ(contents(file), bytes);
+    EXPECT_FALSE(QFile::exists(backup));
+
+    int shown = 0;
+    trv::TModalDialogRunnerScope runner([&](QDialog& Dialog) {
+        auto& editor = dynamic_cast<trw::TProxyEditor&>(Dialog);
+        ++shown;
+        editor.show();
+        EXPECT_TRUE(editor.ProxyEnabledBox()->isChecked());
+        EXPECT_EQ(editor.ServerEdit()->text(), "corp.proxy");
+        editor.PortEdit()->clear();
+        QTest::keyClicks(editor.PortEdit(), "8080");
+        QTest::mouseClick(editor.OKButton(), Qt::LeftButton);
+        return editor.result();
+    });
+    TAppButton* menu = Form->TitlebarLayout()->MenuButton();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rect().center());
+    TAppButton* item = Form->TitlebarLayout()->MainMenu()->Button("Proxy settings");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return item->isVisible(); }));
+    QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(contents(backup), bytes);
+    const trv::TProxySettings saved;
+    EXPECT_EQ(saved.UnreadText(), QString());
+    EXPECT_EQ(saved.Port(), 8080);
+    EXPECT_EQ(saved.Server(), "corp.proxy");
 }
