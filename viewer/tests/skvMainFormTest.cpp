@@ -1532,7 +1532,8 @@ TEST_F(MainFormTest, StartUpLoadsTheSavedPlacesAndSurvivesABrokenFile)
 
 // Whatever a file read at start raises (a document the XML step refuses, a
 // failed allocation, an error of no known kind), the window opens, the file
-// stays as it was, and one box at start names it and says why.
+// stays as it was, and one box at start names it, says why and names the copy
+// the first save keeps; that save says nothing more.
 TEST_F(MainFormTest, AFileNotReadAtStartIsToldOnceAndKeptAsItIs)
 {
     const QString placesFile = TAppConfig::GetPlacesFileName();
@@ -1570,8 +1571,9 @@ TEST_F(MainFormTest, AFileNotReadAtStartIsToldOnceAndKeptAsItIs)
         for (const auto& fault : faults) {
             SCOPED_TRACE(std::string(file.Name) + ", " + fault.Name);
             Form.reset();
-            QFile::remove(placesFile);
-            QFile::remove(settingsFile);
+            const QString backup = file.File.chopped(4) + QStringLiteral("-backup.xml");
+            for (const QString& f : {placesFile, settingsFile, backup})
+                QFile::remove(f);
             const QByteArray bytes = fault.Refused ? refused : file.Sound;
             {
                 QFile f(file.File);
@@ -1603,18 +1605,63 @@ TEST_F(MainFormTest, AFileNotReadAtStartIsToldOnceAndKeptAsItIs)
                 EXPECT_EQ(boxes[0],
                           QStringLiteral("Skyrandel Viewer: Your %1 could not all be read from \"%2\" "
                                          "(%3). The file is left as it is, and a copy of it is kept "
-                                         "beside it before it is next saved.")
-                              .arg(file.What, file.File, fault.Why));
+                                         "as \"%4\" before it is next saved.")
+                              .arg(file.What, file.File, fault.Why, backup));
             // Shown once: another show of the window says nothing more.
             Form->hide();
             Form->show();
             QCoreApplication::processEvents();
             EXPECT_EQ(boxes.size(), 1);
-            Form.reset();
             EXPECT_EQ(contents(file.File), bytes);
+            // Nor does the save that keeps the copy the box named.
+            if (file.File == placesFile) {
+                TMyPlacesDatabase& db = C().ViewModel().MyPlacesDb();
+                auto place = std::make_unique<TPlace>(&db);
+                place->SetName(QStringLiteral("Saved"));
+                place->SetCountryCode(QStringLiteral("NZ"));
+                db.Add(std::move(place));
+            } else
+                TAppConfig::SaveConfig();
+            EXPECT_EQ(contents(backup), bytes);
+            EXPECT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+            Form.reset();
         }
+    for (const QString& f : {placesFile, settingsFile, placesFile.chopped(4) + QStringLiteral("-backup.xml"),
+                             settingsFile.chopped(4) + QStringLiteral("-backup.xml")})
+        QFile::remove(f);
+    Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
+}
+
+// A places file of 25,000 places without attributes starts as any other:
+// its one box says how many were skipped and names the first few, where it
+// listed them all (a label Qt lays out whole took seconds to show).
+TEST_F(MainFormTest, ManyRefusedPlacesAreToldInOneShortBoxAtStart)
+{
+    const QString placesFile = TAppConfig::GetPlacesFileName();
+    const QString backup = placesFile.chopped(4) + QStringLiteral("-backup.xml");
+    Form.reset();
+    QFile::remove(backup);
+    {
+        QFile f(placesFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<placesDb>" + QByteArray("<place/>").repeated(25000) + "</placesDb>");
+    }
+    QStringList boxes;
+    trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
+    Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
+    ASSERT_TRUE(Form->Created());
+    Form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(
+        boxes,
+        QStringList(QStringLiteral(
+                        "Skyrandel Viewer: Your places could not all be read from \"%1\" (25000 places were "
+                        "skipped; the first 3: place 1: Invalid Place Node; place 2: Invalid Place Node; "
+                        "place 3: Invalid Place Node). The file is left as it is, and a copy of it is kept "
+                        "as \"%2\" before it is next saved.")
+                        .arg(placesFile, backup)));
+    Form.reset();
     QFile::remove(placesFile);
-    QFile::remove(settingsFile);
     Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
 }
 
