@@ -31,6 +31,7 @@
 #include "skvForecastVariableDropLayout.h"
 #include "skvGradneits.h"
 #include "skvInfoPopupForm.h"
+#include "skvInstanceLock.h"
 #include "skvLayersSidebarLayout.h"
 #include "skvMainMenuDropDownLayout.h"
 #include "skvMainTitlebarLayout.h"
@@ -45,6 +46,7 @@
 #include "skvSkyrandelPackage.h"
 #include "skvTestData.h"
 #include "skvTestFormOptions.h"
+#include "skvTestLockFile.h"
 #include "skvToolbarLayout.h"
 #include "skvViewerFixtures.h"
 #include "trvDesktopOpener.h"
@@ -1810,6 +1812,56 @@ TEST_F(MainFormTest, ASecondCopyIsRefusedAndARestartWaitsForTheFirst)
     EXPECT_EQ(again.Item(1)->Name(), QStringLiteral("Second"));
     again.Clear();
     Form = std::move(restarted);
+}
+
+// A lock file that names another computer while a copy still holds it (a
+// shared home, that computer's copy running): the question comes, and
+// whatever the answer this start ends only after saying why, and logs it.
+// The window of this test holds the lock; its file is made to name another
+// computer.
+TEST_F(MainFormTest, ALockStillHeldOnAnotherComputerIsToldBeforeTheStartEnds)
+{
+    const QString lockFile = TAppConfig::GetPrivateDir() + QStringLiteral("/Skyrandel Viewer.lock");
+    // Written in place: the window's lock on the file stays.
+    ASSERT_TRUE(skvtest::NameAnotherComputer(lockFile, "old-laptop"));
+    const QString question =
+        QStringLiteral("Skyrandel Viewer: The lock file \"%1\" was left by a copy of Skyrandel Viewer on the "
+                       "computer \"old-laptop\".\n\nIf no copy of the program is running there with your "
+                       "files, this one can take the lock over. Start anyway?")
+            .arg(lockFile);
+    const QString stillRuns =
+        QStringLiteral("Skyrandel Viewer: Skyrandel Viewer is still running on the computer \"old-laptop\" "
+                       "with your files: it still holds the lock file \"%1\".\n\nPlease close it there, "
+                       "then start Skyrandel Viewer here again. This copy ends now.")
+            .arg(lockFile);
+    const struct
+    {
+        const char* Name;
+        uint32_t Answer;
+        QStringList Boxes;
+    } cases[] = {
+        {"taken over", trv::IDYES, {question, stillRuns}},
+        {"kept", trv::IDNO, {question}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QStringList boxes;
+        trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
+            boxes << R.Title + ": " + R.Text;
+            return (R.Flags & 0x0F) == trv::MB_YESNO ? c.Answer : uint32_t(trv::IDOK);
+        });
+        const trvtest::TWarningCapture log;
+        TMainForm second(skvtest::TestFormOptions(StoreDir));
+        EXPECT_FALSE(second.Created());
+        EXPECT_EQ(boxes, c.Boxes);
+        EXPECT_TRUE(log.Text().contains(
+            QStringLiteral(
+                "Not started: another copy holds the lock file \"%1\" on the computer \"old-laptop\".")
+                .arg(lockFile)))
+            << log.Text().toStdString();
+        TInstanceLock other;
+        EXPECT_FALSE(other.TryLock()) << "the window still holds the lock";
+    }
 }
 
 // What a removed overlay took goes back when it goes, though it is less than
