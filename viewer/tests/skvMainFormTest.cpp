@@ -1503,6 +1503,7 @@ TEST_F(MainFormTest, StartUpLoadsTheSavedPlacesAndSurvivesABrokenFile)
 {
     const QString file = TAppConfig::GetPlacesFileName();
     TMyPlacesDatabase& db = C().ViewModel().MyPlacesDb();
+    db.Clear(); // the saved places of an earlier test
     auto place = std::make_unique<TPlace>(&db);
     place->SetName(QStringLiteral("Nelson"));
     place->SetLatitude(-41.27);
