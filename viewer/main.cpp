@@ -1,8 +1,12 @@
 #include "skvAppConfig.h"
+#include "skvLogger.h"
 #include "skvMainForm.h"
 #include "trvMemoryPolicy.h"
+#include "trvMessageBox.h"
 
 #include <QApplication>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -22,11 +26,21 @@ int main(int argc, char* argv[])
         if (args[i] == QLatin1String("-install-settings") || args[i] == QLatin1String("--install-settings"))
             skv::TAppConfig::SetInstallSettingsFileName(args[i + 1]);
 
-    skv::TMainForm mainForm;
-    // Resources that cannot be read end the start-up: the error box was
-    // shown and the window stays hidden.
-    if (!mainForm.Created())
+    std::unique_ptr<skv::TMainForm> mainForm;
+    try {
+        mainForm = std::make_unique<skv::TMainForm>();
+    } catch (const std::exception& E) {
+        // No start ends without a word.
+        const QString why = QString::fromUtf8(E.what());
+        skv::TLogger::Instance().LogError(QStringLiteral("Could not start. ") + why);
+        trv::TMsgBox::Error(QStringLiteral("Skyrandel Viewer could not start: %1").arg(why),
+                            "Skyrandel Viewer");
         return 1;
-    mainForm.show();
+    }
+    // A start refused by the lock or by resources that cannot be read: the
+    // box that said why was shown and the window stays hidden.
+    if (!mainForm->Created())
+        return 1;
+    mainForm->show();
     return app.exec();
 }

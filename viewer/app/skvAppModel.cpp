@@ -81,9 +81,9 @@ void TAppModel::LoadPlacesDb(const std::function<void(const QString&)>& WhileRea
         return;
     }
     if (!FMyPlacesDb->LoadProblems().isEmpty()) {
-        const QString reason = FMyPlacesDb->LoadProblems().join(QStringLiteral("; "));
-        FPlacesFileKeeper.SetUnread(fileName, reason);
-        TLogger::Instance().LogError(QStringLiteral("Skipped places of \"%1\": %2").arg(fileName, reason));
+        FPlacesFileKeeper.SetSkipped(fileName, FMyPlacesDb->LoadProblems());
+        TLogger::Instance().LogError(
+            QStringLiteral("Skipped places of \"%1\": %2").arg(fileName, FPlacesFileKeeper.UnreadReason()));
     }
 }
 

@@ -84,8 +84,9 @@ public:
     // once. WhileReading runs inside the read with the file's name (tests
     // raise there).
     void LoadPlacesDb(const std::function<void(const QString&)>& WhileReading = {});
-    // The words that tell the user the places file did not read whole;
-    // empty when it did.
+    // The words that tell the user the places file did not read whole and
+    // where the next save keeps it; empty when it did. Told here, the save
+    // says no more.
     QString PlacesUnreadText() const { return FPlacesFileKeeper.UnreadText(); }
     // Raises when the file (or the backup it needs first) cannot be written;
     // the old file then stays whole.

@@ -22,6 +22,8 @@ bool TInstanceLock::TryLock(std::chrono::milliseconds Wait)
     if (IsLocked())
         return true;
     FAskedAboutHolder = false;
+    FHolderStillHolds = false;
+    FHolderHost.clear();
     FLock = std::make_unique<QLockFile>(FFileName);
     // A live holder keeps the lock however long it has run: where Qt
     // cannot test the holder's file lock (network file systems) it would
@@ -31,12 +33,18 @@ bool TInstanceLock::TryLock(std::chrono::milliseconds Wait)
         return true;
     if (FLock->error() != QLockFile::LockFailedError)
         return false;
-    QString host;
-    if (HolderIsElsewhere(host)) {
+    if (HolderIsElsewhere(FHolderHost)) {
         FAskedAboutHolder = bool(OnHolderNotFound);
-        return FAskedAboutHolder && OnHolderNotFound(FFileName, host) && FLock->removeStaleLockFile() &&
-               FLock->tryLock(0);
+        if (!FAskedAboutHolder || !OnHolderNotFound(FFileName, FHolderHost))
+            return false;
+        // Qt removes the file only when it can lock it itself: a holder that
+        // still runs keeps it locked.
+        if (FLock->removeStaleLockFile() && FLock->tryLock(0))
+            return true;
+        FHolderStillHolds = true;
+        return false;
     }
+    FHolderHost.clear();
     if (Wait.count() <= 0)
         return false;
     if (OnBusy)

@@ -49,6 +49,13 @@ public:
     std::function<bool(const QString& FileName, const QString& Host)> OnHolderNotFound;
     // Whether the last TryLock ran OnHolderNotFound.
     bool AskedAboutHolder() const { return FAskedAboutHolder; }
+    // Whether the last TryLock was to take the lock over, as
+    // OnHolderNotFound agreed, and could not: its holder still holds it (a
+    // copy on that computer runs on the same folder, a shared home).
+    bool HolderStillHolds() const { return FHolderStillHolds; }
+    // The holder's computer as the lock file named it in the last TryLock
+    // that asked (empty when the file does not say).
+    const QString& HolderHost() const { return FHolderHost; }
 
 private:
     // Whether the lock's holder cannot be looked for here; Host is its
@@ -58,6 +65,8 @@ private:
     QString FFileName;
     std::unique_ptr<QLockFile> FLock;
     bool FAskedAboutHolder = false;
+    bool FHolderStillHolds = false;
+    QString FHolderHost;
 };
 
 } // namespace skv

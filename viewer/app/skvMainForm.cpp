@@ -200,9 +200,19 @@ bool TMainForm::LockUserFolders(const TOptions& Options, bool Restart)
             return true;
         if (FInstanceLock->Error() == QLockFile::LockFailedError) {
             // A lock of another computer the user chose to keep was told in
-            // the question.
-            if (!FInstanceLock->AskedAboutHolder())
-                trv::TMsgBox::Error(AlreadyRunningText, "Skyrandel Viewer");
+            // the question; every other refusal is told here.
+            const QString text =
+                FInstanceLock->HolderStillHolds()
+                    ? HolderStillRunsText(FInstanceLock->FileName(), FInstanceLock->HolderHost())
+                    : AlreadyRunningText;
+            TLogger::Instance().LogError(
+                QStringLiteral("Not started: another copy holds the lock file \"%1\"%2.")
+                    .arg(FInstanceLock->FileName(),
+                         FInstanceLock->HolderHost().isEmpty()
+                             ? QString()
+                             : QStringLiteral(" on the computer \"%1\"").arg(FInstanceLock->HolderHost())));
+            if (!FInstanceLock->AskedAboutHolder() || FInstanceLock->HolderStillHolds())
+                trv::TMsgBox::Error(text, "Skyrandel Viewer");
             return false;
         }
         TLogger::Instance().LogError(
@@ -218,6 +228,17 @@ bool TMainForm::LockUserFolders(const TOptions& Options, bool Restart)
         FStartNotes << UnsavedText(why);
     }
     return true;
+}
+
+QString TMainForm::HolderStillRunsText(const QString& FileName, const QString& Host)
+{
+    const QString where = Host.isEmpty() ? QStringLiteral("on another computer")
+                                         : QStringLiteral("on the computer \"%1\"").arg(Host);
+    return QStringLiteral(
+               "Skyrandel Viewer is still running %1 with your files: it still holds the lock "
+               "file \"%2\".\n\n"
+               "Please close it there, then start Skyrandel Viewer here again. This copy ends now.")
+        .arg(where, FileName);
 }
 
 bool TMainForm::AskToTakeOverLock(const QString& FileName, const QString& Host)

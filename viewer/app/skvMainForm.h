@@ -55,13 +55,17 @@ public:
     static constexpr std::chrono::seconds RestartLockWait{30};
     // What a start refused because another copy runs says.
     static const QString AlreadyRunningText;
+    // What a start says that was to take over the lock of a copy on another
+    // computer (Host; empty when the lock file does not say) and found that
+    // copy still holding FileName.
+    static QString HolderStillRunsText(const QString& FileName, const QString& Host);
 
     explicit TMainForm(QWidget* Parent = nullptr);
     explicit TMainForm(const TOptions& Options, QWidget* Parent = nullptr);
     ~TMainForm() override;
 
-    // False when the resources could not be loaded (an error was shown and
-    // the application asked to quit).
+    // False when the start ended: another copy holds the per-user lock, or
+    // the resources could not be loaded. Each was told in a box first.
     bool Created() const { return FCreated; }
     TAppController* Controller() const { return FController.get(); }
     TMainTitlebarLayout* TitlebarLayout() const { return FMainTitlebarLayout; }

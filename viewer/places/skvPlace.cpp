@@ -113,14 +113,26 @@ void TMyPlacesDatabase::Clear()
     FItems.Clear();
 }
 
+bool TMyPlacesDatabase::HasPlaceAttributes(const QDomElement& Node)
+{
+    for (const char* required : {"name", "lat", "lon", "countryCode"})
+        if (!Node.hasAttribute(QLatin1String(required)))
+            return false;
+    return true;
+}
+
+QString TMyPlacesDatabase::InvalidPlaceNodeText()
+{
+    return QStringLiteral("Invalid Place Node");
+}
+
 std::unique_ptr<TPlace> TMyPlacesDatabase::NodeToPlace(const QDomElement& Node, TMyPlacesDatabase* Db)
 {
     if (Node.isNull())
         throw EExArgumentNilException(QStringLiteral("TMyPlacesDatabase.NodeToPlace"),
                                       QStringLiteral("Node"));
-    for (const char* required : {"name", "lat", "lon", "countryCode"})
-        if (!Node.hasAttribute(QLatin1String(required)))
-            throw EInvalidOperation(QStringLiteral("Invalid Place Node"));
+    if (!HasPlaceAttributes(Node))
+        throw EInvalidOperation(InvalidPlaceNodeText());
 
     auto place = std::make_unique<TPlace>(Db);
     // Filled before the place joins the list: no change events while reading.
@@ -183,15 +195,24 @@ void TMyPlacesDatabase::LoadText(const QString& Text)
 void TMyPlacesDatabase::LoadDocument(const QDomDocument& Doc)
 {
     int number = 0;
+    const auto skip = [&](const QString& Why) {
+        FLoadProblems << QStringLiteral("place %1: %2").arg(number).arg(Why);
+    };
     for (QDomNode node = Doc.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
         if (!node.isElement() || node.nodeName() != QLatin1String("place"))
             continue;
         ++number;
+        // Told without raising: a file of a few hundred kilobytes can hold a
+        // hundred thousand empty nodes, and each raise costs microseconds.
+        if (!HasPlaceAttributes(node.toElement())) {
+            skip(InvalidPlaceNodeText());
+            continue;
+        }
         std::unique_ptr<TPlace> place;
         try {
             place = NodeToPlace(node.toElement(), this);
         } catch (const std::exception& e) {
-            FLoadProblems << QStringLiteral("place %1: %2").arg(number).arg(QString::fromUtf8(e.what()));
+            skip(QString::fromUtf8(e.what()));
             continue;
         }
         Add(std::move(place));

@@ -128,6 +128,9 @@ public:
 
 private:
     void LoadDocument(const QDomDocument& Doc);
+    // Whether Node has every attribute a place needs.
+    static bool HasPlaceAttributes(const QDomElement& Node);
+    static QString InvalidPlaceNodeText();
 
     TPlaceEventList FOnPlaceChanged{trv::epPassOn};
     TPlaceEventList FOnAdded{trv::epPassOn};

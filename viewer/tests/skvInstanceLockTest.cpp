@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "TestTools.h"
+#include "skvTestLockFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -170,6 +171,30 @@ TEST_F(InstanceLockTest, ALockOfAnotherComputerIsTakenOverWhenTheUserAgrees)
                 EXPECT_EQ(f.readAll(), c.Contents);
             }
         }
+}
+
+// A lock file that names another computer while its holder still holds it
+// (a shared home, that computer's copy running): agreeing to take it over
+// does not, and says so with the holder's computer. Another lock object
+// holds it here, as another process would.
+TEST_F(InstanceLockTest, ALockOfAnotherComputerStillHeldIsNotTakenOver)
+{
+    const QString file = Dir + "/shared.lock";
+    TInstanceLock holder(file);
+    ASSERT_TRUE(holder.TryLock());
+    ASSERT_TRUE(skvtest::NameAnotherComputer(file, "old-laptop"));
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree ? "taken over" : "kept");
+        TInstanceLock lock(file);
+        lock.OnHolderNotFound = [&](const QString&, const QString&) { return agree; };
+        EXPECT_FALSE(lock.TryLock());
+        EXPECT_TRUE(lock.AskedAboutHolder());
+        EXPECT_EQ(lock.HolderStillHolds(), agree);
+        EXPECT_EQ(lock.HolderHost(), QStringLiteral("old-laptop"));
+        EXPECT_EQ(lock.Error(), QLockFile::LockFailedError);
+        EXPECT_TRUE(holder.IsLocked());
+        EXPECT_TRUE(QFile::exists(file));
+    }
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "skvForecastVariableDropLayout.h"
 #include "skvGradneits.h"
 #include "skvInfoPopupForm.h"
+#include "skvInstanceLock.h"
 #include "skvLayersSidebarLayout.h"
 #include "skvMainMenuDropDownLayout.h"
 #include "skvMainTitlebarLayout.h"
@@ -45,6 +46,7 @@
 #include "skvSkyrandelPackage.h"
 #include "skvTestData.h"
 #include "skvTestFormOptions.h"
+#include "skvTestLockFile.h"
 #include "skvToolbarLayout.h"
 #include "skvViewerFixtures.h"
 #include "trvDesktopOpener.h"
@@ -1506,6 +1508,7 @@ TEST_F(MainFormTest, StartUpLoadsTheSavedPlacesAndSurvivesABrokenFile)
 {
     const QString file = TAppConfig::GetPlacesFileName();
     TMyPlacesDatabase& db = C().ViewModel().MyPlacesDb();
+    db.Clear(); // the saved places of an earlier test
     auto place = std::make_unique<TPlace>(&db);
     place->SetName(QStringLiteral("Nelson"));
     place->SetLatitude(-41.27);
@@ -1537,7 +1540,8 @@ TEST_F(MainFormTest, StartUpLoadsTheSavedPlacesAndSurvivesABrokenFile)
 
 // Whatever a file read at start raises (a document the XML step refuses, a
 // failed allocation, an error of no known kind), the window opens, the file
-// stays as it was, and one box at start names it and says why.
+// stays as it was, and one box at start names it, says why and names the copy
+// the first save keeps; that save says nothing more.
 TEST_F(MainFormTest, AFileNotReadAtStartIsToldOnceAndKeptAsItIs)
 {
     const QString placesFile = TAppConfig::GetPlacesFileName();
@@ -1575,8 +1579,9 @@ TEST_F(MainFormTest, AFileNotReadAtStartIsToldOnceAndKeptAsItIs)
         for (const auto& fault : faults) {
             SCOPED_TRACE(std::string(file.Name) + ", " + fault.Name);
             Form.reset();
-            QFile::remove(placesFile);
-            QFile::remove(settingsFile);
+            const QString backup = file.File.chopped(4) + QStringLiteral("-backup.xml");
+            for (const QString& f : {placesFile, settingsFile, backup})
+                QFile::remove(f);
             const QByteArray bytes = fault.Refused ? refused : file.Sound;
             {
                 QFile f(file.File);
@@ -1608,18 +1613,63 @@ TEST_F(MainFormTest, AFileNotReadAtStartIsToldOnceAndKeptAsItIs)
                 EXPECT_EQ(boxes[0],
                           QStringLiteral("Skyrandel Viewer: Your %1 could not all be read from \"%2\" "
                                          "(%3). The file is left as it is, and a copy of it is kept "
-                                         "beside it before it is next saved.")
-                              .arg(file.What, file.File, fault.Why));
+                                         "as \"%4\" before it is next saved.")
+                              .arg(file.What, file.File, fault.Why, backup));
             // Shown once: another show of the window says nothing more.
             Form->hide();
             Form->show();
             QCoreApplication::processEvents();
             EXPECT_EQ(boxes.size(), 1);
-            Form.reset();
             EXPECT_EQ(contents(file.File), bytes);
+            // Nor does the save that keeps the copy the box named.
+            if (file.File == placesFile) {
+                TMyPlacesDatabase& db = C().ViewModel().MyPlacesDb();
+                auto place = std::make_unique<TPlace>(&db);
+                place->SetName(QStringLiteral("Saved"));
+                place->SetCountryCode(QStringLiteral("NZ"));
+                db.Add(std::move(place));
+            } else
+                TAppConfig::SaveConfig();
+            EXPECT_EQ(contents(backup), bytes);
+            EXPECT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+            Form.reset();
         }
+    for (const QString& f : {placesFile, settingsFile, placesFile.chopped(4) + QStringLiteral("-backup.xml"),
+                             settingsFile.chopped(4) + QStringLiteral("-backup.xml")})
+        QFile::remove(f);
+    Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
+}
+
+// A places file of 25,000 places without attributes starts as any other:
+// its one box says how many were skipped and names the first few, where it
+// listed them all (a label Qt lays out whole took seconds to show).
+TEST_F(MainFormTest, ManyRefusedPlacesAreToldInOneShortBoxAtStart)
+{
+    const QString placesFile = TAppConfig::GetPlacesFileName();
+    const QString backup = placesFile.chopped(4) + QStringLiteral("-backup.xml");
+    Form.reset();
+    QFile::remove(backup);
+    {
+        QFile f(placesFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<placesDb>" + QByteArray("<place/>").repeated(25000) + "</placesDb>");
+    }
+    QStringList boxes;
+    trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
+    Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
+    ASSERT_TRUE(Form->Created());
+    Form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(
+        boxes,
+        QStringList(QStringLiteral(
+                        "Skyrandel Viewer: Your places could not all be read from \"%1\" (25000 places were "
+                        "skipped; the first 3: place 1: Invalid Place Node; place 2: Invalid Place Node; "
+                        "place 3: Invalid Place Node). The file is left as it is, and a copy of it is kept "
+                        "as \"%2\" before it is next saved.")
+                        .arg(placesFile, backup)));
+    Form.reset();
     QFile::remove(placesFile);
-    QFile::remove(settingsFile);
     Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
 }
 
@@ -1768,6 +1818,56 @@ TEST_F(MainFormTest, ASecondCopyIsRefusedAndARestartWaitsForTheFirst)
     EXPECT_EQ(again.Item(1)->Name(), QStringLiteral("Second"));
     again.Clear();
     Form = std::move(restarted);
+}
+
+// A lock file that names another computer while a copy still holds it (a
+// shared home, that computer's copy running): the question comes, and
+// whatever the answer this start ends only after saying why, and logs it.
+// The window of this test holds the lock; its file is made to name another
+// computer.
+TEST_F(MainFormTest, ALockStillHeldOnAnotherComputerIsToldBeforeTheStartEnds)
+{
+    const QString lockFile = TAppConfig::GetPrivateDir() + QStringLiteral("/Skyrandel Viewer.lock");
+    // Written in place: the window's lock on the file stays.
+    ASSERT_TRUE(skvtest::NameAnotherComputer(lockFile, "old-laptop"));
+    const QString question =
+        QStringLiteral("Skyrandel Viewer: The lock file \"%1\" was left by a copy of Skyrandel Viewer on the "
+                       "computer \"old-laptop\".\n\nIf no copy of the program is running there with your "
+                       "files, this one can take the lock over. Start anyway?")
+            .arg(lockFile);
+    const QString stillRuns =
+        QStringLiteral("Skyrandel Viewer: Skyrandel Viewer is still running on the computer \"old-laptop\" "
+                       "with your files: it still holds the lock file \"%1\".\n\nPlease close it there, "
+                       "then start Skyrandel Viewer here again. This copy ends now.")
+            .arg(lockFile);
+    const struct
+    {
+        const char* Name;
+        uint32_t Answer;
+        QStringList Boxes;
+    } cases[] = {
+        {"taken over", trv::IDYES, {question, stillRuns}},
+        {"kept", trv::IDNO, {question}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QStringList boxes;
+        trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
+            boxes << R.Title + ": " + R.Text;
+            return (R.Flags & 0x0F) == trv::MB_YESNO ? c.Answer : uint32_t(trv::IDOK);
+        });
+        const trvtest::TWarningCapture log;
+        TMainForm second(skvtest::TestFormOptions(StoreDir));
+        EXPECT_FALSE(second.Created());
+        EXPECT_EQ(boxes, c.Boxes);
+        EXPECT_TRUE(log.Text().contains(
+            QStringLiteral(
+                "Not started: another copy holds the lock file \"%1\" on the computer \"old-laptop\".")
+                .arg(lockFile)))
+            << log.Text().toStdString();
+        TInstanceLock other;
+        EXPECT_FALSE(other.TryLock()) << "the window still holds the lock";
+    }
 }
 
 // What a removed overlay took goes back when it goes, though it is less than

@@ -439,6 +439,61 @@ TEST(AppModelPlaces, AFileThatDidNotReadWholeIsKeptBeforeTheFirstSave)
     }
 }
 
+// The start tells the user of skipped places in one box: how many, the first
+// few by name, each cut short, and the copy the first save keeps (a box lays
+// its whole text out at once: a list of 25,000 places took seconds). That
+// save then says nothing more, unless the copy had to go under another name.
+TEST(AppModelPlaces, SkippedPlacesAreCountedNamedByAFewAndToldOnce)
+{
+    const QByteArray two = "<placesDb><place name='A' lat='1' lon='2' countryCode='NZ'/><place/>"
+                           "<place name='B' lat='x' lon='2' countryCode='NZ'/></placesDb>";
+    const QByteArray many = "<placesDb>" + QByteArray("<place/>").repeated(25000) + "</placesDb>";
+    const QByteArray longValue =
+        "<placesDb><place name='A' lat='" + QByteArray(5000, 'x') + "' lon='2' countryCode='NZ'/></placesDb>";
+    const struct
+    {
+        const char* What;
+        QByteArray Stored;
+        QString Why;
+        bool TakenMeanwhile; // a file appears under the told name before the save
+    } cases[] = {
+        {"two skipped", two, "place 2: Invalid Place Node; place 3: 'x' is not a valid floating point value",
+         false},
+        {"25,000 without attributes", many,
+         "25000 places were skipped; the first 3: place 1: Invalid Place Node; place 2: Invalid Place Node; "
+         "place 3: Invalid Place Node",
+         false},
+        {"a long value", longValue, "place 1: '" + QString(90, QLatin1Char('x')) + "...", false},
+        {"the told name taken before the save", two,
+         "place 2: Invalid Place Node; place 3: 'x' is not a valid floating point value", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TModelFixture f(QStringLiteral("skipped"));
+        WritePlacesBytes(f.FileName, c.Stored);
+        f.Model->LoadPlacesDb();
+        const QString told = f.Dir + QStringLiteral("/MyPlaces-backup.xml");
+        EXPECT_EQ(f.Model->PlacesUnreadText(),
+                  QStringLiteral("Your places could not all be read from \"%1\" (%2). The file is left as it "
+                                 "is, and a copy of it is kept as \"%3\" before it is next saved.")
+                      .arg(f.FileName, c.Why, told));
+        if (c.TakenMeanwhile)
+            WritePlacesBytes(told, "another file");
+        TMyPlacesDatabase& db = f.Model->MyPlacesDb();
+        db.Add(NewDbPlace(&db, QStringLiteral("New"), 5, 6, QStringLiteral("NZ")));
+        const QString backup = c.TakenMeanwhile ? f.Dir + QStringLiteral("/MyPlaces-backup-2.xml") : told;
+        EXPECT_EQ(f.Model->PlacesBackupFileName(), backup);
+        EXPECT_EQ(ReadPlacesBytes(backup), c.Stored);
+        if (c.TakenMeanwhile) {
+            ASSERT_EQ(f.Boxes.size(), 1);
+            EXPECT_TRUE(
+                f.Boxes[0].endsWith(QStringLiteral("The file as it was is kept as \"%1\".").arg(backup)))
+                << f.Boxes[0].toStdString();
+        } else
+            EXPECT_EQ(f.Boxes, QStringList());
+    }
+}
+
 TEST(AppModelPlaces, AMissingFileLoadsEmptyAndNeedsNoBackup)
 {
     TModelFixture f(QStringLiteral("missing"));

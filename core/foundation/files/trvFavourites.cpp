@@ -106,7 +106,7 @@ void TFavouriteData::Load()
         FItems.clear();
         problems = QStringList(QString::fromUtf8(E.what()));
     }
-    FUnreadFile.SetUnread(FFilename, problems.join(QStringLiteral("; ")));
+    FUnreadFile.SetSkipped(FFilename, problems);
 }
 
 std::unique_ptr<TBaseFavourite> TFavouriteData::CreateNewFavourite()

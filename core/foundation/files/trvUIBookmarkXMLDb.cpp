@@ -64,7 +64,7 @@ void TUIBookmarkXMLDb::Load(const QString& LoadPath)
     try {
         const TUIBookmarkXMLDbLoader Loader(LoadPath);
         AddRange(*Loader.Collections());
-        FUnreadFile.SetUnread(LoadPath, Loader.Problems().join(QStringLiteral("; ")));
+        FUnreadFile.SetSkipped(LoadPath, Loader.Problems());
     } catch (const std::exception& e) {
         if (QFile::exists(LoadPath))
             FUnreadFile.SetUnread(LoadPath, QString::fromUtf8(e.what()));

@@ -17,6 +17,30 @@ void TUnreadFileKeeper::SetUnread(const QString& FileName, const QString& Reason
 {
     FUnreadFileName = Reason.isEmpty() ? QString() : FileName;
     FUnreadReason = Reason;
+    FPlannedBackupFileName = Reason.isEmpty() ? QString() : FreeBackupName(FileName);
+    FToldBackupFileName.clear();
+}
+
+void TUnreadFileKeeper::SetSkipped(const QString& FileName, const QStringList& Problems)
+{
+    SetUnread(FileName, SkippedReason(Problems));
+}
+
+QString TUnreadFileKeeper::SkippedReason(const QStringList& Problems) const
+{
+    constexpr qsizetype named = 3;
+    // One entry's words can hold a whole attribute's value.
+    constexpr qsizetype longest = 100;
+    QStringList first;
+    for (const QString& p : Problems.mid(0, named))
+        first << (p.size() > longest ? p.left(longest) + QStringLiteral("...") : p);
+    if (Problems.size() <= named)
+        return first.join(QStringLiteral("; "));
+    return QStringLiteral("%1 %2 were skipped; the first %3: %4")
+        .arg(Problems.size())
+        .arg(FWhat)
+        .arg(named)
+        .arg(first.join(QStringLiteral("; ")));
 }
 
 QString TUnreadFileKeeper::Read(const QString& FileName, const std::function<void()>& Read)
@@ -38,10 +62,11 @@ QString TUnreadFileKeeper::UnreadText() const
     // The reader's own words often name the file again: the text names it once.
     QString why = FUnreadReason;
     why.replace(FUnreadFileName, QStringLiteral("the file"));
+    FToldBackupFileName = FPlannedBackupFileName;
     return QStringLiteral("Your %1 could not all be read from \"%2\" (%3). "
-                          "The file is left as it is, and a copy of it is kept beside it before "
+                          "The file is left as it is, and a copy of it is kept as \"%4\" before "
                           "it is next saved.")
-        .arg(FWhat, FUnreadFileName, why);
+        .arg(FWhat, FUnreadFileName, why, FPlannedBackupFileName);
 }
 
 QString TUnreadFileKeeper::Reason(const std::exception_ptr& Error)
@@ -68,14 +93,17 @@ void TUnreadFileKeeper::Save(const QString& FileName, const std::function<void()
         return;
     FBackupFileName = backup;
     const QString reason = FUnreadReason;
+    const bool told = !FToldBackupFileName.isEmpty() && FToldBackupFileName == backup;
     SetUnread(QString(), QString());
+    if (told)
+        return;
     TMsgBox::Info(QStringLiteral("Some of your %1 could not be read from \"%2\" (%3). "
                                  "The file as it was is kept as \"%4\".")
                       .arg(FWhat, FileName, reason, backup),
                   FTitle);
 }
 
-QString TUnreadFileKeeper::KeepCopy(const QString& FileName)
+QString TUnreadFileKeeper::FreeBackupName(const QString& FileName)
 {
     const QFileInfo info(FileName);
     const QString stem =
@@ -84,6 +112,12 @@ QString TUnreadFileKeeper::KeepCopy(const QString& FileName)
     QString backup = stem + ext;
     for (int n = 2; QFile::exists(backup); ++n)
         backup = stem + QStringLiteral("-%1").arg(n) + ext;
+    return backup;
+}
+
+QString TUnreadFileKeeper::KeepCopy(const QString& FileName)
+{
+    const QString backup = FreeBackupName(FileName);
     if (!QFile::copy(FileName, backup))
         throw EFCreateError(QStringLiteral("Cannot keep a copy of \"%1\" as \"%2\", so it was not replaced.")
                                 .arg(FileName, backup));

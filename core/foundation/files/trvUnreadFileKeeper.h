@@ -3,9 +3,11 @@
 // A user's file that did not read whole (not XML, entries left out) must not
 // be lost to the next save: that save first keeps it as it was beside it,
 // "<name>-backup.<ext>" (then "-backup-2", ...), and the user is told once
-// where it went.
+// where it goes: at the start when UnreadText is shown there, else by the
+// save.
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -24,6 +26,14 @@ public:
     void SetUnread(const QString& FileName, const QString& Reason);
     const QString& UnreadReason() const { return FUnreadReason; }
     const QString& UnreadFileName() const { return FUnreadFileName; }
+    // FileName was read without the entries Problems names, one text each
+    // ("place 3: Invalid Place Node"); none: it read whole. Many are summed
+    // up as their number and the first few, each cut short: a box lays its
+    // whole text out at once, and a file of a few hundred kilobytes can
+    // hold a hundred thousand entries.
+    void SetSkipped(const QString& FileName, const QStringList& Problems);
+    // The reason SetSkipped gives.
+    QString SkippedReason(const QStringList& Problems) const;
 
     // Runs Read, which reads FileName. Whatever Read raises (an error of
     // ours, a failed allocation, anything else) stays here: the file counts
@@ -31,8 +41,10 @@ public:
     // keep). A file read at start must never stop the start. Returns what
     // Read raised in words, empty when it ran through.
     QString Read(const QString& FileName, const std::function<void()>& Read);
-    // The words that tell the user the file did not read whole, naming it
-    // and saying why; empty when it did.
+    // The words that tell the user the file did not read whole, naming it,
+    // saying why and naming the copy the next save keeps; empty when it
+    // did. Asking for them counts as telling the user: the save then says
+    // nothing more, unless the copy had to go under another name.
     QString UnreadText() const;
     // An exception's cause in words.
     static QString Reason(const std::exception_ptr& Error);
@@ -41,8 +53,8 @@ public:
     // not read whole and it is still there, it is first copied to a backup
     // (EFCreateError naming both when that fails; Write then does not run),
     // and once Write has succeeded the user is told, with the reason and the
-    // backup's name. Write's errors pass on; the backup is then kept again by
-    // the next save.
+    // backup's name, unless UnreadText already named it. Write's errors pass on; the backup is then kept
+    // again by the next save.
     void Save(const QString& FileName, const std::function<void()>& Write);
 
     // The backup the last save made (empty when none was needed).
@@ -51,6 +63,8 @@ public:
     // Copies FileName to the first free backup name beside it and returns
     // that name; EFCreateError when the copy fails.
     static QString KeepCopy(const QString& FileName);
+    // The first backup name beside FileName that no file has.
+    static QString FreeBackupName(const QString& FileName);
 
 private:
     QString FWhat;
@@ -58,6 +72,10 @@ private:
     QString FUnreadFileName;
     QString FUnreadReason;
     QString FBackupFileName;
+    // The copy the next save makes, as UnreadText names it.
+    QString FPlannedBackupFileName;
+    // The backup name UnreadText gave the user (empty: not told yet).
+    mutable QString FToldBackupFileName;
 };
 
 } // namespace trv
