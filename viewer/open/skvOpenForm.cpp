@@ -15,12 +15,12 @@
 #include "skvTheme.h"
 #include "trvAppExceptionHandler.h"
 #include "trvBackgroundPool.h"
+#include "trvBrowseFileDialogs.h"
 #include "trvMainThread.h"
 #include "trvMessageBox.h"
 #include "trwPaintHelpers.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <utility>
@@ -67,7 +67,11 @@ TOpenForm::TOpenForm(QWidget* Owner, TAppController* Controller, const TOptions&
     const TInstallSettings& install = TAppConfig::InstallSettings();
     FService = std::make_unique<sk::TSKViewerService>(
         Options.ServiceBaseUrl.isEmpty() ? install.ServiceBaseUrl() : Options.ServiceBaseUrl);
-    FDownloadCache = std::make_unique<TPackageDownloadCache>(Options.DownloadCacheDir);
+    // The model's cache lasts the run, in a temporary folder when the
+    // per-user folder cannot be written.
+    FDownloadCache = Options.DownloadCacheDir.isEmpty()
+                         ? Controller->ViewModel().DownloadCache()
+                         : std::make_shared<TPackageDownloadCache>(Options.DownloadCacheDir);
     FSavedLoginInfo = std::make_unique<TSavedLoginInfo>(install.SignInKey(), Options.SavedLoginFileName);
     FBrowseForFile = Options.BrowseForFile;
     FRunOpenCheck = Options.RunOpenCheck;
@@ -586,9 +590,11 @@ void TOpenForm::Browse()
                     Form->FBrowsing = false;
             }
         } end{this, alive};
-        file = FBrowseForFile ? FBrowseForFile(this)
-                              : QFileDialog::getOpenFileName(this, "Open Skyrandel Package file...",
-                                                             QString(), "Skyrandel Packages (*.skpkg)");
+        if (FBrowseForFile)
+            file = FBrowseForFile(this);
+        else if (!trv::BrowseForFileOpen("Open Skyrandel Package file...", file,
+                                         "Skyrandel Packages|*.skpkg"))
+            file.clear();
     }
     if (alive.expired())
         return;

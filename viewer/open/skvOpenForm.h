@@ -48,7 +48,8 @@ class TOpenForm : public QDialog
 {
 public:
     // Where the dialog talks to and keeps its files; empty values take the
-    // installation's and the per-user folder's.
+    // installation's, the model's download cache (it lasts the run) and the
+    // per-user folder's.
     struct TOptions
     {
         QString ServiceBaseUrl;
@@ -146,7 +147,7 @@ private:
     QString FFileName;
     TResultType FResultType = rtNone;
     std::unique_ptr<sk::TSKViewerService> FService;
-    std::unique_ptr<TPackageDownloadCache> FDownloadCache;
+    std::shared_ptr<const TPackageDownloadCache> FDownloadCache;
     QString FDownloadCountryCode;
     QString FDownloadForecastID;
     std::unique_ptr<TSavedLoginInfo> FSavedLoginInfo;

@@ -90,7 +90,8 @@ protected:
     {
         TOpenForm::TOptions o;
         o.ServiceBaseUrl = Service.BaseUrl();
-        o.DownloadCacheDir = Dir + "/cache";
+        if (!UseModelCache)
+            o.DownloadCacheDir = Dir + "/cache";
         o.SavedLoginFileName = Dir + "/sinfo.dat";
         o.BrowseForFile = [this](QWidget*) { return BrowseAnswer; };
         if (HoldChecks)
@@ -145,11 +146,49 @@ protected:
         return trvtest::PumpUntil([&] { return Form->result() != 0 || !Boxes.empty(); });
     }
 
+    // Signs in, opens the forecast E2 from the list and waits until the
+    // package's check is held (HoldChecks).
+    void SignInAndOpenHeld()
+    {
+        MakeForm();
+        ReachBrowser();
+        OpenForecast("E2.201311");
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
+        ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    }
+
+    // A new dialog, signed in still, opens the forecast E2 from the list
+    // again with these requests to the service, and closes (checks held).
+    void OpenAgain(const QStringList& Requests)
+    {
+        Service.ClearLog();
+        MakeForm();
+        ASSERT_TRUE(OnBrowser());
+        OpenForecast("E2.201311");
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
+        ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+        EXPECT_EQ(Endpoints(Service), Requests);
+        RunHeldCheck(HeldChecks);
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(Form->result(), QDialog::Accepted);
+        EXPECT_EQ(Form->ResultType(), rtOpenOnline);
+    }
+
+    // OpenAgain takes the package Cached without downloading it.
+    void ExpectOpenedFromTheCache(const QString& Cached)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenAgain({"basedatainfo"}));
+        EXPECT_EQ(Form->FileName(), Cached);
+        EXPECT_NE(Form->TakeOpenedSource(), nullptr);
+    }
+
     QString Dir;
     sktest::FakeService Service{false};
     std::unique_ptr<skvtest::TTestController> Controller;
     std::unique_ptr<TOpenForm> Form;
     QString BrowseAnswer;
+    // Without a cache folder of the test's, the dialog takes the model's.
+    bool UseModelCache = false;
     // With HoldChecks the dialog's open checks wait in HeldChecks.
     bool HoldChecks = false;
     std::vector<trv::TBackgroundJob> HeldChecks;
@@ -394,6 +433,27 @@ TEST_F(OpenFormTest, APickDuringTheDownloadOpensThePackagePicked)
     EXPECT_EQ(opened->ForecastFileName(), picked);
 }
 
+// The per-user folder out of reach (a read-only file system): the dialog
+// opens, and a download goes to a cache in a temporary folder that lasts
+// the run, where the next Open of that forecast takes it.
+TEST_F(OpenFormTest, WithTheUserFolderOutOfReachADownloadLastsTheRun)
+{
+    const skvtest::TUserFolderOutOfReach outOfReach;
+    ASSERT_TRUE(outOfReach.Error().isEmpty()) << outOfReach.Error().toStdString();
+    Controller = std::make_unique<skvtest::TTestController>(Dir + "/store");
+    UseModelCache = true;
+    HoldChecks = true;
+    ASSERT_NO_FATAL_FAILURE(SignInAndOpenHeld());
+    RunHeldCheck(HeldChecks);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    const QString cached = Form->FileName();
+    EXPECT_TRUE(QFileInfo(cached).isFile());
+    EXPECT_FALSE(cached.startsWith(outOfReach.Folder())) << cached.toStdString();
+    EXPECT_NE(Form->TakeOpenedSource(), nullptr);
+    ExpectOpenedFromTheCache(cached);
+}
+
 // A downloaded package that the check refuses leaves the download cache:
 // the next Open downloads it afresh instead of taking the damaged file
 // again, and opens what the service sends now.
@@ -404,11 +464,7 @@ TEST_F(OpenFormTest, ARefusedDownloadLeavesTheCacheAndIsDownloadedAgain)
                               skvtest::mdTooFewCells);
     Service.SetConfig(QJsonObject{{"files", QJsonObject{{"NZ/E2.201311", damaged}}}});
     HoldChecks = true;
-    MakeForm();
-    ReachBrowser();
-    OpenForecast("E2.201311");
-    ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
-    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(SignInAndOpenHeld());
     const TPackageDownloadCache cache(Dir + "/cache");
     const QString cached = cache.GetFileName("NZ", "E2.201311", "2");
     ASSERT_TRUE(QFileInfo(cached).isFile());
@@ -423,16 +479,7 @@ TEST_F(OpenFormTest, ARefusedDownloadLeavesTheCacheAndIsDownloadedAgain)
 
     // The service sends the whole package now.
     Service.SetConfig(QJsonObject());
-    Service.ClearLog();
-    MakeForm();
-    ASSERT_TRUE(OnBrowser());
-    OpenForecast("E2.201311");
-    ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
-    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
-    EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo", "downloadurl", "download"}));
-    RunHeldCheck(HeldChecks);
-    ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    ASSERT_NO_FATAL_FAILURE(OpenAgain({"basedatainfo", "downloadurl", "download"}));
     EXPECT_FALSE(Form->OpenError());
     const std::unique_ptr<TPackageSource> opened = Form->TakeOpenedSource();
     ASSERT_NE(opened, nullptr);
