@@ -394,27 +394,43 @@ void TOpenForm::GetForecast()
         return;
     }
     ShowLoading("Downloading forecast", "Please wait");
-    FService->DownloadForecast(*FUserInfo, FDownloadCountryCode, FDownloadForecastID,
-                               Guarded([this, superseded = FForecastSuperseded](const trv::TByteArray& Data,
-                                                                                sk::TDownloadUrlStatus S) {
-                                   DownloadForecastSuccess(Data, S, *superseded);
-                               }),
-                               ForCurrentForecast([this](const QString& E) { ServiceError(E); }),
-                               ProgressHandler());
+    // What the reply needs is held here, not in the dialog: once a Browse
+    // pick has taken the forecast's place the dialog may close, and be freed,
+    // before the download ends, and the package still goes into the cache.
+    const std::shared_ptr<const bool> superseded = FForecastSuperseded;
+    const std::shared_ptr<const TPackageDownloadCache> cache = FDownloadCache;
+    const QString country = FDownloadCountryCode, forecast = FDownloadForecastID, level = UserLevel();
+    auto forDialog = Guarded(
+        [this](const trv::TByteArray& Data, sk::TDownloadUrlStatus S) { DownloadForecastSuccess(Data, S); });
+    FService->DownloadForecast(
+        *FUserInfo, country, forecast,
+        [=](const trv::TByteArray& Data, sk::TDownloadUrlStatus S) mutable {
+            if (!*superseded) {
+                // A dialog closed without a package (Cancel) drops it.
+                forDialog(Data, S);
+                return;
+            }
+            if (S != sk::dumOK)
+                return;
+            try {
+                cache->Save(country, forecast, level, Data);
+            } catch (const std::exception& E) {
+                TLogger::Instance().LogError(
+                    QStringLiteral(
+                        "The forecast downloaded while another package was opened cannot be kept: %1")
+                        .arg(QString::fromUtf8(E.what())));
+            }
+        },
+        ForCurrentForecast([this](const QString& E) { ServiceError(E); }), ProgressHandler());
 }
 
-void TOpenForm::DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status,
-                                        bool Superseded)
+void TOpenForm::DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status)
 {
     if (Status == sk::dumOK) {
-        const QString file =
-            FDownloadCache->Save(FDownloadCountryCode, FDownloadForecastID, UserLevel(), Data);
-        if (!Superseded)
-            OpenChecked(file, rtOpenOnline);
+        OpenChecked(FDownloadCache->Save(FDownloadCountryCode, FDownloadForecastID, UserLevel(), Data),
+                    rtOpenOnline);
         return;
     }
-    if (Superseded)
-        return;
     bool signIn = false;
     switch (Status) {
     case sk::dumAccessError:

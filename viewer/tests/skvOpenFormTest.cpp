@@ -146,6 +146,24 @@ protected:
         return trvtest::PumpUntil([&] { return Form->result() != 0 || !Boxes.empty(); });
     }
 
+    // Opens the forecast E2 from the list, and while the service holds its
+    // download's reply (until the file Release exists) clicks Browse, which
+    // picks E1; the pick's check waits in HeldChecks.
+    void PickDuringTheDownload(const QString& Release)
+    {
+        Service.SetConfig(OpenEndpoint("download", {{"hold_until", Release}}));
+        HoldChecks = true;
+        BrowseAnswer = skvtest::SamplePackage("E1.201311");
+        MakeForm();
+        ReachBrowser();
+        OpenForecast("E2.201311");
+        ASSERT_TRUE(
+            trvtest::PumpUntil([&] { return Endpoints(Service).contains("download") || !Boxes.empty(); }));
+        ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+        QTest::mouseClick(Form->DialogButtons()->LeftButtons().front(), Qt::LeftButton);
+        ASSERT_EQ(HeldChecks.size(), 1u) << "the pick is checked";
+    }
+
     // Signs in, opens the forecast E2 from the list and waits until the
     // package's check is held (HoldChecks).
     void SignInAndOpenHeld()
@@ -402,19 +420,8 @@ TEST_F(OpenFormTest, TheRoadDownloadsBaseDataAndForecastThenUsesTheCache)
 TEST_F(OpenFormTest, APickDuringTheDownloadOpensThePackagePicked)
 {
     const QString release = Dir + "/release-download";
-    Service.SetConfig(OpenEndpoint("download", {{"hold_until", release}}));
-    HoldChecks = true;
-    const QString picked = skvtest::SamplePackage("E1.201311");
-    BrowseAnswer = picked;
-    MakeForm();
-    ReachBrowser();
-    OpenForecast("E2.201311");
-    // The service holds the download's reply until the release file exists.
-    ASSERT_TRUE(
-        trvtest::PumpUntil([&] { return Endpoints(Service).contains("download") || !Boxes.empty(); }));
-    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
-    QTest::mouseClick(Form->DialogButtons()->LeftButtons().front(), Qt::LeftButton);
-    ASSERT_EQ(HeldChecks.size(), 1u) << "the pick is checked";
+    ASSERT_NO_FATAL_FAILURE(PickDuringTheDownload(release));
+    const QString picked = BrowseAnswer;
 
     QFile(release).open(QIODevice::WriteOnly);
     const TPackageDownloadCache cache(Dir + "/cache");
@@ -431,6 +438,31 @@ TEST_F(OpenFormTest, APickDuringTheDownloadOpensThePackagePicked)
     const std::unique_ptr<TPackageSource> opened = Form->TakeOpenedSource();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->ForecastFileName(), picked);
+}
+
+// The pick's check ends first and the dialog closes, and goes, before the
+// download ends: the download still goes into the cache, and the next Open
+// of that forecast takes it there without downloading it again.
+TEST_F(OpenFormTest, ADownloadEndingAfterAPickClosedTheDialogIsKept)
+{
+    const QString release = Dir + "/release-download";
+    ASSERT_NO_FATAL_FAILURE(PickDuringTheDownload(release));
+    RunHeldCheck(HeldChecks);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    EXPECT_EQ(Form->FileName(), BrowseAnswer);
+    // As the controller frees the dialog once it has closed.
+    Form.reset();
+
+    QFile(release).open(QIODevice::WriteOnly);
+    // The request's worker hands its outcome over before it ends.
+    ASSERT_TRUE(trvtest::PumpUntil([] { return trv::THttpWorkers::Count() == 0; }));
+    trvtest::DeliverPostedEvents();
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    const TPackageDownloadCache cache(Dir + "/cache");
+    const QString cached = cache.GetFileName("NZ", "E2.201311", "2");
+    ASSERT_TRUE(QFileInfo(cached).isFile()) << "the download was dropped";
+    ExpectOpenedFromTheCache(cached);
 }
 
 // The per-user folder out of reach (a read-only file system): the dialog
