@@ -233,7 +233,15 @@ void TOpenForm::LoginSuccess(std::unique_ptr<sk::TUserInfo> UserInfo, sk::TLogin
     if (FLoginLayout->SaveData()) {
         FSavedLoginInfo->SetUsername(FLoginLayout->UserName());
         FSavedLoginInfo->SetPassword(FLoginLayout->Password());
-        FSavedLoginInfo->Save();
+        try {
+            FSavedLoginInfo->Save();
+        } catch (const std::exception& E) {
+            // A per-user folder that cannot be written: the user is signed
+            // in all the same, only not remembered.
+            trv::TMsgBox::Error(QStringLiteral("Your sign-in could not be saved for the next time. %1")
+                                    .arg(QString::fromUtf8(E.what())),
+                                "Login");
+        }
     } else {
         FSavedLoginInfo->Delete();
     }

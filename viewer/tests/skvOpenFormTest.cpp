@@ -92,7 +92,7 @@ protected:
         o.ServiceBaseUrl = Service.BaseUrl();
         if (!UseModelCache)
             o.DownloadCacheDir = Dir + "/cache";
-        o.SavedLoginFileName = Dir + "/sinfo.dat";
+        o.SavedLoginFileName = SignInFile.isEmpty() ? Dir + "/sinfo.dat" : SignInFile;
         o.BrowseForFile = [this](QWidget*) { return BrowseAnswer; };
         if (HoldChecks)
             o.RunOpenCheck = [this](trv::TBackgroundJob Job) { HeldChecks.push_back(std::move(Job)); };
@@ -205,6 +205,8 @@ protected:
     std::unique_ptr<skvtest::TTestController> Controller;
     std::unique_ptr<TOpenForm> Form;
     QString BrowseAnswer;
+    // The saved sign-in's file, "sinfo.dat" in Dir unless set.
+    QString SignInFile;
     // Without a cache folder of the test's, the dialog takes the model's.
     bool UseModelCache = false;
     // With HoldChecks the dialog's open checks wait in HeldChecks.
@@ -706,6 +708,33 @@ TEST_F(OpenFormTest, SavedSignInIsWrittenReadBackAndDeleted)
     QTest::keyClick(Form->LoginLayout()->UserNameEdit(), Qt::Key_Return);
     ASSERT_TRUE(trvtest::PumpUntil([&] { return OnBrowser(); }));
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// A sign-in that cannot be saved (its folder cannot be made: a path under a
+// regular file, which refuses even the superuser) is told, and the user is
+// signed in all the same.
+TEST_F(OpenFormTest, ASignInThatCannotBeSavedStillSignsIn)
+{
+    QFile blocker(Dir + "/blocker");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SignInFile = Dir + "/blocker/sinfo.dat";
+    MakeForm();
+    Form->LoginLayout()->SetSaveData(true);
+    SignIn();
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return OnBrowser() || !Boxes.empty(); }));
+    // The listing's request, if it was made, hands its outcome over before
+    // its worker ends.
+    ASSERT_TRUE(trvtest::PumpUntil([] { return trv::THttpWorkers::Count() == 0; }));
+    trvtest::DeliverPostedEvents();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Title, "Login");
+    EXPECT_EQ(
+        Boxes[0].Text,
+        QStringLiteral("Your sign-in could not be saved for the next time. Cannot create file \"%1\": the "
+                       "folder cannot be made private")
+            .arg(SignInFile));
+    EXPECT_TRUE(OnBrowser());
 }
 
 // The dialog's open check alone: Browse picks the file, no web service is
