@@ -195,6 +195,7 @@ void TBasePkgLocalStore::AddData(const QString& CountryCode, zip_t* ZipFile) con
 void TBasePkgLocalStore::Clear() const
 {
     const QDir store(FPath);
+    QStringList stay;
     for (const QFileInfo& sub :
          store.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
         // A link is never followed: what it points at is not the store's.
@@ -210,11 +211,12 @@ void TBasePkgLocalStore::Clear() const
             continue;
         QDir target(sub.absoluteFilePath());
         if (!target.removeRecursively())
-            qCWarning(lcBaseStore, "%s",
-                      qUtf8Printable(QStringLiteral("Failed to delete directory: %1, error: %2")
-                                         .arg(sub.absoluteFilePath(),
-                                              QStringLiteral("not every entry could be removed"))));
+            stay << QStringLiteral("\"%1\"").arg(sub.absoluteFilePath());
     }
+    if (!stay.isEmpty())
+        throw trv::EInOutError(QStringLiteral("Cannot delete the base data folders %1: not every entry could "
+                                              "be removed.")
+                                   .arg(stay.join(QStringLiteral(", "))));
 }
 
 } // namespace sk

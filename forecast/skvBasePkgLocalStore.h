@@ -35,6 +35,8 @@ public:
     void AddData(const QString& CountryCode, zip_t* ZipFile) const;
 
     // Deletes the country folders (those holding "info.xml" in any case).
+    // A folder that cannot be deleted whole stays, and then EInOutError
+    // names each once all were tried.
     void Clear() const;
 
     // An option of each store: the most bytes one archive may write.

@@ -27,9 +27,11 @@ then
   exit 1
 fi
 
-# The demo's installation settings, pointing at the port chosen.
+# The demo's installation settings, pointing at the port chosen: a file per
+# port, so a start refused because a copy already runs leaves the file that
+# copy reads again when it restarts itself (Clear Cache) as it was.
 mkdir -p build
-settings="build/demo-install.xml"
+settings="build/demo-install-${port}.xml"
 sed "s#http://127.0.0.1:8765#http://127.0.0.1:${port}#" tools/demo-install.xml > "$settings"
 
 # The service writes its sample data while the program builds.

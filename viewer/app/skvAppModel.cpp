@@ -6,17 +6,22 @@
 #include "skvAppConfig.h"
 #include "skvBasePkgLocalStore.h"
 #include "skvLogger.h"
+#include "skvPackageDownloadCache.h"
 #include "trvSysUtils.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace skv {
 
 TAppModel::TAppModel(const QString& BasePkgStoreDir)
     : FOpenedShapeFiles(std::make_unique<TOpenedShpFileList>()),
-      FServiceState(std::make_unique<sk::TSKViewerServiceState>()),
+      FServiceState(std::make_unique<sk::TSKViewerServiceState>()), FBasePkgLocalStore([&] {
+          return BasePkgStoreDir.isEmpty()
+                     ? TAppConfig::ForcePrivateDir() + QStringLiteral("/BasePkgLocalStore")
+                     : BasePkgStoreDir;
+      }),
+      FDownloadCache([] { return QString(); }),
       FPlaceNamesList(std::make_unique<sk::TPlaceNamePinsItemList>())
 {
     FMyPlacesDb = std::make_unique<TMyPlacesDatabase>();
@@ -29,23 +34,47 @@ TAppModel::TAppModel(const QString& BasePkgStoreDir)
     FOwnSubscriptions.push_back(FMyPlacesDb->OnPlaceChanged().Add(saveOnChange));
     FOwnSubscriptions.push_back(FMyPlacesDb->OnAdded().Add(saveOnChange));
     FOwnSubscriptions.push_back(FMyPlacesDb->OnRemoved().Add(saveOnChange));
-    try {
-        FBasePkgLocalStore = std::make_unique<sk::TBasePkgLocalStore>(
-            BasePkgStoreDir.isEmpty() ? TAppConfig::ForcePrivateDir() + QStringLiteral("/BasePkgLocalStore")
-                                      : BasePkgStoreDir);
-    } catch (const std::exception& e) {
-        // The program still starts; base data fetched now lasts this run.
-        FStoreProblem = QString::fromUtf8(e.what());
+    // The program still starts; what is fetched now lasts this run.
+    if (!FBasePkgLocalStore.Problem().isEmpty())
         TLogger::Instance().LogError(QStringLiteral("The base data store cannot be used; keeping it in a "
                                                     "temporary folder for this run. ") +
-                                     FStoreProblem);
-        FRunOnlyStoreDir = std::make_unique<QTemporaryDir>();
-        FBasePkgLocalStore = std::make_unique<sk::TBasePkgLocalStore>(FRunOnlyStoreDir->path());
-    }
+                                     FBasePkgLocalStore.Problem());
+    if (!FDownloadCache.Problem().isEmpty())
+        TLogger::Instance().LogError(QStringLiteral("The download cache cannot be used; keeping it in a "
+                                                    "temporary folder for this run. ") +
+                                     FDownloadCache.Problem());
     FShowPins = true;
 }
 
 TAppModel::~TAppModel() = default;
+
+QString TAppModel::StoreProblem() const
+{
+    return FBasePkgLocalStore.Problem().isEmpty() ? FDownloadCache.Problem() : FBasePkgLocalStore.Problem();
+}
+
+QString TAppModel::ClearCaches()
+{
+    QStringList failures;
+    for (const QString& problem : {FDownloadCache.Problem(), FBasePkgLocalStore.Problem()})
+        if (!problem.isEmpty() && !failures.contains(problem))
+            failures << problem;
+    const auto clear = [&](const auto& Clear) {
+        try {
+            Clear();
+        } catch (const std::exception& E) {
+            failures << QString::fromUtf8(E.what());
+        }
+    };
+    clear([&] { FDownloadCache->Clear(); });
+    clear([&] { FBasePkgLocalStore->Clear(); });
+    if (failures.isEmpty())
+        return QString();
+    const QString text = QStringLiteral("Skyrandel Viewer could not clear the download caches: %1")
+                             .arg(failures.join(QStringLiteral(" ")));
+    TLogger::Instance().LogError(text);
+    return text;
+}
 
 QString TAppModel::PlacesFileName() const
 {

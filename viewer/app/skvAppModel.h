@@ -9,6 +9,7 @@
 #include "skvPlace.h"
 #include "skvPlaceNamePinsItem.h"
 #include "trvEventList.h"
+#include "trvFolderOrRunOnly.h"
 #include "trvUnreadFileKeeper.h"
 
 #include <QString>
@@ -20,11 +21,10 @@ namespace sk {
 class TBasePkgLocalStore;
 }
 
-class QTemporaryDir;
-
 namespace skv {
 
 class TAppModel;
+class TPackageDownloadCache;
 class TPackageSource;
 
 // Subscribers run in subscription order; one that raises is skipped and the
@@ -101,11 +101,19 @@ public:
 
     TOpenedShpFileList& OpenedShapeFiles() { return *FOpenedShapeFiles; }
     sk::TSKViewerServiceState& ServiceState() { return *FServiceState; }
-    // In its folder; when that cannot be made (a per-user folder that cannot
-    // be written), in a temporary folder that goes with the model, and
-    // StoreProblem says why.
+    // The base-data store and the download cache are each in their folder;
+    // when that cannot be made (a per-user folder that cannot be written), in
+    // a temporary folder that goes with the model, and StoreProblem says why
+    // (the store's cause first).
     sk::TBasePkgLocalStore& BasePkgLocalStore() { return *FBasePkgLocalStore; }
-    const QString& StoreProblem() const { return FStoreProblem; }
+    // Shared: a download that ends after its dialog has gone still goes in.
+    const std::shared_ptr<TPackageDownloadCache>& DownloadCache() const { return FDownloadCache.Shared(); }
+    QString StoreProblem() const;
+    // Empties the download cache and the base-data store (Clear Cache). What
+    // could not be cleared is told in the returned words (empty when all
+    // went); a cache kept in a temporary folder for the run says why the
+    // user's own could not be reached.
+    QString ClearCaches();
     // The place-name pin sets of the open package's base data (loaded when
     // the package source changes; empty without base data).
     const sk::TPlaceNamePinsItemList& PlaceNamesList() const { return *FPlaceNamesList; }
@@ -143,9 +151,8 @@ private:
     TAppModelEventList FOnIsUpdateAvailableChanged{trv::epSwallow, "TAppModel.OnIsUpdateAvailableChanged"};
     QString FSelectedPlacesGroup;
     std::unique_ptr<sk::TSKViewerServiceState> FServiceState;
-    std::unique_ptr<QTemporaryDir> FRunOnlyStoreDir;
-    std::unique_ptr<sk::TBasePkgLocalStore> FBasePkgLocalStore;
-    QString FStoreProblem;
+    trv::TFolderOrRunOnly<sk::TBasePkgLocalStore> FBasePkgLocalStore;
+    trv::TFolderOrRunOnly<TPackageDownloadCache> FDownloadCache;
     std::unique_ptr<sk::TPlaceNamePinsItemList> FPlaceNamesList;
     bool FShowPins = true;
     // The model's own handlers on its parts: saving the places, clearing the

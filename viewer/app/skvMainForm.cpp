@@ -13,7 +13,6 @@
 #include "skvMainMenuDropDownLayout.h"
 #include "skvMainTitlebarLayout.h"
 #include "skvMapFooter.h"
-#include "skvPackageDownloadCache.h"
 #include "skvSidebarLayout.h"
 #include "skvSkyrandelPackage.h"
 #include "trvAppExceptionHandler.h"
@@ -171,14 +170,10 @@ void TMainForm::FormCreate(const TOptions& Options)
     FTitleToken =
         FController->ViewModel().OnPackageSourceChanged().Add([this](TAppModel*) { UpdateTitle(); });
     if (TAppConfig::ClearCacheOnStartup() || trv::TCommandLine::GetParamIndex(params, "clear") > 0) {
-        try {
-            TPackageDownloadCache().Clear();
-            FController->ViewModel().BasePkgLocalStore().Clear();
-        } catch (const std::exception& E) {
-            // A cache that cannot be emptied is left as it is.
-            TLogger::Instance().LogError(QStringLiteral("Could not clear the caches. ") +
-                                         QString::fromUtf8(E.what()));
-        }
+        // A cache that cannot be emptied is left as it is, and the user told.
+        const QString failure = FController->ViewModel().ClearCaches();
+        if (!failure.isEmpty())
+            FStartNotes << failure;
         TAppConfig::SetClearCacheOnStartup(false);
         TAppConfig::SaveConfig();
     }

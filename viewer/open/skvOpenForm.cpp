@@ -15,12 +15,12 @@
 #include "skvTheme.h"
 #include "trvAppExceptionHandler.h"
 #include "trvBackgroundPool.h"
+#include "trvBrowseFileDialogs.h"
 #include "trvMainThread.h"
 #include "trvMessageBox.h"
 #include "trwPaintHelpers.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <utility>
@@ -67,7 +67,11 @@ TOpenForm::TOpenForm(QWidget* Owner, TAppController* Controller, const TOptions&
     const TInstallSettings& install = TAppConfig::InstallSettings();
     FService = std::make_unique<sk::TSKViewerService>(
         Options.ServiceBaseUrl.isEmpty() ? install.ServiceBaseUrl() : Options.ServiceBaseUrl);
-    FDownloadCache = std::make_unique<TPackageDownloadCache>(Options.DownloadCacheDir);
+    // The model's cache lasts the run, in a temporary folder when the
+    // per-user folder cannot be written.
+    FDownloadCache = Options.DownloadCacheDir.isEmpty()
+                         ? Controller->ViewModel().DownloadCache()
+                         : std::make_shared<TPackageDownloadCache>(Options.DownloadCacheDir);
     FSavedLoginInfo = std::make_unique<TSavedLoginInfo>(install.SignInKey(), Options.SavedLoginFileName);
     FBrowseForFile = Options.BrowseForFile;
     FRunOpenCheck = Options.RunOpenCheck;
@@ -229,7 +233,15 @@ void TOpenForm::LoginSuccess(std::unique_ptr<sk::TUserInfo> UserInfo, sk::TLogin
     if (FLoginLayout->SaveData()) {
         FSavedLoginInfo->SetUsername(FLoginLayout->UserName());
         FSavedLoginInfo->SetPassword(FLoginLayout->Password());
-        FSavedLoginInfo->Save();
+        try {
+            FSavedLoginInfo->Save();
+        } catch (const std::exception& E) {
+            // A per-user folder that cannot be written: the user is signed
+            // in all the same, only not remembered.
+            trv::TMsgBox::Error(QStringLiteral("Your sign-in could not be saved for the next time. %1")
+                                    .arg(QString::fromUtf8(E.what())),
+                                "Login");
+        }
     } else {
         FSavedLoginInfo->Delete();
     }
@@ -390,27 +402,43 @@ void TOpenForm::GetForecast()
         return;
     }
     ShowLoading("Downloading forecast", "Please wait");
-    FService->DownloadForecast(*FUserInfo, FDownloadCountryCode, FDownloadForecastID,
-                               Guarded([this, superseded = FForecastSuperseded](const trv::TByteArray& Data,
-                                                                                sk::TDownloadUrlStatus S) {
-                                   DownloadForecastSuccess(Data, S, *superseded);
-                               }),
-                               ForCurrentForecast([this](const QString& E) { ServiceError(E); }),
-                               ProgressHandler());
+    // What the reply needs is held here, not in the dialog: once a Browse
+    // pick has taken the forecast's place the dialog may close, and be freed,
+    // before the download ends, and the package still goes into the cache.
+    const std::shared_ptr<const bool> superseded = FForecastSuperseded;
+    const std::shared_ptr<const TPackageDownloadCache> cache = FDownloadCache;
+    const QString country = FDownloadCountryCode, forecast = FDownloadForecastID, level = UserLevel();
+    auto forDialog = Guarded(
+        [this](const trv::TByteArray& Data, sk::TDownloadUrlStatus S) { DownloadForecastSuccess(Data, S); });
+    FService->DownloadForecast(
+        *FUserInfo, country, forecast,
+        [=](const trv::TByteArray& Data, sk::TDownloadUrlStatus S) mutable {
+            if (!*superseded) {
+                // A dialog closed without a package (Cancel) drops it.
+                forDialog(Data, S);
+                return;
+            }
+            if (S != sk::dumOK)
+                return;
+            try {
+                cache->Save(country, forecast, level, Data);
+            } catch (const std::exception& E) {
+                TLogger::Instance().LogError(
+                    QStringLiteral(
+                        "The forecast downloaded while another package was opened cannot be kept: %1")
+                        .arg(QString::fromUtf8(E.what())));
+            }
+        },
+        ForCurrentForecast([this](const QString& E) { ServiceError(E); }), ProgressHandler());
 }
 
-void TOpenForm::DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status,
-                                        bool Superseded)
+void TOpenForm::DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status)
 {
     if (Status == sk::dumOK) {
-        const QString file =
-            FDownloadCache->Save(FDownloadCountryCode, FDownloadForecastID, UserLevel(), Data);
-        if (!Superseded)
-            OpenChecked(file, rtOpenOnline);
+        OpenChecked(FDownloadCache->Save(FDownloadCountryCode, FDownloadForecastID, UserLevel(), Data),
+                    rtOpenOnline);
         return;
     }
-    if (Superseded)
-        return;
     bool signIn = false;
     switch (Status) {
     case sk::dumAccessError:
@@ -586,9 +614,11 @@ void TOpenForm::Browse()
                     Form->FBrowsing = false;
             }
         } end{this, alive};
-        file = FBrowseForFile ? FBrowseForFile(this)
-                              : QFileDialog::getOpenFileName(this, "Open Skyrandel Package file...",
-                                                             QString(), "Skyrandel Packages (*.skpkg)");
+        if (FBrowseForFile)
+            file = FBrowseForFile(this);
+        else if (!trv::BrowseForFileOpen("Open Skyrandel Package file...", file,
+                                         "Skyrandel Packages|*.skpkg"))
+            file.clear();
     }
     if (alive.expired())
         return;

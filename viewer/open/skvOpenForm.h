@@ -48,7 +48,8 @@ class TOpenForm : public QDialog
 {
 public:
     // Where the dialog talks to and keeps its files; empty values take the
-    // installation's and the per-user folder's.
+    // installation's, the model's download cache (it lasts the run) and the
+    // per-user folder's.
     struct TOptions
     {
         QString ServiceBaseUrl;
@@ -86,8 +87,9 @@ public:
     // open, a check that ends keeps its result: a new pick stops it and
     // opens the package picked, no pick lets its result close the dialog.
     // A pick also takes the place of a forecast asked for in the list whose
-    // requests are still running: what they bring opens nothing (a finished
-    // download still goes into the cache).
+    // requests are still running: what they bring opens nothing, but a
+    // download that runs goes into the cache when it ends, even after the
+    // dialog has closed, so the next Open of that forecast takes it there.
     void Browse();
     void Cancel();
     // Every way of closing without a package (Cancel, Escape, the window's
@@ -121,9 +123,7 @@ private:
     void BaseDataInfoSuccess(std::unique_ptr<sk::TBaseDataInfo> Info, sk::TBaseDataInfoStatus Status);
     void DownloadBasePkgSuccess(const trv::TByteArray& Data);
     void GetForecast();
-    // Superseded: a Browse pick took the forecast's place; the package is
-    // only kept in the cache.
-    void DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status, bool Superseded);
+    void DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status);
     // Opens and checks the package on a worker, then closes with the file.
     void OpenChecked(const QString& FileName, TResultType ResultType);
     void CloseWithFile(const QString& FileName, TResultType ResultType);
@@ -146,7 +146,7 @@ private:
     QString FFileName;
     TResultType FResultType = rtNone;
     std::unique_ptr<sk::TSKViewerService> FService;
-    std::unique_ptr<TPackageDownloadCache> FDownloadCache;
+    std::shared_ptr<const TPackageDownloadCache> FDownloadCache;
     QString FDownloadCountryCode;
     QString FDownloadForecastID;
     std::unique_ptr<TSavedLoginInfo> FSavedLoginInfo;

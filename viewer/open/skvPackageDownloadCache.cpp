@@ -71,8 +71,15 @@ void TPackageDownloadCache::Clear() const
         return;
     const QStringList files =
         dir.entryList({QStringLiteral("*.cachedskpkg")}, QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& name : files)
-        QFile::remove(dir.filePath(name));
+    QStringList stay;
+    for (const QString& name : files) {
+        QFile file(dir.filePath(name));
+        if (!file.remove())
+            stay << QStringLiteral("\"%1\" (%2)").arg(file.fileName(), file.errorString());
+    }
+    if (!stay.isEmpty())
+        throw trv::EInOutError(
+            QStringLiteral("Cannot delete the cached packages %1.").arg(stay.join(QStringLiteral(", "))));
 }
 
 } // namespace skv

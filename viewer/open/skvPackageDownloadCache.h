@@ -33,7 +33,8 @@ public:
     // open downloads it again. Raises EInOutError naming the file when it
     // stays, and EArgumentException for a file outside the cache folder.
     void Remove(const QString& FileName) const;
-    // Deletes every "*.cachedskpkg"; files that cannot be deleted stay.
+    // Deletes every "*.cachedskpkg". Files that cannot be deleted stay, and
+    // then EInOutError names each with the reason once all were tried.
     void Clear() const;
 
 private:

@@ -1,14 +1,19 @@
 #include "skvAppModel.h"
+#include "FileModeScope.h"
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
 #include "skTestHelpers.h"
 #include "skvBasePkgLocalStore.h"
 #include "skvForecastPanelModel.h"
 #include "skvOpenedShapeFile.h"
+#include "skvPackageDownloadCache.h"
 #include "skvPackageSource.h"
 #include "trvShapeFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -46,6 +51,61 @@ TEST(AppModel, StartsWithItsDefaults)
     EXPECT_EQ(model.OpenedShapeFiles().Count(), 0);
     EXPECT_EQ(model.ServiceState().UserInfo(), nullptr);
     EXPECT_EQ(model.BasePkgLocalStore().Path(), StoreDir("defaults"));
+}
+
+// Clear Cache empties the download cache and the base-data store; a folder
+// that cannot be written keeps what it holds, and the words name it, while
+// the other is still emptied.
+TEST(AppModel, ClearingCachesTellsWhatStays)
+{
+    const QString prefix = QStringLiteral("Skyrandel Viewer could not clear the download caches: ");
+    const struct
+    {
+        const char* Name;
+        bool CacheLocked;
+        bool StoreLocked;
+    } cases[] = {
+        {"both cleared", false, false},
+        {"the download cache read-only", true, false},
+        {"the store read-only", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString storeDir = StoreDir("clear");
+        TAppModel model(storeDir);
+        const QString cached = model.DownloadCache()->Save("NZ", "E2.201311", "2", trv::TByteArray{1, 2, 3});
+        const QString country = storeDir + QStringLiteral("/NZ");
+        ASSERT_TRUE(QDir().mkpath(country));
+        QFile info(country + QStringLiteral("/info.xml"));
+        ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+        info.close();
+        const QString locked = c.CacheLocked ? model.DownloadCache()->CacheDir() : storeDir;
+        const bool lock = c.CacheLocked || c.StoreLocked;
+        if (lock)
+            ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::remove(cached);
+        });
+        QString told;
+        {
+            const trvtest::TFileModeScope modesBind;
+            ASSERT_TRUE(modesBind.Active()) << modesBind.Error().toStdString();
+            told = model.ClearCaches();
+        }
+        if (c.CacheLocked)
+            EXPECT_EQ(told,
+                      prefix + QStringLiteral("Cannot delete the cached packages \"%1\" (Permission denied).")
+                                   .arg(cached));
+        else if (c.StoreLocked)
+            EXPECT_EQ(told, prefix + QStringLiteral("Cannot delete the base data folders \"%1\": not every "
+                                                    "entry could be removed.")
+                                         .arg(country));
+        else
+            EXPECT_EQ(told, QString());
+        EXPECT_EQ(QFile::exists(cached), c.CacheLocked);
+        EXPECT_EQ(QFileInfo::exists(country), c.StoreLocked);
+    }
 }
 
 // Each setter notifies its own list once per change and never for the value

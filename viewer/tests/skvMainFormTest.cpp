@@ -22,6 +22,7 @@
 #include "skvAppConfig.h"
 #include "skvAppController.h"
 #include "skvBasePkgLocalStore.h"
+#include "skvDialogLayouts.h"
 #include "skvDropDown.h"
 #include "skvForecastHost.h"
 #include "skvForecastMonthDropLayout.h"
@@ -38,7 +39,9 @@
 #include "skvMainToolbarLayout.h"
 #include "skvMapFooter.h"
 #include "skvMapUtils.h"
+#include "skvOpenForm.h"
 #include "skvOpenedShapeFile.h"
+#include "skvPackageSource.h"
 #include "skvPlace.h"
 #include "skvPlaceNamePinsItem.h"
 #include "skvPlacesSidebarLayout.h"
@@ -1760,6 +1763,62 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysNothingWillBeSaved)
         Form.reset();
     }
     Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
+}
+
+// The per-user folder out of reach (a read-only file system), and the start
+// Clear Cache asked for: the box says the caches could not be cleared, and
+// the toolbar's Open still opens its dialog, whose Browse opens a package of
+// this computer.
+TEST_F(MainFormTest, AFolderOutOfReachStillOpensAPackageAndSaysTheCachesWereNotCleared)
+{
+    Form.reset();
+    const skvtest::TUserFolderOutOfReach outOfReach;
+    ASSERT_TRUE(outOfReach.Error().isEmpty()) << outOfReach.Error().toStdString();
+    QStringList boxes;
+    trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
+    TMainForm::TOptions o = skvtest::TestFormOptions(QString());
+    o.Params = QStringList{"-clear"};
+    Form = std::make_unique<TMainForm>(o);
+    ASSERT_TRUE(Form->Created());
+    Form->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+    const QString notCleared =
+        QStringLiteral(
+            "Skyrandel Viewer could not clear the download caches: Cannot create the folder \"%1\"")
+            .arg(outOfReach.Folder());
+    EXPECT_TRUE(boxes[0].endsWith("\n\n" + notCleared)) << boxes[0].toStdString();
+    boxes.clear();
+
+    const QString picked = skvtest::SamplePackage("E1.201311");
+    int openDialogs = 0, fileDialogs = 0;
+    trv::TModalDialogRunnerScope runner([&](QDialog& Dialog) {
+        if (auto* files = dynamic_cast<QFileDialog*>(&Dialog)) {
+            ++fileDialogs;
+            files->selectFile(picked);
+            return int(QDialog::Accepted);
+        }
+        auto* open = dynamic_cast<TOpenForm*>(&Dialog);
+        if (!open) {
+            ADD_FAILURE() << "an unexpected dialog " << Dialog.windowTitle().toStdString();
+            return int(QDialog::Rejected);
+        }
+        ++openDialogs;
+        open->show();
+        QWidget* browse = open->DialogButtons()->LeftButtons().front();
+        QTest::mouseClick(browse, Qt::LeftButton, {}, browse->rect().center());
+        EXPECT_TRUE(trvtest::PumpUntil([&] { return open->result() != 0 || !boxes.empty(); }));
+        open->hide();
+        return open->result();
+    });
+    QWidget* openButton = Form->TitlebarLayout()->Toolbar()->Button("Open");
+    QTest::mouseClick(openButton, Qt::LeftButton, {}, openButton->rect().center());
+    EXPECT_TRUE(boxes.empty()) << boxes.join("\n").toStdString();
+    EXPECT_EQ(openDialogs, 1);
+    EXPECT_EQ(fileDialogs, 1);
+    ASSERT_NE(C().ViewModel().PackageSource(), nullptr);
+    EXPECT_EQ(C().ViewModel().PackageSource()->ForecastFileName(), picked);
+    EXPECT_NE(Raster(0), nullptr);
 }
 
 // A second copy started on the same per-user folders while the first runs

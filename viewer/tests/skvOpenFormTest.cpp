@@ -90,8 +90,9 @@ protected:
     {
         TOpenForm::TOptions o;
         o.ServiceBaseUrl = Service.BaseUrl();
-        o.DownloadCacheDir = Dir + "/cache";
-        o.SavedLoginFileName = Dir + "/sinfo.dat";
+        if (!UseModelCache)
+            o.DownloadCacheDir = Dir + "/cache";
+        o.SavedLoginFileName = SignInFile.isEmpty() ? Dir + "/sinfo.dat" : SignInFile;
         o.BrowseForFile = [this](QWidget*) { return BrowseAnswer; };
         if (HoldChecks)
             o.RunOpenCheck = [this](trv::TBackgroundJob Job) { HeldChecks.push_back(std::move(Job)); };
@@ -145,11 +146,69 @@ protected:
         return trvtest::PumpUntil([&] { return Form->result() != 0 || !Boxes.empty(); });
     }
 
+    // Opens the forecast E2 from the list, and while the service holds its
+    // download's reply (until the file Release exists) clicks Browse, which
+    // picks E1; the pick's check waits in HeldChecks.
+    void PickDuringTheDownload(const QString& Release)
+    {
+        Service.SetConfig(OpenEndpoint("download", {{"hold_until", Release}}));
+        HoldChecks = true;
+        BrowseAnswer = skvtest::SamplePackage("E1.201311");
+        MakeForm();
+        ReachBrowser();
+        OpenForecast("E2.201311");
+        ASSERT_TRUE(
+            trvtest::PumpUntil([&] { return Endpoints(Service).contains("download") || !Boxes.empty(); }));
+        ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+        QTest::mouseClick(Form->DialogButtons()->LeftButtons().front(), Qt::LeftButton);
+        ASSERT_EQ(HeldChecks.size(), 1u) << "the pick is checked";
+    }
+
+    // Signs in, opens the forecast E2 from the list and waits until the
+    // package's check is held (HoldChecks).
+    void SignInAndOpenHeld()
+    {
+        MakeForm();
+        ReachBrowser();
+        OpenForecast("E2.201311");
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
+        ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    }
+
+    // A new dialog, signed in still, opens the forecast E2 from the list
+    // again with these requests to the service, and closes (checks held).
+    void OpenAgain(const QStringList& Requests)
+    {
+        Service.ClearLog();
+        MakeForm();
+        ASSERT_TRUE(OnBrowser());
+        OpenForecast("E2.201311");
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
+        ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+        EXPECT_EQ(Endpoints(Service), Requests);
+        RunHeldCheck(HeldChecks);
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(Form->result(), QDialog::Accepted);
+        EXPECT_EQ(Form->ResultType(), rtOpenOnline);
+    }
+
+    // OpenAgain takes the package Cached without downloading it.
+    void ExpectOpenedFromTheCache(const QString& Cached)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenAgain({"basedatainfo"}));
+        EXPECT_EQ(Form->FileName(), Cached);
+        EXPECT_NE(Form->TakeOpenedSource(), nullptr);
+    }
+
     QString Dir;
     sktest::FakeService Service{false};
     std::unique_ptr<skvtest::TTestController> Controller;
     std::unique_ptr<TOpenForm> Form;
     QString BrowseAnswer;
+    // The saved sign-in's file, "sinfo.dat" in Dir unless set.
+    QString SignInFile;
+    // Without a cache folder of the test's, the dialog takes the model's.
+    bool UseModelCache = false;
     // With HoldChecks the dialog's open checks wait in HeldChecks.
     bool HoldChecks = false;
     std::vector<trv::TBackgroundJob> HeldChecks;
@@ -363,19 +422,8 @@ TEST_F(OpenFormTest, TheRoadDownloadsBaseDataAndForecastThenUsesTheCache)
 TEST_F(OpenFormTest, APickDuringTheDownloadOpensThePackagePicked)
 {
     const QString release = Dir + "/release-download";
-    Service.SetConfig(OpenEndpoint("download", {{"hold_until", release}}));
-    HoldChecks = true;
-    const QString picked = skvtest::SamplePackage("E1.201311");
-    BrowseAnswer = picked;
-    MakeForm();
-    ReachBrowser();
-    OpenForecast("E2.201311");
-    // The service holds the download's reply until the release file exists.
-    ASSERT_TRUE(
-        trvtest::PumpUntil([&] { return Endpoints(Service).contains("download") || !Boxes.empty(); }));
-    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
-    QTest::mouseClick(Form->DialogButtons()->LeftButtons().front(), Qt::LeftButton);
-    ASSERT_EQ(HeldChecks.size(), 1u) << "the pick is checked";
+    ASSERT_NO_FATAL_FAILURE(PickDuringTheDownload(release));
+    const QString picked = BrowseAnswer;
 
     QFile(release).open(QIODevice::WriteOnly);
     const TPackageDownloadCache cache(Dir + "/cache");
@@ -394,6 +442,52 @@ TEST_F(OpenFormTest, APickDuringTheDownloadOpensThePackagePicked)
     EXPECT_EQ(opened->ForecastFileName(), picked);
 }
 
+// The pick's check ends first and the dialog closes, and goes, before the
+// download ends: the download still goes into the cache, and the next Open
+// of that forecast takes it there without downloading it again.
+TEST_F(OpenFormTest, ADownloadEndingAfterAPickClosedTheDialogIsKept)
+{
+    const QString release = Dir + "/release-download";
+    ASSERT_NO_FATAL_FAILURE(PickDuringTheDownload(release));
+    RunHeldCheck(HeldChecks);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    EXPECT_EQ(Form->FileName(), BrowseAnswer);
+    // As the controller frees the dialog once it has closed.
+    Form.reset();
+
+    QFile(release).open(QIODevice::WriteOnly);
+    // The request's worker hands its outcome over before it ends.
+    ASSERT_TRUE(trvtest::PumpUntil([] { return trv::THttpWorkers::Count() == 0; }));
+    trvtest::DeliverPostedEvents();
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    const TPackageDownloadCache cache(Dir + "/cache");
+    const QString cached = cache.GetFileName("NZ", "E2.201311", "2");
+    ASSERT_TRUE(QFileInfo(cached).isFile()) << "the download was dropped";
+    ExpectOpenedFromTheCache(cached);
+}
+
+// The per-user folder out of reach (a read-only file system): the dialog
+// opens, and a download goes to a cache in a temporary folder that lasts
+// the run, where the next Open of that forecast takes it.
+TEST_F(OpenFormTest, WithTheUserFolderOutOfReachADownloadLastsTheRun)
+{
+    const skvtest::TUserFolderOutOfReach outOfReach;
+    ASSERT_TRUE(outOfReach.Error().isEmpty()) << outOfReach.Error().toStdString();
+    Controller = std::make_unique<skvtest::TTestController>(Dir + "/store");
+    UseModelCache = true;
+    HoldChecks = true;
+    ASSERT_NO_FATAL_FAILURE(SignInAndOpenHeld());
+    RunHeldCheck(HeldChecks);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    const QString cached = Form->FileName();
+    EXPECT_TRUE(QFileInfo(cached).isFile());
+    EXPECT_FALSE(cached.startsWith(outOfReach.Folder())) << cached.toStdString();
+    EXPECT_NE(Form->TakeOpenedSource(), nullptr);
+    ExpectOpenedFromTheCache(cached);
+}
+
 // A downloaded package that the check refuses leaves the download cache:
 // the next Open downloads it afresh instead of taking the damaged file
 // again, and opens what the service sends now.
@@ -404,11 +498,7 @@ TEST_F(OpenFormTest, ARefusedDownloadLeavesTheCacheAndIsDownloadedAgain)
                               skvtest::mdTooFewCells);
     Service.SetConfig(QJsonObject{{"files", QJsonObject{{"NZ/E2.201311", damaged}}}});
     HoldChecks = true;
-    MakeForm();
-    ReachBrowser();
-    OpenForecast("E2.201311");
-    ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
-    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(SignInAndOpenHeld());
     const TPackageDownloadCache cache(Dir + "/cache");
     const QString cached = cache.GetFileName("NZ", "E2.201311", "2");
     ASSERT_TRUE(QFileInfo(cached).isFile());
@@ -423,16 +513,7 @@ TEST_F(OpenFormTest, ARefusedDownloadLeavesTheCacheAndIsDownloadedAgain)
 
     // The service sends the whole package now.
     Service.SetConfig(QJsonObject());
-    Service.ClearLog();
-    MakeForm();
-    ASSERT_TRUE(OnBrowser());
-    OpenForecast("E2.201311");
-    ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
-    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
-    EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo", "downloadurl", "download"}));
-    RunHeldCheck(HeldChecks);
-    ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    ASSERT_NO_FATAL_FAILURE(OpenAgain({"basedatainfo", "downloadurl", "download"}));
     EXPECT_FALSE(Form->OpenError());
     const std::unique_ptr<TPackageSource> opened = Form->TakeOpenedSource();
     ASSERT_NE(opened, nullptr);
@@ -627,6 +708,33 @@ TEST_F(OpenFormTest, SavedSignInIsWrittenReadBackAndDeleted)
     QTest::keyClick(Form->LoginLayout()->UserNameEdit(), Qt::Key_Return);
     ASSERT_TRUE(trvtest::PumpUntil([&] { return OnBrowser(); }));
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// A sign-in that cannot be saved (its folder cannot be made: a path under a
+// regular file, which refuses even the superuser) is told, and the user is
+// signed in all the same.
+TEST_F(OpenFormTest, ASignInThatCannotBeSavedStillSignsIn)
+{
+    QFile blocker(Dir + "/blocker");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SignInFile = Dir + "/blocker/sinfo.dat";
+    MakeForm();
+    Form->LoginLayout()->SetSaveData(true);
+    SignIn();
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return OnBrowser() || !Boxes.empty(); }));
+    // The listing's request, if it was made, hands its outcome over before
+    // its worker ends.
+    ASSERT_TRUE(trvtest::PumpUntil([] { return trv::THttpWorkers::Count() == 0; }));
+    trvtest::DeliverPostedEvents();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Title, "Login");
+    EXPECT_EQ(
+        Boxes[0].Text,
+        QStringLiteral("Your sign-in could not be saved for the next time. Cannot create file \"%1\": the "
+                       "folder cannot be made private")
+            .arg(SignInFile));
+    EXPECT_TRUE(OnBrowser());
 }
 
 // The dialog's open check alone: Browse picks the file, no web service is

@@ -1,10 +1,13 @@
 #include "skvViewerFixtures.h"
 
+#include "FileModeScope.h"
 #include "skTestHelpers.h"
+#include "skvAppConfig.h"
 #include "skvBasePkgLocalStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -39,6 +42,33 @@ void FillStore(const QString& Dir, bool WithClimatology)
     if (!WithClimatology) {
         EXPECT_TRUE(QFile::remove(store.GetPath(QStringLiteral("NZ")) + QStringLiteral("/clm.skpkg")));
     }
+}
+
+TUserFolderOutOfReach::TUserFolderOutOfReach()
+    : FDir(skv::TAppConfig::GetPrivateDir()), FParent(QFileInfo(FDir).absolutePath())
+{
+    const QString aside = FDir + QStringLiteral(".aside");
+    QDir(aside).removeRecursively();
+    if (!QDir().mkpath(FParent) || (QFileInfo::exists(FDir) && !(FMoved = QDir().rename(FDir, aside)))) {
+        FError = QStringLiteral("cannot move \"%1\" aside").arg(FDir);
+        return;
+    }
+    if (!(FLocked = QFile::setPermissions(FParent, QFile::ReadOwner | QFile::ExeOwner))) {
+        FError = QStringLiteral("cannot make \"%1\" read-only").arg(FParent);
+        return;
+    }
+    FModes = std::make_unique<trvtest::TFileModeScope>();
+    if (!FModes->Active())
+        FError = FModes->Error();
+}
+
+TUserFolderOutOfReach::~TUserFolderOutOfReach()
+{
+    FModes.reset();
+    if (FLocked)
+        QFile::setPermissions(FParent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (FMoved)
+        QDir().rename(FDir + QStringLiteral(".aside"), FDir);
 }
 
 } // namespace skvtest

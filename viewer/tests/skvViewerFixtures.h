@@ -1,13 +1,18 @@
 #pragma once
 
-// Fixtures of the viewer's tests: the generated sample packages and a
-// base-data store holding the sample country.
+// Fixtures of the viewer's tests: the generated sample packages, a
+// base-data store holding the sample country, and a per-user folder out of
+// reach.
 
 #include <QString>
 #include <memory>
 
 namespace sk {
 class TBasePkgLocalStore;
+}
+
+namespace trvtest {
+class TFileModeScope;
 }
 
 namespace skvtest {
@@ -19,5 +24,30 @@ QString ClimatologyPackage();
 // Unpacks the sample base data of New Zealand into a store folder Dir
 // (emptied first); WithClimatology false removes "clm.skpkg".
 void FillStore(const QString& Dir, bool WithClimatology = true);
+
+// While it lives, the per-user folder cannot be made, as on a read-only file
+// system, even for the superuser: the folder is moved aside, its parent is
+// read-only, and file modes bind the thread that made this object (other
+// threads are not bound). Everything goes back as it was at the end.
+class TUserFolderOutOfReach
+{
+public:
+    TUserFolderOutOfReach();
+    ~TUserFolderOutOfReach();
+    TUserFolderOutOfReach(const TUserFolderOutOfReach&) = delete;
+    TUserFolderOutOfReach& operator=(const TUserFolderOutOfReach&) = delete;
+
+    // Empty when in force, else why not.
+    const QString& Error() const { return FError; }
+    const QString& Folder() const { return FDir; }
+
+private:
+    QString FDir;
+    QString FParent;
+    bool FMoved = false;
+    bool FLocked = false;
+    std::unique_ptr<trvtest::TFileModeScope> FModes;
+    QString FError;
+};
 
 } // namespace skvtest
