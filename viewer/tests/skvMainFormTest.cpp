@@ -2077,6 +2077,8 @@ TEST_F(MainFormTest, AProxyFileNotReadIsToldOnceAtStartAndKeptUntilTheDialogSave
     QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(contents(backup), bytes);
+    EXPECT_EQ(boxes.size(), 1) << "the start told it; the save tells nothing more\n"
+                               << boxes.join("\n").toStdString();
     const trv::TProxySettings saved;
     EXPECT_EQ(saved.UnreadText(), QString());
     EXPECT_EQ(saved.Port(), 8080);

@@ -46,6 +46,11 @@ public:
     // did. Asking for them counts as telling the user: the save then says
     // nothing more, unless the copy had to go under another name.
     QString UnreadText() const;
+    // The user is told of this file by other means than this object (the
+    // start of the program names it, through another reader of the same
+    // file): the save then says nothing more, unless the copy had to go
+    // under another name than that text named.
+    void MarkToldElsewhere() { FToldBackupFileName = FPlannedBackupFileName; }
     // An exception's cause in words.
     static QString Reason(const std::exception_ptr& Error);
 

@@ -40,6 +40,9 @@ TProxySettings::TProxySettings()
     RestoreDefaults();
     // The values read before a fault stay; the keeper holds the fault.
     FUnreadFile.Read(FFileName, [this] { LoadSettings(); });
+    // The program names a file that did not read whole at its start, and a
+    // dialog or a request reads the file afresh: its save adds no second box.
+    FUnreadFile.MarkToldElsewhere();
     FChanged = false;
 }
 
