@@ -5,6 +5,7 @@
 #include "trvSysUtils.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <cmath>
 
@@ -90,8 +91,8 @@ void TBaseRasterMapLayer::UpdateDuplicateRasterMapLayer(TBaseRasterMapLayer& Tar
         Target.FColorCalc = FColorCalc->Clone();
 }
 
-void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport& Viewport,
-                                      QPainter& Canvas) const
+void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas,
+                                      const TMapArea* Within) const
 {
     if (!FBitmap || FBitmap->isNull())
         return;
@@ -106,12 +107,26 @@ void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport&
         return;
     const long double bw = FBitmap->width();
     const long double bh = FBitmap->height();
-    const QPainter::RenderHints hints = Canvas.renderHints();
+    Canvas.save();
     Canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (Within) {
+        // A pixel's centre is its whole coordinate (TMapPoint::ToPoint).
+        QRegion clip;
+        for (const TMapArea& piece : system->TranslateArea(*Within)) {
+            const TMapArea r = Viewport.GetRect(piece);
+            const QPoint a(int(std::ceil(r.Left)), int(std::ceil(r.Top)));
+            const QPoint b(int(std::floor(r.Right)), int(std::floor(r.Bottom)));
+            if (a.x() <= b.x() && a.y() <= b.y())
+                clip += QRect(a, b);
+        }
+        Canvas.setClipRegion(clip, Qt::IntersectClip);
+    }
     for (const TMapArea& piece : system->TranslateArea(layer)) {
         const TMapArea r = Viewport.GetRect(piece);
-        const QPoint a = TMapPoint(r.Left, r.Top).ToPoint();
-        const QPoint b = TMapPoint(r.Right, r.Bottom).ToPoint();
+        const QPoint a = Within ? QPoint(int(std::floor(r.Left)), int(std::floor(r.Top)))
+                                : TMapPoint(r.Left, r.Top).ToPoint();
+        const QPoint b = Within ? QPoint(int(std::ceil(r.Right)), int(std::ceil(r.Bottom)))
+                                : TMapPoint(r.Right, r.Bottom).ToPoint();
         const int32_t left = trv::RoundToInt((piece.Left - layer.Left) / layerWidth * bw);
         const int32_t right = trv::RoundToInt((piece.Right - layer.Left) / layerWidth * bw);
         const int32_t top = trv::RoundToInt((layer.Top - piece.Top) / layerHeight * bh);
@@ -121,7 +136,7 @@ void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport&
         Canvas.drawImage(QRect(a.x(), a.y(), b.x() - a.x(), b.y() - a.y()), *FBitmap,
                          QRect(left, top, right - left, bottom - top));
     }
-    Canvas.setRenderHints(hints);
+    Canvas.restore();
 }
 
 } // namespace gpn
