@@ -110,12 +110,12 @@ void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport&
     Canvas.save();
     Canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (Within) {
-        // A pixel's centre is its whole coordinate (TMapPoint::ToPoint).
+        // Pixel X spans X to X + 1 (as Qt paints it).
         QRegion clip;
         for (const TMapArea& piece : system->TranslateArea(*Within)) {
             const TMapArea r = Viewport.GetRect(piece);
-            const QPoint a(int(std::ceil(r.Left)), int(std::ceil(r.Top)));
-            const QPoint b(int(std::floor(r.Right)), int(std::floor(r.Bottom)));
+            const QPoint a(int(std::ceil(r.Left - 0.5L)), int(std::ceil(r.Top - 0.5L)));
+            const QPoint b(int(std::floor(r.Right - 0.5L)), int(std::floor(r.Bottom - 0.5L)));
             if (a.x() <= b.x() && a.y() <= b.y())
                 clip += QRect(a, b);
         }
@@ -123,10 +123,23 @@ void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport&
     }
     for (const TMapArea& piece : system->TranslateArea(layer)) {
         const TMapArea r = Viewport.GetRect(piece);
-        const QPoint a = Within ? QPoint(int(std::floor(r.Left)), int(std::floor(r.Top)))
-                                : TMapPoint(r.Left, r.Top).ToPoint();
-        const QPoint b = Within ? QPoint(int(std::ceil(r.Right)), int(std::ceil(r.Bottom)))
-                                : TMapPoint(r.Right, r.Bottom).ToPoint();
+        if (Within) {
+            // Where the piece lies, to the fraction of a pixel: Qt colours
+            // each pixel whose centre lies on it from the cell under that
+            // centre, so each pixel within is coloured from the cell that
+            // holds the point there, however small the cells.
+            const QRectF target(double(r.Left), double(r.Top), double(r.Right - r.Left),
+                                double(r.Bottom - r.Top));
+            const QRectF source(double((piece.Left - layer.Left) / layerWidth * bw),
+                                double((layer.Top - piece.Top) / layerHeight * bh),
+                                double((piece.Right - piece.Left) / layerWidth * bw),
+                                double((piece.Top - piece.Bottom) / layerHeight * bh));
+            if (target.isValid() && source.isValid())
+                Canvas.drawImage(target, *FBitmap, source);
+            continue;
+        }
+        const QPoint a = TMapPoint(r.Left, r.Top).ToPoint();
+        const QPoint b = TMapPoint(r.Right, r.Bottom).ToPoint();
         const int32_t left = trv::RoundToInt((piece.Left - layer.Left) / layerWidth * bw);
         const int32_t right = trv::RoundToInt((piece.Right - layer.Left) / layerWidth * bw);
         const int32_t top = trv::RoundToInt((layer.Top - piece.Top) / layerHeight * bh);

@@ -69,9 +69,9 @@ protected:
     // the world wraps, each piece from its own bitmap columns. Raises
     // ENotImplemented "Not implemented" for a world that is not north up.
     // With Within (in the layer area's coordinates, inside it), only the
-    // pixels whose centres lie within it are painted, and the bitmap covers
-    // every pixel it touches, so that those are painted however small the
-    // bitmap's edge cells are on the screen.
+    // pixels whose centres lie within it are painted, each from the cell
+    // under its centre (the bitmap is placed to the fraction of a pixel),
+    // however small the cells are on the screen.
     void PaintBitmap(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas,
                      const TMapArea* Within = nullptr) const;
 
