@@ -602,7 +602,7 @@ TEST_F(BuiltPackage, TheCheckRefusesWhatAPanelCouldNotDraw)
          12,
          {},
          "The grid of \"precip\" (package members precip/lats.dat and precip/lons.dat) is too fine to be "
-         "shown: it would be drawn as 524288 by 1048576 cells of 1.91e-06 degrees, more than the 33554432 "
+         "shown: it would be drawn as 524289 by 1048577 cells of 1.91e-06 degrees, more than the 33554432 "
          "cells "
          "a map can show. Grids of 0.1 degree or coarser can be shown."},
     };

@@ -50,6 +50,23 @@ void BlendRows(const float* __restrict A, const float* __restrict B, float* __re
     }
 }
 
+// Where the cell of the sample at X (Half either side of it) is read on
+// Values: at X, or, when X lies beyond an end of an axis that does not wrap
+// but its cell reaches that end's node, at the node, so that the map is
+// coloured up to the grid's edges (the map clips the rest of the cell).
+TIntpOffset LocateCell(const TSingleArray& Values, long double X, long double Half, bool WrapsAround,
+                       double WrapPeriod = 0)
+{
+    const TIntpOffset o = LocateOnAxis(Values, X, WrapsAround, WrapPeriod);
+    if (o.IsValid || Values.empty())
+        return o;
+    if (X < Values.front() && X + Half >= Values.front())
+        return LocateOnAxis(Values, Values.front(), WrapsAround, WrapPeriod);
+    if (X > Values.back() && X - Half <= Values.back())
+        return LocateOnAxis(Values, Values.back(), WrapsAround, WrapPeriod);
+    return o;
+}
+
 } // namespace
 
 void CheckAscendingAxis(const TSingleArray& Values, const char* What)
@@ -188,9 +205,10 @@ void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, fl
 
     // The column offsets as arrays; invalid columns read the first source
     // value and get the missing value afterwards.
+    const long double half = (long double)Res / 2;
     for (size_t c = 0; c < numCols; ++c) {
         const TIntpOffset o =
-            LocateOnAxis(FXVals, (long double)Left + (long double)c * Res, FXWrapsAround, FXWrapPeriod);
+            LocateCell(FXVals, (long double)Left + (long double)c * Res, half, FXWrapsAround, FXWrapPeriod);
         if (!o.IsValid)
             invalidCols.push_back(c);
         index0[c] = o.IsValid ? o.Index0 : 0;
@@ -232,7 +250,8 @@ void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, fl
     };
 
     for (int32_t r = 0; r < NumRows; ++r) {
-        const TIntpOffset o = LocateOnAxis(FYVals, (long double)Top + (long double)r * Res, FYWrapsAround);
+        const TIntpOffset o =
+            LocateCell(FYVals, (long double)Top + (long double)r * Res, half, FYWrapsAround);
         float* dst = OutputRow(r);
         if (!o.IsValid) {
             std::fill(dst, dst + numCols, FMissingValue);
@@ -244,13 +263,26 @@ void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, fl
     }
 }
 
+long double OnAxisEnd(const TSingleArray& Values, long double X, bool WrapsAround)
+{
+    if (WrapsAround || Values.empty())
+        return X;
+    const float single = float(X);
+    if (single == Values.front())
+        return Values.front();
+    if (single == Values.back())
+        return Values.back();
+    return X;
+}
+
 float TGaussianToGridInterpolation::ValueAt(long double X, long double Y,
                                             std::span<const float* const> SourceRows) const
 {
-    const TIntpOffset y = LocateOnAxis(FYVals, Y, FYWrapsAround);
+    const TIntpOffset y = LocateOnAxis(FYVals, OnAxisEnd(FYVals, Y, FYWrapsAround), FYWrapsAround);
     if (!y.IsValid)
         return FMissingValue;
-    const TIntpOffset x = LocateOnAxis(FXVals, X, FXWrapsAround, FXWrapPeriod);
+    const TIntpOffset x =
+        LocateOnAxis(FXVals, OnAxisEnd(FXVals, X, FXWrapsAround), FXWrapsAround, FXWrapPeriod);
     // Pass 1 for the two source rows, then pass 2, as Interpolate does.
     const auto across = [&](int32_t Row) {
         const float* src = SourceRows[size_t(Row)];

@@ -66,6 +66,12 @@ void CheckAscendingAxis(const TSingleArray& Values, const char* What);
 // half when no period is given (0).
 TIntpOffset LocateOnAxis(const TSingleArray& Values, long double X, bool WrapsAround, double WrapPeriod = 0);
 
+// X, or the end of the axis when X rounds to it in single precision, as the
+// axis is given (a place typed as 175.1 lies a little west of the float
+// 175.1): a point on an edge node is on the grid and reads the node. An axis
+// that wraps has no ends.
+long double OnAxisEnd(const TSingleArray& Values, long double X, bool WrapsAround);
+
 // Blends A (weight 1 - P) and B (weight P). A flag on either side gives the
 // other value with best-guess edges when it is a value, else -9990.
 float BlendValues(float A, float B, double P, bool BestGuessEdges);
@@ -111,7 +117,11 @@ public:
     void SetMaxCells(int64_t Value) { FMaxCells = Value; }
 
     // Resamples Source (rows along YVals, columns along XVals) onto
-    // Width / Res columns from Left and Height / Res rows from Top.
+    // Width / Res columns from Left and Height / Res rows from Top. A sample
+    // beyond an end of an axis that does not wrap, whose cell (Res wide,
+    // centred on it) still reaches that end's node, takes the value at the
+    // node: the cells cover the grid up to its edges. Samples farther out
+    // are missing; those on the grid are the blend there.
     TSingleArrayArray Interpolate(float Width, float Height, float Left, float Top, float Res,
                                   const TSingleArrayArray& Source, int32_t& NumRows, int32_t& NumCols) const;
     // The same over source rows given as pointers (see InterpolateInto).
@@ -136,8 +146,10 @@ public:
                          const std::function<float*(int32_t Row)>& OutputRow, int32_t& NumRows,
                          int32_t& NumCols, TInterpolationBuffers& Buffers) const;
 
-    // What Interpolate gives at the one point (X, Y), over the same source
-    // rows: the two rows around Y blended along X, then along Y.
+    // What Interpolate gives at the one point (X, Y) on the grid, over the
+    // same source rows: the two rows around Y blended along X, then along Y.
+    // A point that rounds to an end of an axis (OnAxisEnd) is on it; off the
+    // grid, the missing value.
     float ValueAt(long double X, long double Y, std::span<const float* const> SourceRows) const;
 
     // The output size for Width, Height and Res; refuses a resolution that is

@@ -68,6 +68,13 @@ void AccumulateRange(const float* Values, size_t N, float& Lo, float& Hi)
     Hi = h;
 }
 
+// The span the regrid samples from Near, Res apart: to Far, or one cell
+// beyond it with a sample at Far.
+float SampledSpan(float Near, float Far, float Res, bool SampleAtFar)
+{
+    return Far - Near + (SampleAtFar ? Res : 0.0f);
+}
+
 void NoValidValues()
 {
     throw EInvalidOperation(QStringLiteral("The specified data set does not contain any valid values"));
@@ -106,6 +113,9 @@ struct TPreparedGrid
     TGaussianToGridInterpolation Interpolation;
     float Left = 0, Right = 0, Top = 0, Bottom = 0, Width = 0, Height = 0, Res = 0;
     int32_t NumRows = 0, NumCols = 0;
+    bool EastSample = false, NorthSample = false;
+    // Where the image has values (TRegriddedImage::Bounds).
+    TValueBounds Bounds;
 };
 
 // Latitudes from south to north; whether they were given north to south.
@@ -135,11 +145,14 @@ TPreparedGrid PrepareGrid(const TSingleArray& Lats, const TSingleArray& Lons, co
     g.Top = float(info.Top);
     g.Bottom = float(info.Bottom);
     g.Res = float(info.Res);
-    g.Width = g.Right - g.Left;
-    g.Height = g.Bottom - g.Top;
+    g.Width = SampledSpan(g.Left, g.Right, g.Res, info.EastSample);
+    g.Height = SampledSpan(g.Top, g.Bottom, g.Res, info.NorthSample);
     g.NumRows = info.NumRows;
     g.NumCols = info.NumCols;
+    g.EastSample = info.EastSample;
+    g.NorthSample = info.NorthSample;
 
+    g.Bounds = {Lons.front(), lats.front(), Lons.back(), lats.back(), g.Right - g.Left == 360.0f};
     g.Interpolation.SetXVals(Lons);
     g.Interpolation.SetYVals(lats);
     g.Interpolation.SetXWrapsAround(g.Right - g.Left == 360.0f);
@@ -171,11 +184,22 @@ TInterpolatedInfo InterpolatedGridSize(const TSingleArray& Lats, const TSingleAr
     const float top = std::floor(lats.front());
     const float bottom = std::ceil(lats.back());
     const float res = std::min(SmallestStep(lats), SmallestStep(Lons)) / 2;
+    const bool wraps = right - left == 360.0f;
+    // Whether the cells up to the far end stop short of the last node. The
+    // count is what OutputSize makes of the span: the sample one further
+    // on is at the far end.
+    const auto sampleAtEnd = [res](float Near, float Far, float LastNode) {
+        const double samples = std::nearbyint(double(Far - Near) / double(res));
+        return double(LastNode) >= double(Near) + (samples - 0.5) * double(res);
+    };
+    const bool east = !wraps && sampleAtEnd(left, right, Lons.back());
+    const bool north = sampleAtEnd(top, bottom, lats.back());
     TGaussianToGridInterpolation sizing;
     sizing.SetMaxCells(MaxCells);
     int32_t numRows = 0, numCols = 0;
-    sizing.OutputSize(right - left, bottom - top, res, lats.size(), numRows, numCols);
-    return {left, top, right, bottom, res, numRows, numCols};
+    sizing.OutputSize(SampledSpan(left, right, res, east), SampledSpan(top, bottom, res, north), res,
+                      lats.size(), numRows, numCols);
+    return {left, top, right, bottom, res, numRows, numCols, east, north};
 }
 
 void CheckGridArrays(const TSingleArray& Lats, const TSingleArray& Lons, const TSingleArray& Data)
@@ -202,7 +226,7 @@ TSingleArrayArray InterpolateGrid(const TSingleArray& Lats, const TSingleArray& 
     int32_t numRows = 0, numCols = 0;
     TSingleArrayArray grid =
         g.Interpolation.Interpolate(g.Width, g.Height, g.Left, g.Top, g.Res, rows, numRows, numCols);
-    Info = {g.Left, g.Top, g.Right, g.Bottom, g.Res, numRows, numCols};
+    Info = {g.Left, g.Top, g.Right, g.Bottom, g.Res, numRows, numCols, g.EastSample, g.NorthSample};
     return grid;
 }
 
@@ -239,8 +263,8 @@ void ImageBounds(const TInterpolatedInfo& Info, float& Left, float& Top, float& 
     const double half = Info.Res / 2;
     Left = float(Info.Left - half);
     Top = float(Info.Top - half);
-    Right = float(Info.Right - half);
-    Bottom = float(Info.Bottom - half);
+    Right = float(Info.Right + (Info.EastSample ? half : -half));
+    Bottom = float(Info.Bottom + (Info.NorthSample ? half : -half));
 }
 
 std::unique_ptr<TRegriddedImage> InterpolateAndCreateImageFromGrid(const TSingleArray& Lats,
@@ -268,7 +292,8 @@ std::unique_ptr<TRegriddedImage> RegridToImage(const TSingleArray& Lats, const T
     g = PrepareGrid(Lats, Lons, Data, MissingValue, BestGuessEdges, MaxCells, Buffers.Rows);
     int32_t numRows = g.NumRows, numCols = g.NumCols;
     float left = 0, top = 0, right = 0, bottom = 0;
-    ImageBounds({g.Left, g.Top, g.Right, g.Bottom, g.Res, numRows, numCols}, left, top, right, bottom);
+    ImageBounds({g.Left, g.Top, g.Right, g.Bottom, g.Res, numRows, numCols, g.EastSample, g.NorthSample},
+                left, top, right, bottom);
     idl::TImageHeader header = GridImageHeader(left, top, right, bottom, g.Res, numCols, numRows);
     // An earlier image of the same size is written over, a new one is not
     // written first: every cell is written below.
@@ -307,6 +332,7 @@ std::unique_ptr<TRegriddedImage> RegridToImage(const TSingleArray& Lats, const T
     }
     image->Header()->MinValue = lo;
     image->Header()->MaxValue = hi;
+    image->SetBounds(g.Bounds);
     return image;
 }
 

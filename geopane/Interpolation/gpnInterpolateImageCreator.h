@@ -17,7 +17,11 @@ namespace gpn {
 // of the grid has a cell centred on each sample, so it lies half a cell
 // west and south of these bounds: a node of the source that falls on a
 // sample is drawn in the cell around it, and the value of a cell is the
-// value at its centre.
+// value at its centre. When the cells up to Right would stop short of the
+// easternmost node (it lies within half a cell of Right: on it, for a grid
+// whose edges are whole degrees), one more column is sampled, at Right
+// (EastSample); so with the rows and Bottom (NorthSample). The longitudes
+// of a whole turn wrap and need none.
 struct TInterpolatedInfo
 {
     double Left = 0;
@@ -27,6 +31,8 @@ struct TInterpolatedInfo
     double Res = 0;
     int32_t NumRows = 0;
     int32_t NumCols = 0;
+    bool EastSample = false;
+    bool NorthSample = false;
 };
 
 // The size and bounds of the regular grid that a grid on Lats and Lons (as
@@ -68,7 +74,8 @@ struct TRegridBuffers
     std::unique_ptr<TRegriddedImage> Image;
 };
 
-// The image's edges: half a cell west and south of the bounds of Info.
+// The image's edges: half a cell west and south of the bounds of Info, and
+// a cell farther east (north) with its east (north) sample.
 void ImageBounds(const TInterpolatedInfo& Info, float& Left, float& Top, float& Right, float& Bottom);
 
 // InterpolateGrid followed by CreateImageFromGrid with the image's edges

@@ -3,8 +3,28 @@
 #include "idlbIdrisiImageHeader.h"
 
 #include <cmath>
+#include <limits>
 
 namespace gpn {
+
+double TValueBounds::LeastRoundingTo(float V)
+{
+    // Half way to the float below rounds to V when V's last bit is even.
+    const double half = (double(V) + double(std::nextafter(V, -std::numeric_limits<float>::infinity()))) / 2;
+    return float(half) == V ? half : std::nextafter(half, std::numeric_limits<double>::infinity());
+}
+
+double TValueBounds::GreatestRoundingTo(float V)
+{
+    const double half = (double(V) + double(std::nextafter(V, std::numeric_limits<float>::infinity()))) / 2;
+    return float(half) == V ? half : std::nextafter(half, -std::numeric_limits<double>::infinity());
+}
+
+bool TValueBounds::Holds(double X, double Y) const
+{
+    const float x = float(X), y = float(Y);
+    return (WrapsX || (x >= West && x <= East)) && y >= South && y <= North;
+}
 
 void TRegriddedImage::SetSource(TSharedGrid Grid, TGaussianToGridInterpolation Interpolation,
                                 std::vector<const float*> Rows)
@@ -29,19 +49,19 @@ bool ImageValueAt(idl::TAbstractImage& Image, double X, double Y, float& Value)
 {
     try {
         const auto* regridded = dynamic_cast<const TRegriddedImage*>(&Image);
-        const bool fromSource = regridded && regridded->HasSource();
         const idl::TImageHeader& h = *Image.Header();
-        // The source reaches the whole degrees around it: its samples' bounds
-        // lie half a cell east and north of the image's edges.
-        const double east = h.Maxx + (fromSource ? h.ResolutionX : 0);
-        const double north = h.Maxy + (fromSource ? h.ResolutionY : 0);
-        if (h.IsLatLon() && (X < h.Minx || X > east)) {
+        // A regridded image answers over its grid's nodes, a longitude that
+        // wraps anywhere on its whole turn from its western edge.
+        const double west = regridded && !regridded->Bounds().WrapsX ? regridded->Bounds().LeastX() : h.Minx;
+        const double east =
+            regridded && !regridded->Bounds().WrapsX ? regridded->Bounds().GreatestX() : h.Maxx;
+        if (h.IsLatLon() && (X < west || X > east)) {
             constexpr double turn = 360;
-            X = h.Minx + std::fmod(std::fmod(X - h.Minx, turn) + turn, turn);
+            X = west + std::fmod(std::fmod(X - west, turn) + turn, turn);
         }
-        if (fromSource) {
-            if (X < h.Minx || X > east || Y < h.Miny || Y > north)
-                return false;
+        if (regridded && !regridded->Bounds().Holds(X, Y))
+            return false;
+        if (regridded && regridded->HasSource()) {
             Value = regridded->SourceValueAt(X, Y);
             return true;
         }

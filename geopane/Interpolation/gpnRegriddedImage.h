@@ -8,6 +8,7 @@
 #include "gpnGaussianToGridInterpolation.h"
 #include "idlbIdrisiImages.h"
 
+#include <limits>
 #include <memory>
 
 namespace gpn {
@@ -21,12 +22,42 @@ struct TSharedGrid
     std::shared_ptr<const TSingleArray> Data;
 };
 
+// Where a regridded image has values: over the nodes of its grid, from the
+// westernmost to the easternmost and the southernmost to the northernmost
+// (degrees, the nodes as the grid gives them), and all round along
+// longitudes that wrap. A coordinate that rounds to an outer node in single
+// precision is on it. The image's outer cells reach up to half a cell
+// beyond: the map clips them to these bounds.
+struct TValueBounds
+{
+    float West = -std::numeric_limits<float>::infinity();
+    float South = -std::numeric_limits<float>::infinity();
+    float East = std::numeric_limits<float>::infinity();
+    float North = std::numeric_limits<float>::infinity();
+    bool WrapsX = false;
+
+    bool Holds(double X, double Y) const;
+    // The least and greatest coordinates held along each axis (every X
+    // when WrapsX).
+    double LeastX() const { return LeastRoundingTo(West); }
+    double GreatestX() const { return GreatestRoundingTo(East); }
+    double LeastY() const { return LeastRoundingTo(South); }
+    double GreatestY() const { return GreatestRoundingTo(North); }
+    static double LeastRoundingTo(float V);
+    static double GreatestRoundingTo(float V);
+};
+
 // An in-memory real image whose cells are centred on the regrid's samples.
 // With its source attached, ValueAt reads the source grid.
 class TRegriddedImage : public idl::TRealImage
 {
 public:
     using idl::TRealImage::TRealImage;
+
+    // Where the image has values (set by the regrid; everywhere on the
+    // image until then).
+    const TValueBounds& Bounds() const { return FBounds; }
+    void SetBounds(const TValueBounds& Value) { FBounds = Value; }
 
     // Keeps Grid and the regrid set up for it (its axes south to north);
     // Rows are Grid's rows in that order, read where they lie.
@@ -39,6 +70,7 @@ public:
     float SourceValueAt(double X, double Y) const;
 
 private:
+    TValueBounds FBounds;
     TSharedGrid FGrid;
     TGaussianToGridInterpolation FInterpolation;
     std::vector<const float*> FRows;
@@ -46,9 +78,11 @@ private:
 
 // The value of Image at the point (X, Y) of its own coordinates, which may
 // be a flag: a regridded image with its source gives the source's blend
-// there (anywhere over the whole degrees the regrid spans), any other the
-// cell's value. A longitude whole turns off a latitude/longitude image is
-// taken where it falls on it. False off the image and on a read that fails.
+// there, any other the cell's value. A longitude whole turns off a
+// latitude/longitude image is taken where it falls on it. False off the
+// image (off its bounds, for a regridded one: where the map does not paint
+// it) and on a read that fails. What a map shows at a point (its places,
+// values and footer) is read through here.
 bool ImageValueAt(idl::TAbstractImage& Image, double X, double Y, float& Value);
 
 } // namespace gpn

@@ -5,6 +5,7 @@
 #include "trvSysUtils.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <cmath>
 
@@ -90,8 +91,8 @@ void TBaseRasterMapLayer::UpdateDuplicateRasterMapLayer(TBaseRasterMapLayer& Tar
         Target.FColorCalc = FColorCalc->Clone();
 }
 
-void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport& Viewport,
-                                      QPainter& Canvas) const
+void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas,
+                                      const TMapArea* Within) const
 {
     if (!FBitmap || FBitmap->isNull())
         return;
@@ -106,10 +107,37 @@ void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport&
         return;
     const long double bw = FBitmap->width();
     const long double bh = FBitmap->height();
-    const QPainter::RenderHints hints = Canvas.renderHints();
+    Canvas.save();
     Canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (Within) {
+        // Pixel X spans X to X + 1 (as Qt paints it).
+        QRegion clip;
+        for (const TMapArea& piece : system->TranslateArea(*Within)) {
+            const TMapArea r = Viewport.GetRect(piece);
+            const QPoint a(int(std::ceil(r.Left - 0.5L)), int(std::ceil(r.Top - 0.5L)));
+            const QPoint b(int(std::floor(r.Right - 0.5L)), int(std::floor(r.Bottom - 0.5L)));
+            if (a.x() <= b.x() && a.y() <= b.y())
+                clip += QRect(a, b);
+        }
+        Canvas.setClipRegion(clip, Qt::IntersectClip);
+    }
     for (const TMapArea& piece : system->TranslateArea(layer)) {
         const TMapArea r = Viewport.GetRect(piece);
+        if (Within) {
+            // Where the piece lies, to the fraction of a pixel: Qt colours
+            // each pixel whose centre lies on it from the cell under that
+            // centre, so each pixel within is coloured from the cell that
+            // holds the point there, however small the cells.
+            const QRectF target(double(r.Left), double(r.Top), double(r.Right - r.Left),
+                                double(r.Bottom - r.Top));
+            const QRectF source(double((piece.Left - layer.Left) / layerWidth * bw),
+                                double((layer.Top - piece.Top) / layerHeight * bh),
+                                double((piece.Right - piece.Left) / layerWidth * bw),
+                                double((piece.Top - piece.Bottom) / layerHeight * bh));
+            if (target.isValid() && source.isValid())
+                Canvas.drawImage(target, *FBitmap, source);
+            continue;
+        }
         const QPoint a = TMapPoint(r.Left, r.Top).ToPoint();
         const QPoint b = TMapPoint(r.Right, r.Bottom).ToPoint();
         const int32_t left = trv::RoundToInt((piece.Left - layer.Left) / layerWidth * bw);
@@ -121,7 +149,7 @@ void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport&
         Canvas.drawImage(QRect(a.x(), a.y(), b.x() - a.x(), b.y() - a.y()), *FBitmap,
                          QRect(left, top, right - left, bottom - top));
     }
-    Canvas.setRenderHints(hints);
+    Canvas.restore();
 }
 
 } // namespace gpn

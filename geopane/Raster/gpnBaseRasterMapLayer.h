@@ -68,7 +68,12 @@ protected:
     // Stretches the bitmap over the layer area, in one piece or two where
     // the world wraps, each piece from its own bitmap columns. Raises
     // ENotImplemented "Not implemented" for a world that is not north up.
-    void PaintBitmap(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas) const;
+    // With Within (in the layer area's coordinates, inside it), only the
+    // pixels whose centres lie within it are painted, each from the cell
+    // under its centre (the bitmap is placed to the fraction of a pixel),
+    // however small the cells are on the screen.
+    void PaintBitmap(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas,
+                     const TMapArea* Within = nullptr) const;
 
 private:
     trv::TNullable<trm::TClimateVariable> FClimateVariable;

@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <system_error>
@@ -364,7 +365,23 @@ TLayerOptionFlags TIdrisiMapLayer::GetLayerOptionFlags() const
 void TIdrisiMapLayer::Paint(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas)
 {
     TBaseRasterMapLayer::Paint(World, Viewport, Canvas);
-    PaintBitmap(World, Viewport, Canvas);
+    const auto* regridded = dynamic_cast<const TRegriddedImage*>(FImage.get());
+    if (!regridded) {
+        PaintBitmap(World, Viewport, Canvas);
+        return;
+    }
+    // Painted where the image has values, as ImageValueAt reads them: its
+    // outer cells reach half a cell beyond its grid.
+    const TValueBounds& bounds = regridded->Bounds();
+    TMapArea within = LayerArea().Area;
+    if (!bounds.WrapsX) {
+        within.Left = std::max<long double>(within.Left, bounds.LeastX());
+        within.Right = std::min<long double>(within.Right, bounds.GreatestX());
+    }
+    within.Bottom = std::max<long double>(within.Bottom, bounds.LeastY());
+    within.Top = std::min<long double>(within.Top, bounds.GreatestY());
+    if (within.Left <= within.Right && within.Bottom <= within.Top)
+        PaintBitmap(World, Viewport, Canvas, &within);
 }
 
 void TIdrisiMapLayer::GetContextMenuItems(TLayerMenuItems& ItemList)

@@ -433,8 +433,9 @@ TEST(InterpolateImageTest, TheRegridsSizeFromTheCoordinates)
         int32_t NumCols, NumRows; // 0 for refused
     } cases[] = {
         {"global 0.1, cell centres", axis(-89.95, 0.1, 1800), axis(-179.95, 0.1, 3600), 7201, 3600},
-        {"global 0.1, from the pole north to south", axis(90, -0.1, 1801), axis(0, 0.1, 3600), 7202, 3601},
-        {"global 0.1, both ends of the longitudes", axis(-90, 0.1, 1801), axis(-180, 0.1, 3601), 7201, 3600},
+        // A row more at the north pole: the cells up to it would stop short.
+        {"global 0.1, from the pole north to south", axis(90, -0.1, 1801), axis(0, 0.1, 3600), 7202, 3602},
+        {"global 0.1, both ends of the longitudes", axis(-90, 0.1, 1801), axis(-180, 0.1, 3601), 7201, 3601},
         {"New Zealand at 0.1", axis(-47.95, 0.1, 140), axis(165.05, 0.1, 140), 280, 280},
         {"New Zealand at 0.01", axis(-47.995, 0.01, 1400), axis(165.005, 0.01, 1400), 2802, 2802},
         {"global 0.05", axis(-89.975, 0.05, 3600), axis(-179.975, 0.05, 7200), 0, 0},
@@ -469,10 +470,14 @@ TEST(InterpolateImageTest, TheRegridsSizeFromTheCoordinates)
     const TInterpolatedInfo size = InterpolatedGridSize(lats, lons);
     TInterpolatedInfo info;
     const TSingleArrayArray grid = InterpolateGrid(lats, lons, {1, 2, 3, 4, 5, 6}, -9999, true, info);
-    EXPECT_EQ(std::tie(size.Left, size.Top, size.Right, size.Bottom, size.Res, size.NumRows, size.NumCols),
-              std::tie(info.Left, info.Top, info.Right, info.Bottom, info.Res, info.NumRows, info.NumCols));
+    EXPECT_EQ(std::tie(size.Left, size.Top, size.Right, size.Bottom, size.Res, size.NumRows, size.NumCols,
+                       size.EastSample, size.NorthSample),
+              std::tie(info.Left, info.Top, info.Right, info.Bottom, info.Res, info.NumRows, info.NumCols,
+                       info.EastSample, info.NorthSample));
     EXPECT_EQ(info.NumCols, 8);
-    EXPECT_EQ(info.NumRows, 8);
+    EXPECT_EQ(info.NumRows, 9); // and one at -40, the northernmost node
+    EXPECT_TRUE(info.NorthSample);
+    EXPECT_FALSE(info.EastSample);
     EXPECT_THROW(InterpolatedGridSize(lats, lons, 63), EGridTooLarge);
     EXPECT_EQ(MessageOf([] {
                   InterpolatedGridSize({1, 1}, {1, 2});

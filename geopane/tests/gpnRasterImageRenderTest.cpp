@@ -341,7 +341,7 @@ TEST_F(RasterImageRenderTest, AnImageOfAnotherSizeGetsABitmapOfItsOwnSize)
     {
         float West, East, Value;
         QSize Cells;
-    } grids[] = {{-40, 40, 2, {8, 2}}, {-80, 80, 8, {16, 2}}, {-40, 40, 4, {8, 2}}};
+    } grids[] = {{-40, 40, 2, {9, 3}}, {-80, 80, 8, {17, 3}}, {-40, 40, 4, {9, 3}}};
     for (int step = 0; step < 3; ++step) {
         const TGrid& g = grids[step];
         SCOPED_TRACE(step);

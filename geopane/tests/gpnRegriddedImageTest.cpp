@@ -93,8 +93,8 @@ TEST(RegriddedImageTest, AGlobalGridWrapsAcrossTheSeam)
 }
 
 // The cells of the image sit on the points whose values they hold: the
-// value at each cell's centre is the cell's, for irregular latitudes and
-// no-data nodes too.
+// value at each cell's centre on the grid is the cell's, for irregular
+// latitudes and no-data nodes too. Off the grid no value is read.
 TEST(RegriddedImageTest, EachCellHoldsTheValueAtItsCentre)
 {
     const TSharedGrid grid{Shared({-46.5f, -45, -44.5f, -43}), Shared({166.5f, 167.5f, 168, 169.5f}),
@@ -107,8 +107,10 @@ TEST(RegriddedImageTest, EachCellHoldsTheValueAtItsCentre)
         for (int c = 1; c <= h.Width; ++c) {
             const double x = h.Minx + (c - 0.5) * h.ResolutionX, y = h.Maxy - (r - 0.5) * h.ResolutionY;
             float value = 0;
-            ASSERT_TRUE(ImageValueAt(*image, x, y, value)) << x << ", " << y;
-            ASSERT_EQ(value, image->ReadCR(c, r)) << x << ", " << y;
+            const bool onGrid = x >= 166.5 && x <= 169.5 && y >= -46.5 && y <= -43;
+            ASSERT_EQ(ImageValueAt(*image, x, y, value), onGrid) << x << ", " << y;
+            if (onGrid)
+                ASSERT_EQ(value, image->ReadCR(c, r)) << x << ", " << y;
         }
 }
 
