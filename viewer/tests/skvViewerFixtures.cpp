@@ -2,6 +2,7 @@
 
 #include "skTestHelpers.h"
 #include "skvBasePkgLocalStore.h"
+#include "skvPlace.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,16 @@ void FillStore(const QString& Dir, bool WithClimatology)
     if (!WithClimatology) {
         EXPECT_TRUE(QFile::remove(store.GetPath(QStringLiteral("NZ")) + QStringLiteral("/clm.skpkg")));
     }
+}
+
+void AddSamplePlace(skv::TMyPlacesDatabase& Db)
+{
+    auto place = std::make_unique<skv::TPlace>(&Db);
+    place->SetName("Taupo");
+    place->SetLatitude(-38.69);
+    place->SetLongitude(176.07);
+    place->SetCountryCode("NZ");
+    Db.Add(std::move(place));
 }
 
 } // namespace skvtest

@@ -9,6 +9,9 @@
 namespace sk {
 class TBasePkgLocalStore;
 }
+namespace skv {
+class TMyPlacesDatabase;
+}
 
 namespace skvtest {
 
@@ -19,5 +22,7 @@ QString ClimatologyPackage();
 // Unpacks the sample base data of New Zealand into a store folder Dir
 // (emptied first); WithClimatology false removes "clm.skpkg".
 void FillStore(const QString& Dir, bool WithClimatology = true);
+// Adds a place of the sample country to Db: Taupo, New Zealand.
+void AddSamplePlace(skv::TMyPlacesDatabase& Db);
 
 } // namespace skvtest
