@@ -7,6 +7,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace trv {
 
@@ -62,13 +65,23 @@ TWindowFit FitWindowToArea(const QRect& Geometry, const QSize& MinimumSize, cons
 namespace {
 
 // The frame the window system tells around Window: none before a window
-// manager framed it.
+// manager framed it. Asked of the native window, as the widget's copy is
+// brought up to date only when the window moves or resizes; a side that the
+// window system, asked while the frame is being built, tells as negative is
+// taken as none until it tells the frame again.
 QMargins FrameOf(const QWidget& Window)
 {
-    const QRect geometry = Window.geometry();
-    const QRect outer = Window.frameGeometry();
-    return QMargins(geometry.left() - outer.left(), geometry.top() - outer.top(),
-                    outer.right() - geometry.right(), outer.bottom() - geometry.bottom());
+    QMargins frame;
+    if (const QWindow* native = Window.windowHandle()) {
+        frame = native->frameMargins();
+    } else {
+        const QRect geometry = Window.geometry();
+        const QRect outer = Window.frameGeometry();
+        frame = QMargins(geometry.left() - outer.left(), geometry.top() - outer.top(),
+                         outer.right() - geometry.right(), outer.bottom() - geometry.bottom());
+    }
+    return QMargins(std::max(frame.left(), 0), std::max(frame.top(), 0), std::max(frame.right(), 0),
+                    std::max(frame.bottom(), 0));
 }
 
 void FitNow(QWidget& Window)
