@@ -25,13 +25,24 @@ void CheckFreshRun(const std::string& Name, const TProgramRun& Run)
         << Run.Output;
 }
 
+std::string CurrentTestName()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
 } // namespace
+
+bool IsFreshRun()
+{
+    const char* fresh = std::getenv(FreshTestVariable);
+    return fresh && CurrentTestName() == fresh;
+}
 
 bool RanInFreshProcess(const std::vector<std::string>& Environment)
 {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    if (const char* fresh = std::getenv(FreshTestVariable); fresh && name == fresh)
+    const std::string name = CurrentTestName();
+    if (IsFreshRun())
         return false;
     std::vector<std::string> environment = Environment;
     environment.push_back(std::string(FreshTestVariable) + "=" + name);

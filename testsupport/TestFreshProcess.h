@@ -20,4 +20,8 @@ namespace trvtest {
 // (a screen of its own, a display scale).
 bool RanInFreshProcess(const std::vector<std::string>& Environment = {});
 
+// True in the new process that RanInFreshProcess started for the calling
+// test: what the run in that process needs set up outside it is there.
+bool IsFreshRun();
+
 } // namespace trvtest

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScreen>
 #include <QWidget>
 
@@ -27,6 +28,46 @@ std::string Text(const QRect& R)
 {
     return QString::asprintf("%d,%d %dx%d", R.x(), R.y(), R.width(), R.height()).toStdString();
 }
+
+// A helper program that runs beside a test and is ended with it.
+class TBackgroundProgram
+{
+public:
+    ~TBackgroundProgram()
+    {
+        if (FProcess.state() == QProcess::NotRunning)
+            return;
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(int(HangLimit.count())))
+            FProcess.kill();
+        FProcess.waitForFinished();
+    }
+
+    QProcess& Process() { return FProcess; }
+
+    // Started, or why not. Its errors go to Log, and its output too unless
+    // the test reads it: nobody reads a pipe while the test runs, and a full
+    // pipe would stop the program.
+    bool Start(const QString& Program, const QStringList& Arguments, const QString& Log, bool ReadOutput,
+               const QString& Display = QString())
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!Display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), Display);
+        FProcess.setProcessEnvironment(environment);
+        FProcess.setStandardErrorFile(Log);
+        if (!ReadOutput)
+            FProcess.setStandardOutputFile(Log, QIODevice::Append);
+        FProcess.start(Program, Arguments);
+        if (FProcess.waitForStarted(int(HangLimit.count())))
+            return true;
+        ADD_FAILURE() << Program.toStdString() << " did not start: " << FProcess.errorString().toStdString();
+        return false;
+    }
+
+private:
+    QProcess FProcess;
+};
 
 } // namespace
 
@@ -51,6 +92,43 @@ bool RanOnScreen(const TScreenSetup& Screen)
     }
     return RanInFreshProcess({"QT_QPA_PLATFORM=offscreen:configfile=" + config.toStdString(),
                               "QT_SCALE_FACTOR=" + QString::number(Screen.Scale).toStdString()});
+}
+
+bool RanOnFramedScreen(const TScreenSetup& Screen)
+{
+    if (IsFreshRun())
+        return false;
+    // The server picks a free display and writes its number to standard
+    // output: tests run side by side each get their own.
+    const QString serverLog = QDir(UserHome()).filePath(QStringLiteral("xvfb.log"));
+    TBackgroundProgram server;
+    if (!server.Start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                       QString::asprintf("%dx%dx24", Screen.Width, Screen.Height)},
+                      serverLog, true))
+        return true;
+    QProcess& x = server.Process();
+    while (!x.canReadLine() && x.state() == QProcess::Running)
+        if (!x.waitForReadyRead(int(HangLimit.count())))
+            break;
+    const QString number = QString::fromLatin1(x.readLine()).trimmed();
+    if (number.isEmpty()) {
+        QFile log(serverLog);
+        ADD_FAILURE() << "Xvfb told no display: "
+                      << (log.open(QIODevice::ReadOnly) ? log.readAll().toStdString()
+                                                        : serverLog.toStdString());
+        return true;
+    }
+    const QString display = QLatin1Char(':') + number;
+    TBackgroundProgram manager;
+    if (!manager.Start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")},
+                       QDir(UserHome()).filePath(QStringLiteral("openbox.log")), false, display))
+        return true;
+    // The test waits there for the window manager to frame its windows.
+    RanInFreshProcess({"DISPLAY=" + display.toStdString(), "QT_QPA_PLATFORM=xcb",
+                       "QT_SCALE_FACTOR=" + QString::number(Screen.Scale).toStdString()});
+    return true;
 }
 
 void ExpectFitsScreen(const QWidget& Window)

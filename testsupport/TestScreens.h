@@ -25,9 +25,19 @@ void PrintTo(const TScreenSetup& Screen, std::ostream* Os);
 // The screens users meet that are smaller than the program's windows.
 inline constexpr TScreenSetup SmallScreens[] = {{1280, 720, 1.0}, {1280, 720, 1.25}, {1366, 768, 1.25}};
 
+// The screens the program's windows are checked on with their frames: the
+// small ones, a netbook's and a large one at double scale.
+inline constexpr TScreenSetup FramedScreens[] = {
+    {1366, 768, 1.25}, {1280, 720, 1.25}, {1280, 720, 1.0}, {1024, 600, 1.0}, {2560, 1440, 2.0}};
+
 // As RanInFreshProcess: true in the test program as run (the test ran in the
 // new process, on Screen); false in that process, where the test goes on.
 bool RanOnScreen(const TScreenSetup& Screen);
+
+// As RanOnScreen, on a real X server of Screen's size (Xvfb) with a window
+// manager (openbox) that frames the windows, through Qt's xcb platform.
+// Fails the test when either cannot be started.
+bool RanOnFramedScreen(const TScreenSetup& Screen);
 
 // Fails the test unless Window, frame included, lies inside its screen's
 // available area.

@@ -14,6 +14,8 @@ packages=(
   fonts-liberation fonts-dejavu-core
   gdal-bin libgdal-dev python3 python3-gdal python3-numpy
   xvfb xauth
+  # a window manager that frames the test windows, and libxcb to read frames
+  openbox libxcb1-dev
   poppler-utils
   # the demo's sample data takes its coasts and towns from these shapefiles
   libmagics++-data

@@ -18,7 +18,6 @@
 #include "skvMainMenuDropDownLayout.h"
 #include "skvMainTitlebarLayout.h"
 #include "skvOpenedShapeFile.h"
-#include "skvPlace.h"
 #include "skvPlacesSidebarLayout.h"
 #include "skvReportDisplayOptionsLayout.h"
 #include "skvReportForm.h"
@@ -66,13 +65,7 @@ protected:
                                     {{{{172.0, -43.0}, {176.0, -39.0}}}});
         Overlay = Form->Controller()->ViewModel().OpenedShapeFiles().Open(dir + "/line.shp", "Line", "WGS84",
                                                                           trv::TColor(0x0000FF));
-        TMyPlacesDatabase& db = Form->Controller()->ViewModel().MyPlacesDb();
-        auto place = std::make_unique<TPlace>(&db);
-        place->SetName("Taupo");
-        place->SetLatitude(-38.69);
-        place->SetLongitude(176.07);
-        place->SetCountryCode("NZ");
-        db.Add(std::move(place));
+        skvtest::AddSamplePlace(Form->Controller()->ViewModel().MyPlacesDb());
         QCoreApplication::processEvents();
     }
 

@@ -4,6 +4,7 @@
 #include "skTestHelpers.h"
 #include "skvAppConfig.h"
 #include "skvBasePkgLocalStore.h"
+#include "skvPlace.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +70,16 @@ TUserFolderOutOfReach::~TUserFolderOutOfReach()
         QFile::setPermissions(FParent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (FMoved)
         QDir().rename(FDir + QStringLiteral(".aside"), FDir);
+}
+
+void AddSamplePlace(skv::TMyPlacesDatabase& Db)
+{
+    auto place = std::make_unique<skv::TPlace>(&Db);
+    place->SetName("Taupo");
+    place->SetLatitude(-38.69);
+    place->SetLongitude(176.07);
+    place->SetCountryCode("NZ");
+    Db.Add(std::move(place));
 }
 
 } // namespace skvtest

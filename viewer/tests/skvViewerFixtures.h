@@ -10,6 +10,9 @@
 namespace sk {
 class TBasePkgLocalStore;
 }
+namespace skv {
+class TMyPlacesDatabase;
+}
 
 namespace trvtest {
 class TFileModeScope;
@@ -24,6 +27,8 @@ QString ClimatologyPackage();
 // Unpacks the sample base data of New Zealand into a store folder Dir
 // (emptied first); WithClimatology false removes "clm.skpkg".
 void FillStore(const QString& Dir, bool WithClimatology = true);
+// Adds a place of the sample country to Db: Taupo, New Zealand.
+void AddSamplePlace(skv::TMyPlacesDatabase& Db);
 
 // While it lives, the per-user folder cannot be made, as on a read-only file
 // system, even for the superuser: the folder is moved aside, its parent is

@@ -7,6 +7,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace trv {
 
@@ -61,6 +64,26 @@ TWindowFit FitWindowToArea(const QRect& Geometry, const QSize& MinimumSize, cons
 
 namespace {
 
+// The frame the window system tells around Window: none before a window
+// manager framed it. Asked of the native window, as the widget's copy is
+// brought up to date only when the window moves or resizes; a side that the
+// window system, asked while the frame is being built, tells as negative is
+// taken as none until it tells the frame again.
+QMargins FrameOf(const QWidget& Window)
+{
+    QMargins frame;
+    if (const QWindow* native = Window.windowHandle()) {
+        frame = native->frameMargins();
+    } else {
+        const QRect geometry = Window.geometry();
+        const QRect outer = Window.frameGeometry();
+        frame = QMargins(geometry.left() - outer.left(), geometry.top() - outer.top(),
+                         outer.right() - geometry.right(), outer.bottom() - geometry.bottom());
+    }
+    return QMargins(std::max(frame.left(), 0), std::max(frame.top(), 0), std::max(frame.right(), 0),
+                    std::max(frame.bottom(), 0));
+}
+
 void FitNow(QWidget& Window)
 {
     if (!Window.isWindow() || Window.isMaximized() || Window.isFullScreen())
@@ -69,19 +92,19 @@ void FitNow(QWidget& Window)
     if (!screen)
         return;
     const QRect geometry = Window.geometry();
-    const QRect outer = Window.frameGeometry();
-    const QMargins frame(geometry.left() - outer.left(), geometry.top() - outer.top(),
-                         outer.right() - geometry.right(), outer.bottom() - geometry.bottom());
     const TWindowFit fit =
-        FitWindowToArea(geometry, Window.minimumSize(), frame, screen->availableGeometry());
+        FitWindowToArea(geometry, Window.minimumSize(), FrameOf(Window), screen->availableGeometry());
     if (fit.MinimumSize != Window.minimumSize())
         Window.setMinimumSize(fit.MinimumSize);
     if (fit.Geometry != geometry)
         Window.setGeometry(fit.Geometry);
 }
 
-// Fits its window again each time it is shown: only then does the window
-// system tell the frame.
+// Fits its window each time it is shown, and again once the window manager
+// has framed it: the frame is told only after the window shows, and by no
+// event of its own, so the first paint, move, resize or activation that
+// finds another frame than the last fit had fits again (the refit waits for
+// the event to end: a window is not resized inside its own paint).
 class TScreenFitFilter : public QObject
 {
 public:
@@ -94,13 +117,39 @@ public:
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
-        if (Watched == &FWindow && Event->type() == QEvent::Show)
-            FitNow(FWindow);
+        if (Watched != &FWindow)
+            return false;
+        switch (Event->type()) {
+        case QEvent::Show:
+            Fit();
+            break;
+        case QEvent::Paint:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+            if (!FRefitPosted && FWindow.isVisible() && FrameOf(FWindow) != FFrame) {
+                FRefitPosted = true;
+                QMetaObject::invokeMethod(
+                    this, [this] { Fit(); }, Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
+    void Fit()
+    {
+        FRefitPosted = false;
+        FFrame = FrameOf(FWindow);
+        FitNow(FWindow);
+    }
+
     QWidget& FWindow;
+    QMargins FFrame;
+    bool FRefitPosted = false;
 };
 
 } // namespace

@@ -36,10 +36,11 @@ TWindowFit FitWindowToArea(const QRect& Geometry, const QSize& MinimumSize, cons
                            const QRect& Area);
 
 // Keeps a top-level window, frame included, inside the available area of
-// its screen (the taskbars left out): now, and again whenever it is shown,
-// when the window system has told its frame. A smaller screen gets a smaller
-// window and minimum, so that every control stays in reach and maximising
-// works; the window's content must lay itself out at that size (or scroll).
+// its screen (the taskbars left out): now, whenever it is shown, and again
+// once the window manager has framed it (a frame is told only after the
+// window shows). A smaller screen gets a smaller window and minimum, so that
+// every control stays in reach and maximising works; the window's content
+// must lay itself out at that size (or scroll).
 // A maximised or full-screen window is left to the window system.
 void FitToScreen(QWidget& Window);
 
