@@ -1,4 +1,5 @@
 #include "trvMemoryPolicy.h"
+#include "trvProcessors.h"
 
 #include "ProgramHeap.h"
 #include "TestProcess.h"
@@ -139,7 +140,7 @@ constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
 // How many pieces a large block's pages are filled in by on this processor.
 size_t PopulatePieces()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, trv::PopulateRequests);
+    return std::clamp(trv::UsableProcessors(), 1u, trv::PopulateRequests);
 }
 
 // A block that starts one byte past a vector's start, and its whole pages.
