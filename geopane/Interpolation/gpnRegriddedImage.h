@@ -27,6 +27,11 @@ class TRegriddedImage : public idl::TRealImage
 {
 public:
     using idl::TRealImage::TRealImage;
+    // Cells taken, not written: for the regrid, which writes every one
+    // before the image is read (InterpolateAndCreateImageFromGrid).
+    TRegriddedImage(const QString& FileName, const idl::TImageHeader* Header, idl::TUnwrittenCells Unwritten)
+        : idl::TRealImage(FileName, Header, Unwritten)
+    {}
 
     // Keeps Grid and the regrid set up for it (its axes south to north);
     // Rows are Grid's rows in that order, read where they lie.
