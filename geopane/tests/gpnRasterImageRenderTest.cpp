@@ -375,7 +375,10 @@ TEST_F(RasterImageRenderTest, AnImageOfAnotherSizeGetsABitmapOfItsOwnSize)
 
 // A month step gives back, as it ends, its working grids and the image and
 // bitmap it replaced: between steps the layer holds one image and one
-// bitmap (4 bytes a cell each) and its store keeps nothing.
+// bitmap (4 bytes a cell each) and its store keeps nothing. The heap's
+// count also moves with whatever else the process allocates or frees
+// meanwhile, so the bounds lie 2 bytes a cell (5.8 MB) either side of those
+// 8: half of what one more image or bitmap kept would add.
 TEST_F(RasterImageRenderTest, AMonthStepKeepsOnlyWhatItShows)
 {
     // 401 x 1801 source cells regridded to 800 x 3600: a copy of anything
@@ -403,8 +406,10 @@ TEST_F(RasterImageRenderTest, AMonthStepKeepsOnlyWhatItShows)
     ASSERT_GE(cellCount, 800 * 3600);
     const int64_t held = trvtest::HeapBytesInUse() - before;
     EXPECT_EQ(Layer->BufferStore()->KeptCount(), 0u);
-    EXPECT_GE(held, cellCount * 8);
-    EXPECT_LT(held, cellCount * 9) << "bytes a cell: " << double(held) / double(cellCount);
+    ASSERT_NE(Layer->Bitmap(), nullptr);
+    EXPECT_EQ(int64_t(Layer->Bitmap()->width()) * Layer->Bitmap()->height(), cellCount);
+    EXPECT_GT(held, cellCount * 6) << "bytes a cell: " << double(held) / double(cellCount);
+    EXPECT_LT(held, cellCount * 10) << "bytes a cell: " << double(held) / double(cellCount);
     EXPECT_EQ(Centre(), Grey(3));
 }
 
