@@ -15,8 +15,9 @@ namespace idl {
 // an image made with TUnwrittenCells leaves them unwritten for its maker.
 template <typename Cell> using TCellVector = std::vector<Cell, trv::TUnwrittenAllocator<Cell>>;
 
-// Tag of the constructors that take memory for the cells and write none of
-// them: their maker writes every cell before anything reads one.
+// Tag of the protected constructors that take memory for the cells and
+// write none of them: only a kind whose maker writes every cell before
+// anything reads one offers it (the regrid's image).
 struct TUnwrittenCells
 {
 };
@@ -65,15 +66,18 @@ class TRealImage : public TBinaryImage<float>
 {
 public:
     TRealImage(const QString& inFileName, const TImageHeader* headerIn);
-    // Cells taken, not written (and their pages not readied): the maker
-    // writes every one.
-    TRealImage(const QString& inFileName, const TImageHeader* headerIn, TUnwrittenCells);
     TRealImage(const TRealImage& Source) = default;
     TRealImage() = default; // empty; the Open functions fill it
     static std::unique_ptr<TRealImage> Open(const QString& inFileName, bool aScaleBuff);
     static TAbstractImageClass Kind();
     TAbstractImageClass ClassType() const override { return Kind(); }
     QString GetImageTypeID() const override { return "REAL"; }
+
+protected:
+    // Cells taken, not written (and their pages not readied): only for a
+    // kind whose maker writes every one next (a regrid's image), never for
+    // an image anyone may make.
+    TRealImage(const QString& inFileName, const TImageHeader* headerIn, TUnwrittenCells);
 };
 
 // Unsigned 8-bit cells ("BYTE").

@@ -1,5 +1,6 @@
 #include "trvBackgroundPool.h"
 #include "trvMainThread.h"
+#include "trvProcessors.h"
 #include "trvSysUtils.h"
 #include "trvThreadPool.h"
 
@@ -7,8 +8,6 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -25,7 +24,7 @@ using namespace std::chrono_literals;
 TEST(BackgroundPool, IsBoundedToTheCores)
 {
     TThreadPool& Pool = BackgroundPool();
-    const int Cores = std::max(1, QThread::idealThreadCount());
+    const int Cores = int(UsableProcessors());
     EXPECT_EQ(Pool.MaxThreads(), Cores);
     std::promise<void> Release;
     std::shared_future<void> Released = Release.get_future().share();
@@ -122,7 +121,7 @@ TEST(BackgroundPoolDeathTest, TheProgramsEndCancelsRunningJobsAndDropsTheRest)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const int Cores = std::max(1, QThread::idealThreadCount());
+            const int Cores = int(UsableProcessors());
             std::atomic<int> Started{0};
             std::atomic<int> SawCancel{0};
             std::atomic<bool> HandOverRan{false};

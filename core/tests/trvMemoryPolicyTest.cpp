@@ -1,4 +1,5 @@
 #include "trvMemoryPolicy.h"
+#include "trvProcessors.h"
 
 #include "ProgramHeap.h"
 #include "TestProcess.h"
@@ -65,15 +66,26 @@ bool KernelPopulatesOnRequest()
     return probe.Data() && madvise(probe.Data(), probe.Bytes(), MADV_POPULATE_WRITE) == 0;
 }
 
-// The faults a write of Bytes of fresh memory adds for a sanitizer: under
-// AddressSanitizer each write first reads the shadow byte of its eight bytes,
-// so a fresh region's shadow faults in one page per eight pages written.
-int64_t SanitizerFaults(size_t Bytes)
+// The faults a write of Bytes of fresh memory adds for a sanitizer, when
+// the write reaches one byte of each page (Whole false) or all of them:
+// each write first reads (AddressSanitizer) or writes (ThreadSanitizer) the
+// shadow of what it writes, and a fresh region's shadow is fresh too.
+// AddressSanitizer keeps one shadow byte for eight: one shadow page faults
+// in per eight pages written, however much of each. ThreadSanitizer's
+// shadow faults in two pages per page written at one byte and eight per
+// page written whole (measured with this compiler's runtime, on fresh
+// mappings with and without their pages filled in first).
+int64_t SanitizerFaults(size_t Bytes, bool Whole)
 {
+    const auto pages = int64_t(Bytes / kPage);
 #if defined(__SANITIZE_ADDRESS__)
-    return int64_t(Bytes / 8 / kPage) + 1;
+    (void)Whole;
+    return pages / 8 + 1;
+#elif defined(__SANITIZE_THREAD__)
+    return pages * (Whole ? 8 : 2) + 1;
 #else
-    (void)Bytes;
+    (void)pages;
+    (void)Whole;
     return 0;
 #endif
 }
@@ -139,7 +151,7 @@ constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
 // How many pieces a large block's pages are filled in by on this processor.
 size_t PopulatePieces()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, trv::PopulateRequests);
+    return std::clamp(trv::UsableProcessors(), 1u, trv::PopulateRequests);
 }
 
 // A block that starts one byte past a vector's start, and its whole pages.
@@ -173,7 +185,7 @@ TEST(MemoryPolicy, AReadiedBlockTakesItsPagesInOneRequest)
     const size_t pages = kBytes / kPage;
 
     EXPECT_TRUE(trv::PrepareLargeBlock(readied.Data(), readied.Bytes()));
-    EXPECT_LT(FaultsOfWriting(readied.Data(), readied.Bytes()), 64 + SanitizerFaults(kBytes));
+    EXPECT_LT(FaultsOfWriting(readied.Data(), readied.Bytes()), 64 + SanitizerFaults(kBytes, false));
     EXPECT_GE(FaultsOfWriting(plain.Data(), plain.Bytes()), int64_t(pages) * 9 / 10);
 }
 
@@ -340,7 +352,7 @@ TEST(MemoryPolicy, AReadiedVectorKeepsItsElementsAndIsWrittenWithoutAFaultPerPag
     EXPECT_EQ(values[0], 1.5f);
     EXPECT_EQ(values[1], -2.5f);
     EXPECT_EQ(values[kCount - 1], 3.0f);
-    EXPECT_LT(faults, 512 + SanitizerFaults(kCount * sizeof(float)));
+    EXPECT_LT(faults, 512 + SanitizerFaults(kCount * sizeof(float), true));
 }
 
 // The cases below set the heap's policy for their whole process: each runs

@@ -53,6 +53,11 @@ class TRegriddedImage : public idl::TRealImage
 {
 public:
     using idl::TRealImage::TRealImage;
+    // Cells taken, not written: for the regrid, which writes every one
+    // before the image is read (InterpolateAndCreateImageFromGrid).
+    TRegriddedImage(const QString& FileName, const idl::TImageHeader* Header, idl::TUnwrittenCells Unwritten)
+        : idl::TRealImage(FileName, Header, Unwritten)
+    {}
 
     // Where the image has values (set by the regrid; everywhere on the
     // image until then).

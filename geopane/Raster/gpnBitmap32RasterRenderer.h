@@ -10,7 +10,7 @@
 //
 // A bitmap of BandedCells cells or more, whose cells and mask may be read
 // from any thread (ReadsRowsOnAnyThread), is coloured in up to RenderBands
-// bands of rows at once, never more than the processor has threads: a
+// bands of rows at once, never more than the processors it may run on: a
 // global 0.1-degree map (7,201 x 3,600 cells) took 76-88 ms on one thread,
 // the larger part of a month step.
 

@@ -94,6 +94,8 @@ struct TIdrisiMapLayer::TImageRender
     uint8_t Opacity = 255;
     // The size of the bitmap shown when the render began (empty: none).
     QSize ShownBitmapSize;
+    // Readied on a thread of its own beside the image from this size on.
+    int64_t ReadiedAheadBytes = 0;
     TRasterBufferStorePtr Store;
     std::function<void()> Shown;
     std::function<void(TImageRenderStep, const QString&)> Failed;
@@ -124,7 +126,8 @@ struct TIdrisiMapLayer::TRenderedImage
 
 TIdrisiMapLayer::TIdrisiMapLayer(const ILayerManagerPtr& LayerManager)
     : TBaseRasterMapLayer(LayerManager), FRenderer(std::make_shared<TBitmap32RasterRenderer>()),
-      FBufferStore(std::make_shared<TRasterBufferStore>())
+      FBufferStore(std::make_shared<TRasterBufferStore>()),
+      FBitmapReadiedAheadBytes(int64_t(trv::OwnMappingBytes))
 {}
 
 TIdrisiMapLayer::~TIdrisiMapLayer()
@@ -144,6 +147,7 @@ void TIdrisiMapLayer::ShowImage(TRasterImageMaker MakeImage, TRasterCalcMaker Ma
     render->Opacity = Opacity();
     if (const QImage* shown = Bitmap())
         render->ShownBitmapSize = shown->size();
+    render->ReadiedAheadBytes = FBitmapReadiedAheadBytes;
     render->Store = FBufferStore;
     render->Shown = std::move(Shown);
     render->Failed = std::move(Failed);
@@ -184,7 +188,7 @@ std::unique_ptr<TIdrisiMapLayer::TRenderedImage> TIdrisiMapLayer::ProduceImage(c
     // size is made again when the image is coloured.
     std::jthread bitmapReadied;
     const QSize shown = Render.ShownBitmapSize;
-    if (int64_t(shown.width()) * shown.height() * 4 >= int64_t(trv::OwnMappingBytes)) {
+    if (!shown.isEmpty() && int64_t(shown.width()) * shown.height() * 4 >= Render.ReadiedAheadBytes) {
         try {
             bitmapReadied = std::jthread([&Bitmap = result->Buffers->Bitmap, size = Render.ShownBitmapSize] {
                 try {

@@ -11,6 +11,7 @@
 #include "gpnRasterRenderBuffers.h"
 #include "gpnRasterRenderer.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -72,6 +73,12 @@ public:
     {
         FRenderExecutor = std::move(Executor);
     }
+    // A render readies a bitmap of the size shown on a thread of its own
+    // while it makes the image, when the bitmap is at least this large (by
+    // default one that comes in fresh pages of its own mapping,
+    // trv::OwnMappingBytes: a smaller one reuses the heap's pages and is
+    // readied when it is coloured). From the next render on.
+    void SetBitmapReadiedAheadBytes(int64_t Bytes) { FBitmapReadiedAheadBytes = Bytes; }
     void CancelImageRender();
     // Runs the render in flight at once on the calling thread and installs
     // it (export, copy and print want the finished image); nothing when no
@@ -133,6 +140,7 @@ private:
     TRasterBufferStorePtr FBufferStore;
     std::shared_ptr<TImageRender> FImageRender;
     std::shared_ptr<trv::IExecutor> FRenderExecutor;
+    int64_t FBitmapReadiedAheadBytes;
 };
 
 } // namespace gpn

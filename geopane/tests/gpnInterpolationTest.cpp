@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 using namespace gpn;
 using trv::TSingleArray;
@@ -557,5 +558,13 @@ TEST(InterpolateImageTest, BuffersKeptBetweenRegridsGiveWhatFreshMemoryGives)
               "The specified data set does not contain any valid values");
     EXPECT_EQ(buffers.Image.get(), previous);
 }
+
+// Cells left unwritten are the regrid's image's alone, whose regrid writes
+// every one (the tests above compare every cell): an image anyone may make,
+// a real one included, is written when it is made.
+static_assert(
+    !std::is_constructible_v<idl::TRealImage, QString, const idl::TImageHeader*, idl::TUnwrittenCells>);
+static_assert(
+    std::is_constructible_v<TRegriddedImage, QString, const idl::TImageHeader*, idl::TUnwrittenCells>);
 
 } // namespace

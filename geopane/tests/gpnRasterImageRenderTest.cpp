@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -329,44 +330,58 @@ TEST_F(RasterImageRenderTest, AFailedStepReportsItsCauseAndKeepsTheShownImage)
     EXPECT_EQ(Shown, std::vector<int>{0});
 }
 
-// A month step gives back, as it ends, its working grids and the image and
-// bitmap it replaced: between steps the layer holds one image and one
-// bitmap (4 bytes a cell each) and its store keeps nothing.
-// A render readies a bitmap of the size shown while it makes its image. An
-// image of another size (another variable's grid) gets a bitmap of its own
-// size, every cell coloured; a step back to the first size likewise.
+// A render readies a bitmap of the size shown while it makes its image: on
+// a thread of its own from the size the layer is given (a global map's by
+// default, so the layer is told to for these small ones), and when it is
+// coloured otherwise. An image of another size (another variable's grid)
+// gets a bitmap of its own size, every cell coloured; a step back to the
+// first size likewise, and a step of the same size colours the bitmap
+// readied for it.
 TEST_F(RasterImageRenderTest, AnImageOfAnotherSizeGetsABitmapOfItsOwnSize)
 {
     struct TGrid
     {
         float West, East, Value;
         QSize Cells;
-    } grids[] = {{-40, 40, 2, {9, 3}}, {-80, 80, 8, {17, 3}}, {-40, 40, 4, {9, 3}}};
-    for (int step = 0; step < 3; ++step) {
-        const TGrid& g = grids[step];
-        SCOPED_TRACE(step);
-        ShowMade(step, [g](TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
-            return InterpolateAndCreateImageFromGrid({-10, 10}, {g.West, g.East},
-                                                     trv::TSingleArray(4, g.Value), -9999, true, Buffers);
-        });
-        ASSERT_TRUE(Executor->RunNext());
-        ASSERT_TRUE(PumpUntil([&] { return !Layer->IsRenderingImage(); }));
-        ASSERT_TRUE(Failures.empty()) << qPrintable(Failures.front().Message);
-        const QImage* bitmap = Layer->Bitmap();
-        ASSERT_NE(bitmap, nullptr);
-        EXPECT_EQ(bitmap->size(), g.Cells);
-        const QRgb grey = Grey(g.Value);
-        for (int y = 0; y < bitmap->height(); ++y)
-            for (int x = 0; x < bitmap->width(); ++x)
-                ASSERT_EQ(bitmap->pixel(x, y), grey) << x << ", " << y;
-        EXPECT_EQ(Centre(), grey);
+    } grids[] = {{-40, 40, 2, {9, 3}}, {-80, 80, 8, {17, 3}}, {-40, 40, 4, {9, 3}}, {-40, 40, 6, {9, 3}}};
+    for (const bool readiedAhead : {false, true}) {
+        SCOPED_TRACE(readiedAhead ? "readied on a thread of its own" : "readied when coloured");
+        NewLayer();
+        if (readiedAhead)
+            Layer->SetBitmapReadiedAheadBytes(1);
+        for (int step = 0; step < int(std::size(grids)); ++step) {
+            const TGrid& g = grids[step];
+            SCOPED_TRACE(step);
+            ShowMade(step, [g](TRegridBuffers& Buffers) -> std::unique_ptr<idl::TAbstractImage> {
+                return InterpolateAndCreateImageFromGrid({-10, 10}, {g.West, g.East},
+                                                         trv::TSingleArray(4, g.Value), -9999, true, Buffers);
+            });
+            ASSERT_TRUE(Executor->RunNext());
+            ASSERT_TRUE(PumpUntil([&] { return !Layer->IsRenderingImage(); }));
+            ASSERT_TRUE(Failures.empty()) << qPrintable(Failures.front().Message);
+            const QImage* bitmap = Layer->Bitmap();
+            ASSERT_NE(bitmap, nullptr);
+            EXPECT_EQ(bitmap->size(), g.Cells);
+            EXPECT_EQ(bitmap->format(), QImage::Format_ARGB32_Premultiplied);
+            const QRgb grey = Grey(g.Value);
+            for (int y = 0; y < bitmap->height(); ++y)
+                for (int x = 0; x < bitmap->width(); ++x)
+                    ASSERT_EQ(bitmap->pixel(x, y), grey) << x << ", " << y;
+            EXPECT_EQ(Centre(), grey);
+        }
+        EXPECT_EQ(Shown, (std::vector<int>{0, 1, 2, 3}));
     }
-    EXPECT_EQ(Shown, (std::vector<int>{0, 1, 2}));
 }
 
+// A month step gives back, as it ends, its working grids and the image and
+// bitmap it replaced: between steps the layer holds one image and one
+// bitmap (4 bytes a cell each) and its store keeps nothing. The heap's
+// count also moves with whatever else the process allocates or frees
+// meanwhile, so the bounds lie 2 bytes a cell (5.8 MB) either side of those
+// 8: half of what one more image or bitmap kept would add.
 TEST_F(RasterImageRenderTest, AMonthStepKeepsOnlyWhatItShows)
 {
-    // 401 x 1801 source cells regridded to 800 x 3600: a copy of anything
+    // 401 x 1801 source cells regridded to 801 x 3601: a copy of anything
     // per cell dwarfs the layer's other objects.
     trv::TSingleArray lats, lons;
     for (int i = 0; i <= 400; ++i)
@@ -391,8 +406,10 @@ TEST_F(RasterImageRenderTest, AMonthStepKeepsOnlyWhatItShows)
     ASSERT_GE(cellCount, 800 * 3600);
     const int64_t held = trvtest::HeapBytesInUse() - before;
     EXPECT_EQ(Layer->BufferStore()->KeptCount(), 0u);
-    EXPECT_GE(held, cellCount * 8);
-    EXPECT_LT(held, cellCount * 9) << "bytes a cell: " << double(held) / double(cellCount);
+    ASSERT_NE(Layer->Bitmap(), nullptr);
+    EXPECT_EQ(int64_t(Layer->Bitmap()->width()) * Layer->Bitmap()->height(), cellCount);
+    EXPECT_GT(held, cellCount * 6) << "bytes a cell: " << double(held) / double(cellCount);
+    EXPECT_LT(held, cellCount * 10) << "bytes a cell: " << double(held) / double(cellCount);
     EXPECT_EQ(Centre(), Grey(3));
 }
 

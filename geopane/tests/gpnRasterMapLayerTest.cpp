@@ -15,6 +15,7 @@
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImages.h"
 #include "trvGradient.h"
+#include "trvProcessors.h"
 #include "trvSysUtils.h"
 
 #include <QCoreApplication>
@@ -277,7 +278,7 @@ TEST(RasterRendererTest, ABitmapColouredInBandsIsTheOneColouredRowByRow)
         cells[i] = i % 17 == 3 ? -9999.0f : float(int64_t(i * 7919 % 1301)) / 100.0f - 1.0f;
     auto image = MakeImage(0, float(cols), 0, float(rows), cols, rows, cells);
     const IBaseColorCalculatorPtr calc = GreyRamp();
-    const bool severalThreads = std::thread::hardware_concurrency() > 1;
+    const bool severalThreads = trv::UsableProcessors() > 1;
     for (const float opacity : {1.0f, 0.5f}) {
         SCOPED_TRACE(opacity);
         std::vector<QImage> bitmaps;
@@ -286,10 +287,10 @@ TEST(RasterRendererTest, ABitmapColouredInBandsIsTheOneColouredRowByRow)
             QImage bitmap(cols, rows, QImage::Format_ARGB32_Premultiplied);
             bitmap.fill(0x12345678u); // what no pixel is coloured to
             TBitmap32RasterRenderer().Render(data, data, opacity, calc, &bitmap);
-            EXPECT_EQ(data->Threads(), anyThread && severalThreads
-                                           ? size_t(std::min(std::thread::hardware_concurrency(),
-                                                             TBitmap32RasterRenderer::RenderBands))
-                                           : 1u)
+            EXPECT_EQ(data->Threads(),
+                      anyThread && severalThreads
+                          ? size_t(std::min(trv::UsableProcessors(), TBitmap32RasterRenderer::RenderBands))
+                          : 1u)
                 << (anyThread ? "any thread" : "one thread");
             bitmaps.push_back(bitmap);
         }

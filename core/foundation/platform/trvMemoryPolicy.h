@@ -111,8 +111,8 @@ using TMemoryAdviceCall = int (*)(void* Start, size_t Bytes, int Advice);
 // own, is advised to take huge pages first; smaller ones go back to the heap
 // and get no such advice (see above).
 // Such a block is filled in by up to PopulateRequests requests at once, on
-// as many threads (the caller's one of them, never more than the processor
-// has), each over whole huge pages of it. Where the host fills fresh pages
+// as many threads (the caller's one of them, never more than the processors
+// it may run on, trv::PieceCount), each over whole huge pages of it. Where the host fills fresh pages
 // in (above), filling is slow on one thread and faster on several: 208 MB
 // of never-used memory took 330-370 ms in one request, 131-142 ms in four,
 // 250-300 ms in eight; a global 0.1-degree step back to the month just shown

@@ -1,11 +1,11 @@
 #include "trvBackgroundPool.h"
 
 #include "trvMainThread.h"
+#include "trvProcessors.h"
 #include "trvThreadPool.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -42,7 +42,7 @@ TThreadPool& BackgroundPool()
 {
     static TThreadPool* Pool = [] {
         auto* Made = new TThreadPool(tpNormal, 0);
-        Made->SetMaxThreads(std::max(1, QThread::idealThreadCount()));
+        Made->SetMaxThreads(int32_t(UsableProcessors()));
         return Made;
     }();
     InstallBackgroundPoolShutdown();

@@ -1,9 +1,9 @@
 #pragma once
 
 // The process's one pool for background work: map renders, reports, the
-// update check. At most one thread per core (the spare ones wait their turn
-// in order); every job runs under a cancellation token that whoever queued
-// it keeps.
+// update check. At most one thread per processor the program may run on
+// (UsableProcessors; the spare jobs wait their turn in order); every job
+// runs under a cancellation token that whoever queued it keeps.
 //
 // The end of the program is one story for all of them: when the application
 // quits (or goes without quitting) the main thread's hand-overs are closed,
@@ -29,7 +29,7 @@ class TThreadPool;
 using TBackgroundJob = std::function<void(const std::shared_ptr<ICancellationToken>& Cancel)>;
 
 // Made on first use with the pool's usual start delay (a burst of renders
-// cancels itself before drawing) and as many threads as cores at most;
+// cancels itself before drawing) and as many threads as processors at most;
 // never freed, as a job may still run when the process ends.
 TThreadPool& BackgroundPool();
 

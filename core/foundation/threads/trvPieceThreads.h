@@ -5,6 +5,8 @@
 // in bands). Not the background pool: a job that waited there for jobs
 // queued behind it on the bounded pool could wait for ever.
 
+#include "trvProcessors.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -13,11 +15,11 @@
 
 namespace trv {
 
-// How many pieces to cut such work into: one a processor thread, at least
-// one, at most Most.
+// How many pieces to cut such work into: one a processor the calling thread
+// may run on (UsableProcessors), at least one, at most Most.
 inline unsigned PieceCount(unsigned Most)
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, Most);
+    return std::clamp(UsableProcessors(), 1u, std::max(Most, 1u));
 }
 
 // Runs Piece(i) for each i of [From, To) on a thread of its own, MaxThreads
