@@ -9,6 +9,14 @@
 // steady steps in the layer's reused buffers, finished on this thread; two
 // months alternate. LegendOpen times what the open does once per legend: the
 // asset parsed and its lookup made.
+//
+// "--open=FILE" (any number of them) with "--runs=N" (default 5) runs no
+// benchmark: it opens each package N times, the packages in turn, as the
+// program's open does (TPackageSource::Open without base data: the package
+// checked and its legends read), and prints the time of each open and the
+// longest wait between two reports of its progress, where the open hears a
+// Cancel. It exits 1 when an open takes more than 5 s or a wait more than
+// 0.5 s. bench/mk_legend_packages.py writes packages of many legends.
 
 #include "BenchMonthGrids.h"
 #include "gpnIdrisiMapLayer.h"
@@ -16,6 +24,8 @@
 #include "gpnLayerComponentFactory.h"
 #include "gpnLayerManager.h"
 #include "skvLegendsDb.h"
+#include "skvPackageLegends.h"
+#include "skvPackageSource.h"
 #include "trvBenchAnchors.h"
 #include "trvXml.h"
 
@@ -23,10 +33,16 @@
 
 #include <QApplication>
 #include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -146,13 +162,93 @@ BENCHMARK_CAPTURE(LegendOpen, TenClasses, lkTenClasses)->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(LegendOpen, LargestGradient, lkLargestGradient)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LegendOpen, LargestClasses, lkLargestClasses)->Unit(benchmark::kMillisecond);
 
+struct TOpenRun
+{
+    double Seconds = 0;
+    double LongestWait = 0; // between two reports of the open's progress
+    size_t Legends = 0;
+    size_t Refused = 0;
+};
+
+TOpenRun OpenOnce(const QString& File)
+{
+    TOpenRun run;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    skv::TPackageSource source;
+    source.Open(File, nullptr, [&](int64_t, int64_t) {
+        const qint64 now = clock.nsecsElapsed();
+        run.LongestWait = std::max(run.LongestWait, double(now - last) / 1e9);
+        last = now;
+    });
+    const qint64 end = clock.nsecsElapsed();
+    run.LongestWait = std::max(run.LongestWait, double(end - last) / 1e9);
+    run.Seconds = double(end) / 1e9;
+    const skv::TForecastPackageType kind = source.Forecast() ? skv::ssForecast : skv::ssHistorical;
+    if (const skv::TPackageLegends* legends = source.GetLegends(kind)) {
+        run.Refused = legends->Refused().size();
+        for (const QString& var : source.GetVars())
+            run.Legends += legends->Has(var) ? 1 : 0;
+    }
+    return run;
+}
+
+// The --open runs; the exit code.
+int TimeOpens(const QStringList& Files, int Runs)
+{
+    constexpr double MaxOpen = 5.0, MaxWait = 0.5;
+    std::vector<std::vector<TOpenRun>> runs(size_t(Files.size()));
+    for (int r = 0; r < Runs; ++r)
+        for (qsizetype f = 0; f < Files.size(); ++f)
+            runs[size_t(f)].push_back(OpenOnce(Files[f]));
+    std::printf("Package opens as the program's open does (no base data), %d runs each, packages in turn.\n"
+                "Bounds: an open within %.1f s, a Cancel heard within %.1f s.\n\n",
+                Runs, MaxOpen, MaxWait);
+    std::printf("%-36s %8s %10s %10s %10s %8s %8s\n", "package", "KB", "open s", "min-max", "wait s",
+                "legends", "refused");
+    int code = 0;
+    for (qsizetype f = 0; f < Files.size(); ++f) {
+        std::vector<TOpenRun>& all = runs[size_t(f)];
+        std::sort(all.begin(), all.end(),
+                  [](const TOpenRun& a, const TOpenRun& b) { return a.Seconds < b.Seconds; });
+        double wait = 0;
+        for (const TOpenRun& r : all)
+            wait = std::max(wait, r.LongestWait);
+        const TOpenRun& median = all[all.size() / 2];
+        std::printf("%-36s %8lld %10.3f %4.3f-%4.3f %10.3f %8zu %8zu\n",
+                    qPrintable(QFileInfo(Files[f]).fileName()),
+                    (long long)(QFileInfo(Files[f]).size() / 1024), median.Seconds, all.front().Seconds,
+                    all.back().Seconds, wait, median.Legends, median.Refused);
+        if (all.back().Seconds > MaxOpen || wait > MaxWait) {
+            std::printf("  OVER THE BOUNDS\n");
+            code = 1;
+        }
+    }
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QStringList opens;
+    int runs = 5;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--open=", 7) == 0)
+            opens << QString::fromLocal8Bit(argv[i] + 7);
+        else if (std::strncmp(argv[i], "--runs=", 7) == 0)
+            runs = std::max(1, std::atoi(argv[i] + 7));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (!opens.isEmpty())
+        return TimeOpens(opens, runs);
     trvbench::TAnchorReporter reporter(
         "A month step of a map panel (regrid and colouring, steady, finished on this thread) coloured\n"
         "with a package legend as the panel does: a clone per step of the legend read at open, whose\n"

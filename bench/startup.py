@@ -26,6 +26,12 @@ no per-user folder, as the user's very first start, and the slides open
 With --before, another build's program (e.g. of an earlier commit) runs as
 a third side in the same interleaving, and its figures are printed beside.
 
+--places FILE puts FILE in the per-user folder as the places file the start
+reads (MyPlaces.xml), and --config FILE replaces the usual settings file
+(config.xml) with FILE: what a user's own files cost at every start. The
+resident memory (VmRSS) after the settle is printed too: what the program
+keeps for the session.
+
 Only the Python standard library (and libX11 through ctypes) is used.
 """
 
@@ -101,10 +107,10 @@ class MapWatcher:
             select.select([self.fd], [], [], left)
 
 
-def peak_kb(pid):
+def peak_kb(pid, field="VmHWM:"):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
-            if line.startswith("VmHWM:"):
+            if line.startswith(field):
                 return int(line.split()[1])
     return 0
 
@@ -118,17 +124,20 @@ USUAL_CONFIG = """<?xml version="1.0"?>
 """
 
 
-def prepare_home(home, first_run):
+def prepare_home(home, first_run, files=None):
     folder = os.path.join(home, *USER_FOLDER)
     shutil.rmtree(os.path.join(home, USER_FOLDER[0]), ignore_errors=True)
     if not first_run:
         os.makedirs(folder)
         with open(os.path.join(folder, "config.xml"), "w") as f:
             f.write(USUAL_CONFIG)
+    for name, source in (files or {}).items():
+        os.makedirs(folder, exist_ok=True)
+        shutil.copyfile(source, os.path.join(folder, name))
 
 
-def run_once(watcher, argv, env, settle, first_run=False):
-    prepare_home(env["HOME"], first_run)
+def run_once(watcher, argv, env, settle, first_run=False, files=None):
+    prepare_home(env["HOME"], first_run, files)
     watcher.drain()
     t0 = time.perf_counter()
     proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -141,6 +150,7 @@ def run_once(watcher, argv, env, settle, first_run=False):
         at_map = peak_kb(proc.pid)
         time.sleep(settle)
         settled = peak_kb(proc.pid)
+        resident = peak_kb(proc.pid, "VmRSS:")
     finally:
         proc.terminate()
         try:
@@ -148,7 +158,7 @@ def run_once(watcher, argv, env, settle, first_run=False):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
-    return (mapped - t0) * 1000.0, at_map / 1024.0, settled / 1024.0
+    return (mapped - t0) * 1000.0, at_map / 1024.0, settled / 1024.0, resident / 1024.0
 
 
 def spread(values):
@@ -168,7 +178,14 @@ def main():
     parser.add_argument("--first-run", action="store_true",
                         help="no per-user folder at each start (the Getting Started slides open)")
     parser.add_argument("--before", help="another build folder whose program runs interleaved as \"before\"")
+    parser.add_argument("--places", help="a places file the start reads (put in the per-user folder)")
+    parser.add_argument("--config", help="a settings file read at start instead of the usual one")
     args = parser.parse_args()
+    files = {}
+    if args.places:
+        files["MyPlaces.xml"] = args.places
+    if args.config:
+        files["config.xml"] = args.config
     if args.runs < 5:
         sys.exit("at least 5 runs")
     ours = os.path.join(args.build, "bin", "forecastdesk")
@@ -195,11 +212,11 @@ def main():
             sides.append(("before", [before, "-install-settings", settings]))
         watcher = MapWatcher()
         for _, argv in sides:  # warm-up pair
-            run_once(watcher, argv, env, 0.2, args.first_run)
+            run_once(watcher, argv, env, 0.2, args.first_run, files)
         results = {name: [] for name, _ in sides}
         for _ in range(args.runs):
             for name, argv in sides:
-                results[name].append(run_once(watcher, argv, env, args.settle, args.first_run))
+                results[name].append(run_once(watcher, argv, env, args.settle, args.first_run, files))
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
@@ -214,7 +231,11 @@ def main():
     if before:
         head += " %10s %14s %7s" % ("before", "before min-max", "ratio")
     print(head)
-    for i, label in enumerate(["start to shown window, ms", "peak at shown window, MB", "peak after settle, MB"]):
+    if files:
+        print("Per-user files: %s.\n" % ", ".join("%s from %s (%d bytes)" % (n, p, os.path.getsize(p))
+                                                  for n, p in files.items()))
+    for i, label in enumerate(["start to shown window, ms", "peak at shown window, MB", "peak after settle, MB",
+                               "resident after settle, MB"]):
         a = [r[i] for r in results["anchor"]]
         line = "%-26s %10.1f %14s" % (label, statistics.median(a), spread(a))
         for name in ["ours", "before"] if before else ["ours"]:

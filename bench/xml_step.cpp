@@ -10,6 +10,15 @@
 // whether that keeps the step's promise.
 // The reproducers come from TRV_REPRO_DIR, else shared/repro beside the
 // source tree or in /work.
+//
+// Before the runs, what the costliest documents cost: each shape of node
+// (empty elements, elements of one attribute or of 256, text, comments,
+// processing instructions, CDATA sections, places) repeated to just under
+// 1 MiB, and as often as the step's node budget lets through, each read by
+// the step once in a fresh process of its own (this program with
+// "--one=SHAPE --units=N"): the time and the peak resident memory above the
+// process before the read. The program exits 1, after the runs, when one
+// costs more than 2 s or 100 MB.
 
 #include "TestSourceTree.h"
 #include "TestXmlBuilt.h"
@@ -20,12 +29,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDomDocument>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -188,11 +201,131 @@ void BM_PlainPass(benchmark::State& State, const QByteArray& Data)
     State.SetBytesProcessed(State.iterations() * Data.size());
 }
 
+// The costliest shapes of node, each repeated to just under 1 MiB.
+struct TShape
+{
+    const char* Name;
+    QByteArray Unit;
+    int UnitNodes; // the nodes the step counts in one unit
+    QByteArray Head = "<r>", Tail = "</r>";
+    int HeadNodes = 1;
+};
+
+const std::vector<TShape>& Shapes()
+{
+    static const std::vector<TShape> All = [] {
+        QByteArray Attributes;
+        for (int I = 0; I < 256; ++I)
+            Attributes += " b" + QByteArray::number(I) + "=''";
+        return std::vector<TShape>{
+            {"empty elements", "<a/>", 1},
+            {"elements of one attribute", "<a b=''/>", 2},
+            {"elements of 256 attributes", "<a" + Attributes + "/>", 257},
+            {"elements and text", "<a/>x", 2},
+            {"comments", "<!---->", 1},
+            {"processing instructions", "<?a?>", 1},
+            {"CDATA sections", "<![CDATA[]]>", 1},
+            {"places",
+             QStringLiteral("  <place name=\"Farm 1 \u014ctautahi\" lat=\"-43.123\" lon=\"172.123\" "
+                            "countryCode=\"NZ\"/>\n")
+                 .toUtf8(),
+             5, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<placesDb>\n", "</placesDb>\n", 2}};
+    }();
+    return All;
+}
+
+// The shape's unit Units times; -1: as many as fit in just under 1 MiB.
+QByteArray ShapeDocument(const TShape& Shape, int Units)
+{
+    constexpr qsizetype Size = 1024 * 1024 - 1;
+    if (Units < 0)
+        Units = int((Size - Shape.Head.size() - Shape.Tail.size()) / Shape.Unit.size());
+    return Shape.Head + Shape.Unit.repeated(Units) + Shape.Tail;
+}
+
+long StatusKb(const char* Field)
+{
+    QFile Status(QStringLiteral("/proc/self/status"));
+    if (!Status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& Line : Status.readAll().split('\n'))
+        if (Line.startsWith(Field))
+            return Line.mid(qsizetype(std::strlen(Field))).trimmed().split(' ').front().toLong();
+    return 0;
+}
+
+// The child ("--one=SHAPE" and "--units=N"): reads the shape's document
+// once; prints milliseconds, the peak above the process before the read in
+// MB, and the outcome.
+int ReadOneShape(const QString& Name, int Units)
+{
+    for (const TShape& Shape : Shapes()) {
+        if (Name != QLatin1String(Shape.Name))
+            continue;
+        const QByteArray Data = ShapeDocument(Shape, Units);
+        const long Before = StatusKb("VmRSS:");
+        QElapsedTimer Clock;
+        Clock.start();
+        QString Outcome = QStringLiteral("read");
+        try {
+            const QDomDocument Doc = trv::XmlParseDocument(Data, QStringLiteral("doc"));
+            benchmark::DoNotOptimize(Doc);
+        } catch (const trv::Exception& E) {
+            Outcome = E.Message().mid(4, 48);
+        }
+        const qint64 Ms = Clock.elapsed();
+        std::printf("%lld %.1f %s\n", (long long)Ms, double(StatusKb("VmHWM:") - Before) / 1024.0,
+                    qPrintable(Outcome));
+        return 0;
+    }
+    return 2;
+}
+
+// Each shape in a fresh process, just under 1 MiB of it and as much of it as
+// the step's node budget lets through; false when one is over the bounds.
+bool ShapesWithinBounds(const char* Self)
+{
+    constexpr double MaxMs = 2000, MaxMb = 100;
+    std::printf("The costliest documents under 1 MiB and at the node budget (%d), each read once in a fresh\n"
+                "process (bounds: %.0f ms, %.0f MB above the process before the read):\n",
+                int(trv::XmlMaxNodes), MaxMs, MaxMb);
+    std::printf("%-28s %9s %8s %8s %8s  %s\n", "shape", "size", "bytes", "ms", "MB",
+                "what the step made of it");
+    bool Within = true;
+    for (const TShape& Shape : Shapes())
+        for (const int Units : {-1, (int(trv::XmlMaxNodes) - Shape.HeadNodes) / Shape.UnitNodes}) {
+            QProcess Child;
+            Child.start(QString::fromLocal8Bit(Self),
+                        {QStringLiteral("--one=") + Shape.Name, QStringLiteral("--units=%1").arg(Units)});
+            Child.waitForFinished(-1);
+            const QList<QByteArray> Out = Child.readAllStandardOutput().trimmed().split(' ');
+            const char* Size = Units < 0 ? "1 MiB" : "budget";
+            if (Child.exitCode() != 0 || Out.size() < 3) {
+                std::printf("%-28s %9s failed\n", Shape.Name, Size);
+                Within = false;
+                continue;
+            }
+            const double Ms = Out[0].toDouble(), Mb = Out[1].toDouble();
+            const bool Over = Ms > MaxMs || Mb > MaxMb;
+            Within = Within && !Over;
+            std::printf("%-28s %9s %8lld %8.0f %8.1f  %s%s\n", Shape.Name, Size,
+                        (long long)ShapeDocument(Shape, Units).size(), Ms, Mb,
+                        Out.mid(2).join(' ').constData(), Over ? "  OVER THE BOUNDS" : "");
+        }
+    std::printf("\n");
+    return Within;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strncmp(argv[1], "--one=", 6) == 0 && std::strncmp(argv[2], "--units=", 8) == 0) {
+        QCoreApplication App(argc, argv);
+        return ReadOneShape(QString::fromLocal8Bit(argv[1] + 6), std::atoi(argv[2] + 8));
+    }
     QCoreApplication App(argc, argv);
+    const bool Within = ShapesWithinBounds(argv[0]);
     static const std::vector<TDocCase> All = Cases();
     std::printf("%-62s %9s %9s %10s %5s  %s\n", "document", "bytes", "chars", "built", "depth",
                 "what the step made of it");
@@ -217,5 +350,6 @@ int main(int argc, char** argv)
         Reporter.Compare(Case.Name, Step, Pass);
         Reporter.Compare("  its check alone", Check, Pass);
     }
-    return trvbench::RunAnchored(argc, argv, Reporter);
+    const int Code = trvbench::RunAnchored(argc, argv, Reporter);
+    return Within ? Code : 1;
 }

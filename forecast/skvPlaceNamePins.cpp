@@ -6,7 +6,6 @@
 #include "trvSysUtils.h"
 #include "trvXml.h"
 
-#include <QDomDocument>
 #include <QFileInfo>
 
 #include <map>
@@ -18,9 +17,9 @@ using namespace trv;
 namespace {
 
 // XML attribute values are written with "." whatever the user's format.
-long double XmlFloat(const QDomElement& E, const QString& Name)
+long double XmlFloat(const QXmlStreamAttributes& Attributes, const QString& Name)
 {
-    const QString Text = E.attribute(Name);
+    const QString Text = Attributes.value(Name).toString();
     long double Value = 0;
     if (!TryStrToFloat(Text, Value, QLatin1Char('.')))
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(Text));
@@ -44,7 +43,8 @@ void TPlaceNamePins::LoadFromFile(const QString& FileName)
     const QString Ext = ExtractFileExt(FileName);
     if (SameText(Ext, QStringLiteral(".xml"))) {
         // Parsed from the bytes, so the file's own encoding declaration holds.
-        LoadXmlDocument(XmlLoadDocument(FileName));
+        TXmlStream Stream(XmlReadFile(FileName), FileName, PinsXmlLimits);
+        LoadXmlStream(Stream);
     } else if (SameText(Ext, QStringLiteral(".shp"))) {
         // The table may be named ".DBF" beside ".shp" on a case-sensitive disk.
         const QString DbfName = trv::FindCompanionFile(FileName, QStringLiteral(".dbf"));
@@ -58,22 +58,36 @@ void TPlaceNamePins::LoadFromFile(const QString& FileName)
 
 void TPlaceNamePins::LoadXmlText(const QString& Text)
 {
-    LoadXmlDocument(XmlParseDocument(Text.toUtf8(), QStringLiteral("Place names")));
+    TXmlStream Stream(Text.toUtf8(), QStringLiteral("Place names"), PinsXmlLimits);
+    LoadXmlStream(Stream);
 }
 
-void TPlaceNamePins::LoadXmlDocument(const QDomDocument& Doc)
+void TPlaceNamePins::LoadXmlStream(TXmlStream& Stream)
 {
     FPins.clear();
-    for (QDomNode N = Doc.documentElement().firstChild(); !N.isNull(); N = N.nextSibling()) {
-        const QDomElement E = N.toElement();
-        if (E.isNull() || E.tagName() != QStringLiteral("pin"))
-            continue;
-        auto Pin = std::make_unique<gpn::TPin>();
-        Pin->SetLatitude(XmlFloat(E, QStringLiteral("lat")));
-        Pin->SetLongitude(XmlFloat(E, QStringLiteral("lon")));
-        Pin->SetName(E.attribute(QStringLiteral("name")));
-        FPins.push_back(std::move(Pin));
+    QXmlStreamReader& Xml = Stream.Reader();
+    int Depth = 0;
+    while (!Xml.atEnd()) {
+        switch (Xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            // The root's "pin" children only.
+            if (++Depth == 2 && Xml.qualifiedName() == QLatin1String("pin")) {
+                const QXmlStreamAttributes Attributes = Xml.attributes();
+                auto Pin = std::make_unique<gpn::TPin>();
+                Pin->SetLatitude(XmlFloat(Attributes, QStringLiteral("lat")));
+                Pin->SetLongitude(XmlFloat(Attributes, QStringLiteral("lon")));
+                Pin->SetName(XmlRestoreHeldChars(Attributes.value(QStringLiteral("name")).toString()));
+                FPins.push_back(std::move(Pin));
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --Depth;
+            break;
+        default:
+            break;
+        }
     }
+    Stream.RaiseError();
 }
 
 void TPlaceNamePins::LoadShapeData(const TShpFile* ShpFile, TDBFReader* DBFReader)

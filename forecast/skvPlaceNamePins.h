@@ -4,6 +4,7 @@
 // shapefile whose table names each place in its "City" column.
 
 #include "gpnPinMapLayer.h"
+#include "trvXml.h"
 
 #include <QString>
 
@@ -25,6 +26,12 @@ public:
     int Count() const { return int(FPins.size()); }
     void Clear() { FPins.clear(); }
 
+    // A pin list is read as a stream straight into its pins, never as a DOM
+    // (a country's place names may run to tens of thousands, four nodes
+    // each); the budget bounds the read's time and lets through about
+    // 250,000 pins.
+    static constexpr trv::TXmlLimits PinsXmlLimits{.MaxNodes = 1000000};
+
     // By extension, without regard to case: ".xml" a pin list, ".shp" a
     // point shapefile with its ".dbf" (extension in any case). Any other
     // file leaves the list empty.
@@ -37,7 +44,7 @@ public:
     void LoadShapeData(const trv::TShpFile* ShpFile, trv::TDBFReader* DBFReader);
 
 private:
-    void LoadXmlDocument(const class QDomDocument& Doc);
+    void LoadXmlStream(trv::TXmlStream& Stream);
 
     QString FName;
     gpn::TPinList FPins;

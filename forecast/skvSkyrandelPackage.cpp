@@ -270,7 +270,8 @@ void TSkyrandelPackage::LoadInfo(const TPackageProgress& Progress)
         // while it is read rather than after all of it is held. Every refusal
         // names the package file and the member.
         const QString where = QStringLiteral("\"%1\" (%2)").arg(FFileName, InfoMember);
-        trv::TXmlStream stream(bytes, QStringLiteral("%1 of \"%2\"").arg(InfoMember, FFileName));
+        trv::TXmlStream stream(bytes, QStringLiteral("%1 of \"%2\"").arg(InfoMember, FFileName),
+                               FInfoXmlLimits);
         QXmlStreamReader& xml = stream.Reader();
         bool haveRoot = false;
         QString rootName;

@@ -3,6 +3,7 @@
 #include "skForecastID.h"
 #include "trvSysUtils.h"
 #include "trvType.h"
+#include "trvXml.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -153,7 +154,7 @@ public:
     void Open(const QString& FileName, const TPackageProgress& Progress = {});
     // Reads "Info.xml" (at most MaxInfoSize bytes) as a stream, through the
     // reading step of trvXml (trv::TXmlStream: no entity declarations,
-    // bounded nesting). Its own refusals ("Unable to load info", "Invalid
+    // bounded nesting and nodes, InfoXmlLimits). Its own refusals ("Unable to load info", "Invalid
     // node name", a fault of the XML) name the package file and "Info.xml"
     // and say why. Besides them it refuses, with EPackageMemberError naming
     // "Info.xml", a variable name that cannot be a member folder (empty, "."
@@ -227,6 +228,9 @@ public:
     static constexpr int64_t DefaultMaxInfoSize = int64_t(1024) * 1024;
     int64_t MaxInfoSize() const { return FMaxInfoSize; }
     void SetMaxInfoSize(int64_t Bytes) { FMaxInfoSize = Bytes; }
+    // What the reading step lets "Info.xml" make (by default the step's own).
+    const trv::TXmlLimits& InfoXmlLimits() const { return FInfoXmlLimits; }
+    void SetInfoXmlLimits(const trv::TXmlLimits& Limits) { FInfoXmlLimits = Limits; }
     // An asset is a colour legend: the shipped ones are about 600 bytes for
     // a dozen classes, so 1 MiB holds thousands of classes, and a legend read
     // whole at open is no burden.
@@ -312,6 +316,7 @@ private:
     int64_t FMaxMemberSize = DefaultMaxMemberSize;
     int64_t FMaxCheckedBytes = DefaultMaxCheckedBytes;
     int64_t FMaxInfoSize = DefaultMaxInfoSize;
+    trv::TXmlLimits FInfoXmlLimits;
     int64_t FMaxAssetSize = DefaultMaxAssetSize;
     int32_t FMaxVars = DefaultMaxVars;
     std::function<void(const QString& Member)> FOnMemberRead;

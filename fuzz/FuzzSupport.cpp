@@ -94,10 +94,10 @@ QString WriteFile(const QString& Name, const QByteArray& Content)
 
 namespace {
 
-QDomDocument ReadXmlText(const QString& Text, const QString& Source)
+QDomDocument ReadXmlText(const QString& Text, const QString& Source, const trv::TXmlLimits& Limits = {})
 {
-    QDomDocument Doc = trv::XmlParseText(Text, Source);
-    const QString Broken = trvtest::XmlBrokenPromise(trvtest::XmlBuilt(Doc), Text.size());
+    QDomDocument Doc = trv::XmlParseText(Text, Source, Limits);
+    const QString Broken = trvtest::XmlBrokenPromise(trvtest::XmlBuilt(Doc), Text.size(), Limits);
     if (Broken.isEmpty())
         return Doc;
     std::fprintf(stderr, "\n==promise== The XML step let through %s, which broke its promise: %s\n",
@@ -113,23 +113,23 @@ QDomDocument ReadXml(const QByteArray& Document, const QString& Source)
     return ReadXmlText(trv::XmlDecode(Document, Source), Source);
 }
 
-void CheckXmlPromise(const QString& Text, const QString& Source)
+void CheckXmlPromise(const QString& Text, const QString& Source, const trv::TXmlLimits& Limits)
 {
     try {
-        ReadXmlText(Text, Source);
+        ReadXmlText(Text, Source, Limits);
     } catch (const trv::Exception&) {
     }
 }
 
-void CheckXmlPromise(const QByteArray& Document, const QString& Source)
+void CheckXmlPromise(const QByteArray& Document, const QString& Source, const trv::TXmlLimits& Limits)
 {
     try {
-        ReadXml(Document, Source);
+        ReadXmlText(trv::XmlDecode(Document, Source), Source, Limits);
     } catch (const trv::Exception&) {
     }
 }
 
-void CheckZippedXmlPromise(const QByteArray& Archive, qint64 MaxSize)
+void CheckZippedXmlPromise(const QByteArray& Archive, qint64 MaxSize, const TMemberXmlLimits& LimitsOf)
 {
     zip_error_t Error;
     zip_error_init(&Error);
@@ -151,6 +151,9 @@ void CheckZippedXmlPromise(const QByteArray& Archive, qint64 MaxSize)
         if (!Name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) &&
             !Name.endsWith(QLatin1String(".layer"), Qt::CaseInsensitive))
             continue;
+        const std::optional<trv::TXmlLimits> Limits = LimitsOf ? LimitsOf(Name) : trv::TXmlLimits{};
+        if (!Limits)
+            continue;
         zip_file_t* Member = zip_fopen_index(Zip, zip_uint64_t(I), 0);
         if (!Member)
             continue;
@@ -158,7 +161,7 @@ void CheckZippedXmlPromise(const QByteArray& Archive, qint64 MaxSize)
         const bool Read = zip_fread(Member, Bytes.data(), Stat.size) == zip_int64_t(Stat.size);
         zip_fclose(Member);
         if (Read)
-            CheckXmlPromise(Bytes, Name);
+            CheckXmlPromise(Bytes, Name, *Limits);
     }
     zip_discard(Zip);
 }

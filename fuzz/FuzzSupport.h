@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trvXml.h"
+
 #include <QByteArray>
 #include <QDomDocument>
 #include <QList>
@@ -7,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace trvfuzz {
 
@@ -30,15 +34,22 @@ QString Folder();
 // Reads the document through the XML reading step, as every reader of the
 // program does; when the step lets it through, what it built must keep the
 // step's promise (trvtest::XmlBrokenPromise), else the process aborts with
-// what broke it. The text form is for readers handed text.
-void CheckXmlPromise(const QByteArray& Document, const QString& Source);
-void CheckXmlPromise(const QString& Text, const QString& Source);
+// what broke it. The text form is for readers handed text. Limits are those
+// the program reads the document with.
+void CheckXmlPromise(const QByteArray& Document, const QString& Source, const trv::TXmlLimits& Limits = {});
+void CheckXmlPromise(const QString& Text, const QString& Source, const trv::TXmlLimits& Limits = {});
 // The same for a target that goes on with the document: raises what the
 // step raises.
 QDomDocument ReadXml(const QByteArray& Document, const QString& Source);
 
+// The limits a member is read with, by its name; none: the program does not
+// read it as XML, and neither does the check.
+using TMemberXmlLimits = std::function<std::optional<trv::TXmlLimits>(const QString& Name)>;
+
 // The members of the zip archive Archive whose names end with ".xml" or
-// ".layer" (at most MaxSize bytes each, unpacked), each checked as above.
-void CheckZippedXmlPromise(const QByteArray& Archive, qint64 MaxSize = 4 << 20);
+// ".layer" (at most MaxSize bytes each, unpacked), each checked as above,
+// with the limits LimitsOf gives (by default the step's own).
+void CheckZippedXmlPromise(const QByteArray& Archive, qint64 MaxSize = 4 << 20,
+                           const TMemberXmlLimits& LimitsOf = {});
 
 } // namespace trvfuzz

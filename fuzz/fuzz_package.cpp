@@ -14,6 +14,7 @@
 #include "gpnInterpolateImageCreator.h"
 #include "idlbIdrisiImages.h"
 #include "skvImageUtils.h"
+#include "skvLegendsDb.h"
 #include "skvPackageLegends.h"
 #include "skvPackageSource.h"
 #include "skvSkyrandelPackage.h"
@@ -173,7 +174,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    trvfuzz::CheckZippedXmlPromise(trvfuzz::Bytes(Data, Size));
+    // Each member as the open reads it: the description with the step's own
+    // limits, the legend assets with a legend's; nothing else is read as XML.
+    trvfuzz::CheckZippedXmlPromise(trvfuzz::Bytes(Data, Size), 4 << 20,
+                                   [](const QString& Name) -> std::optional<trv::TXmlLimits> {
+                                       if (Name == QLatin1String("Info.xml"))
+                                           return trv::TXmlLimits{};
+                                       if (Name.startsWith(QLatin1String("assets/")))
+                                           return skv::TLegendsDb::LegendXmlLimits;
+                                       return std::nullopt;
+                                   });
     trvfuzz::ClearFolder();
     const QString File = trvfuzz::WriteFile("a.skpkg", trvfuzz::Bytes(Data, Size));
     skv::TPackageSource Source;

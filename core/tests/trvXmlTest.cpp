@@ -215,7 +215,7 @@ const XmlStepRow XmlStepRows[] = {
      "declares entities"},
     {"elements nested one level too deep", trvtest::DeeplyNestedXml("<r>", XmlMaxDepth),
      "nest deeper than 256"},
-    {"149,000 nested elements", trvtest::DeeplyNestedXml("<r>", 149000), "nest deeper than 256"},
+    {"40,000 nested elements", trvtest::DeeplyNestedXml("<r>", 40000), "nest deeper than 256"},
     // A DOM copies an attribute's default into every element that takes it.
     {"attribute defaults of an internal subset", trvtest::AttributeDefaultsXml("<r>"), "internal subset"},
     {"an internal subset of a comment only", "<!DOCTYPE r [ <!-- x --> ]><r><a>text</a></r>",
@@ -253,6 +253,32 @@ const XmlStepRow XmlStepRows[] = {
     {"a declaration of an external subset, not fetched",
      "<!DOCTYPE r SYSTEM \"http://localhost:1/r.dtd\"><r><a>text</a></r>", nullptr},
     {"nesting at the limit", trvtest::DeeplyNestedXml("<r>", XmlMaxDepth - 1, "<a>text</a>"), nullptr},
+    // Nodes are counted as the DOM would build them: <r> and <a>text</a>
+    // make three.
+    {"elements one past the node budget", trvtest::ManyNodesXml("<r>", XmlMaxNodes - 2, "<a>text</a>"),
+     "more than 50000 elements, attributes and other nodes"},
+    {"attributes past the node budget",
+     trvtest::ManyNodesXml("<r>", XmlMaxNodes / 2, "<a>text</a>", "<n b=\"\"/>"), "more than 50000"},
+    {"text past the node budget", trvtest::ManyNodesXml("<r>", XmlMaxNodes / 2, "<a>text</a>", "<n/>x"),
+     "more than 50000"},
+    {"comments past the node budget", trvtest::ManyNodesXml("<r>", XmlMaxNodes, "<a>text</a>", "<!---->"),
+     "more than 50000"},
+    {"instructions past the node budget", trvtest::ManyNodesXml("<r>", XmlMaxNodes, "<a>text</a>", "<?p?>"),
+     "more than 50000"},
+    {"CDATA sections of white space past the node budget",
+     trvtest::ManyNodesXml("<r>", XmlMaxNodes, "<a>text</a>", "<![CDATA[ ]]>"), "more than 50000"},
+    {"elements at the node budget", trvtest::ManyNodesXml("<r>", XmlMaxNodes - 3, "<a>text</a>"), nullptr},
+    {"attributes at the node budget",
+     trvtest::ManyNodesXml("<r>", (XmlMaxNodes - 3) / 2, "<a>text</a>", "<n b=\"\"/>"), nullptr},
+    // The DOM keeps the XML declaration as an instruction.
+    {"a declaration and elements one past the node budget",
+     "<?xml version=\"1.0\"?>" + trvtest::ManyNodesXml("<r>", XmlMaxNodes - 3, "<a>text</a>"),
+     "more than 50000"},
+    {"a declaration and elements at the node budget",
+     "<?xml version=\"1.0\"?>" + trvtest::ManyNodesXml("<r>", XmlMaxNodes - 4, "<a>text</a>"), nullptr},
+    // Indentation between elements builds nothing and is not counted.
+    {"indented elements at the node budget",
+     trvtest::ManyNodesXml("<r>", XmlMaxNodes - 3, "<a>text</a>", "\n  <n/>"), nullptr},
     {"Latin-1 as declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a>t\xe9xt</a></r>", nullptr},
 };
 
@@ -305,10 +331,24 @@ TEST(XmlReadingStep, FilesAndTextGoThroughItToo)
     EXPECT_TRUE(MessageOf<EXmlDocRefused>([&] { XmlLoadDocument(Bomb); }).startsWith(Bomb + " is not read"));
     const QString Text = QString::fromUtf8(trvtest::DeeplyNestedXml("<r>", 1000));
     EXPECT_TRUE(MessageOf<EXmlDocRefused>([&] { XmlParseText(Text, "text"); }).contains("nest deeper"));
-    // The bound is an option of the call.
-    EXPECT_NO_THROW(XmlParseText(Text, "text", 1001));
-    EXPECT_THROW(XmlParseText(QString::fromUtf8(trvtest::DeeplyNestedXml("<r>", 3)), "text", 3),
+    // The bounds are options of the call.
+    EXPECT_NO_THROW(XmlParseText(Text, "text", {.MaxDepth = 1001}));
+    EXPECT_THROW(XmlParseText(QString::fromUtf8(trvtest::DeeplyNestedXml("<r>", 3)), "text", {.MaxDepth = 3}),
                  EXmlDocRefused);
+    const QByteArray TenNodes = trvtest::ManyNodesXml("<r>", 9);
+    EXPECT_NO_THROW(XmlParseDocument(TenNodes, "text", {.MaxNodes = 10}));
+    const QString Budget =
+        MessageOf<EXmlDocRefused>([&] { XmlParseDocument(TenNodes, "text", {.MaxNodes = 9}); });
+    EXPECT_TRUE(Budget.startsWith("text is not read: it has more than 9 elements")) << Budget.toStdString();
+    const QString Places = Dir.filePath("many.xml");
+    QFile Many(Places);
+    ASSERT_TRUE(Many.open(QIODevice::WriteOnly));
+    Many.write(TenNodes);
+    Many.close();
+    EXPECT_NO_THROW(XmlLoadDocument(Places));
+    EXPECT_THROW(XmlLoadDocument(Places, {.MaxNodes = 9}), EXmlDocRefused);
+    EXPECT_THROW(TXmlStream(TenNodes, "text", {.MaxNodes = 9}), EXmlDocRefused);
+    EXPECT_THROW(TXmlStream(QString::fromUtf8(TenNodes), "text", {.MaxNodes = 9}), EXmlDocRefused);
 }
 
 // Namespaces are not processed: a prefix without a declaration reads as a
@@ -338,7 +378,10 @@ TEST(XmlReadingStep, MeasureOfWhatADocumentBuilt)
     EXPECT_EQ(trvtest::XmlBrokenPromise({10 * 100 + 4096, XmlMaxDepth}, 100), "");
     EXPECT_EQ(trvtest::XmlBrokenPromise({10 * 100 + 4097, XmlMaxDepth}, 100),
               "a text of 100 characters built 5097 (more than 5096).");
+    EXPECT_EQ(Built.Nodes, 8); // r, a, text, c, p, s, t, e (no doctype)
     EXPECT_EQ(trvtest::XmlBrokenPromise({0, XmlMaxDepth + 1}, 100), "it nests 257 levels (more than 256).");
+    EXPECT_EQ(trvtest::XmlBrokenPromise({0, 1, XmlMaxNodes + 1}, 100),
+              "it has 50001 nodes (more than 50000).");
 }
 
 TEST(XmlReadingStep, EncodingFaultsAreDocumentErrors)

@@ -143,6 +143,28 @@ TEST(PlaceNamePins, ReadsAnXmlPinList)
     EXPECT_EQ(Pins.Pins()[0]->Longitude(), 2.25L);
 }
 
+// A country's place names may run to tens of thousands: the pins are read
+// straight from the stream, past what a document read whole may make.
+TEST(PlaceNamePins, ReadsAPinListOfTwentyThousandPins)
+{
+    QByteArray Xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<names>\n";
+    for (int I = 0; I < 20000; ++I)
+        Xml += QStringLiteral("  <pin lat=\"-4%1.5\" lon=\"17%1.25\" name=\"Place %2\"/>\n")
+                   .arg(I % 5)
+                   .arg(I)
+                   .toUtf8();
+    Xml += "</names>\n";
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath(QStringLiteral("Names.xml"));
+    WritePinFile(File, Xml);
+    TPlaceNamePins Pins;
+    Pins.LoadFromFile(File);
+    ASSERT_EQ(Pins.Count(), 20000);
+    EXPECT_EQ(Pins.Pins()[19999]->Name(), QStringLiteral("Place 19999"));
+    EXPECT_EQ(Pins.Pins()[19999]->Latitude(), -44.5L);
+    EXPECT_EQ(Pins.Pins()[19999]->Longitude(), 174.25L);
+}
+
 TEST(PlaceNamePins, LoadsEitherFormFromFilesByExtension)
 {
     QTemporaryDir Dir;

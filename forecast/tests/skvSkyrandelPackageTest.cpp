@@ -209,7 +209,7 @@ TEST_F(BuiltPackage, DescriptionFailures)
         {"<?xml version=\"1.0\"?><!-- nothing -->", ": Premature end of document. (line 1, column 37)"},
         {"<skpkg id=\"E1.201301\"", ": Premature end of document. (line 1, column 21)"},
         {trvtest::EntityBombXml(Start, "<var>precip</var>"), " is not read: it declares entities"},
-        {trvtest::DeeplyNestedXml(Start, 149000), " is not read: its elements nest deeper than 256 levels"},
+        {trvtest::DeeplyNestedXml(Start, 40000), " is not read: its elements nest deeper than 256 levels"},
     };
     for (const auto& c : refused) {
         const QString file = WriteWithInfo(c.info);
@@ -830,6 +830,7 @@ TEST_F(BuiltPackage, AProgressThatThrowsStopsTheOpenAnywhere)
     const auto open = [&](const TPackageProgress& Progress) {
         auto p = std::make_unique<TSkyrandelPackage>();
         p->SetMaxInfoSize(4 * 1024 * 1024);
+        p->SetInfoXmlLimits({.MaxNodes = 1 << 20});
         p->Open(file, Progress);
         return p;
     };

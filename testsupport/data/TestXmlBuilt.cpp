@@ -42,8 +42,10 @@ TXmlBuilt XmlBuilt(const QDomDocument& Doc)
     int32_t Depth = 0;
     QDomNode Node = Doc.firstChild();
     while (!Node.isNull()) {
-        if (!Node.isDocumentType()) // counted once above
+        if (!Node.isDocumentType()) { // counted once above
             Built.Chars += NodeChars(Node);
+            Built.Nodes += 1 + Node.attributes().count();
+        }
         if (Node.isElement())
             Built.Depth = std::max(Built.Depth, ++Depth);
         if (Node.hasChildNodes()) {
@@ -64,7 +66,7 @@ TXmlBuilt XmlBuilt(const QDomDocument& Doc)
     return Built;
 }
 
-QString XmlBrokenPromise(const TXmlBuilt& Built, int64_t TextChars)
+QString XmlBrokenPromise(const TXmlBuilt& Built, int64_t TextChars, const trv::TXmlLimits& Limits)
 {
     QString Broken;
     if (Built.Chars > XmlBuiltLimit(TextChars))
@@ -72,8 +74,10 @@ QString XmlBrokenPromise(const TXmlBuilt& Built, int64_t TextChars)
                       .arg(TextChars)
                       .arg(Built.Chars)
                       .arg(XmlBuiltLimit(TextChars));
-    if (Built.Depth > trv::XmlMaxDepth)
-        Broken += QStringLiteral("it nests %1 levels (more than %2).").arg(Built.Depth).arg(trv::XmlMaxDepth);
+    if (Built.Depth > Limits.MaxDepth)
+        Broken += QStringLiteral("it nests %1 levels (more than %2). ").arg(Built.Depth).arg(Limits.MaxDepth);
+    if (Built.Nodes > Limits.MaxNodes)
+        Broken += QStringLiteral("it has %1 nodes (more than %2).").arg(Built.Nodes).arg(Limits.MaxNodes);
     return Broken.trimmed();
 }
 

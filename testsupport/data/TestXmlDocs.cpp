@@ -60,4 +60,10 @@ QByteArray ManyAttributesXml(const QByteArray& RootStart, int Count, const QByte
     return Closed(RootStart.left(End) + Attributes + RootStart.mid(End), Body);
 }
 
+QByteArray ManyNodesXml(const QByteArray& RootStart, int Count, const QByteArray& Body,
+                        const QByteArray& Unit)
+{
+    return Closed(RootStart, Body + Unit.repeated(Count));
+}
+
 } // namespace trvtest

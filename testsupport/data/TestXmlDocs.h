@@ -37,4 +37,9 @@ QByteArray NamespaceFaultThenDeepXml(const QByteArray& RootStart, const QByteArr
 // Body inside.
 QByteArray ManyAttributesXml(const QByteArray& RootStart, int Count, const QByteArray& Body = {});
 
+// The root element RootStart with Body, then Unit (by default an empty
+// <n/>, one node) Count times.
+QByteArray ManyNodesXml(const QByteArray& RootStart, int Count, const QByteArray& Body = {},
+                        const QByteArray& Unit = "<n/>");
+
 } // namespace trvtest

@@ -38,7 +38,7 @@ gpn::IBaseColorCalculatorPtr TLegendsDb::CreateColorCalc(const sk::TSkVarType* V
     if (!QFileInfo::exists(fileName))
         return nullptr;
     try {
-        return ReadLegend(trv::XmlLoadDocument(fileName).documentElement());
+        return ReadLegend(trv::XmlLoadDocument(fileName, LegendXmlLimits).documentElement());
     } catch (const std::exception&) {
         // A broken legend falls back to the gradients.
         return nullptr;

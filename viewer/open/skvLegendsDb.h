@@ -7,6 +7,7 @@
 
 #include "gpnBaseColorCalculator.h"
 #include "skvPackageSource.h"
+#include "trvXml.h"
 
 class QDomElement;
 
@@ -40,6 +41,12 @@ public:
     // lookup grows with the stops: 4,096 stops already cost four times as
     // much, and tens of thousands held hundreds of MB each).
     static constexpr size_t MaxLegendEntries = 1024;
+    // What a legend document may make. Its entries are text inside a handful
+    // of elements, so a legend of a thousand nodes is far beyond any we
+    // read; a package may carry dozens of legends, each read whole at its
+    // open, and this keeps each one's read to milliseconds (the reading
+    // step's default lets a document build tens of megabytes).
+    static constexpr trv::TXmlLimits LegendXmlLimits{.MaxNodes = 1024};
     // The calculator a legend document's root element describes, through the
     // map library's persistence. Raises when no persister knows it, it does
     // not load, or it has more than MaxLegendEntries entries, with the cause.

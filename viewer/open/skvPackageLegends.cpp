@@ -42,8 +42,8 @@ std::unique_ptr<const TPackageLegends> TPackageLegends::Read(const sk::TSkyrande
             Heard();
         gpn::IBaseColorCalculatorPtr calc;
         try {
-            const QDomDocument doc =
-                trv::XmlParseDocument(Package.ReadAsset(asset), QStringLiteral("assets/") + asset);
+            const QDomDocument doc = trv::XmlParseDocument(
+                Package.ReadAsset(asset), QStringLiteral("assets/") + asset, TLegendsDb::LegendXmlLimits);
             calc = TLegendsDb::ReadLegend(doc.documentElement());
         } catch (const std::exception& e) {
             legends->FRefused.push_back({var, QString::fromUtf8(e.what())});

@@ -5,8 +5,6 @@
 #include "trvSysUtils.h"
 #include "trvXml.h"
 
-#include <QDomDocument>
-#include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
@@ -113,10 +111,10 @@ void TMyPlacesDatabase::Clear()
     FItems.Clear();
 }
 
-bool TMyPlacesDatabase::HasPlaceAttributes(const QDomElement& Node)
+bool TMyPlacesDatabase::HasPlaceAttributes(const QXmlStreamAttributes& Attributes)
 {
     for (const char* required : {"name", "lat", "lon", "countryCode"})
-        if (!Node.hasAttribute(QLatin1String(required)))
+        if (!Attributes.hasAttribute(QLatin1String(required)))
             return false;
     return true;
 }
@@ -126,26 +124,28 @@ QString TMyPlacesDatabase::InvalidPlaceNodeText()
     return QStringLiteral("Invalid Place Node");
 }
 
-std::unique_ptr<TPlace> TMyPlacesDatabase::NodeToPlace(const QDomElement& Node, TMyPlacesDatabase* Db)
+std::unique_ptr<TPlace> TMyPlacesDatabase::AttributesToPlace(const QXmlStreamAttributes& Attributes,
+                                                             TMyPlacesDatabase* Db)
 {
-    if (Node.isNull())
-        throw EExArgumentNilException(QStringLiteral("TMyPlacesDatabase.NodeToPlace"),
-                                      QStringLiteral("Node"));
-    if (!HasPlaceAttributes(Node))
+    if (!HasPlaceAttributes(Attributes))
         throw EInvalidOperation(InvalidPlaceNodeText());
-
+    // As the reading step gives every value: the characters the writer stood
+    // in for put back.
+    const auto value = [&](const char* Name) {
+        return XmlRestoreHeldChars(Attributes.value(QLatin1String(Name)).toString());
+    };
     auto place = std::make_unique<TPlace>(Db);
     // Filled before the place joins the list: no change events while reading.
-    place->FName = Node.attribute(QStringLiteral("name"));
+    place->FName = value("name");
     // "." first, so a file written under either separator reads.
-    place->FLatitude = gpn::StrToFloatPointFirst(Node.attribute(QStringLiteral("lat")));
-    place->FLongitude = gpn::StrToFloatPointFirst(Node.attribute(QStringLiteral("lon")));
-    place->FCountryCode = Node.attribute(QStringLiteral("countryCode"));
-    if (Node.hasAttribute(QStringLiteral("color")))
+    place->FLatitude = gpn::StrToFloatPointFirst(value("lat"));
+    place->FLongitude = gpn::StrToFloatPointFirst(value("lon"));
+    place->FCountryCode = value("countryCode");
+    if (Attributes.hasAttribute(QLatin1String("color")))
         // The low 32 bits: the unsigned and the signed form read the same.
-        place->FColor = TColor32(uint64_t(StrToInt64(Node.attribute(QStringLiteral("color")))));
-    if (Node.hasAttribute(QStringLiteral("group")))
-        place->FGroup = Node.attribute(QStringLiteral("group"));
+        place->FColor = TColor32(uint64_t(StrToInt64(value("color"))));
+    if (Attributes.hasAttribute(QLatin1String("group")))
+        place->FGroup = value("group");
     return place;
 }
 
@@ -170,53 +170,63 @@ void TMyPlacesDatabase::PlaceToNode(const TPlace* Place, QXmlStreamWriter* Paren
 
 void TMyPlacesDatabase::LoadFromFile(const QString& FileName)
 {
-    QFile file(FileName);
-    if (!file.exists())
-        throw EFileNotFoundException(QStringLiteral("File \"%1\" not found").arg(FileName));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
-    LoadBytes(file.readAll(), FileName);
+    LoadBytes(XmlReadFile(FileName), FileName);
 }
 
 void TMyPlacesDatabase::LoadBytes(const QByteArray& Data, const QString& Source)
 {
     Clear();
     FLoadProblems.clear();
-    LoadDocument(XmlParseDocument(Data, Source));
+    TXmlStream Stream(Data, Source, PlacesXmlLimits);
+    LoadStream(Stream);
 }
 
 void TMyPlacesDatabase::LoadText(const QString& Text)
 {
     Clear();
     FLoadProblems.clear();
-    LoadDocument(XmlParseText(Text, QStringLiteral("Places text")));
+    TXmlStream Stream(Text, QStringLiteral("Places text"), PlacesXmlLimits);
+    LoadStream(Stream);
 }
 
-void TMyPlacesDatabase::LoadDocument(const QDomDocument& Doc)
+void TMyPlacesDatabase::LoadStream(TXmlStream& Stream)
 {
+    // The step read the whole text before handing the stream out: a text
+    // that is not well-formed was refused before any place was added.
+    QXmlStreamReader& xml = Stream.Reader();
+    int depth = 0;
     int number = 0;
     const auto skip = [&](const QString& Why) {
         FLoadProblems << QStringLiteral("place %1: %2").arg(number).arg(Why);
     };
-    for (QDomNode node = Doc.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
-        if (!node.isElement() || node.nodeName() != QLatin1String("place"))
-            continue;
-        ++number;
-        // Told without raising: a file of a few hundred kilobytes can hold a
-        // hundred thousand empty nodes, and each raise costs microseconds.
-        if (!HasPlaceAttributes(node.toElement())) {
-            skip(InvalidPlaceNodeText());
-            continue;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            // The root's "place" children; anything deeper is not a place.
+            if (++depth != 2 || xml.qualifiedName() != QLatin1String("place"))
+                break;
+            ++number;
+            // Told without raising: a file of a few hundred kilobytes can
+            // hold a hundred thousand empty nodes, and each raise costs
+            // microseconds.
+            if (!HasPlaceAttributes(xml.attributes())) {
+                skip(InvalidPlaceNodeText());
+                break;
+            }
+            try {
+                Add(AttributesToPlace(xml.attributes(), this));
+            } catch (const std::exception& e) {
+                skip(QString::fromUtf8(e.what()));
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
         }
-        std::unique_ptr<TPlace> place;
-        try {
-            place = NodeToPlace(node.toElement(), this);
-        } catch (const std::exception& e) {
-            skip(QString::fromUtf8(e.what()));
-            continue;
-        }
-        Add(std::move(place));
     }
+    Stream.RaiseError();
 }
 
 QString TMyPlacesDatabase::SaveText() const

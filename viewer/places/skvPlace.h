@@ -6,9 +6,8 @@
 #include "trvColor.h"
 #include "trvEventList.h"
 #include "trvOwningList.h"
+#include "trvXml.h"
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -91,6 +90,14 @@ public:
     TPlace* Item(int Index) const;
     int IndexOf(const TPlace* Place) const;
 
+    // The file is read as a stream straight into the places, never as a DOM:
+    // a DOM of a place costs about 4.7 KB, so the 20,000 places a user may
+    // keep (1.6 MB) would build about 95 MB before the first is made. The
+    // stream builds nothing of its own; its node budget (a place is at most
+    // seven nodes) bounds the time the read takes, and lets through about
+    // 140,000 places.
+    static constexpr trv::TXmlLimits PlacesXmlLimits{.MaxNodes = 1000000};
+
     // Reads the whole file (EFileNotFoundException, EFOpenError) and loads it.
     void LoadFromFile(const QString& FileName);
     // Clears the list, then adds each place that reads. A text that is not
@@ -118,18 +125,19 @@ public:
     TPlaceEventList& OnAdded() { return FOnAdded; }
     TPlaceEventList& OnRemoved() { return FOnRemoved; }
 
-    // A new place from a "place" element, owned by the caller. Raises
-    // EInvalidOperation "Invalid Place Node" without "name", "lat", "lon" or
-    // "countryCode", EConvertError for a number that does not read, and the
-    // nil-argument error "Node" for a null node.
-    static std::unique_ptr<TPlace> NodeToPlace(const QDomElement& Node, TMyPlacesDatabase* Db);
+    // A new place from the attributes of a "place" element, owned by the
+    // caller. Raises EInvalidOperation "Invalid Place Node" without "name",
+    // "lat", "lon" or "countryCode", and EConvertError for a number that does
+    // not read.
+    static std::unique_ptr<TPlace> AttributesToPlace(const QXmlStreamAttributes& Attributes,
+                                                     TMyPlacesDatabase* Db);
     // Writes one "place" element; nil-argument errors "Place", "ParentDest".
     static void PlaceToNode(const TPlace* Place, QXmlStreamWriter* ParentDest);
 
 private:
-    void LoadDocument(const QDomDocument& Doc);
-    // Whether Node has every attribute a place needs.
-    static bool HasPlaceAttributes(const QDomElement& Node);
+    void LoadStream(trv::TXmlStream& Stream);
+    // Whether Attributes hold every attribute a place needs.
+    static bool HasPlaceAttributes(const QXmlStreamAttributes& Attributes);
     static QString InvalidPlaceNodeText();
 
     TPlaceEventList FOnPlaceChanged{trv::epPassOn};

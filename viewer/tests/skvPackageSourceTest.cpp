@@ -375,6 +375,11 @@ TEST(PackageSource, PackageLegendsThatCannotBeUsedGiveWayToTheProgramsOwn)
          "The legend has 1025 colour stops, more than the 1024 a legend may have"},
         {"more classes than a legend may have", LegendOfClasses(1025),
          "The legend has 1025 classes, more than the 1024 a legend may have"},
+        // Each legend is read whole at the open: a few hundred kilobytes of
+        // empty elements would build tens of megabytes and hold the open.
+        {"more nodes than a legend may make",
+         LegendOfClasses(10).replace("</colorCalc>", QByteArray("<x/>").repeated(1024) + "</colorCalc>"),
+         "assets/precip.xml is not read: it has more than 1024 elements"},
     };
     for (const auto& c : cases)
         for (TForecastPackageType kind : {ssForecast, ssHistorical}) {

@@ -205,6 +205,37 @@ TEST(PlacesDb, SettersRaiseOnAChangeOnlyAndGroupNever)
     EXPECT_EQ(loose.Name(), QStringLiteral("Loose"));
 }
 
+// The file is read straight into the places: 20,000 places (seven nodes
+// each, 1.6 MB) are more than a document read whole into a DOM may make,
+// and still read, each as it was written.
+TEST(PlacesDb, AFileOfTwentyThousandPlacesReadsWhole)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<placesDb>\n";
+    for (int i = 0; i < 20000; ++i)
+        xml += QStringLiteral("  <place name=\"Farm %1 \u014ctautahi\" lat=\"-43.%2\" lon=\"172.%2\" "
+                              "countryCode=\"NZ\" color=\"4278190335\" group=\"South\"/>\n")
+                   .arg(i)
+                   .arg(i % 1000, 3, 10, QLatin1Char('0'))
+                   .toUtf8();
+    // A character the writer of the reading step stands in for reads back.
+    xml += QStringLiteral("  <place name=\"Bell\uE0000007\" lat=\"1\" lon=\"2\" countryCode=\"NZ\"/>\n")
+               .toUtf8();
+    xml += "</placesDb>\n";
+    ASSERT_GT(xml.size(), 1600 * 1000);
+    TMyPlacesDatabase db;
+    db.LoadBytes(xml, QStringLiteral("MyPlaces.xml"));
+    EXPECT_TRUE(db.LoadProblems().isEmpty()) << db.LoadProblems().join('\n').toStdString();
+    ASSERT_EQ(db.Count(), 20001);
+    const TPlace* last = db.Item(19999);
+    EXPECT_EQ(last->Name(), QStringLiteral("Farm 19999 \u014ctautahi"));
+    EXPECT_DOUBLE_EQ(last->Latitude(), -43.999);
+    EXPECT_DOUBLE_EQ(last->Longitude(), 172.999);
+    EXPECT_EQ(last->CountryCode(), QStringLiteral("NZ"));
+    EXPECT_EQ(last->Color(), trv::TColor32(4278190335u));
+    EXPECT_EQ(last->Group(), QStringLiteral("South"));
+    EXPECT_EQ(db.Item(20000)->Name(), QStringLiteral("Bell\u0007"));
+}
+
 TEST(PlacesDb, LoadingAgainRemovesEveryOldPlaceBeforeAddingTheNew)
 {
     TMyPlacesDatabase db;
@@ -269,8 +300,6 @@ TEST(PlacesDb, CountriesAndGroupsCompare)
 
 TEST(PlacesDb, NodeConversionsRefuseNil)
 {
-    EXPECT_EQ(trvtest::MessageOf([] { TMyPlacesDatabase::NodeToPlace(QDomElement(), nullptr); }),
-              QStringLiteral("Node"));
     QString text;
     QXmlStreamWriter writer(&text);
     TPlace place(nullptr);

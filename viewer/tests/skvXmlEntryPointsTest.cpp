@@ -40,6 +40,7 @@ struct TEntryPoint
     const char* Source;   // how the refusal names the document; nullptr: the
                           // reader answers every failure with a status Read checks
     std::function<void(const QByteArray& Doc, const QString& File)> Read;
+    int32_t MaxNodes = trv::XmlMaxNodes; // the node budget the reader reads with
 };
 
 QString Text(const QByteArray& Doc)
@@ -90,12 +91,14 @@ const std::vector<TEntryPoint>& EntryPoints()
          [](const QByteArray& Doc, const QString& File) {
              ASSERT_TRUE(Written(File + ".xml", Doc));
              sk::TPlaceNamePins().LoadFromFile(File + ".xml");
-         }},
+         },
+         sk::TPlaceNamePins::PinsXmlLimits.MaxNodes},
         {"place names as text",
          "<pins>",
          {},
          "Place names",
-         [](const QByteArray& Doc, const QString&) { sk::TPlaceNamePins().LoadXmlText(Text(Doc)); }},
+         [](const QByteArray& Doc, const QString&) { sk::TPlaceNamePins().LoadXmlText(Text(Doc)); },
+         sk::TPlaceNamePins::PinsXmlLimits.MaxNodes},
         {"the listing reply",
          "<listing>",
          {},
@@ -144,12 +147,14 @@ const std::vector<TEntryPoint>& EntryPoints()
          "<placesDb>",
          {},
          "%1",
-         [](const QByteArray& Doc, const QString& File) { skv::TMyPlacesDatabase().LoadBytes(Doc, File); }},
+         [](const QByteArray& Doc, const QString& File) { skv::TMyPlacesDatabase().LoadBytes(Doc, File); },
+         skv::TMyPlacesDatabase::PlacesXmlLimits.MaxNodes},
         {"places as text",
          "<placesDb>",
          {},
          "Places text",
-         [](const QByteArray& Doc, const QString&) { skv::TMyPlacesDatabase().LoadText(Text(Doc)); }},
+         [](const QByteArray& Doc, const QString&) { skv::TMyPlacesDatabase().LoadText(Text(Doc)); },
+         skv::TMyPlacesDatabase::PlacesXmlLimits.MaxNodes},
         {"a gradient definition",
          "<gradient>",
          {},
@@ -241,6 +246,13 @@ TEST_P(XmlEntryPoints, RefuseTooManyAttributes)
 {
     ExpectRefused(trvtest::ManyAttributesXml(Row().RootStart, trv::XmlMaxAttributes + 1, Row().Body),
                   "an element has more than 256 attributes");
+}
+
+// One node past the reader's budget, in empty elements: a reader that
+// builds a DOM without the budget builds them all.
+TEST_P(XmlEntryPoints, RefuseMoreNodesThanTheBudget)
+{
+    ExpectRefused(trvtest::ManyNodesXml(Row().RootStart, Row().MaxNodes, Row().Body), "it has more than");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, XmlEntryPoints, testing::Range(size_t(0), EntryPoints().size()),

@@ -219,15 +219,35 @@ std::pair<qint64, qint64> TextPlace(const QString& Text, qsizetype Index)
     return {Line, Index - LineStart + 1};
 }
 
+// "line L, column C" of Text[Index].
+QString TextPlaceText(const QString& Text, qsizetype Index)
+{
+    const auto [Line, Column] = TextPlace(Text, Index);
+    return QStringLiteral("line %1, column %2").arg(Line).arg(Column);
+}
+
+EXmlDocRefused NodeBudgetRefusal(const QString& Source, int32_t MaxNodes, const QString& Where)
+{
+    return EXmlDocRefused(QStringLiteral("%1 is not read: it has more than %2 elements, attributes and other "
+                                         "nodes, the most one document may have (%3)")
+                              .arg(Source)
+                              .arg(MaxNodes)
+                              .arg(Where));
+}
+
 // One pass over the markup of Text, before Qt's reader reads any of it:
-// refuses an internal subset of the document type declaration and a tag of
-// more than XmlMaxAttributes attributes. Comments, processing instructions
-// and CDATA sections are stepped over as the reader steps over them; in a
-// tag every "=" outside a quoted value counts, which is at least the number
-// of attributes the reader finds there. Where this pass and the reader would
-// split a text differently, the text is not well-formed before that point
-// and the reader stops there.
-void XmlCheckMarkup(const QString& Text, const QString& Source)
+// refuses an internal subset of the document type declaration, a tag of
+// more than XmlMaxAttributes attributes and more nodes than the budget.
+// Comments, processing instructions and CDATA sections are stepped over as
+// the reader steps over them; in a tag every "=" outside a quoted value
+// counts, which is the number of attributes the reader finds there in a
+// well-formed tag. Where this pass and the reader would split a text
+// differently, the text is not well-formed before that point and the reader
+// stops there. The nodes counted here are the stream's but for text, so a
+// document refused here is refused by the stream too, only sooner: a
+// megabyte of empty elements under a budget of a thousand is refused after
+// its first kilobytes.
+void XmlCheckMarkup(const QString& Text, const QString& Source, int32_t MaxNodes)
 {
     const qsizetype Size = Text.size();
     qsizetype I = 0;
@@ -236,25 +256,37 @@ void XmlCheckMarkup(const QString& Text, const QString& Source)
         const qsizetype At = Text.indexOf(End, I + Start.size());
         I = At < 0 ? Size : At + End.size();
     };
+    int64_t Nodes = 0;
+    const auto Count = [&](int64_t Made, qsizetype At) {
+        Nodes += Made;
+        if (Nodes > MaxNodes)
+            throw NodeBudgetRefusal(Source, MaxNodes, TextPlaceText(Text, At));
+    };
     while (I < Size) {
         I = Text.indexOf(QLatin1Char('<'), I);
         if (I < 0)
             return;
         const QStringView Rest = QStringView(Text).mid(I);
         if (Rest.startsWith(QLatin1String("<!--"))) {
+            Count(1, I);
             Skip(QLatin1String("<!--"), QLatin1String("-->"));
             continue;
         }
         if (Rest.startsWith(QLatin1String("<![CDATA["))) {
+            Count(1, I);
             Skip(QLatin1String("<![CDATA["), QLatin1String("]]>"));
             continue;
         }
         if (Rest.startsWith(QLatin1String("<?"))) {
+            Count(1, I);
             Skip(QLatin1String("<?"), QLatin1String("?>"));
             continue;
         }
         const qsizetype TagStart = I;
         const bool Doctype = Rest.startsWith(QLatin1String("<!DOCTYPE"));
+        const bool StartTag = !Doctype && !Rest.startsWith(QLatin1String("</"));
+        if (StartTag)
+            Count(1, TagStart);
         int32_t Equals = 0;
         QChar Quote;
         for (++I; I < Size; ++I) {
@@ -268,21 +300,18 @@ void XmlCheckMarkup(const QString& Text, const QString& Source)
                 ++I;
                 break;
             } else if (C == QLatin1Char('[') && Doctype) {
-                const auto [Line, Column] = TextPlace(Text, I);
                 throw EXmlDocRefused(
                     QStringLiteral("%1 is not read: its document type declaration has an internal subset "
-                                   "(\"[\" at line %2, column %3), whose declarations could make it any size")
-                        .arg(Source)
-                        .arg(Line)
-                        .arg(Column));
-            } else if (C == QLatin1Char('=') && ++Equals > XmlMaxAttributes) {
-                const auto [Line, Column] = TextPlace(Text, TagStart);
-                throw EXmlDocRefused(QStringLiteral("%1 is not read: an element has more than %2 attributes "
-                                                    "(line %3, column %4)")
-                                         .arg(Source)
-                                         .arg(XmlMaxAttributes)
-                                         .arg(Line)
-                                         .arg(Column));
+                                   "(\"[\" at %2), whose declarations could make it any size")
+                        .arg(Source, TextPlaceText(Text, I)));
+            } else if (C == QLatin1Char('=') && StartTag) {
+                if (++Equals > XmlMaxAttributes)
+                    throw EXmlDocRefused(
+                        QStringLiteral("%1 is not read: an element has more than %2 attributes (%3)")
+                            .arg(Source)
+                            .arg(XmlMaxAttributes)
+                            .arg(TextPlaceText(Text, TagStart)));
+                Count(1, TagStart);
             }
         }
     }
@@ -292,17 +321,25 @@ void XmlCheckMarkup(const QString& Text, const QString& Source)
 // stream reads as the parse that follows reads (without namespace
 // processing); a fault it meets refuses the document with that fault, so
 // the parse only ever reads what was read here to the end.
-void XmlCheckText(const QString& Text, const QString& Source, int32_t MaxDepth)
+void XmlCheckText(const QString& Text, const QString& Source, const TXmlLimits& Limits)
 {
     if (Text.contains(QLatin1String("<!ENTITY")))
         throw EXmlDocRefused(
             QStringLiteral(
                 "%1 is not read: it declares entities (\"<!ENTITY\"), which could make it any size")
                 .arg(Source));
-    XmlCheckMarkup(Text, Source);
+    XmlCheckMarkup(Text, Source, Limits.MaxNodes);
     QXmlStreamReader Reader(Text);
     Reader.setNamespaceProcessing(false);
     int32_t Depth = 0;
+    int64_t Nodes = 0;
+    const auto Count = [&](int64_t Made) {
+        Nodes += Made;
+        if (Nodes > Limits.MaxNodes)
+            throw NodeBudgetRefusal(
+                Source, Limits.MaxNodes,
+                QStringLiteral("line %1, column %2").arg(Reader.lineNumber()).arg(Reader.columnNumber()));
+    };
     for (;;) {
         switch (Reader.readNext()) {
         case QXmlStreamReader::Invalid:
@@ -310,17 +347,32 @@ void XmlCheckText(const QString& Text, const QString& Source, int32_t MaxDepth)
                 DocErrorText(Source, Reader.errorString(), Reader.lineNumber(), Reader.columnNumber()));
         case QXmlStreamReader::EndDocument:
             return;
+        case QXmlStreamReader::StartDocument:
+            // The DOM keeps the XML declaration as an instruction.
+            if (!Reader.documentVersion().isEmpty())
+                Count(1);
+            break;
         case QXmlStreamReader::StartElement:
-            if (++Depth > MaxDepth)
+            if (++Depth > Limits.MaxDepth)
                 throw EXmlDocRefused(QStringLiteral("%1 is not read: its elements nest deeper than %2 levels "
                                                     "(line %3, column %4)")
                                          .arg(Source)
-                                         .arg(MaxDepth)
+                                         .arg(Limits.MaxDepth)
                                          .arg(Reader.lineNumber())
                                          .arg(Reader.columnNumber()));
+            Count(1 + Reader.attributes().size());
             break;
         case QXmlStreamReader::EndElement:
             --Depth;
+            break;
+        case QXmlStreamReader::Characters:
+            // White space alone between elements builds no node.
+            if (Reader.isCDATA() || !Reader.isWhitespace())
+                Count(1);
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            Count(1);
             break;
         default:
             break;
@@ -328,10 +380,9 @@ void XmlCheckText(const QString& Text, const QString& Source, int32_t MaxDepth)
     }
 }
 
-QString XmlCheckedText(const QByteArray& Data, const QString& Source, int32_t MaxDepth)
+const QString& XmlCheckedText(const QString& Text, const QString& Source, const TXmlLimits& Limits)
 {
-    QString Text = XmlDecode(Data, Source);
-    XmlCheckText(Text, Source, MaxDepth);
+    XmlCheckText(Text, Source, Limits);
     return Text;
 }
 
@@ -360,8 +411,12 @@ QString XmlDecode(const QByteArray& Data, const QString& Source)
     return Text;
 }
 
-TXmlStream::TXmlStream(const QByteArray& Data, const QString& Source, int32_t MaxDepth)
-    : FSource(Source), FReader(XmlCheckedText(Data, Source, MaxDepth))
+TXmlStream::TXmlStream(const QByteArray& Data, const QString& Source, const TXmlLimits& Limits)
+    : TXmlStream(XmlDecode(Data, Source), Source, Limits)
+{}
+
+TXmlStream::TXmlStream(const QString& Text, const QString& Source, const TXmlLimits& Limits)
+    : FSource(Source), FReader(XmlCheckedText(Text, Source, Limits))
 {
     FReader.setNamespaceProcessing(false);
 }
@@ -373,9 +428,9 @@ void TXmlStream::RaiseError() const
             DocErrorText(FSource, FReader.errorString(), FReader.lineNumber(), FReader.columnNumber()));
 }
 
-QDomDocument XmlParseText(const QString& Text, const QString& Source, int32_t MaxDepth)
+QDomDocument XmlParseText(const QString& Text, const QString& Source, const TXmlLimits& Limits)
 {
-    XmlCheckText(Text, Source, MaxDepth);
+    XmlCheckText(Text, Source, Limits);
     QDomDocument Doc;
     QString Error;
     int Line = 0;
@@ -386,9 +441,9 @@ QDomDocument XmlParseText(const QString& Text, const QString& Source, int32_t Ma
     return Doc;
 }
 
-QDomDocument XmlParseDocument(const QByteArray& Data, const QString& Source, int32_t MaxDepth)
+QDomDocument XmlParseDocument(const QByteArray& Data, const QString& Source, const TXmlLimits& Limits)
 {
-    return XmlParseText(XmlDecode(Data, Source), Source, MaxDepth);
+    return XmlParseText(XmlDecode(Data, Source), Source, Limits);
 }
 
 // ---------------------------------------------------------------------------
@@ -521,14 +576,19 @@ QDomDocument XmlNewDocument(const QString& RootName)
     return Doc;
 }
 
-QDomDocument XmlLoadDocument(const QString& FileName)
+QByteArray XmlReadFile(const QString& FileName)
 {
     QFile File(FileName);
     if (!File.exists())
         throw EFileNotFoundException(QStringLiteral("File \"%1\" not found").arg(FileName));
     if (!File.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, File.errorString()));
-    return XmlParseDocument(File.readAll(), FileName);
+    return File.readAll();
+}
+
+QDomDocument XmlLoadDocument(const QString& FileName, const TXmlLimits& Limits)
+{
+    return XmlParseDocument(XmlReadFile(FileName), FileName, Limits);
 }
 
 bool XmlSaveDocument(const QDomDocument& Doc, const QString& FileName)
@@ -576,6 +636,11 @@ QByteArray XmlDocumentToBytes(const QDomDocument& Doc, int Indent)
     if (!Data.endsWith('\n'))
         Data += '\n';
     return Data;
+}
+
+QString XmlRestoreHeldChars(const QString& Text)
+{
+    return XmlReleaseChars(Text);
 }
 
 void XmlRestoreHeldChars(const QDomNode& Root)

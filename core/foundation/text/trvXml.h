@@ -48,14 +48,19 @@ public:
 //   fetched), still reads.
 // - an element of more than XmlMaxAttributes attributes, counted by one
 //   pass over the text before Qt's reader reads the tag.
-// - elements nested deeper than XmlMaxDepth, counted by a stream reader that
-//   builds nothing: the DOM's parse grows with the square of the depth and
-//   its free recurses once per level. The stream reads as the parse does
-//   (without namespace processing), and a fault it meets refuses the
-//   document with that fault (EXmlDocError, with line and column).
+// - elements nested deeper than the limit's MaxDepth, counted by a stream
+//   reader that builds nothing: the DOM's parse grows with the square of the
+//   depth and its free recurses once per level. The stream reads as the
+//   parse does (without namespace processing), and a fault it meets refuses
+//   the document with that fault (EXmlDocError, with line and column).
+// - more nodes than the limit's MaxNodes: a DOM node costs a few hundred
+//   bytes, an element's first attribute about two kilobytes, so a megabyte
+//   of "<a b=''/>" would build 270 MB. The pass over the markup counts
+//   start tags, attributes, comments, instructions and CDATA sections and
+//   stops at the node past the budget; the stream counts text as well.
 // What passes builds no more characters (names, values, text) than its text
-// holds, nests at most XmlMaxDepth levels, and is checked and built in time
-// that grows with its length.
+// holds, nests at most MaxDepth levels, makes at most MaxNodes nodes, and is
+// checked and built in time that grows with its length.
 // The bytes are decoded here (byte order mark, else the encoding the XML
 // declaration names, else UTF-8), so the check and the parse read one text.
 class EXmlDocRefused : public EXmlDocError
@@ -73,13 +78,31 @@ constexpr int32_t XmlMaxDepth = 256;
 // element of many thousands holds a read for minutes.
 constexpr int32_t XmlMaxAttributes = 256;
 
+// The nodes a document read whole may make. The costliest shape, elements
+// of one attribute each, builds about 1.2 KB a node: 50,000 of them stay
+// near 60 MB and build in a tenth of a second. Our documents make a few
+// hundred; a service's listing a few thousand. A reader that streams into
+// objects of its own (the places file) sets a budget fitted to those.
+constexpr int32_t XmlMaxNodes = 50000;
+
+// What one document may make. Nodes are what a DOM would build: elements,
+// attributes, text that is not only white space, CDATA sections, comments
+// and processing instructions (the XML declaration among them).
+struct TXmlLimits
+{
+    int32_t MaxDepth = XmlMaxDepth;
+    int32_t MaxNodes = XmlMaxNodes;
+};
+
 // A stream reader over a document that passed the step: for readers that
 // refuse what they read as they go rather than after holding all of it.
 class TXmlStream
 {
 public:
     // Raises EXmlDocError (EXmlDocRefused) as XmlParseDocument does.
-    TXmlStream(const QByteArray& Data, const QString& Source, int32_t MaxDepth = XmlMaxDepth);
+    TXmlStream(const QByteArray& Data, const QString& Source, const TXmlLimits& Limits = {});
+    // The same over text already decoded.
+    TXmlStream(const QString& Text, const QString& Source, const TXmlLimits& Limits = {});
     TXmlStream(const TXmlStream&) = delete;
     TXmlStream& operator=(const TXmlStream&) = delete;
 
@@ -118,16 +141,19 @@ QDomElement XmlGetRoot(const QDomDocument& Doc, const QString& Name);
 QDomDocument XmlNewDocument(const QString& RootName);
 // Raises EFileNotFoundException, EFOpenError or EXmlDocError (with the line
 // and column of the fault).
-QDomDocument XmlLoadDocument(const QString& FileName);
+QDomDocument XmlLoadDocument(const QString& FileName, const TXmlLimits& Limits = {});
+// The file's bytes, as XmlLoadDocument reads them (EFileNotFoundException,
+// EFOpenError): for a TXmlStream over a file.
+QByteArray XmlReadFile(const QString& FileName);
 // The same from bytes; Source names them in the error text.
-QDomDocument XmlParseDocument(const QByteArray& Data, const QString& Source, int32_t MaxDepth = XmlMaxDepth);
+QDomDocument XmlParseDocument(const QByteArray& Data, const QString& Source, const TXmlLimits& Limits = {});
 // The bytes as the step reads them: by the byte order mark (or the UTF-16 or
 // UTF-32 form of a first "<"), else by the encoding the XML declaration
 // names, else as UTF-8. Raises EXmlDocError naming Source when they cannot
 // be decoded.
 QString XmlDecode(const QByteArray& Data, const QString& Source);
 // The same from text already decoded (an encoding it declares is not used).
-QDomDocument XmlParseText(const QString& Text, const QString& Source, int32_t MaxDepth = XmlMaxDepth);
+QDomDocument XmlParseText(const QString& Text, const QString& Source, const TXmlLimits& Limits = {});
 // Writes the whole document (as XmlDocumentToBytes) through a temporary file;
 // false when that fails.
 bool XmlSaveDocument(const QDomDocument& Doc, const QString& FileName);
@@ -142,6 +168,8 @@ QByteArray XmlDocumentToBytes(const QDomDocument& Doc, int Indent = 2);
 // Puts back, in every attribute and text below Node, the characters
 // XmlDocumentToBytes stood in for. XmlParseDocument does this itself.
 void XmlRestoreHeldChars(const QDomNode& Node);
+// The same for one value a reader of TXmlStream takes.
+QString XmlRestoreHeldChars(const QString& Text);
 
 // A fixed underlying type: every 32-bit value is one of the type, as a
 // value read from outside or handed in by a caller may be no named one.
