@@ -116,6 +116,24 @@ protected:
 
     QImage MapImage(int I) { return trvtest::Grab(*Panel(I).Map()); }
 
+    // Writes a user file that the next start reads.
+    static void WriteUserFile(const QString& File, const QByteArray& Bytes)
+    {
+        QFile f(File);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Bytes);
+    }
+
+    // Starts a window as the program does and shows it; its start's boxes go
+    // to the presenter in scope.
+    void StartShown()
+    {
+        Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
+        ASSERT_TRUE(Form->Created());
+        Form->show();
+        QCoreApplication::processEvents();
+    }
+
     // A message-box presenter that adds each box to Boxes as "<title>: <text>"
     // and answers OK.
     static trv::TMsgBoxPresenter CollectBoxes(QStringList& Boxes)
@@ -1586,11 +1604,7 @@ TEST_F(MainFormTest, AFileNotReadAtStartIsToldOnceAndKeptAsItIs)
             for (const QString& f : {placesFile, settingsFile, backup})
                 QFile::remove(f);
             const QByteArray bytes = fault.Refused ? refused : file.Sound;
-            {
-                QFile f(file.File);
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                f.write(bytes);
-            }
+            WriteUserFile(file.File, bytes);
             QStringList boxes;
             trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
             TMainForm::TOptions o = skvtest::TestFormOptions(StoreDir);
@@ -1652,17 +1666,10 @@ TEST_F(MainFormTest, ManyRefusedPlacesAreToldInOneShortBoxAtStart)
     const QString backup = placesFile.chopped(4) + QStringLiteral("-backup.xml");
     Form.reset();
     QFile::remove(backup);
-    {
-        QFile f(placesFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<placesDb>" + QByteArray("<place/>").repeated(25000) + "</placesDb>");
-    }
+    WriteUserFile(placesFile, "<placesDb>" + QByteArray("<place/>").repeated(25000) + "</placesDb>");
     QStringList boxes;
     trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
-    Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
-    ASSERT_TRUE(Form->Created());
-    Form->show();
-    QCoreApplication::processEvents();
+    StartShown();
     EXPECT_EQ(
         boxes,
         QStringList(QStringLiteral(
@@ -1683,11 +1690,7 @@ TEST_F(MainFormTest, TheSlidesOfAFirstStartWaitForTheStartBox)
 {
     Form.reset();
     const QString settingsFile = TAppConfig::GetConfigFileName();
-    {
-        QFile f(settingsFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<notTheSettings/>");
-    }
+    WriteUserFile(settingsFile, "<notTheSettings/>");
     std::vector<bool> slidesWaitingDuringBox;
     trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest&) {
         slidesWaitingDuringBox.push_back(Form->GettingStartedTimer().isActive());
@@ -2029,17 +2032,10 @@ TEST_F(MainFormTest, AProxyFileNotReadIsToldOnceAtStartAndKeptUntilTheDialogSave
         QFile f(File);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     };
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    WriteUserFile(file, bytes);
     QStringList boxes;
     trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
-    Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
-    ASSERT_TRUE(Form->Created());
-    Form->show();
-    QCoreApplication::processEvents();
+    StartShown();
     ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
     EXPECT_TRUE(boxes[0].startsWith(
         QStringLiteral("Skyrandel Viewer: Your proxy settings could not all be read from \"%1\" (")
