@@ -18,6 +18,7 @@
 #include "trvBrowseFileDialogs.h"
 #include "trvMainThread.h"
 #include "trvMessageBox.h"
+#include "trvWindowUtils.h"
 #include "trwPaintHelpers.h"
 
 #include <QApplication>
@@ -55,6 +56,8 @@ TOpenForm::TOpenForm(QWidget* Owner, TAppController* Controller, const TOptions&
         throw trv::EArgumentNilException("Controller");
     setWindowTitle("Open");
     resize(637, 536);
+    // A smaller screen gets a smaller window, its frame on the screen.
+    trv::FitToScreen(*this);
     QFont f("Tahoma");
     f.setPixelSize(11);
     Controller->Theme()->ApplyFontName(f);

@@ -3,6 +3,7 @@
 #include "skvChartRender.h"
 #include "skvReportLayout.h"
 #include "trvAppExceptionHandler.h"
+#include "trvWindowUtils.h"
 
 namespace skv {
 
@@ -11,6 +12,8 @@ TReportEnlargeForm::TReportEnlargeForm(QWidget* Sender, TChartRender* Renderer)
 {
     setWindowTitle(QStringLiteral("Chart"));
     resize(690, 502);
+    // A smaller screen gets a smaller window, its frame on the screen.
+    trv::FitToScreen(*this);
     FImage = new TReportChartView(this);
 }
 

@@ -17,12 +17,15 @@
 #include "skvMainForm.h"
 #include "skvMainMenuDropDownLayout.h"
 #include "skvMainTitlebarLayout.h"
+#include "skvOpenForm.h"
 #include "skvOpenedShapeFile.h"
 #include "skvPlacesSidebarLayout.h"
 #include "skvReportDisplayOptionsLayout.h"
+#include "skvReportEnlargeForm.h"
 #include "skvReportForm.h"
 #include "skvReportLayout.h"
 #include "skvSidebarLayout.h"
+#include "skvTestController.h"
 #include "skvTestData.h"
 #include "skvTestFormOptions.h"
 #include "skvViewerFixtures.h"
@@ -154,5 +157,28 @@ TEST_P(SmallScreenTest, TheReportWindowFitsAndClosesWithItsClose)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SmallScreenTest, ::testing::ValuesIn(trvtest::SmallScreens));
+
+// The Open dialog and the enlarged chart on a screen smaller than the sizes
+// they ask for (637 x 536 and 690 x 502): they shrink to it, frame included.
+TEST(SmallScreenDialogs, TheOpenDialogAndTheEnlargedChartFitAScreenSmallerThanThem)
+{
+    if (trvtest::RanOnScreen({640, 480, 1.0}))
+        return;
+    const QString dir = trvtest::UserHome() + "/small-screen-dialogs";
+    skvtest::TTestController controller(dir + "/store");
+    TOpenForm::TOptions o;
+    o.ServiceBaseUrl = QStringLiteral("http://127.0.0.1:9");
+    o.DownloadCacheDir = dir + "/cache";
+    o.SavedLoginFileName = dir + "/sinfo.dat";
+    TOpenForm open(nullptr, &controller, o);
+    open.show();
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&open));
+    trvtest::ExpectFitsScreen(open);
+
+    TReportEnlargeForm chart(nullptr, nullptr);
+    chart.show();
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&chart));
+    trvtest::ExpectFitsScreen(chart);
+}
 
 } // namespace
