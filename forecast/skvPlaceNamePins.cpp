@@ -65,29 +65,13 @@ void TPlaceNamePins::LoadXmlText(const QString& Text)
 void TPlaceNamePins::LoadXmlStream(TXmlStream& Stream)
 {
     FPins.clear();
-    QXmlStreamReader& Xml = Stream.Reader();
-    int Depth = 0;
-    while (!Xml.atEnd()) {
-        switch (Xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            // The root's "pin" children only.
-            if (++Depth == 2 && Xml.qualifiedName() == QLatin1String("pin")) {
-                const QXmlStreamAttributes Attributes = Xml.attributes();
-                auto Pin = std::make_unique<gpn::TPin>();
-                Pin->SetLatitude(XmlFloat(Attributes, QStringLiteral("lat")));
-                Pin->SetLongitude(XmlFloat(Attributes, QStringLiteral("lon")));
-                Pin->SetName(XmlRestoreHeldChars(Attributes.value(QStringLiteral("name")).toString()));
-                FPins.push_back(std::move(Pin));
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            --Depth;
-            break;
-        default:
-            break;
-        }
-    }
-    Stream.RaiseError();
+    Stream.ForEachRootChild(QStringLiteral("pin"), [&](const QXmlStreamAttributes& Attributes) {
+        auto Pin = std::make_unique<gpn::TPin>();
+        Pin->SetLatitude(XmlFloat(Attributes, QStringLiteral("lat")));
+        Pin->SetLongitude(XmlFloat(Attributes, QStringLiteral("lon")));
+        Pin->SetName(XmlRestoreHeldChars(Attributes.value(QStringLiteral("name")).toString()));
+        FPins.push_back(std::move(Pin));
+    });
 }
 
 void TPlaceNamePins::LoadShapeData(const TShpFile* ShpFile, TDBFReader* DBFReader)

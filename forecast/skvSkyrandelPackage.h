@@ -154,9 +154,9 @@ public:
     void Open(const QString& FileName, const TPackageProgress& Progress = {});
     // Reads "Info.xml" (at most MaxInfoSize bytes) as a stream, through the
     // reading step of trvXml (trv::TXmlStream: no entity declarations,
-    // bounded nesting and nodes, InfoXmlLimits). Its own refusals ("Unable to load info", "Invalid
-    // node name", a fault of the XML) name the package file and "Info.xml"
-    // and say why. Besides them it refuses, with EPackageMemberError naming
+    // bounded nesting and nodes, InfoXmlLimits). Its own refusals ("Unable
+    // to load info", "Invalid node name", a fault of the XML) name the
+    // package file and "Info.xml" and say why. Besides them it refuses, with EPackageMemberError naming
     // "Info.xml", a variable name that cannot be a member folder (empty, "."
     // or "..", a path separator, longer than MaxVarNameBytes) and more than
     // MaxVars variables, as soon as the parse meets them. A variable listed

@@ -152,10 +152,11 @@ TPreparedGrid PrepareGrid(const TSingleArray& Lats, const TSingleArray& Lons, co
     g.EastSample = info.EastSample;
     g.NorthSample = info.NorthSample;
 
-    g.Bounds = {Lons.front(), lats.front(), Lons.back(), lats.back(), g.Right - g.Left == 360.0f};
+    const bool wraps = g.Right - g.Left == 360.0f;
+    g.Bounds = {Lons.front(), lats.front(), Lons.back(), lats.back(), wraps};
     g.Interpolation.SetXVals(Lons);
     g.Interpolation.SetYVals(lats);
-    g.Interpolation.SetXWrapsAround(g.Right - g.Left == 360.0f);
+    g.Interpolation.SetXWrapsAround(wraps);
     g.Interpolation.SetXWrapPeriod(360);
     g.Interpolation.SetYWrapsAround(false);
     g.Interpolation.SetMissingValue(float(MissingValue));

@@ -191,42 +191,24 @@ void TMyPlacesDatabase::LoadText(const QString& Text)
 
 void TMyPlacesDatabase::LoadStream(TXmlStream& Stream)
 {
-    // The step read the whole text before handing the stream out: a text
-    // that is not well-formed was refused before any place was added.
-    QXmlStreamReader& xml = Stream.Reader();
-    int depth = 0;
     int number = 0;
-    const auto skip = [&](const QString& Why) {
-        FLoadProblems << QStringLiteral("place %1: %2").arg(number).arg(Why);
-    };
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            // The root's "place" children; anything deeper is not a place.
-            if (++depth != 2 || xml.qualifiedName() != QLatin1String("place"))
-                break;
-            ++number;
-            // Told without raising: a file of a few hundred kilobytes can
-            // hold a hundred thousand empty nodes, and each raise costs
-            // microseconds.
-            if (!HasPlaceAttributes(xml.attributes())) {
-                skip(InvalidPlaceNodeText());
-                break;
-            }
-            try {
-                Add(AttributesToPlace(xml.attributes(), this));
-            } catch (const std::exception& e) {
-                skip(QString::fromUtf8(e.what()));
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
+    Stream.ForEachRootChild(QStringLiteral("place"), [&](const QXmlStreamAttributes& Attributes) {
+        ++number;
+        const auto skip = [&](const QString& Why) {
+            FLoadProblems << QStringLiteral("place %1: %2").arg(number).arg(Why);
+        };
+        // Told without raising: a file of a few hundred kilobytes can hold a
+        // hundred thousand empty nodes, and each raise costs microseconds.
+        if (!HasPlaceAttributes(Attributes)) {
+            skip(InvalidPlaceNodeText());
+            return;
         }
-    }
-    Stream.RaiseError();
+        try {
+            Add(AttributesToPlace(Attributes, this));
+        } catch (const std::exception& e) {
+            skip(QString::fromUtf8(e.what()));
+        }
+    });
 }
 
 QString TMyPlacesDatabase::SaveText() const

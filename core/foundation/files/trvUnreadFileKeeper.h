@@ -58,8 +58,8 @@ public:
     // not read whole and it is still there, it is first copied to a backup
     // (EFCreateError naming both when that fails; Write then does not run),
     // and once Write has succeeded the user is told, with the reason and the
-    // backup's name, unless UnreadText already named it. Write's errors pass on; the backup is then kept
-    // again by the next save.
+    // backup's name, unless UnreadText already named it. Write's errors
+    // pass on; the backup is then kept again by the next save.
     void Save(const QString& FileName, const std::function<void()>& Write);
 
     // The backup the last save made (empty when none was needed).

@@ -428,6 +428,26 @@ void TXmlStream::RaiseError() const
             DocErrorText(FSource, FReader.errorString(), FReader.lineNumber(), FReader.columnNumber()));
 }
 
+void TXmlStream::ForEachRootChild(const QString& Name,
+                                  const std::function<void(const QXmlStreamAttributes&)>& Element)
+{
+    int Depth = 0;
+    while (!FReader.atEnd()) {
+        switch (FReader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++Depth == 2 && FReader.qualifiedName() == Name)
+                Element(FReader.attributes());
+            break;
+        case QXmlStreamReader::EndElement:
+            --Depth;
+            break;
+        default:
+            break;
+        }
+    }
+    RaiseError();
+}
+
 QDomDocument XmlParseText(const QString& Text, const QString& Source, const TXmlLimits& Limits)
 {
     XmlCheckText(Text, Source, Limits);

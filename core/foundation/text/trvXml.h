@@ -13,6 +13,7 @@
 #include <QDomNode>
 #include <QXmlStreamReader>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -111,6 +112,13 @@ public:
     // Raises EXmlDocError "Source: error (line L, column C)" when the reader
     // met one.
     void RaiseError() const;
+    // Reads the rest of the document, running Element with the attributes
+    // of each child of the root element named Name (anything else, deeper
+    // elements among it, is stepped over); then RaiseError. The step read
+    // the whole text before handing the stream out, so a text that is not
+    // well-formed was refused before Element first ran.
+    void ForEachRootChild(const QString& Name,
+                          const std::function<void(const QXmlStreamAttributes&)>& Element);
 
 private:
     QString FSource;
