@@ -7,8 +7,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
 #include <mutex>
+#include <sys/stat.h>
+#include <utility>
 
 namespace skv {
 
@@ -22,6 +28,7 @@ struct TConfigState
     QString InstallSettingsFileName;
     std::unique_ptr<TInstallSettings> InstallSettings;
     trv::TUnreadFileKeeper ConfigFileKeeper{QStringLiteral("settings"), QStringLiteral("Settings")};
+    TAppConfig::TSetFolderMode SetFolderMode;
 };
 
 TConfigState& State()
@@ -135,9 +142,25 @@ QString TAppConfig::ForcePrivateDir()
                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     if (!(QFile::permissions(dir) & others))
         return dir;
-    if (!QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        throw trv::EInOutError(QStringLiteral("Cannot restrict the folder \"%1\" to its owner").arg(dir));
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const TSetFolderMode& setMode = State().SetFolderMode;
+    const QString why = setMode ? setMode(dir, ownerOnly)
+                        : ::chmod(QFile::encodeName(dir).constData(), S_IRWXU) == 0
+                            ? QString()
+                            : QString::fromLocal8Bit(std::strerror(errno));
+    if (!why.isEmpty())
+        throw trv::EInOutError(
+            QStringLiteral("Cannot restrict the folder \"%1\" to its owner: %2").arg(dir, why));
     return dir;
+}
+
+TAppConfig::TFolderModeScope::TFolderModeScope(TSetFolderMode SetMode)
+    : FPrevious(std::exchange(State().SetFolderMode, std::move(SetMode)))
+{}
+
+TAppConfig::TFolderModeScope::~TFolderModeScope()
+{
+    State().SetFolderMode = std::move(FPrevious);
 }
 
 QString TAppConfig::GetConfigFileName()
@@ -147,7 +170,16 @@ QString TAppConfig::GetConfigFileName()
 
 QString TAppConfig::GetPlacesFileName()
 {
-    return ForcePrivateDir() + QStringLiteral("/MyPlaces.xml");
+    const QString name = QStringLiteral("/MyPlaces.xml");
+    try {
+        return ForcePrivateDir() + name;
+    } catch (const trv::EInOutError&) {
+        // A folder that is there but cannot be restricted (a read-only file
+        // system) still holds the user's places.
+        if (!QFileInfo(GetPrivateDir()).isDir())
+            throw;
+        return GetPrivateDir() + name;
+    }
 }
 
 QString TAppConfig::GetResourceFileName(const QString& FileName)
