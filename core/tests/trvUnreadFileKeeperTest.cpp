@@ -37,6 +37,8 @@ protected:
     }
     static void Write(const QString& Name, const QByteArray& Bytes, QFile::Permissions Mode)
     {
+        // A file left read-only before takes no write; one made anew does.
+        QFile::remove(Name);
         QFile f(Name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(Bytes);
