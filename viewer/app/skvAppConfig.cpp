@@ -28,13 +28,21 @@ struct TConfigState
     QString InstallSettingsFileName;
     std::unique_ptr<TInstallSettings> InstallSettings;
     trv::TUnreadFileKeeper ConfigFileKeeper{QStringLiteral("settings"), QStringLiteral("Settings")};
-    TAppConfig::TSetFolderMode SetFolderMode;
+    TAppConfig::TRestrictFolder RestrictFolder;
 };
 
 TConfigState& State()
 {
     static TConfigState state;
     return state;
+}
+
+// Gives Dir mode 0700; returns the system's reason when it cannot.
+QString RestrictToOwner(const QString& Dir)
+{
+    if (::chmod(QFile::encodeName(Dir).constData(), S_IRWXU) == 0)
+        return QString();
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 const QString ConfigRoot = QStringLiteral("config");
@@ -142,25 +150,21 @@ QString TAppConfig::ForcePrivateDir()
                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     if (!(QFile::permissions(dir) & others))
         return dir;
-    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    const TSetFolderMode& setMode = State().SetFolderMode;
-    const QString why = setMode ? setMode(dir, ownerOnly)
-                        : ::chmod(QFile::encodeName(dir).constData(), S_IRWXU) == 0
-                            ? QString()
-                            : QString::fromLocal8Bit(std::strerror(errno));
+    const TRestrictFolder& restrictBy = State().RestrictFolder;
+    const QString why = restrictBy ? restrictBy(dir) : RestrictToOwner(dir);
     if (!why.isEmpty())
         throw trv::EInOutError(
             QStringLiteral("Cannot restrict the folder \"%1\" to its owner: %2").arg(dir, why));
     return dir;
 }
 
-TAppConfig::TFolderModeScope::TFolderModeScope(TSetFolderMode SetMode)
-    : FPrevious(std::exchange(State().SetFolderMode, std::move(SetMode)))
+TAppConfig::TFolderModeScope::TFolderModeScope(TRestrictFolder Restrict)
+    : FPrevious(std::exchange(State().RestrictFolder, std::move(Restrict)))
 {}
 
 TAppConfig::TFolderModeScope::~TFolderModeScope()
 {
-    State().SetFolderMode = std::move(FPrevious);
+    State().RestrictFolder = std::move(FPrevious);
 }
 
 QString TAppConfig::GetConfigFileName()

@@ -4,7 +4,6 @@
 
 #include "skvInstallSettings.h"
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -55,23 +54,23 @@ public:
     // ForcePrivateDir).
     static QString GetPlacesFileName();
 
-    // Sets the mode of the folder Dir; returns why it could not, in the
-    // system's words, or nothing when it did.
-    using TSetFolderMode = std::function<QString(const QString& Dir, QFile::Permissions Mode)>;
-    // While it lives, ForcePrivateDir sets the per-user folder's mode through
-    // SetMode instead of the system's call. Tests stand in this way for a
-    // file system that refuses it, as a read-only one does, which a test run
-    // by the superuser cannot otherwise meet.
+    // Lets only the owner into the folder Dir (mode 0700); returns why it
+    // could not, in the system's words, or nothing when it did.
+    using TRestrictFolder = std::function<QString(const QString& Dir)>;
+    // While it lives, ForcePrivateDir restricts the per-user folder through
+    // Restrict instead of the system's call. Tests stand in this way for a
+    // file system that refuses a mode, as a read-only one does, which a test
+    // run by the superuser cannot otherwise meet.
     class TFolderModeScope
     {
     public:
-        explicit TFolderModeScope(TSetFolderMode SetMode);
+        explicit TFolderModeScope(TRestrictFolder Restrict);
         ~TFolderModeScope();
         TFolderModeScope(const TFolderModeScope&) = delete;
         TFolderModeScope& operator=(const TFolderModeScope&) = delete;
 
     private:
-        TSetFolderMode FPrevious;
+        TRestrictFolder FPrevious;
     };
     // <working path>/Resources/<FileName> (need not exist).
     static QString GetResourceFileName(const QString& FileName);

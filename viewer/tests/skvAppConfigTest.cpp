@@ -131,7 +131,7 @@ TEST(AppConfig, APlacesFileIsNamedInAFolderThatCannotBeRestrictedOnly)
     ASSERT_TRUE(QFile::setPermissions(dir, open755));
     {
         const TAppConfig::TFolderModeScope readOnly(
-            [](const QString&, QFile::Permissions) { return QStringLiteral("Read-only file system"); });
+            [](const QString&) { return QStringLiteral("Read-only file system"); });
         EXPECT_EQ(
             trvtest::MessageOf<trv::EInOutError>([] { TAppConfig::ForcePrivateDir(); }),
             QStringLiteral("Cannot restrict the folder \"%1\" to its owner: Read-only file system").arg(dir));

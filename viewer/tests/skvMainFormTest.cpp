@@ -1797,7 +1797,7 @@ TEST_F(MainFormTest, AFolderThatCannotBeRestrictedStillGivesItsPlacesAndSettings
             QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
         QStringList refused;
-        const TAppConfig::TFolderModeScope readOnly([&](const QString& Dir, QFile::Permissions) {
+        const TAppConfig::TFolderModeScope readOnly([&](const QString& Dir) {
             refused << Dir;
             return QStringLiteral("Read-only file system");
         });
