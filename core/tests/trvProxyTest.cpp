@@ -171,7 +171,9 @@ TEST_F(ProxySettingsTest, ReadsFilesUpToTheFirstBadValue)
 }
 
 // The next save of a file that did not read whole first keeps it, byte for
-// byte and as private as it was, beside it; then writes the new settings.
+// byte and readable by its owner only, beside it; then writes the new
+// settings. The old file is readable by everyone, as one written by hand or
+// by an older version may be: the copy, which may hold a password, is not.
 // A file that read whole, and a second save, keep no copy.
 TEST_F(ProxySettingsTest, ASaveKeepsAFileThatDidNotReadWholeBesideIt)
 {
@@ -197,7 +199,8 @@ TEST_F(ProxySettingsTest, ASaveKeepsAFileThatDidNotReadWholeBesideIt)
         QFile::remove(FileName());
         QFile::remove(Backup);
         WriteFile(C.Content);
-        ASSERT_TRUE(QFile::setPermissions(FileName(), QFile::ReadOwner | QFile::WriteOwner));
+        ASSERT_TRUE(QFile::setPermissions(FileName(), QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ReadGroup | QFile::ReadOther));
         std::vector<TMsgBoxRequest> Boxes;
         TMsgBoxPresenterScope Presenter([&](const TMsgBoxRequest& R) {
             Boxes.push_back(R);

@@ -7,8 +7,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
 #include <mutex>
+#include <sys/stat.h>
+#include <utility>
 
 namespace skv {
 
@@ -22,12 +28,21 @@ struct TConfigState
     QString InstallSettingsFileName;
     std::unique_ptr<TInstallSettings> InstallSettings;
     trv::TUnreadFileKeeper ConfigFileKeeper{QStringLiteral("settings"), QStringLiteral("Settings")};
+    TAppConfig::TRestrictFolder RestrictFolder;
 };
 
 TConfigState& State()
 {
     static TConfigState state;
     return state;
+}
+
+// Gives Dir mode 0700; returns the system's reason when it cannot.
+QString RestrictToOwner(const QString& Dir)
+{
+    if (::chmod(QFile::encodeName(Dir).constData(), S_IRWXU) == 0)
+        return QString();
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 const QString ConfigRoot = QStringLiteral("config");
@@ -135,9 +150,21 @@ QString TAppConfig::ForcePrivateDir()
                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     if (!(QFile::permissions(dir) & others))
         return dir;
-    if (!QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        throw trv::EInOutError(QStringLiteral("Cannot restrict the folder \"%1\" to its owner").arg(dir));
+    const TRestrictFolder& restrictBy = State().RestrictFolder;
+    const QString why = restrictBy ? restrictBy(dir) : RestrictToOwner(dir);
+    if (!why.isEmpty())
+        throw trv::EInOutError(
+            QStringLiteral("Cannot restrict the folder \"%1\" to its owner: %2").arg(dir, why));
     return dir;
+}
+
+TAppConfig::TFolderModeScope::TFolderModeScope(TRestrictFolder Restrict)
+    : FPrevious(std::exchange(State().RestrictFolder, std::move(Restrict)))
+{}
+
+TAppConfig::TFolderModeScope::~TFolderModeScope()
+{
+    State().RestrictFolder = std::move(FPrevious);
 }
 
 QString TAppConfig::GetConfigFileName()
@@ -147,7 +174,16 @@ QString TAppConfig::GetConfigFileName()
 
 QString TAppConfig::GetPlacesFileName()
 {
-    return ForcePrivateDir() + QStringLiteral("/MyPlaces.xml");
+    const QString name = QStringLiteral("/MyPlaces.xml");
+    try {
+        return ForcePrivateDir() + name;
+    } catch (const trv::EInOutError&) {
+        // A folder that is there but cannot be restricted (a read-only file
+        // system) still holds the user's places.
+        if (!QFileInfo(GetPrivateDir()).isDir())
+            throw;
+        return GetPrivateDir() + name;
+    }
 }
 
 QString TAppConfig::GetResourceFileName(const QString& FileName)

@@ -38,14 +38,40 @@ public:
 
     // <roaming data>/Trevalonics/Skyrandel Viewer (not created).
     static QString GetPrivateDir();
-    // Creates the per-user folder (mode 0700) and any missing parents; raises
-    // EInOutError naming the folder when that fails. A folder that already
-    // lets only its owner in keeps its mode (it may be read-only, or on a
-    // file system where the mode cannot be changed).
+    // Creates the per-user folder and any missing parents, and lets only its
+    // owner in (mode 0700): it holds the saved sign-in. Raises EInOutError
+    // naming the folder, and why, when it cannot be made or cannot be
+    // restricted (a read-only file system, a folder of another user): what
+    // would be written there is then not written. A folder that already lets
+    // only its owner in keeps its mode (it may be read-only, or on a file
+    // system where the mode cannot be changed).
     static QString ForcePrivateDir();
     static QString GetConfigFileName();
-    // "MyPlaces.xml" in the per-user folder, which is created first.
+    // "MyPlaces.xml" in the per-user folder, which is created first as
+    // ForcePrivateDir does; raises as it does when the folder cannot be made.
+    // A folder that is there but cannot be restricted is taken as it is: the
+    // places it holds are read whatever its mode (saving them still needs
+    // ForcePrivateDir).
     static QString GetPlacesFileName();
+
+    // Lets only the owner into the folder Dir (mode 0700); returns why it
+    // could not, in the system's words, or nothing when it did.
+    using TRestrictFolder = std::function<QString(const QString& Dir)>;
+    // While it lives, ForcePrivateDir restricts the per-user folder through
+    // Restrict instead of the system's call. Tests stand in this way for a
+    // file system that refuses a mode, as a read-only one does, which a test
+    // run by the superuser cannot otherwise meet.
+    class TFolderModeScope
+    {
+    public:
+        explicit TFolderModeScope(TRestrictFolder Restrict);
+        ~TFolderModeScope();
+        TFolderModeScope(const TFolderModeScope&) = delete;
+        TFolderModeScope& operator=(const TFolderModeScope&) = delete;
+
+    private:
+        TRestrictFolder FPrevious;
+    };
     // <working path>/Resources/<FileName> (need not exist).
     static QString GetResourceFileName(const QString& FileName);
     static QStringList GetPlaceNamesFileNames(const QString& CountryCode);

@@ -118,6 +118,10 @@ void TAppModel::LoadPlacesDb(const std::function<void(const QString&)>& WhileRea
 
 void TAppModel::SavePlacesDb()
 {
+    // The places are read from the per-user folder as it is; they are written
+    // only to a folder its owner alone may enter.
+    if (FPlacesFileName.isEmpty())
+        TAppConfig::ForcePrivateDir();
     const QString fileName = PlacesFileName();
     FPlacesFileKeeper.Save(fileName, [&] { FMyPlacesDb->SaveToFile(fileName); });
 }

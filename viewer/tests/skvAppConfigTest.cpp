@@ -1,6 +1,8 @@
 #include "skvAppConfig.h"
 #include "TestSupport.h"
 #include "skvInstallSettings.h"
+#include "skvViewerFixtures.h"
+#include "trvSysUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,6 +116,37 @@ TEST(AppConfig, FoldersAndFileNames)
     EXPECT_EQ(TAppConfig::GetPlaceNamesFileNames(QStringLiteral("NZ")),
               QStringList({work + QStringLiteral("Resources/placenames/NZ.xml"),
                            work + QStringLiteral("Resources/placenames/NZ.shp")}));
+}
+
+// A folder that is there but whose mode cannot be changed (a read-only file
+// system) is not restricted, and nothing may be written there; its places
+// file is still named, to be read. A folder that cannot be made names none.
+TEST(AppConfig, APlacesFileIsNamedInAFolderThatCannotBeRestrictedOnly)
+{
+    const QString dir = TAppConfig::GetPrivateDir();
+    const QFile::Permissions open755 = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                       QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                       QFile::ExeOther;
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(QFile::setPermissions(dir, open755));
+    {
+        const TAppConfig::TFolderModeScope readOnly(
+            [](const QString&) { return QStringLiteral("Read-only file system"); });
+        EXPECT_EQ(
+            trvtest::MessageOf<trv::EInOutError>([] { TAppConfig::ForcePrivateDir(); }),
+            QStringLiteral("Cannot restrict the folder \"%1\" to its owner: Read-only file system").arg(dir));
+        EXPECT_EQ(TAppConfig::GetPlacesFileName(), dir + QStringLiteral("/MyPlaces.xml"));
+        EXPECT_EQ(QFile::permissions(dir) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), open755);
+    }
+    EXPECT_EQ(TAppConfig::ForcePrivateDir(), dir);
+    EXPECT_EQ(QFile::permissions(dir) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const skvtest::TUserFolderOutOfReach outOfReach;
+    ASSERT_TRUE(outOfReach.Error().isEmpty()) << outOfReach.Error().toStdString();
+    const QString cannotMake = QStringLiteral("Cannot create the folder \"%1\"").arg(dir);
+    EXPECT_EQ(trvtest::MessageOf<trv::EInOutError>([] { TAppConfig::GetPlacesFileName(); }), cannotMake);
+    EXPECT_EQ(trvtest::MessageOf<trv::EInOutError>([] { TAppConfig::ForcePrivateDir(); }), cannotMake);
 }
 
 TEST(InstallSettings, TheShippedFileReads)

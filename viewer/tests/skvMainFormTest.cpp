@@ -1768,6 +1768,74 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysNothingWillBeSaved)
     Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
 }
 
+// A per-user folder the program did not make (mode 0755) whose mode cannot
+// be changed, as on a read-only file system: the places and settings it
+// holds are read all the same and the places list shows them; the start's
+// one box says in the system's words why nothing will be saved there, and a
+// change of the places is not written into it.
+TEST_F(MainFormTest, AFolderThatCannotBeRestrictedStillGivesItsPlacesAndSettings)
+{
+    Form.reset();
+    const QString dir = TAppConfig::GetPrivateDir();
+    const QString placesFile = dir + "/MyPlaces.xml";
+    const QString settingsFile = TAppConfig::GetConfigFileName();
+    const QByteArray places =
+        R"(<placesDb><place name="Nelson" lat="-41.27" lon="173.28" countryCode="NZ" color="0" group=""/>)"
+        "</placesDb>";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    WriteUserFile(placesFile, places);
+    WriteUserFile(settingsFile, "<config><shownGettingStarted>true</shownGettingStarted></config>");
+    TAppConfig::SetShownGettingStarted(false);
+    ASSERT_TRUE(QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                               QFile::ExeOther));
+    {
+        const auto restore = qScopeGuard([&] {
+            Form.reset();
+            QFile::remove(placesFile);
+            QFile::remove(settingsFile);
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        QStringList refused;
+        const TAppConfig::TFolderModeScope readOnly([&](const QString& Dir) {
+            refused << Dir;
+            return QStringLiteral("Read-only file system");
+        });
+        std::vector<trv::TMsgBoxRequest> boxes;
+        trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
+            boxes.push_back(R);
+            return uint32_t(trv::IDOK);
+        });
+        StartShown();
+        ASSERT_FALSE(refused.isEmpty());
+        EXPECT_EQ(refused.front(), dir);
+        const QString refusedWhy =
+            QStringLiteral("Cannot restrict the folder \"%1\" to its owner: Read-only file system").arg(dir);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text, QStringLiteral("Your folder \"%1\" cannot be written (%2). Skyrandel Viewer "
+                                                "runs, but nothing you change (places, settings, downloaded "
+                                                "data) will be saved.")
+                                     .arg(dir, refusedWhy));
+        EXPECT_TRUE(TAppConfig::ShownGettingStarted()) << "the settings were not read";
+        Open(skvtest::SamplePackage("E2.201311"));
+        const TPlacesSidebarLayout& list = *Form->Sidebar()->PlacesLayout();
+        ASSERT_EQ(list.PlaceList()->count(), 1);
+        ASSERT_EQ(list.PlaceIndex().size(), 1u);
+        EXPECT_EQ(list.PlaceIndex()[0]->Name(), "Nelson");
+
+        boxes.clear();
+        skvtest::AddSamplePlace(C().ViewModel().MyPlacesDb());
+        QFile kept(placesFile);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), places);
+        trvtest::DeliverPostedEvents();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text, "Your places could not be saved.");
+        EXPECT_EQ(boxes[0].Detail, refusedWhy);
+    }
+    Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
+}
+
 // The per-user folder out of reach (a read-only file system), and the start
 // Clear Cache asked for: the box says the caches could not be cleared, and
 // the toolbar's Open still opens its dialog, whose Browse opens a package of

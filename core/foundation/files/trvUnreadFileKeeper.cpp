@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <new>
+#include <unistd.h>
 
 namespace trv {
 
@@ -109,18 +113,67 @@ QString TUnreadFileKeeper::FreeBackupName(const QString& FileName)
     const QString stem =
         info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-backup");
     const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    // A name is taken by anything there, a link to nowhere too.
+    const auto taken = [](const QString& Name) {
+        const QFileInfo there(Name);
+        return there.exists() || there.isSymLink();
+    };
     QString backup = stem + ext;
-    for (int n = 2; QFile::exists(backup); ++n)
+    for (int n = 2; taken(backup); ++n)
         backup = stem + QStringLiteral("-%1").arg(n) + ext;
     return backup;
 }
 
 QString TUnreadFileKeeper::KeepCopy(const QString& FileName)
 {
-    const QString backup = FreeBackupName(FileName);
-    if (!QFile::copy(FileName, backup))
-        throw EFCreateError(QStringLiteral("Cannot keep a copy of \"%1\" as \"%2\", so it was not replaced.")
-                                .arg(FileName, backup));
+    QFile source(FileName);
+    QString backup = FreeBackupName(FileName);
+    const auto refuse = [&](const QString& Why) {
+        return EFCreateError(
+            QStringLiteral("Cannot keep a copy of \"%1\" as \"%2\" (%3), so it was not replaced.")
+                .arg(FileName, backup, Why));
+    };
+    if (!source.open(QIODevice::ReadOnly))
+        throw refuse(source.errorString());
+    // The copy is its owner's alone from the moment it exists, whatever the
+    // file's own mode: a settings file may hold a password. O_EXCL neither
+    // writes through a link planted at the name nor over a file made there
+    // since the name was chosen; such a name is passed over.
+    int fd = -1;
+    for (int tries = 0; tries < 100; ++tries) {
+        fd = ::open(QFile::encodeName(backup).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            break;
+        backup = FreeBackupName(FileName);
+    }
+    if (fd < 0)
+        throw refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    QFile copy;
+    const auto fail = [&](const QString& Why) {
+        copy.close();
+        QFile::remove(backup);
+        return refuse(Why);
+    };
+    if (!copy.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw fail(copy.errorString());
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 got = source.read(buffer, sizeof buffer);
+        if (got < 0)
+            throw fail(source.errorString());
+        if (got == 0)
+            break;
+        if (copy.write(buffer, got) != got)
+            throw fail(copy.errorString());
+    }
+    // The file is replaced next: the copy must be on the disk before that.
+    if (!copy.flush())
+        throw fail(copy.errorString());
+    if (::fsync(copy.handle()) != 0)
+        throw fail(QString::fromLocal8Bit(std::strerror(errno)));
+    copy.close();
     return backup;
 }
 

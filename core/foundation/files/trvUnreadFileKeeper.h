@@ -66,9 +66,13 @@ public:
     const QString& BackupFileName() const { return FBackupFileName; }
 
     // Copies FileName to the first free backup name beside it and returns
-    // that name; EFCreateError when the copy fails.
+    // that name. The copy is made readable and writable by its owner only
+    // (mode 0600) from the moment it exists, whatever the file's own mode,
+    // and is on the disk before this returns. EFCreateError naming both
+    // files and why when the copy fails; no part of it is left.
     static QString KeepCopy(const QString& FileName);
-    // The first backup name beside FileName that no file has.
+    // The first backup name beside FileName that nothing has, not even a
+    // link to nowhere.
     static QString FreeBackupName(const QString& FileName);
 
 private:
