@@ -375,7 +375,8 @@ void TIdrisiMapLayer::Paint(const TWorld& World, const TWorldViewport& Viewport,
         return;
     }
     // Painted where the image has values, as ImageValueAt reads them: its
-    // outer cells reach half a cell beyond its grid.
+    // outer cells reach half a cell beyond its grid, and longitudes that
+    // wrap go all round.
     const TValueBounds& bounds = regridded->Bounds();
     TMapArea within = LayerArea().Area;
     if (!bounds.WrapsX) {
@@ -385,7 +386,7 @@ void TIdrisiMapLayer::Paint(const TWorld& World, const TWorldViewport& Viewport,
     within.Bottom = std::max<long double>(within.Bottom, bounds.LeastY());
     within.Top = std::min<long double>(within.Top, bounds.GreatestY());
     if (within.Left <= within.Right && within.Bottom <= within.Top)
-        PaintBitmap(World, Viewport, Canvas, &within);
+        PaintBitmap(World, Viewport, Canvas, &within, bounds.WrapsX);
 }
 
 void TIdrisiMapLayer::GetContextMenuItems(TLayerMenuItems& ItemList)
