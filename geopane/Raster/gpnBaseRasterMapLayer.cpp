@@ -7,10 +7,7 @@
 #include <QPainter>
 #include <QRegion>
 
-#include <algorithm>
 #include <cmath>
-#include <utility>
-#include <vector>
 
 namespace gpn {
 
@@ -95,7 +92,7 @@ void TBaseRasterMapLayer::UpdateDuplicateRasterMapLayer(TBaseRasterMapLayer& Tar
 }
 
 void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas,
-                                      const TMapArea* Within, bool WrapsX) const
+                                      const TMapArea* Within) const
 {
     if (!FBitmap || FBitmap->isNull())
         return;
@@ -108,37 +105,14 @@ void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport&
     const long double layerHeight = std::fabs(layer.GetHeight());
     if (layerWidth == 0 || layerHeight == 0)
         return;
-    // The pieces painted, each with how far it lies from the layer: the
-    // layer's area brought into the world, or, for a layer that wraps, each
-    // whole turn of it that overlaps the world (clipped to the world below:
-    // whole copies, so that where two meet every pixel is painted by one).
-    std::vector<std::pair<TMapArea, long double>> pieces;
-    TMapArea clipArea = Within ? *Within : layer;
-    if (WrapsX) {
-        const TMapArea world = system->Area();
-        clipArea.Left = world.Left;
-        clipArea.Right = world.Right;
-        constexpr long double turn = 360;
-        for (const long double shift : {-turn, 0.0L, turn}) {
-            TMapArea area = layer;
-            area.Left += shift;
-            area.Right += shift;
-            if (area.Left < world.Right && area.Right > world.Left)
-                pieces.emplace_back(area, shift);
-        }
-    } else {
-        for (const TMapArea& piece : system->TranslateArea(layer))
-            pieces.emplace_back(piece, 0.0L);
-    }
-    const bool clipped = Within || WrapsX;
     const long double bw = FBitmap->width();
     const long double bh = FBitmap->height();
     Canvas.save();
     Canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (clipped) {
+    if (Within) {
         // Pixel X spans X to X + 1 (as Qt paints it).
         QRegion clip;
-        for (const TMapArea& piece : system->TranslateArea(clipArea)) {
+        for (const TMapArea& piece : system->TranslateArea(*Within)) {
             const TMapArea r = Viewport.GetRect(piece);
             const QPoint a(int(std::ceil(r.Left - 0.5L)), int(std::ceil(r.Top - 0.5L)));
             const QPoint b(int(std::floor(r.Right - 0.5L)), int(std::floor(r.Bottom - 0.5L)));
@@ -147,20 +121,18 @@ void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport&
         }
         Canvas.setClipRegion(clip, Qt::IntersectClip);
     }
-    for (const auto& [piece, shift] : pieces) {
+    for (const TMapArea& piece : system->TranslateArea(layer)) {
         const TMapArea r = Viewport.GetRect(piece);
-        // The piece's place on the layer.
-        const long double pieceLeft = piece.Left - shift, pieceRight = piece.Right - shift;
-        if (clipped) {
+        if (Within) {
             // Where the piece lies, to the fraction of a pixel: Qt colours
             // each pixel whose centre lies on it from the cell under that
             // centre, so each pixel within is coloured from the cell that
             // holds the point there, however small the cells.
             const QRectF target(double(r.Left), double(r.Top), double(r.Right - r.Left),
                                 double(r.Bottom - r.Top));
-            const QRectF source(double((pieceLeft - layer.Left) / layerWidth * bw),
+            const QRectF source(double((piece.Left - layer.Left) / layerWidth * bw),
                                 double((layer.Top - piece.Top) / layerHeight * bh),
-                                double((pieceRight - pieceLeft) / layerWidth * bw),
+                                double((piece.Right - piece.Left) / layerWidth * bw),
                                 double((piece.Top - piece.Bottom) / layerHeight * bh));
             if (target.isValid() && source.isValid())
                 Canvas.drawImage(target, *FBitmap, source);
@@ -168,8 +140,8 @@ void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport&
         }
         const QPoint a = TMapPoint(r.Left, r.Top).ToPoint();
         const QPoint b = TMapPoint(r.Right, r.Bottom).ToPoint();
-        const int32_t left = trv::RoundToInt((pieceLeft - layer.Left) / layerWidth * bw);
-        const int32_t right = trv::RoundToInt((pieceRight - layer.Left) / layerWidth * bw);
+        const int32_t left = trv::RoundToInt((piece.Left - layer.Left) / layerWidth * bw);
+        const int32_t right = trv::RoundToInt((piece.Right - layer.Left) / layerWidth * bw);
         const int32_t top = trv::RoundToInt((layer.Top - piece.Top) / layerHeight * bh);
         const int32_t bottom = trv::RoundToInt((layer.Top - piece.Bottom) / layerHeight * bh);
         if (right <= left || bottom <= top || b.x() <= a.x() || b.y() <= a.y())

@@ -72,11 +72,8 @@ protected:
     // pixels whose centres lie within it are painted, each from the cell
     // under its centre (the bitmap is placed to the fraction of a pixel),
     // however small the cells are on the screen.
-    // With WrapsX (the layer's area is one whole turn of longitudes, which
-    // repeats all round), the layer is painted over the whole of the
-    // world's longitudes, and Within's longitudes are not used.
     void PaintBitmap(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas,
-                     const TMapArea* Within = nullptr, bool WrapsX = false) const;
+                     const TMapArea* Within = nullptr) const;
 
 private:
     trv::TNullable<trm::TClimateVariable> FClimateVariable;

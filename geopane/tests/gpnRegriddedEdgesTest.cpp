@@ -166,6 +166,84 @@ TEST_F(RegriddedEdgesTest, TheMapIsColouredExactlyWhereAValueIsShown)
             }
 }
 
+// A grid of 21 by 21 nodes half a degree apart, a smooth field with some
+// nodes missing.
+struct TCoastGrid
+{
+    const char* What;
+    std::function<bool(int Lat, int Lon)> Missing;
+};
+
+TSharedGrid CoastGridOf(const TCoastGrid& G)
+{
+    constexpr int n = 21;
+    TSingleArray lats, lons, data;
+    for (int i = 0; i < n; ++i) {
+        lats.push_back(float(-45 + 0.5 * i));
+        lons.push_back(float(170 + 0.5 * i));
+    }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            data.push_back(G.Missing(i, j) ? -9999.0f : float(1 + 0.4 * i + 0.3 * j));
+    return {SharedValues(lats), SharedValues(lons), SharedValues(data)};
+}
+
+// Along every edge of missing data inside a grid (a coast, a hole, nodes
+// missing here and there), as along its outer edges, every pixel of the map
+// is coloured exactly where a value is shown at its centre.
+TEST_F(RegriddedEdgesTest, AlongEveryCoastTheMapIsColouredExactlyWhereAValueIsShown)
+{
+    // A fixed sequence: the same nodes go missing on every run.
+    uint32_t seed = 12345;
+    std::vector<bool> randomMissing;
+    for (int k = 0; k < 21 * 21; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        randomMissing.push_back(seed % 100 < 20);
+    }
+    const TCoastGrid grids[] = {
+        {"a diagonal coast", [](int i, int j) { return i + j > 22; }},
+        {"a hole", [](int i, int j) { return (i - 10) * (i - 10) + (j - 9) * (j - 9) <= 10; }},
+        {"a fifth of the nodes missing at random",
+         [&](int i, int j) { return randomMissing[size_t(i * 21 + j)]; }},
+    };
+    const struct
+    {
+        const char* What;
+        double Margin;
+    } zooms[] = {{"cells some 15 pixels wide", 0.3}, {"cells under 2 pixels wide", 40}};
+    for (const auto& zoom : zooms)
+        for (const TCoastGrid& g : grids)
+            for (const bool bestGuess : {true, false})
+                for (const bool keepSource : {true, false}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << g.What << ", " << zoom.What << (bestGuess ? ", best-guess edges" : "")
+                                 << (keepSource ? ", keeping its grid" : ", cells only"));
+                    TearDown();
+                    SetUp();
+                    Map->resize(800, 600);
+                    const TSharedGrid grid = CoastGridOf(g);
+                    TRegridBuffers buffers;
+                    auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
+                    layer->SetImage(keepSource
+                                        ? InterpolateAndCreateImageFromGrid(grid, -9999, bestGuess, buffers)
+                                        : InterpolateAndCreateImageFromGrid(
+                                              *grid.Lats, *grid.Lons, *grid.Data, -9999, bestGuess, buffers));
+                    layer->SetColorCalc(std::make_shared<TGradientColorCalculator>(
+                        0.0f, 20.0f, 0xFF123456u,
+                        trv::TGradientFactory::GetObject({0xFF000000u, 0xFF0000FFu})));
+                    layer->Render();
+                    TIdrisiMapLayer* added = Manager->GetLayers().Add(std::move(layer));
+                    Map->Viewport()->ZoomTo(
+                        TMapArea(170 - zoom.Margin, -35 + zoom.Margin, 180 + zoom.Margin, -45 - zoom.Margin));
+                    int coloured = 0, blank = 0, mismatches = 0;
+                    ComparePixels(*added, coloured, blank, mismatches);
+                    EXPECT_EQ(mismatches, 0);
+                    // Land and sea both lie in the view.
+                    EXPECT_GT(coloured, 100);
+                    EXPECT_GT(blank, 100);
+                }
+}
+
 // A global grid: nodes Step apart from latitude -90 to 90 and from
 // longitude First, all round the globe, the seam given once or twice.
 struct TGlobalGrid
