@@ -86,6 +86,14 @@ TIntpOffset LocateOnAxis(const TSingleArray& Values, long double X, bool WrapsAr
 {
     TIntpOffset offset;
     const size_t n = Values.size();
+    // A coordinate of an axis that repeats is read on the period from the
+    // first value: a turn east or west of it, or the seam of an axis that
+    // gives it twice (its last value a period after its first), is read
+    // between the values on either side.
+    if (WrapsAround && WrapPeriod > 0 && n > 0 && (X < Values[0] || X >= Values[0] + WrapPeriod)) {
+        const long double period = WrapPeriod;
+        X = Values[0] + std::fmod(std::fmod(X - Values[0], period) + period, period);
+    }
     if (n >= 2 && Values[0] <= X && X <= Values[n - 1]) {
         // The first segment [v[i-1], v[i]] holding X is the one ending at the
         // first v[i] >= X: a coordinate on an inner node belongs below it.

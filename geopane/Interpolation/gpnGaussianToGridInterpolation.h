@@ -62,8 +62,9 @@ void CheckAscendingAxis(const TSingleArray& Values, const char* What);
 
 // Locates X on the ascending axis Values. Beyond either end of a wrapping
 // axis the last and the first value blend: linearly across the gap between
-// them when the axis repeats every WrapPeriod (360 for longitudes), half and
-// half when no period is given (0).
+// them when the axis repeats every WrapPeriod (360 for longitudes; X is
+// then read on the period from the first value), half and half when no
+// period is given (0).
 TIntpOffset LocateOnAxis(const TSingleArray& Values, long double X, bool WrapsAround, double WrapPeriod = 0);
 
 // X, or the end of the axis when X rounds to it in single precision, as the

@@ -111,11 +111,9 @@ idl::TImageHeader GridImageHeader(float Left, float Top, float Right, float Bott
 struct TPreparedGrid
 {
     TGaussianToGridInterpolation Interpolation;
-    float Left = 0, Right = 0, Top = 0, Bottom = 0, Width = 0, Height = 0, Res = 0;
-    int32_t NumRows = 0, NumCols = 0;
-    bool EastSample = false, NorthSample = false;
-    // Where the image has values (TRegriddedImage::Bounds).
-    TValueBounds Bounds;
+    TInterpolatedInfo Info;
+    // Info's bounds in single precision, as the regrid places its cells.
+    float Left = 0, Top = 0, Width = 0, Height = 0, Res = 0;
 };
 
 // Latitudes from south to north; whether they were given north to south.
@@ -139,24 +137,19 @@ TPreparedGrid PrepareGrid(const TSingleArray& Lats, const TSingleArray& Lons, co
     TPreparedGrid g;
     TSingleArray lats;
     const bool northToSouth = SouthToNorth(Lats, lats);
+    g.Info = info;
     // The bounds are whole degrees and Res a float's value: exact as floats.
-    g.Left = float(info.Left);
-    g.Right = float(info.Right);
+    // The columns of a turn lie between their edges, the first one's centre
+    // half a cell east of Left.
+    g.Left = float(info.Left + (info.WrapsX ? info.Res / 2 : 0));
     g.Top = float(info.Top);
-    g.Bottom = float(info.Bottom);
     g.Res = float(info.Res);
-    g.Width = SampledSpan(g.Left, g.Right, g.Res, info.EastSample);
-    g.Height = SampledSpan(g.Top, g.Bottom, g.Res, info.NorthSample);
-    g.NumRows = info.NumRows;
-    g.NumCols = info.NumCols;
-    g.EastSample = info.EastSample;
-    g.NorthSample = info.NorthSample;
+    g.Width = SampledSpan(g.Left, float(info.Right), g.Res, info.EastSample);
+    g.Height = SampledSpan(g.Top, float(info.Bottom), g.Res, info.NorthSample);
 
-    const bool wraps = g.Right - g.Left == 360.0f;
-    g.Bounds = {Lons.front(), lats.front(), Lons.back(), lats.back(), wraps};
     g.Interpolation.SetXVals(Lons);
     g.Interpolation.SetYVals(lats);
-    g.Interpolation.SetXWrapsAround(wraps);
+    g.Interpolation.SetXWrapsAround(info.WrapsX);
     g.Interpolation.SetXWrapPeriod(360);
     g.Interpolation.SetYWrapsAround(false);
     g.Interpolation.SetMissingValue(float(MissingValue));
@@ -173,19 +166,42 @@ TPreparedGrid PrepareGrid(const TSingleArray& Lats, const TSingleArray& Lons, co
 
 } // namespace
 
+bool LongitudesWrap(const TSingleArray& Lons)
+{
+    if (Lons.size() < 2)
+        return false;
+    constexpr double turn = 360;
+    // A few units in the last place of a float near a whole turn: a grid's
+    // longitudes are written in single precision.
+    constexpr double rounding = 8 * turn * std::numeric_limits<float>::epsilon();
+    double largestStep = 0;
+    for (size_t i = 1; i < Lons.size(); ++i)
+        largestStep = std::max(largestStep, double(Lons[i]) - double(Lons[i - 1]));
+    // From the last node east to the first one a turn on.
+    const double seam = double(Lons.front()) + turn - double(Lons.back());
+    return seam >= -rounding && seam <= largestStep + rounding;
+}
+
 TInterpolatedInfo InterpolatedGridSize(const TSingleArray& Lats, const TSingleArray& Lons, int64_t MaxCells)
 {
     TSingleArray lats;
     SouthToNorth(Lats, lats);
     CheckAscendingAxis(lats, "Latitudes");
     CheckAscendingAxis(Lons, "Longitudes");
-    // Computed in float, as the regrid places its cells.
-    const float left = std::floor(Lons.front());
-    const float right = std::ceil(Lons.back());
+    const bool wraps = LongitudesWrap(Lons);
+    // Computed in float, as the regrid places its cells. A turn's columns
+    // start at the western edge of the world the image is drawn on (-180 to
+    // 180, or 0 to 360, whichever its first node lies in), so that the
+    // image covers that world exactly.
+    const float first = Lons.front();
+    const float left = !wraps                       ? std::floor(first)
+                       : first >= -180 && first < 0 ? -180.0f
+                       : first >= 0 && first < 180  ? 0.0f
+                                                    : std::floor(first);
+    const float right = wraps ? left + 360.0f : std::ceil(Lons.back());
     const float top = std::floor(lats.front());
     const float bottom = std::ceil(lats.back());
     const float res = std::min(SmallestStep(lats), SmallestStep(Lons)) / 2;
-    const bool wraps = right - left == 360.0f;
     // Whether the cells up to the far end stop short of the last node. The
     // count is what OutputSize makes of the span: the sample one further
     // on is at the far end.
@@ -200,7 +216,17 @@ TInterpolatedInfo InterpolatedGridSize(const TSingleArray& Lats, const TSingleAr
     int32_t numRows = 0, numCols = 0;
     sizing.OutputSize(SampledSpan(left, right, res, east), SampledSpan(top, bottom, res, north), res,
                       lats.size(), numRows, numCols);
-    return {left, top, right, bottom, res, numRows, numCols, east, north};
+    return {left,
+            top,
+            right,
+            bottom,
+            res,
+            numRows,
+            numCols,
+            east,
+            north,
+            wraps,
+            {Lons.front(), lats.front(), Lons.back(), lats.back(), wraps}};
 }
 
 void CheckGridArrays(const TSingleArray& Lats, const TSingleArray& Lons, const TSingleArray& Data)
@@ -227,7 +253,9 @@ TSingleArrayArray InterpolateGrid(const TSingleArray& Lats, const TSingleArray& 
     int32_t numRows = 0, numCols = 0;
     TSingleArrayArray grid =
         g.Interpolation.Interpolate(g.Width, g.Height, g.Left, g.Top, g.Res, rows, numRows, numCols);
-    Info = {g.Left, g.Top, g.Right, g.Bottom, g.Res, numRows, numCols, g.EastSample, g.NorthSample};
+    Info = g.Info;
+    Info.NumRows = numRows;
+    Info.NumCols = numCols;
     return grid;
 }
 
@@ -262,9 +290,10 @@ std::unique_ptr<idl::TRealImage> CreateImageFromGrid(float Left, float Top, floa
 void ImageBounds(const TInterpolatedInfo& Info, float& Left, float& Top, float& Right, float& Bottom)
 {
     const double half = Info.Res / 2;
-    Left = float(Info.Left - half);
+    // The columns of a turn lie between Left and Right.
+    Left = float(Info.WrapsX ? Info.Left : Info.Left - half);
     Top = float(Info.Top - half);
-    Right = float(Info.Right + (Info.EastSample ? half : -half));
+    Right = float(Info.WrapsX ? Info.Right : Info.Right + (Info.EastSample ? half : -half));
     Bottom = float(Info.Bottom + (Info.NorthSample ? half : -half));
 }
 
@@ -291,10 +320,9 @@ std::unique_ptr<TRegriddedImage> RegridToImage(const TSingleArray& Lats, const T
     // The same as InterpolateGrid followed by CreateImageFromGrid, with the
     // rows written straight into the image (northernmost at the top).
     g = PrepareGrid(Lats, Lons, Data, MissingValue, BestGuessEdges, MaxCells, Buffers.Rows);
-    int32_t numRows = g.NumRows, numCols = g.NumCols;
+    int32_t numRows = g.Info.NumRows, numCols = g.Info.NumCols;
     float left = 0, top = 0, right = 0, bottom = 0;
-    ImageBounds({g.Left, g.Top, g.Right, g.Bottom, g.Res, numRows, numCols, g.EastSample, g.NorthSample},
-                left, top, right, bottom);
+    ImageBounds(g.Info, left, top, right, bottom);
     idl::TImageHeader header = GridImageHeader(left, top, right, bottom, g.Res, numCols, numRows);
     // An earlier image of the same size is written over, a new one is not
     // written first: every cell is written below.
@@ -333,7 +361,7 @@ std::unique_ptr<TRegriddedImage> RegridToImage(const TSingleArray& Lats, const T
     }
     image->Header()->MinValue = lo;
     image->Header()->MaxValue = hi;
-    image->SetBounds(g.Bounds);
+    image->SetBounds(g.Info.Values);
     return image;
 }
 

@@ -20,8 +20,14 @@ namespace gpn {
 // value at its centre. When the cells up to Right would stop short of the
 // easternmost node (it lies within half a cell of Right: on it, for a grid
 // whose edges are whole degrees), one more column is sampled, at Right
-// (EastSample); so with the rows and Bottom (NorthSample). The longitudes
-// of a whole turn wrap and need none.
+// (EastSample); so with the rows and Bottom (NorthSample).
+// Longitudes that make a whole turn (LongitudesWrap) wrap: the columns then
+// fill exactly one turn from Left to Right (Left + 360), their edges on
+// Left and Right and the first sample half a cell east of Left, with no
+// east sample; Left is -180 or 0 when the first node lies in the turn from
+// there, so that the image covers the map's world exactly. Values says where
+// the image has values. The regrid, the image's edges and the value at a
+// point all follow this one layout.
 struct TInterpolatedInfo
 {
     double Left = 0;
@@ -33,7 +39,16 @@ struct TInterpolatedInfo
     int32_t NumCols = 0;
     bool EastSample = false;
     bool NorthSample = false;
+    bool WrapsX = false;
+    TValueBounds Values;
 };
+
+// Whether ascending longitudes go all round the globe: the nodes and one
+// more step (no wider than the widest of the axis) span a whole turn, or the
+// first and last nodes are the same meridian (the seam given twice), within
+// a float's rounding. A global grid at 1 degree from -180 to 179, from 0 to
+// 359, or from -180 to 180 wraps; one from -180 to 178 does not.
+bool LongitudesWrap(const TSingleArray& Lons);
 
 // The size and bounds of the regular grid that a grid on Lats and Lons (as
 // InterpolateGrid takes them) regrids to, from the coordinates alone: whole
@@ -75,7 +90,8 @@ struct TRegridBuffers
 };
 
 // The image's edges: half a cell west and south of the bounds of Info, and
-// a cell farther east (north) with its east (north) sample.
+// a cell farther east (north) with its east (north) sample; Left and Right
+// themselves when its longitudes wrap.
 void ImageBounds(const TInterpolatedInfo& Info, float& Left, float& Top, float& Right, float& Bottom);
 
 // InterpolateGrid followed by CreateImageFromGrid with the image's edges

@@ -1,7 +1,9 @@
 #include "gpnRegriddedImage.h"
 
 #include "idlbIdrisiImageHeader.h"
+#include "trmSpatialConst.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,10 +22,16 @@ double TValueBounds::GreatestRoundingTo(float V)
     return float(half) == V ? half : std::nextafter(half, -std::numeric_limits<double>::infinity());
 }
 
-bool TValueBounds::Holds(double X, double Y) const
+bool TValueBounds::HoldsX(double X) const
 {
-    const float x = float(X), y = float(Y);
-    return (WrapsX || (x >= West && x <= East)) && y >= South && y <= North;
+    const float x = float(X);
+    return WrapsX || (x >= West && x <= East);
+}
+
+bool TValueBounds::HoldsY(double Y) const
+{
+    const float y = float(Y);
+    return y >= South && y <= North;
 }
 
 void TRegriddedImage::SetSource(TSharedGrid Grid, TGaussianToGridInterpolation Interpolation,
@@ -45,25 +53,71 @@ float TRegriddedImage::SourceValueAt(double X, double Y) const
     return FInterpolation.ValueAt(X, Y, FRows);
 }
 
+double TRegriddedImage::OnImageX(double X) const
+{
+    const idl::TImageHeader& h = *Header();
+    // Over the grid's nodes; where longitudes wrap, the turn from the
+    // image's western edge.
+    const double west = FBounds.WrapsX ? h.Minx : FBounds.LeastX();
+    const double east = FBounds.WrapsX ? h.Maxx : FBounds.GreatestX();
+    if (!h.IsLatLon() || (X >= west && X <= east))
+        return X;
+    constexpr double turn = 360;
+    return west + std::fmod(std::fmod(X - west, turn) + turn, turn);
+}
+
+namespace {
+
+// The cell that a coordinate Fraction of the way from an image's first
+// edge to its last falls in, of Count; the last edge belongs to the last.
+bool CellIndex(double Fraction, int32_t Count, int32_t& Index)
+{
+    if (!(Fraction >= 0 && Fraction <= 1) || Count <= 0)
+        return false;
+    Index = std::min<int32_t>(int32_t(Fraction * Count), Count - 1);
+    return true;
+}
+
+} // namespace
+
+bool TRegriddedImage::ColumnAt(double X, int32_t& Column) const
+{
+    const idl::TImageHeader& h = *Header();
+    const double x = OnImageX(X);
+    return FBounds.HoldsX(x) &&
+           CellIndex((x - double(h.Minx)) / (double(h.Maxx) - double(h.Minx)), h.Width, Column);
+}
+
+bool TRegriddedImage::RowAt(double Y, int32_t& Row) const
+{
+    const idl::TImageHeader& h = *Header();
+    return FBounds.HoldsY(Y) &&
+           CellIndex((double(h.Maxy) - Y) / (double(h.Maxy) - double(h.Miny)), h.Height, Row);
+}
+
 bool ImageValueAt(idl::TAbstractImage& Image, double X, double Y, float& Value)
 {
     try {
-        const auto* regridded = dynamic_cast<const TRegriddedImage*>(&Image);
         const idl::TImageHeader& h = *Image.Header();
-        // A regridded image answers over its grid's nodes, a longitude that
-        // wraps anywhere on its whole turn from its western edge.
-        const double west = regridded && !regridded->Bounds().WrapsX ? regridded->Bounds().LeastX() : h.Minx;
-        const double east =
-            regridded && !regridded->Bounds().WrapsX ? regridded->Bounds().GreatestX() : h.Maxx;
-        if (h.IsLatLon() && (X < west || X > east)) {
-            constexpr double turn = 360;
-            X = west + std::fmod(std::fmod(X - west, turn) + turn, turn);
-        }
-        if (regridded && !regridded->Bounds().Holds(X, Y))
-            return false;
-        if (regridded && regridded->HasSource()) {
-            Value = regridded->SourceValueAt(X, Y);
+        if (const auto* regridded = dynamic_cast<const TRegriddedImage*>(&Image)) {
+            int32_t column = 0, row = 0;
+            if (!regridded->ColumnAt(X, column) || !regridded->RowAt(Y, row))
+                return false;
+            const size_t index = size_t(row) * size_t(h.Width) + size_t(column);
+            if (index >= regridded->Buffer.size())
+                return false;
+            const float cell = regridded->Buffer[index];
+            Value = cell;
+            if (regridded->HasSource() && trm::TSpatialConst::IsValue(cell)) {
+                const float blend = regridded->SourceValueAt(regridded->OnImageX(X), Y);
+                if (trm::TSpatialConst::IsValue(blend))
+                    Value = blend;
+            }
             return true;
+        }
+        if (h.IsLatLon() && (X < h.Minx || X > h.Maxx)) {
+            constexpr double turn = 360;
+            X = h.Minx + std::fmod(std::fmod(X - h.Minx, turn) + turn, turn);
         }
         if (!h.PointWithin(float(X), float(Y)))
             return false;

@@ -36,7 +36,9 @@ struct TValueBounds
     float North = std::numeric_limits<float>::infinity();
     bool WrapsX = false;
 
-    bool Holds(double X, double Y) const;
+    bool Holds(double X, double Y) const { return HoldsX(X) && HoldsY(Y); }
+    bool HoldsX(double X) const;
+    bool HoldsY(double Y) const;
     // The least and greatest coordinates held along each axis (every X
     // when WrapsX).
     double LeastX() const { return LeastRoundingTo(West); }
@@ -74,6 +76,19 @@ public:
     // The regrid's value at longitude X, latitude Y of the image.
     float SourceValueAt(double X, double Y) const;
 
+    // Longitude X a whole number of turns on, where it falls on the image:
+    // on its bounds (anywhere on the turn from its western edge when its
+    // longitudes wrap); X itself when it lies on them or on no turn of
+    // them.
+    double OnImageX(double X) const;
+    // The cell that a point of the map is coloured from: the column under
+    // longitude X (OnImageX) and the row under latitude Y, found in
+    // proportion to the image's edges, as the map stretches the cells over
+    // them. False off the bounds. The map paints each pixel from the cell
+    // under its centre, and ImageValueAt reads the same cell.
+    bool ColumnAt(double X, int32_t& Column) const;
+    bool RowAt(double Y, int32_t& Row) const;
+
 private:
     TValueBounds FBounds;
     TSharedGrid FGrid;
@@ -82,12 +97,16 @@ private:
 };
 
 // The value of Image at the point (X, Y) of its own coordinates, which may
-// be a flag: a regridded image with its source gives the source's blend
-// there, any other the cell's value. A longitude whole turns off a
-// latitude/longitude image is taken where it falls on it. False off the
-// image (off its bounds, for a regridded one: where the map does not paint
-// it) and on a read that fails. What a map shows at a point (its places,
-// values and footer) is read through here.
+// be a flag. A regridded image has a value exactly where the map colours
+// it: on its bounds, where the cell the map paints the point from holds a
+// value; the value is its source's blend at the point, or where that blend
+// lacks a node (within half a cell of an edge of missing data: a coast, a
+// hole) the cell's own (the blend at the cell's centre); without its
+// source, the cell's. Any other image gives the cell's value. A longitude
+// whole turns off a latitude/longitude image is taken where it falls on
+// it. False off the image (off its bounds, for a regridded one) and on a
+// read that fails. What a map shows at a point (its places, values and
+// footer) is read through here.
 bool ImageValueAt(idl::TAbstractImage& Image, double X, double Y, float& Value);
 
 } // namespace gpn

@@ -38,6 +38,7 @@
 #include <functional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace gpn {
 
@@ -374,18 +375,63 @@ void TIdrisiMapLayer::Paint(const TWorld& World, const TWorldViewport& Viewport,
         PaintBitmap(World, Viewport, Canvas);
         return;
     }
-    // Painted where the image has values, as ImageValueAt reads them: its
-    // outer cells reach half a cell beyond its grid.
-    const TValueBounds& bounds = regridded->Bounds();
-    TMapArea within = LayerArea().Area;
-    if (!bounds.WrapsX) {
-        within.Left = std::max<long double>(within.Left, bounds.LeastX());
-        within.Right = std::min<long double>(within.Right, bounds.GreatestX());
+    PaintRegridded(*regridded, World, Viewport, Canvas);
+}
+
+void TIdrisiMapLayer::PaintRegridded(const TRegriddedImage& Image, const TWorld& World,
+                                     const TWorldViewport& Viewport, QPainter& Canvas) const
+{
+    const QImage* bitmap = Bitmap();
+    const idl::TImageHeader& h = *Image.Header();
+    if (!bitmap || bitmap->isNull() || h.Width <= 0 || h.Height <= 0)
+        return;
+    // Each pixel of the view whose centre lies on the world is coloured
+    // from the cell under its centre, found as ImageValueAt finds it (the
+    // view is north up: a pixel's column fixes its longitude, its row its
+    // latitude), so that the map is coloured exactly where a value is shown:
+    // along the grid's outer edges, across the seam of longitudes that wrap,
+    // and along every coast and hole inside it (a cell without a value is
+    // transparent in the bitmap).
+    const QSize view = Viewport.ViewSize();
+    const TMapArea world = World.WorldSystem()->Area();
+    std::vector<int32_t> columns(size_t(std::max(view.width(), 0)), -1);
+    std::vector<int32_t> rows(size_t(std::max(view.height(), 0)), -1);
+    int32_t left = view.width(), right = -1, top = view.height(), bottom = -1;
+    for (int32_t px = 0; px < view.width(); ++px) {
+        const long double x = Viewport.PointToMapPoint(TMapPoint(px + 0.5L, 0.5L)).X;
+        int32_t column = 0;
+        if (x >= world.Left && x <= world.Right && Image.ColumnAt(double(x), column)) {
+            columns[size_t(px)] = int32_t(int64_t(column) * bitmap->width() / h.Width);
+            left = std::min(left, px);
+            right = px;
+        }
     }
-    within.Bottom = std::max<long double>(within.Bottom, bounds.LeastY());
-    within.Top = std::min<long double>(within.Top, bounds.GreatestY());
-    if (within.Left <= within.Right && within.Bottom <= within.Top)
-        PaintBitmap(World, Viewport, Canvas, &within);
+    for (int32_t py = 0; py < view.height(); ++py) {
+        const long double y = Viewport.PointToMapPoint(TMapPoint(0.5L, py + 0.5L)).Y;
+        int32_t row = 0;
+        if (y >= world.Bottom && y <= world.Top && Image.RowAt(double(y), row)) {
+            rows[size_t(py)] = int32_t(int64_t(row) * bitmap->height() / h.Height);
+            top = std::min(top, py);
+            bottom = py;
+        }
+    }
+    if (right < left || bottom < top)
+        return;
+    QImage pixels(right - left + 1, bottom - top + 1, QImage::Format_ARGB32_Premultiplied);
+    for (int32_t py = top; py <= bottom; ++py) {
+        auto* out = reinterpret_cast<QRgb*>(pixels.scanLine(py - top));
+        const int32_t row = rows[size_t(py)];
+        if (row < 0) {
+            std::fill(out, out + pixels.width(), QRgb(0));
+            continue;
+        }
+        const auto* in = reinterpret_cast<const QRgb*>(bitmap->constScanLine(row));
+        for (int32_t px = left; px <= right; ++px) {
+            const int32_t column = columns[size_t(px)];
+            out[px - left] = column < 0 ? QRgb(0) : in[column];
+        }
+    }
+    Canvas.drawImage(QPoint(left, top), pixels);
 }
 
 void TIdrisiMapLayer::GetContextMenuItems(TLayerMenuItems& ItemList)

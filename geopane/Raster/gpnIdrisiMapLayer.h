@@ -126,6 +126,10 @@ private:
     struct TImageRender;
     struct TRenderedImage;
     idl::TAbstractImage* CheckedImage() const;
+    // Paints a regridded image's cells, each pixel from the cell under its
+    // centre.
+    void PaintRegridded(const TRegriddedImage& Image, const TWorld& World, const TWorldViewport& Viewport,
+                        QPainter& Canvas) const;
     // The render's steps, on any thread; a failure is kept in the result.
     static std::unique_ptr<TRenderedImage> ProduceImage(const TImageRender& Render);
     static void RunImageRender(const std::shared_ptr<TImageRender>& Render);

@@ -140,11 +140,12 @@ TEST(InterpolateImageTest, WholeCircleOfLongitudesWraps)
     EXPECT_EQ(info.Right, 360);
     ASSERT_EQ(info.NumCols, 720);
     ASSERT_EQ(info.NumRows, 4);
+    // The cells fill the turn from 0 to 360, the first centred at 0.25.
     const TSingleArray& row = grid.at(1); // latitude 10.5
-    EXPECT_EQ(row[0], 179.5f);            // longitude 0: 359.5 and 0.5 half and half
-    EXPECT_EQ(row[1], 0);                 // 0.5
-    EXPECT_EQ(row[2], 0.5f);              // 1
-    EXPECT_EQ(row[719], 359);             // 359.5
+    EXPECT_EQ(row[0], 89.75f);            // longitude 0.25: 359.5 and 0.5, three quarters across
+    EXPECT_EQ(row[1], 0.25f);             // 0.75
+    EXPECT_EQ(row[2], 0.75f);             // 1.25
+    EXPECT_EQ(row[719], 269.25f);         // 359.75: a quarter across from 359.5 to 0.5
     for (float v : row)
         EXPECT_GT(v, -9990);
 }
@@ -372,7 +373,7 @@ TEST(InterpolateImageTest, UnusableGridsAreRefusedWithTheirReason)
          [&] {
              InterpolateAndCreateImageFromGrid({0, 1e-6f}, {0, 180}, {1, 2, 3, 4}, -9999, true);
          },
-         "An interpolated grid of 360000001 columns by 2000000 rows at a resolution of 5e-07 is larger than "
+         "An interpolated grid of 720000002 columns by 2000000 rows at a resolution of 5e-07 is larger than "
          "the limit of 33554432 cells"},
         {"linear resolutions",
          [&] {

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
 using namespace gpn;
 using namespace gpntest;
 using trv::TSingleArray;
@@ -81,10 +85,38 @@ protected:
     {
         return ImageValueAt(Image, X, Y, Value) && trm::TSpatialConst::IsValue(Value);
     }
+
+    // Compares every pixel of the map (what it paints afresh, and what the
+    // control shows) with whether a value is shown at its centre (pixel X
+    // spans X to X + 1, as the map's other layers are drawn); counts the
+    // coloured and blank pixels and the disagreements, the first few
+    // reported.
+    void ComparePixels(TIdrisiMapLayer& Layer, int& Coloured, int& Blank, int& Mismatches)
+    {
+        const QImage screen = Screen();
+        const QImage painted = Painted();
+        const QRgb background = Map->BackgroundColor();
+        Coloured = Blank = Mismatches = 0;
+        for (int py = 0; py < painted.height(); ++py)
+            for (int px = 0; px < painted.width(); ++px) {
+                const TMapPoint at = Map->Viewport()->PointToMapPoint(TMapPoint(px + 0.5L, py + 0.5L));
+                float value = 0;
+                const bool shown = ShowsValue(*Layer.Image(), double(at.X), double(at.Y), value);
+                const bool isColoured = painted.pixel(px, py) != background;
+                (isColoured ? Coloured : Blank)++;
+                if (isColoured != (screen.pixel(px, py) != background) && ++Mismatches <= 8)
+                    ADD_FAILURE() << "pixel " << px << "," << py << " differs on the screen";
+                if (shown != isColoured && ++Mismatches <= 8)
+                    ADD_FAILURE() << "pixel " << px << "," << py << " at " << double(at.X) << ", "
+                                  << double(at.Y)
+                                  << (isColoured ? " is coloured, no value shown"
+                                                 : " is blank, a value shown");
+            }
+    }
 };
 
 // Every pixel of the map is coloured exactly where a value is shown at its
-// centre (pixel X spans X to X + 1, as the map's other layers are drawn): along all four edges of the grid
+// centre: along all four edges of the grid
 // and at its corners, with image cells some 20 pixels wide and with cells under a pixel. And a point typed on
 // any node of the edges reads that node's value.
 TEST_F(RegriddedEdgesTest, TheMapIsColouredExactlyWhereAValueIsShown)
@@ -105,29 +137,8 @@ TEST_F(RegriddedEdgesTest, TheMapIsColouredExactlyWhereAValueIsShown)
                 TearDown();
                 SetUp();
                 TIdrisiMapLayer* layer = ShowRegrid(g, keepSource, zoom.Margin);
-                // What the control shows, and what it paints afresh (a copy,
-                // a print).
-                const QImage screen = Screen();
-                const QImage painted = Painted();
-                const QRgb background = Map->BackgroundColor();
                 int coloured = 0, blank = 0, mismatches = 0;
-                for (int py = 0; py < painted.height(); ++py)
-                    for (int px = 0; px < painted.width(); ++px) {
-                        // The pixel's centre.
-                        const TMapPoint at =
-                            Map->Viewport()->PointToMapPoint(TMapPoint(px + 0.5L, py + 0.5L));
-                        float value = 0;
-                        const bool shown = ShowsValue(*layer->Image(), double(at.X), double(at.Y), value);
-                        const bool isColoured = painted.pixel(px, py) != background;
-                        (isColoured ? coloured : blank)++;
-                        if (isColoured != (screen.pixel(px, py) != background) && ++mismatches <= 8)
-                            ADD_FAILURE() << "pixel " << px << "," << py << " differs on the screen";
-                        if (shown != isColoured && ++mismatches <= 8)
-                            ADD_FAILURE()
-                                << "pixel " << px << "," << py << " at " << double(at.X) << ", "
-                                << double(at.Y)
-                                << (isColoured ? " is coloured, no value shown" : " is blank, a value shown");
-                    }
+                ComparePixels(*layer, coloured, blank, mismatches);
                 EXPECT_EQ(mismatches, 0);
                 // The grid lies inside the view with blank map around it.
                 EXPECT_GE(coloured, zoom.Coloured);
@@ -153,6 +164,256 @@ TEST_F(RegriddedEdgesTest, TheMapIsColouredExactlyWhereAValueIsShown)
                             EXPECT_EQ(value, NodeValue(i, j)) << "on a corner";
                     }
             }
+}
+
+// A grid of 21 by 21 nodes half a degree apart, a smooth field with some
+// nodes missing.
+struct TCoastGrid
+{
+    const char* What;
+    std::function<bool(int Lat, int Lon)> Missing;
+};
+
+TSharedGrid CoastGridOf(const TCoastGrid& G)
+{
+    constexpr int n = 21;
+    TSingleArray lats, lons, data;
+    for (int i = 0; i < n; ++i) {
+        lats.push_back(float(-45 + 0.5 * i));
+        lons.push_back(float(170 + 0.5 * i));
+    }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            data.push_back(G.Missing(i, j) ? -9999.0f : float(1 + 0.4 * i + 0.3 * j));
+    return {SharedValues(lats), SharedValues(lons), SharedValues(data)};
+}
+
+// Along every edge of missing data inside a grid (a coast, a hole, nodes
+// missing here and there), as along its outer edges, every pixel of the map
+// is coloured exactly where a value is shown at its centre.
+TEST_F(RegriddedEdgesTest, AlongEveryCoastTheMapIsColouredExactlyWhereAValueIsShown)
+{
+    // A fixed sequence: the same nodes go missing on every run.
+    uint32_t seed = 12345;
+    std::vector<bool> randomMissing;
+    for (int k = 0; k < 21 * 21; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        randomMissing.push_back(seed % 100 < 20);
+    }
+    const TCoastGrid grids[] = {
+        {"a diagonal coast", [](int i, int j) { return i + j > 22; }},
+        {"a hole", [](int i, int j) { return (i - 10) * (i - 10) + (j - 9) * (j - 9) <= 10; }},
+        {"a fifth of the nodes missing at random",
+         [&](int i, int j) { return randomMissing[size_t(i * 21 + j)]; }},
+    };
+    const struct
+    {
+        const char* What;
+        double Margin;
+    } zooms[] = {{"cells some 15 pixels wide", 0.3}, {"cells under 2 pixels wide", 40}};
+    for (const auto& zoom : zooms)
+        for (const TCoastGrid& g : grids)
+            for (const bool bestGuess : {true, false})
+                for (const bool keepSource : {true, false}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << g.What << ", " << zoom.What << (bestGuess ? ", best-guess edges" : "")
+                                 << (keepSource ? ", keeping its grid" : ", cells only"));
+                    TearDown();
+                    SetUp();
+                    Map->resize(800, 600);
+                    const TSharedGrid grid = CoastGridOf(g);
+                    TRegridBuffers buffers;
+                    auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
+                    layer->SetImage(keepSource
+                                        ? InterpolateAndCreateImageFromGrid(grid, -9999, bestGuess, buffers)
+                                        : InterpolateAndCreateImageFromGrid(
+                                              *grid.Lats, *grid.Lons, *grid.Data, -9999, bestGuess, buffers));
+                    layer->SetColorCalc(std::make_shared<TGradientColorCalculator>(
+                        0.0f, 20.0f, 0xFF123456u,
+                        trv::TGradientFactory::GetObject({0xFF000000u, 0xFF0000FFu})));
+                    layer->Render();
+                    TIdrisiMapLayer* added = Manager->GetLayers().Add(std::move(layer));
+                    Map->Viewport()->ZoomTo(
+                        TMapArea(170 - zoom.Margin, -35 + zoom.Margin, 180 + zoom.Margin, -45 - zoom.Margin));
+                    int coloured = 0, blank = 0, mismatches = 0;
+                    ComparePixels(*added, coloured, blank, mismatches);
+                    EXPECT_EQ(mismatches, 0);
+                    // Land and sea both lie in the view.
+                    EXPECT_GT(coloured, 100);
+                    EXPECT_GT(blank, 100);
+                }
+}
+
+// A global grid: nodes Step apart from latitude -90 to 90 and from
+// longitude First, all round the globe, the seam given once or twice.
+struct TGlobalGrid
+{
+    double Step;
+    double First;
+    bool SeamTwice;
+};
+
+const TGlobalGrid kGlobalGrids[] = {
+    {0.1, -180, false}, {0.1, 0, false}, {0.5, -180, false}, {0.5, 0, false}, {1, -180, false}, {1, 0, false},
+    {2.5, -180, false}, {2.5, 0, false}, {2, -180, true},    {2, 0, true},    {1, 0, true},
+};
+
+std::string DescribeGlobal(const TGlobalGrid& G)
+{
+    return (::testing::Message() << G.Step << " degree grid from " << G.First
+                                 << (G.SeamTwice ? ", the seam given twice" : ""))
+        .GetString();
+}
+
+// The columns of one turn.
+int GlobalColumns(const TGlobalGrid& G)
+{
+    return int(std::lround(360 / G.Step));
+}
+
+// Column J's value, the same along every latitude; the column a turn on is
+// the first one again.
+float GlobalColumnValue(int J, int Columns)
+{
+    return float(J % Columns % 7);
+}
+
+TSharedGrid GlobalGridOf(const TGlobalGrid& G)
+{
+    const int cols = GlobalColumns(G) + (G.SeamTwice ? 1 : 0);
+    const int rows = int(std::lround(180 / G.Step)) + 1;
+    TSingleArray lats(static_cast<size_t>(rows)), lons(static_cast<size_t>(cols));
+    TSingleArray data(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+    for (int i = 0; i < rows; ++i)
+        lats[size_t(i)] = float(-90 + i * G.Step);
+    for (int j = 0; j < cols; ++j)
+        lons[size_t(j)] = float(G.First + j * G.Step);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j)
+            data[size_t(i) * size_t(cols) + size_t(j)] = GlobalColumnValue(j, GlobalColumns(G));
+    return {std::make_shared<const TSingleArray>(std::move(lats)),
+            std::make_shared<const TSingleArray>(std::move(lons)),
+            std::make_shared<const TSingleArray>(std::move(data))};
+}
+
+// The blend of the columns either side of longitude X.
+double ExpectedAcrossTheSeam(const TGlobalGrid& G, double X)
+{
+    const int cols = GlobalColumns(G);
+    double p = std::fmod((X - G.First) / G.Step, cols);
+    if (p < 0)
+        p += cols;
+    const int j = int(std::floor(p));
+    const double a = GlobalColumnValue(j, cols), b = GlobalColumnValue(j + 1, cols);
+    return a + (b - a) * (p - j);
+}
+
+class GlobalGridsTest : public MapControlTest
+{
+protected:
+    TIdrisiMapLayer* Show(const TGlobalGrid& G)
+    {
+        TRegridBuffers buffers;
+        auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
+        layer->SetImage(InterpolateAndCreateImageFromGrid(GlobalGridOf(G), -9999, false, buffers));
+        layer->SetColorCalc(std::make_shared<TGradientColorCalculator>(
+            0.0f, 6.0f, 0xFF123456u, trv::TGradientFactory::GetObject({0xFF000000u, 0xFF0000FFu})));
+        layer->Render();
+        return Manager->GetLayers().Add(std::move(layer));
+    }
+
+    // Every pixel of the map in the view whose centre lies on the world is
+    // coloured and shows a value there; those beyond it are blank. So many
+    // as fail are counted (the first few reported).
+    int CountUncovered(TIdrisiMapLayer& Layer, const TMapArea& View)
+    {
+        Map->Viewport()->ZoomTo(View);
+        const QImage painted = Painted();
+        const QRgb background = Map->BackgroundColor();
+        const IWorldSystemPtr& system = Layer.LayerArea().WorldSystem;
+        const TMapArea world = Map->WorldSystem()->Area();
+        int failures = 0;
+        for (int py = 0; py < painted.height(); ++py)
+            for (int px = 0; px < painted.width(); ++px) {
+                const TMapPoint at = Map->Viewport()->PointToMapPoint(TMapPoint(px + 0.5L, py + 0.5L));
+                const bool onWorld = at.X >= world.Left && at.X <= world.Right && std::fabs(at.Y) <= 90;
+                const TMapPoint local = system->ToLocalPoint(at);
+                float value = 0;
+                const bool shown = ImageValueAt(*Layer.Image(), double(local.X), double(local.Y), value) &&
+                                   trm::TSpatialConst::IsValue(value);
+                const bool coloured = painted.pixel(px, py) != background;
+                if (onWorld ? !(shown && coloured) : coloured) {
+                    if (++failures <= 4)
+                        ADD_FAILURE() << "pixel " << px << "," << py << " at " << double(at.X) << ", "
+                                      << double(at.Y) << (coloured ? " is coloured" : " is blank")
+                                      << (shown ? ", a value shown" : ", no value shown");
+                }
+            }
+        return failures;
+    }
+};
+
+// A whole-world view of a global grid is coloured everywhere with a value
+// shown everywhere, and so is a close view of the world's edges (the grid's
+// seam). Across the seam a value is the blend of the columns either side,
+// in either longitude convention, up to the poles.
+TEST_F(GlobalGridsTest, GlobalGridsWrapAtTheSeam)
+{
+    for (const TGlobalGrid& g : kGlobalGrids) {
+        SCOPED_TRACE(DescribeGlobal(g));
+        TearDown();
+        SetUp();
+        TIdrisiMapLayer* layer = Show(g);
+        ASSERT_TRUE(Map->WorldSystem());
+        const TMapArea world = Map->WorldSystem()->Area();
+        EXPECT_EQ(CountUncovered(*layer, world), 0) << "whole world";
+        // Four steps by two, as the map is wide.
+        const double s = g.Step;
+        EXPECT_EQ(CountUncovered(*layer, TMapArea(world.Right - 4 * s, s, world.Right, -s)), 0)
+            << "east edge";
+        EXPECT_EQ(CountUncovered(*layer, TMapArea(world.Left, s, world.Left + 4 * s, -s)), 0) << "west edge";
+        EXPECT_EQ(CountUncovered(*layer, TMapArea(world.Left, 90, world.Left + 4 * s, 90 - 2 * s)), 0)
+            << "north-west corner";
+
+        const double last = g.First + (GlobalColumns(g) - 1) * g.Step;
+        for (const double x : {g.First, g.First + 0.4 * g.Step, last, last + 0.3 * g.Step,
+                               last + 0.95 * g.Step, g.First - 0.05 * g.Step})
+            for (const double turns : {-1, 0, 1})
+                for (const double y : {0.0, 90 - g.Step / 4, -90 + g.Step / 4, 90.0, -90.0}) {
+                    const double at = x + 360 * turns;
+                    float value = 0;
+                    ASSERT_TRUE(ImageValueAt(*layer->Image(), at, y, value)) << at << ", " << y;
+                    EXPECT_NEAR(value, ExpectedAcrossTheSeam(g, x), 2e-3) << at << ", " << y;
+                }
+    }
+}
+
+// Whether longitudes wrap is decided from the axis alone.
+TEST(LongitudesWrapTest, AWholeTurnWithinAFloatsRounding)
+{
+    const auto axis = [](double First, double Step, int Count) {
+        TSingleArray lons;
+        for (int j = 0; j < Count; ++j)
+            lons.push_back(float(First + j * Step));
+        return lons;
+    };
+    const struct
+    {
+        const char* What;
+        TSingleArray Lons;
+        bool Wraps;
+    } cases[] = {
+        {"1 degree from -180 to 179", axis(-180, 1, 360), true},
+        {"2.5 degrees from 0 to 357.5", axis(0, 2.5, 144), true},
+        {"0.1 degree from -179.95 to 179.95", axis(-179.95, 0.1, 3600), true},
+        {"2 degrees from -180 to 180", axis(-180, 2, 181), true},
+        {"1 degree from 0 to 360", axis(0, 1, 361), true},
+        {"1 degree from -180 to 178", axis(-180, 1, 359), false},
+        {"1 degree from -180 to 181", axis(-180, 1, 362), false},
+        {"a regional grid", axis(160, 0.5, 61), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LongitudesWrap(c.Lons), c.Wraps) << c.What;
 }
 
 } // namespace

@@ -174,7 +174,8 @@ void TMapFooter::RefreshValue()
 {
     double value = 0;
     trv::TColor32 color = 0;
-    const bool found = FLayer && MapValueAt(FLayer, FController->ViewModel().MapPt(), value, color);
+    const gpn::TMapPoint& pt = FController->ViewModel().MapPt();
+    const bool found = FLayer && FMap && OnMapWorld(*FMap, pt) && MapValueAt(FLayer, pt, value, color);
     FColorValue->SetText(found ? QString::asprintf("%.2f", value) : QString());
     FitColorValue();
     FColorBox->SetBackgroundColor(found ? color : trv::Color32(255, 255, 255));

@@ -35,6 +35,15 @@ bool MapValueAt(const gpn::TIdrisiMapLayer* Layer, const gpn::TMapPoint& Pt, dou
     }
 }
 
+bool OnMapWorld(const gpn::TGeoPaneControl& Map, const gpn::TMapPoint& Pt)
+{
+    const gpn::IWorldSystemPtr system = Map.WorldSystem();
+    if (!system)
+        return false;
+    const gpn::TMapArea world = system->Area();
+    return Pt.X >= world.Left && Pt.X <= world.Right && Pt.Y >= world.Bottom && Pt.Y <= world.Top;
+}
+
 const gpn::TIdrisiMapLayer* PanelRaster(const TForecastPanelModel& Panel)
 {
     if (!Panel.Map() || !Panel.Map()->LayerManager())

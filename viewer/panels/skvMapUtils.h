@@ -26,6 +26,11 @@ class TForecastPanelModel;
 bool MapValueAt(const gpn::TIdrisiMapLayer* Layer, const gpn::TMapPoint& Pt, double& Value,
                 trv::TColor32& Color);
 
+// Whether a point of the map (as the cursor gives it) lies on the map's
+// world: a view may reach past the world's longitudes, where the map is
+// blank and no value is shown.
+bool OnMapWorld(const gpn::TGeoPaneControl& Map, const gpn::TMapPoint& Pt);
+
 // One shown panel's cell at a map point.
 struct TPanelValueAt
 {

@@ -557,3 +557,76 @@ TEST_F(MapFooterTest, ValueFollowsTheShownImageWhileTheCursorRests)
 }
 
 } // namespace
+
+// Every month of the sample forecast (its land masked) in an 800 x 600 map:
+// each pixel the forecast layer paints is one where the footer shows a value
+// at the pixel's centre (read as the footer reads it), and each it leaves
+// blank one where it shows none, along the coasts as everywhere.
+TEST_F(MapFooterTest, EveryMonthTheMapIsColouredExactlyWhereTheFooterShowsAValue)
+{
+    gpn::TGeoPaneControl* map = Panel(0).Map();
+    map->resize(800, 600);
+    ASSERT_EQ(map->Viewport()->ViewSize(), QSize(800, 600));
+    TForecastPanelModel& model = *Panel(0).Model();
+    const size_t months =
+        C().GetPackageSource()
+            ->GetMonths(model.SelectedSource(), model.VarName(), sk::TSkVarTypes::Instance())
+            .size();
+    ASSERT_GT(months, 1u);
+    for (size_t m = 0; m < months; ++m) {
+        SCOPED_TRACE(m);
+        C().MoveToMonthIndex(int32_t(m), &model);
+        FinishPanelImages(C());
+        gpn::TIdrisiMapLayer* layer = Panel(0).Footer()->Layer();
+        ASSERT_NE(layer, nullptr);
+        QImage painted(map->size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        {
+            QPainter painter(&painted);
+            layer->Paint(*map->World(), *map->Viewport(), painter);
+        }
+        int coloured = 0, blank = 0, mismatches = 0;
+        for (int py = 0; py < painted.height(); ++py)
+            for (int px = 0; px < painted.width(); ++px) {
+                const gpn::TMapPoint at =
+                    map->Viewport()->PointToMapPoint(gpn::TMapPoint(px + 0.5L, py + 0.5L));
+                // As the footer reads it.
+                double value = 0;
+                trv::TColor32 colour = 0;
+                const bool shown = OnMapWorld(*map, at) && MapValueAt(layer, at, value, colour);
+                const bool isColoured = qAlpha(painted.pixel(px, py)) != 0;
+                (isColoured ? coloured : blank)++;
+                if (shown != isColoured && ++mismatches <= 4)
+                    ADD_FAILURE() << "pixel " << px << "," << py << " at " << double(at.X) << ", "
+                                  << double(at.Y)
+                                  << (isColoured ? " is coloured, no value shown"
+                                                 : " is blank, a value shown");
+            }
+        EXPECT_EQ(mismatches, 0);
+        // Land and sea both lie in the view.
+        EXPECT_GT(coloured, 10000);
+        EXPECT_GT(blank, 10000);
+    }
+}
+
+// A view may reach past the world's longitudes, where the map is blank: the
+// footer shows no value there, though the point lies a turn from a valued one.
+TEST_F(MapFooterTest, PastTheWorldsLongitudesNoValueIsShown)
+{
+    std::unique_ptr<idl::TAbstractImage> image = PackageImage(0);
+    ASSERT_NE(image, nullptr);
+    const auto valued =
+        FindCell(*image, [](float V, const gpn::TMapPoint&) { return trm::TSpatialConst::IsValue(V); });
+    ASSERT_TRUE(valued);
+    TMapFooter* footer = Panel(0).Footer();
+    C().ViewModel().SetMapPt(*valued);
+    ASSERT_TRUE(footer->ColorBox()->IsVisible());
+    const gpn::TMapArea world = Panel(0).Map()->WorldSystem()->Area();
+    for (const long double turns : {-1.0L, 1.0L}) {
+        const gpn::TMapPoint past(valued->X + 360 * turns, valued->Y);
+        ASSERT_TRUE(past.X < world.Left || past.X > world.Right);
+        C().ViewModel().SetMapPt(past);
+        EXPECT_FALSE(footer->ColorBox()->IsVisible()) << double(past.X);
+        EXPECT_EQ(footer->ColorValue()->Text(), QString());
+    }
+}
