@@ -64,8 +64,10 @@ std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::
         const gpn::TIdrisiMapLayer* layer = panel ? PanelRaster(*panel) : nullptr;
         TPanelValueAt v;
         // A map still drawing the panel's month shows another month: its
-        // values come when the panel announces the new image.
-        if (!layer || layer->IsRenderingImage() || !MapValueAt(layer, Pt, v.Value, v.Color))
+        // values come when the panel announces the new image. Past the
+        // world's edges the map is blank, and so is the list.
+        if (!layer || layer->IsRenderingImage() || !OnMapWorld(*panel->Map(), Pt) ||
+            !MapValueAt(layer, Pt, v.Value, v.Color))
             continue;
         v.PackageVarName =
             TPackageSource::GetPackageVarName(panel->SelectedSource(), panel->VarName(), types);

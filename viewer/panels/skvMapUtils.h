@@ -50,8 +50,8 @@ const gpn::TIdrisiMapLayer* PanelRaster(const TForecastPanelModel& Panel);
 // The cells of the shown forecast and climatology panels at Pt, in panel
 // order. Left out: panels without a raster or without a value there, a
 // data layer, a panel whose package lacks its variable or month (it shows
-// no value rather than one named by another month), and a panel whose map
-// is still drawing its month.
+// no value rather than one named by another month), a panel whose map
+// is still drawing its month, and a point past its map's world (OnMapWorld).
 std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::TMapPoint& Pt);
 
 // Draws at once the raster images a map (or every shown panel's map) is

@@ -514,6 +514,13 @@ TEST_F(ValuesOfASmallGridTest, AGlobalGridsValuesWrapAcrossTheSeam)
         {"on the first node", -40, -179.5, 11},
         {"between inner nodes", -40.5, 45, 8.5},
     });
+    // A view may reach past the world's edges, where the map is blank: a
+    // click there lists no value, though the longitude falls on the grid a
+    // turn away.
+    for (const double lon : {180.0 + 360, -179.75 - 360, 45.0 + 720}) {
+        SCOPED_TRACE(lon);
+        EXPECT_FALSE(ValuesWindowValue(-40.5, lon).Value);
+    }
 }
 
 } // namespace
