@@ -270,6 +270,14 @@ const XmlStepRow XmlStepRows[] = {
     {"elements at the node budget", trvtest::ManyNodesXml("<r>", XmlMaxNodes - 3, "<a>text</a>"), nullptr},
     {"attributes at the node budget",
      trvtest::ManyNodesXml("<r>", (XmlMaxNodes - 3) / 2, "<a>text</a>", "<n b=\"\"/>"), nullptr},
+    // Under a declaration naming an external subset, never fetched, a
+    // reference to an entity nothing declares reads as a node of its own.
+    {"entity references one past the node budget",
+     trvtest::EntityReferencesXml("<r>", XmlMaxNodes - 2, "<a>text</a>"), "more than 50000"},
+    {"entity references and text past the node budget",
+     trvtest::EntityReferencesXml("<r>", XmlMaxNodes / 2, "<a>text</a>", "&a;x"), "more than 50000"},
+    {"entity references at the node budget",
+     trvtest::EntityReferencesXml("<r>", XmlMaxNodes - 3, "<a>text</a>"), nullptr},
     // The DOM keeps the XML declaration as an instruction.
     {"a declaration and elements one past the node budget",
      "<?xml version=\"1.0\"?>" + trvtest::ManyNodesXml("<r>", XmlMaxNodes - 3, "<a>text</a>"),
