@@ -359,6 +359,35 @@ TEST(XmlReadingStep, FilesAndTextGoThroughItToo)
     EXPECT_THROW(TXmlStream(QString::fromUtf8(TenNodes), "text", {.MaxNodes = 9}), EXmlDocRefused);
 }
 
+// The entries of a list are the root's children of their name; one of that
+// name anywhere else is told with its line, in document order with the
+// rest, never stepped over without a word.
+TEST(XmlStream, ForEachRootChildTellsEntriesElsewhere)
+{
+    const struct
+    {
+        const char* What;
+        QByteArray Data;
+        QStringList Seen; // "e:<n>" an entry, "x:<line>" one elsewhere
+    } cases[] = {
+        {"entries among other children",
+         "<r><e n='1'/><f/><e n='2'><e n='3'/></e>\n<f><e n='4'/></f></r>",
+         {"e:1", "e:2", "x:1", "x:2"}},
+        {"the whole list one level deeper", "<d>\n<r><e n='1'/>\n<e n='2'/></r></d>", {"x:2", "x:3"}},
+        {"an entry as the root", "<e n='1'/>", {"x:1"}},
+        {"a root of any name", "<other><e n='1'/></other>", {"e:1"}},
+        {"an element of another case", "<r><E n='1'/><r><e n='2'/></r></r>", {"x:1"}},
+    };
+    for (const auto& c : cases) {
+        TXmlStream Stream(c.Data, "list");
+        QStringList Seen;
+        Stream.ForEachRootChild(
+            "e", [&](const QXmlStreamAttributes& A) { Seen << "e:" + A.value("n").toString(); },
+            [&](qint64 Line) { Seen << QStringLiteral("x:%1").arg(Line); });
+        EXPECT_EQ(Seen, c.Seen) << c.What;
+    }
+}
+
 // Namespaces are not processed: a prefix without a declaration reads as a
 // plain name, as it always has.
 TEST(XmlReadingStep, PrefixesAreNames)

@@ -432,14 +432,20 @@ void TXmlStream::RaiseError() const
 }
 
 void TXmlStream::ForEachRootChild(const QString& Name,
-                                  const std::function<void(const QXmlStreamAttributes&)>& Element)
+                                  const std::function<void(const QXmlStreamAttributes&)>& Element,
+                                  const std::function<void(qint64 Line)>& Misplaced)
 {
     int Depth = 0;
     while (!FReader.atEnd()) {
         switch (FReader.readNext()) {
         case QXmlStreamReader::StartElement:
-            if (++Depth == 2 && FReader.qualifiedName() == Name)
+            ++Depth;
+            if (FReader.qualifiedName() != Name)
+                break;
+            if (Depth == 2)
                 Element(FReader.attributes());
+            else
+                Misplaced(FReader.lineNumber());
             break;
         case QXmlStreamReader::EndElement:
             --Depth;

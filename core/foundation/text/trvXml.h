@@ -118,12 +118,16 @@ public:
     // met one.
     void RaiseError() const;
     // Reads the rest of the document, running Element with the attributes
-    // of each child of the root element named Name (anything else, deeper
-    // elements among it, is stepped over); then RaiseError. The step read
-    // the whole text before handing the stream out, so a text that is not
-    // well-formed was refused before Element first ran.
+    // of each child of the root element named Name, and Misplaced with the
+    // line of each element of that name anywhere else (the root itself, or
+    // below the root's children): an entry the reader must tell as not read,
+    // since it is in none of its entries and a save of them would drop it.
+    // Anything else is stepped over. Both run in document order; then
+    // RaiseError. The step read the whole text before handing the stream
+    // out, so a text that is not well-formed was refused before either ran.
     void ForEachRootChild(const QString& Name,
-                          const std::function<void(const QXmlStreamAttributes&)>& Element);
+                          const std::function<void(const QXmlStreamAttributes&)>& Element,
+                          const std::function<void(qint64 Line)>& Misplaced);
 
 private:
     QString FSource;
