@@ -4,6 +4,8 @@ grid of six months each) whose every variable carries a legend asset assets/vNN.
 
   bloated   a ten-class legend followed by empty <a b=''/> elements up to 1 MiB (the asset limit)
   sound     the ten-class legend alone
+  entities  the ten-class legend below a document type naming an external subset, followed by
+            references to an undeclared entity, &a;, up to 1 MiB
 
 Read by bench_legend_step --open, which opens it as the program does. Only the Python standard library."""
 import struct, sys, zipfile
@@ -17,10 +19,13 @@ LEGEND = ('<?xml version="1.0" encoding="UTF-8"?>\n<colorCalc colorCalcType="Col
 def legend(kind):
     if kind == "sound":
         return (LEGEND + "</colorCalc>\n").encode()
-    tail = "</colorCalc>\n"
+    head, tail = LEGEND, "</colorCalc>\n"
     unit = "<a b=''/>"
-    n = (1024 * 1024 - len(LEGEND) - len(tail)) // len(unit)
-    return (LEGEND + unit * n + tail).encode()
+    if kind == "entities":
+        head = head.replace("\n", '\n<!DOCTYPE colorCalc SYSTEM "colorCalc.dtd">\n', 1)
+        unit = "&a;"
+    n = (1024 * 1024 - len(head) - len(tail)) // len(unit)
+    return (head + unit * n + tail).encode()
 
 
 def main():

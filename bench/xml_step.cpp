@@ -13,7 +13,8 @@
 //
 // Before the runs, what the costliest documents cost: each shape of node
 // (empty elements, elements of one attribute or of 256, text, comments,
-// processing instructions, CDATA sections, places) repeated to just under
+// processing instructions, CDATA sections, references to undeclared
+// entities, places) repeated to just under
 // 1 MiB, and as often as the step's node budget lets through, each read by
 // the step once in a fresh process of its own (this program with
 // "--one=SHAPE --units=N"): the time and the peak resident memory above the
@@ -225,6 +226,8 @@ const std::vector<TShape>& Shapes()
             {"comments", "<!---->", 1},
             {"processing instructions", "<?a?>", 1},
             {"CDATA sections", "<![CDATA[]]>", 1},
+            // Let through by a declaration naming an external subset.
+            {"entity references", "&a;", 1, "<!DOCTYPE r SYSTEM \"r.dtd\"><r>"},
             {"places",
              QStringLiteral("  <place name=\"Farm 1 \u014ctautahi\" lat=\"-43.123\" lon=\"172.123\" "
                             "countryCode=\"NZ\"/>\n")

@@ -65,13 +65,27 @@ void TPlaceNamePins::LoadXmlText(const QString& Text)
 void TPlaceNamePins::LoadXmlStream(TXmlStream& Stream)
 {
     FPins.clear();
-    Stream.ForEachRootChild(QStringLiteral("pin"), [&](const QXmlStreamAttributes& Attributes) {
-        auto Pin = std::make_unique<gpn::TPin>();
-        Pin->SetLatitude(XmlFloat(Attributes, QStringLiteral("lat")));
-        Pin->SetLongitude(XmlFloat(Attributes, QStringLiteral("lon")));
-        Pin->SetName(XmlRestoreHeldChars(Attributes.value(QStringLiteral("name")).toString()));
-        FPins.push_back(std::move(Pin));
-    });
+    try {
+        Stream.ForEachRootChild(
+            QStringLiteral("pin"),
+            [&](const QXmlStreamAttributes& Attributes) {
+                auto Pin = std::make_unique<gpn::TPin>();
+                Pin->SetLatitude(XmlFloat(Attributes, QStringLiteral("lat")));
+                Pin->SetLongitude(XmlFloat(Attributes, QStringLiteral("lon")));
+                Pin->SetName(XmlRestoreHeldChars(Attributes.value(QStringLiteral("name")).toString()));
+                FPins.push_back(std::move(Pin));
+            },
+            // A list holding pins it would not show does not read, as one
+            // holding a pin that does not read.
+            [&](qint64 Line) {
+                throw Exception(QStringLiteral("%1: a pin is not directly inside the root element (line %2)")
+                                    .arg(Stream.Source())
+                                    .arg(Line));
+            });
+    } catch (...) {
+        FPins.clear();
+        throw;
+    }
 }
 
 void TPlaceNamePins::LoadShapeData(const TShpFile* ShpFile, TDBFReader* DBFReader)

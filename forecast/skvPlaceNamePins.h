@@ -36,7 +36,10 @@ public:
     // point shapefile with its ".dbf" (extension in any case). Any other
     // file leaves the list empty.
     void LoadFromFile(const QString& FileName);
-    // One pin per "pin" child of the root: "lat", "lon", "name".
+    // One pin per "pin" child of the root: "lat", "lon", "name". A pin that
+    // does not read, or a "pin" element elsewhere than among the root's
+    // children, raises (naming the file and where) and leaves the list
+    // empty.
     void LoadXmlText(const QString& Text);
     // One pin per point; shape record n takes its name from table record n.
     // A point whose table record is deleted or missing has no name to show

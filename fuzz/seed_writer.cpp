@@ -503,7 +503,10 @@ void MapSeeds()
 
 // For every target that reads XML: a document that declares an entity and
 // refers to it thousands of times, and one nesting too deep, each in the
-// frame the target expects; the reading step must refuse both at once.
+// frame the target expects; the reading step must refuse both at once. And
+// one of a few thousand references to an entity nothing declares, below a
+// declaration naming an external subset: each is a node the step counts
+// (a legend's budget refuses it; the fuzzer grows it against the others).
 void XmlRefusedSeeds()
 {
     const auto Zipped = [](const QByteArray& Info) {
@@ -512,12 +515,26 @@ void XmlRefusedSeeds()
         return ReadBack("info.zip");
     };
     const QByteArray Package = "<skpkg code=\"NZ\" id=\"E2.201311\" level=\"2\" pubdate=\"20131112\">";
+    constexpr int EntityReferences = 2000;
     Seed("package", "entity-bomb", Zipped(trvtest::EntityBombXml(Package, "<var>precip</var>")));
     Seed("package", "too-deep", Zipped(trvtest::DeeplyNestedXml(Package, 100000, "<var>precip</var>")));
+    Seed("package", "entity-references",
+         Zipped(trvtest::EntityReferencesXml(Package, EntityReferences, "<var>precip</var>")));
     Seed("base_data", "entity-bomb",
          Zipped(trvtest::EntityBombXml("<basePkg>",
                                        "<code>NZ</code><version>1</version><date>20240101</date>")));
     Seed("objects", "entity-bomb", trvtest::EntityBombXml("<data>"));
+    Seed("objects", "entity-references", trvtest::EntityReferencesXml("<data>", EntityReferences));
+    Seed("var_types", "entity-references",
+         trvtest::EntityReferencesXml("<anything>", EntityReferences, R"(<type id="t2m" refNames="t2m"/>)"));
+    Seed("layer_info", "entity-references",
+         trvtest::EntityReferencesXml(R"(<a title="1" source="2">)", EntityReferences));
+    Seed("settings", "entity-references",
+         "Window.Title\n" + trvtest::EntityReferencesXml("<TrvConfig>", EntityReferences, "<Window/>"));
+    Seed("place_names", "entity-references",
+         "X" + trvtest::EntityReferencesXml("<pins>", EntityReferences, R"(<pin lat="-41" lon="174"/>)"));
+    Seed("service_replies", "entity-references",
+         QByteArray(1, '\0') + trvtest::EntityReferencesXml("<info status=\"OK\">", EntityReferences));
     Seed("var_types", "entity-bomb",
          trvtest::EntityBombXml("<anything>", R"(<type id="t2m" refNames="t2m"/>)"));
     Seed("layer_info", "entity-bomb", trvtest::EntityBombXml(R"(<a title="1" source="2">)"));

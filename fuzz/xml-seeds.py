@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """xml-seeds.py SEEDS REPRO: seeds for every target that reads XML, from the
-reproducers of the XML step (REPRO/package-*.skpkg) and the documents of
-REPRO/mk_xml_amplifiers.py (places files and legends of each kind), each in
-the frame its target expects. The generator's documents are written small,
+reproducers of the XML step (REPRO/package-*.skpkg), the documents of
+REPRO/mk_xml_amplifiers.py (places files and legends of each kind) and a
+legend of undeclared entity references, each in the frame its target
+expects. The generator's documents are written small,
 so a short run still gets through them; the reproducers' members are cut to
 their first 16 KiB, enough to reach what the step refuses in them."""
 import io
@@ -20,6 +21,12 @@ REPRODUCERS = {"package-legend-attribute-defaults": "assets/precip.xml",
 AMPLIFIERS = [("places-defaults", [2000, 200]), ("places-attributes", [300]), ("places-prefix-deep", [300]),
               ("legend-defaults", [2000, 200]), ("legend-attributes", [300]), ("legend-prefix-deep", [300])]
 CUT = 16 * 1024
+# A legend of references to an entity nothing declares, let through by a
+# declaration naming an external subset: past a legend's node budget, each
+# reference a node of its own.
+ENTITY_REFERENCES = (b'<?xml version="1.0"?>\n<!DOCTYPE colorCalc SYSTEM "colorCalc.dtd">\n'
+                     b'<colorCalc colorCalcType="ColorClassCalculator"><outOfRangePolicy>0</outOfRangePolicy>'
+                     b'<colorClasses>("":0:10:#0080C8FF)</colorClasses>' + b"&a;" * 2000 + b"</colorCalc>\n")
 
 
 def zipped(members):
@@ -57,6 +64,7 @@ def main():
             subprocess.run([sys.executable, generator, kind, out] + [str(a) for a in args], check=True)
             with open(out, "rb") as f:
                 docs.append((kind, f.read()))
+    docs.append(("legend-entity-references", ENTITY_REFERENCES))
     for number, (name, doc) in enumerate(docs):
         for target, seed in framed(doc, number).items():
             os.makedirs(os.path.join(seeds, target), exist_ok=True)

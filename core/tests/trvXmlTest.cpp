@@ -270,6 +270,14 @@ const XmlStepRow XmlStepRows[] = {
     {"elements at the node budget", trvtest::ManyNodesXml("<r>", XmlMaxNodes - 3, "<a>text</a>"), nullptr},
     {"attributes at the node budget",
      trvtest::ManyNodesXml("<r>", (XmlMaxNodes - 3) / 2, "<a>text</a>", "<n b=\"\"/>"), nullptr},
+    // Under a declaration naming an external subset, never fetched, a
+    // reference to an entity nothing declares reads as a node of its own.
+    {"entity references one past the node budget",
+     trvtest::EntityReferencesXml("<r>", XmlMaxNodes - 2, "<a>text</a>"), "more than 50000"},
+    {"entity references and text past the node budget",
+     trvtest::EntityReferencesXml("<r>", XmlMaxNodes / 2, "<a>text</a>", "&a;x"), "more than 50000"},
+    {"entity references at the node budget",
+     trvtest::EntityReferencesXml("<r>", XmlMaxNodes - 3, "<a>text</a>"), nullptr},
     // The DOM keeps the XML declaration as an instruction.
     {"a declaration and elements one past the node budget",
      "<?xml version=\"1.0\"?>" + trvtest::ManyNodesXml("<r>", XmlMaxNodes - 3, "<a>text</a>"),
@@ -349,6 +357,35 @@ TEST(XmlReadingStep, FilesAndTextGoThroughItToo)
     EXPECT_THROW(XmlLoadDocument(Places, {.MaxNodes = 9}), EXmlDocRefused);
     EXPECT_THROW(TXmlStream(TenNodes, "text", {.MaxNodes = 9}), EXmlDocRefused);
     EXPECT_THROW(TXmlStream(QString::fromUtf8(TenNodes), "text", {.MaxNodes = 9}), EXmlDocRefused);
+}
+
+// The entries of a list are the root's children of their name; one of that
+// name anywhere else is told with its line, in document order with the
+// rest, never stepped over without a word.
+TEST(XmlStream, ForEachRootChildTellsEntriesElsewhere)
+{
+    const struct
+    {
+        const char* What;
+        QByteArray Data;
+        QStringList Seen; // "e:<n>" an entry, "x:<line>" one elsewhere
+    } cases[] = {
+        {"entries among other children",
+         "<r><e n='1'/><f/><e n='2'><e n='3'/></e>\n<f><e n='4'/></f></r>",
+         {"e:1", "e:2", "x:1", "x:2"}},
+        {"the whole list one level deeper", "<d>\n<r><e n='1'/>\n<e n='2'/></r></d>", {"x:2", "x:3"}},
+        {"an entry as the root", "<e n='1'/>", {"x:1"}},
+        {"a root of any name", "<other><e n='1'/></other>", {"e:1"}},
+        {"an element of another case", "<r><E n='1'/><r><e n='2'/></r></r>", {"x:1"}},
+    };
+    for (const auto& c : cases) {
+        TXmlStream Stream(c.Data, "list");
+        QStringList Seen;
+        Stream.ForEachRootChild(
+            "e", [&](const QXmlStreamAttributes& A) { Seen << "e:" + A.value("n").toString(); },
+            [&](qint64 Line) { Seen << QStringLiteral("x:%1").arg(Line); });
+        EXPECT_EQ(Seen, c.Seen) << c.What;
+    }
 }
 
 // Namespaces are not processed: a prefix without a declaration reads as a

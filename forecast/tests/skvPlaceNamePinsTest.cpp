@@ -143,6 +143,32 @@ TEST(PlaceNamePins, ReadsAnXmlPinList)
     EXPECT_EQ(Pins.Pins()[0]->Longitude(), 2.25L);
 }
 
+// Pins below the root's children would not be shown: the list does not
+// read, and says where they are, as for a pin that does not read.
+TEST(PlaceNamePins, PinsBelowTheRootsChildrenAreNotRead)
+{
+    const struct
+    {
+        const char* What;
+        const char* Xml;
+        int Line;
+    } cases[] = {
+        {"a pin inside another element", "<r><pin lat='1' lon='2'/>\n<g><pin lat='1' lon='2'/></g></r>", 2},
+        {"the whole list one level deeper", "<d>\n\n<r><pin lat='1' lon='2'/></r></d>", 3},
+        {"a pin as the root", "<pin lat='1' lon='2'/>", 1},
+    };
+    for (const auto& c : cases) {
+        TPlaceNamePins Pins;
+        Pins.LoadXmlText(QStringLiteral("<r><pin lat='1' lon='2'/></r>"));
+        EXPECT_TRUE(trvtest::ThrowsWithMessage<trv::Exception>(
+            [&] { Pins.LoadXmlText(QString::fromUtf8(c.Xml)); },
+            QStringLiteral("Place names: a pin is not directly inside the root element (line %1)")
+                .arg(c.Line)))
+            << c.What;
+        EXPECT_EQ(Pins.Count(), 0) << c.What;
+    }
+}
+
 // A country's place names may run to tens of thousands: the pins are read
 // straight from the stream, past what a document read whole may make.
 TEST(PlaceNamePins, ReadsAPinListOfTwentyThousandPins)

@@ -2,8 +2,8 @@
 
 // What a DOM holds, measured: the reading step promises that a document it
 // lets through builds at most ten times its own characters plus 4 KiB, nests
-// at most XmlMaxDepth levels and has at most XmlMaxNodes nodes. Tests, fuzz targets and benchmarks hold
-// it to that.
+// at most XmlMaxDepth levels and has at most XmlMaxNodes nodes, of every
+// kind the DOM holds. Tests, fuzz targets and benchmarks hold it to that.
 
 #include "trvXml.h"
 
@@ -18,7 +18,7 @@ struct TXmlBuilt
 {
     int64_t Chars = 0; // names, values and text of every node and attribute
     int32_t Depth = 0; // elements, the root being level 1
-    int64_t Nodes = 0; // elements, attributes, text, CDATA, comments, instructions
+    int64_t Nodes = 0; // elements, attributes, text, CDATA, comments, instructions, entity references
 };
 
 // Walks Doc without recursion.

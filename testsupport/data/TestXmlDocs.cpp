@@ -66,4 +66,12 @@ QByteArray ManyNodesXml(const QByteArray& RootStart, int Count, const QByteArray
     return Closed(RootStart, Body + Unit.repeated(Count));
 }
 
+QByteArray EntityReferencesXml(const QByteArray& RootStart, int Count, const QByteArray& Body,
+                               const QByteArray& Unit)
+{
+    const QByteArray Name = RootName(RootStart);
+    return "<!DOCTYPE " + Name + " SYSTEM \"" + Name + ".dtd\">\n" +
+           ManyNodesXml(RootStart, Count, Body, Unit);
+}
+
 } // namespace trvtest

@@ -42,4 +42,11 @@ QByteArray ManyAttributesXml(const QByteArray& RootStart, int Count, const QByte
 QByteArray ManyNodesXml(const QByteArray& RootStart, int Count, const QByteArray& Body = {},
                         const QByteArray& Unit = "<n/>");
 
+// The root element RootStart with Body, then Unit (by default "&a;", a
+// reference to an entity nothing declares) Count times, below a document
+// type declaration that names an external subset: the subset is never
+// fetched, so each reference reads as a node of its own.
+QByteArray EntityReferencesXml(const QByteArray& RootStart, int Count, const QByteArray& Body = {},
+                               const QByteArray& Unit = "&a;");
+
 } // namespace trvtest

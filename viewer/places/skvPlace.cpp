@@ -191,24 +191,31 @@ void TMyPlacesDatabase::LoadText(const QString& Text)
 
 void TMyPlacesDatabase::LoadStream(TXmlStream& Stream)
 {
+    // Every "place" element of the file in order, wherever it is.
     int number = 0;
-    Stream.ForEachRootChild(QStringLiteral("place"), [&](const QXmlStreamAttributes& Attributes) {
-        ++number;
-        const auto skip = [&](const QString& Why) {
-            FLoadProblems << QStringLiteral("place %1: %2").arg(number).arg(Why);
-        };
-        // Told without raising: a file of a few hundred kilobytes can hold a
-        // hundred thousand empty nodes, and each raise costs microseconds.
-        if (!HasPlaceAttributes(Attributes)) {
-            skip(InvalidPlaceNodeText());
-            return;
-        }
-        try {
-            Add(AttributesToPlace(Attributes, this));
-        } catch (const std::exception& e) {
-            skip(QString::fromUtf8(e.what()));
-        }
-    });
+    const auto skip = [&](const QString& Why) {
+        FLoadProblems << QStringLiteral("place %1: %2").arg(number).arg(Why);
+    };
+    Stream.ForEachRootChild(
+        QStringLiteral("place"),
+        [&](const QXmlStreamAttributes& Attributes) {
+            ++number;
+            // Told without raising: a file of a few hundred kilobytes can hold
+            // a hundred thousand empty nodes, and each raise costs microseconds.
+            if (!HasPlaceAttributes(Attributes)) {
+                skip(InvalidPlaceNodeText());
+                return;
+            }
+            try {
+                Add(AttributesToPlace(Attributes, this));
+            } catch (const std::exception& e) {
+                skip(QString::fromUtf8(e.what()));
+            }
+        },
+        [&](qint64 Line) {
+            ++number;
+            skip(QStringLiteral("not directly inside the root element, line %1").arg(Line));
+        });
 }
 
 QString TMyPlacesDatabase::SaveText() const

@@ -102,11 +102,13 @@ public:
     void LoadFromFile(const QString& FileName);
     // Clears the list, then adds each place that reads. A text that is not
     // well-formed XML raises EXmlDocError after the list was cleared. Nodes
-    // that do not read are skipped; LoadProblems says which and why.
+    // that do not read are skipped, and so is a "place" element that is not
+    // a child of the root element (its places are in no list the program
+    // keeps); LoadProblems says which and why.
     void LoadText(const QString& Text);
     void LoadBytes(const QByteArray& Data, const QString& Source);
     // The places skipped by the last load, one text each ("place 3: Invalid
-    // Place Node").
+    // Place Node"), numbered among every "place" element of the file.
     const QStringList& LoadProblems() const { return FLoadProblems; }
 
     QString SaveText() const;

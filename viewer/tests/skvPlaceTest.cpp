@@ -440,6 +440,14 @@ TEST(AppModelPlaces, AFileThatDidNotReadWholeIsKeptBeforeTheFirstSave)
          "countryCode='NZ'/></placesDb>",
          1},
         {"not XML", "<placesDb><place name='A' lat='1' lon='2' countryCode='NZ'/>", 0},
+        // Places below the root's children are in no list the save writes.
+        {"a place inside another element",
+         "<placesDb><place name='A' lat='1' lon='2' countryCode='NZ'/><group><place name='B' lat='1' "
+         "lon='2' countryCode='NZ'/></group></placesDb>",
+         1},
+        {"the whole list one level deeper",
+         "<doc><placesDb><place name='A' lat='1' lon='2' countryCode='NZ'/></placesDb></doc>", 0},
+        {"a place as the root", "<place name='A' lat='1' lon='2' countryCode='NZ'/>", 0},
     };
     for (const Case& c : cases) {
         TModelFixture f(QStringLiteral("backup"));
@@ -477,6 +485,9 @@ TEST(AppModelPlaces, SkippedPlacesAreCountedNamedByAFewAndToldOnce)
     const QByteArray two = "<placesDb><place name='A' lat='1' lon='2' countryCode='NZ'/><place/>"
                            "<place name='B' lat='x' lon='2' countryCode='NZ'/></placesDb>";
     const QByteArray many = "<placesDb>" + QByteArray("<place/>").repeated(25000) + "</placesDb>";
+    const QByteArray nested = "<placesDb>\n<place name='A' lat='1' lon='2' countryCode='NZ'/>\n<group>\n"
+                              "<place name='B' lat='1' lon='2' countryCode='NZ'/>\n</group>\n"
+                              "<place name='C' lat='x' lon='2' countryCode='NZ'/>\n</placesDb>";
     const QByteArray longValue =
         "<placesDb><place name='A' lat='" + QByteArray(5000, 'x') + "' lon='2' countryCode='NZ'/></placesDb>";
     const struct
@@ -491,6 +502,10 @@ TEST(AppModelPlaces, SkippedPlacesAreCountedNamedByAFewAndToldOnce)
         {"25,000 without attributes", many,
          "25000 places were skipped; the first 3: place 1: Invalid Place Node; place 2: Invalid Place Node; "
          "place 3: Invalid Place Node",
+         false},
+        {"one place inside another element", nested,
+         "place 2: not directly inside the root element, line 4; place 3: 'x' is not a valid floating point "
+         "value",
          false},
         {"a long value", longValue, "place 1: '" + QString(90, QLatin1Char('x')) + "...", false},
         {"the told name taken before the save", two,

@@ -243,10 +243,10 @@ EXmlDocRefused NodeBudgetRefusal(const QString& Source, int32_t MaxNodes, const 
 // counts, which is the number of attributes the reader finds there in a
 // well-formed tag. Where this pass and the reader would split a text
 // differently, the text is not well-formed before that point and the reader
-// stops there. The nodes counted here are the stream's but for text, so a
-// document refused here is refused by the stream too, only sooner: a
-// megabyte of empty elements under a budget of a thousand is refused after
-// its first kilobytes.
+// stops there. The nodes counted here are the stream's but for text and
+// entity references, so a document refused here is refused by the stream
+// too, only sooner: a megabyte of empty elements under a budget of a
+// thousand is refused after its first kilobytes.
 void XmlCheckMarkup(const QString& Text, const QString& Source, int32_t MaxNodes)
 {
     const qsizetype Size = Text.size();
@@ -372,6 +372,9 @@ void XmlCheckText(const QString& Text, const QString& Source, const TXmlLimits& 
             break;
         case QXmlStreamReader::Comment:
         case QXmlStreamReader::ProcessingInstruction:
+        // A reference to an entity nothing declared, let through under a
+        // declaration naming an external subset: the DOM keeps each.
+        case QXmlStreamReader::EntityReference:
             Count(1);
             break;
         default:
@@ -429,14 +432,20 @@ void TXmlStream::RaiseError() const
 }
 
 void TXmlStream::ForEachRootChild(const QString& Name,
-                                  const std::function<void(const QXmlStreamAttributes&)>& Element)
+                                  const std::function<void(const QXmlStreamAttributes&)>& Element,
+                                  const std::function<void(qint64 Line)>& Misplaced)
 {
     int Depth = 0;
     while (!FReader.atEnd()) {
         switch (FReader.readNext()) {
         case QXmlStreamReader::StartElement:
-            if (++Depth == 2 && FReader.qualifiedName() == Name)
+            ++Depth;
+            if (FReader.qualifiedName() != Name)
+                break;
+            if (Depth == 2)
                 Element(FReader.attributes());
+            else
+                Misplaced(FReader.lineNumber());
             break;
         case QXmlStreamReader::EndElement:
             --Depth;

@@ -46,7 +46,9 @@ public:
 //   Its attribute defaults cost the reader nothing, but a DOM copies each
 //   into every element that takes it. No format of ours declares anything;
 //   a <!DOCTYPE r> without a subset, or naming an external one (never
-//   fetched), still reads.
+//   fetched), still reads. Under one naming an external subset a reference
+//   to an entity nothing declares ("&a;") is no fault: it reads as an empty
+//   node of its own, counted as any other below.
 // - an element of more than XmlMaxAttributes attributes, counted by one
 //   pass over the text before Qt's reader reads the tag.
 // - elements nested deeper than the limit's MaxDepth, counted by a stream
@@ -56,9 +58,11 @@ public:
 //   the document with that fault (EXmlDocError, with line and column).
 // - more nodes than the limit's MaxNodes: a DOM node costs a few hundred
 //   bytes, an element's first attribute about two kilobytes, so a megabyte
-//   of "<a b=''/>" would build 270 MB. The pass over the markup counts
-//   start tags, attributes, comments, instructions and CDATA sections and
-//   stops at the node past the budget; the stream counts text as well.
+//   of "<a b=''/>" would build 270 MB, of "&a;" 75 MB. The pass over the
+//   markup counts start tags, attributes, comments, instructions and CDATA
+//   sections and stops at the node past the budget; the stream counts text
+//   and entity references as well, so every node the DOM builds is counted
+//   before it is built.
 // What passes builds no more characters (names, values, text) than its text
 // holds, nests at most MaxDepth levels, makes at most MaxNodes nodes, and is
 // checked and built in time that grows with its length.
@@ -87,8 +91,9 @@ constexpr int32_t XmlMaxAttributes = 256;
 constexpr int32_t XmlMaxNodes = 50000;
 
 // What one document may make. Nodes are what a DOM would build: elements,
-// attributes, text that is not only white space, CDATA sections, comments
-// and processing instructions (the XML declaration among them).
+// attributes, text that is not only white space, CDATA sections, comments,
+// processing instructions (the XML declaration among them) and references
+// to undeclared entities.
 struct TXmlLimits
 {
     int32_t MaxDepth = XmlMaxDepth;
@@ -113,12 +118,16 @@ public:
     // met one.
     void RaiseError() const;
     // Reads the rest of the document, running Element with the attributes
-    // of each child of the root element named Name (anything else, deeper
-    // elements among it, is stepped over); then RaiseError. The step read
-    // the whole text before handing the stream out, so a text that is not
-    // well-formed was refused before Element first ran.
+    // of each child of the root element named Name, and Misplaced with the
+    // line of each element of that name anywhere else (the root itself, or
+    // below the root's children): an entry the reader must tell as not read,
+    // since it is in none of its entries and a save of them would drop it.
+    // Anything else is stepped over. Both run in document order; then
+    // RaiseError. The step read the whole text before handing the stream
+    // out, so a text that is not well-formed was refused before either ran.
     void ForEachRootChild(const QString& Name,
-                          const std::function<void(const QXmlStreamAttributes&)>& Element);
+                          const std::function<void(const QXmlStreamAttributes&)>& Element,
+                          const std::function<void(qint64 Line)>& Misplaced);
 
 private:
     QString FSource;
