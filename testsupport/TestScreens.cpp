@@ -172,3 +172,8 @@ void SaveShot(QWidget& Window, const char* Name)
 }
 
 } // namespace trvtest
+
+void PrintTo(const QRect& R, std::ostream* Os)
+{
+    *Os << trvtest::Text(R);
+}

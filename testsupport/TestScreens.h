@@ -7,6 +7,7 @@
 
 #include <iosfwd>
 
+class QRect;
 class QWidget;
 
 namespace trvtest {
@@ -52,3 +53,7 @@ void ExpectReachable(const QWidget& Control);
 void SaveShot(QWidget& Window, const char* Name);
 
 } // namespace trvtest
+
+// Lets GoogleTest print a rectangle as "x,y wxh" in failure messages (found
+// by argument-dependent lookup).
+void PrintTo(const QRect& R, std::ostream* Os);

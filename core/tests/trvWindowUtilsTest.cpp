@@ -91,6 +91,52 @@ TEST_P(SmallScreen, AWindowFitsTheScreenItIsShownOn)
     trvtest::ExpectFitsScreen(window);
 }
 
+// The ways a window leaves its place on the screen for a while, and what
+// shows it is there (Gone) and back again (Back).
+struct TAwayAndBack
+{
+    const char* Name;
+    void (*Away)(QWidget&);
+    bool (*Gone)(const QWidget&);
+    bool (*Back)(const QWidget&);
+};
+
+const TAwayAndBack AwaysAndBacks[] = {
+    {"full screen", [](QWidget& W) { W.showFullScreen(); },
+     [](const QWidget& W) { return W.isFullScreen() && W.geometry() == W.screen()->geometry(); },
+     [](const QWidget& W) { return !W.isFullScreen() && W.geometry() != W.screen()->geometry(); }},
+    {"minimised", [](QWidget& W) { W.showMinimized(); }, [](const QWidget& W) { return W.isMinimized(); },
+     [](const QWidget& W) { return !W.isMinimized() && W.isVisible(); }},
+};
+
+// A window put partly off the screen after it showed comes back from full
+// screen or minimised where it was put: the fit is for the first frame after
+// a show, not for what the window system gives back.
+TEST_P(SmallScreen, AWindowComesBackWhereItWasPut)
+{
+    if (trvtest::RanOnScreen(GetParam()))
+        return;
+    QDialog window;
+    window.setWindowTitle("put");
+    window.resize(600, 400);
+    FitToScreen(window);
+    window.show();
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&window));
+    const QRect area = window.screen()->availableGeometry();
+    for (const TAwayAndBack& way : AwaysAndBacks) {
+        SCOPED_TRACE(way.Name);
+        window.setGeometry(area.right() - 400, area.bottom() - 300, 500, 350);
+        const QRect put = window.geometry();
+        ASSERT_FALSE(area.contains(window.frameGeometry()));
+        way.Away(window);
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return way.Gone(window); }));
+        window.showNormal();
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return way.Back(window); }));
+        trvtest::DeliverPostedEvents();
+        EXPECT_EQ(window.geometry(), put);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, SmallScreen, ::testing::ValuesIn(trvtest::SmallScreens));
 
 } // namespace

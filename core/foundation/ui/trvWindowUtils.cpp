@@ -66,22 +66,34 @@ namespace {
 
 // The frame the window system tells around Window: none before a window
 // manager framed it. Asked of the native window, as the widget's copy is
-// brought up to date only when the window moves or resizes; a side that the
-// window system, asked while the frame is being built, tells as negative is
-// taken as none until it tells the frame again.
+// brought up to date only when the window moves or resizes. While the frame
+// is being built, the window system can tell a side as negative.
+QMargins ToldFrame(const QWidget& Window)
+{
+    if (const QWindow* native = Window.windowHandle())
+        return native->frameMargins();
+    const QRect geometry = Window.geometry();
+    const QRect outer = Window.frameGeometry();
+    return QMargins(geometry.left() - outer.left(), geometry.top() - outer.top(),
+                    outer.right() - geometry.right(), outer.bottom() - geometry.bottom());
+}
+
+// The frame a window is fitted with: a side told as negative is taken as
+// none until the window system tells the frame again.
 QMargins FrameOf(const QWidget& Window)
 {
-    QMargins frame;
-    if (const QWindow* native = Window.windowHandle()) {
-        frame = native->frameMargins();
-    } else {
-        const QRect geometry = Window.geometry();
-        const QRect outer = Window.frameGeometry();
-        frame = QMargins(geometry.left() - outer.left(), geometry.top() - outer.top(),
-                         outer.right() - geometry.right(), outer.bottom() - geometry.bottom());
-    }
+    const QMargins frame = ToldFrame(Window);
     return QMargins(std::max(frame.left(), 0), std::max(frame.top(), 0), std::max(frame.right(), 0),
                     std::max(frame.bottom(), 0));
+}
+
+// Whether the window manager has given Window its frame: every side told,
+// and some of it there.
+bool FrameGiven(const QWidget& Window)
+{
+    const QMargins frame = ToldFrame(Window);
+    return !frame.isNull() && frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 &&
+           frame.bottom() >= 0;
 }
 
 void FitNow(QWidget& Window)
@@ -100,11 +112,16 @@ void FitNow(QWidget& Window)
         Window.setGeometry(fit.Geometry);
 }
 
-// Fits its window each time it is shown, and again once the window manager
-// has framed it: the frame is told only after the window shows, and by no
-// event of its own, so the first paint, move, resize or activation that
-// finds another frame than the last fit had fits again (the refit waits for
-// the event to end: a window is not resized inside its own paint).
+// Fits its window each time the program shows it, and again to the frame
+// the window manager first gives it after that: the frame is told only after
+// the window shows, and by no event of its own, so the first paint, move,
+// resize or activation that finds another frame than the last fit had fits
+// again (the refit waits for the event to end: a window is not resized
+// inside its own paint). Once the frame is given, or the window maximised,
+// minimised or made full screen, where the window lies is the user's and the
+// window system's: maximising and restoring change the frame, and a restore
+// gives back where the user left the window and the size it had; a window
+// the window system shows again (restored from minimised) is not fitted.
 class TScreenFitFilter : public QObject
 {
 public:
@@ -112,6 +129,11 @@ public:
     {
         setObjectName(QStringLiteral("TScreenFitFilter"));
         Window.installEventFilter(this);
+        // A window already shown was just fitted; its frame may be to come.
+        if (Window.isVisible()) {
+            FFrame = FrameOf(Window);
+            FAwaitingFrame = !FrameGiven(Window);
+        }
     }
 
 protected:
@@ -121,13 +143,19 @@ protected:
             return false;
         switch (Event->type()) {
         case QEvent::Show:
-            Fit();
+            if (!Event->spontaneous()) {
+                FAwaitingFrame = true;
+                Fit();
+            }
+            break;
+        case QEvent::WindowStateChange:
+            FAwaitingFrame = false;
             break;
         case QEvent::Paint:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowActivate:
-            if (!FRefitPosted && FWindow.isVisible() && FrameOf(FWindow) != FFrame) {
+            if (FAwaitingFrame && !FRefitPosted && FWindow.isVisible() && FrameOf(FWindow) != FFrame) {
                 FRefitPosted = true;
                 QMetaObject::invokeMethod(
                     this, [this] { Fit(); }, Qt::QueuedConnection);
@@ -143,12 +171,17 @@ private:
     void Fit()
     {
         FRefitPosted = false;
+        if (!FAwaitingFrame)
+            return;
         FFrame = FrameOf(FWindow);
+        FAwaitingFrame = !FrameGiven(FWindow);
         FitNow(FWindow);
     }
 
     QWidget& FWindow;
     QMargins FFrame;
+    // From a show until the window manager gave the frame.
+    bool FAwaitingFrame = false;
     bool FRefitPosted = false;
 };
 

@@ -36,12 +36,15 @@ TWindowFit FitWindowToArea(const QRect& Geometry, const QSize& MinimumSize, cons
                            const QRect& Area);
 
 // Keeps a top-level window, frame included, inside the available area of
-// its screen (the taskbars left out): now, whenever it is shown, and again
-// once the window manager has framed it (a frame is told only after the
-// window shows). A smaller screen gets a smaller window and minimum, so that
-// every control stays in reach and maximising works; the window's content
-// must lay itself out at that size (or scroll).
-// A maximised or full-screen window is left to the window system.
+// its screen (the taskbars left out): now, whenever the program shows it,
+// and again to the frame the window manager first gives it after the show (a
+// frame is told only after the window shows). A smaller screen gets a
+// smaller window and minimum, so that every control stays in reach and
+// maximising works; the window's content must lay itself out at that size
+// (or scroll).
+// A maximised or full-screen window is left to the window system, and so is
+// a shown window once it has its frame: where the user moves it, and what a
+// restore from maximised, full screen or minimised gives back, stay.
 void FitToScreen(QWidget& Window);
 
 } // namespace trv

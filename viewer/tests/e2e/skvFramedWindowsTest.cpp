@@ -2,9 +2,11 @@
 // real X server of the screen's size with a window manager that frames every
 // window (title bar, sides, foot). Each window, frame included, lies inside
 // the screen when it first shows, its buttons whole; the main window's
-// minimum leaves room for its frame, and it maximises into the screen. What
-// is checked is the frame the X server holds, not what Qt believes. Shots
-// of the whole screen go to build/framed-screenshots, one folder per screen.
+// minimum leaves room for its frame, it maximises into the screen, and once
+// the user moved it partly off the screen it comes back there from
+// maximised. What is checked is the frame the X server holds, not what Qt
+// believes. Shots of the whole screen go to build/framed-screenshots, one
+// folder per screen.
 
 #include "TestScreens.h"
 #include "TestSupport.h"
@@ -37,8 +39,11 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 using namespace skv;
 
@@ -138,18 +143,25 @@ QRect DeviceArea(const QWidget& Window)
         .intersected(QRect(0, 0, root->width_in_pixels, root->height_in_pixels));
 }
 
+// The X server's atom of Name.
+xcb_atom_t Atom(const char* Name)
+{
+    xcb_connection_t* c = Connection();
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(Name)), Name), nullptr);
+    const xcb_atom_t a = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(atom);
+    return a;
+}
+
 // The frame the window manager says it puts around Window
 // (_NET_FRAME_EXTENTS), in device pixels; none before it says.
 QMargins ServerFrameExtents(const QWidget& Window)
 {
     xcb_connection_t* c = Connection();
-    static const char Name[] = "_NET_FRAME_EXTENTS";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof(Name) - 1, Name), nullptr);
-    if (!atom)
+    const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
+    if (extents == XCB_ATOM_NONE)
         return QMargins();
-    const xcb_atom_t extents = atom->atom;
-    std::free(atom);
     xcb_get_property_reply_t* p = xcb_get_property_reply(
         c, xcb_get_property(c, 0, xcb_window_t(Window.winId()), extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
     QMargins frame;
@@ -202,6 +214,49 @@ void ExpectFramedInsideScreen(const QWidget& Window)
         << "; Qt has the window at " << Text(Window.geometry());
 }
 
+// Asks the window manager for what a user does with the mouse on Window's
+// frame: a message to the root window about Window, from the user's side
+// (source 2), as a pager or the frame's own title bar sends it.
+void AskWindowManager(const QWidget& Window, const char* Type, const std::array<uint32_t, 5>& Data)
+{
+    xcb_connection_t* c = Connection();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(Window.winId());
+    message.type = Atom(Type);
+    std::copy(Data.begin(), Data.end(), message.data.data32);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+}
+
+constexpr uint32_t FromTheUser = 2;
+
+// The user drags Window's title bar and a corner until its frame lies at
+// Frame (device pixels).
+void UserMovesAndResizes(const QWidget& Window, const QRect& Frame)
+{
+    const QMargins extents = ServerFrameExtents(Window);
+    // The window's own top left corner is placed; x, y, width and height are given.
+    constexpr uint32_t Static = 10;
+    constexpr uint32_t AllGiven = 0xF << 8;
+    AskWindowManager(Window, "_NET_MOVERESIZE_WINDOW",
+                     {Static | AllGiven | FromTheUser << 12, uint32_t(Frame.x() + extents.left()),
+                      uint32_t(Frame.y() + extents.top()),
+                      uint32_t(Frame.width() - extents.left() - extents.right()),
+                      uint32_t(Frame.height() - extents.top() - extents.bottom())});
+}
+
+// The user double-clicks Window's title bar, or clicks its maximise button.
+void UserSetsMaximised(const QWidget& Window, bool Maximised)
+{
+    AskWindowManager(Window, "_NET_WM_STATE",
+                     {Maximised ? 1u : 0u, Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                      Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), FromTheUser, 0});
+}
+
 // The whole screen as a user sees it, frames included.
 void ScreenShot(const char* Name)
 {
@@ -240,26 +295,35 @@ void CheckDialog(QDialog& Dialog, const std::vector<QWidget*>& Buttons, const ch
 
 class FramedWindowsTest : public ::testing::TestWithParam<trvtest::TScreenSetup>
 {
+protected:
+    // Shows the main window (Form) as a user meets it: a forecast open, the
+    // sidebar out.
+    void ShowMainForm()
+    {
+        ASSERT_NE(Connection(), nullptr) << "not on an X server";
+        const QString store = trvtest::UserHome() + "/framed-store";
+        skvtest::FillStore(store);
+        Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(store));
+        ASSERT_TRUE(Form->Created());
+        Form->show();
+        ASSERT_TRUE(trvtest::WaitForWindowExposed(Form.get()));
+        Form->Controller()->OpenPackage(skvtest::SamplePackage("E2.201311"), psOffline);
+        QCoreApplication::processEvents();
+        ASSERT_GE(Form->ForecastHost()->NumPanels(), 1);
+        if (Form->Sidebar()->isHidden())
+            Form->ToggleSidebar();
+    }
+
+    trv::TMsgBoxPresenterScope NoBoxes{[](const trv::TMsgBoxRequest&) { return uint32_t(trv::IDOK); }};
+    std::unique_ptr<TMainForm> Form;
 };
 
 TEST_P(FramedWindowsTest, EveryWindowLiesWithItsFrameOnTheScreen)
 {
     if (trvtest::RanOnFramedScreen(GetParam()))
         return;
-    ASSERT_NE(Connection(), nullptr) << "not on an X server";
-    trv::TMsgBoxPresenterScope noBoxes([](const trv::TMsgBoxRequest&) { return uint32_t(trv::IDOK); });
-
-    const QString store = trvtest::UserHome() + "/framed-store";
-    skvtest::FillStore(store);
-    TMainForm form(skvtest::TestFormOptions(store));
-    ASSERT_TRUE(form.Created());
-    form.show();
-    ASSERT_TRUE(trvtest::WaitForWindowExposed(&form));
-    form.Controller()->OpenPackage(skvtest::SamplePackage("E2.201311"), psOffline);
-    QCoreApplication::processEvents();
-    ASSERT_GE(form.ForecastHost()->NumPanels(), 1);
-    if (form.Sidebar()->isHidden())
-        form.ToggleSidebar();
+    ASSERT_NO_FATAL_FAILURE(ShowMainForm());
+    TMainForm& form = *Form;
     {
         SCOPED_TRACE("main window");
         ExpectFramedInsideScreen(form);
@@ -331,6 +395,78 @@ TEST_P(FramedWindowsTest, EveryWindowLiesWithItsFrameOnTheScreen)
         EXPECT_TRUE(skvtest::WaitForPanelImages(form.ForecastHost()->Panels()));
         ScreenShot("main-window-maximised");
     }
+}
+
+// The ways a window is maximised and restored.
+struct TMaximising
+{
+    const char* Name;
+    void (*Maximise)(QWidget&);
+    void (*Restore)(QWidget&);
+};
+
+const TMaximising Maximisings[] = {
+    {"through the title bar", [](QWidget& W) { UserSetsMaximised(W, true); },
+     [](QWidget& W) { UserSetsMaximised(W, false); }},
+    {"by the program", [](QWidget& W) { W.showMaximized(); }, [](QWidget& W) { W.showNormal(); }},
+};
+
+// The main window the user moved partly off the screen (and made smaller,
+// where its minimum lets it) comes back from maximised where the user left
+// it, each time, whether the user or the program maximises and restores it.
+TEST_P(FramedWindowsTest, AWindowRestoredFromMaximisedIsWhereTheUserLeftIt)
+{
+    if (trvtest::RanOnFramedScreen(GetParam()))
+        return;
+    ASSERT_NO_FATAL_FAILURE(ShowMainForm());
+    TMainForm& form = *Form;
+    ExpectFramedInsideScreen(form);
+
+    // Halfway down to its smallest, a quarter of it off the screen's right
+    // and bottom edges.
+    const QRect area = DeviceArea(form);
+    const QRect shown = ServerFrame(form);
+    const double scale = ScreenOf(form).devicePixelRatio();
+    const QSize smallest =
+        QSize(int(std::ceil(form.minimumWidth() * scale)), int(std::ceil(form.minimumHeight() * scale))) +
+        (shown.size() - ServerGeometry(xcb_window_t(form.winId())).size());
+    const QSize size = (shown.size() + smallest.expandedTo(shown.size() / 2)) / 2;
+    const QRect put(
+        QPoint(area.right() + 1 - size.width() * 3 / 4, area.bottom() + 1 - size.height() * 3 / 4), size);
+    UserMovesAndResizes(form, put);
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return Settled(form) && ServerFrame(form) != shown; }, SettleLimit))
+        << "the window manager left the frame at " << Text(ServerFrame(form)) << ", asked for " << Text(put);
+    // Where the window manager let the user leave it (it may keep a little
+    // more of it on the screen).
+    const QRect left = ServerFrame(form);
+    ASSERT_FALSE(area.contains(left)) << Text(left) << " lies inside " << Text(area);
+
+    for (const TMaximising& way : Maximisings) {
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(std::string("maximised and restored ") + way.Name + ", round " +
+                         std::to_string(round));
+            way.Maximise(form);
+            ASSERT_TRUE(trvtest::PumpUntil(
+                [&] { return form.isMaximized() && Settled(form) && ServerFrame(form) == area; },
+                SettleLimit))
+                << "maximised, the frame is at " << Text(ServerFrame(form)) << ", not over " << Text(area);
+            way.Restore(form);
+            ASSERT_TRUE(trvtest::PumpUntil(
+                [&] { return !form.isMaximized() && Settled(form) && ServerFrame(form) == left; },
+                SettleLimit))
+                << "restored to " << Text(ServerFrame(form)) << ", not where the user left it: " << Text(left)
+                << "; Qt has the window at " << Text(form.geometry());
+            // What the restore set off has run, and the window manager
+            // answered whatever the window asked of it since.
+            trvtest::DeliverPostedEvents();
+            ASSERT_TRUE(trvtest::PumpUntil([&] { return Settled(form); }, SettleLimit));
+            ASSERT_EQ(ServerFrame(form), left) << "moved after the restore";
+        }
+    }
+    EXPECT_TRUE(skvtest::WaitForPanelImages(form.ForecastHost()->Panels()));
+    ScreenShot("main-window-restored");
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return Settled(form); }, SettleLimit));
+    EXPECT_EQ(ServerFrame(form), left) << "moved after the last restore";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FramedWindowsTest, ::testing::ValuesIn(trvtest::FramedScreens));
