@@ -2,6 +2,7 @@
 #include "ProgramHeap.h"
 #include "ShpFixture.h"
 #include "TestProcess.h"
+#include "TestShapeFiles.h"
 #include "TestSupport.h"
 #include "trvNZGD2000ShapeFileConverter.h"
 #include "trvNZTMDLL.h"
@@ -137,6 +138,11 @@ TEST(ShapeFile, NZGD2000FileConvertsEveryPointButNotHeights)
     proj.LonLat(1570000, 5180000, lon, lat); // the record's (XMin, YMin)
     EXPECT_NEAR(shp->PolygonZShapes()[0].BoundingBox.XMin, lon, 1e-7);
     EXPECT_NEAR(shp->PolygonZShapes()[0].BoundingBox.YMin, lat, 1e-7);
+    // the header's box as stored stays at hand
+    EXPECT_EQ(shp->StoredBounds().XMin, 1240000);
+    EXPECT_EQ(shp->StoredBounds().YMin, 4846000);
+    EXPECT_EQ(shp->StoredBounds().XMax, 1756000);
+    EXPECT_EQ(shp->StoredBounds().YMax, 6200000);
 }
 
 TEST(ShapeFile, SortsRecordsIntoListsByKind)
@@ -373,6 +379,169 @@ TEST(PrjDatum, ReadsTheFileAndReportsAMissingOne)
     const QString name = WriteShapeBytes(dir, "nz.prj", "GEOGCS[\"GCS_NZGD_2000\",DATUM[\"D_NZGD_2000\"]]");
     EXPECT_EQ(GetDatum(name), "D_NZGD_2000");
     EXPECT_THROW(GetDatum(dir.filePath("none.prj")), EFOpenError);
+}
+
+// NZTM as other writers put it.
+const char* const OgcNZTM =
+    "PROJCS[\"NZGD2000 / New Zealand Transverse Mercator 2000\",\n  GEOGCS[\"NZGD2000\",\n    "
+    "DATUM[\"New_Zealand_Geodetic_Datum_2000\",\n      SPHEROID[\"GRS 1980\",6378137,298.257222101,"
+    "AUTHORITY[\"EPSG\",\"7019\"]],\n      TOWGS84[0,0,0,0,0,0,0],AUTHORITY[\"EPSG\",\"6167\"]],\n    "
+    "PRIMEM[\"Greenwich\",0,AUTHORITY[\"EPSG\",\"8901\"]],\n    UNIT[\"degree\",0.0174532925199433,"
+    "AUTHORITY[\"EPSG\",\"9122\"]],\n    AUTHORITY[\"EPSG\",\"4167\"]],\n  "
+    "PROJECTION[\"Transverse_Mercator\"],\n"
+    "  PARAMETER[\"latitude_of_origin\",0],\n  PARAMETER[\"central_meridian\",173],\n  "
+    "PARAMETER[\"scale_factor\",0.9996],\n  PARAMETER[\"false_easting\",1600000],\n  "
+    "PARAMETER[\"false_northing\",10000000],\n  UNIT[\"metre\",1,AUTHORITY[\"EPSG\",\"9001\"]],\n  "
+    "AXIS[\"Northing\",NORTH],\n  AXIS[\"Easting\",EAST],\n  AUTHORITY[\"EPSG\",\"2193\"]]\n";
+const char* const Wkt2NZTM =
+    "PROJCRS[\"NZGD2000 / New Zealand Transverse Mercator 2000\",BASEGEOGCRS[\"NZGD2000\","
+    "DATUM[\"New Zealand Geodetic Datum 2000\",ELLIPSOID[\"GRS 1980\",6378137,298.257222101,"
+    "LENGTHUNIT[\"metre\",1]]],PRIMEM[\"Greenwich\",0,ANGLEUNIT[\"degree\",0.0174532925199433]]],"
+    "CONVERSION[\"New Zealand Transverse Mercator 2000\",METHOD[\"Transverse Mercator\",ID[\"EPSG\",9807]],"
+    "PARAMETER[\"Latitude of natural origin\",0,ANGLEUNIT[\"degree\",0.0174532925199433]],"
+    "PARAMETER[\"Longitude of natural origin\",173,ANGLEUNIT[\"degree\",0.0174532925199433]],"
+    "PARAMETER[\"Scale factor at natural origin\",0.9996,SCALEUNIT[\"unity\",1]],"
+    "PARAMETER[\"False easting\",1600,LENGTHUNIT[\"kilometre\",1000]],"
+    "PARAMETER[\"False northing\",10000000,LENGTHUNIT[\"metre\",1]]],CS[Cartesian,2],"
+    "AXIS[\"northing (N)\",north,ORDER[1],LENGTHUNIT[\"metre\",1]],"
+    "AXIS[\"easting (E)\",east,ORDER[2],LENGTHUNIT[\"metre\",1]],ID[\"EPSG\",2193]]";
+// NZTM's text with one piece replaced.
+std::string NZTMWith(const char* From, const char* To)
+{
+    std::string s = trvtest::NztmPrj;
+    const size_t at = s.find(From);
+    EXPECT_NE(at, std::string::npos) << From;
+    return at == std::string::npos ? s : s.replace(at, strlen(From), To);
+}
+
+TEST(PrjSystem, TellsLatLonNZTMAndOtherSystemsApart)
+{
+    const struct
+    {
+        std::string Text;
+        TPrjSystemKind Kind;
+        const char* Name;
+        const char* Datum;
+    } cases[] = {
+        {trvtest::NztmPrj, pskNZTM, "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
+        {OgcNZTM, pskNZTM, "NZGD2000 / New Zealand Transverse Mercator 2000",
+         "New_Zealand_Geodetic_Datum_2000"},
+        {Wkt2NZTM, pskNZTM, "NZGD2000 / New Zealand Transverse Mercator 2000",
+         "New Zealand Geodetic Datum 2000"},
+        {"compd_cs[\"NZTM + NZVD2016\"," + std::string(trvtest::NztmPrj) +
+             ",VERT_CS[\"NZVD2016 height\",VERT_DATUM[\"New Zealand Vertical Datum 2016\",2005]]]",
+         pskNZTM, "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
+        {NZTMWith("PROJCS", "projcs"), pskNZTM, "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
+        // the latitude of origin may be left out: it is 0
+        {NZTMWith(",PARAMETER[\"Latitude_Of_Origin\",0.0]", ""), pskNZTM,
+         "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
+        {trvtest::Nzgd2000Prj, pskLatLon, "GCS_NZGD_2000", "D_NZGD_2000"},
+        {trvtest::Wgs84Prj, pskLatLon, "WGS 84", "WGS_1984"},
+        {"GEOGCS(\"Tokyo\",DATUM(\"D_Tokyo\",SPHEROID(\"Bessel_1841\",6377397.155,299.1528128)))", pskLatLon,
+         "Tokyo", "D_Tokyo"},
+        {"GEOGCRS[\"NZGD2000\",DATUM[\"New Zealand Geodetic Datum 2000\",ELLIPSOID[\"GRS 1980\",6378137,"
+         "298.257222101]],CS[ellipsoidal,2],AXIS[\"latitude\",north,ANGLEUNIT[\"degree\",0.0174532925199433]]"
+         ","
+         "AXIS[\"longitude\",east,ANGLEUNIT[\"degree\",0.0174532925199433]]]",
+         pskLatLon, "NZGD2000", "New Zealand Geodetic Datum 2000"},
+        {"GEOGCS[\"GCS_Grad\",DATUM[\"D_WGS_1984\"],UNIT[\"Grad\",0.01570796326794897]]", pskOther,
+         "GCS_Grad", "D_WGS_1984"},
+        {trvtest::Nzgd2000Utm60SPrj, pskOther, "NZGD_2000_UTM_Zone_60S", "D_NZGD_2000"},
+        {trvtest::Wgs84Utm60SPrj, pskOther, "WGS 84 / UTM zone 60S", "WGS_1984"},
+        // NZTM's figures on another datum, or in another unit, are not NZTM
+        {NZTMWith("D_NZGD_2000", "D_WGS_1984"), pskOther, "NZGD_2000_New_Zealand_Transverse_Mercator",
+         "D_WGS_1984"},
+        {NZTMWith("UNIT[\"Meter\",1.0]", "UNIT[\"Foot_US\",0.3048006096012192]"), pskOther,
+         "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
+        {NZTMWith("Transverse_Mercator\"]", "Mercator\"]"), pskOther,
+         "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
+        {NZTMWith("173.0", "175.0"), pskOther, "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
+        {NZTMWith("0.9996", "1.0"), pskOther, "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
+        {NZTMWith("10000000.0", "0.0"), pskOther, "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
+        {NZTMWith(",PARAMETER[\"False_Easting\",1600000.0]", ""), pskOther,
+         "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
+        {NZTMWith("Latitude_Of_Origin\",0.0", "Latitude_Of_Origin\",-41.0"), pskOther,
+         "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
+        // a projected system without a name goes by its projection's
+        {NZTMWith("\"NZGD_2000_New_Zealand_Transverse_Mercator\"", "\"\""), pskNZTM, "Transverse_Mercator",
+         "D_NZGD_2000"},
+        {"GEOCCS[\"WGS 84\",DATUM[\"WGS_1984\"],UNIT[\"metre\",1]]", pskOther, "WGS 84", "WGS_1984"},
+        {"GEOGCS[\"Q\"\"uoted\",DATUM[\"D\"]]", pskLatLon, "Q\"uoted", "D"},
+        // no system, or a text that is not well formed
+        {"", pskUnknown, "", ""},
+        {"   \n", pskUnknown, "", ""},
+        {"NZGD2000", pskUnknown, "", ""},
+        {"GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\"]", pskUnknown, "", ""},
+        {"GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\")]", pskUnknown, "", ""},
+        {"GEOGCS[\"WGS 84\" DATUM[\"WGS_1984\"]]", pskUnknown, "", ""},
+        {"GEOGCS[\"WGS 84\",,DATUM[\"WGS_1984\"]]", pskUnknown, "", ""},
+        {"GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\"],]", pskUnknown, "", ""},
+        {"GEOGCS[\"WGS 84,DATUM[]]", pskUnknown, "", ""},
+        {"[\"WGS 84\"]", pskUnknown, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const TPrjSystem system = DescribePrjSystem(QString::fromStdString(c.Text));
+        EXPECT_EQ(system.Kind, c.Kind);
+        EXPECT_EQ(system.Name, QString::fromUtf8(c.Name));
+        EXPECT_EQ(system.Datum, QString::fromUtf8(c.Datum));
+    }
+}
+
+TEST(PrjSystem, HostileTextsAreReadWithoutDeepRecursion)
+{
+    QString deep;
+    for (int i = 0; i < 200'000; ++i)
+        deep += QStringLiteral("A[");
+    EXPECT_EQ(DescribePrjSystem(deep).Kind, pskUnknown);
+    QString nested = QStringLiteral("GEOGCS[\"x\"");
+    for (int i = 0; i < 31; ++i)
+        nested += QStringLiteral(",A[1");
+    EXPECT_EQ(DescribePrjSystem(nested + QString(31, QLatin1Char(']')) + QLatin1Char(']')).Kind, pskLatLon)
+        << "32 levels are read";
+    QString wide = QStringLiteral("GEOGCS[\"x\"");
+    for (int i = 0; i < 200'000; ++i)
+        wide += QStringLiteral(",\"\"\"\"");
+    EXPECT_EQ(DescribePrjSystem(wide + QLatin1Char(']')).Kind, pskLatLon);
+}
+
+TEST(PrjSystem, IsReadBesideTheShapefileWhateverTheCaseOfItsExtension)
+{
+    QTemporaryDir dir;
+    WriteShapeBytes(dir, "nztm.PRJ", trvtest::NztmPrj);
+    WriteShapeBytes(dir, "big.prj", QByteArray("GEOGCS[\"x\",DATUM[\"y\"]]") + QByteArray(1 << 20, ' '));
+    WriteShapeBytes(dir, "bom.prj", QByteArray("\xEF\xBB\xBF") + trvtest::Nzgd2000Prj);
+    QDir(dir.path()).mkdir(QStringLiteral("folder.prj"));
+    EXPECT_EQ(PrjSystemOf(dir.filePath("nztm.shp")).Kind, pskNZTM);
+    EXPECT_EQ(PrjSystemOf(dir.filePath("bom.shp")).Kind, pskLatLon);
+    EXPECT_EQ(PrjSystemOf(dir.filePath("none.shp")).Kind, pskUnknown);
+    EXPECT_EQ(PrjSystemOf(dir.filePath("folder.shp")).Kind, pskUnknown);
+    EXPECT_EQ(PrjSystemOf(dir.filePath("big.shp")).Kind, pskUnknown) << "no .prj is that large";
+}
+
+// Places of New Zealand's own data in NZTM, and what other coordinates of
+// the same places look like.
+TEST(NZTMRange, HoldsNewZealandAndItsIslandsOnly)
+{
+    const struct
+    {
+        const char* Place;
+        double MinX, MinY, MaxX, MaxY;
+        bool Inside;
+    } cases[] = {
+        {"Wellington", 1742325, 5426545, 1755167, 5439611, true},
+        {"Fiordland's coast to the Chatham Islands", 1087141, 4906950, 2469591, 5036679, true},
+        {"Campbell Island to the Kermadec Islands", 1335911, 4165080, 2486590, 6735322, true},
+        {"the Auckland Islands", 1097776, 4370554, 1105897, 4370554, true},
+        {"Wellington in UTM 60S", 307439, 5425387, 319668, 5439032, false},
+        {"Gisborne in UTM 60S", 584000, 5700000, 600000, 5720000, false},
+        {"Wellington in degrees", 174.7, -41.3, 174.85, -41.18, false},
+        {"an empty file's zero box", 0, 0, 0, 0, false},
+        {"a box the wrong way round", 1755167, 5439611, 1742325, 5426545, false},
+        {"not a number", std::nan(""), 5426545, 1755167, 5439611, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TNZTMRange::Contains(c.MinX, c.MinY, c.MaxX, c.MaxY), c.Inside) << c.Place;
 }
 
 TEST(PointConverterFactory, KnowsTheTwoNZGD2000Spellings)

@@ -5,7 +5,6 @@
 #include "skvTheme.h"
 #include "trvAppExceptionHandler.h"
 #include "trvBrowseFileDialogs.h"
-#include "trvFileIO.h"
 #include "trvMessageBox.h"
 #include "trvShapePrjUtils.h"
 #include "trwColorChooser.h"
@@ -49,14 +48,15 @@ trv::TColor32 ToSwatch(trv::TColor Value)
 
 QString ProjectionOfPrj(const QString& ShpFileName)
 {
-    const QString prj = trv::FindCompanionFile(ShpFileName, QStringLiteral(".prj"));
-    if (!QFileInfo::exists(prj))
-        return QString();
-    try {
-        if (trv::GetDatum(prj) == QLatin1String("D_NZGD_2000"))
-            return QStringLiteral("NZGD2000");
-    } catch (const std::exception&) {
-        // An unreadable ".prj" counts as none.
+    switch (trv::PrjSystemOf(ShpFileName).Kind) {
+    case trv::pskNZTM:
+        return QStringLiteral("NZGD2000");
+    case trv::pskLatLon:
+        // On NZGD2000 as on WGS84: the two datums agree to about a metre.
+        return QStringLiteral("WGS84");
+    case trv::pskUnknown:
+    case trv::pskOther: // refused when the file is opened
+        break;
     }
     return QString();
 }

@@ -29,9 +29,10 @@ constexpr int AddShapeBrowseHeight = 23;
 void ChooseSwatchColor(gpn::TRulerColorShape& Swatch);
 // A swatch's colour in the stored form (no alpha).
 trv::TColor SwatchColor(const gpn::TRulerColorShape& Swatch);
-// "NZGD2000" when the ".prj" beside ShpFileName (found whatever the case of
-// its name) names the datum "D_NZGD_2000"; empty otherwise, also when it
-// cannot be read.
+// The projection the ".prj" beside ShpFileName (found whatever the case of
+// its name) calls for: "NZGD2000" when it describes New Zealand Transverse
+// Mercator, "WGS84" when it describes latitude and longitude (on any datum);
+// empty otherwise: no ".prj", one that cannot be read, or another system.
 QString ProjectionOfPrj(const QString& ShpFileName);
 
 class TAddShapeLayout : public TAppComponent

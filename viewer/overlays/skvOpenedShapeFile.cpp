@@ -1,8 +1,10 @@
 #include "skvOpenedShapeFile.h"
 
 #include "trvMemoryPolicy.h"
+#include "trvNZGD2000ShapeFileConverter.h"
 #include "trvShapeFile.h"
 #include "trvShapePointConverter.h"
+#include "trvShapePrjUtils.h"
 #include "trvSysUtils.h"
 
 #include <QDir>
@@ -25,6 +27,49 @@ std::shared_ptr<const trv::TShpFile> GivenBackWhenFreed(std::unique_ptr<trv::TSh
         delete Freed;
         trv::ReleaseFreeMemory();
     });
+}
+
+// Refuses a file whose ".prj" describes a system the maps cannot draw:
+// whatever projection is asked for, its coordinates are neither latitude
+// and longitude nor NZTM.
+void RefuseOtherSystems(const QString& ShpFileName)
+{
+    const trv::TPrjSystem system = trv::PrjSystemOf(ShpFileName);
+    if (system.Kind != trv::pskOther)
+        return;
+    QString name = system.Name;
+    name.replace(QLatin1Char('_'), QLatin1Char(' '));
+    throw trv::Exception(
+        QStringLiteral("The shape file \"%1\" is in the coordinate system \"%2\", which the "
+                       "maps cannot draw: they draw latitude and longitude, and New Zealand "
+                       "Transverse Mercator. Convert the file to one of these and add it "
+                       "again.")
+            .arg(QDir::toNativeSeparators(ShpFileName), name.isEmpty() ? QStringLiteral("unnamed") : name));
+}
+
+// Refuses shapes read as NZTM whose stored extent no NZTM data of New
+// Zealand can have (degrees, UTM metres): converted, they would be drawn far
+// from where they are.
+void RefuseShapesOutsideNZTM(const trv::TShpFile& Shapes, const QString& ShpFileName)
+{
+    const trv::TShpBoundingBox& box = Shapes.StoredBounds();
+    if (trv::TNZTMRange::Contains(box.XMin, box.YMin, box.XMax, box.YMax))
+        return;
+    using R = trv::TNZTMRange;
+    throw trv::Exception(
+        QStringLiteral("The shape file \"%1\" cannot be in New Zealand Transverse Mercator (the projection "
+                       "NZGD2000): its extent, easting %2 to %3 and northing %4 to %5, is not within New "
+                       "Zealand's range of easting %6 to %7 and northing %8 to %9. Choose the projection its "
+                       "coordinates are in.")
+            .arg(QDir::toNativeSeparators(ShpFileName))
+            .arg(box.XMin, 0, 'g', 10)
+            .arg(box.XMax, 0, 'g', 10)
+            .arg(box.YMin, 0, 'g', 10)
+            .arg(box.YMax, 0, 'g', 10)
+            .arg(R::MinEasting, 0, 'f', 0)
+            .arg(R::MaxEasting, 0, 'f', 0)
+            .arg(R::MinNorthing, 0, 'f', 0)
+            .arg(R::MaxNorthing, 0, 'f', 0));
 }
 
 // Refuses shapes that lie wholly outside the world in the projection they
@@ -117,10 +162,13 @@ TOpenedShpFileList::~TOpenedShpFileList()
 TOpenedShpFile* TOpenedShpFileList::Open(const QString& ShpFileName, const QString& ShpLabel,
                                          const QString& Projection, trv::TColor ShpColor)
 {
-    std::unique_ptr<trv::TShpFile> shapes =
-        trv::TShpFile::LoadFromFile(ShpFileName, trv::TSHapePointConverterFactory::GetObject(Projection));
+    RefuseOtherSystems(ShpFileName);
+    const trv::IShapePointConverterPtr converter = trv::TSHapePointConverterFactory::GetObject(Projection);
+    std::unique_ptr<trv::TShpFile> shapes = trv::TShpFile::LoadFromFile(ShpFileName, converter);
     // Refused shapes go with the entry, which gives their pages back.
     auto item = std::make_unique<TOpenedShpFile>(ShpFileName, Projection, std::move(shapes));
+    if (converter)
+        RefuseShapesOutsideNZTM(*item->ShpFile(), ShpFileName);
     RefuseShapesOutsideTheWorld(*item->ShpFile(), ShpFileName, Projection);
     item->SetShpLabel(ShpLabel);
     item->SetShpColor(ShpColor);

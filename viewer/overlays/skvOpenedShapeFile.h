@@ -69,9 +69,11 @@ public:
 
     // Loads the shapes ("NZGD2000" or "D_NZGD_2000" converts New Zealand grid
     // coordinates to degrees; anything else keeps them) and appends the
-    // entry. A file that cannot be read raises and nothing is added; so do
-    // shapes that lie wholly outside the world in that projection, or that
-    // do not convert to latitude and longitude.
+    // entry. A file that cannot be read raises and nothing is added; so does
+    // a file whose ".prj" describes neither latitude and longitude nor NZTM,
+    // one read as NZTM whose stored extent lies outside New Zealand's NZTM
+    // range (trv::TNZTMRange), and shapes that lie wholly outside the world
+    // in that projection, or that do not convert to latitude and longitude.
     TOpenedShpFile* Open(const QString& ShpFileName, const QString& ShpLabel, const QString& Projection,
                          trv::TColor ShpColor);
     // Appends; OnAdded runs once the entry is in the list.

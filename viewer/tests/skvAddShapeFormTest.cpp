@@ -2,6 +2,8 @@
 
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
+#include "gpnGeoPaneControl.h"
+#include "gpnShapeFileLayer.h"
 #include "skvAddShapeFromLibLayout.h"
 #include "skvAddShapeLayout.h"
 #include "skvAddShapeSourceListLayout.h"
@@ -10,18 +12,23 @@
 #include "skvBasePkg.h"
 #include "skvBasePkgLocalStore.h"
 #include "skvDialogLayouts.h"
+#include "skvForecastHost.h"
+#include "skvForecastPanelLayout.h"
 #include "skvLayersSidebarLayout.h"
 #include "skvMainForm.h"
 #include "skvOpenedShapeFile.h"
 #include "skvPackageSource.h"
+#include "skvSidebarLayout.h"
 #include "skvTestController.h"
 #include "skvTestData.h"
+#include "skvTestFormOptions.h"
 #include "skvToolbarLayout.h"
 #include "skvViewerFixtures.h"
 #include "trvMessageBox.h"
 #include "trvShapeFile.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -36,21 +44,46 @@ using namespace skv;
 
 namespace {
 
-const char* const WgsPrj =
-    "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137,298.257223563]]]";
-
-// The sample package open on a controller, shapefiles written to a fresh
-// folder, and message boxes recorded instead of shown.
-struct TAddShapeFixture
+// Message boxes recorded as "Title: Text" instead of shown.
+struct TRecordedBoxes
 {
-    QTemporaryDir Dir;
-    skvtest::TTestController Controller{trvtest::UserHome() + QStringLiteral("/add-shape/store")};
-    std::unique_ptr<sk::TBasePkgLocalStore> Store = skvtest::MakeStore(QStringLiteral("add-shape"));
     QStringList Boxes;
     trv::TMsgBoxPresenterScope Presenter{[this](const trv::TMsgBoxRequest& r) {
         Boxes << r.Title + QStringLiteral(": ") + r.Text;
         return uint32_t(1);
     }};
+};
+
+// Runs Start, which opens the Add Shape file dialog (the controller's
+// command, or what the user does to run it); Drive works the shown dialog
+// and says whether the dialog should have closed with OK.
+void RunAddShapeDialog(const std::function<void(TAddShapeForm&)>& Drive, bool ExpectAccepted,
+                       const std::function<void()>& Start)
+{
+    int runs = 0;
+    trv::TModalDialogRunnerScope runner([&](QDialog& Dialog) {
+        ++runs;
+        auto* form = dynamic_cast<TAddShapeForm*>(&Dialog);
+        EXPECT_NE(form, nullptr);
+        if (!form)
+            return int(QDialog::Rejected);
+        form->show();
+        Drive(*form);
+        const int result = form->isVisible() ? int(QDialog::Rejected) : form->result();
+        EXPECT_EQ(result == QDialog::Accepted, ExpectAccepted);
+        return result;
+    });
+    Start();
+    EXPECT_EQ(runs, 1);
+}
+
+// The sample package open on a controller, shapefiles written to a fresh
+// folder, and message boxes recorded instead of shown.
+struct TAddShapeFixture : TRecordedBoxes
+{
+    QTemporaryDir Dir;
+    skvtest::TTestController Controller{trvtest::UserHome() + QStringLiteral("/add-shape/store")};
+    std::unique_ptr<sk::TBasePkgLocalStore> Store = skvtest::MakeStore(QStringLiteral("add-shape"));
 
     TAddShapeFixture()
     {
@@ -69,30 +102,13 @@ struct TAddShapeFixture
         return stem + QStringLiteral(".shp");
     }
 
-    // Runs the controller's command (Start, when given, is how the user
-    // starts it); Drive works the shown dialog and says whether the dialog
-    // should have closed with OK.
+    // Runs the controller's command, or Start when given (how the user
+    // starts it), and Drive on the dialog (RunAddShapeDialog).
     void AddShapeFile(const std::function<void(TAddShapeForm&)>& Drive, bool ExpectAccepted,
                       const std::function<void()>& Start = {})
     {
-        int runs = 0;
-        trv::TModalDialogRunnerScope runner([&](QDialog& Dialog) {
-            ++runs;
-            auto* form = dynamic_cast<TAddShapeForm*>(&Dialog);
-            EXPECT_NE(form, nullptr);
-            if (!form)
-                return int(QDialog::Rejected);
-            form->show();
-            Drive(*form);
-            const int result = form->isVisible() ? int(QDialog::Rejected) : form->result();
-            EXPECT_EQ(result == QDialog::Accepted, ExpectAccepted);
-            return result;
-        });
-        if (Start)
-            Start();
-        else
-            Controller.AddShapeFile();
-        EXPECT_EQ(runs, 1);
+        RunAddShapeDialog(
+            Drive, ExpectAccepted, Start ? Start : [this] { Controller.AddShapeFile(); });
     }
 };
 
@@ -131,9 +147,9 @@ TEST(AddShapeForm, BrowsedFilesOpenWithTheirDatum)
         const char* PrjExt; // the ".prj" renamed to this
         const char* Projection;
     } cases[] = {
-        {"roads_wgs84", false, WgsPrj, ".prj", "WGS84"},
-        {"roads_nztm", true, skvtest::NzgdPrj, ".prj", "NZGD2000"},
-        {"Roads_Upper", true, skvtest::NzgdPrj, ".PRJ", "NZGD2000"},
+        {"roads_wgs84", false, trvtest::Wgs84Prj, ".prj", "WGS84"},
+        {"roads_nztm", true, trvtest::NztmPrj, ".prj", "NZGD2000"},
+        {"Roads_Upper", true, trvtest::NztmPrj, ".PRJ", "NZGD2000"},
         {"roads_noprj", false, "", ".prj", "WGS84"},
     };
     TAddShapeFixture f;
@@ -176,9 +192,9 @@ TEST(AddShapeForm, TypedFilesOpenWithTheirDatumOrAreRefused)
         const char* Projection; // what the list shows before OK, and what is opened
         const char* Refusal;    // the start of the error box's text when refused
     } cases[] = {
-        {"typed_nztm", true, skvtest::NzgdPrj, true, "NZGD2000", nullptr},
-        {"typed_nztm_ok", true, skvtest::NzgdPrj, false, "NZGD2000", nullptr},
-        {"typed_wgs84", false, WgsPrj, false, "WGS84", nullptr},
+        {"typed_nztm", true, trvtest::NztmPrj, true, "NZGD2000", nullptr},
+        {"typed_nztm_ok", true, trvtest::NztmPrj, false, "NZGD2000", nullptr},
+        {"typed_wgs84", false, trvtest::Wgs84Prj, false, "WGS84", nullptr},
         {"typed_nztm_noprj", true, "", false, "WGS84", "Error: The shape file \""},
     };
     for (const auto& c : cases) {
@@ -232,7 +248,7 @@ TEST(AddShapeForm, APickedProjectionWinsOverTheReadOne)
     TMainForm::LoadResources();
     TAddShapeFixture f;
     TLayersSidebarLayout layers(nullptr, &f.Controller);
-    const QString nztm = f.Write(QStringLiteral("picked_nztm"), true, QLatin1String(skvtest::NzgdPrj));
+    const QString nztm = f.Write(QStringLiteral("picked_nztm"), true, QLatin1String(trvtest::NztmPrj));
     f.AddShapeFile(
         [&](TAddShapeForm& Form) {
             ClickAddShape(Form.SourceList()->BrowseButton());
@@ -401,5 +417,170 @@ TEST(AddShapeForm, ReturnAndEscapeActOnRelease)
             c.Accepted);
         EXPECT_EQ(f.Controller.ViewModel().OpenedShapeFiles().Count(), c.Accepted ? 1 : 0);
         EXPECT_EQ(f.Boxes, c.Box ? QStringList(QLatin1String(c.Box)) : QStringList());
+    }
+}
+
+namespace {
+
+// The main window with the sample forecast in two panels, and message boxes
+// recorded instead of shown.
+class AddShapeToTheMapsTest : public ::testing::Test, public TRecordedBoxes
+{
+protected:
+    void SetUp() override
+    {
+        const QString store = trvtest::UserHome() + QStringLiteral("/add-shape-maps");
+        skvtest::FillStore(store);
+        Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(store));
+        ASSERT_TRUE(Form->Created());
+        Form->show();
+        Form->Controller()->OpenPackage(skvtest::SamplePackage(QStringLiteral("E2.201311")), psOffline);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Form->ForecastHost()->NumPanels(), 2);
+    }
+
+    TForecastPanelLayout& Panel(int I) { return *Form->ForecastHost()->Panels().at(size_t(I)); }
+
+    // The pixels of panel I's map in the colour Rgb.
+    std::vector<QPoint> PixelsOf(int I, QRgb Rgb)
+    {
+        const QImage image = trvtest::Grab(*Panel(I).Map());
+        std::vector<QPoint> out;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) == (Rgb & 0xFFFFFF))
+                    out.push_back({x, y});
+        return out;
+    }
+
+    QTemporaryDir Dir;
+    std::unique_ptr<TMainForm> Form;
+};
+
+enum TDistrictCoords
+{
+    dcDegrees,
+    dcNZTM,
+    dcUTM60S
+};
+
+// A district of Wellington, 174.7 to 174.85 E and 41.3 to 41.18 S, in the
+// coordinates given.
+std::vector<QPointF> Wellington(TDistrictCoords Coords)
+{
+    switch (Coords) {
+    case dcNZTM:
+        return {{1742325.1, 5426545.5}, {1755167.4, 5439611.2}};
+    case dcUTM60S:
+        return {{307439.4, 5425387.6}, {319668.8, 5439032.6}};
+    case dcDegrees:
+        break;
+    }
+    return {{174.7, -41.3}, {174.85, -41.18}};
+}
+
+} // namespace
+
+// A district added through the Browse page, from the LAYERS list's Add
+// button, with the ".prj" its writer gave it: NZTM is read as NZTM, latitude
+// and longitude on either datum as latitude and longitude whatever was
+// picked before, and the district is drawn where it lies on every panel.
+// Other projected systems are refused naming the file and the system, and
+// so is a file read as NZTM whose coordinates cannot be NZTM; nothing of a
+// refused file is listed or drawn.
+TEST_F(AddShapeToTheMapsTest, DistrictsAreDrawnWhereTheyLieOrRefusedInWords)
+{
+    const struct
+    {
+        const char* Stem;
+        const char* Prj; // none when empty
+        TDistrictCoords Coords;
+        bool PickNZGD2000;  // picked in the list before the name is typed
+        const char* Shown;  // the projection the list shows once the name is read
+        const char* System; // what the refusal names; none when the district is drawn
+    } cases[] = {
+        {"nztm", trvtest::NztmPrj, dcNZTM, false, "NZGD2000", nullptr},
+        {"nzgd2000_degrees", trvtest::Nzgd2000Prj, dcDegrees, true, "WGS84", nullptr},
+        {"nzgd2000_utm60s", trvtest::Nzgd2000Utm60SPrj, dcUTM60S, false, "WGS84",
+         "in the coordinate system \"NZGD 2000 UTM Zone 60S\""},
+        {"wgs84_degrees", trvtest::Wgs84Prj, dcDegrees, true, "WGS84", nullptr},
+        {"wgs84_utm60s", trvtest::Wgs84Utm60SPrj, dcUTM60S, false, "WGS84",
+         "in the coordinate system \"WGS 84 / UTM zone 60S\""},
+        {"none_degrees", "", dcDegrees, false, "WGS84", nullptr},
+        {"none_nztm", "", dcNZTM, true, "NZGD2000", nullptr},
+        {"none_utm60s_as_nztm", "", dcUTM60S, true, "NZGD2000",
+         "cannot be in New Zealand Transverse Mercator"},
+        {"nztm_prj_over_degrees", trvtest::NztmPrj, dcDegrees, false, "NZGD2000",
+         "cannot be in New Zealand Transverse Mercator"},
+    };
+    TLayersSidebarLayout& layers = *Form->Sidebar()->LayersLayout();
+    TOpenedShpFileList& list = Form->Controller()->ViewModel().OpenedShapeFiles();
+    const int layerCount = Panel(0).LayerManager()->GetLayers().Count();
+    const QRgb rgb = qRgb(1, 2, 3); // nothing else on the maps has it
+    // One case; a failed assertion ends that case only.
+    auto check = [&](const auto& c) {
+        while (list.Count() > 0)
+            list.Delete(0);
+        Boxes.clear();
+        const QString file = Dir.filePath(QLatin1String(c.Stem) + QStringLiteral(".shp"));
+        trvtest::WriteTestShapeFile(Dir.filePath(QLatin1String(c.Stem)), trvtest::tstPolyLine,
+                                    {{Wellington(c.Coords)}}, QLatin1String(c.Prj));
+        RunAddShapeDialog(
+            [&](TAddShapeForm& Dialog) {
+                ClickAddShape(Dialog.SourceList()->BrowseButton());
+                TAddShapeLayout& page = *Dialog.BrowsePage();
+                if (c.PickNZGD2000) {
+                    QTest::keyClick(page.ProjectionList(), Qt::Key_Down);
+                    ASSERT_EQ(page.ProjectionList()->currentText(), QStringLiteral("NZGD2000"));
+                }
+                QTest::keyClicks(page.LabelEdit(), QStringLiteral("District"));
+                QTest::keyClicks(page.FileNameEdit(), file);
+                QTest::keyPress(page.FileNameEdit(), Qt::Key_Return);
+                EXPECT_EQ(page.ProjectionList()->currentText(), QLatin1String(c.Shown));
+                QTest::keyRelease(page.FileNameEdit(), Qt::Key_Return);
+            },
+            true, [&] { ClickAddShape(layers.AddButton()); });
+        if (c.System) {
+            EXPECT_EQ(list.Count(), 0);
+            EXPECT_TRUE(layers.ItemData().empty());
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(Panel(i).LayerManager()->GetLayers().Count(), layerCount) << "panel " << i;
+            ASSERT_EQ(Boxes.size(), 1);
+            for (const QString& part : {QStringLiteral("Error: The shape file \"") + file + QLatin1Char('"'),
+                                        QString::fromUtf8(c.System)})
+                EXPECT_TRUE(Boxes[0].contains(part)) << part.toStdString() << "\n" << Boxes[0].toStdString();
+            return;
+        }
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
+        ASSERT_EQ(list.Count(), 1);
+        TOpenedShpFile* item = list.Item(0);
+        EXPECT_EQ(item->Projection(), QLatin1String(c.Shown));
+        item->SetShpColor(trv::TColor(0x030201));
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            gpn::TShapeFileLayer* layer = Panel(i).ShapeOverlay(item);
+            ASSERT_NE(layer, nullptr);
+            const gpn::TMapArea area = layer->LayerArea().Area;
+            const bool inPlace = std::fabs(double(area.Left) - 174.7) < 1e-5 &&
+                                 std::fabs(double(area.Right) - 174.85) < 1e-5 &&
+                                 std::fabs(double(area.Top) + 41.18) < 1e-5 &&
+                                 std::fabs(double(area.Bottom) + 41.3) < 1e-5;
+            ASSERT_TRUE(inPlace) << "drawn over longitude " << double(area.Left) << " to "
+                                 << double(area.Right) << ", latitude " << double(area.Bottom) << " to "
+                                 << double(area.Top);
+            // Drawn there, and only there.
+            const auto& view = Panel(i).Map()->Viewport();
+            const QRect where = QRect(view->MapPointToPoint(gpn::TMapPoint(174.7, -41.18)).ToPoint(),
+                                      view->MapPointToPoint(gpn::TMapPoint(174.85, -41.3)).ToPoint())
+                                    .adjusted(-2, -2, 2, 2);
+            ASSERT_TRUE(trvtest::PumpUntil([&] { return !PixelsOf(i, rgb).empty(); }));
+            trvtest::PumpUntil([&] { return !layer->IsRendering(); });
+            for (const QPoint& p : PixelsOf(i, rgb))
+                ASSERT_TRUE(where.contains(p)) << p.x() << "," << p.y() << " outside the district's pixels";
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stem);
+        check(c);
     }
 }

@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace skv;
 
@@ -263,7 +264,9 @@ TEST(OpenedShpFileList, TheProjectionChoosesTheConversion)
 }
 
 // Shapes that lie in the world in part are listed, on either side of the
-// antimeridian; shapes wholly outside it, or that do not convert, are not.
+// antimeridian; shapes wholly outside it, or that do not convert, are not;
+// nor are shapes read as NZTM whose extent New Zealand's NZTM data cannot
+// have.
 TEST(OpenedShpFileList, ShapesWhollyOutsideTheWorldAreRefused)
 {
     const struct
@@ -283,7 +286,20 @@ TEST(OpenedShpFileList, ShapesWhollyOutsideTheWorldAreRefused)
          {1e300, 1e300},
          {1e300, 1e300},
          "NZGD2000",
-         "in the projection NZGD2000: its extent does not convert to latitude and longitude"},
+         "cannot be in New Zealand Transverse Mercator (the projection NZGD2000): its extent, easting 1e+300 "
+         "to 1e+300 and northing 1e+300 to 1e+300, is not within New Zealand's range of easting 1000000 to "
+         "2700000 and northing 3800000 to 7000000."},
+        {"utm metres taken as grid metres",
+         {307439.4, 5425387.6},
+         {319668.8, 5439032.6},
+         "NZGD2000",
+         "easting 307439.4 to 319668.8 and northing 5425387.6 to 5439032.6"},
+        {"grid metres of the chatham islands", {2440000, 5000000}, {2470000, 5040000}, "NZGD2000", nullptr},
+        {"degrees at infinity",
+         {std::numeric_limits<double>::infinity(), -44},
+         {std::numeric_limits<double>::infinity(), -43},
+         "WGS84",
+         "in the projection WGS84: its extent does not convert to latitude and longitude"},
     };
     const QString dir = trvtest::UserHome() + QStringLiteral("/outside-world");
     QDir().mkpath(dir);

@@ -315,9 +315,6 @@ bool WaitForPanelImages(const std::vector<skv::TForecastPanelLayout*>& Panels)
     return ::testing::AssertionSuccess();
 }
 
-const char* const NzgdPrj = "PROJCS[\"NZGD_2000_New_Zealand_Transverse_Mercator\",GEOGCS[\"GCS_NZGD_2000\","
-                            "DATUM[\"D_NZGD_2000\",SPHEROID[\"GRS_1980\",6378137,298.257222101]]]]";
-
 std::vector<QPointF> NzgdToDegrees(const std::vector<QPointF>& Grid)
 {
     trv::TNZGD2000ShapeFileConverter converter;

@@ -109,8 +109,6 @@ TFooterLegendLayout FooterLegendLayout(const skv::TForecastPanelLayout& Panel);
 // the labels together name every number of the class labels: every class
 // bound reads whole.
 ::testing::AssertionResult ClassBoundsReadWhole(const TFooterLegendLayout& Layout);
-// The ".prj" text of a shapefile in New Zealand grid coordinates.
-extern const char* const NzgdPrj;
 // New Zealand grid points (metres) in degrees (x longitude, y latitude),
 // through the core's converter.
 std::vector<QPointF> NzgdToDegrees(const std::vector<QPointF>& Grid);

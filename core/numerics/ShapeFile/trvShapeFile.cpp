@@ -83,6 +83,7 @@ TShapeFileReaderAdapter::TShapeFileReaderAdapter(TShapeFileReader& Reader, TShpF
                                                TNullableDouble, TNullableDouble) {
         f.FShapeType = ShapeType;
         TShpBoundingBox box{XMin, YMin, XMax, YMax};
+        f.FStoredBounds = box;
         if (convert)
             ConvertBox(box);
         f.FMinX = box.XMin;

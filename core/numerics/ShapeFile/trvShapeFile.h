@@ -121,6 +121,8 @@ public:
     double MinY() const { return FMinY; }
     double MaxX() const { return FMaxX; }
     double MaxY() const { return FMaxY; }
+    // The bounds the file's header gives, as stored: before any conversion.
+    const TShpBoundingBox& StoredBounds() const { return FStoredBounds; }
 
 private:
     friend class TShapeFileReaderAdapter;
@@ -144,6 +146,7 @@ private:
     double FMinY = 0;
     double FMaxX = 0;
     double FMaxY = 0;
+    TShpBoundingBox FStoredBounds;
     IShapePointConverterPtr FPointConverter;
 };
 

@@ -275,7 +275,7 @@ std::pair<QString, QString> WriteOverlayTwins(const QString& Dir)
     const std::vector<QPointF> degrees = skvtest::NzgdToDegrees(grid);
     QDir().mkpath(Dir);
     trvtest::WriteTestShapeFile(Dir + "/road_wgs84", trvtest::tstPolyLine, {{degrees}});
-    trvtest::WriteTestShapeFile(Dir + "/road_nztm", trvtest::tstPolyLine, {{grid}}, skvtest::NzgdPrj);
+    trvtest::WriteTestShapeFile(Dir + "/road_nztm", trvtest::tstPolyLine, {{grid}}, trvtest::NztmPrj);
     return {Dir + "/road_wgs84.shp", Dir + "/road_nztm.shp"};
 }
 
