@@ -12,9 +12,11 @@ void TBaseDataInfoXml::Parse(const QString& Xml, std::unique_ptr<TBaseDataInfo>&
 {
     Info.reset();
     Status = bdiError;
+    // A reply that does not read says why; the rest of its faults are the
+    // error status.
+    const QDomDocument doc =
+        trv::XmlParseDocument(Xml.toUtf8(), QStringLiteral("The base-data information reply"));
     try {
-        const QDomDocument doc =
-            trv::XmlParseDocument(Xml.toUtf8(), QStringLiteral("The base-data information reply"));
         const QDomElement root = doc.documentElement();
         if (root.isNull() || root.tagName() != QLatin1String("info") ||
             !root.hasAttribute(QStringLiteral("status")))

@@ -33,7 +33,9 @@ private:
 };
 
 // Reader of the base-data information reply: root "info" with "status" and,
-// with "OK", the children "version", "code" and "link". Never raises.
+// with "OK", the children "version", "code" and "link". Raises
+// trv::EXmlDocError for text that is not XML or is refused; any other fault
+// gives bdiError.
 class TBaseDataInfoXml
 {
 public:

@@ -5,11 +5,19 @@
 #include "trvSysUtils.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QUrl>
 
 namespace sk {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcService, "skykit.service")
+
+// Every sound listing the client can receive has fewer nodes than the
+// listing's budget.
+static_assert(TSKViewerService::DefaultMaxReplySize / TListing::MinNodeBytes <
+              TListing::ListingXmlLimits.MaxNodes);
 
 const QString ApiVersion = QString::number(2);
 
@@ -18,13 +26,28 @@ QString Decode(const trv::TByteArray& Data)
     return QString::fromUtf8(reinterpret_cast<const char*>(Data.data()), qsizetype(Data.size()));
 }
 
+// What each reply is called in error texts and the log.
+const QString SignInReply = QStringLiteral("sign-in reply");
+const QString ListingReply = QStringLiteral("forecast listing");
+const QString AddressReply = QStringLiteral("download address");
+const QString BaseInfoReply = QStringLiteral("base-data information");
+const QString PackageReply = QStringLiteral("forecast package");
+const QString BaseDataReply = QStringLiteral("base data");
+
 // Fails the transfer (on its worker thread) as soon as it announces or
-// reaches more than Cap bytes; then passes progress on.
-trv::THttpRequestProgressEvent CappedProgress(int64_t Cap, TServiceProgressEvent OnProgress)
+// reaches more than Cap bytes, saying so in the log; then passes progress on.
+trv::THttpRequestProgressEvent CappedProgress(const QString& What, int64_t Cap,
+                                              TServiceProgressEvent OnProgress)
 {
-    return [Cap, OnProgress = std::move(OnProgress)](int64_t ProgPos, int64_t ProgMax) {
-        if (ProgPos > Cap || ProgMax > Cap)
-            throw trv::Exception(QStringLiteral("The reply is larger than %1 bytes").arg(Cap));
+    return [What, Cap, OnProgress = std::move(OnProgress)](int64_t ProgPos, int64_t ProgMax) {
+        if (ProgPos > Cap || ProgMax > Cap) {
+            const QString message =
+                QStringLiteral("The %1 the service sent is larger than %2 bytes, the most this program takes")
+                    .arg(What)
+                    .arg(Cap);
+            qCWarning(lcService).noquote() << message;
+            throw trv::Exception(message);
+        }
         if (OnProgress)
             OnProgress(ProgPos, ProgMax);
     };
@@ -41,14 +64,34 @@ void PostError(TServiceErrorEvent OnError, QString Message)
         Qt::QueuedConnection);
 }
 
+// Runs Read over a reply. A reply that does not read (not XML, refused by
+// the reading step, a value that does not read) is logged and reaches
+// OnError in words naming the reply and why; false then.
+bool ReadReply(const QString& What, const TServiceErrorEvent& OnError, const std::function<void()>& Read)
+{
+    QString why;
+    try {
+        Read();
+        return true;
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
+    }
+    const QString message = QStringLiteral("The %1 the service sent could not be read. %2").arg(What, why);
+    qCWarning(lcService).noquote() << message;
+    if (OnError)
+        OnError(message);
+    return false;
+}
+
 // One call of the service: the reply, within Cap bytes, reaches Reply as
 // text on the main thread; a failed request reaches OnError.
-void AskService(const QString& Method, const QString& Url, const trv::THttpParams& Params, int64_t Cap,
-                std::function<void(const QString& Text)> Reply, TServiceErrorEvent OnError)
+void AskService(const QString& Method, const QString& Url, const trv::THttpParams& Params,
+                const QString& What, int64_t Cap, std::function<void(const QString& Text)> Reply,
+                TServiceErrorEvent OnError)
 {
     trv::HttpRequest(
         Method, Url, Params, [Reply = std::move(Reply)](const trv::TByteArray& Data) { Reply(Decode(Data)); },
-        std::move(OnError), CappedProgress(Cap, {}));
+        std::move(OnError), CappedProgress(What, Cap, {}));
 }
 
 const QString RefusedAddress =
@@ -81,23 +124,20 @@ void TSKViewerService::Login(const QString& Email, const QString& Password, TLog
     const trv::THttpParams params{{QStringLiteral("username"), Email},
                                   {QStringLiteral("password"), Password},
                                   {QStringLiteral("v"), ApiVersion}};
-    auto reply = [OnSuccess = std::move(OnSuccess)](const QString& Text) {
+    auto reply = [OnSuccess = std::move(OnSuccess), OnError](const QString& Text) {
         std::unique_ptr<TUserInfo> user;
         TLoginStatus status = lamError;
-        try {
+        const bool read = ReadReply(SignInReply, OnError, [&] {
             QString name, email, token, level;
             TUserInfoXml::Parse(Text, name, email, token, level, status);
             if (status == lamOK)
                 user = std::make_unique<TUserInfo>(name, email, token, level);
-        } catch (const std::exception&) {
-            user.reset();
-            status = lamError;
-        }
-        if (OnSuccess)
+        });
+        if (read && OnSuccess)
             OnSuccess(std::move(user), status);
     };
     AskService(QStringLiteral("POST"), FBaseUrl + QStringLiteral("/skviewerservice/login/"), params,
-               MaxReplySize(), std::move(reply), std::move(OnError));
+               SignInReply, MaxReplySize(), std::move(reply), std::move(OnError));
 }
 
 void TSKViewerService::GetForecastListing(const TUserInfo& UserInfo, TForecastListingEvent OnSuccess,
@@ -105,23 +145,22 @@ void TSKViewerService::GetForecastListing(const TUserInfo& UserInfo, TForecastLi
 {
     const trv::THttpParams params{{QStringLiteral("tokenid"), UserInfo.AccessToken()},
                                   {QStringLiteral("v"), ApiVersion}};
-    auto reply = [OnSuccess = std::move(OnSuccess)](const QString& Text) {
+    auto reply = [OnSuccess = std::move(OnSuccess), OnError](const QString& Text) {
         auto listing = std::make_unique<TListing>();
         TListingStatus status = lsamOK;
-        try {
-            listing->Parse(Text);
-        } catch (const EListingStatusException& e) {
-            listing.reset();
-            status = e.Status();
-        } catch (const std::exception&) {
-            listing.reset();
-            status = lsamError;
-        }
-        if (OnSuccess)
+        const bool read = ReadReply(ListingReply, OnError, [&] {
+            try {
+                listing->Parse(Text);
+            } catch (const EListingStatusException& e) {
+                listing.reset();
+                status = e.Status();
+            }
+        });
+        if (read && OnSuccess)
             OnSuccess(std::move(listing), status);
     };
     AskService(QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/listing/"), params,
-               MaxReplySize(), std::move(reply), std::move(OnError));
+               ListingReply, MaxReplySize(), std::move(reply), std::move(OnError));
 }
 
 void TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString& CountryCode,
@@ -146,11 +185,8 @@ void TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString
     auto urlReply = [responder, maxDownload = MaxDownloadSize()](const QString& Text) {
         QString url;
         TDownloadUrlStatus status = dumError;
-        try {
-            TDownloadUrlXml::Parse(Text, url, status);
-        } catch (const std::exception&) {
-            status = dumError;
-        }
+        if (!ReadReply(AddressReply, responder->OnError, [&] { TDownloadUrlXml::Parse(Text, url, status); }))
+            return;
         if (status != dumOK) {
             if (responder->OnSuccess)
                 responder->OnSuccess(trv::TByteArray(), status);
@@ -170,14 +206,15 @@ void TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString
                 responder->OnError(Error);
         };
         trv::HttpRequest(QStringLiteral("GET"), url, trv::THttpParams(), std::move(packageSuccess),
-                         std::move(packageError), CappedProgress(maxDownload, responder->OnProgress));
+                         std::move(packageError),
+                         CappedProgress(PackageReply, maxDownload, responder->OnProgress));
     };
     auto urlError = [responder](const QString& Error) {
         if (responder->OnError)
             responder->OnError(Error);
     };
     AskService(QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/ForecastDownloadUrl/"),
-               params, MaxReplySize(), std::move(urlReply), std::move(urlError));
+               params, AddressReply, MaxReplySize(), std::move(urlReply), std::move(urlError));
 }
 
 void TSKViewerService::GetBaseDataInfo(const QString& CountryCode, TGetBaseDataInfoEvent OnSuccess,
@@ -185,15 +222,16 @@ void TSKViewerService::GetBaseDataInfo(const QString& CountryCode, TGetBaseDataI
 {
     const trv::THttpParams params{{QStringLiteral("countrycode"), CountryCode},
                                   {QStringLiteral("v"), ApiVersion}};
-    auto reply = [OnSuccess = std::move(OnSuccess)](const QString& Text) {
+    auto reply = [OnSuccess = std::move(OnSuccess), OnError](const QString& Text) {
         std::unique_ptr<TBaseDataInfo> info;
         TBaseDataInfoStatus status = bdiError;
-        TBaseDataInfoXml::Parse(Text, info, status);
-        if (OnSuccess)
+        const bool read =
+            ReadReply(BaseInfoReply, OnError, [&] { TBaseDataInfoXml::Parse(Text, info, status); });
+        if (read && OnSuccess)
             OnSuccess(std::move(info), status);
     };
     AskService(QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/BaseDataInfo"), params,
-               MaxReplySize(), std::move(reply), std::move(OnError));
+               BaseInfoReply, MaxReplySize(), std::move(reply), std::move(OnError));
 }
 
 void TSKViewerService::DownloadBaseData(const QString& Url, TDownloadBaseDataEvent OnSuccess,
@@ -208,7 +246,7 @@ void TSKViewerService::DownloadBaseData(const QString& Url, TDownloadBaseDataEve
             OnSuccess(Data);
     };
     trv::HttpRequest(QStringLiteral("GET"), Url, trv::THttpParams(), std::move(success), std::move(OnError),
-                     CappedProgress(MaxDownloadSize(), std::move(OnProgress)));
+                     CappedProgress(BaseDataReply, MaxDownloadSize(), std::move(OnProgress)));
 }
 
 } // namespace sk

@@ -24,7 +24,9 @@ using TServiceProgressEvent = std::function<void(int64_t ProgPos, int64_t ProgMa
 
 // The client of the Skyrandel web service. Every operation returns at once
 // and ends in exactly one callback on the main thread: OnSuccess with a
-// status (a reply was read) or OnError with a message (no usable reply).
+// status (a reply was read) or OnError with a message (no usable reply: the
+// request failed, or its reply did not read, and then the message names the
+// reply and why, and the "skykit.service" log says so too).
 // Progress runs on the request's worker thread. The client keeps no state
 // and may be destroyed while its requests run.
 class TSKViewerService
@@ -55,7 +57,7 @@ public:
     static bool IsAllowedDownloadUrl(const QString& Url);
 
     // The most bytes a reply of the four service calls, and a download, may
-    // have; a larger reply fails the request (OnError). Options of each
+    // have; a larger reply fails the request (OnError, and the log). Options of each
     // client, taken when a request starts.
     static constexpr int64_t DefaultMaxReplySize = int64_t(16) * 1024 * 1024;
     static constexpr int64_t DefaultMaxDownloadSize = int64_t(1024) * 1024 * 1024;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trvSysUtils.h"
+#include "trvXml.h"
 
 #include <QDomDocument>
 #include <QString>
@@ -99,14 +100,29 @@ public:
     void Add(std::unique_ptr<TCountryListing> Item) { FItems.push_back(std::move(Item)); }
     void Clear() { FItems.clear(); }
 
+    // A listing is read as a stream straight into its countries and
+    // forecasts, never as a DOM: it grows every month (17,000 forecasts,
+    // 0.8 MB, in 2026). A forecast is three nodes, its element and two
+    // attributes, in no fewer than 45 bytes
+    // (<forecast id="E1.201310" pubdate="20131002"/>), so a sound listing
+    // as large as the service client takes of a reply (16 MiB) has under
+    // 1.2 million nodes: the budget refuses none of those, and bounds the
+    // read's time for a reply that is not one.
+    static constexpr int32_t MinNodeBytes = 15;
+    static constexpr trv::TXmlLimits ListingXmlLimits{.MaxNodes = 1200000};
+
     // Empties the listing and fills it from the reply. Raises
     // EListingStatusException for "TokenError", "UserError", "AccessError",
-    // the date error for a bad "pubdate", trv::EXmlDocError for text that is
-    // not XML.
+    // trv::EConvertError naming the forecast for a bad "pubdate",
+    // trv::EXmlDocError for text that is not XML or is refused
+    // (EXmlDocRefused). Nothing of a reply that raises is kept.
     void Parse(const QString& Str);
+    // The same from a document already loaded.
     void Parse(const QDomDocument& Xml);
 
 private:
+    void Read(trv::TXmlStream& Stream);
+
     std::vector<std::unique_ptr<TCountryListing>> FItems;
 };
 

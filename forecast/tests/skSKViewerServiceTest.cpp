@@ -217,6 +217,19 @@ template <typename T> void ExpectSingleMainThreadCallback(const Outcome<T>& o)
     EXPECT_TRUE(o.mainThread);
 }
 
+// A reply that does not read reaches the error callback, in words that
+// begin with Start, and the log says the same.
+template <typename T>
+void ExpectUnreadReply(const std::function<Outcome<T>()>& Ask, const char* Start, const char* Body)
+{
+    trvtest::TWarningCapture log;
+    const Outcome<T> o = Ask();
+    EXPECT_EQ(o.successes, 0) << Body;
+    ASSERT_EQ(o.errors, 1) << Body;
+    EXPECT_TRUE(o.error.startsWith(QLatin1String(Start))) << o.error.toStdString();
+    EXPECT_TRUE(log.Messages().contains(o.error)) << log.Text().toStdString();
+}
+
 TEST_P(ServiceClient, LoginStatusTexts)
 {
     struct Case
@@ -242,9 +255,9 @@ TEST_P(ServiceClient, LoginStatusTexts)
     }
     for (const char* body : {"", "not xml at all", "<info status=\"OK\""}) {
         Server().SetConfig(Endpoint("login", {{QStringLiteral("body"), QLatin1String(body)}}));
-        const auto o = Login();
-        ASSERT_EQ(o.successes, 1) << body;
-        EXPECT_EQ(o.status, lamError) << body;
+        ExpectUnreadReply<TLoginStatus>(
+            [&] { return Login(); },
+            "The sign-in reply the service sent could not be read. The sign-in reply: ", body);
     }
     Server().SetConfig({});
     EXPECT_EQ(Login(QStringLiteral("demo@example.com"), QStringLiteral("wrong")).status,
@@ -279,10 +292,50 @@ TEST_P(ServiceClient, ListingStatusTexts)
          {"garbage", "<listing status=\"OK\"><country name=\"a\" code=\"A\">"
                      "<forecast id=\"E1.201310\" pubdate=\"2013-13-01\"/></country></listing>"}) {
         Server().SetConfig(Endpoint("listing", {{QStringLiteral("body"), QLatin1String(body)}}));
-        EXPECT_EQ(Listing().status, lsamError) << body;
+        ExpectUnreadReply<TListingStatus>(
+            [&] { return Listing(); },
+            "The forecast listing the service sent could not be read. The listing reply", body);
     }
     Server().SetConfig({{QStringLiteral("users"), QJsonArray()}});
     EXPECT_EQ(Listing().status, lsamTokenError) << "an unknown token";
+}
+
+// The service's listing grows every month (20 countries of 850 forecasts in
+// 2026): it is read and offered whole however long it grows.
+TEST_P(ServiceClient, ALongListingIsReadWhole)
+{
+    for (const auto& [countries, perCountry] : {std::pair{20, 850}, std::pair{20, 5000}}) {
+        SCOPED_TRACE(testing::Message() << countries << " x " << perCountry);
+        Server().SetConfig({{QStringLiteral("listing"), sktest::LongListing(countries, perCountry)}});
+        std::unique_ptr<TListing> listing;
+        const auto o = Listing(&listing);
+        ASSERT_EQ(o.successes, 1) << o.error.toStdString();
+        ASSERT_EQ(o.status, lsamOK);
+        ASSERT_EQ(listing->Count(), countries);
+        for (int i = 0; i < countries; ++i) {
+            ASSERT_EQ(listing->Item(i).Count(), perCountry);
+            EXPECT_EQ(listing->Item(i).Item(0).ForecastID(), sktest::LongListingForecastID(0));
+        }
+    }
+}
+
+// A reply past the client's byte cap is refused while it arrives, in words
+// naming the reply, and the log says so.
+TEST_P(ServiceClient, AListingPastTheByteCapIsRefusedInWords)
+{
+    Server().SetConfig({{QStringLiteral("listing"), sktest::LongListing(2, 100)}});
+    trvtest::TWarningCapture log;
+    Outcome<TListingStatus> o;
+    TSKViewerService client = Client();
+    client.SetMaxReplySize(1000);
+    client.GetForecastListing(
+        DemoUser, [&](std::unique_ptr<TListing>, TListingStatus status) { o.Succeeded(status); },
+        o.OnError());
+    o.Await();
+    ASSERT_EQ(o.errors, 1);
+    EXPECT_EQ(o.error,
+              "The forecast listing the service sent is larger than 1000 bytes, the most this program takes");
+    EXPECT_TRUE(log.Messages().contains(o.error)) << log.Text().toStdString();
 }
 
 TEST_P(ServiceClient, DownloadStatusTexts)
@@ -343,7 +396,6 @@ TEST_P(ServiceClient, BaseDataInfoStatusTexts)
         {{{QStringLiteral("body"), QStringLiteral("<info status=\"OK\"><version>7a</version><code>NZ</code>"
                                                   "<link>https://x/y</link></info>")}},
          bdiError},
-        {{{QStringLiteral("body"), QStringLiteral("not xml")}}, bdiError},
     };
     for (const Case& c : cases) {
         Server().SetConfig(Endpoint("basedatainfo", c.settings));
@@ -351,6 +403,12 @@ TEST_P(ServiceClient, BaseDataInfoStatusTexts)
         ASSERT_EQ(o.successes, 1);
         EXPECT_EQ(o.status, c.value) << QJsonDocument(c.settings).toJson().constData();
     }
+    Server().SetConfig(Endpoint("basedatainfo", {{QStringLiteral("body"), QStringLiteral("not xml")}}));
+    ExpectUnreadReply<TBaseDataInfoStatus>(
+        [&] { return BaseInfo(); },
+        "The base-data information the service sent could not be read. The base-data "
+        "information reply: ",
+        "not xml");
 }
 
 TEST_P(ServiceClient, BaseDataDownload)

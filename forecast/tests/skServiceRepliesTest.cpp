@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "skBaseDataInfo.h"
 #include "skvDownloadUrl.h"
 #include "skvUserInfo.h"
@@ -119,7 +120,7 @@ class BaseDataInfoReply : public testing::TestWithParam<BaseInfoCase>
 {
 };
 
-TEST_P(BaseDataInfoReply, MapsTheStatusAndNeverRaises)
+TEST_P(BaseDataInfoReply, MapsTheStatus)
 {
     std::unique_ptr<TBaseDataInfo> info = std::make_unique<TBaseDataInfo>("x", "y", 1);
     TBaseDataInfoStatus status = bdiOK;
@@ -140,8 +141,23 @@ INSTANTIATE_TEST_SUITE_P(
         BaseInfoCase{"<info status=\"OK\"><version>4</version><code>NZ</code></info>", bdiError},
         BaseInfoCase{"<info status=\"Bad\"/>", bdiError}, BaseInfoCase{"<info/>", bdiError},
         BaseInfoCase{"<base status=\"OK\"><version>4</version><code>NZ</code><link>l</link></base>",
-                     bdiError},
-        BaseInfoCase{"<<<", bdiError}, BaseInfoCase{"", bdiError}));
+                     bdiError}));
+
+// Text that does not read as XML says why, as the other replies do; the
+// caller tells the user.
+TEST(BaseDataInfoReply, TextThatIsNotXmlRaises)
+{
+    for (const char* xml : {"<<<", ""}) {
+        std::unique_ptr<TBaseDataInfo> info;
+        TBaseDataInfoStatus status = bdiOK;
+        EXPECT_TRUE(trvtest::MessageOf<trv::EXmlDocError>([&] {
+                        TBaseDataInfoXml::Parse(QString::fromUtf8(xml), info, status);
+                    }).startsWith(QStringLiteral("The base-data information reply: ")))
+            << xml;
+        EXPECT_EQ(info, nullptr);
+        EXPECT_EQ(status, bdiError);
+    }
+}
 
 TEST(BaseDataInfoReply, ReadsTheFields)
 {

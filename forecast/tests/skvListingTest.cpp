@@ -1,5 +1,7 @@
 #include "skvListing.h"
+#include "TestSupport.h"
 #include "skForecastID.h"
+#include "skTestHelpers.h"
 #include "trvXml.h"
 
 #include <QDate>
@@ -96,6 +98,82 @@ TEST(Listing, BadInputRaises)
                                               "</country></listing>")),
                  trv::Exception);
     EXPECT_THROW(listing.Parse(QStringLiteral("<listing")), trv::EXmlDocError);
+}
+
+// A faulty reply says where the fault is, and leaves nothing of what was
+// read before it.
+TEST(Listing, AFaultyReplySaysWhereAndKeepsNothing)
+{
+    TListing listing;
+    listing.Parse(sktest::ListingReplyText(sktest::LongListing(2, 3)));
+    ASSERT_EQ(listing.Count(), 2);
+    EXPECT_EQ(trvtest::MessageOf<trv::EConvertError>([&] {
+                  listing.Parse(QStringLiteral("<listing status=\"OK\"><country name=\"a\" code=\"NZ\">\n"
+                                               "<forecast id=\"E1.201310\" pubdate=\"20131002\"/>\n"
+                                               "<forecast id=\"E2.201310\" pubdate=\"2013-13-01\"/>"
+                                               "</country></listing>"));
+              }),
+              "The listing reply: the forecast \"E2.201310\" of \"NZ\" has the publication date "
+              "\"2013-13-01\", which is not a date (Invalid argument to date encode) (line 3)");
+    EXPECT_EQ(listing.Count(), 0);
+}
+
+// The service's listing grows every month: in 2026 20 countries of 850
+// forecasts (0.8 MB), more each month. Every such listing reads whole,
+// however many forecasts it holds.
+TEST(Listing, ALongListingReadsWhole)
+{
+    const struct
+    {
+        int Countries;
+        int PerCountry;
+    } cases[] = {{20, 850}, {20, 5000}, {3, 36000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Countries << " x " << c.PerCountry);
+        TListing listing;
+        listing.Parse(sktest::ListingReplyText(sktest::LongListing(c.Countries, c.PerCountry)));
+        ASSERT_EQ(listing.Count(), c.Countries);
+        for (int i = 0; i < c.Countries; ++i) {
+            const TCountryListing& country = listing.Item(i);
+            EXPECT_EQ(country.CountryCode(), QStringLiteral("C%1").arg(i));
+            ASSERT_EQ(country.Count(), c.PerCountry);
+            EXPECT_EQ(country.Item(0).ForecastID(), sktest::LongListingForecastID(0));
+            EXPECT_EQ(country.Item(c.PerCountry - 1).ForecastID(),
+                      sktest::LongListingForecastID(c.PerCountry - 1));
+        }
+        EXPECT_EQ(listing.Item(0).Item(0).PubDate(), ListingDays(2026, 12, 21));
+    }
+}
+
+// A document already loaded reads as its text does, characters that XML
+// cannot hold among them.
+TEST(Listing, ALoadedDocumentReadsAsItsText)
+{
+    const QString name = QStringLiteral("New") + QChar(0x1) + QStringLiteral("Zealand");
+    trv::ITrevXmlPtr doc = trv::TTrevXml::Create(QStringLiteral("listing"));
+    doc->SetAttributeValue(QStringLiteral("status"), QStringLiteral("OK"));
+    trv::ITrevXmlPtr country = doc->AddChild(QStringLiteral("country"));
+    country->SetAttributeValue(QStringLiteral("name"), name);
+    country->SetAttributeValue(QStringLiteral("code"), QStringLiteral("NZ"));
+    for (const char* id : {"E1.201310", "E2.201310"}) {
+        trv::ITrevXmlPtr forecast = country->AddChild(QStringLiteral("forecast"));
+        forecast->SetAttributeValue(QStringLiteral("id"), QLatin1String(id));
+        forecast->SetAttributeValue(QStringLiteral("pubdate"), QStringLiteral("20131002"));
+    }
+    TListing listing;
+    listing.Parse(doc->Document());
+    ASSERT_EQ(listing.Count(), 1);
+    EXPECT_EQ(listing.Item(0).Name(), name);
+    EXPECT_EQ(Ids(listing.Item(0)), (QStringList{QStringLiteral("E2.201310"), QStringLiteral("E1.201310")}));
+    listing.Parse(QDomDocument());
+    EXPECT_EQ(listing.Count(), 0);
+    try {
+        doc->SetAttributeValue(QStringLiteral("status"), QStringLiteral("TokenError"));
+        listing.Parse(doc->Document());
+        ADD_FAILURE() << "a status error raises";
+    } catch (const EListingStatusException& e) {
+        EXPECT_EQ(e.Status(), lsamTokenError);
+    }
 }
 
 TEST(ForecastListingComparer, IsAStrictWeakOrderWithUnreadableIdsLast)

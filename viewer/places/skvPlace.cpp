@@ -158,14 +158,15 @@ void TMyPlacesDatabase::PlaceToNode(const TPlace* Place, QXmlStreamWriter* Paren
         throw EExArgumentNilException(QStringLiteral("TMyPlacesDatabase.PlaceToNode"),
                                       QStringLiteral("ParentDest"));
     // A stream writer keeps the attributes in this order (a DOM element would
-    // not).
+    // not). Texts are written with the characters XML cannot hold stood in
+    // for, as the reader puts them back: a name is read back as it was.
     ParentDest->writeEmptyElement(QStringLiteral("place"));
-    ParentDest->writeAttribute(QStringLiteral("name"), Place->Name());
+    ParentDest->writeAttribute(QStringLiteral("name"), XmlHoldChars(Place->Name()));
     ParentDest->writeAttribute(QStringLiteral("lat"), FloatToStr(Place->Latitude()));
     ParentDest->writeAttribute(QStringLiteral("lon"), FloatToStr(Place->Longitude()));
-    ParentDest->writeAttribute(QStringLiteral("countryCode"), Place->CountryCode());
+    ParentDest->writeAttribute(QStringLiteral("countryCode"), XmlHoldChars(Place->CountryCode()));
     ParentDest->writeAttribute(QStringLiteral("color"), QString::number(uint32_t(Place->Color())));
-    ParentDest->writeAttribute(QStringLiteral("group"), Place->Group());
+    ParentDest->writeAttribute(QStringLiteral("group"), XmlHoldChars(Place->Group()));
 }
 
 void TMyPlacesDatabase::LoadFromFile(const QString& FileName)

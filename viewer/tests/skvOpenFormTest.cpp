@@ -259,7 +259,6 @@ TEST_F(OpenFormTest, EveryListingStatusGivesItsMessage)
         {Status("listing", "TokenError"), "There was a problem with your login session.", "Session", true},
         {Status("listing", "UserError"), "There was a problem checking your user account.", "User account",
          true},
-        {OpenEndpoint("listing", {{"body", "not a listing"}}), "There was an error.", "Error", false},
         {QJsonObject{{"listing", QJsonArray()}},
          "No forecast items were found to be available for your subscription. Please contact Skyrandel "
          "support.",
@@ -277,6 +276,57 @@ TEST_F(OpenFormTest, EveryListingStatusGivesItsMessage)
         EXPECT_EQ(Boxes.front().Title, c.Title);
         EXPECT_TRUE(OnLogin());
         EXPECT_EQ(Controller->ViewModel().ServiceState().UserInfo(), nullptr);
+    }
+}
+
+// A listing the service sends is read whatever its length: in 2026 it holds
+// 20 countries of 850 forecasts, more every month.
+TEST_F(OpenFormTest, ALongListingIsOffered)
+{
+    Service.SetConfig({{"listing", sktest::LongListing(20, 850)}});
+    MakeForm();
+    ReachBrowser();
+    TOpenDialogForecastBrowserLayout* b = Form->ForecastBrowserLayout();
+    ASSERT_EQ(b->CountryList()->count(), 20);
+    b->CountryList()->setCurrentRow(19);
+    EXPECT_EQ(b->ForecastList()->count(), 850);
+}
+
+// A listing that does not read says what failed and why, in the box and in
+// the log, and the user may sign in again.
+TEST_F(OpenFormTest, AListingThatDoesNotReadSaysWhy)
+{
+    const struct
+    {
+        const char* Body;
+        const char* Text; // the box's text, or its start
+        bool Whole;
+    } cases[] = {
+        {"<!DOCTYPE listing [<!ENTITY a \"a\">]><listing status=\"OK\"/>",
+         "The forecast listing the service sent could not be read. The listing reply is not read: it "
+         "declares "
+         "entities (\"<!ENTITY\"), which could make it any size",
+         true},
+        {"not a listing",
+         "The forecast listing the service sent could not be read. The listing reply: ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Body);
+        Service.SetConfig(OpenEndpoint("listing", {{"body", c.Body}}));
+        Boxes.clear();
+        trvtest::TWarningCapture log;
+        MakeForm();
+        SignIn();
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return !Boxes.empty(); }));
+        ASSERT_EQ(Boxes.size(), 1u);
+        if (c.Whole)
+            EXPECT_EQ(Boxes.front().Text, c.Text);
+        else
+            EXPECT_TRUE(Boxes.front().Text.startsWith(c.Text)) << Boxes.front().Text.toStdString();
+        EXPECT_EQ(Boxes.front().Title, "Error");
+        EXPECT_TRUE(log.Text().contains(Boxes.front().Text)) << log.Text().toStdString();
+        EXPECT_TRUE(OnLogin());
+        EXPECT_EQ(Controller->ViewModel().ServiceState().Listing(), nullptr);
     }
 }
 

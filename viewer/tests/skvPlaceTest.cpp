@@ -180,6 +180,43 @@ TEST(PlacesDb, AFileReadsBackUnchangedUnderEitherSeparator)
     }
 }
 
+// A name, group or country code is saved and read back as it was, with
+// characters XML cannot hold, and the text that stands in for them, among it.
+TEST(PlacesDb, EveryTextReadsBackAsItWas)
+{
+    const struct
+    {
+        const char* What;
+        QString Text;
+    } cases[] = {
+        {"start of heading", QStringLiteral("A") + QChar(0x0001) + QStringLiteral("B")},
+        {"vertical tab", QStringLiteral("A") + QChar(0x000B)},
+        {"escape", QChar(0x001B) + QStringLiteral("[1m")},
+        {"U+FFFF and U+FFFE", QStringLiteral("x") + QChar(0xFFFF) + QChar(0xFFFE)},
+        {"the stand-in's mark", QChar(0xE000) + QStringLiteral("0041")},
+        {"an unpaired surrogate", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00)},
+        {"tab, line feed and carriage return", QStringLiteral(" a\tb\nc\r\nd ")},
+        {"a character outside the basic plane", QString::fromUtf8("\xF0\x9F\x8C\x8A Surf")},
+        {"markup", QStringLiteral("<a href=\"x\">&amp;'</a>")},
+    };
+    const QString fileName = TestDir(QStringLiteral("texts")) + QStringLiteral("/MyPlaces.xml");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        {
+            TMyPlacesDatabase db;
+            db.Add(NewDbPlace(&db, c.Text, -41, 174, c.Text, c.Text));
+            db.SaveToFile(fileName);
+        }
+        TMyPlacesDatabase db;
+        db.LoadFromFile(fileName);
+        EXPECT_TRUE(db.LoadProblems().isEmpty()) << db.LoadProblems().join(", ").toStdString();
+        ASSERT_EQ(db.Count(), 1);
+        EXPECT_EQ(db.Item(0)->Name(), c.Text);
+        EXPECT_EQ(db.Item(0)->Group(), c.Text);
+        EXPECT_EQ(db.Item(0)->CountryCode(), c.Text);
+    }
+}
+
 TEST(PlacesDb, SettersRaiseOnAChangeOnlyAndGroupNever)
 {
     TMyPlacesDatabase db;

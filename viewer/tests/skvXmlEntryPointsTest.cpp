@@ -103,7 +103,8 @@ const std::vector<TEntryPoint>& EntryPoints()
          "<listing>",
          {},
          "The listing reply",
-         [](const QByteArray& Doc, const QString&) { sk::TListing().Parse(Text(Doc)); }},
+         [](const QByteArray& Doc, const QString&) { sk::TListing().Parse(Text(Doc)); },
+         sk::TListing::ListingXmlLimits.MaxNodes},
         {"the sign-in reply",
          "<info>",
          {},
@@ -123,13 +124,12 @@ const std::vector<TEntryPoint>& EntryPoints()
              sk::TDownloadUrlXml::Parse(Text(Doc), Url, Status);
          }},
         {"the base-data information reply", "<info status=\"OK\">",
-         "<version>3</version><code>NZ</code><link>http://127.0.0.1/NZ.zip</link>", nullptr,
+         "<version>3</version><code>NZ</code><link>http://127.0.0.1/NZ.zip</link>",
+         "The base-data information reply",
          [](const QByteArray& Doc, const QString&) {
              std::unique_ptr<sk::TBaseDataInfo> Info;
              sk::TBaseDataInfoStatus Status;
              sk::TBaseDataInfoXml::Parse(Text(Doc), Info, Status);
-             EXPECT_EQ(Status, sk::bdiError);
-             EXPECT_EQ(Info, nullptr);
          }},
         {"the version reply",
          "<version>",

@@ -83,6 +83,8 @@ bool XmlCannotHold(const QString& Text, qsizetype I)
     return false;
 }
 
+} // namespace
+
 QString XmlHoldChars(const QString& Text)
 {
     qsizetype First = 0;
@@ -99,6 +101,8 @@ QString XmlHoldChars(const QString& Text)
     }
     return Out;
 }
+
+namespace {
 
 int XmlHeldHexDigit(QChar C)
 {

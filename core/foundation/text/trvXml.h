@@ -187,6 +187,10 @@ QByteArray XmlDocumentToBytes(const QDomDocument& Doc, int Indent = 2);
 void XmlRestoreHeldChars(const QDomNode& Node);
 // The same for one value a reader of TXmlStream takes.
 QString XmlRestoreHeldChars(const QString& Text);
+// The value with each character XML cannot hold stood in for as
+// XmlDocumentToBytes does: for a writer of its own (a QXmlStreamWriter),
+// whose reader puts them back with XmlRestoreHeldChars.
+QString XmlHoldChars(const QString& Text);
 
 // A fixed underlying type: every 32-bit value is one of the type, as a
 // value read from outside or handed in by a caller may be no named one.
