@@ -134,10 +134,15 @@ size_t DrawMonth(sk::TSkyrandelPackage& Package, const skv::TPackageLegends* Leg
 // than MaxDrawnCells (a global grid finer than about 0.25 degrees) is
 // opened and checked but not drawn, and the months of the others are drawn
 // in turns, the first month of every variable, then the second, and so on,
-// until the cells drawn reach DrawBudgetCells. A small package (what the
-// fuzzer mostly makes) is drawn whole; only a fault is a finding.
+// until the cells drawn reach DrawBudgetCells. The budget is that of one
+// month of the largest grid drawn: a regional grid at 0.04 degrees regrids
+// to 1 M cells a month, and with 16 M its twelve months took 3-4 s of
+// drawing here alone and timed out on a busy machine; now the open checks
+// all twelve and four are drawn, the first of every variable first. A
+// small package (what the fuzzer mostly makes) is drawn whole; only a fault
+// is a finding.
 constexpr int64_t MaxDrawnCells = int64_t(1) << 22;
-constexpr size_t DrawBudgetCells = size_t(16) << 20;
+constexpr size_t DrawBudgetCells = size_t(MaxDrawnCells);
 
 // What the open's member check may read through for one input. The check
 // reads every month whole: a sound global grid at 0.1 degrees is 26 MB a
