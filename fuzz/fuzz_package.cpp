@@ -10,6 +10,7 @@
 // too: libFuzzer's -timeout, -rss_limit_mb and -malloc_limit_mb, set for
 // this target in fuzz/fuzz_package.options.
 #include "FuzzSupport.h"
+#include "TestZipFiles.h"
 #include "gpnGradientColorCalculator.h"
 #include "gpnInterpolateImageCreator.h"
 #include "idlbIdrisiImages.h"
@@ -20,6 +21,7 @@
 #include "skvSkyrandelPackage.h"
 #include "trvSysUtils.h"
 
+#include <QFile>
 #include <QSet>
 
 #include <algorithm>
@@ -62,17 +64,28 @@ gpn::IBaseColorCalculatorPtr PanelColorCalc(const skv::TPackageLegends* Legends,
 }
 
 // Colours the image's cells as the panel's raster layer does, through the
-// calculator's lookup: a legend the open let through that cannot colour, or
+// calculator's lookup, into Colours (one buffer serves every month, as the
+// regrid's do: made and cleared once per month, it was a sixth of the
+// drawing's time here): a legend the open let through that cannot colour, or
 // takes long over it, is a finding. Returns the cells coloured.
-size_t ColourImage(gpn::IBaseColorCalculator& Calc, idl::TAbstractImage& Image)
+size_t ColourImage(gpn::IBaseColorCalculator& Calc, idl::TAbstractImage& Image,
+                   std::vector<trv::TColor32>& Colours)
 {
     auto* real = dynamic_cast<idl::TRealImage*>(&Image);
     if (!real)
         Broken(QStringLiteral("the regrid made an image of kind %1").arg(Image.GetImageTypeID()));
-    std::vector<trv::TColor32> colours(real->Buffer.size());
-    Calc.GetColorLookup()->ColorRow(real->Buffer.data(), colours.data(), colours.size());
-    return colours.size();
+    Colours.resize(real->Buffer.size());
+    Calc.GetColorLookup()->ColorRow(real->Buffer.data(), Colours.data(), Colours.size());
+    return Colours.size();
 }
+
+// What a panel draws into: the regrid's buffers and the colours, made once
+// for every month of an input.
+struct TPanelBuffers
+{
+    gpn::TRegridBuffers Regrid;
+    std::vector<trv::TColor32> Colours;
+};
 
 // The months of VarName after checking what the package offers: calendar
 // months, each once. A variable without months counts one, drawn at index 0
@@ -98,14 +111,14 @@ int32_t CheckedMonthCount(sk::TSkyrandelPackage& Package, const QString& VarName
 // Month Index of VarName as a panel makes and colours its image; returns the
 // cells it drew.
 size_t DrawMonth(sk::TSkyrandelPackage& Package, const skv::TPackageLegends* Legends, const QString& VarName,
-                 int32_t Index, gpn::TRegridBuffers& Buffers)
+                 int32_t Index, TPanelBuffers& Buffers)
 {
     try {
         const gpn::TRasterImageMaker Make = skv::CreateMonthImageMaker(Package, VarName, Index, true);
-        const std::unique_ptr<idl::TAbstractImage> Image = Make(Buffers);
+        const std::unique_ptr<idl::TAbstractImage> Image = Make(Buffers.Regrid);
         if (!Image)
             Broken(QStringLiteral("month index %1 of \"%2\" made no image").arg(Index).arg(VarName));
-        return ColourImage(*PanelColorCalc(Legends, VarName, *Image), *Image);
+        return ColourImage(*PanelColorCalc(Legends, VarName, *Image), *Image, Buffers.Colours);
     } catch (...) {
         Broken(QStringLiteral("month index %1 of \"%2\": %3")
                    .arg(Index)
@@ -121,10 +134,15 @@ size_t DrawMonth(sk::TSkyrandelPackage& Package, const skv::TPackageLegends* Leg
 // than MaxDrawnCells (a global grid finer than about 0.25 degrees) is
 // opened and checked but not drawn, and the months of the others are drawn
 // in turns, the first month of every variable, then the second, and so on,
-// until the cells drawn reach DrawBudgetCells. A small package (what the
-// fuzzer mostly makes) is drawn whole; only a fault is a finding.
+// until the cells drawn reach DrawBudgetCells. The budget is that of one
+// month of the largest grid drawn: a regional grid at 0.04 degrees regrids
+// to 1 M cells a month, and with 16 M its twelve months took 3-4 s of
+// drawing here alone and timed out on a busy machine; now the open checks
+// all twelve and four are drawn, the first of every variable first. A
+// small package (what the fuzzer mostly makes) is drawn whole; only a fault
+// is a finding.
 constexpr int64_t MaxDrawnCells = int64_t(1) << 22;
-constexpr size_t DrawBudgetCells = size_t(16) << 20;
+constexpr size_t DrawBudgetCells = size_t(MaxDrawnCells);
 
 // What the open's member check may read through for one input. The check
 // reads every month whole: a sound global grid at 0.1 degrees is 26 MB a
@@ -166,26 +184,23 @@ extern "C" const char* __asan_default_options()
     return "malloc_context_size=2";
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    trvfuzz::Initialise();
-    return 0;
-}
+namespace {
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+// Checks the input's XML members, opens it and, when the open lets it
+// through, draws it; whether the open let it through.
+bool OpenAndDraw(const QByteArray& Input)
 {
     // Each member as the open reads it: the description with the step's own
     // limits, the legend assets with a legend's; nothing else is read as XML.
-    trvfuzz::CheckZippedXmlPromise(trvfuzz::Bytes(Data, Size), 4 << 20,
-                                   [](const QString& Name) -> std::optional<trv::TXmlLimits> {
-                                       if (Name == QLatin1String("Info.xml"))
-                                           return trv::TXmlLimits{};
-                                       if (Name.startsWith(QLatin1String("assets/")))
-                                           return skv::TLegendsDb::LegendXmlLimits;
-                                       return std::nullopt;
-                                   });
+    trvfuzz::CheckZippedXmlPromise(Input, 4 << 20, [](const QString& Name) -> std::optional<trv::TXmlLimits> {
+        if (Name == QLatin1String("Info.xml"))
+            return trv::TXmlLimits{};
+        if (Name.startsWith(QLatin1String("assets/")))
+            return skv::TLegendsDb::LegendXmlLimits;
+        return std::nullopt;
+    });
     trvfuzz::ClearFolder();
-    const QString File = trvfuzz::WriteFile("a.skpkg", trvfuzz::Bytes(Data, Size));
+    const QString File = trvfuzz::WriteFile("a.skpkg", Input);
     skv::TPackageSource Source;
     try {
         Source.Open(File, nullptr, [](int64_t Done, int64_t) {
@@ -193,9 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
                 throw TCheckedEnough();
         });
     } catch (const trv::Exception&) {
-        return 0;
+        return false;
     } catch (const TCheckedEnough&) {
-        return 0;
+        return false;
     }
     sk::TSkyrandelPackage* Package = Source.DefaultPackage();
     if (!Package || !Package->Info())
@@ -215,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             Counts.push_back(SmallEnoughToDraw(*Package, Var) ? Count : 0);
         }
         // One panel's buffers serve every month.
-        gpn::TRegridBuffers Buffers;
+        TPanelBuffers Buffers;
         size_t Drawn = 0;
         for (int32_t Index = 0; Drawn < DrawBudgetCells; ++Index) {
             bool Any = false;
@@ -230,5 +245,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     } catch (...) {
         Broken(Reason(std::current_exception()));
     }
+    return true;
+}
+
+// The first input fills what a process makes once and keeps (the time zone
+// the archive's dates are read in, the XML step's compiled patterns and
+// their thread's stack): more allocations than frees. libFuzzer takes that
+// for a possible leak and runs the input again, so every input run alone
+// and the first of a corpus took twice their time. A small sound package run
+// once here fills it; a leak of an input's own still ends its run with more
+// allocations than frees and is checked as before.
+void FillOnceOnlyState()
+{
+    trvfuzz::ClearFolder();
+    const QString File = trvfuzz::Folder() + QStringLiteral("/warm.skpkg");
+    trvtest::WriteZip(
+        File,
+        {{QStringLiteral("Info.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                      "<skpkg code=\"NZ\" name=\"New Zealand\" id=\"E2.201311\" level=\"2\" "
+                                      "pubdate=\"2013-11-12\"><var>precip</var></skpkg>\n"},
+         {QStringLiteral("precip/lats.dat"), trvtest::DoubleBytes({-40, -39, -38})},
+         {QStringLiteral("precip/lons.dat"), trvtest::DoubleBytes({170, 171, 172})},
+         {QStringLiteral("precip/01.dat"), trvtest::IntBytes({0, 1, 2, 3, 4, 5, 6, 7, 8})},
+         {QStringLiteral("precip/02.dat"), trvtest::IntBytes({8, 7, 6, 5, 4, 3, 2, 1, 0})}});
+    QFile Read(File);
+    const QString Failed = !Read.open(QIODevice::ReadOnly)
+                               ? QStringLiteral("cannot be read: ") + Read.errorString()
+                           : !OpenAndDraw(Read.readAll()) ? QStringLiteral("was refused by the open")
+                                                          : QString();
+    if (!Failed.isEmpty()) {
+        std::fprintf(stderr, "\n==warm-up== The package %s %s\n", qPrintable(File), qPrintable(Failed));
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    trvfuzz::Initialise();
+    FillOnceOnlyState();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    OpenAndDraw(trvfuzz::Bytes(Data, Size));
     return 0;
 }
