@@ -32,23 +32,32 @@ trv::THttpRequestProgressEvent CappedProgress(int64_t Cap, TServiceProgressEvent
 
 // Reports an error that arises before any request is made, on the main
 // thread after the caller's call has returned, as the requests do.
-void PostError(TServiceErrorEvent OnError, QString Message)
+// Dropped when the handle is abandoned first; no request runs under it.
+void PostError(const std::shared_ptr<trv::THttpRequestHandle>& Handle, TServiceErrorEvent OnError,
+               QString Message)
 {
     if (!OnError)
         return;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [OnError = std::move(OnError), Message]() { OnError(Message); },
+        QCoreApplication::instance(),
+        [Handle, OnError = std::move(OnError), Message]() {
+            if (!Handle->Abandoned())
+                OnError(Message);
+        },
         Qt::QueuedConnection);
 }
 
 // One call of the service: the reply, within Cap bytes, reaches Reply as
-// text on the main thread; a failed request reaches OnError.
-void AskService(const QString& Method, const QString& Url, const trv::THttpParams& Params, int64_t Cap,
+// text on the main thread; a failed request reaches OnError. Runs under
+// Handle.
+void AskService(const std::shared_ptr<trv::THttpRequestHandle>& Handle, const QString& Method,
+                const QString& Url, const trv::THttpParams& Params, int64_t Cap,
                 std::function<void(const QString& Text)> Reply, TServiceErrorEvent OnError)
 {
     trv::HttpRequest(
-        Method, Url, Params, [Reply = std::move(Reply)](const trv::TByteArray& Data) { Reply(Decode(Data)); },
-        std::move(OnError), CappedProgress(Cap, {}));
+        Handle, Method, Url, Params,
+        [Reply = std::move(Reply)](const trv::TByteArray& Data) { Reply(Decode(Data)); }, std::move(OnError),
+        CappedProgress(Cap, {}));
 }
 
 const QString RefusedAddress =
@@ -75,8 +84,8 @@ bool TSKViewerService::IsAllowedDownloadUrl(const QString& Url)
     return trv::IsLoopbackHost(url.host());
 }
 
-void TSKViewerService::Login(const QString& Email, const QString& Password, TLoginEvent OnSuccess,
-                             TServiceErrorEvent OnError)
+TServiceRequest TSKViewerService::Login(const QString& Email, const QString& Password, TLoginEvent OnSuccess,
+                                        TServiceErrorEvent OnError)
 {
     const trv::THttpParams params{{QStringLiteral("username"), Email},
                                   {QStringLiteral("password"), Password},
@@ -96,12 +105,15 @@ void TSKViewerService::Login(const QString& Email, const QString& Password, TLog
         if (OnSuccess)
             OnSuccess(std::move(user), status);
     };
-    AskService(QStringLiteral("POST"), FBaseUrl + QStringLiteral("/skviewerservice/login/"), params,
+    auto handle = std::make_shared<trv::THttpRequestHandle>();
+    AskService(handle, QStringLiteral("POST"), FBaseUrl + QStringLiteral("/skviewerservice/login/"), params,
                MaxReplySize(), std::move(reply), std::move(OnError));
+    return handle;
 }
 
-void TSKViewerService::GetForecastListing(const TUserInfo& UserInfo, TForecastListingEvent OnSuccess,
-                                          TServiceErrorEvent OnError)
+TServiceRequest TSKViewerService::GetForecastListing(const TUserInfo& UserInfo,
+                                                     TForecastListingEvent OnSuccess,
+                                                     TServiceErrorEvent OnError)
 {
     const trv::THttpParams params{{QStringLiteral("tokenid"), UserInfo.AccessToken()},
                                   {QStringLiteral("v"), ApiVersion}};
@@ -120,13 +132,16 @@ void TSKViewerService::GetForecastListing(const TUserInfo& UserInfo, TForecastLi
         if (OnSuccess)
             OnSuccess(std::move(listing), status);
     };
-    AskService(QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/listing/"), params,
+    auto handle = std::make_shared<trv::THttpRequestHandle>();
+    AskService(handle, QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/listing/"), params,
                MaxReplySize(), std::move(reply), std::move(OnError));
+    return handle;
 }
 
-void TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString& CountryCode,
-                                        const QString& ForecastID, TDownloadDataEvent OnSuccess,
-                                        TServiceErrorEvent OnError, TServiceProgressEvent OnProgress)
+TServiceRequest TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString& CountryCode,
+                                                   const QString& ForecastID, TDownloadDataEvent OnSuccess,
+                                                   TServiceErrorEvent OnError,
+                                                   TServiceProgressEvent OnProgress)
 {
     const trv::THttpParams params{{QStringLiteral("tokenid"), UserInfo.AccessToken()},
                                   {QStringLiteral("countrycode"), CountryCode},
@@ -143,7 +158,10 @@ void TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString
     auto responder = std::make_shared<Responder>(
         Responder{std::move(OnSuccess), std::move(OnError), std::move(OnProgress)});
 
-    auto urlReply = [responder, maxDownload = MaxDownloadSize()](const QString& Text) {
+    // Both steps run under one handle: abandoned while the address is asked
+    // for, the package is never asked for.
+    auto handle = std::make_shared<trv::THttpRequestHandle>();
+    auto urlReply = [responder, handle, maxDownload = MaxDownloadSize()](const QString& Text) {
         QString url;
         TDownloadUrlStatus status = dumError;
         try {
@@ -169,19 +187,21 @@ void TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString
             if (responder->OnError)
                 responder->OnError(Error);
         };
-        trv::HttpRequest(QStringLiteral("GET"), url, trv::THttpParams(), std::move(packageSuccess),
+        trv::HttpRequest(handle, QStringLiteral("GET"), url, trv::THttpParams(), std::move(packageSuccess),
                          std::move(packageError), CappedProgress(maxDownload, responder->OnProgress));
     };
     auto urlError = [responder](const QString& Error) {
         if (responder->OnError)
             responder->OnError(Error);
     };
-    AskService(QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/ForecastDownloadUrl/"),
-               params, MaxReplySize(), std::move(urlReply), std::move(urlError));
+    AskService(handle, QStringLiteral("GET"),
+               FBaseUrl + QStringLiteral("/skviewerservice/ForecastDownloadUrl/"), params, MaxReplySize(),
+               std::move(urlReply), std::move(urlError));
+    return handle;
 }
 
-void TSKViewerService::GetBaseDataInfo(const QString& CountryCode, TGetBaseDataInfoEvent OnSuccess,
-                                       TServiceErrorEvent OnError)
+TServiceRequest TSKViewerService::GetBaseDataInfo(const QString& CountryCode, TGetBaseDataInfoEvent OnSuccess,
+                                                  TServiceErrorEvent OnError)
 {
     const trv::THttpParams params{{QStringLiteral("countrycode"), CountryCode},
                                   {QStringLiteral("v"), ApiVersion}};
@@ -192,23 +212,28 @@ void TSKViewerService::GetBaseDataInfo(const QString& CountryCode, TGetBaseDataI
         if (OnSuccess)
             OnSuccess(std::move(info), status);
     };
-    AskService(QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/BaseDataInfo"), params,
-               MaxReplySize(), std::move(reply), std::move(OnError));
+    auto handle = std::make_shared<trv::THttpRequestHandle>();
+    AskService(handle, QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/BaseDataInfo"),
+               params, MaxReplySize(), std::move(reply), std::move(OnError));
+    return handle;
 }
 
-void TSKViewerService::DownloadBaseData(const QString& Url, TDownloadBaseDataEvent OnSuccess,
-                                        TServiceErrorEvent OnError, TServiceProgressEvent OnProgress)
+TServiceRequest TSKViewerService::DownloadBaseData(const QString& Url, TDownloadBaseDataEvent OnSuccess,
+                                                   TServiceErrorEvent OnError,
+                                                   TServiceProgressEvent OnProgress)
 {
+    auto handle = std::make_shared<trv::THttpRequestHandle>();
     if (!IsAllowedDownloadUrl(Url)) {
-        PostError(std::move(OnError), RefusedAddress);
-        return;
+        PostError(handle, std::move(OnError), RefusedAddress);
+        return handle;
     }
     auto success = [OnSuccess = std::move(OnSuccess)](const trv::TByteArray& Data) {
         if (OnSuccess)
             OnSuccess(Data);
     };
-    trv::HttpRequest(QStringLiteral("GET"), Url, trv::THttpParams(), std::move(success), std::move(OnError),
-                     CappedProgress(MaxDownloadSize(), std::move(OnProgress)));
+    trv::HttpRequest(handle, QStringLiteral("GET"), Url, trv::THttpParams(), std::move(success),
+                     std::move(OnError), CappedProgress(MaxDownloadSize(), std::move(OnProgress)));
+    return handle;
 }
 
 } // namespace sk
