@@ -55,12 +55,18 @@ trv::THttpRequestProgressEvent CappedProgress(const QString& What, int64_t Cap,
 
 // Reports an error that arises before any request is made, on the main
 // thread after the caller's call has returned, as the requests do.
-void PostError(TServiceErrorEvent OnError, QString Message)
+// Dropped when the handle is abandoned first; no request runs under it.
+void PostError(const std::shared_ptr<trv::THttpRequestHandle>& Handle, TServiceErrorEvent OnError,
+               QString Message)
 {
     if (!OnError)
         return;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [OnError = std::move(OnError), Message]() { OnError(Message); },
+        QCoreApplication::instance(),
+        [Handle, OnError = std::move(OnError), Message]() {
+            if (!Handle->Abandoned())
+                OnError(Message);
+        },
         Qt::QueuedConnection);
 }
 
@@ -84,14 +90,17 @@ bool ReadReply(const QString& What, const TServiceErrorEvent& OnError, const std
 }
 
 // One call of the service: the reply, within Cap bytes, reaches Reply as
-// text on the main thread; a failed request reaches OnError.
-void AskService(const QString& Method, const QString& Url, const trv::THttpParams& Params,
-                const QString& What, int64_t Cap, std::function<void(const QString& Text)> Reply,
-                TServiceErrorEvent OnError)
+// One call of the service: the reply, within Cap bytes, reaches Reply as
+// text on the main thread; a failed request reaches OnError. Runs under
+// Handle.
+void AskService(const std::shared_ptr<trv::THttpRequestHandle>& Handle, const QString& Method,
+                const QString& Url, const trv::THttpParams& Params, const QString& What, int64_t Cap,
+                std::function<void(const QString& Text)> Reply, TServiceErrorEvent OnError)
 {
     trv::HttpRequest(
-        Method, Url, Params, [Reply = std::move(Reply)](const trv::TByteArray& Data) { Reply(Decode(Data)); },
-        std::move(OnError), CappedProgress(What, Cap, {}));
+        Handle, Method, Url, Params,
+        [Reply = std::move(Reply)](const trv::TByteArray& Data) { Reply(Decode(Data)); }, std::move(OnError),
+        CappedProgress(What, Cap, {}));
 }
 
 const QString RefusedAddress =
@@ -118,8 +127,8 @@ bool TSKViewerService::IsAllowedDownloadUrl(const QString& Url)
     return trv::IsLoopbackHost(url.host());
 }
 
-void TSKViewerService::Login(const QString& Email, const QString& Password, TLoginEvent OnSuccess,
-                             TServiceErrorEvent OnError)
+TServiceRequest TSKViewerService::Login(const QString& Email, const QString& Password, TLoginEvent OnSuccess,
+                                        TServiceErrorEvent OnError)
 {
     const trv::THttpParams params{{QStringLiteral("username"), Email},
                                   {QStringLiteral("password"), Password},
@@ -136,12 +145,15 @@ void TSKViewerService::Login(const QString& Email, const QString& Password, TLog
         if (read && OnSuccess)
             OnSuccess(std::move(user), status);
     };
-    AskService(QStringLiteral("POST"), FBaseUrl + QStringLiteral("/skviewerservice/login/"), params,
+    auto handle = std::make_shared<trv::THttpRequestHandle>();
+    AskService(handle, QStringLiteral("POST"), FBaseUrl + QStringLiteral("/skviewerservice/login/"), params,
                SignInReply, MaxReplySize(), std::move(reply), std::move(OnError));
+    return handle;
 }
 
-void TSKViewerService::GetForecastListing(const TUserInfo& UserInfo, TForecastListingEvent OnSuccess,
-                                          TServiceErrorEvent OnError)
+TServiceRequest TSKViewerService::GetForecastListing(const TUserInfo& UserInfo,
+                                                     TForecastListingEvent OnSuccess,
+                                                     TServiceErrorEvent OnError)
 {
     const trv::THttpParams params{{QStringLiteral("tokenid"), UserInfo.AccessToken()},
                                   {QStringLiteral("v"), ApiVersion}};
@@ -159,13 +171,16 @@ void TSKViewerService::GetForecastListing(const TUserInfo& UserInfo, TForecastLi
         if (read && OnSuccess)
             OnSuccess(std::move(listing), status);
     };
-    AskService(QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/listing/"), params,
+    auto handle = std::make_shared<trv::THttpRequestHandle>();
+    AskService(handle, QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/listing/"), params,
                ListingReply, MaxReplySize(), std::move(reply), std::move(OnError));
+    return handle;
 }
 
-void TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString& CountryCode,
-                                        const QString& ForecastID, TDownloadDataEvent OnSuccess,
-                                        TServiceErrorEvent OnError, TServiceProgressEvent OnProgress)
+TServiceRequest TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString& CountryCode,
+                                                   const QString& ForecastID, TDownloadDataEvent OnSuccess,
+                                                   TServiceErrorEvent OnError,
+                                                   TServiceProgressEvent OnProgress)
 {
     const trv::THttpParams params{{QStringLiteral("tokenid"), UserInfo.AccessToken()},
                                   {QStringLiteral("countrycode"), CountryCode},
@@ -182,7 +197,10 @@ void TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString
     auto responder = std::make_shared<Responder>(
         Responder{std::move(OnSuccess), std::move(OnError), std::move(OnProgress)});
 
-    auto urlReply = [responder, maxDownload = MaxDownloadSize()](const QString& Text) {
+    // Both steps run under one handle: abandoned while the address is asked
+    // for, the package is never asked for.
+    auto handle = std::make_shared<trv::THttpRequestHandle>();
+    auto urlReply = [responder, handle, maxDownload = MaxDownloadSize()](const QString& Text) {
         QString url;
         TDownloadUrlStatus status = dumError;
         if (!ReadReply(AddressReply, responder->OnError, [&] { TDownloadUrlXml::Parse(Text, url, status); }))
@@ -205,7 +223,7 @@ void TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString
             if (responder->OnError)
                 responder->OnError(Error);
         };
-        trv::HttpRequest(QStringLiteral("GET"), url, trv::THttpParams(), std::move(packageSuccess),
+        trv::HttpRequest(handle, QStringLiteral("GET"), url, trv::THttpParams(), std::move(packageSuccess),
                          std::move(packageError),
                          CappedProgress(PackageReply, maxDownload, responder->OnProgress));
     };
@@ -213,12 +231,14 @@ void TSKViewerService::DownloadForecast(const TUserInfo& UserInfo, const QString
         if (responder->OnError)
             responder->OnError(Error);
     };
-    AskService(QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/ForecastDownloadUrl/"),
-               params, AddressReply, MaxReplySize(), std::move(urlReply), std::move(urlError));
+    AskService(handle, QStringLiteral("GET"),
+               FBaseUrl + QStringLiteral("/skviewerservice/ForecastDownloadUrl/"), params, AddressReply,
+               MaxReplySize(), std::move(urlReply), std::move(urlError));
+    return handle;
 }
 
-void TSKViewerService::GetBaseDataInfo(const QString& CountryCode, TGetBaseDataInfoEvent OnSuccess,
-                                       TServiceErrorEvent OnError)
+TServiceRequest TSKViewerService::GetBaseDataInfo(const QString& CountryCode, TGetBaseDataInfoEvent OnSuccess,
+                                                  TServiceErrorEvent OnError)
 {
     const trv::THttpParams params{{QStringLiteral("countrycode"), CountryCode},
                                   {QStringLiteral("v"), ApiVersion}};
@@ -230,23 +250,29 @@ void TSKViewerService::GetBaseDataInfo(const QString& CountryCode, TGetBaseDataI
         if (read && OnSuccess)
             OnSuccess(std::move(info), status);
     };
-    AskService(QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/BaseDataInfo"), params,
-               BaseInfoReply, MaxReplySize(), std::move(reply), std::move(OnError));
+    auto handle = std::make_shared<trv::THttpRequestHandle>();
+    AskService(handle, QStringLiteral("GET"), FBaseUrl + QStringLiteral("/skviewerservice/BaseDataInfo"),
+               params, BaseInfoReply, MaxReplySize(), std::move(reply), std::move(OnError));
+    return handle;
 }
 
-void TSKViewerService::DownloadBaseData(const QString& Url, TDownloadBaseDataEvent OnSuccess,
-                                        TServiceErrorEvent OnError, TServiceProgressEvent OnProgress)
+TServiceRequest TSKViewerService::DownloadBaseData(const QString& Url, TDownloadBaseDataEvent OnSuccess,
+                                                   TServiceErrorEvent OnError,
+                                                   TServiceProgressEvent OnProgress)
 {
+    auto handle = std::make_shared<trv::THttpRequestHandle>();
     if (!IsAllowedDownloadUrl(Url)) {
-        PostError(std::move(OnError), RefusedAddress);
-        return;
+        PostError(handle, std::move(OnError), RefusedAddress);
+        return handle;
     }
     auto success = [OnSuccess = std::move(OnSuccess)](const trv::TByteArray& Data) {
         if (OnSuccess)
             OnSuccess(Data);
     };
-    trv::HttpRequest(QStringLiteral("GET"), Url, trv::THttpParams(), std::move(success), std::move(OnError),
+    trv::HttpRequest(handle, QStringLiteral("GET"), Url, trv::THttpParams(), std::move(success),
+                     std::move(OnError),
                      CappedProgress(BaseDataReply, MaxDownloadSize(), std::move(OnProgress)));
+    return handle;
 }
 
 } // namespace sk

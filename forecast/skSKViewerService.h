@@ -4,6 +4,7 @@
 #include "skvDownloadUrl.h"
 #include "skvListing.h"
 #include "skvUserInfo.h"
+#include "trvSimpleHttpRequest.h"
 #include "trvType.h"
 
 #include <QString>
@@ -22,13 +23,18 @@ using TDownloadBaseDataEvent = std::function<void(const trv::TByteArray& Data)>;
 using TServiceErrorEvent = std::function<void(const QString& Error)>;
 using TServiceProgressEvent = std::function<void(int64_t ProgPos, int64_t ProgMax)>;
 
+// What an operation hands back: Abandon stops it (no callback runs after
+// it, a transfer stops and closes its connection), WhenEnded tells when its
+// last request has ended.
+using TServiceRequest = std::shared_ptr<trv::THttpRequestHandle>;
+
 // The client of the Skyrandel web service. Every operation returns at once
-// and ends in exactly one callback on the main thread: OnSuccess with a
-// status (a reply was read) or OnError with a message (no usable reply: the
-// request failed, or its reply did not read, and then the message names the
-// reply and why, and the "skykit.service" log says so too).
-// Progress runs on the request's worker thread. The client keeps no state
-// and may be destroyed while its requests run.
+// and ends in exactly one callback on the main thread, unless abandoned:
+// OnSuccess with a status (a reply was read) or OnError with a message (no
+// usable reply: the request failed, or its reply did not read, and then the
+// message names the reply and why, and the "skykit.service" log says so
+// too). Progress runs on the request's worker thread. The client keeps no
+// state and may be destroyed while its requests run.
 class TSKViewerService
 {
 public:
@@ -36,19 +42,19 @@ public:
     // "/skviewerservice/", a setting of the installation.
     explicit TSKViewerService(QString BaseUrl);
 
-    void Login(const QString& Email, const QString& Password, TLoginEvent OnSuccess,
-               TServiceErrorEvent OnError);
-    void GetForecastListing(const TUserInfo& UserInfo, TForecastListingEvent OnSuccess,
-                            TServiceErrorEvent OnError);
+    TServiceRequest Login(const QString& Email, const QString& Password, TLoginEvent OnSuccess,
+                          TServiceErrorEvent OnError);
+    TServiceRequest GetForecastListing(const TUserInfo& UserInfo, TForecastListingEvent OnSuccess,
+                                       TServiceErrorEvent OnError);
     // Asks for the package's address, then downloads it (progress only for
-    // the download).
-    void DownloadForecast(const TUserInfo& UserInfo, const QString& CountryCode, const QString& ForecastID,
-                          TDownloadDataEvent OnSuccess, TServiceErrorEvent OnError,
-                          TServiceProgressEvent OnProgress = {});
-    void GetBaseDataInfo(const QString& CountryCode, TGetBaseDataInfoEvent OnSuccess,
-                         TServiceErrorEvent OnError);
-    void DownloadBaseData(const QString& Url, TDownloadBaseDataEvent OnSuccess, TServiceErrorEvent OnError,
-                          TServiceProgressEvent OnProgress = {});
+    // the download), both under the one request handed back.
+    TServiceRequest DownloadForecast(const TUserInfo& UserInfo, const QString& CountryCode,
+                                     const QString& ForecastID, TDownloadDataEvent OnSuccess,
+                                     TServiceErrorEvent OnError, TServiceProgressEvent OnProgress = {});
+    TServiceRequest GetBaseDataInfo(const QString& CountryCode, TGetBaseDataInfoEvent OnSuccess,
+                                    TServiceErrorEvent OnError);
+    TServiceRequest DownloadBaseData(const QString& Url, TDownloadBaseDataEvent OnSuccess,
+                                     TServiceErrorEvent OnError, TServiceProgressEvent OnProgress = {});
 
     const QString& BaseUrl() const { return FBaseUrl; }
 

@@ -463,6 +463,145 @@ TEST_F(HttpRequestTest, AnAbandonedRequestCallsNothing)
     EXPECT_EQ(Kept.Successes, 1);
 }
 
+// A reply that goes out in chunks and holds after the first one until the
+// test releases it: a transfer the test catches half-way.
+TTestHttpServer::THandler HeldAfterFirstChunk(QByteArray Body, int ChunkBytes)
+{
+    return [Body, ChunkBytes](const TTestHttpRequest&) {
+        TTestHttpReply Reply = TTestHttpReply::Ok(Body);
+        Reply.ChunkBytes = ChunkBytes;
+        Reply.HoldAfterBytes = ChunkBytes;
+        return Reply;
+    };
+}
+
+// The handle's end comes once the request is over: after its outcome's
+// callback, or, abandoned half-way, with no callback and the connection
+// closed by the client before the rest of the body went out.
+TEST_F(HttpRequestTest, TheEndComesAfterTheOutcomeAndAnAbandonedTransferClosesItsConnection)
+{
+    const int Chunk = 64 * 1024;
+    const QByteArray Large(32 * 1024 * 1024, 'x');
+    const struct
+    {
+        const char* What;
+        TTestHttpServer::THandler Handler;
+        bool Abandon;
+        QStringList Events;
+    } Cases[] = {
+        {"succeeded", Echo("data"), false, {"success", "end"}},
+        {"failed",
+         [](const TTestHttpRequest&) { return TTestHttpReply::WithStatus(404, "Not Found"); },
+         false,
+         {"error", "end"}},
+        {"abandoned half-way", HeldAfterFirstChunk(Large, Chunk), true, {"end"}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TTestHttpServer Server(C.Handler);
+        QStringList Events;
+        std::atomic<int64_t> Received{0};
+        auto Handle = HttpRequest(
+            "GET", Server.Url(), {}, [&](const TByteArray&) { Events << "success"; },
+            [&](const QString&) { Events << "error"; }, [&](int64_t Pos, int64_t) { Received = Pos; });
+        EXPECT_TRUE(Handle->Running());
+        if (C.Abandon) {
+            // The first chunk has reached the client, the rest is held.
+            ASSERT_TRUE(PumpUntil([&] { return Received.load() == Chunk; }));
+            Handle->Abandon();
+            Server.ReleaseStream(0);
+        }
+        Handle->WhenEnded([&] { Events << "end"; });
+        ASSERT_TRUE(PumpUntil([&] { return Events.contains("end"); }));
+        DeliverPostedEvents();
+        EXPECT_EQ(Events, C.Events);
+        EXPECT_FALSE(Handle->Running());
+        // A late subscriber hears of the end at once.
+        bool Late = false;
+        Handle->WhenEnded([&] { Late = true; });
+        EXPECT_TRUE(Late);
+        if (!C.Abandon)
+            continue;
+        ASSERT_TRUE(PumpUntil([&] { return Server.Streams().value(0).Ended; }));
+        const TTestHttpStream Stream = Server.Streams().value(0);
+        EXPECT_TRUE(Stream.ClientClosed);
+        EXPECT_LT(Stream.Sent, Stream.Total);
+    }
+}
+
+// Requests chained under one handle (the second started from the first's
+// callback): one Abandon stops the chain before its next request, and the
+// handle ends once, after the last request.
+TEST_F(HttpRequestTest, AChainUnderOneHandleEndsAfterItsLastRequest)
+{
+    for (const bool Abandon : {false, true}) {
+        SCOPED_TRACE(Abandon ? "abandoned during the first" : "whole");
+        // The first reply holds before its body until released.
+        TTestHttpServer Server([](const TTestHttpRequest& R) {
+            TTestHttpReply Reply = TTestHttpReply::Ok(R.Target);
+            if (R.Target == "/first") {
+                Reply.ChunkBytes = 1;
+                Reply.HoldAfterBytes = 0;
+            }
+            return Reply;
+        });
+        QStringList Events;
+        auto Handle = std::make_shared<THttpRequestHandle>();
+        HttpRequest(
+            Handle, "GET", Server.Url("/first"), {},
+            [&](const TByteArray& Data) {
+                Events << AsText(Data);
+                HttpRequest(
+                    Handle, "GET", Server.Url("/second"), {},
+                    [&](const TByteArray& D) { Events << AsText(D); },
+                    [&](const QString& E) { Events << E; });
+            },
+            [&](const QString& E) { Events << E; });
+        Handle->WhenEnded([&] { Events << "end"; });
+        ASSERT_TRUE(PumpUntil([&] { return Server.Streams().value(0).Held; }));
+        if (Abandon)
+            Handle->Abandon();
+        Server.ReleaseStream(0);
+        ASSERT_TRUE(PumpUntil([&] { return Events.contains("end"); }));
+        ASSERT_TRUE(PumpUntil([] { return THttpWorkers::Count() == 0; }));
+        DeliverPostedEvents();
+        EXPECT_EQ(Events, Abandon ? QStringList({"end"}) : QStringList({"/first", "/second", "end"}));
+        EXPECT_EQ(Server.RequestCount(), Abandon ? 1 : 2);
+        // Nothing starts under an abandoned handle.
+        if (Abandon) {
+            HttpRequest(Handle, "GET", Server.Url("/third"), {},
+                        [&](const TByteArray&) { Events << "third"; }, {});
+            EXPECT_FALSE(Handle->Running());
+            EXPECT_EQ(THttpWorkers::Count(), 0);
+        }
+    }
+}
+
+// The program's end stops a request whose handle-mate has ended: the two
+// share one flag, and the first worker's end must leave it to the second.
+TEST_F(HttpRequestTest, StopsTheNextRequestOfAChainAfterTheFirstHasEnded)
+{
+    TTestHttpServer Server([](const TTestHttpRequest& R) {
+        TTestHttpReply Reply = TTestHttpReply::Ok("first");
+        if (R.Target == "/second")
+            Reply.DelayMs = TTestHttpReply::UntilStopped;
+        return Reply;
+    });
+    TRequestOutcome Outcome;
+    auto Handle = std::make_shared<THttpRequestHandle>();
+    HttpRequest(Handle, "GET", Server.Url("/first"), {},
+                [&](const TByteArray&) {
+                    HttpRequest(Handle, "GET", Server.Url("/second"), {}, Outcome.OnSuccess(),
+                                Outcome.OnError());
+                },
+                {});
+    ASSERT_TRUE(PumpUntil([&] { return Server.RequestCount() == 2 && THttpWorkers::Count() == 1; }));
+    EXPECT_TRUE(THttpWorkers::AbortAll(int32_t(HangLimit.count())));
+    EXPECT_EQ(THttpWorkers::Count(), 0);
+    DeliverPostedEvents();
+    EXPECT_EQ(Outcome.Outcomes(), 0);
+}
+
 TEST_F(HttpRequestTest, StopsWithRequestsInFlightWithoutWaitingForThem)
 {
     // The replies come only when the server stops, after the workers' end:

@@ -106,6 +106,13 @@ protected:
     }
 
     FakeService& Server() { return GetParam() ? *Https : *Http; }
+    QStringList Endpoints()
+    {
+        QStringList out;
+        for (const QJsonObject& r : Server().Requests())
+            out << r.value(QStringLiteral("endpoint")).toString();
+        return out;
+    }
     TSKViewerService Client() { return TSKViewerService(Server().BaseUrl()); }
 
     Outcome<TLoginStatus> Login(const QString& user = QStringLiteral("demo@example.com"),
@@ -583,6 +590,41 @@ TEST_P(ServiceClient, OversizedRepliesAreRefused)
     const auto o = BaseData(Server().BaseUrl() + QStringLiteral("/basedata/NZ.zip"), nullptr, 1000);
     EXPECT_EQ(o.errors, 1);
     EXPECT_EQ(o.successes, 0);
+}
+
+// A download abandoned while its address is asked for never asks for the
+// package; abandoned while the package is held back, it ends there. Either
+// way nothing is told, and the request's end comes.
+TEST_P(ServiceClient, AnAbandonedDownloadEndsAtTheStepItReached)
+{
+    const QString release = trvtest::UserHome() + QStringLiteral("/release-abandoned-download");
+    const struct
+    {
+        const char* step;
+        QStringList asked;
+    } cases[] = {
+        {"downloadurl", {QStringLiteral("downloadurl")}},
+        {"download", {QStringLiteral("downloadurl"), QStringLiteral("download")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        QFile::remove(release);
+        Server().SetConfig(Endpoint(c.step, {{QStringLiteral("hold_until"), release}}));
+        Server().ClearLog();
+        Outcome<TDownloadUrlStatus> o;
+        const TServiceRequest request = Client().DownloadForecast(
+            DemoUser, QStringLiteral("NZ"), QStringLiteral("E2.201311"),
+            [&](const trv::TByteArray&, TDownloadUrlStatus status) { o.Succeeded(status); }, o.OnError());
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return Endpoints().contains(QLatin1String(c.step)); }));
+        request->Abandon();
+        QFile(release).open(QIODevice::WriteOnly);
+        bool ended = false;
+        request->WhenEnded([&] { ended = true; });
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return ended; }));
+        trvtest::DeliverPostedEvents();
+        EXPECT_FALSE(o.Done());
+        EXPECT_EQ(Endpoints(), c.asked);
+    }
 }
 
 TEST_P(ServiceClient, CallbacksArriveAfterTheClientIsGone)

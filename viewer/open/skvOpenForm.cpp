@@ -6,6 +6,7 @@
 #include "skvBasePkg.h"
 #include "skvBasePkgLocalStore.h"
 #include "skvDialogLayouts.h"
+#include "skvForecastDownload.h"
 #include "skvInstallSettings.h"
 #include "skvLogger.h"
 #include "skvOpenDialogLayouts.h"
@@ -41,10 +42,24 @@ template <typename F> auto TOpenForm::Guarded(F Fn)
 
 template <typename F> auto TOpenForm::ForCurrentForecast(F Fn)
 {
-    return Guarded([superseded = FForecastSuperseded, Fn = std::move(Fn)](auto&&... Args) mutable {
-        if (!*superseded)
+    return Guarded([forecast = FForecast, Fn = std::move(Fn)](auto&&... Args) mutable {
+        if (!forecast->Dropped)
             Fn(std::forward<decltype(Args)>(Args)...);
     });
+}
+
+void TOpenForm::DropForecast(bool LeaveDownload)
+{
+    const std::shared_ptr<TForecastRequests> forecast = FForecast;
+    forecast->Dropped = true;
+    if (forecast->BaseData)
+        forecast->BaseData->Abandon();
+    if (const std::shared_ptr<TForecastDownload> download = std::exchange(forecast->Download, nullptr)) {
+        if (LeaveDownload)
+            download->LeaveToCache();
+        else
+            download->Abandon();
+    }
 }
 
 TOpenForm::TOpenForm(QWidget* Owner, TAppController* Controller) : TOpenForm(Owner, Controller, TOptions()) {}
@@ -104,6 +119,7 @@ TOpenForm::TOpenForm(QWidget* Owner, TAppController* Controller, const TOptions&
 
 TOpenForm::~TOpenForm()
 {
+    DropForecast(false);
     if (FCheckCancelled)
         *FCheckCancelled = true;
     *FAlive = false;
@@ -318,9 +334,10 @@ void TOpenForm::OpenForecast(const sk::TCountryListing* Country, const sk::TFore
         throw trv::EArgumentNilException("Forecast");
     FDownloadCountryCode = Country->CountryCode();
     FDownloadForecastID = Forecast->ForecastID();
-    FForecastSuperseded = std::make_shared<bool>(false);
+    DropForecast(false);
+    FForecast = std::make_shared<TForecastRequests>();
     ShowLoading("Checking local data", "Please wait");
-    FService->GetBaseDataInfo(
+    FForecast->BaseData = FService->GetBaseDataInfo(
         FDownloadCountryCode,
         ForCurrentForecast([this](std::unique_ptr<sk::TBaseDataInfo> I, sk::TBaseDataInfoStatus S) {
             BaseDataInfoSuccess(std::move(I), S);
@@ -356,7 +373,7 @@ void TOpenForm::BaseDataInfoSuccess(std::unique_ptr<sk::TBaseDataInfo> Info, sk:
         return;
     }
     ShowLoading("Updating base data", "Please wait");
-    FService->DownloadBaseData(
+    FForecast->BaseData = FService->DownloadBaseData(
         Info->DownloadLink(),
         ForCurrentForecast([this](const trv::TByteArray& Data) { DownloadBasePkgSuccess(Data); }),
         ForCurrentForecast([this](const QString& E) { ServiceError(E); }), ProgressHandler());
@@ -405,24 +422,24 @@ void TOpenForm::GetForecast()
         return;
     }
     ShowLoading("Downloading forecast", "Please wait");
-    // What the reply needs is held here, not in the dialog: once a Browse
-    // pick has taken the forecast's place the dialog may close, and be freed,
-    // before the download ends, and the package still goes into the cache.
-    const std::shared_ptr<const bool> superseded = FForecastSuperseded;
-    const std::shared_ptr<const TPackageDownloadCache> cache = FDownloadCache;
     const QString country = FDownloadCountryCode, forecast = FDownloadForecastID, level = UserLevel();
-    auto forDialog = Guarded(
-        [this](const trv::TByteArray& Data, sk::TDownloadUrlStatus S) { DownloadForecastSuccess(Data, S); });
-    FService->DownloadForecast(
-        *FUserInfo, country, forecast,
-        [=](const trv::TByteArray& Data, sk::TDownloadUrlStatus S) mutable {
-            if (!*superseded) {
-                // A dialog closed without a package (Cancel) drops it.
-                forDialog(Data, S);
-                return;
-            }
-            if (S != sk::dumOK)
-                return;
+    const QString file = FDownloadCache->GetFileName(country, forecast, level);
+    std::shared_ptr<TForecastDownload> download = TForecastDownload::Running(file);
+    if (download && download->Over()) {
+        // A download of this package that a closed dialog abandoned, or
+        // whose outcome was told, is still ending: this one starts (or finds
+        // the package in the cache) once that one's connection is closed,
+        // never beside it.
+        download->WhenEnded(ForCurrentForecast([this] { GetForecast(); }));
+        return;
+    }
+    if (!download) {
+        // What keeps the package is held here, not in the dialog: once a
+        // Browse pick has taken the forecast's place the dialog may close, and
+        // be freed, before the download ends, and the package still goes
+        // into the cache.
+        const std::shared_ptr<const TPackageDownloadCache> cache = FDownloadCache;
+        auto keep = [cache, country, forecast, level](const trv::TByteArray& Data) {
             try {
                 cache->Save(country, forecast, level, Data);
             } catch (const std::exception& E) {
@@ -431,8 +448,27 @@ void TOpenForm::GetForecast()
                         "The forecast downloaded while another package was opened cannot be kept: %1")
                         .arg(QString::fromUtf8(E.what())));
             }
-        },
-        ForCurrentForecast([this](const QString& E) { ServiceError(E); }), ProgressHandler());
+        };
+        download = TForecastDownload::Start(
+            file,
+            [&](sk::TDownloadDataEvent OnSuccess, sk::TServiceErrorEvent OnError,
+                sk::TServiceProgressEvent OnProgress) {
+                return FService->DownloadForecast(*FUserInfo, country, forecast, std::move(OnSuccess),
+                                                  std::move(OnError), std::move(OnProgress));
+            },
+            std::move(keep));
+    }
+    // A download a Browse pick left running is shown here now, and is this
+    // dialog's to cancel.
+    FForecast->Download = download;
+    download->Show({ForCurrentForecast([this](const trv::TByteArray& Data, sk::TDownloadUrlStatus S) {
+                        DownloadForecastSuccess(Data, S);
+                    }),
+                    ForCurrentForecast([this](const QString& E) { ServiceError(E); }),
+                    ForCurrentForecast([this](int64_t Pos, int64_t Max) {
+                        FLoadingLayout->SetProgressMax(Max);
+                        FLoadingLayout->SetProgressPos(Pos);
+                    })});
 }
 
 void TOpenForm::DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status)
@@ -485,13 +521,13 @@ sk::TServiceProgressEvent TOpenForm::ProgressHandler()
     TOpenDialogLoadingLayout* page = FLoadingLayout;
     // The bar is the picked package's check's once a pick took the
     // forecast's place.
-    const std::shared_ptr<const bool> superseded = FForecastSuperseded;
+    const std::shared_ptr<const TForecastRequests> forecast = FForecast;
     // Runs on the request's worker: only hands the numbers to the main thread.
-    return [alive, page, superseded](int64_t Pos, int64_t Max) {
+    return [alive, page, forecast](int64_t Pos, int64_t Max) {
         QMetaObject::invokeMethod(
             qApp,
-            [alive, page, superseded, Pos, Max] {
-                if (alive.expired() || *superseded)
+            [alive, page, forecast, Pos, Max] {
+                if (alive.expired() || forecast->Dropped)
                     return;
                 page->SetProgressMax(Max);
                 page->SetProgressPos(Pos);
@@ -629,7 +665,7 @@ void TOpenForm::Browse()
     // A new pick stops the check still running and drops a result that
     // came meanwhile; without one, that result closes the dialog now.
     if (!file.isEmpty()) {
-        *FForecastSuperseded = true;
+        DropForecast(true);
         OpenChecked(file, rtOpenOffline);
     } else if (held)
         held();
@@ -642,6 +678,7 @@ void TOpenForm::Cancel()
 
 void TOpenForm::reject()
 {
+    DropForecast(false);
     if (FCheckCancelled)
         *FCheckCancelled = true;
     FLoadingLayout->StopSlowCount();

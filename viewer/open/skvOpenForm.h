@@ -30,6 +30,7 @@ class TAppController;
 class TDialogButtonBarLayout;
 class TDialogKeyboardHandler;
 class TDialogTitlebarLayout;
+class TForecastDownload;
 class TOpenDialogForecastBrowserLayout;
 class TOpenDialogLoadingLayout;
 class TOpenDialogLoginLayout;
@@ -87,14 +88,17 @@ public:
     // open, a check that ends keeps its result: a new pick stops it and
     // opens the package picked, no pick lets its result close the dialog.
     // A pick also takes the place of a forecast asked for in the list whose
-    // requests are still running: what they bring opens nothing, but a
-    // download that runs goes into the cache when it ends, even after the
-    // dialog has closed, so the next Open of that forecast takes it there.
+    // requests are still running: they open nothing, a base-data request
+    // stops, but a package download that runs goes into the cache when it
+    // ends, even after the dialog has closed, so the next Open of that
+    // forecast takes it there (or, still running, shows it and waits for it).
     void Browse();
     void Cancel();
     // Every way of closing without a package (Cancel, Escape, the window's
-    // close button, Alt+F4) ends here: the running check is cancelled and
-    // a result already waiting for the main thread is dropped.
+    // close button, Alt+F4) ends here: the running check is cancelled, a
+    // result already waiting for the main thread is dropped, and the running
+    // requests stop, their connections closed. A new Open of a forecast whose
+    // download still ends waits for it before downloading it again.
     void reject() override;
 
 protected:
@@ -132,8 +136,12 @@ private:
     void DropRefusedDownload(const QString& FileName);
     sk::TServiceProgressEvent ProgressHandler();
     // Guarded, and dropped once a Browse pick takes the current forecast
-    // request's place.
+    // request's place or the dialog closes.
     template <typename F> auto ForCurrentForecast(F Fn);
+    // Ends what the current Open from the list runs: its base-data request
+    // stops; its package download stops too, or goes on into the cache when
+    // LeaveDownload (a Browse pick took its place).
+    void DropForecast(bool LeaveDownload);
     QString UserLevel() const;
 
     // Callbacks hold this weakly: a reply after the dialog is gone does
@@ -166,9 +174,18 @@ private:
     // Browse's file dialog is open; a check's result that comes meanwhile
     // waits in FHeldResult for the pick.
     bool FBrowsing = false;
-    // Set when a Browse pick takes the place of the forecast asked for in
-    // the list; each Open from the list starts a fresh one.
-    std::shared_ptr<bool> FForecastSuperseded = std::make_shared<bool>(false);
+    // The requests of one Open from the list; each Open starts afresh.
+    struct TForecastRequests
+    {
+        // A Browse pick took the forecast's place, or the dialog closed:
+        // what its requests bring does nothing here.
+        bool Dropped = false;
+        // The base-data request running, if any.
+        sk::TServiceRequest BaseData;
+        // The package download the dialog shows, if any.
+        std::shared_ptr<TForecastDownload> Download;
+    };
+    std::shared_ptr<TForecastRequests> FForecast = std::make_shared<TForecastRequests>();
     std::function<void()> FHeldResult;
     bool FShownOnce = false;
     bool FLoginFilled = false;

@@ -1,5 +1,6 @@
 #include "skvOpenForm.h"
 
+#include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "skFakeService.h"
 #include "skTestHelpers.h"
@@ -200,8 +201,51 @@ protected:
         EXPECT_NE(Form->TakeOpenedSource(), nullptr);
     }
 
+    // Package downloads go to a server of the test's (the service hands out
+    // its address): each reply goes out in chunks of Chunk bytes, and the
+    // first one holds after its first chunk until the test releases it.
+    void ServePackages(const QByteArray& Body, int Chunk)
+    {
+        auto first = std::make_shared<std::atomic<bool>>(true);
+        Packages = std::make_unique<trvtest::TTestHttpServer>(
+            [Body, Chunk, first](const trvtest::TTestHttpRequest&) {
+                trvtest::TTestHttpReply reply = trvtest::TTestHttpReply::Ok(Body);
+                reply.ChunkBytes = Chunk;
+                reply.HoldAfterBytes = first->exchange(false) ? Chunk : -1;
+                return reply;
+            });
+        Service.SetConfig(OpenEndpoint("downloadurl", {{"url", Packages->Url("/NZ_E2.201311.skpkg")}}));
+    }
+    // The forecast E2 as the service sends it.
+    static QByteArray SamplePackageBytes()
+    {
+        QFile file(sktest::SampleDataDir() + "/forecasts/NZ_E2.201311.skpkg");
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+
+    // A dialog, signed in, opens the forecast E2 from the list and waits
+    // until its download holds after the first chunk (ServePackages).
+    void OpenUntilTheDownloadHolds()
+    {
+        MakeForm();
+        if (!OnBrowser())
+            ReachBrowser();
+        OpenForecast("E2.201311");
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return Packages->Streams().value(0).Held || !Boxes.empty(); }));
+        ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    }
+
+    // Waits until every request has ended and told what it had to.
+    static void AwaitRequestsEnded()
+    {
+        ASSERT_TRUE(trvtest::PumpUntil([] { return trv::THttpWorkers::Count() == 0; }));
+        trvtest::DeliverPostedEvents();
+    }
+
     QString Dir;
     sktest::FakeService Service{false};
+    std::unique_ptr<trvtest::TTestHttpServer> Packages;
     std::unique_ptr<skvtest::TTestController> Controller;
     std::unique_ptr<TOpenForm> Form;
     QString BrowseAnswer;
@@ -515,6 +559,100 @@ TEST_F(OpenFormTest, ADownloadEndingAfterAPickClosedTheDialogIsKept)
     const QString cached = cache.GetFileName("NZ", "E2.201311", "2");
     ASSERT_TRUE(QFileInfo(cached).isFile()) << "the download was dropped";
     ExpectOpenedFromTheCache(cached);
+}
+
+// Every way of closing the dialog during a download ends the transfer: the
+// client closes the connection, and the rest of the package is never sent.
+TEST_F(OpenFormTest, ClosingTheDialogDuringTheDownloadClosesItsConnection)
+{
+    const QByteArray large(32 * 1024 * 1024, 'x');
+    const int chunk = 64 * 1024;
+    const struct
+    {
+        const char* What;
+        std::function<void(TOpenForm&)> Close;
+    } cases[] = {
+        {"Cancel",
+         [](TOpenForm& f) { QTest::mouseClick(f.DialogButtons()->RightButtons().front(), Qt::LeftButton); }},
+        {"Escape", [](TOpenForm& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+        {"the window's close", [](TOpenForm& f) { EXPECT_TRUE(f.close()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ServePackages(large, chunk);
+        ASSERT_NO_FATAL_FAILURE(OpenUntilTheDownloadHolds());
+        c.Close(*Form);
+        EXPECT_EQ(Form->result(), QDialog::Rejected);
+        // The rest would go out now to a client still reading.
+        Packages->ReleaseStream(0);
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return Packages->Streams().value(0).Ended; }));
+        const trvtest::TTestHttpStream stream = Packages->Streams().value(0);
+        EXPECT_TRUE(stream.ClientClosed) << "the whole package went out after the dialog closed";
+        EXPECT_LT(stream.Sent, stream.Total);
+        ASSERT_NO_FATAL_FAILURE(AwaitRequestsEnded());
+        EXPECT_TRUE(Boxes.empty());
+        EXPECT_FALSE(TPackageDownloadCache(Dir + "/cache").Exists("NZ", "E2.201311", "2"));
+    }
+}
+
+// Open again right after Cancel: the new dialog downloads the forecast only
+// once the cancelled download's connection is closed, never beside it.
+TEST_F(OpenFormTest, AnOpenAfterCancelDownloadsOnceTheCancelledDownloadHasEnded)
+{
+    ServePackages(SamplePackageBytes(), 4096);
+    HoldChecks = true;
+    ASSERT_NO_FATAL_FAILURE(OpenUntilTheDownloadHolds());
+    QTest::mouseClick(Form->DialogButtons()->RightButtons().front(), Qt::LeftButton);
+    ASSERT_EQ(Form->result(), QDialog::Rejected);
+
+    // As the controller does: the closed dialog goes, the next one opens.
+    ASSERT_NO_FATAL_FAILURE(OpenAgain({"basedatainfo", "downloadurl"}));
+    const QList<trvtest::TTestHttpRequest> asked = Packages->Requests();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].OpenStreams, 0) << "the second download ran beside the cancelled one";
+    const trvtest::TTestHttpStream cancelled = Packages->Streams().value(0);
+    EXPECT_TRUE(cancelled.Ended);
+    EXPECT_TRUE(cancelled.ClientClosed);
+    EXPECT_EQ(Form->FileName(), TPackageDownloadCache(Dir + "/cache").GetFileName("NZ", "E2.201311", "2"));
+    EXPECT_NE(Form->TakeOpenedSource(), nullptr);
+}
+
+// A download a Browse pick left running still ends in the cache; an Open of
+// that forecast meanwhile shows it, its bar and its end, instead of
+// downloading the package a second time.
+TEST_F(OpenFormTest, AnOpenDuringADownloadAPickLeftRunningShowsIt)
+{
+    const QByteArray package = SamplePackageBytes();
+    ServePackages(package, 4096);
+    HoldChecks = true;
+    BrowseAnswer = skvtest::SamplePackage("E1.201311");
+    ASSERT_NO_FATAL_FAILURE(OpenUntilTheDownloadHolds());
+    QTest::mouseClick(Form->DialogButtons()->LeftButtons().front(), Qt::LeftButton);
+    RunHeldCheck(HeldChecks);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Form->FileName(), BrowseAnswer);
+    Form.reset();
+
+    Service.ClearLog();
+    MakeForm();
+    ASSERT_TRUE(OnBrowser());
+    OpenForecast("E2.201311");
+    ASSERT_TRUE(trvtest::PumpUntil(
+        [&] { return Form->LoadingLayout()->MainMessage() == "Downloading forecast" || !Boxes.empty(); }));
+    Packages->ReleaseStream(0);
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
+    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    EXPECT_EQ(Packages->RequestCount(), 1) << "the package was downloaded twice";
+    EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo"}));
+    EXPECT_EQ(Form->LoadingLayout()->ProgressMax(), package.size());
+    EXPECT_EQ(Form->LoadingLayout()->ProgressPos(), package.size());
+    RunHeldCheck(HeldChecks);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    const QString cached = TPackageDownloadCache(Dir + "/cache").GetFileName("NZ", "E2.201311", "2");
+    EXPECT_EQ(Form->FileName(), cached);
+    EXPECT_EQ(QFileInfo(cached).size(), package.size());
+    EXPECT_NE(Form->TakeOpenedSource(), nullptr);
 }
 
 // The per-user folder out of reach (a read-only file system): the dialog

@@ -197,6 +197,7 @@ struct THttpClient::TTransfer
     bool StatusFinal = false;
     std::exception_ptr Raised; // from a work event
     bool Stalled = false;
+    bool Aborted = false; // by AbortFlag
     int64_t LastCount = -1;
     std::chrono::steady_clock::time_point LastActivity = std::chrono::steady_clock::now();
     std::chrono::milliseconds StallLimit{THttpTransportSettings::DefaultReadStallLimitMs};
@@ -216,6 +217,8 @@ struct THttpClient::TTransfer
     static size_t OnRead(char* Buffer, size_t Size, size_t Count, void* User)
     {
         auto* T = static_cast<TTransfer*>(User);
+        if (T->AbortAsked())
+            return CURL_READFUNC_ABORT;
         THttpClient* C = T->Client;
         if (!T->UploadBegun) {
             T->UploadBegun = true;
@@ -253,9 +256,20 @@ struct THttpClient::TTransfer
         return N;
     }
 
+    // Set from another thread: the transfer stops at the next chunk.
+    bool AbortAsked()
+    {
+        if (!Client->AbortFlag || !Client->AbortFlag->load())
+            return false;
+        Aborted = true;
+        return true;
+    }
+
     static size_t OnWrite(char* Buffer, size_t Size, size_t Count, void* User)
     {
         auto* T = static_cast<TTransfer*>(User);
+        if (T->AbortAsked())
+            return 0;
         const size_t N = Size * Count;
         if (!T->DiscardReply)
             T->Reply.append(Buffer, static_cast<qsizetype>(N));
@@ -269,7 +283,7 @@ struct THttpClient::TTransfer
     static int OnProgress(void* User, curl_off_t, curl_off_t DlNow, curl_off_t, curl_off_t UlNow)
     {
         auto* T = static_cast<TTransfer*>(User);
-        if (T->Client->AbortFlag && T->Client->AbortFlag->load())
+        if (T->AbortAsked())
             return 1;
         const auto Now = T->Client->Clock ? T->Client->Clock() : std::chrono::steady_clock::now();
         const int64_t CountNow = DlNow + UlNow;
@@ -383,7 +397,7 @@ QByteArray THttpClient::Perform(const THttpClientRequest& Request)
     if (Code != CURLE_OK) {
         if (T.Stalled)
             throw EHttpException(QStringLiteral("Read timed out."));
-        if (Code == CURLE_ABORTED_BY_CALLBACK)
+        if (T.Aborted)
             throw EAbort(QStringLiteral("The request was cancelled"));
         // libcurl's fixed text for the code: it never holds the address.
         throw EHttpException(QString::fromUtf8(Api.EasyStrerror(Code)));
@@ -404,7 +418,9 @@ struct TWorkerRegistry
 {
     std::mutex Lock;
     std::condition_variable Ended;
-    std::set<std::shared_ptr<std::atomic<bool>>> Flags;
+    // A flag once per worker: requests under one handle share theirs, and
+    // one that ends must leave it set for the others.
+    std::multiset<std::shared_ptr<std::atomic<bool>>> Flags;
     int32_t Running = 0;
 };
 
@@ -445,7 +461,7 @@ void THttpWorkers::Start(std::shared_ptr<std::atomic<bool>> Abandoned, std::func
         }
         TWorkerRegistry& R = Registry();
         std::lock_guard Guard(R.Lock);
-        R.Flags.erase(Abandoned);
+        R.Flags.erase(R.Flags.find(Abandoned));
         --R.Running;
         R.Ended.notify_all();
     }).detach();

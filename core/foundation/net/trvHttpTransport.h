@@ -93,7 +93,10 @@ public:
     // these fails the request and passes to the caller.
     TWorkBeginEvent OnWorkBegin;
     TWorkEvent OnWork;
-    // Set from any thread to stop the transfer; it then fails with EAbort.
+    // Set from any thread to stop the transfer: at the next chunk it receives
+    // or sends, or at libcurl's next progress report (about once a second
+    // while nothing moves); it then fails with EAbort. The connection is not
+    // kept for another request.
     std::shared_ptr<std::atomic<bool>> AbortFlag;
     // What the read stall limit is measured on: the steady clock when empty.
     // Read on the transferring thread each time libcurl reports progress (at
@@ -124,7 +127,8 @@ class THttpWorkers
 public:
     THttpWorkers() = delete;
 
-    // Runs Body on a new thread. Abandoned is set by AbortAll.
+    // Runs Body on a new thread. Abandoned is set by AbortAll; workers may
+    // share one.
     static void Start(std::shared_ptr<std::atomic<bool>> Abandoned, std::function<void()> Body);
 
     // Sets every tracked request's flag (stopping its transfer and dropping

@@ -3,6 +3,9 @@
 #include "trvMainThread.h"
 
 #include <QObject>
+#include <QScopeGuard>
+
+#include <exception>
 
 namespace trv {
 
@@ -120,44 +123,120 @@ TByteArray HttpRequestSync(const QString& Method, const QString& Url, const THtt
     return Send(Method, Url, Params, OnProgress, nullptr);
 }
 
+THttpRequestHandle::THttpRequestHandle() = default;
+
+bool THttpRequestHandle::Running() const
+{
+    std::lock_guard Guard(FLock);
+    return FRunning > 0;
+}
+
+void THttpRequestHandle::WhenEnded(std::function<void()> Fn)
+{
+    {
+        std::lock_guard Guard(FLock);
+        if (FRunning > 0) {
+            FEndWaiters.push_back(std::move(Fn));
+            return;
+        }
+    }
+    if (Fn)
+        Fn();
+}
+
+void THttpRequestHandle::RequestStarted()
+{
+    std::lock_guard Guard(FLock);
+    ++FRunning;
+}
+
+void THttpRequestHandle::RequestEnded()
+{
+    std::vector<std::function<void()>> Waiters;
+    {
+        std::lock_guard Guard(FLock);
+        if (--FRunning > 0)
+            return;
+        Waiters.swap(FEndWaiters);
+    }
+    // Every waiter runs, also after one has raised; the first exception then
+    // goes on to the hand-over, which logs it.
+    std::exception_ptr Raised;
+    for (const std::function<void()>& Fn : Waiters) {
+        try {
+            if (Fn)
+                Fn();
+        } catch (...) {
+            if (!Raised)
+                Raised = std::current_exception();
+        }
+    }
+    if (Raised)
+        std::rethrow_exception(Raised);
+}
+
 std::shared_ptr<THttpRequestHandle> HttpRequest(const QString& Method, const QString& Url,
                                                 const THttpParams& Params, THttpRequestSuccessEvent OnSuccess,
                                                 THttpRequestErrorEvent OnError,
                                                 THttpRequestProgressEvent OnProgress, const QObject* Owner)
 {
     CheckMethod(Method);
-    auto Abandoned = std::make_shared<std::atomic<bool>>(false);
+    auto Handle = std::make_shared<THttpRequestHandle>();
+    HttpRequest(Handle, Method, Url, Params, std::move(OnSuccess), std::move(OnError), std::move(OnProgress),
+                Owner);
+    return Handle;
+}
+
+void HttpRequest(const std::shared_ptr<THttpRequestHandle>& Handle, const QString& Method, const QString& Url,
+                 const THttpParams& Params, THttpRequestSuccessEvent OnSuccess,
+                 THttpRequestErrorEvent OnError, THttpRequestProgressEvent OnProgress, const QObject* Owner)
+{
+    CheckMethod(Method);
+    if (!Handle)
+        throw EArgumentNilException(QStringLiteral("Handle"));
+    if (Handle->Abandoned())
+        return;
+    const std::shared_ptr<std::atomic<bool>> Abandoned = Handle->FAbandoned;
     QPointer<QObject> Guard(const_cast<QObject*>(Owner));
     const bool Guarded = Owner != nullptr;
     // Decided on the main thread, right before the callback would run.
     auto Wanted = [Abandoned, Guard, Guarded] { return !Abandoned->load() && (!Guarded || !Guard.isNull()); };
 
-    THttpWorkers::Start(Abandoned, [=] {
-        TByteArray Data;
-        QString Error;
-        bool Ok = false;
-        try {
-            Data = Send(Method, Url, Params, OnProgress, Abandoned);
-            Ok = true;
-        } catch (const std::exception& E) {
-            Error = QString::fromUtf8(E.what());
-        } catch (...) {
-            Error = QStringLiteral("Unknown failure");
-        }
-        // An exception from a callback ends the worker (caught by the
-        // worker's entry) without a further callback.
-        if (Ok && OnSuccess)
-            SynchronizeWithMainThread([&] {
-                if (Wanted())
-                    OnSuccess(Data);
-            });
-        else if (!Ok && OnError)
-            SynchronizeWithMainThread([&] {
-                if (Wanted())
-                    OnError(Error);
-            });
-    });
-    return std::make_shared<THttpRequestHandle>(Abandoned);
+    Handle->RequestStarted();
+    try {
+        THttpWorkers::Start(Abandoned, [=] {
+            TByteArray Data;
+            QString Error;
+            bool Ok = false;
+            try {
+                // The client, and with it the connection, goes before Send
+                // returns.
+                Data = Send(Method, Url, Params, OnProgress, Abandoned);
+                Ok = true;
+            } catch (const std::exception& E) {
+                Error = QString::fromUtf8(E.what());
+            } catch (...) {
+                Error = QStringLiteral("Unknown failure");
+            }
+            // The end is told after the outcome, also when the outcome's
+            // callback raised (which then ends the worker without another).
+            const auto TellEnd =
+                qScopeGuard([Handle] { QueueToMainThread([Handle] { Handle->RequestEnded(); }); });
+            if (Ok && OnSuccess)
+                SynchronizeWithMainThread([&] {
+                    if (Wanted())
+                        OnSuccess(Data);
+                });
+            else if (!Ok && OnError)
+                SynchronizeWithMainThread([&] {
+                    if (Wanted())
+                        OnError(Error);
+                });
+        });
+    } catch (...) {
+        Handle->RequestEnded();
+        throw;
+    }
 }
 
 } // namespace trv

@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class QObject;
 
@@ -70,20 +72,7 @@ public:
 TByteArray HttpRequestSync(const QString& Method, const QString& Url, const THttpParams& Params,
                            const THttpRequestProgressEvent& OnProgress = {});
 
-// Lets the caller drop an asynchronous request: no callback runs after
-// Abandon, and the transfer stops soon.
-class THttpRequestHandle
-{
-public:
-    explicit THttpRequestHandle(std::shared_ptr<std::atomic<bool>> Abandoned)
-        : FAbandoned(std::move(Abandoned))
-    {}
-    void Abandon() { FAbandoned->store(true); }
-    bool Abandoned() const { return FAbandoned->load(); }
-
-private:
-    std::shared_ptr<std::atomic<bool>> FAbandoned;
-};
+class THttpRequestHandle;
 
 // Checks the method in the caller's thread (EArgumentException "Method", no
 // callback), then starts a worker and returns at once. Exactly one of
@@ -95,6 +84,55 @@ std::shared_ptr<THttpRequestHandle> HttpRequest(const QString& Method, const QSt
                                                 THttpRequestErrorEvent OnError,
                                                 THttpRequestProgressEvent OnProgress = {},
                                                 const QObject* Owner = nullptr);
+// The same under a handle the caller gives (EArgumentNilException "Handle"
+// without one), which then covers this request too. Nothing starts, and no
+// callback runs, when the handle is abandoned already.
+void HttpRequest(const std::shared_ptr<THttpRequestHandle>& Handle, const QString& Method, const QString& Url,
+                 const THttpParams& Params, THttpRequestSuccessEvent OnSuccess,
+                 THttpRequestErrorEvent OnError, THttpRequestProgressEvent OnProgress = {},
+                 const QObject* Owner = nullptr);
+
+// Lets the caller drop asynchronous requests and learn when they have ended.
+// One handle may cover a chain of requests, each started from the one
+// before's callback by HttpRequest with the handle: one Abandon then stops
+// the chain, and its end comes after the last request's.
+class THttpRequestHandle
+{
+public:
+    THttpRequestHandle();
+    THttpRequestHandle(const THttpRequestHandle&) = delete;
+    THttpRequestHandle& operator=(const THttpRequestHandle&) = delete;
+
+    // From any thread. After Abandon no callback of the handle's requests
+    // runs (but WhenEnded's) and none of them starts; a running transfer
+    // stops at the next chunk it receives or sends, or within about a second
+    // while none moves, and its connection is closed.
+    void Abandon() { FAbandoned->store(true); }
+    bool Abandoned() const { return FAbandoned->load(); }
+
+    // True while a request of the handle runs: from its start until its
+    // transfer is over, its connection closed and its outcome (if wanted)
+    // handed over.
+    bool Running() const;
+    // Runs Fn on the main thread once no request of the handle runs: at once
+    // when none does, else after the last has ended, whether it succeeded,
+    // failed or was abandoned. Never once the program has begun to quit (the
+    // main-thread hand-overs are closed). Call on the main thread.
+    void WhenEnded(std::function<void()> Fn);
+
+private:
+    friend void HttpRequest(const std::shared_ptr<THttpRequestHandle>& Handle, const QString& Method,
+                            const QString& Url, const THttpParams& Params, THttpRequestSuccessEvent OnSuccess,
+                            THttpRequestErrorEvent OnError, THttpRequestProgressEvent OnProgress,
+                            const QObject* Owner);
+    void RequestStarted();
+    void RequestEnded();
+
+    std::shared_ptr<std::atomic<bool>> FAbandoned = std::make_shared<std::atomic<bool>>(false);
+    mutable std::mutex FLock;
+    int32_t FRunning = 0;
+    std::vector<std::function<void()>> FEndWaiters;
+};
 
 // The user agent every request sends.
 const QByteArray& HttpUserAgent();

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -262,6 +263,19 @@ private:
     const std::atomic<bool>& FStopping;
 };
 
+// True when the client has closed (or reset) the connection. A client sends
+// nothing after its request, so anything readable is the end.
+bool ClosedByClient(int Fd)
+{
+    pollfd P{Fd, POLLIN | POLLRDHUP, 0};
+    if (::poll(&P, 1, 0) <= 0)
+        return false;
+    if (P.revents & (POLLRDHUP | POLLHUP | POLLERR))
+        return true;
+    char C = 0;
+    return ::recv(Fd, &C, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+}
+
 bool ParseHead(const QByteArray& Head, TTestHttpRequest& Request)
 {
     const QList<QByteArray> Lines = Head.split('\n');
@@ -427,6 +441,7 @@ void TTestHttpServer::Serve(int Fd)
     }
     {
         std::lock_guard Guard(FLock);
+        Request.OpenStreams = OpenStreams();
         FRequests.append(Request);
     }
 
@@ -437,8 +452,83 @@ void TTestHttpServer::Serve(int Fd)
     for (const auto& [Name, Value] : Reply.Headers)
         Out += Name + ": " + Value + "\r\n";
     Out += "Content-Length: " + QByteArray::number(Reply.Body.size()) + "\r\nConnection: close\r\n\r\n";
-    Out += Reply.Body;
-    Conn.WriteAll(Out);
+    if (Reply.ChunkBytes <= 0) {
+        Out += Reply.Body;
+        Conn.WriteAll(Out);
+        return;
+    }
+
+    qsizetype Index = 0;
+    {
+        std::lock_guard Guard(FLock);
+        Index = FStreams.size();
+        TStreamEntry Entry;
+        Entry.Seen.Total = Reply.Body.size();
+        Entry.Fd = Fd;
+        FStreams.append(Entry);
+    }
+    // Marks the stream ended before the connection closes its socket.
+    auto End = [&](bool ClientClosed) {
+        std::lock_guard Guard(FLock);
+        FStreams[Index].Seen.ClientClosed = ClientClosed;
+        FStreams[Index].Seen.Ended = true;
+        FStreams[Index].Fd = -1;
+    };
+    if (!Conn.WriteAll(Out))
+        return End(true);
+    int64_t Sent = 0;
+    const int64_t Total = Reply.Body.size();
+    while (Sent < Total) {
+        if (Sent == Reply.HoldAfterBytes) {
+            std::unique_lock Guard(FLock);
+            FStreams[Index].Seen.Held = true;
+            while (!FStreams[Index].Released && !FStopping) {
+                if (ClosedByClient(Fd)) {
+                    Guard.unlock();
+                    return End(true);
+                }
+                FStopSignal.wait_for(Guard, std::chrono::milliseconds(10));
+            }
+            if (FStopping) {
+                Guard.unlock();
+                return End(false);
+            }
+        }
+        int64_t Size = std::min<int64_t>(Reply.ChunkBytes, Total - Sent);
+        if (Reply.HoldAfterBytes > Sent)
+            Size = std::min(Size, Reply.HoldAfterBytes - Sent);
+        if (!Conn.WriteAll(Reply.Body.mid(Sent, Size)))
+            return End(true);
+        Sent += Size;
+        std::lock_guard Guard(FLock);
+        FStreams[Index].Seen.Sent = Sent;
+    }
+    End(false);
+}
+
+int TTestHttpServer::OpenStreams() const
+{
+    int Open = 0;
+    for (const TStreamEntry& Entry : FStreams)
+        Open += Entry.Fd >= 0 && !ClosedByClient(Entry.Fd) ? 1 : 0;
+    return Open;
+}
+
+QList<TTestHttpStream> TTestHttpServer::Streams() const
+{
+    std::lock_guard Guard(FLock);
+    QList<TTestHttpStream> Seen;
+    for (const TStreamEntry& Entry : FStreams)
+        Seen.append(Entry.Seen);
+    return Seen;
+}
+
+void TTestHttpServer::ReleaseStream(int Index)
+{
+    std::lock_guard Guard(FLock);
+    if (Index >= 0 && Index < FStreams.size())
+        FStreams[Index].Released = true;
+    FStopSignal.notify_all();
 }
 
 } // namespace trvtest

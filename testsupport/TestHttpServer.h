@@ -10,7 +10,10 @@
 //   Server.Requests()  // what arrived, in order
 //
 // Each connection is served on its own thread and closed after one reply.
-// The handler runs on that thread. A connection waits for its client as long
+// The handler runs on that thread. A reply may go out in chunks and hold
+// part-way until the test releases it (a slow link the test steps); the
+// server tells what it sent of such a reply and whether the client closed
+// the connection first. A connection waits for its client as long
 // as the client keeps it open, however slowly a loaded machine lets it read
 // or write. The destructor stops at once, also while a reply is being delayed
 // or a client is waited for, so a test never hangs on the server.
@@ -39,6 +42,9 @@ struct TTestHttpRequest
     QByteArray Version;
     QList<QPair<QByteArray, QByteArray>> Headers;
     QByteArray Body;
+    // Replies sent in chunks (TTestHttpReply::ChunkBytes) whose connection
+    // the client had not closed when this request arrived.
+    int OpenStreams = 0;
 
     // The first header of that name (any case); empty when missing.
     QByteArray Header(const QByteArray& Name) const;
@@ -56,9 +62,27 @@ struct TTestHttpReply
     // stops.
     int DelayMs = 0;
     static constexpr int UntilStopped = -1;
+    // With ChunkBytes the body goes out in chunks of that size, each written
+    // whole before the next, and the server keeps a TTestHttpStream of it.
+    // After HoldAfterBytes of the body (when not negative) the reply holds,
+    // watching the connection, until ReleaseStream, the client's close or
+    // the server's stop.
+    int ChunkBytes = 0;
+    int64_t HoldAfterBytes = -1;
 
     static TTestHttpReply Ok(const QByteArray& Body);
     static TTestHttpReply WithStatus(int Code, const QByteArray& Reason, const QByteArray& Body = {});
+};
+
+// What the server saw of a reply sent in chunks.
+struct TTestHttpStream
+{
+    int64_t Total = 0; // the body's size
+    int64_t Sent = 0;  // body bytes written to the connection
+    bool Held = false; // has reached HoldAfterBytes
+    // The client closed the connection before the whole body was written.
+    bool ClientClosed = false;
+    bool Ended = false;
 };
 
 // A TLS certificate and its private key, both PEM.
@@ -108,6 +132,10 @@ public:
     int RequestCount() const;
     // Connections accepted (also those that never sent a whole request).
     int ConnectionCount() const { return FConnections; }
+    // The replies sent in chunks, in the order they began.
+    QList<TTestHttpStream> Streams() const;
+    // Lets that stream go on past its hold (also before it gets there).
+    void ReleaseStream(int Index);
 
     void Stop();
 
@@ -116,6 +144,15 @@ private:
     void AcceptLoop();
     void Serve(int Fd);
     bool WaitOrStop(int Milliseconds);
+    int OpenStreams() const;
+
+    // A stream and the connection it goes out on (-1 once it has ended).
+    struct TStreamEntry
+    {
+        TTestHttpStream Seen;
+        int Fd = -1;
+        bool Released = false;
+    };
 
     THandler FHandler;
     std::unique_ptr<TTls> FTls;
@@ -126,6 +163,7 @@ private:
     mutable std::mutex FLock;
     std::condition_variable FStopSignal;
     QList<TTestHttpRequest> FRequests;
+    QList<TStreamEntry> FStreams;
     std::vector<std::thread> FWorkers;
     std::thread FAcceptor;
 };
