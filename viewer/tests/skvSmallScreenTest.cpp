@@ -50,17 +50,9 @@ protected:
     void OpenMainWindow()
     {
         NoBoxes.emplace([](const trv::TMsgBoxRequest&) { return uint32_t(trv::IDOK); });
-        const QString store = trvtest::UserHome() + "/small-screen-store";
-        skvtest::FillStore(store);
-        Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(store));
-        ASSERT_TRUE(Form->Created());
-        Form->show();
-        ASSERT_TRUE(trvtest::WaitForWindowExposed(Form.get()));
-        Form->Controller()->OpenPackage(skvtest::SamplePackage("E2.201311"), psOffline);
-        QCoreApplication::processEvents();
-        ASSERT_GE(Form->ForecastHost()->NumPanels(), 1);
-        if (Form->Sidebar()->isHidden())
-            Form->ToggleSidebar();
+        skvtest::ShowMainWindowWithSample(trvtest::UserHome() + "/small-screen-store", Form);
+        if (HasFatalFailure())
+            return;
 
         const QString dir = trvtest::UserHome() + "/small-screen-line";
         QDir().mkpath(dir);

@@ -1,11 +1,17 @@
 #include "skvViewerFixtures.h"
 
 #include "FileModeScope.h"
+#include "TestSupport.h"
 #include "skTestHelpers.h"
 #include "skvAppConfig.h"
+#include "skvAppController.h"
 #include "skvBasePkgLocalStore.h"
+#include "skvForecastHost.h"
+#include "skvMainForm.h"
 #include "skvPlace.h"
+#include "skvTestFormOptions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,6 +86,20 @@ void AddSamplePlace(skv::TMyPlacesDatabase& Db)
     place->SetLongitude(176.07);
     place->SetCountryCode("NZ");
     Db.Add(std::move(place));
+}
+
+void ShowMainWindowWithSample(const QString& StoreDir, std::unique_ptr<skv::TMainForm>& Form)
+{
+    FillStore(StoreDir);
+    Form = std::make_unique<skv::TMainForm>(TestFormOptions(StoreDir));
+    ASSERT_TRUE(Form->Created());
+    Form->show();
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(Form.get()));
+    Form->Controller()->OpenPackage(SamplePackage("E2.201311"), skv::psOffline);
+    QCoreApplication::processEvents();
+    ASSERT_GE(Form->ForecastHost()->NumPanels(), 1);
+    if (Form->Sidebar()->isHidden())
+        Form->ToggleSidebar();
 }
 
 } // namespace skvtest

@@ -11,8 +11,9 @@ namespace sk {
 class TBasePkgLocalStore;
 }
 namespace skv {
+class TMainForm;
 class TMyPlacesDatabase;
-}
+} // namespace skv
 
 namespace trvtest {
 class TFileModeScope;
@@ -29,6 +30,10 @@ QString ClimatologyPackage();
 void FillStore(const QString& Dir, bool WithClimatology = true);
 // Adds a place of the sample country to Db: Taupo, New Zealand.
 void AddSamplePlace(skv::TMyPlacesDatabase& Db);
+// Makes Form the main window as a user meets it, over a store filled at
+// StoreDir: shown, the sample forecast E2.201311 open, the sidebar out.
+// Fails the test when any step does not.
+void ShowMainWindowWithSample(const QString& StoreDir, std::unique_ptr<skv::TMainForm>& Form);
 
 // While it lives, the per-user folder cannot be made, as on a read-only file
 // system, even for the superuser: the folder is moved aside, its parent is

@@ -301,17 +301,7 @@ protected:
     void ShowMainForm()
     {
         ASSERT_NE(Connection(), nullptr) << "not on an X server";
-        const QString store = trvtest::UserHome() + "/framed-store";
-        skvtest::FillStore(store);
-        Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(store));
-        ASSERT_TRUE(Form->Created());
-        Form->show();
-        ASSERT_TRUE(trvtest::WaitForWindowExposed(Form.get()));
-        Form->Controller()->OpenPackage(skvtest::SamplePackage("E2.201311"), psOffline);
-        QCoreApplication::processEvents();
-        ASSERT_GE(Form->ForecastHost()->NumPanels(), 1);
-        if (Form->Sidebar()->isHidden())
-            Form->ToggleSidebar();
+        skvtest::ShowMainWindowWithSample(trvtest::UserHome() + "/framed-store", Form);
     }
 
     trv::TMsgBoxPresenterScope NoBoxes{[](const trv::TMsgBoxRequest&) { return uint32_t(trv::IDOK); }};
