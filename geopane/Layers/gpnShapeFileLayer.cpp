@@ -75,15 +75,21 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
     // Lat/lon systems convert without a virtual call per point.
     const bool latLon = dynamic_cast<const TWrappingLatLonWorldSystem*>(&system) != nullptr;
     const TMeridian meridian = system.Meridian();
-    // False for a point without a pixel (not finite, also after its
-    // projection).
-    auto pixelOf = [&](double X, double Y, QPoint& Pixel) {
+    const TMapArea world = system.Area();
+    // The point in the file's longitudes (after its projection) and in the
+    // map's own; not finite for a point that has none.
+    auto projected = [&](double X, double Y) {
         long double xp = X, yp = Y;
         if (!identity)
             Projection.Convert(X, Y, xp, yp);
-        const TMapPoint local = latLon
-                                    ? TWrappingLatLonWorldSystem::LocalPointFor(TMapPoint(xp, yp), meridian)
-                                    : system.ToLocalPoint(TMapPoint(xp, yp));
+        return TMapPoint(xp, yp);
+    };
+    auto localOf = [&](const TMapPoint& Pt) {
+        return latLon ? TWrappingLatLonWorldSystem::LocalPointFor(Pt, meridian) : system.ToLocalPoint(Pt);
+    };
+    // False for a point without a pixel.
+    auto pixelOf = [&](double X, double Y, QPoint& Pixel) {
+        const TMapPoint local = localOf(projected(X, Y));
         return toPixel.Map(local.X, local.Y, Pixel);
     };
     TPixelCanvas canvas(Bitmap, Color);
@@ -100,19 +106,58 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
         canvas.FillRect(QRect(px.x() - 2, px.y() - 2, 4, 4));
     }
     TPolylineBuilder line(canvas);
+    // One part's vertices in map coordinates, kept between parts.
+    std::vector<TMapPoint> part;
+    auto drawPart = [&](long double Shift) {
+        for (const TMapPoint& pt : part) {
+            QPoint px;
+            if (toPixel.Map(pt.X + Shift, pt.Y, px))
+                line.Add(px);
+            else
+                line.Flush(); // the line breaks where a point has no pixel
+        }
+        line.Flush();
+    };
     auto drawParts = [&](const trv::TShpPartArr& Parts) {
         const trv::TShpPoint* points = Parts.Points().data();
         for (size_t i = 0; i < Parts.size(); ++i) {
+            part.clear();
+            // Steps are taken the short way in the file's own longitudes
+            // (where a step of a whole turn is one the file made), and the
+            // part moved onto the world as its first point is.
+            long double west = 0, east = 0, last = 0, along = 0, onWorld = 0;
+            bool started = false;
             for (size_t k = Parts.Start(i), end = Parts.End(i); k < end; ++k) {
                 if (View.ShouldStop())
                     return false;
-                QPoint px;
-                if (pixelOf(points[k].X, points[k].Y, px))
-                    line.Add(px);
-                else
-                    line.Flush(); // the line breaks where a point has no pixel
+                TMapPoint pt = projected(points[k].X, points[k].Y);
+                if (!latLon || !std::isfinite(pt.X)) {
+                    part.push_back(localOf(pt));
+                    continue;
+                }
+                const long double stored = pt.X;
+                if (started) {
+                    pt.X = along + (ShortWayFrom(last, stored) - last);
+                } else {
+                    onWorld = localOf(pt).X - pt.X;
+                    west = east = pt.X;
+                }
+                last = stored;
+                along = pt.X;
+                started = true;
+                west = std::min(west, pt.X);
+                east = std::max(east, pt.X);
+                part.push_back(TMapPoint(pt.X + onWorld, pt.Y));
             }
-            line.Flush();
+            west += onWorld;
+            east += onWorld;
+            drawPart(0);
+            // A part across the seam is drawn a second time a turn back, so
+            // that what lies past one edge of the world shows at the other.
+            if (latLon && started && east > world.Right)
+                drawPart(-360);
+            if (latLon && started && west < world.Left)
+                drawPart(360);
         }
         return true;
     };

@@ -2,7 +2,10 @@
 
 // A shapefile drawn in one colour on the render pool: points as 4 x 4
 // squares, polyline parts and polygon rings as one-pixel lines (outlines
-// only). The layer shares ownership of its shapefile with the renders that
+// only). On a lat/lon map a part's consecutive vertices are joined the short
+// way round, so a ring across the date line (written past 180, or from 178.5
+// to -178.5) stays whole, and is drawn at both edges of the world where it
+// crosses its seam. The layer shares ownership of its shapefile with the renders that
 // draw it, so replacing or dropping it while a render runs is safe.
 
 #include "gpnBaseShapeLayer.h"

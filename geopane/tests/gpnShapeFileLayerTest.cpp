@@ -366,6 +366,74 @@ TEST_F(ShapeLayerTest, WestLongitudesAreDrawnEastOfTheDatelineOnAnAntimeridianWo
     EXPECT_EQ(image.pixel(Px(map, QPointF(185, 10))), kWhite);
 }
 
+TEST_F(ShapeLayerTest, RingsAcrossTheDatelineAreDrawnWhereTheyLieOnBothWorlds)
+{
+    // Rings between 15 S and 20 S, written the ways files write them; each
+    // must ink exactly the columns of its longitudes on the map, whichever
+    // side of the world's seam they fall.
+    auto ring = [](double West, double East) {
+        return trvtest::TTestShapePart{{West, -15}, {East, -15}, {East, -20}, {West, -20}, {West, -15}};
+    };
+    struct Ring
+    {
+        const char* Name;
+        trvtest::TTestShapePart Part;
+        double West, East; // the ring's longitudes, east past 180 where it crosses
+    } rings[] = {
+        {"past 180", ring(178.5, 181.5), 178.5, 181.5},
+        {"east then west", ring(178.5, -178.5), 178.5, 181.5},
+        {"west then east", ring(-178.5, 178.5), 178.5, 181.5},
+        {"from -181.5", ring(-181.5, -178.5), 178.5, 181.5},
+        {"one side", ring(170, 175), 170, 175},
+        {"one side west", ring(-175, -170), 185, 190},
+        {"across 0", ring(-1.5, 1.5), -1.5, 1.5}, // the seam of a world from 0
+    };
+    const IWorldSystemPtr worlds[] = {TLatLonWorldSystemFactory::GetObject(),
+                                      TLatLonAntimeridianWorldSystemFactory::GetObject()};
+    for (const IWorldSystemPtr& world : worlds) {
+        // 4 pixels a degree over the whole world.
+        TTestMap map(QSize(1440, 720), world);
+        map.Viewport->SetScale(4);
+        map.Viewport->SetTranslation(QPoint(0, 0));
+        const long double left = world->Area().Left;
+        // The column of a longitude on this world's map.
+        auto column = [&](double Longitude) {
+            const double onWorld = Longitude - 360 * std::floor((Longitude - double(left)) / 360);
+            return Px(map, QPointF(onWorld, -15)).x();
+        };
+        for (const Ring& r : rings) {
+            SCOPED_TRACE(std::string(r.Name) + " on " + world->Identifier().toStdString());
+            const QString stem = Dir.filePath(QStringLiteral("ring"));
+            trvtest::WriteTestShapeFile(stem, trvtest::tstPolygon, {TTestShapeRecord{r.Part}});
+            auto layer = std::make_unique<TShapeFileLayer>(map.Manager);
+            layer->SetColor(kInk);
+            layer->SetShpFile(trv::TShpFile::LoadFromFile(stem + ".shp"));
+            const QImage image = Rendered(map, *layer);
+            // Every column the ring covers, a degree at a time, is inked along
+            // its north edge; no other column is inked anywhere.
+            std::vector<bool> covered(size_t(image.width()), false);
+            for (double lon = r.West; lon <= r.East; lon += 0.25) {
+                const int x = column(lon);
+                if (x >= 0 && x < image.width())
+                    covered[size_t(x)] = true;
+            }
+            const int north = Px(map, QPointF(0, -15)).y();
+            int strays = 0, missing = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                bool inked = false;
+                for (int y = 0; y < image.height() && !inked; ++y)
+                    inked = image.pixel(x, y) == kInk;
+                const bool nearCovered = covered[size_t(x)] || (x > 0 && covered[size_t(x - 1)]) ||
+                                         (x + 1 < image.width() && covered[size_t(x + 1)]);
+                strays += inked && !nearCovered ? 1 : 0;
+                missing += covered[size_t(x)] && !PixelNear(image, QPoint(x, north), kInk) ? 1 : 0;
+            }
+            EXPECT_EQ(strays, 0) << "columns inked away from the ring";
+            EXPECT_EQ(missing, 0) << "columns of the ring not inked";
+        }
+    }
+}
+
 TEST_F(ShapeLayerTest, NewShapefileOrColourCancelsTheRenderInFlight)
 {
     TTestMap map;
