@@ -106,10 +106,37 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
         canvas.FillRect(QRect(px.x() - 2, px.y() - 2, 4, 4));
     }
     TPolylineBuilder line(canvas);
-    // One part's vertices in map coordinates, kept between parts.
-    std::vector<TMapPoint> part;
-    auto drawPart = [&](long double Shift) {
-        for (const TMapPoint& pt : part) {
+    // Draws one part Shift degrees east of where it lies and gives the
+    // westmost and eastmost longitudes it reached, or false when
+    // View.ShouldStop stopped it. On a lat/lon map, steps are taken the short
+    // way in the file's own longitudes (where a step of a whole turn is one
+    // the file made), and the part is moved onto the world as its first
+    // point is.
+    auto drawPart = [&](const trv::TShpPoint* Points, size_t Start, size_t End, long double Shift,
+                        long double& West, long double& East) {
+        long double last = 0, along = 0, onWorld = 0;
+        bool started = false;
+        for (size_t k = Start; k < End; ++k) {
+            if (View.ShouldStop())
+                return false;
+            TMapPoint pt = projected(Points[k].X, Points[k].Y);
+            if (!latLon || !std::isfinite(pt.X)) {
+                pt = localOf(pt);
+            } else {
+                const long double stored = pt.X;
+                if (started) {
+                    pt.X = along + (ShortWayFrom(last, stored) - last);
+                } else {
+                    onWorld = localOf(pt).X - stored;
+                    West = East = pt.X;
+                }
+                last = stored;
+                along = pt.X;
+                started = true;
+                West = std::min(West, pt.X);
+                East = std::max(East, pt.X);
+                pt.X += onWorld;
+            }
             QPoint px;
             if (toPixel.Map(pt.X + Shift, pt.Y, px))
                 line.Add(px);
@@ -117,47 +144,23 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
                 line.Flush(); // the line breaks where a point has no pixel
         }
         line.Flush();
+        West += onWorld;
+        East += onWorld;
+        return true;
     };
     auto drawParts = [&](const trv::TShpPartArr& Parts) {
         const trv::TShpPoint* points = Parts.Points().data();
         for (size_t i = 0; i < Parts.size(); ++i) {
-            part.clear();
-            // Steps are taken the short way in the file's own longitudes
-            // (where a step of a whole turn is one the file made), and the
-            // part moved onto the world as its first point is.
-            long double west = 0, east = 0, last = 0, along = 0, onWorld = 0;
-            bool started = false;
-            for (size_t k = Parts.Start(i), end = Parts.End(i); k < end; ++k) {
-                if (View.ShouldStop())
-                    return false;
-                TMapPoint pt = projected(points[k].X, points[k].Y);
-                if (!latLon || !std::isfinite(pt.X)) {
-                    part.push_back(localOf(pt));
-                    continue;
-                }
-                const long double stored = pt.X;
-                if (started) {
-                    pt.X = along + (ShortWayFrom(last, stored) - last);
-                } else {
-                    onWorld = localOf(pt).X - pt.X;
-                    west = east = pt.X;
-                }
-                last = stored;
-                along = pt.X;
-                started = true;
-                west = std::min(west, pt.X);
-                east = std::max(east, pt.X);
-                part.push_back(TMapPoint(pt.X + onWorld, pt.Y));
-            }
-            west += onWorld;
-            east += onWorld;
-            drawPart(0);
+            long double west = world.Left, east = world.Left;
+            if (!drawPart(points, Parts.Start(i), Parts.End(i), 0, west, east))
+                return false;
             // A part across the seam is drawn a second time a turn back, so
             // that what lies past one edge of the world shows at the other.
-            if (latLon && started && east > world.Right)
-                drawPart(-360);
-            if (latLon && started && west < world.Left)
-                drawPart(360);
+            long double unused = 0;
+            if (latLon && (east > world.Right || west < world.Left) &&
+                !drawPart(points, Parts.Start(i), Parts.End(i), east > world.Right ? -360 : 360, unused,
+                          unused))
+                return false;
         }
         return true;
     };
