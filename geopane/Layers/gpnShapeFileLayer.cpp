@@ -114,7 +114,9 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
     // point is.
     auto drawPart = [&](const trv::TShpPoint* Points, size_t Start, size_t End, long double Shift,
                         long double& West, long double& East) {
-        long double last = 0, along = 0, onWorld = 0;
+        // The file's longitudes are doubles: the walk keeps to them.
+        double last = 0, along = 0, west = 0, east = 0;
+        long double onWorld = 0;
         bool started = false;
         for (size_t k = Start; k < End; ++k) {
             if (View.ShouldStop())
@@ -123,19 +125,18 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
             if (!latLon || !std::isfinite(pt.X)) {
                 pt = localOf(pt);
             } else {
-                const long double stored = pt.X;
+                const double stored = double(pt.X);
                 if (started) {
-                    pt.X = along + (ShortWayFrom(last, stored) - last);
+                    along += ShortWayStep(stored - last);
+                    west = along < west ? along : west;
+                    east = along > east ? along : east;
                 } else {
-                    onWorld = localOf(pt).X - stored;
-                    West = East = pt.X;
+                    onWorld = localOf(pt).X - pt.X;
+                    along = west = east = stored;
+                    started = true;
                 }
                 last = stored;
-                along = pt.X;
-                started = true;
-                West = std::min(West, pt.X);
-                East = std::max(East, pt.X);
-                pt.X += onWorld;
+                pt.X = along + onWorld;
             }
             QPoint px;
             if (toPixel.Map(pt.X + Shift, pt.Y, px))
@@ -144,22 +145,57 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
                 line.Flush(); // the line breaks where a point has no pixel
         }
         line.Flush();
-        West += onWorld;
-        East += onWorld;
+        if (started) {
+            West = west + onWorld;
+            East = east + onWorld;
+        }
+        return true;
+    };
+    // Most parts lie inside the world with short steps: they are drawn as
+    // stored, with no walk.
+    const double worldLeft = double(world.Left), worldRight = double(world.Right);
+    auto liesInside = [&](const trv::TShpPoint* Points, size_t Start, size_t End) {
+        if (!latLon || !identity)
+            return false;
+        double last = Start < End ? Points[Start].X : 0;
+        for (size_t k = Start; k < End; ++k) {
+            const double x = Points[k].X;
+            if (!(x >= worldLeft && x <= worldRight && std::fabs(x - last) <= 180))
+                return false;
+            last = x;
+        }
+        return true;
+    };
+    auto drawAsStored = [&](const trv::TShpPoint* Points, size_t Start, size_t End) {
+        for (size_t k = Start; k < End; ++k) {
+            if (View.ShouldStop())
+                return false;
+            QPoint px;
+            if (toPixel.Map(Points[k].X, Points[k].Y, px))
+                line.Add(px);
+            else
+                line.Flush(); // the line breaks where a point has no pixel
+        }
+        line.Flush();
         return true;
     };
     auto drawParts = [&](const trv::TShpPartArr& Parts) {
         const trv::TShpPoint* points = Parts.Points().data();
         for (size_t i = 0; i < Parts.size(); ++i) {
+            const size_t start = Parts.Start(i), end = Parts.End(i);
+            if (liesInside(points, start, end)) {
+                if (!drawAsStored(points, start, end))
+                    return false;
+                continue;
+            }
             long double west = world.Left, east = world.Left;
-            if (!drawPart(points, Parts.Start(i), Parts.End(i), 0, west, east))
+            if (!drawPart(points, start, end, 0, west, east))
                 return false;
             // A part across the seam is drawn a second time a turn back, so
             // that what lies past one edge of the world shows at the other.
             long double unused = 0;
             if (latLon && (east > world.Right || west < world.Left) &&
-                !drawPart(points, Parts.Start(i), Parts.End(i), east > world.Right ? -360 : 360, unused,
-                          unused))
+                !drawPart(points, start, end, east > world.Right ? -360 : 360, unused, unused))
                 return false;
         }
         return true;

@@ -41,18 +41,16 @@ inline long double TranslateValue(long double Value, TMeridian Target)
     return Target.Contains(mrPrime) ? Value - 360 : Value + 360;
 }
 
-// Longitude moved a turn on or back when it lies more than half a turn from
-// From, so that a line from From to it takes the short way round (across the
-// seam). A step of a whole turn is kept: it joins the seam given twice, as a
-// ring cut at the seam runs along it.
-inline long double ShortWayFrom(long double From, long double Longitude)
+// A step between two longitudes taken the short way round (across the seam
+// when that is shorter). A step of a whole turn is kept: it joins the seam
+// given twice, as a ring cut at the seam runs along it.
+inline double ShortWayStep(double Step)
 {
-    const long double step = Longitude - From;
-    if (step > 180 && step < 360)
-        return Longitude - 360;
-    if (step < -180 && step > -360)
-        return Longitude + 360;
-    return Longitude;
+    if (Step > 180 && Step < 360)
+        return Step - 360;
+    if (Step < -180 && Step > -360)
+        return Step + 360;
+    return Step;
 }
 
 } // namespace gpn
