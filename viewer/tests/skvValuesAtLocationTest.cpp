@@ -39,6 +39,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 #include <cstdio>
@@ -677,6 +678,39 @@ TEST_F(ValuesOfASmallGridTest, EveryPlaceHasItsValueWhicheverWayItsLongitudeIsWr
     const double centreWest = double(centre.X) > 180 ? double(centre.X) - 360 : double(centre.X);
     const QPoint now = map->Viewport()->MapPointToPoint(gpn::TMapPoint(centreWest, centre.Y)).ToPoint();
     EXPECT_LE((now - pixel).manhattanLength(), 1) << double(centre.X);
+}
+
+// A click in the values mode past the map's world, where the map is blank,
+// lists no value, though the place a turn away has one.
+TEST_F(ValuesOfASmallGridTest, AClickPastTheWorldsEdgeListsNoValue)
+{
+    Open({-40, -41}, {-180, -90, 0, 90}, {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000});
+    TIconButtonGroupItem* info = Form->TitlebarLayout()->Toolbar()->Button(QLatin1String("Info"));
+    ASSERT_NE(info, nullptr);
+    QTest::mouseClick(info, Qt::LeftButton, Qt::NoModifier, info->rect().center());
+    gpn::TGeoPaneControl* map = Panel().Map();
+    ASSERT_EQ(map->WorldSystem(), gpn::TLatLonWorldSystemFactory::GetObject());
+    map->SetCenter(gpn::TMapPoint(180, -40.5));
+    const QPoint pixel = map->Viewport()->MapPointToPoint(gpn::TMapPoint(200, -40.5)).ToPoint();
+    ASSERT_TRUE(map->rect().contains(pixel));
+    QImage painted(map->size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    {
+        QPainter painter(&painted);
+        Panel().Footer()->Layer()->Paint(*map->World(), *map->Viewport(), painter);
+    }
+    ASSERT_EQ(qAlpha(painted.pixel(pixel)), 0);
+    ASSERT_TRUE(ValuesWindowValue(-40.5, 200 - 360).Value);
+
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, pixel);
+    std::vector<TInfoPopupForm*> windows;
+    for (QObject* child : Form->children())
+        if (auto* w = dynamic_cast<TInfoPopupForm*>(child))
+            windows.push_back(w);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_GT(double(windows[0]->Point().X), 180);
+    EXPECT_TRUE(windows[0]->Layout()->Data().empty());
+    EXPECT_EQ(windows[0]->Layout()->ValueList()->topLevelItemCount(), 0);
 }
 
 } // namespace
