@@ -25,9 +25,13 @@ void TPinMapLayer::Paint(const TWorld& World, const TWorldViewport& Viewport, QP
     const TWorld* ViewWorld = Viewport.World();
     const IWorldSystemPtr System = ViewWorld ? ViewWorld->WorldSystem() : World.WorldSystem();
     for (const auto& Pin : FPins) {
-        // Pins beyond the wrap line land where the map shows their longitude.
-        const TMapPoint Local = System->ToLocalPoint(TMapPoint(Pin->Longitude(), Pin->Latitude()));
-        const TMapPoint ScreenPt = Viewport.MapPointToPoint(Local);
+        // A pin lands where the map shows its place, whichever way its
+        // longitude is written; a place off the world has no pin.
+        const std::optional<TMapPoint> Local =
+            PlaceOnWorld(*System, TMapPoint(Pin->Longitude(), Pin->Latitude()));
+        if (!Local)
+            continue;
+        const TMapPoint ScreenPt = Viewport.MapPointToPoint(*Local);
         QRectF RenderRect;
         if (FPinRenderer->RenderPin(Canvas, *this, *Pin, ScreenPt, RenderRect))
             FRenderRects[Pin.get()] = RenderRect;

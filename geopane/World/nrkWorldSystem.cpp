@@ -10,6 +10,22 @@
 
 namespace gpn {
 
+bool OnWorld(const IWorldSystem& System, const TMapPoint& Pt)
+{
+    return System.Area().Contains(Pt);
+}
+
+std::optional<TMapPoint> PlaceOnWorld(const IWorldSystem& System, const TMapPoint& Place)
+{
+    const bool latLon = !System.Meridian().IsEmpty();
+    if (latLon && !(Place.X >= -180 && Place.X <= 360))
+        return std::nullopt;
+    const TMapPoint local = System.ToLocalPoint(Place);
+    if (!OnWorld(System, local))
+        return std::nullopt;
+    return local;
+}
+
 TMapArea TBaseWorldSystem::CreateMapArea(long double MinX, long double MinY, long double MaxX,
                                          long double MaxY) const
 {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace idl {
@@ -53,6 +54,20 @@ public:
 };
 
 using IWorldSystemPtr = std::shared_ptr<IWorldSystem>;
+
+// Whether a point of a map lies on its world's area, edges included. A view
+// may reach past the area, where a map draws nothing and reads no value.
+bool OnWorld(const IWorldSystem& System, const TMapPoint& Pt);
+
+// Where a place lies on a world. Places are written either way round the
+// globe, a longitude from -180 to 360 (west of Greenwich negative, or
+// counted on east past 180), and either latitude/longitude world measures
+// them one way: the longitude goes a turn on or back to where the world
+// measures it (ToLocalPoint). None when that lies off the world's area:
+// a longitude further round is no place but a point past a view's edges,
+// and a plane world holds no latitudes and longitudes. What a map shows of
+// a place (its pin, its values) is found through here.
+std::optional<TMapPoint> PlaceOnWorld(const IWorldSystem& System, const TMapPoint& Place);
 
 // What the three systems share: a fixed area, north-up orientation, north-up
 // areas and clamping to the area.

@@ -161,6 +161,57 @@ TEST(WorldSystemTest, WrappingPointsAndAreas)
     EXPECT_TRUE(SameArea(NZ->ToWorldArea(TMapArea(-10, 10, 10, -10)), TMapArea(-10, 10, 10, -10)));
 }
 
+// A place written either way round the globe lies on either lat/lon world
+// where that world measures it; a longitude past a turn is no place.
+TEST(WorldSystemTest, APlaceLiesOnTheWorldWhicheverWayItsLongitudeIsWritten)
+{
+    const auto LL = TLatLonWorldSystemFactory::GetObject();
+    const auto AM = TLatLonAntimeridianWorldSystemFactory::GetObject();
+    const auto NZ = TNZMGWorldSystemFactory::GetObject();
+    struct Case
+    {
+        IWorldSystemPtr System;
+        TMapPoint Place;
+        std::optional<TMapPoint> Expected;
+    } Cases[] = {
+        {LL, {-176.56L, -44}, TMapPoint(-176.56L, -44)},
+        {LL, {183.44L, -44}, TMapPoint(183.44L - 360, -44)},
+        {LL, {285.99L, 40.7L}, TMapPoint(285.99L - 360, 40.7L)},
+        {LL, {359.99L, 51.5L}, TMapPoint(359.99L - 360, 51.5L)},
+        {LL, {360, 0}, TMapPoint(0, 0)},
+        {LL, {180, 0}, TMapPoint(180, 0)},
+        {LL, {-180, -90}, TMapPoint(-180, -90)},
+        {AM, {-176.56L, -44}, TMapPoint(-176.56L + 360, -44)},
+        {AM, {-74.01L, 40.7L}, TMapPoint(-74.01L + 360, 40.7L)},
+        {AM, {-0.01L, 51.5L}, TMapPoint(-0.01L + 360, 51.5L)},
+        {AM, {-180, 0}, TMapPoint(180, 0)},
+        {AM, {0, 90}, TMapPoint(0, 90)},
+        {AM, {360, 0}, TMapPoint(360, 0)},
+        {NZ, {2500000, 6000000}, TMapPoint(2500000, 6000000)},
+        // Past a turn, off the poles, or degrees on a plane world.
+        {LL, {540, 0}, std::nullopt},
+        {LL, {-180.01L, 0}, std::nullopt},
+        {AM, {360.01L, 0}, std::nullopt},
+        {AM, {-539.75L, 0}, std::nullopt},
+        {LL, {10, 90.5L}, std::nullopt},
+        {AM, {10, -91}, std::nullopt},
+        {NZ, {174.76L, -36.85L}, std::nullopt},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.System->Identifier().toStdString() + " " + C.Place.ToString().toStdString());
+        const std::optional<TMapPoint> At = PlaceOnWorld(*C.System, C.Place);
+        ASSERT_EQ(At.has_value(), C.Expected.has_value());
+        if (!At)
+            continue;
+        EXPECT_TRUE(At->Equals(*C.Expected)) << At->ToString().toStdString();
+        EXPECT_TRUE(OnWorld(*C.System, *At));
+    }
+    // A point of the map past the world's edges is off it, where a place
+    // written so is on it.
+    EXPECT_FALSE(OnWorld(*AM, TMapPoint(-0.01L, 0)));
+    EXPECT_FALSE(OnWorld(*LL, TMapPoint(180.01L, 0)));
+}
+
 TEST(WorldSystemTest, ConstrainRectClampsToTheWorld)
 {
     TMapArea Wide(-500, 500, 500, -500);

@@ -35,6 +35,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <optional>
 
 namespace skv {
 
@@ -181,6 +182,20 @@ void TForecastPanelLayout::showEvent(QShowEvent* Event)
 {
     TAppComponent::showEvent(Event);
     ZoomToRasterWhenShown();
+}
+
+void TForecastPanelLayout::TakeRasterWorld(const gpn::TIdrisiMapLayer& Layer)
+{
+    const gpn::IWorldSystemPtr& world = Layer.LayerArea().WorldSystem;
+    if (!world || world == FMap->WorldSystem())
+        return;
+    // Another source's grid may be measured the other way: the view stays on
+    // the place at its centre rather than jump half a turn.
+    const std::optional<gpn::TMapPoint> centre =
+        FMap->Viewport() ? gpn::PlaceOnWorld(*world, FMap->Viewport()->GetCenter()) : std::nullopt;
+    FMap->ChangeWorldSystem(world);
+    if (centre)
+        FMap->SetCenter(*centre);
 }
 
 void TForecastPanelLayout::ZoomOnFirstRaster()
@@ -562,6 +577,7 @@ void TForecastPanelLayout::AnnounceImage()
 void TForecastPanelLayout::VariableShown(gpn::TIdrisiMapLayer* Layer, const QString& Title,
                                          const QString& Units)
 {
+    TakeRasterWorld(*Layer);
     Layer->SetLayerName(QString());
     FDataLayerLegend->SetLayer(nullptr);
     FFooter->SetLayer(Layer);
@@ -649,6 +665,7 @@ gpn::TIdrisiMapLayer* TForecastPanelLayout::InstallRasterLayer(std::unique_ptr<i
     layer->Render();
     gpn::TIdrisiMapLayer* raw = layer.get();
     layers.Insert(0, std::move(layer));
+    TakeRasterWorld(*raw);
     ZoomOnFirstRaster();
     return raw;
 }

@@ -107,6 +107,11 @@ private:
     // An index past the end of the shown variable's months (a variable with
     // fewer months was chosen) becomes the last month.
     void KeepMonthInRange();
+    // The map takes the world its raster's grid is measured in (from -180,
+    // or from 0 for a grid from 0 or across the date line), whatever lay on
+    // the map before it (an overlay, another package): the same package
+    // opens in the same world every time, and the overlays and pins follow.
+    void TakeRasterWorld(const gpn::TIdrisiMapLayer& Layer);
     // The panel's first raster layer zooms the map to it once shown.
     void ZoomOnFirstRaster();
     // Zooms to the raster once the map is shown with its laid-out size.

@@ -4,7 +4,8 @@
 
 namespace skv {
 
-TInfoPopupForm::TInfoPopupForm(QWidget* Owner, TAppController* Controller, const gpn::TMapPoint& Point)
+TInfoPopupForm::TInfoPopupForm(QWidget* Owner, TAppController* Controller, const gpn::TMapPoint& Point,
+                               bool OnMap)
     : QWidget(Owner, Qt::Tool), FController(Controller), FPoint(Point)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -15,7 +16,8 @@ TInfoPopupForm::TInfoPopupForm(QWidget* Owner, TAppController* Controller, const
     FLayout = new TInfoPopupLayout(this, Controller);
     FLayout->SetLatitude(Point.Y);
     FLayout->SetLongitude(Point.X);
-    FLayout->LoadData();
+    if (OnMap)
+        FLayout->LoadData();
     FLayout->UpdateListView();
     resize(316, 334);
     FLayout->setGeometry(rect());

@@ -16,8 +16,12 @@ class TInfoPopupLayout;
 class TInfoPopupForm : public QWidget
 {
 public:
-    // Loads the values at Point (X the longitude, Y the latitude) at once.
-    TInfoPopupForm(QWidget* Owner, TAppController* Controller, const gpn::TMapPoint& Point);
+    // Loads the values at Point (X the longitude, Y the latitude) at once,
+    // each panel's where its map has the place (PanelValuesAt). A point
+    // clicked past its map's world, where that map is blank (OnMap false),
+    // lists no value.
+    TInfoPopupForm(QWidget* Owner, TAppController* Controller, const gpn::TMapPoint& Point,
+                   bool OnMap = true);
 
     TInfoPopupLayout* Layout() const { return FLayout; }
     const gpn::TMapPoint& Point() const { return FPoint; }

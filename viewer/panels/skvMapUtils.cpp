@@ -12,6 +12,8 @@
 #include "skvPackageSource.h"
 #include "trmSpatialConst.h"
 
+#include <optional>
+
 namespace skv {
 
 bool MapValueAt(const gpn::TIdrisiMapLayer* Layer, const gpn::TMapPoint& Pt, double& Value,
@@ -38,10 +40,7 @@ bool MapValueAt(const gpn::TIdrisiMapLayer* Layer, const gpn::TMapPoint& Pt, dou
 bool OnMapWorld(const gpn::TGeoPaneControl& Map, const gpn::TMapPoint& Pt)
 {
     const gpn::IWorldSystemPtr system = Map.WorldSystem();
-    if (!system)
-        return false;
-    const gpn::TMapArea world = system->Area();
-    return Pt.X >= world.Left && Pt.X <= world.Right && Pt.Y >= world.Bottom && Pt.Y <= world.Top;
+    return system && gpn::OnWorld(*system, Pt);
 }
 
 const gpn::TIdrisiMapLayer* PanelRaster(const TForecastPanelModel& Panel)
@@ -52,7 +51,7 @@ const gpn::TIdrisiMapLayer* PanelRaster(const TForecastPanelModel& Panel)
     return layers.Count() > 0 ? dynamic_cast<const gpn::TIdrisiMapLayer*>(layers.Items(0)) : nullptr;
 }
 
-std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::TMapPoint& Pt)
+std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::TMapPoint& Place)
 {
     std::vector<TPanelValueAt> values;
     const TPackageSource* source = Controller.GetPackageSource();
@@ -62,12 +61,14 @@ std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::
     for (int i = 0; i < Controller.NumPanels(); ++i) {
         TForecastPanelModel* panel = Controller.GetPanelModel(i);
         const gpn::TIdrisiMapLayer* layer = panel ? PanelRaster(*panel) : nullptr;
-        TPanelValueAt v;
         // A map still drawing the panel's month shows another month: its
-        // values come when the panel announces the new image. Past the
-        // world's edges the map is blank, and so is the list.
-        if (!layer || layer->IsRenderingImage() || !OnMapWorld(*panel->Map(), Pt) ||
-            !MapValueAt(layer, Pt, v.Value, v.Color))
+        // values come when the panel announces the new image.
+        if (!layer || layer->IsRenderingImage())
+            continue;
+        const gpn::IWorldSystemPtr world = panel->Map()->WorldSystem();
+        const std::optional<gpn::TMapPoint> at = world ? gpn::PlaceOnWorld(*world, Place) : std::nullopt;
+        TPanelValueAt v;
+        if (!at || !MapValueAt(layer, *at, v.Value, v.Color))
             continue;
         v.PackageVarName =
             TPackageSource::GetPackageVarName(panel->SelectedSource(), panel->VarName(), types);

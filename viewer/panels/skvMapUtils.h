@@ -27,8 +27,8 @@ bool MapValueAt(const gpn::TIdrisiMapLayer* Layer, const gpn::TMapPoint& Pt, dou
                 trv::TColor32& Color);
 
 // Whether a point of the map (as the cursor gives it) lies on the map's
-// world: a view may reach past the world's longitudes, where the map is
-// blank and no value is shown.
+// world (gpn::OnWorld): a view may reach past the world's longitudes, where
+// the map is blank and no value is shown.
 bool OnMapWorld(const gpn::TGeoPaneControl& Map, const gpn::TMapPoint& Pt);
 
 // One shown panel's cell at a map point.
@@ -47,12 +47,15 @@ struct TPanelValueAt
 // The forecast raster at the bottom of the panel's map, or none.
 const gpn::TIdrisiMapLayer* PanelRaster(const TForecastPanelModel& Panel);
 
-// The cells of the shown forecast and climatology panels at Pt, in panel
-// order. Left out: panels without a raster or without a value there, a
-// data layer, a panel whose package lacks its variable or month (it shows
-// no value rather than one named by another month), a panel whose map
-// is still drawing its month, and a point past its map's world (OnMapWorld).
-std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::TMapPoint& Pt);
+// The cells of the shown forecast and climatology panels at a place (X the
+// longitude, written either way round the globe, Y the latitude), in panel
+// order, each read where its map's world has the place (gpn::PlaceOnWorld):
+// panels may show grids measured from 0 and from -180. Left out: panels
+// without a raster or without a value there, a data layer, a panel whose
+// package lacks its variable or month (it shows no value rather than one
+// named by another month), a panel whose map is still drawing its month,
+// and a place off its map's world.
+std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::TMapPoint& Place);
 
 // Draws at once the raster images a map (or every shown panel's map) is
 // still drawing: for what reads the maps once (a copy, the values window).

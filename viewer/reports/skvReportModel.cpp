@@ -2,6 +2,7 @@
 
 #include "gpnRegriddedImage.h"
 #include "idlbIdrisiImageHeader.h"
+#include "nrkWorldSystem.h"
 #include "skUtils.h"
 #include "skVarTypes.h"
 #include "skvImageUtils.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <thread>
 
 namespace skv {
@@ -134,9 +136,14 @@ std::unique_ptr<TChartData> TReportModelData::BuildData(const QString& CVar, con
         }
         const std::unique_ptr<idl::TAbstractImage> image =
             CreateMonthImage(*Package, varName, int32_t(found - packageMonths.begin()), false);
+        // Each place is read where the grid's own world has it, as the
+        // panels read it.
+        const gpn::IWorldSystemPtr world = gpn::TWorldMapArea(image->Header()).WorldSystem;
         for (size_t i = 0; i < FPlaceValues.size(); ++i) {
             float value = 0;
-            if (!gpn::ImageValueAt(*image, FPlaceValues[i].Longitude, FPlaceValues[i].Latitude, value)) {
+            const std::optional<gpn::TMapPoint> at = gpn::PlaceOnWorld(
+                *world, gpn::TMapPoint(FPlaceValues[i].Longitude, FPlaceValues[i].Latitude));
+            if (!at || !gpn::ImageValueAt(*image, double(at->X), double(at->Y), value)) {
                 // Outside the image: the place is not shown on this chart.
                 series[i]->IsVisible = false;
                 continue;

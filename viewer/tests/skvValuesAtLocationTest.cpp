@@ -4,10 +4,14 @@
 
 #include "skvOpenPanelsFixture.h"
 
+#include "TestShapeFiles.h"
 #include "TestSupport.h"
 #include "gpnBaseColorCalculator.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnPinMapLayer.h"
+#include "gpnShapeFileLayer.h"
+#include "nrkLatLonAntimerdianWorldSystem.h"
+#include "nrkLatLonWorldSystem.h"
 #include "skvAppButton.h"
 #include "skvAppModel.h"
 #include "skvBasePkg.h"
@@ -21,6 +25,7 @@
 #include "skvPlaceItemRenderer.h"
 #include "skvPlaceStoredValues.h"
 #include "skvPlacesSidebarLayout.h"
+#include "skvReportModel.h"
 #include "skvSidebarLayout.h"
 #include "skvTestController.h"
 #include "skvTestData.h"
@@ -34,6 +39,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 #include <cstdio>
@@ -339,13 +345,25 @@ protected:
     void Open(const std::vector<double>& Lats, const std::vector<double>& Lons,
               const std::vector<int32_t>& Hundredths)
     {
+        ShowForm();
+        OpenGrid(QStringLiteral("small-grid"), Lats, Lons, Hundredths);
+    }
+
+    void ShowForm()
+    {
         const QString store = trvtest::UserHome() + "/small-grid-store";
         skvtest::FillStore(store);
         Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(store));
         ASSERT_TRUE(Form->Created());
         C().ViewModel().SetPlacesFileName(trvtest::UserHome() + "/small-grid-places.xml");
         Form->show();
-        const QString file = trvtest::UserHome() + "/small-grid.skpkg";
+    }
+
+    // Opens a package of the grid in the shown form, written to Name.
+    void OpenGrid(const QString& Name, const std::vector<double>& Lats, const std::vector<double>& Lons,
+                  const std::vector<int32_t>& Hundredths)
+    {
+        const QString file = trvtest::UserHome() + "/" + Name + ".skpkg";
         skvtest::WriteGridPackage(file, Lats, Lons, Hundredths);
         C().OpenPackage(file, psOffline);
         QCoreApplication::processEvents();
@@ -391,6 +409,26 @@ protected:
                 }
         db.Remove(added);
         return shown;
+    }
+
+    // The first month of the forecast's chart of the report for a place at
+    // (Lat, Lon); none when the chart leaves the place out.
+    std::optional<double> ReportValue(double Lat, double Lon)
+    {
+        TPlace place(nullptr);
+        place.SetName(QStringLiteral("Point"));
+        place.SetLatitude(Lat);
+        place.SetLongitude(Lon);
+        TReportModel report({&place}, &sk::TSkVarTypes::Instance());
+        report.BuildReport(C().GetPackageSource());
+        const TReportModelData* data = report.Data(Panel().Model()->VarName());
+        EXPECT_NE(data, nullptr);
+        if (!data || !data->ForecastData() || data->ForecastData()->Series.size() != 1)
+            return std::nullopt;
+        const auto* series = dynamic_cast<const TLineChartSeries*>(data->ForecastData()->Series[0].get());
+        if (!series || !series->IsVisible || series->Data.empty())
+            return std::nullopt;
+        return series->Data[0].Value;
     }
 
     // The forecast's row in a values window opened at the point, and the
@@ -521,6 +559,158 @@ TEST_F(ValuesOfASmallGridTest, AGlobalGridsValuesWrapAcrossTheSeam)
         SCOPED_TRACE(lon);
         EXPECT_FALSE(ValuesWindowValue(-40.5, lon).Value);
     }
+}
+
+// Places written either way round the globe, on grids measured from 0 and
+// from -180 and on one across the date line, each package opened after the
+// others in either order and with an overlay on the maps: the places list,
+// a values window and the report give the grid's blend at each place, and
+// the map takes the grid's own world. Two rows of four (or three) nodes,
+// the -41 row 40 above the -40 row, so that at -40.5 the blend is the
+// -40 row's blend along the longitudes plus 20:
+//   from 0:          0: 10   90: 20   180: 30   270: 40   (360: 10)
+//   from -180:    -180: 10  -90: 20     0: 30    90: 40   (180: 10)
+//   date line:     170: 10  180: 20   190: 30
+TEST_F(ValuesOfASmallGridTest, EveryPlaceHasItsValueWhicheverWayItsLongitudeIsWritten)
+{
+    enum TGridKind
+    {
+        gkFromZero,
+        gkFromWest,
+        gkDateLine,
+    };
+    struct TGrid
+    {
+        const char* Name;
+        std::vector<double> Lons;
+        std::vector<int32_t> Row;
+        gpn::IWorldSystemPtr World;
+    };
+    const gpn::IWorldSystemPtr fromWest = gpn::TLatLonWorldSystemFactory::GetObject();
+    const gpn::IWorldSystemPtr fromZero = gpn::TLatLonAntimeridianWorldSystemFactory::GetObject();
+    const TGrid grids[] = {
+        {"from 0", {0, 90, 180, 270}, {1000, 2000, 3000, 4000}, fromZero},
+        {"from -180", {-180, -90, 0, 90}, {1000, 2000, 3000, 4000}, fromWest},
+        {"across the date line", {170, 180, 190}, {1000, 2000, 3000}, fromZero},
+    };
+    struct TPlaceCase
+    {
+        const char* What;
+        // The longitude written both ways.
+        double West, East;
+        // By grid kind; none off the grid.
+        std::optional<double> Expected[3];
+    };
+    const TPlaceCase places[] = {
+        // 3.44 of 90 degrees past 180 (from 0), past -180 (from -180); 3.44
+        // of 10 past 180.
+        {"the Chatham Islands", -176.56, 183.44, {50.382222, 30.382222, 43.44}},
+        // 15.99 of 90 degrees past 270, past -90.
+        {"New York", -74.01, 285.99, {54.67, 41.776667, std::nullopt}},
+        // 89.99 of 90 degrees past 270, past -90.
+        {"Greenwich's west", -0.01, 359.99, {30.003333, 49.998889, std::nullopt}},
+    };
+    const double lat = -40.5;
+
+    const auto expectEveryPlace = [&](TGridKind Kind) {
+        const TGrid& grid = grids[Kind];
+        SCOPED_TRACE(grid.Name);
+        EXPECT_EQ(Panel().Map()->WorldSystem(), grid.World);
+        for (const TPlaceCase& p : places)
+            for (const double lon : {p.West, p.East}) {
+                SCOPED_TRACE(std::string(p.What) + " at " + std::to_string(lon));
+                const std::optional<double>& expected = p.Expected[Kind];
+                const TShown list = PlacesListValue(lat, lon);
+                const TShown window = ValuesWindowValue(lat, lon);
+                const std::optional<double> report = ReportValue(lat, lon);
+                ASSERT_EQ(list.Value.has_value(), expected.has_value());
+                ASSERT_EQ(window.Value.has_value(), expected.has_value());
+                ASSERT_EQ(report.has_value(), expected.has_value());
+                if (!expected)
+                    continue;
+                EXPECT_NEAR(*list.Value, *expected, 1e-4);
+                EXPECT_NEAR(*window.Value, *expected, 1e-4);
+                EXPECT_NEAR(*report, *expected, 1e-4);
+                EXPECT_EQ(list.Text, QString::asprintf("%.2f", *expected));
+                EXPECT_EQ(window.Text, QString::asprintf("%.2f", *expected));
+            }
+    };
+    const auto open = [&](TGridKind Kind, int Opening) {
+        const TGrid& grid = grids[Kind];
+        std::vector<int32_t> hundredths = grid.Row;
+        for (const int32_t v : grid.Row)
+            hundredths.push_back(v + 4000);
+        OpenGrid(QStringLiteral("grid-%1").arg(Opening), {-40, -41}, grid.Lons, hundredths);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(ShowForm());
+    int opening = 0;
+    for (const TGridKind kind : {gkFromZero, gkFromWest, gkDateLine, gkFromWest, gkFromZero}) {
+        ASSERT_NO_FATAL_FAILURE(open(kind, ++opening));
+        expectEveryPlace(kind);
+    }
+    // An overlay lies on the maps before each package's grid.
+    const QString dir = trvtest::UserHome() + "/date-line-overlay";
+    QDir().mkpath(dir);
+    trvtest::WriteTestShapeFile(dir + "/line", trvtest::tstPolyLine, {{{{172.0, -43.0}, {176.0, -39.0}}}});
+    ASSERT_NE(
+        C().ViewModel().OpenedShapeFiles().Open(dir + "/line.shp", "Line", "WGS84", trv::TColor(0x0000FF)),
+        nullptr);
+    for (const TGridKind kind : {gkDateLine, gkFromZero, gkDateLine, gkFromWest, gkFromZero}) {
+        ASSERT_NO_FATAL_FAILURE(open(kind, ++opening));
+        ASSERT_NE(Panel().ShapeOverlay(C().ViewModel().OpenedShapeFiles().Item(0)), nullptr);
+        expectEveryPlace(kind);
+    }
+
+    // The panel switched to the climatology, the store's grid of New
+    // Zealand measured from -180: the map takes that world, and the place
+    // at the view's centre stays where it was shown.
+    ASSERT_NE(C().GetPackageSource()->Historical(), nullptr);
+    gpn::TGeoPaneControl* map = Panel().Map();
+    ASSERT_EQ(map->WorldSystem(), fromZero);
+    const gpn::TMapPoint centre = map->Viewport()->GetCenter();
+    const QPoint pixel = map->Viewport()->MapPointToPoint(centre).ToPoint();
+    Panel().Model()->SetSelectedSource(ssHistorical);
+    Panel().Model()->NotifyUpdated();
+    ASSERT_TRUE(skvtest::WaitForPanelImages({&Panel()}));
+    ASSERT_NE(Panel().Footer()->Layer(), nullptr);
+    EXPECT_EQ(map->WorldSystem(), fromWest);
+    const double centreWest = double(centre.X) > 180 ? double(centre.X) - 360 : double(centre.X);
+    const QPoint now = map->Viewport()->MapPointToPoint(gpn::TMapPoint(centreWest, centre.Y)).ToPoint();
+    EXPECT_LE((now - pixel).manhattanLength(), 1) << double(centre.X);
+}
+
+// A click in the values mode past the map's world, where the map is blank,
+// lists no value, though the place a turn away has one.
+TEST_F(ValuesOfASmallGridTest, AClickPastTheWorldsEdgeListsNoValue)
+{
+    Open({-40, -41}, {-180, -90, 0, 90}, {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000});
+    TIconButtonGroupItem* info = Form->TitlebarLayout()->Toolbar()->Button(QLatin1String("Info"));
+    ASSERT_NE(info, nullptr);
+    QTest::mouseClick(info, Qt::LeftButton, Qt::NoModifier, info->rect().center());
+    gpn::TGeoPaneControl* map = Panel().Map();
+    ASSERT_EQ(map->WorldSystem(), gpn::TLatLonWorldSystemFactory::GetObject());
+    map->SetCenter(gpn::TMapPoint(180, -40.5));
+    const QPoint pixel = map->Viewport()->MapPointToPoint(gpn::TMapPoint(200, -40.5)).ToPoint();
+    ASSERT_TRUE(map->rect().contains(pixel));
+    QImage painted(map->size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    {
+        QPainter painter(&painted);
+        Panel().Footer()->Layer()->Paint(*map->World(), *map->Viewport(), painter);
+    }
+    ASSERT_EQ(qAlpha(painted.pixel(pixel)), 0);
+    ASSERT_TRUE(ValuesWindowValue(-40.5, 200 - 360).Value);
+
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, pixel);
+    std::vector<TInfoPopupForm*> windows;
+    for (QObject* child : Form->children())
+        if (auto* w = dynamic_cast<TInfoPopupForm*>(child))
+            windows.push_back(w);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_GT(double(windows[0]->Point().X), 180);
+    EXPECT_TRUE(windows[0]->Layout()->Data().empty());
+    EXPECT_EQ(windows[0]->Layout()->ValueList()->topLevelItemCount(), 0);
 }
 
 } // namespace
