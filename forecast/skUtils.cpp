@@ -34,4 +34,11 @@ QString PubDateToStr(double Date)
     return QString::asprintf("%.4d%.2d%.2d", year, month, day);
 }
 
+QString QuotedReplyValue(const QString& Value)
+{
+    constexpr int Shown = 32;
+    return QLatin1Char('"') + (Value.size() > Shown ? Value.left(Shown) + QStringLiteral("...") : Value) +
+           QLatin1Char('"');
+}
+
 } // namespace sk

@@ -13,4 +13,8 @@ double StrToPubDate(const QString& Str);
 // The date as "YYYYMMDD"; the time of day is dropped.
 QString PubDateToStr(double Date);
 
+// A value of a service reply as an error text shows it: in double quotes, cut
+// to its first 32 characters and "...", as a reply may carry megabytes.
+QString QuotedReplyValue(const QString& Value);
+
 } // namespace sk

@@ -1,6 +1,7 @@
 #include "skvListing.h"
 
 #include "skForecastID.h"
+#include "skUtils.h"
 #include "trvDateTime.h"
 #include "trvXml.h"
 
@@ -78,15 +79,6 @@ namespace {
 
 const QString ListingSource = QStringLiteral("The listing reply");
 
-// A value of the reply as it is shown in an error text: at most 32
-// characters.
-QString Quoted(const QString& Text)
-{
-    constexpr int Shown = 32;
-    return QLatin1Char('"') + (Text.size() > Shown ? Text.left(Shown) + QStringLiteral("...") : Text) +
-           QLatin1Char('"');
-}
-
 QString Attribute(const QXmlStreamAttributes& Attributes, const QString& Name)
 {
     return trv::XmlRestoreHeldChars(Attributes.value(Name).toString());
@@ -162,7 +154,8 @@ void TListing::Read(trv::TXmlStream& Stream)
                     throw trv::EConvertError(
                         QStringLiteral("%1: the forecast %2 of %3 has the publication date %4, which is not "
                                        "a date (%5) (line %6)")
-                            .arg(ListingSource, Quoted(id), Quoted(country->CountryCode()), Quoted(pubdate),
+                            .arg(ListingSource, QuotedReplyValue(id),
+                                 QuotedReplyValue(country->CountryCode()), QuotedReplyValue(pubdate),
                                  e.Message())
                             .arg(xml.lineNumber()));
                 }

@@ -400,9 +400,6 @@ TEST_P(ServiceClient, BaseDataInfoStatusTexts)
         {{{QStringLiteral("status"), QStringLiteral("NotFound")}}, bdiNotFound},
         {{{QStringLiteral("status"), QStringLiteral("Other")}}, bdiError},
         {{{QStringLiteral("omit"), QJsonArray{QStringLiteral("link")}}}, bdiError},
-        {{{QStringLiteral("body"), QStringLiteral("<info status=\"OK\"><version>7a</version><code>NZ</code>"
-                                                  "<link>https://x/y</link></info>")}},
-         bdiError},
     };
     for (const Case& c : cases) {
         Server().SetConfig(Endpoint("basedatainfo", c.settings));
@@ -416,6 +413,17 @@ TEST_P(ServiceClient, BaseDataInfoStatusTexts)
         "The base-data information the service sent could not be read. The base-data "
         "information reply: ",
         "not xml");
+    // A value that does not read is told as the listing's are: the reply
+    // named, the value and why, and the log.
+    Server().SetConfig(Endpoint(
+        "basedatainfo",
+        {{QStringLiteral("body"), QStringLiteral("<info status=\"OK\"><version>three</version><code>NZ</code>"
+                                                 "<link>https://x/y</link></info>")}}));
+    ExpectUnreadReply<TBaseDataInfoStatus>(
+        [&] { return BaseInfo(); },
+        "The base-data information the service sent could not be read. The base-data information reply: "
+        "the version \"three\" is not an integer",
+        "three");
 }
 
 TEST_P(ServiceClient, BaseDataDownload)

@@ -134,8 +134,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BaseInfoCase{"<info status=\"OK\"><version>4</version><code>NZ</code><link>l</link></info>", bdiOK},
         BaseInfoCase{"<info status=\"NotFound\"/>", bdiNotFound},
-        BaseInfoCase{"<info status=\"OK\"><version>7a</version><code>NZ</code><link>l</link></info>",
-                     bdiError},
         BaseInfoCase{"<info status=\"OK\"><code>NZ</code><link>l</link></info>", bdiError},
         BaseInfoCase{"<info status=\"OK\"><version>4</version><link>l</link></info>", bdiError},
         BaseInfoCase{"<info status=\"OK\"><version>4</version><code>NZ</code></info>", bdiError},
@@ -154,6 +152,37 @@ TEST(BaseDataInfoReply, TextThatIsNotXmlRaises)
                         TBaseDataInfoXml::Parse(QString::fromUtf8(xml), info, status);
                     }).startsWith(QStringLiteral("The base-data information reply: ")))
             << xml;
+        EXPECT_EQ(info, nullptr);
+        EXPECT_EQ(status, bdiError);
+    }
+}
+
+// A version that does not read says which value, cut short when long, as
+// the listing's values do; the client tells it as a reply that does not read.
+TEST(BaseDataInfoReply, AVersionThatIsNotAnIntegerRaisesNamingIt)
+{
+    const struct
+    {
+        const char* version;
+        const char* shown;
+    } cases[] = {
+        {"three", "\"three\""},
+        {"7a", "\"7a\""},
+        {"", "\"\""},
+        {"123456789012345678901234567890123456789", "\"12345678901234567890123456789012...\""},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<TBaseDataInfo> info;
+        TBaseDataInfoStatus status = bdiOK;
+        EXPECT_EQ(trvtest::MessageOf<trv::EConvertError>([&] {
+                      TBaseDataInfoXml::Parse(QStringLiteral("<info status=\"OK\"><version>%1</version>"
+                                                             "<code>NZ</code><link>l</link></info>")
+                                                  .arg(QLatin1String(c.version)),
+                                              info, status);
+                  }),
+                  QStringLiteral("The base-data information reply: the version %1 is not an integer")
+                      .arg(QLatin1String(c.shown)))
+            << c.version;
         EXPECT_EQ(info, nullptr);
         EXPECT_EQ(status, bdiError);
     }

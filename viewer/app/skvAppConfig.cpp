@@ -12,8 +12,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace skv {
@@ -43,6 +45,19 @@ QString RestrictToOwner(const QString& Dir)
     if (::chmod(QFile::encodeName(Dir).constData(), S_IRWXU) == 0)
         return QString();
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The system's error number for why Dir cannot be entered and listed; 0
+// when it can. Opening "Dir/." needs search rights on Dir and every folder
+// above it, and reading needs read rights on Dir.
+int EnterAndListError(const QString& Dir)
+{
+    const int fd =
+        ::open(QFile::encodeName(Dir + QStringLiteral("/.")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
 }
 
 const QString ConfigRoot = QStringLiteral("config");
@@ -140,9 +155,23 @@ QString TAppConfig::GetPrivateDir()
            QStringLiteral("/Trevalonics/Skyrandel Viewer");
 }
 
+QString TAppConfig::PrivateDirUnreadable()
+{
+    const int error = EnterAndListError(GetPrivateDir());
+    // Not there yet: ForcePrivateDir makes it.
+    if (error == 0 || error == ENOENT)
+        return QString();
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 QString TAppConfig::ForcePrivateDir()
 {
     const QString dir = GetPrivateDir();
+    // Told as what it is, not as a folder that cannot be made: it may well
+    // be there behind a parent without search rights.
+    const QString unreadable = PrivateDirUnreadable();
+    if (!unreadable.isEmpty())
+        throw trv::EInOutError(QStringLiteral("Cannot read the folder \"%1\": %2").arg(dir, unreadable));
     if (!QDir().mkpath(dir))
         throw trv::EInOutError(QStringLiteral("Cannot create the folder \"%1\"").arg(dir));
     // The folder holds the saved sign-in: only its owner may look inside.
@@ -178,9 +207,9 @@ QString TAppConfig::GetPlacesFileName()
     try {
         return ForcePrivateDir() + name;
     } catch (const trv::EInOutError&) {
-        // A folder that is there but cannot be restricted (a read-only file
-        // system) still holds the user's places.
-        if (!QFileInfo(GetPrivateDir()).isDir())
+        // A folder that is there and reads but cannot be restricted (a
+        // read-only file system) still holds the user's places.
+        if (!QFileInfo(GetPrivateDir()).isDir() || !PrivateDirUnreadable().isEmpty())
             throw;
         return GetPrivateDir() + name;
     }

@@ -38,20 +38,25 @@ public:
 
     // <roaming data>/Trevalonics/Skyrandel Viewer (not created).
     static QString GetPrivateDir();
+    // Why the per-user folder cannot be entered and listed (a folder of mode
+    // 0600, a parent without search rights), in the system's words
+    // ("Permission denied"); empty when it can, or is not there yet.
+    static QString PrivateDirUnreadable();
     // Creates the per-user folder and any missing parents, and lets only its
     // owner in (mode 0700): it holds the saved sign-in. Raises EInOutError
-    // naming the folder, and why, when it cannot be made or cannot be
-    // restricted (a read-only file system, a folder of another user): what
-    // would be written there is then not written. A folder that already lets
+    // naming the folder, and why, when it cannot be read (as
+    // PrivateDirUnreadable says), made or restricted (a read-only file
+    // system, a folder of another user): what would be written there is then
+    // not written. A folder that already lets
     // only its owner in keeps its mode (it may be read-only, or on a file
     // system where the mode cannot be changed).
     static QString ForcePrivateDir();
     static QString GetConfigFileName();
     // "MyPlaces.xml" in the per-user folder, which is created first as
     // ForcePrivateDir does; raises as it does when the folder cannot be made.
-    // A folder that is there but cannot be restricted is taken as it is: the
-    // places it holds are read whatever its mode (saving them still needs
-    // ForcePrivateDir).
+    // A folder that is there and reads but cannot be restricted is taken as
+    // it is: the places it holds are read whatever its mode (saving them
+    // still needs ForcePrivateDir).
     static QString GetPlacesFileName();
 
     // Lets only the owner into the folder Dir (mode 0700); returns why it

@@ -242,8 +242,9 @@ void TAppController::ShowOpenedSource(std::unique_ptr<TPackageSource> Source)
     const sk::TSkyrandelPackageInfo* info = Source->DefaultPackage()->Info();
     const QString country = info->CountryName.isEmpty() ? info->CountryCode : info->CountryName;
     SetPackageSource(std::move(Source));
-    // Told once, in words the user acts on, never with the store's path.
-    if (baseDataMissing)
+    // Told once, in words the user acts on, never with the store's path; not
+    // at all when the store could not be read, which the start told.
+    if (baseDataMissing && !ViewModel().BaseDataOutOfReach())
         ReportError(
             QStringLiteral("The base data of %1 are not on this computer, so the %2 opens without %3. "
                            "Opening a forecast of %1 from the service's list downloads them.")

@@ -34,6 +34,8 @@ TAppModel::TAppModel(const QString& BasePkgStoreDir)
     FOwnSubscriptions.push_back(FMyPlacesDb->OnPlaceChanged().Add(saveOnChange));
     FOwnSubscriptions.push_back(FMyPlacesDb->OnAdded().Add(saveOnChange));
     FOwnSubscriptions.push_back(FMyPlacesDb->OnRemoved().Add(saveOnChange));
+    FBaseDataOutOfReach = BasePkgStoreDir.isEmpty() && FBasePkgLocalStore.IsRunOnly() &&
+                          !TAppConfig::PrivateDirUnreadable().isEmpty();
     // The program still starts; what is fetched now lasts this run.
     if (!FBasePkgLocalStore.Problem().isEmpty())
         TLogger::Instance().LogError(QStringLiteral("The base data store cannot be used; keeping it in a "

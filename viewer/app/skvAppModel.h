@@ -109,6 +109,10 @@ public:
     // Shared: a download that ends after its dialog has gone still goes in.
     const std::shared_ptr<TPackageDownloadCache>& DownloadCache() const { return FDownloadCache.Shared(); }
     QString StoreProblem() const;
+    // Whether the base-data store is kept in a temporary folder because the
+    // per-user folder, where its own is, cannot be read: base data missing
+    // from it may well be on this computer, and the start has said why.
+    bool BaseDataOutOfReach() const { return FBaseDataOutOfReach; }
     // Empties the download cache and the base-data store (Clear Cache). What
     // could not be cleared is told in the returned words (empty when all
     // went); a cache kept in a temporary folder for the run says why the
@@ -153,6 +157,7 @@ private:
     std::unique_ptr<sk::TSKViewerServiceState> FServiceState;
     trv::TFolderOrRunOnly<sk::TBasePkgLocalStore> FBasePkgLocalStore;
     trv::TFolderOrRunOnly<TPackageDownloadCache> FDownloadCache;
+    bool FBaseDataOutOfReach = false;
     std::unique_ptr<sk::TPlaceNamePinsItemList> FPlaceNamesList;
     bool FShowPins = true;
     // The model's own handlers on its parts: saving the places, clearing the

@@ -42,6 +42,15 @@ QString UnsavedText(const QString& Why)
         .arg(TAppConfig::GetPrivateDir(), Why);
 }
 
+// What the user hears when the per-user folder cannot be entered or read,
+// for Why (the system's words).
+QString UnreadableText(const QString& Why)
+{
+    return QStringLiteral("Your folder \"%1\" cannot be read (%2). Skyrandel Viewer runs without the places, "
+                          "settings and downloaded data it holds, and nothing you change will be saved.")
+        .arg(TAppConfig::GetPrivateDir(), Why);
+}
+
 } // namespace
 
 const std::vector<TMainForm::TImageEntry>& TMainForm::Images()
@@ -186,6 +195,17 @@ const QString TMainForm::AlreadyRunningText = QStringLiteral(
 
 bool TMainForm::LockUserFolders(const TOptions& Options, bool Restart)
 {
+    // Nothing there can be read or made, the lock file included: that is told
+    // once, as what it is, and what follows from it (no places, no lock, no
+    // stored base data) is not told again.
+    const QString unreadable = TAppConfig::PrivateDirUnreadable();
+    if (!unreadable.isEmpty()) {
+        TLogger::Instance().LogError(
+            QStringLiteral("The user folder \"%1\" cannot be read (%2); starting without it.")
+                .arg(TAppConfig::GetPrivateDir(), unreadable));
+        FStartNotes << UnreadableText(unreadable);
+        return true;
+    }
     try {
         FInstanceLock = std::make_unique<TInstanceLock>();
         FInstanceLock->OnBusy = Options.WhileAnotherCopyRuns;

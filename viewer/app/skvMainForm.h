@@ -78,8 +78,8 @@ public:
 
     void Layout();
     // What the start could not do that the user must hear of, one text each
-    // (a per-user folder that cannot be written, a file not read whole):
-    // told in one box once the window shows.
+    // (a per-user folder that cannot be read or written, a file not read
+    // whole): told in one box once the window shows.
     const QStringList& StartNotes() const { return FStartNotes; }
     // The images the program registers by name, in registration order, and
     // their files ("@" = the program's folder).

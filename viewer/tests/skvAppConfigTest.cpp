@@ -1,4 +1,5 @@
 #include "skvAppConfig.h"
+#include "FileModeScope.h"
 #include "TestSupport.h"
 #include "skvInstallSettings.h"
 #include "skvViewerFixtures.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -239,4 +241,44 @@ TEST(InstallSettings, MissingFileNamesIt)
     EXPECT_TRUE(
         msg.startsWith(QStringLiteral("Installation settings /nonexistent/install.xml: cannot be read")))
         << qPrintable(msg);
+}
+
+// A folder that is there but cannot be entered or listed, or sits behind a
+// parent without search rights, is told as one that cannot be read, with the
+// system's reason, not as one that cannot be made; no places file is named
+// in it, and its mode is left as it is.
+TEST(AppConfig, AFolderThatCannotBeReadIsToldSo)
+{
+    const QString dir = TAppConfig::GetPrivateDir();
+    const QString parent = QFileInfo(dir).absolutePath();
+    const QFile::Permissions ownerAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const struct
+    {
+        const char* Name;
+        bool Parent; // else the folder itself
+        QFile::Permissions Mode;
+    } cases[] = {
+        {"the folder cannot be entered", false, QFile::ReadOwner | QFile::WriteOwner},
+        {"the folder cannot be listed", false, QFile::WriteOwner | QFile::ExeOwner},
+        {"the parent cannot be searched", true, QFile::ReadOwner | QFile::WriteOwner},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        ASSERT_TRUE(QFile::setPermissions(dir, ownerAll));
+        const QString locked = c.Parent ? parent : dir;
+        ASSERT_TRUE(QFile::setPermissions(locked, c.Mode));
+        const auto restore = qScopeGuard([&] { QFile::setPermissions(locked, ownerAll); });
+        const trvtest::TFileModeScope modesBind;
+        ASSERT_TRUE(modesBind.Active()) << modesBind.Error().toStdString();
+        EXPECT_EQ(TAppConfig::PrivateDirUnreadable(), QStringLiteral("Permission denied"));
+        const QString unreadable =
+            QStringLiteral("Cannot read the folder \"%1\": Permission denied").arg(dir);
+        EXPECT_EQ(trvtest::MessageOf<trv::EInOutError>([] { TAppConfig::ForcePrivateDir(); }), unreadable);
+        EXPECT_EQ(trvtest::MessageOf<trv::EInOutError>([] { TAppConfig::GetPlacesFileName(); }), unreadable);
+        EXPECT_EQ(QFile::permissions(locked) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  c.Mode);
+    }
+    EXPECT_EQ(TAppConfig::PrivateDirUnreadable(), QString());
+    EXPECT_EQ(TAppConfig::ForcePrivateDir(), dir);
 }

@@ -1768,6 +1768,74 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysNothingWillBeSaved)
     Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
 }
 
+// A per-user folder that is there, with places and base data, but cannot be
+// entered or read: the start says so once, with the system's reason, and
+// says nothing of what follows from it (no lock file, no places, a forecast
+// that opens without base data that may well be there). Its places file is
+// left as it was.
+TEST_F(MainFormTest, AFolderThatCannotBeReadIsToldOnceWithTheSystemsReason)
+{
+    Form.reset();
+    const QString dir = TAppConfig::GetPrivateDir();
+    const QString parent = QFileInfo(dir).absolutePath();
+    const QString placesFile = dir + "/MyPlaces.xml";
+    const QFile::Permissions ownerAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QByteArray places =
+        R"(<placesDb><place name="Nelson" lat="-41.27" lon="173.28" countryCode="NZ" color="0" group=""/>)"
+        "</placesDb>";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    WriteUserFile(placesFile, places);
+    skvtest::FillStore(dir + "/BasePkgLocalStore");
+    const auto removeFixture = qScopeGuard([&] {
+        QFile::remove(placesFile);
+        QDir(dir + "/BasePkgLocalStore").removeRecursively();
+    });
+    const struct
+    {
+        const char* Name;
+        bool Parent; // else the folder itself
+    } cases[] = {
+        {"the folder cannot be entered", false},
+        {"its parent cannot be searched", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString locked = c.Parent ? parent : dir;
+        ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner));
+        const auto restore = qScopeGuard([&] {
+            Form.reset();
+            QFile::setPermissions(locked, ownerAll);
+        });
+        QStringList boxes;
+        trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
+        {
+            const trvtest::TFileModeScope modesBind;
+            ASSERT_TRUE(modesBind.Active()) << modesBind.Error().toStdString();
+            Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(QString()));
+        }
+        ASSERT_TRUE(Form->Created());
+        Form->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(boxes, QStringList({QStringLiteral("Skyrandel Viewer: Your folder \"%1\" cannot be read "
+                                                     "(Permission denied). Skyrandel Viewer runs without the "
+                                                     "places, settings and downloaded data it holds, and "
+                                                     "nothing you change will be saved.")
+                                          .arg(dir)}));
+        EXPECT_EQ(C().ViewModel().MyPlacesDb().Count(), 0);
+
+        boxes.clear();
+        Open(skvtest::SamplePackage("E2.201311"));
+        ASSERT_TRUE(skvtest::WaitForPanelImages(Host().Panels()));
+        trvtest::DeliverPostedEvents();
+        EXPECT_NE(Raster(0), nullptr);
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    }
+    QFile kept(placesFile);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), places);
+    Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
+}
+
 // A per-user folder the program did not make (mode 0755) whose mode cannot
 // be changed, as on a read-only file system: the places and settings it
 // holds are read all the same and the places list shows them; the start's
