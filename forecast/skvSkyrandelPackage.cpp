@@ -481,8 +481,13 @@ QString AxisMisfit(const trv::TSingleArray& Values, bool Latitudes)
     const double lo = Latitudes ? -90.0 : -180.0;
     const double hi = Latitudes ? 90.0 : 360.0;
     const char* what = Latitudes ? "latitude" : "longitude";
+    // Longitudes added up a step at a time in single precision stray a
+    // little past where they belong (0.1 from 0 to 360.0128): what the
+    // regrid still takes as one turn is allowed (nothing on an axis in
+    // disorder, which is refused below).
+    const double slack = Latitudes ? 0.0 : std::max(0.0, gpn::TurnRounding(Values));
     for (size_t i = 0; i < Values.size(); ++i)
-        if (std::isfinite(Values[i]) && !(lo <= Values[i] && Values[i] <= hi))
+        if (std::isfinite(Values[i]) && !(lo - slack <= Values[i] && Values[i] <= hi + slack))
             return QStringLiteral("holds the %1 %2 (value %3), outside %4 to %5 degrees")
                 .arg(QLatin1String(what))
                 .arg(double(Values[i]))
@@ -497,7 +502,7 @@ QString AxisMisfit(const trv::TSingleArray& Values, bool Latitudes)
     } catch (const trv::Exception& e) {
         return QStringLiteral("does not fit the map: ") + e.Message();
     }
-    if (!Latitudes && double(axis.back()) - double(axis.front()) > 360.0)
+    if (!Latitudes && double(axis.back()) - double(axis.front()) > gpn::LongitudeTurn + slack)
         return QStringLiteral("spans %1 degrees of longitude, more than the globe's 360")
             .arg(double(axis.back()) - double(axis.front()));
     return QString();

@@ -471,6 +471,19 @@ TEST_F(BuiltPackage, TheCheckRefusesWhatAPanelCouldNotDraw)
     using TMembers = std::vector<ZipMember>;
     const auto grid = [](int Cells) { return IntBytes(std::vector<int32_t>(size_t(Cells), 7)); };
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // t2m on longitudes from First, Step apart, added up a step at a time in
+    // single precision as some writers do.
+    const auto addedUpLons = [&](double First, double Step, int Count) {
+        return [=](TMembers& m) {
+            std::vector<double> lons;
+            float lon = float(First);
+            for (int j = 0; j < Count; ++j, lon += float(Step))
+                lons.push_back(double(lon));
+            Member(m, "t2m/lons.dat").Data = DoubleBytes(lons);
+            for (const char* month : {"t2m/01.dat", "t2m/02.dat"})
+                Member(m, month).Data = grid(2 * Count);
+        };
+    };
     const struct
     {
         const char* Name;
@@ -538,6 +551,23 @@ TEST_F(BuiltPackage, TheCheckRefusesWhatAPanelCouldNotDraw)
              Member(m, "t2m/lons.dat").Data = DoubleBytes({-170.0, 350.0});
          },
          "t2m/lons.dat", 12},
+        // A turn of 0.1 degree: from -180 and from 0 with the seam given
+        // twice, added up to 180.0036 and 360.0128.
+        {"a turn from -180 added up in single precision", addedUpLons(-180, 0.1, 3601), nullptr, 0},
+        {"a turn from 0 added up in single precision", addedUpLons(0, 0.1, 3601), nullptr, 0},
+        {"longitudes a step more than a turn",
+         addedUpLons(0, 0.1, 3602),
+         "t2m/lons.dat",
+         12,
+         {},
+         "The package member t2m/lons.dat holds the longitude 360.113 (value 3601), outside -180 to 360 "
+         "degrees"},
+        {"longitudes a step more than a turn from -180",
+         addedUpLons(-180, 0.1, 3602),
+         "t2m/lons.dat",
+         12,
+         {},
+         "The package member t2m/lons.dat spans 360.104 degrees of longitude, more than the globe's 360"},
         {"longitudes descending",
          [](TMembers& m) {
              Member(m, "precip/lons.dat").Data = DoubleBytes({173.0, 172.0});

@@ -90,10 +90,8 @@ TIntpOffset LocateOnAxis(const TSingleArray& Values, long double X, bool WrapsAr
     // first value: a turn east or west of it, or the seam of an axis that
     // gives it twice (its last value a period after its first), is read
     // between the values on either side.
-    if (WrapsAround && WrapPeriod > 0 && n > 0 && (X < Values[0] || X >= Values[0] + WrapPeriod)) {
-        const long double period = WrapPeriod;
-        X = Values[0] + std::fmod(std::fmod(X - Values[0], period) + period, period);
-    }
+    if (WrapsAround && WrapPeriod > 0 && n > 0)
+        X = OnPeriodFrom(X, Values[0], WrapPeriod);
     if (n >= 2 && Values[0] <= X && X <= Values[n - 1]) {
         // The first segment [v[i-1], v[i]] holding X is the one ending at the
         // first v[i] >= X: a coordinate on an inner node belongs below it.
@@ -135,43 +133,43 @@ float BlendValues(float A, float B, double P, bool BestGuessEdges)
     return NoDataFlag;
 }
 
-void TGaussianToGridInterpolation::OutputSize(float Width, float Height, float Res, size_t SourceRows,
-                                              int32_t& NumRows, int32_t& NumCols) const
+long double OnPeriodFrom(long double X, long double West, long double Period)
 {
-    // The size is decided in double and checked before it becomes an integer
-    // or anything is allocated: coordinates come from downloaded files.
+    if (X >= West && X < West + Period)
+        return X;
+    return West + std::fmod(std::fmod(X - West, Period) + Period, Period);
+}
+
+void CheckInterpolatedCells(double Cols, double Rows, double Res, size_t SourceRows, int64_t MaxCells)
+{
+    // Checked in double before the counts become integers or anything is
+    // allocated: coordinates come from downloaded files.
     if (!(Res > 0) || !std::isfinite(Res))
-        throw EInvalidOperation(Format("The grid resolution %g is not a positive number", double(Res)));
-    const double cols = std::nearbyint(double(Width) / double(Res));
-    const double rows = std::nearbyint(double(Height) / double(Res));
-    const double cap = double(std::clamp<int64_t>(FMaxCells, 0, INT32_MAX));
-    if (!(cols >= 0) || !(rows >= 0) || !(cols <= cap) || !(rows <= cap) || cols * rows > cap ||
-        cols * double(SourceRows) > cap)
+        throw EInvalidOperation(Format("The grid resolution %g is not a positive number", Res));
+    const double cap = double(std::clamp<int64_t>(MaxCells, 0, INT32_MAX));
+    if (!(Cols >= 0) || !(Rows >= 0) || !(Cols <= cap) || !(Rows <= cap) || Cols * Rows > cap ||
+        Cols * double(SourceRows) > cap)
         throw EGridTooLarge(
             Format("An interpolated grid of %.0f columns by %.0f rows at a resolution of %g is "
                    "larger than the limit of %.0f cells",
-                   cols, rows, double(Res), cap),
-            cols, rows, double(Res), int64_t(cap));
-    NumCols = int32_t(cols);
-    NumRows = int32_t(rows);
+                   Cols, Rows, Res, cap),
+            Cols, Rows, Res, int64_t(cap));
 }
 
-void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, float Left, float Top,
-                                                   float Res, const TSingleArrayArray& Source,
-                                                   const std::function<float*(int32_t Row)>& OutputRow,
-                                                   int32_t& NumRows, int32_t& NumCols) const
+void TGaussianToGridInterpolation::InterpolateInto(const TSampleLayout& Layout,
+                                                   const TSingleArrayArray& Source,
+                                                   const std::function<float*(int32_t Row)>& OutputRow) const
 {
     TInterpolationBuffers buffers;
-    InterpolateInto(Width, Height, Left, Top, Res, Source, OutputRow, NumRows, NumCols, buffers);
+    InterpolateInto(Layout, Source, OutputRow, buffers);
 }
 
-void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, float Left, float Top,
-                                                   float Res, const TSingleArrayArray& Source,
+void TGaussianToGridInterpolation::InterpolateInto(const TSampleLayout& Layout,
+                                                   const TSingleArrayArray& Source,
                                                    const std::function<float*(int32_t Row)>& OutputRow,
-                                                   int32_t& NumRows, int32_t& NumCols,
                                                    TInterpolationBuffers& Buffers) const
 {
-    InterpolateInto(Width, Height, Left, Top, Res, RowPointers(Source), OutputRow, NumRows, NumCols, Buffers);
+    InterpolateInto(Layout, RowPointers(Source), OutputRow, Buffers);
 }
 
 std::vector<const float*> TGaussianToGridInterpolation::RowPointers(const TSingleArrayArray& Source) const
@@ -186,10 +184,9 @@ std::vector<const float*> TGaussianToGridInterpolation::RowPointers(const TSingl
     return rows;
 }
 
-void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, float Left, float Top,
-                                                   float Res, std::span<const float* const> Source,
+void TGaussianToGridInterpolation::InterpolateInto(const TSampleLayout& Layout,
+                                                   std::span<const float* const> Source,
                                                    const std::function<float*(int32_t Row)>& OutputRow,
-                                                   int32_t& NumRows, int32_t& NumCols,
                                                    TInterpolationBuffers& Buffers) const
 {
     CheckAscendingAxis(FXVals, "X values");
@@ -197,8 +194,11 @@ void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, fl
     if (Source.size() != FYVals.size())
         throw EArgumentException(
             Format("The grid has %d rows for %d Y values", int(Source.size()), int(FYVals.size())));
-    OutputSize(Width, Height, Res, Source.size(), NumRows, NumCols);
-    const size_t numCols = size_t(NumCols);
+    // The finer spacing names the layout; one that is not a positive number
+    // is refused whichever it is.
+    const double res = Layout.ResY > 0 ? std::min(Layout.ResX, Layout.ResY) : Layout.ResY;
+    CheckInterpolatedCells(Layout.NumCols, Layout.NumRows, res, Source.size(), FMaxCells);
+    const size_t numCols = size_t(Layout.NumCols);
 
     // Every element of the buffers below is written before it is read:
     // resizing to the size they already have costs nothing.
@@ -213,10 +213,10 @@ void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, fl
 
     // The column offsets as arrays; invalid columns read the first source
     // value and get the missing value afterwards.
-    const long double half = (long double)Res / 2;
+    const long double halfX = (long double)Layout.ResX / 2, halfY = (long double)Layout.ResY / 2;
     for (size_t c = 0; c < numCols; ++c) {
         const TIntpOffset o =
-            LocateCell(FXVals, (long double)Left + (long double)c * Res, half, FXWrapsAround, FXWrapPeriod);
+            LocateCell(FXVals, Layout.ColumnX(int32_t(c)), halfX, FXWrapsAround, FXWrapPeriod);
         if (!o.IsValid)
             invalidCols.push_back(c);
         index0[c] = o.IsValid ? o.Index0 : 0;
@@ -257,9 +257,8 @@ void TGaussianToGridInterpolation::InterpolateInto(float Width, float Height, fl
         return dst;
     };
 
-    for (int32_t r = 0; r < NumRows; ++r) {
-        const TIntpOffset o =
-            LocateCell(FYVals, (long double)Top + (long double)r * Res, half, FYWrapsAround);
+    for (int32_t r = 0; r < Layout.NumRows; ++r) {
+        const TIntpOffset o = LocateCell(FYVals, Layout.RowY(r), halfY, FYWrapsAround);
         float* dst = OutputRow(r);
         if (!o.IsValid) {
             std::fill(dst, dst + numCols, FMissingValue);
@@ -299,27 +298,25 @@ float TGaussianToGridInterpolation::ValueAt(long double X, long double Y,
     return BlendValues(across(y.Index0), across(y.Index1), y.P, FBestGuessEdges);
 }
 
-TSingleArrayArray TGaussianToGridInterpolation::Interpolate(float Width, float Height, float Left, float Top,
-                                                            float Res, const TSingleArrayArray& Source,
-                                                            int32_t& NumRows, int32_t& NumCols) const
+TSingleArrayArray TGaussianToGridInterpolation::Interpolate(const TSampleLayout& Layout,
+                                                            const TSingleArrayArray& Source) const
 {
-    return Interpolate(Width, Height, Left, Top, Res, RowPointers(Source), NumRows, NumCols);
+    return Interpolate(Layout, RowPointers(Source));
 }
 
-TSingleArrayArray TGaussianToGridInterpolation::Interpolate(float Width, float Height, float Left, float Top,
-                                                            float Res, std::span<const float* const> Source,
-                                                            int32_t& NumRows, int32_t& NumCols) const
+TSingleArrayArray TGaussianToGridInterpolation::Interpolate(const TSampleLayout& Layout,
+                                                            std::span<const float* const> Source) const
 {
     TSingleArrayArray result;
     TInterpolationBuffers buffers;
     InterpolateInto(
-        Width, Height, Left, Top, Res, Source,
+        Layout, Source,
         [&](int32_t Row) {
             if (result.empty())
-                result.assign(size_t(NumRows), TSingleArray(size_t(NumCols)));
+                result.assign(size_t(Layout.NumRows), TSingleArray(size_t(Layout.NumCols)));
             return result[size_t(Row)].data();
         },
-        NumRows, NumCols, buffers);
+        buffers);
     return result;
 }
 

@@ -46,6 +46,38 @@ private:
     int64_t FMaxCells;
 };
 
+// The degrees of longitude in a whole turn of the globe: the period of
+// longitudes that wrap, here and wherever the regrid's image is read.
+inline constexpr double LongitudeTurn = 360;
+
+// X a whole number of Period on, on the period from West (West to West +
+// Period); X itself when it lies there already.
+long double OnPeriodFrom(long double X, long double West, long double Period);
+
+// Where a resampling samples: NumCols columns from Left, ResX apart, and
+// NumRows rows from Top, ResY apart (Left and Top are the first samples).
+// Decided once by the caller and taken as it is: the resampling, the
+// image's cells and the value at a point all follow it.
+struct TSampleLayout
+{
+    double Left = 0;
+    double Top = 0;
+    double ResX = 0;
+    double ResY = 0;
+    int32_t NumCols = 0;
+    int32_t NumRows = 0;
+
+    // Sample C's longitude and sample R's latitude, in extended precision.
+    long double ColumnX(int32_t C) const { return (long double)Left + (long double)C * ResX; }
+    long double RowY(int32_t R) const { return (long double)Top + (long double)R * ResY; }
+};
+
+// Refuses a layout of Cols by Rows at Res (given before they are whole
+// counts, so that a huge one is refused before it overflows), or Cols by
+// SourceRows, above MaxCells with EGridTooLarge; and a resolution that is
+// not a positive number with EInvalidOperation.
+void CheckInterpolatedCells(double Cols, double Rows, double Res, size_t SourceRows, int64_t MaxCells);
+
 // Where an output column or row falls on a source axis: the two source
 // indices to blend and the weight of the second.
 struct TIntpOffset
@@ -117,47 +149,37 @@ public:
     int64_t MaxCells() const { return FMaxCells; }
     void SetMaxCells(int64_t Value) { FMaxCells = Value; }
 
-    // Resamples Source (rows along YVals, columns along XVals) onto
-    // Width / Res columns from Left and Height / Res rows from Top. A sample
-    // beyond an end of an axis that does not wrap, whose cell (Res wide,
-    // centred on it) still reaches that end's node, takes the value at the
-    // node: the cells cover the grid up to its edges. Samples farther out
-    // are missing; those on the grid are the blend there.
-    TSingleArrayArray Interpolate(float Width, float Height, float Left, float Top, float Res,
-                                  const TSingleArrayArray& Source, int32_t& NumRows, int32_t& NumCols) const;
+    // Resamples Source (rows along YVals, columns along XVals) onto the
+    // samples of Layout. A sample beyond an end of an axis that does not
+    // wrap, whose cell (centred on it, a step wide) still reaches that
+    // end's node, takes the value at the node: the cells cover the grid up
+    // to its edges. Samples farther out are missing; those on the grid are
+    // the blend there. Refuses a layout above MaxCells
+    // (CheckInterpolatedCells) before anything is allocated.
+    TSingleArrayArray Interpolate(const TSampleLayout& Layout, const TSingleArrayArray& Source) const;
     // The same over source rows given as pointers (see InterpolateInto).
-    TSingleArrayArray Interpolate(float Width, float Height, float Left, float Top, float Res,
-                                  std::span<const float* const> Source, int32_t& NumRows,
-                                  int32_t& NumCols) const;
+    TSingleArrayArray Interpolate(const TSampleLayout& Layout, std::span<const float* const> Source) const;
 
     // The same, writing output row r (0 at Top) to OutputRow(r), which
-    // must hold NumCols values; NumRows and NumCols are set before the first
-    // call. Lets a caller fill its own buffer without a copy.
-    void InterpolateInto(float Width, float Height, float Left, float Top, float Res,
-                         const TSingleArrayArray& Source, const std::function<float*(int32_t Row)>& OutputRow,
-                         int32_t& NumRows, int32_t& NumCols) const;
+    // must hold Layout.NumCols values. Lets a caller fill its own buffer
+    // without a copy.
+    void InterpolateInto(const TSampleLayout& Layout, const TSingleArrayArray& Source,
+                         const std::function<float*(int32_t Row)>& OutputRow) const;
     // The same, working in Buffers.
-    void InterpolateInto(float Width, float Height, float Left, float Top, float Res,
-                         const TSingleArrayArray& Source, const std::function<float*(int32_t Row)>& OutputRow,
-                         int32_t& NumRows, int32_t& NumCols, TInterpolationBuffers& Buffers) const;
+    void InterpolateInto(const TSampleLayout& Layout, const TSingleArrayArray& Source,
+                         const std::function<float*(int32_t Row)>& OutputRow,
+                         TInterpolationBuffers& Buffers) const;
     // The same over source rows given as pointers, each to XVals().size()
     // values (rows of a caller's flat grid, read where they are).
-    void InterpolateInto(float Width, float Height, float Left, float Top, float Res,
-                         std::span<const float* const> SourceRows,
-                         const std::function<float*(int32_t Row)>& OutputRow, int32_t& NumRows,
-                         int32_t& NumCols, TInterpolationBuffers& Buffers) const;
+    void InterpolateInto(const TSampleLayout& Layout, std::span<const float* const> SourceRows,
+                         const std::function<float*(int32_t Row)>& OutputRow,
+                         TInterpolationBuffers& Buffers) const;
 
     // What Interpolate gives at the one point (X, Y) on the grid, over the
     // same source rows: the two rows around Y blended along X, then along Y.
     // A point that rounds to an end of an axis (OnAxisEnd) is on it; off the
     // grid, the missing value.
     float ValueAt(long double X, long double Y, std::span<const float* const> SourceRows) const;
-
-    // The output size for Width, Height and Res; refuses a resolution that is
-    // not a positive number, and a grid (or SourceRows rows by its columns)
-    // above MaxCells with EGridTooLarge.
-    void OutputSize(float Width, float Height, float Res, size_t SourceRows, int32_t& NumRows,
-                    int32_t& NumCols) const;
 
 private:
     // The rows' data, each checked to hold XVals().size() values.

@@ -68,13 +68,6 @@ void AccumulateRange(const float* Values, size_t N, float& Lo, float& Hi)
     Hi = h;
 }
 
-// The span the regrid samples from Near, Res apart: to Far, or one cell
-// beyond it with a sample at Far.
-float SampledSpan(float Near, float Far, float Res, bool SampleAtFar)
-{
-    return Far - Near + (SampleAtFar ? Res : 0.0f);
-}
-
 void NoValidValues()
 {
     throw EInvalidOperation(QStringLiteral("The specified data set does not contain any valid values"));
@@ -82,7 +75,7 @@ void NoValidValues()
 
 // The header of an image with the given edges; the value range is set by
 // the caller.
-idl::TImageHeader GridImageHeader(float Left, float Top, float Right, float Bottom, float Res,
+idl::TImageHeader GridImageHeader(float Left, float Top, float Right, float Bottom, float ResX, float ResY,
                                   int32_t NumCols, int32_t NumRows)
 {
     idl::TImageHeader header;
@@ -95,8 +88,8 @@ idl::TImageHeader GridImageHeader(float Left, float Top, float Right, float Bott
     header.Width = NumCols;
     header.Height = NumRows;
     header.UnitDistance = 1;
-    header.ResolutionX = Res;
-    header.ResolutionY = Res;
+    header.ResolutionX = ResX;
+    header.ResolutionY = ResY;
     header.Minx = Left;
     header.Maxx = Right;
     header.Miny = Top;
@@ -107,13 +100,11 @@ idl::TImageHeader GridImageHeader(float Left, float Top, float Right, float Bott
 }
 
 // The interpolation set up for a grid's south-to-north rows, with the
-// bounds and size InterpolatedGridSize gives it.
+// layout InterpolatedGridSize gives it.
 struct TPreparedGrid
 {
     TGaussianToGridInterpolation Interpolation;
     TInterpolatedInfo Info;
-    // Info's bounds in single precision, as the regrid places its cells.
-    float Left = 0, Top = 0, Width = 0, Height = 0, Res = 0;
 };
 
 // Latitudes from south to north; whether they were given north to south.
@@ -138,19 +129,10 @@ TPreparedGrid PrepareGrid(const TSingleArray& Lats, const TSingleArray& Lons, co
     TSingleArray lats;
     const bool northToSouth = SouthToNorth(Lats, lats);
     g.Info = info;
-    // The bounds are whole degrees and Res a float's value: exact as floats.
-    // The columns of a turn lie between their edges, the first one's centre
-    // half a cell east of Left.
-    g.Left = float(info.Left + (info.WrapsX ? info.Res / 2 : 0));
-    g.Top = float(info.Top);
-    g.Res = float(info.Res);
-    g.Width = SampledSpan(g.Left, float(info.Right), g.Res, info.EastSample);
-    g.Height = SampledSpan(g.Top, float(info.Bottom), g.Res, info.NorthSample);
-
     g.Interpolation.SetXVals(Lons);
     g.Interpolation.SetYVals(lats);
     g.Interpolation.SetXWrapsAround(info.WrapsX);
-    g.Interpolation.SetXWrapPeriod(360);
+    g.Interpolation.SetXWrapPeriod(LongitudeTurn);
     g.Interpolation.SetYWrapsAround(false);
     g.Interpolation.SetMissingValue(float(MissingValue));
     g.Interpolation.SetBestGuessEdges(BestGuessEdges);
@@ -166,21 +148,56 @@ TPreparedGrid PrepareGrid(const TSingleArray& Lats, const TSingleArray& Lons, co
 
 } // namespace
 
+double TurnRounding(const TSingleArray& Lons)
+{
+    // Longitudes written by adding a step in single precision drift from
+    // where they belong by up to half a float's rounding at a turn with
+    // each step (0.1 from 0, the seam given twice, ends at 360.0128); never
+    // more than a quarter of a step, which stays far from a step missing or
+    // one too many.
+    const double step = SmallestStep(Lons);
+    const double accumulated =
+        LongitudeTurn / step * LongitudeTurn * std::numeric_limits<float>::epsilon() / 2;
+    return std::min(step / 4, accumulated);
+}
+
 bool LongitudesWrap(const TSingleArray& Lons)
 {
     if (Lons.size() < 2)
         return false;
-    constexpr double turn = 360;
-    // A few units in the last place of a float near a whole turn: a grid's
-    // longitudes are written in single precision.
-    constexpr double rounding = 8 * turn * std::numeric_limits<float>::epsilon();
+    const double rounding = TurnRounding(Lons);
     double largestStep = 0;
     for (size_t i = 1; i < Lons.size(); ++i)
         largestStep = std::max(largestStep, double(Lons[i]) - double(Lons[i - 1]));
     // From the last node east to the first one a turn on.
-    const double seam = double(Lons.front()) + turn - double(Lons.back());
+    const double seam = double(Lons.front()) + LongitudeTurn - double(Lons.back());
     return seam >= -rounding && seam <= largestStep + rounding;
 }
+
+namespace {
+
+// The samples Step apart from First up to the one whose cell (half a step
+// either side) holds Last, as a double so that a huge count is refused
+// before it becomes an integer. Last is kept a thousandth of a cell inside
+// the last cell's far edge, so that the image's edges, held in single
+// precision, never leave it outside.
+double CoveringCount(double First, double Last, double Step)
+{
+    return std::floor((Last - First) / Step + 0.5 + 1e-3) + 1;
+}
+
+// The western edge of the world that a turn of longitudes from First is
+// drawn on: -180 to 180, or 0 to 360, whichever First lies in.
+double TurnWest(float First)
+{
+    if (First >= -180 && First < 0)
+        return -180;
+    if (First >= 0 && First < 180)
+        return 0;
+    return std::floor(First);
+}
+
+} // namespace
 
 TInterpolatedInfo InterpolatedGridSize(const TSingleArray& Lats, const TSingleArray& Lons, int64_t MaxCells)
 {
@@ -189,44 +206,25 @@ TInterpolatedInfo InterpolatedGridSize(const TSingleArray& Lats, const TSingleAr
     CheckAscendingAxis(lats, "Latitudes");
     CheckAscendingAxis(Lons, "Longitudes");
     const bool wraps = LongitudesWrap(Lons);
-    // Computed in float, as the regrid places its cells. A turn's columns
-    // start at the western edge of the world the image is drawn on (-180 to
-    // 180, or 0 to 360, whichever its first node lies in), so that the
-    // image covers that world exactly.
-    const float first = Lons.front();
-    const float left = !wraps                       ? std::floor(first)
-                       : first >= -180 && first < 0 ? -180.0f
-                       : first >= 0 && first < 180  ? 0.0f
-                                                    : std::floor(first);
-    const float right = wraps ? left + 360.0f : std::ceil(Lons.back());
-    const float top = std::floor(lats.front());
-    const float bottom = std::ceil(lats.back());
-    const float res = std::min(SmallestStep(lats), SmallestStep(Lons)) / 2;
-    // Whether the cells up to the far end stop short of the last node. The
-    // count is what OutputSize makes of the span: the sample one further
-    // on is at the far end.
-    const auto sampleAtEnd = [res](float Near, float Far, float LastNode) {
-        const double samples = std::nearbyint(double(Far - Near) / double(res));
-        return double(LastNode) >= double(Near) + (samples - 0.5) * double(res);
-    };
-    const bool east = !wraps && sampleAtEnd(left, right, Lons.back());
-    const bool north = sampleAtEnd(top, bottom, lats.back());
-    TGaussianToGridInterpolation sizing;
-    sizing.SetMaxCells(MaxCells);
-    int32_t numRows = 0, numCols = 0;
-    sizing.OutputSize(SampledSpan(left, right, res, east), SampledSpan(top, bottom, res, north), res,
-                      lats.size(), numRows, numCols);
-    return {left,
-            top,
-            right,
-            bottom,
-            res,
-            numRows,
-            numCols,
-            east,
-            north,
-            wraps,
-            {Lons.front(), lats.front(), Lons.back(), lats.back(), wraps}};
+    const double res = std::min(SmallestStep(lats), SmallestStep(Lons)) / 2;
+    const double south = std::floor(lats.front());
+    const double west = wraps ? TurnWest(Lons.front()) : std::floor(Lons.front());
+    // A turn is cut into whole columns as near res wide as may be, which
+    // fill it exactly.
+    const double cols =
+        wraps ? std::max(1.0, std::nearbyint(LongitudeTurn / res)) : CoveringCount(west, Lons.back(), res);
+    const double rows = CoveringCount(south, lats.back(), res);
+    CheckInterpolatedCells(cols, rows, res, lats.size(), MaxCells);
+    TInterpolatedInfo info;
+    info.ResX = wraps ? LongitudeTurn / cols : res;
+    info.ResY = res;
+    info.Left = wraps ? west + info.ResX / 2 : west;
+    info.Top = south;
+    info.NumCols = int32_t(cols);
+    info.NumRows = int32_t(rows);
+    info.WrapsX = wraps;
+    info.Values = {Lons.front(), lats.front(), Lons.back(), lats.back(), wraps};
+    return info;
 }
 
 void CheckGridArrays(const TSingleArray& Lats, const TSingleArray& Lons, const TSingleArray& Data)
@@ -250,13 +248,8 @@ TSingleArrayArray InterpolateGrid(const TSingleArray& Lats, const TSingleArray& 
 {
     std::vector<const float*> rows;
     const TPreparedGrid g = PrepareGrid(Lats, Lons, Data, MissingValue, BestGuessEdges, MaxCells, rows);
-    int32_t numRows = 0, numCols = 0;
-    TSingleArrayArray grid =
-        g.Interpolation.Interpolate(g.Width, g.Height, g.Left, g.Top, g.Res, rows, numRows, numCols);
     Info = g.Info;
-    Info.NumRows = numRows;
-    Info.NumCols = numCols;
-    return grid;
+    return g.Interpolation.Interpolate(g.Info, rows);
 }
 
 std::unique_ptr<idl::TRealImage> CreateImageFromGrid(float Left, float Top, float Right, float Bottom,
@@ -277,7 +270,7 @@ std::unique_ptr<idl::TRealImage> CreateImageFromGrid(float Left, float Top, floa
     if (!(lo <= hi))
         NoValidValues();
 
-    idl::TImageHeader header = GridImageHeader(Left, Top, Right, Bottom, Res, NumCols, NumRows);
+    idl::TImageHeader header = GridImageHeader(Left, Top, Right, Bottom, Res, Res, NumCols, NumRows);
     header.MinValue = lo;
     header.MaxValue = hi;
     auto image = std::make_unique<idl::TRealImage>(QString(), &header);
@@ -287,14 +280,12 @@ std::unique_ptr<idl::TRealImage> CreateImageFromGrid(float Left, float Top, floa
     return image;
 }
 
-void ImageBounds(const TInterpolatedInfo& Info, float& Left, float& Top, float& Right, float& Bottom)
+void ImageBounds(const TSampleLayout& Layout, float& Left, float& Top, float& Right, float& Bottom)
 {
-    const double half = Info.Res / 2;
-    // The columns of a turn lie between Left and Right.
-    Left = float(Info.WrapsX ? Info.Left : Info.Left - half);
-    Top = float(Info.Top - half);
-    Right = float(Info.WrapsX ? Info.Right : Info.Right + (Info.EastSample ? half : -half));
-    Bottom = float(Info.Bottom + (Info.NorthSample ? half : -half));
+    Left = float(Layout.Left - Layout.ResX / 2);
+    Right = float(Layout.Left + (Layout.NumCols - 0.5) * Layout.ResX);
+    Top = float(Layout.Top - Layout.ResY / 2);
+    Bottom = float(Layout.Top + (Layout.NumRows - 0.5) * Layout.ResY);
 }
 
 std::unique_ptr<TRegriddedImage> InterpolateAndCreateImageFromGrid(const TSingleArray& Lats,
@@ -320,10 +311,11 @@ std::unique_ptr<TRegriddedImage> RegridToImage(const TSingleArray& Lats, const T
     // The same as InterpolateGrid followed by CreateImageFromGrid, with the
     // rows written straight into the image (northernmost at the top).
     g = PrepareGrid(Lats, Lons, Data, MissingValue, BestGuessEdges, MaxCells, Buffers.Rows);
-    int32_t numRows = g.Info.NumRows, numCols = g.Info.NumCols;
+    const int32_t numRows = g.Info.NumRows, numCols = g.Info.NumCols;
     float left = 0, top = 0, right = 0, bottom = 0;
     ImageBounds(g.Info, left, top, right, bottom);
-    idl::TImageHeader header = GridImageHeader(left, top, right, bottom, g.Res, numCols, numRows);
+    idl::TImageHeader header =
+        GridImageHeader(left, top, right, bottom, float(g.Info.ResX), float(g.Info.ResY), numCols, numRows);
     // An earlier image of the same size is written over, a new one is not
     // written first: every cell is written below.
     std::unique_ptr<TRegriddedImage> image = std::move(Buffers.Image);
@@ -346,13 +338,13 @@ std::unique_ptr<TRegriddedImage> RegridToImage(const TSingleArray& Lats, const T
     // still in the cache.
     float lo = std::numeric_limits<float>::infinity(), hi = -lo;
     g.Interpolation.InterpolateInto(
-        g.Width, g.Height, g.Left, g.Top, g.Res, Buffers.Rows,
+        g.Info, Buffers.Rows,
         [&](int32_t Row) {
             if (Row > 0)
                 AccumulateRange(rowCells(Row - 1), size_t(numCols), lo, hi);
             return rowCells(Row);
         },
-        numRows, numCols, Buffers.Interpolation);
+        Buffers.Interpolation);
     if (numRows > 0)
         AccumulateRange(rowCells(numRows - 1), size_t(numCols), lo, hi);
     if (!(lo <= hi)) {

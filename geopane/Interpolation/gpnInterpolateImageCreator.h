@@ -11,48 +11,42 @@
 
 namespace gpn {
 
-// Where the regrid samples: NumCols columns from Left and NumRows rows from
-// Top, Res apart, over the whole degrees Left to Right and Top to Bottom.
-// Top is the southern end and Bottom the northern one (degrees). The image
-// of the grid has a cell centred on each sample, so it lies half a cell
-// west and south of these bounds: a node of the source that falls on a
-// sample is drawn in the cell around it, and the value of a cell is the
-// value at its centre. When the cells up to Right would stop short of the
-// easternmost node (it lies within half a cell of Right: on it, for a grid
-// whose edges are whole degrees), one more column is sampled, at Right
-// (EastSample); so with the rows and Bottom (NorthSample).
-// Longitudes that make a whole turn (LongitudesWrap) wrap: the columns then
-// fill exactly one turn from Left to Right (Left + 360), their edges on
-// Left and Right and the first sample half a cell east of Left, with no
-// east sample; Left is -180 or 0 when the first node lies in the turn from
-// there, so that the image covers the map's world exactly. Values says where
-// the image has values. The regrid, the image's edges and the value at a
-// point all follow this one layout.
-struct TInterpolatedInfo
+// The layout of a grid's regrid, decided once from its coordinates and
+// taken as it is by the regrid, the image's edges and cells, and the value
+// at a point: nothing counts again. Res is half the smallest step of
+// either axis. Along the latitudes, and along longitudes that do not wrap,
+// the samples run Res apart from the whole degree at or below the first
+// node up to the one whose cell holds the last node. Longitudes that make
+// a whole turn (LongitudesWrap) are cut into NumCols columns as near Res
+// wide as may be (ResX = LongitudeTurn / NumCols), which fill exactly the
+// turn from the western edge of the world the image is drawn on (-180 or
+// 0, whichever the first node lies in the turn from): the first sample is
+// half a column east of it. The image has a cell centred on each sample,
+// so a node that falls on a sample is drawn in the cell around it and the
+// value of a cell is the value at its centre. Values says where the image
+// has values.
+struct TInterpolatedInfo : TSampleLayout
 {
-    double Left = 0;
-    double Top = 0;
-    double Right = 0;
-    double Bottom = 0;
-    double Res = 0;
-    int32_t NumRows = 0;
-    int32_t NumCols = 0;
-    bool EastSample = false;
-    bool NorthSample = false;
     bool WrapsX = false;
     TValueBounds Values;
 };
 
+// How far a grid's longitudes may stray from where they belong and still
+// make a whole turn, or stay within one: what adding the smallest step in
+// single precision may accumulate over a turn, but never more than a
+// quarter of that step. The package check allows the same.
+double TurnRounding(const TSingleArray& Lons);
+
 // Whether ascending longitudes go all round the globe: the nodes and one
 // more step (no wider than the widest of the axis) span a whole turn, or the
 // first and last nodes are the same meridian (the seam given twice), within
-// a float's rounding. A global grid at 1 degree from -180 to 179, from 0 to
-// 359, or from -180 to 180 wraps; one from -180 to 178 does not.
+// TurnRounding. A global grid at 1 degree from -180 to 179, from 0 to 359,
+// or from -180 to 180 wraps; one from -180 to 178 does not.
 bool LongitudesWrap(const TSingleArray& Lons);
 
-// The size and bounds of the regular grid that a grid on Lats and Lons (as
-// InterpolateGrid takes them) regrids to, from the coordinates alone: whole
-// degrees around them, at half the smallest step of either axis. Raises what
+// The layout of the regular grid that a grid on Lats and Lons (as
+// InterpolateGrid takes them) regrids to, from the coordinates alone (see
+// TInterpolatedInfo). Raises what
 // the regrid would raise for the axes (EInvalidOperation), and EGridTooLarge
 // above MaxCells. The regrid sizes itself by it, and the package check asks
 // it, so that what opens is what the panels can draw.
@@ -89,10 +83,8 @@ struct TRegridBuffers
     std::unique_ptr<TRegriddedImage> Image;
 };
 
-// The image's edges: half a cell west and south of the bounds of Info, and
-// a cell farther east (north) with its east (north) sample; Left and Right
-// themselves when its longitudes wrap.
-void ImageBounds(const TInterpolatedInfo& Info, float& Left, float& Top, float& Right, float& Bottom);
+// The image's edges: half a cell beyond the outer samples of Layout.
+void ImageBounds(const TSampleLayout& Layout, float& Left, float& Top, float& Right, float& Bottom);
 
 // InterpolateGrid followed by CreateImageFromGrid with the image's edges
 // (ImageBounds). The image keeps no source: it does not outlive the arrays.

@@ -62,8 +62,7 @@ double TRegriddedImage::OnImageX(double X) const
     const double east = FBounds.WrapsX ? h.Maxx : FBounds.GreatestX();
     if (!h.IsLatLon() || (X >= west && X <= east))
         return X;
-    constexpr double turn = 360;
-    return west + std::fmod(std::fmod(X - west, turn) + turn, turn);
+    return double(OnPeriodFrom(X, west, LongitudeTurn));
 }
 
 namespace {
@@ -115,10 +114,8 @@ bool ImageValueAt(idl::TAbstractImage& Image, double X, double Y, float& Value)
             }
             return true;
         }
-        if (h.IsLatLon() && (X < h.Minx || X > h.Maxx)) {
-            constexpr double turn = 360;
-            X = h.Minx + std::fmod(std::fmod(X - h.Minx, turn) + turn, turn);
-        }
+        if (h.IsLatLon() && (X < h.Minx || X > h.Maxx))
+            X = double(OnPeriodFrom(X, h.Minx, LongitudeTurn));
         if (!h.PointWithin(float(X), float(Y)))
             return false;
         Value = Image.ReadXY(float(X), float(Y));

@@ -55,10 +55,9 @@ TEST(InterpolateImageTest, WorkedExampleOfFourCells)
     TInterpolatedInfo info;
     const TSingleArrayArray grid = InterpolateGrid(lats, lons, data, -9999, true, info);
     EXPECT_EQ(info.Left, 170);
-    EXPECT_EQ(info.Right, 172);
     EXPECT_EQ(info.Top, -42);
-    EXPECT_EQ(info.Bottom, -40);
-    EXPECT_EQ(info.Res, 0.5);
+    EXPECT_EQ(info.ResX, 0.5);
+    EXPECT_EQ(info.ResY, 0.5);
     EXPECT_EQ(info.NumCols, 4);
     EXPECT_EQ(info.NumRows, 4);
     // Row 0 (latitude -42) lies south of the source: the missing value. Column
@@ -116,10 +115,10 @@ TEST(InterpolateImageTest, GridAcrossTheAntimeridianDoesNotWrap)
     TInterpolatedInfo info;
     const TSingleArrayArray grid = InterpolateGrid(lats, lons, data, -9999, false, info);
     EXPECT_EQ(info.Left, 160);
-    EXPECT_EQ(info.Right, 200);
-    EXPECT_EQ(info.Res, 0.25);
-    EXPECT_EQ(info.NumCols, 160);
-    EXPECT_EQ(info.NumRows, 12);             // -51 .. -48 by 0.25
+    EXPECT_EQ(info.ResX, 0.25);
+    EXPECT_FALSE(info.WrapsX);
+    EXPECT_EQ(info.NumCols, 160);            // 160 .. 199.75 by 0.25
+    EXPECT_EQ(info.NumRows, 10);             // -51 .. -48.75 by 0.25
     const TSingleArray& inside = grid.at(4); // latitude -50
     EXPECT_EQ(inside[0], -9990);             // 160, west of the first longitude
     EXPECT_EQ(inside[1], 0);                 // 160.25
@@ -136,8 +135,9 @@ TEST(InterpolateImageTest, WholeCircleOfLongitudesWraps)
     const TSingleArray data = ColumnNumbers(2, 360);
     TInterpolatedInfo info;
     const TSingleArrayArray grid = InterpolateGrid(lats, lons, data, -9999, false, info);
-    EXPECT_EQ(info.Left, 0);
-    EXPECT_EQ(info.Right, 360);
+    EXPECT_TRUE(info.WrapsX);
+    EXPECT_EQ(info.Left, 0.25);
+    EXPECT_EQ(info.ResX, 0.5);
     ASSERT_EQ(info.NumCols, 720);
     ASSERT_EQ(info.NumRows, 4);
     // The cells fill the turn from 0 to 360, the first centred at 0.25.
@@ -161,7 +161,7 @@ TEST(InterpolateImageTest, NorthToSouthLatitudesGiveTheSameImage)
     const auto a = InterpolateAndCreateImageFromGrid(south, lons, bySouth, -9999, true);
     const auto b = InterpolateAndCreateImageFromGrid(north, lons, byNorth, -9999, true);
     EXPECT_EQ(ImageRows(*a), ImageRows(*b));
-    EXPECT_EQ(a->Header()->Height, 12);     // -47 .. -44 by half the smallest step
+    EXPECT_EQ(a->Header()->Height, 11);     // -47 .. -44.5 by half the smallest step
     EXPECT_EQ(a->Header()->Miny, -47.125f); // half a cell south of the first row, at -47
     // The inputs are left as they were.
     EXPECT_EQ(north, northCopy);
@@ -195,13 +195,14 @@ TEST(InterpolateImageTest, FlagsBlendByTheBestGuessRule)
 
 // The two passes cell by cell, as plainly as they can be written: the row
 // loops of the interpolation must give exactly these values.
-TSingleArrayArray PlainTwoPasses(const TGaussianToGridInterpolation& In, int32_t NumRows, int32_t NumCols,
-                                 float Left, float Top, float Res, const TSingleArrayArray& Source)
+TSingleArrayArray PlainTwoPasses(const TGaussianToGridInterpolation& In, const TSampleLayout& L,
+                                 const TSingleArrayArray& Source)
 {
+    const int32_t NumRows = L.NumRows, NumCols = L.NumCols;
     TSingleArrayArray across(Source.size(), TSingleArray(size_t(NumCols)));
     for (size_t s = 0; s < Source.size(); ++s)
         for (int32_t c = 0; c < NumCols; ++c) {
-            const TIntpOffset o = LocateOnAxis(In.XVals(), (long double)Left + (long double)c * Res,
+            const TIntpOffset o = LocateOnAxis(In.XVals(), (long double)L.Left + (long double)c * L.ResX,
                                                In.XWrapsAround(), In.XWrapPeriod());
             across[s][size_t(c)] = o.IsValid
                                        ? BlendValues(Source[s][size_t(o.Index0)], Source[s][size_t(o.Index1)],
@@ -211,7 +212,7 @@ TSingleArrayArray PlainTwoPasses(const TGaussianToGridInterpolation& In, int32_t
     TSingleArrayArray out(static_cast<size_t>(NumRows), TSingleArray(static_cast<size_t>(NumCols)));
     for (int32_t r = 0; r < NumRows; ++r) {
         const TIntpOffset o =
-            LocateOnAxis(In.YVals(), (long double)Top + (long double)r * Res, In.YWrapsAround());
+            LocateOnAxis(In.YVals(), (long double)L.Top + (long double)r * L.ResY, In.YWrapsAround());
         for (int32_t c = 0; c < NumCols; ++c)
             out[size_t(r)][size_t(c)] =
                 o.IsValid ? BlendValues(across[size_t(o.Index0)][size_t(c)],
@@ -248,11 +249,13 @@ TEST(InterpolateImageTest, RowLoopsGiveTheCellByCellValues)
             in.SetYWrapsAround(wraps);
             in.SetBestGuessEdges(best);
             in.SetMissingValue(-9999);
-            int32_t numRows = 0, numCols = 0;
-            const TSingleArrayArray fast = in.Interpolate(37, 21, 0, -13, 0.3f, source, numRows, numCols);
-            ASSERT_EQ(numCols, 123);
-            ASSERT_EQ(numRows, 70);
-            const TSingleArrayArray plain = PlainTwoPasses(in, numRows, numCols, 0, -13, 0.3f, source);
+            // Columns and rows apart by different steps.
+            const TSampleLayout layout{0, -13, 0.3f, 0.25, 123, 84};
+            const int32_t numRows = layout.NumRows, numCols = layout.NumCols;
+            const TSingleArrayArray fast = in.Interpolate(layout, source);
+            ASSERT_EQ(fast.size(), size_t(numRows));
+            ASSERT_EQ(fast[0].size(), size_t(numCols));
+            const TSingleArrayArray plain = PlainTwoPasses(in, layout, source);
             std::vector<const float*> rows;
             for (const TSingleArray& row : source)
                 rows.push_back(row.data());
@@ -262,7 +265,7 @@ TEST(InterpolateImageTest, RowLoopsGiveTheCellByCellValues)
                         << "row " << r << " column " << c << " best " << best << " wraps " << wraps;
                     // The value at one point is the regrid's value there.
                     const float at = in.ValueAt((long double)0 + (long double)c * 0.3f,
-                                                (long double)-13 + (long double)r * 0.3f, rows);
+                                                (long double)-13 + (long double)r * 0.25, rows);
                     ASSERT_EQ(at, fast[size_t(r)][size_t(c)])
                         << "row " << r << " column " << c << " best " << best << " wraps " << wraps;
                 }
@@ -373,7 +376,7 @@ TEST(InterpolateImageTest, UnusableGridsAreRefusedWithTheirReason)
          [&] {
              InterpolateAndCreateImageFromGrid({0, 1e-6f}, {0, 180}, {1, 2, 3, 4}, -9999, true);
          },
-         "An interpolated grid of 720000002 columns by 2000000 rows at a resolution of 5e-07 is larger than "
+         "An interpolated grid of 720000002 columns by 3 rows at a resolution of 5e-07 is larger than "
          "the limit of 33554432 cells"},
         {"linear resolutions",
          [&] {
@@ -399,19 +402,18 @@ TEST(InterpolateImageTest, UnusableGridsAreRefusedWithTheirReason)
     interpolation.SetXVals({0, 1});
     interpolation.SetYVals({0, 1, 2});
     interpolation.SetMaxCells(11);
-    int32_t numRows = 0, numCols = 0;
+    const TSingleArrayArray source{{1, 2}, {3, 4}, {5, 6}};
     EXPECT_EQ(MessageOf([&] {
-                  interpolation.Interpolate(2, 1, 0, 0, 0.5f, {{1, 2}, {3, 4}, {5, 6}}, numRows, numCols);
+                  interpolation.Interpolate({0, 0, 0.5, 0.5, 4, 2}, source);
               }),
               "An interpolated grid of 4 columns by 2 rows at a resolution of 0.5 is larger than the limit "
               "of 11 cells");
-    EXPECT_EQ(MessageOf([&] {
-                  interpolation.Interpolate(2, 1, 0, 0, nan, {{1, 2}, {3, 4}, {5, 6}}, numRows, numCols);
-              }),
-              "The grid resolution nan is not a positive number");
+    for (const TSampleLayout& unspaced :
+         {TSampleLayout{0, 0, nan, 0.5, 4, 2}, TSampleLayout{0, 0, 0.5, nan, 4, 2}})
+        EXPECT_EQ(MessageOf([&] { interpolation.Interpolate(unspaced, source); }),
+                  "The grid resolution nan is not a positive number");
     interpolation.SetMaxCells(12);
-    EXPECT_EQ(interpolation.Interpolate(2, 1, 0, 0, 0.5f, {{1, 2}, {3, 4}, {5, 6}}, numRows, numCols).size(),
-              2u);
+    EXPECT_EQ(interpolation.Interpolate({0, 0, 0.5, 0.5, 4, 2}, source).size(), 2u);
 }
 
 // The size a grid regrids to, from its coordinates alone: what a map on a
@@ -472,15 +474,14 @@ TEST(InterpolateImageTest, TheRegridsSizeFromTheCoordinates)
     const TInterpolatedInfo size = InterpolatedGridSize(lats, lons);
     TInterpolatedInfo info;
     const TSingleArrayArray grid = InterpolateGrid(lats, lons, {1, 2, 3, 4, 5, 6}, -9999, true, info);
-    EXPECT_EQ(std::tie(size.Left, size.Top, size.Right, size.Bottom, size.Res, size.NumRows, size.NumCols,
-                       size.EastSample, size.NorthSample),
-              std::tie(info.Left, info.Top, info.Right, info.Bottom, info.Res, info.NumRows, info.NumCols,
-                       info.EastSample, info.NorthSample));
-    EXPECT_EQ(info.NumCols, 8);
-    EXPECT_EQ(info.NumRows, 9); // and one at -40, the northernmost node
-    EXPECT_TRUE(info.NorthSample);
-    EXPECT_FALSE(info.EastSample);
-    EXPECT_THROW(InterpolatedGridSize(lats, lons, 63), EGridTooLarge);
+    EXPECT_EQ(std::tie(size.Left, size.Top, size.ResX, size.ResY, size.NumRows, size.NumCols, size.WrapsX),
+              std::tie(info.Left, info.Top, info.ResX, info.ResY, info.NumRows, info.NumCols, info.WrapsX));
+    EXPECT_EQ(grid.size(), size_t(info.NumRows));
+    EXPECT_EQ(grid.at(0).size(), size_t(info.NumCols));
+    EXPECT_EQ(info.NumCols, 7); // 170 .. 171.5, the easternmost node
+    EXPECT_EQ(info.NumRows, 9); // -42 .. -40, the northernmost node
+    EXPECT_NO_THROW(InterpolatedGridSize(lats, lons, 63));
+    EXPECT_THROW(InterpolatedGridSize(lats, lons, 62), EGridTooLarge);
     EXPECT_EQ(MessageOf([] {
                   InterpolatedGridSize({1, 1}, {1, 2});
               }),

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace gpn;
@@ -308,18 +310,28 @@ double ExpectedAcrossTheSeam(const TGlobalGrid& G, double X)
     return a + (b - a) * (p - j);
 }
 
+// The regrid of Grid, its grid kept, on the map of Manager, coloured by
+// Calc.
+TIdrisiMapLayer* ShowRegrid(const ILayerManagerPtr& Manager, const TSharedGrid& Grid,
+                            const IBaseColorCalculatorPtr& Calc)
+{
+    TRegridBuffers buffers;
+    auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
+    layer->SetImage(InterpolateAndCreateImageFromGrid(Grid, -9999, false, buffers));
+    layer->SetColorCalc(Calc);
+    layer->Render();
+    return Manager->GetLayers().Add(std::move(layer));
+}
+
 class GlobalGridsTest : public MapControlTest
 {
 protected:
     TIdrisiMapLayer* Show(const TGlobalGrid& G)
     {
-        TRegridBuffers buffers;
-        auto layer = std::make_unique<TIdrisiMapLayer>(Manager);
-        layer->SetImage(InterpolateAndCreateImageFromGrid(GlobalGridOf(G), -9999, false, buffers));
-        layer->SetColorCalc(std::make_shared<TGradientColorCalculator>(
-            0.0f, 6.0f, 0xFF123456u, trv::TGradientFactory::GetObject({0xFF000000u, 0xFF0000FFu})));
-        layer->Render();
-        return Manager->GetLayers().Add(std::move(layer));
+        return ShowRegrid(
+            Manager, GlobalGridOf(G),
+            std::make_shared<TGradientColorCalculator>(
+                0.0f, 6.0f, 0xFF123456u, trv::TGradientFactory::GetObject({0xFF000000u, 0xFF0000FFu})));
     }
 
     // Every pixel of the map in the view whose centre lies on the world is
@@ -388,6 +400,254 @@ TEST_F(GlobalGridsTest, GlobalGridsWrapAtTheSeam)
     }
 }
 
+// A grid whose value at a node is the sum of a value for its longitude and
+// one for its latitude. The regrid's blend of such a grid is the sum of the
+// blends along either axis, so the least and greatest values shown over a
+// box are found at its corners and where its sides cross lines of nodes.
+struct TColourGrid
+{
+    std::string What;
+    TSingleArray Lats, Lons;
+    TSingleArray LatPart, LonPart;
+    // Global grids: every pixel on the world within the grid's latitudes
+    // shows a value.
+    bool Global = false;
+};
+
+// Count values from First, Step apart: computed in double and held as
+// floats, or added up a step at a time in single precision.
+TSingleArray AxisOf(double First, double Step, int Count, bool AddedUp = false)
+{
+    TSingleArray values;
+    float sum = float(First);
+    for (int i = 0; i < Count; ++i) {
+        values.push_back(AddedUp ? sum : float(First + i * Step));
+        sum += float(Step);
+    }
+    return values;
+}
+
+// 0 and 3 in squares of 30 degrees from From.
+TSingleArray ThirtyDegreeSquares(const TSingleArray& Axis, double From)
+{
+    TSingleArray part;
+    for (const float v : Axis)
+        part.push_back(int(std::floor((double(v) - From) / 30)) % 2 != 0 ? 3.0f : 0.0f);
+    return part;
+}
+
+// 0 and 3 at every other node.
+TSingleArray AlternateNodes(const TSingleArray& Axis)
+{
+    TSingleArray part;
+    for (size_t i = 0; i < Axis.size(); ++i)
+        part.push_back(i % 2 != 0 ? 3.0f : 0.0f);
+    return part;
+}
+
+// A global grid on a checkerboard of 30-degree squares.
+TColourGrid GlobalColourGrid(std::string What, TSingleArray Lats, TSingleArray Lons)
+{
+    TColourGrid g{std::move(What), std::move(Lats), std::move(Lons), {}, {}, true};
+    g.LatPart = ThirtyDegreeSquares(g.Lats, -90);
+    // From -180, so that a meridian a turn on is the same (-180, 180, 540).
+    g.LonPart = ThirtyDegreeSquares(g.Lons, -180);
+    return g;
+}
+
+// A regional grid whose value changes as much as it can from node to node.
+TColourGrid RegionalColourGrid(std::string What, TSingleArray Lats, TSingleArray Lons)
+{
+    TColourGrid g{std::move(What), std::move(Lats), std::move(Lons), {}, {}, false};
+    g.LatPart = AlternateNodes(g.Lats);
+    g.LonPart = AlternateNodes(g.Lons);
+    return g;
+}
+
+float ColourNodeValue(const TColourGrid& G, size_t Lat, size_t Lon)
+{
+    return G.LatPart[Lat] + G.LonPart[Lon];
+}
+
+TSharedGrid SharedGridOf(const TColourGrid& G)
+{
+    TSingleArray data;
+    data.reserve(G.Lats.size() * G.Lons.size());
+    for (size_t i = 0; i < G.Lats.size(); ++i)
+        for (size_t j = 0; j < G.Lons.size(); ++j)
+            data.push_back(ColourNodeValue(G, i, j));
+    return {SharedValues(G.Lats), SharedValues(G.Lons), SharedValues(std::move(data))};
+}
+
+class PaintedColoursTest : public MapControlTest
+{
+protected:
+    TIdrisiMapLayer* Show(const TColourGrid& G)
+    {
+        Calc = std::make_shared<TGradientColorCalculator>(
+            0.0f, 6.0f, 0xFF123456u, trv::TGradientFactory::GetObject({0xFF000000u, 0xFF00FF00u}));
+        return ShowRegrid(Manager, SharedGridOf(G), Calc);
+    }
+
+    // The coordinates of Axis that lie between A and B, a turn either way
+    // along longitudes (Turns).
+    static void NodesBetween(const TSingleArray& Axis, double A, double B, bool Turns,
+                             std::vector<double>& Out)
+    {
+        for (const double shift : {-360.0, 0.0, 360.0}) {
+            if (!Turns && shift != 0)
+                continue;
+            auto it = std::upper_bound(Axis.begin(), Axis.end(), A - shift,
+                                       [](double v, float node) { return v < double(node); });
+            for (; it != Axis.end() && double(*it) + shift < B; ++it)
+                Out.push_back(double(*it) + shift);
+        }
+    }
+
+    // Every pixel of the map in View is painted in the colour of a value
+    // shown within half a cell of its centre (the cell it is painted from
+    // is centred there), and exactly where a value is shown at its centre;
+    // on a global grid, everywhere on the world within its latitudes. So
+    // many pixels as fail are
+    // counted (the first few reported).
+    int CountMiscoloured(TIdrisiMapLayer& Layer, const TColourGrid& G, const TMapArea& View)
+    {
+        Map->Viewport()->ZoomTo(View);
+        const QImage painted = Painted();
+        const QRgb background = Map->BackgroundColor();
+        const IWorldSystemPtr& system = Layer.LayerArea().WorldSystem;
+        const TMapArea world = Map->WorldSystem()->Area();
+        idl::TAbstractImage& image = *Layer.Image();
+        const double halfX = double(image.Header()->ResolutionX) / 2;
+        const double halfY = double(image.Header()->ResolutionY) / 2;
+        int failures = 0;
+        const auto fail = [&](int Px, int Py, const TMapPoint& At, const std::string& Why) {
+            if (++failures <= 6)
+                ADD_FAILURE() << "pixel " << Px << "," << Py << " at " << double(At.X) << ", " << double(At.Y)
+                              << ": " << Why;
+        };
+        std::vector<double> xs, ys;
+        for (int py = 0; py < painted.height(); ++py)
+            for (int px = 0; px < painted.width(); ++px) {
+                const TMapPoint at = Map->Viewport()->PointToMapPoint(TMapPoint(px + 0.5L, py + 0.5L));
+                const TMapPoint local = system->ToLocalPoint(at);
+                const double x = double(local.X), y = double(local.Y);
+                float value = 0;
+                const bool shown = ImageValueAt(image, x, y, value) && trm::TSpatialConst::IsValue(value);
+                const QRgb pixel = painted.pixel(px, py);
+                const bool coloured = pixel != background;
+                const bool onWorld = at.X >= world.Left && at.X <= world.Right && std::fabs(at.Y) <= 90;
+                if (!onWorld) {
+                    if (coloured)
+                        fail(px, py, at, "coloured off the world");
+                    continue;
+                }
+                if (G.Global && y >= G.Lats.front() && y <= G.Lats.back() && !shown) {
+                    fail(px, py, at, "no value shown on the world, within the grid's latitudes");
+                    continue;
+                }
+                if (shown != coloured) {
+                    fail(px, py, at, coloured ? "coloured, no value shown" : "blank, a value shown");
+                    continue;
+                }
+                if (!shown)
+                    continue;
+                xs = {x - halfX, x + halfX};
+                ys = {y - halfY, y + halfY};
+                NodesBetween(G.Lons, x - halfX, x + halfX, G.Global, xs);
+                NodesBetween(G.Lats, y - halfY, y + halfY, false, ys);
+                float lo = value, hi = value;
+                for (const double bx : xs)
+                    for (const double by : ys) {
+                        float v = 0;
+                        if (ImageValueAt(image, bx, by, v) && trm::TSpatialConst::IsValue(v)) {
+                            lo = std::min(lo, v);
+                            hi = std::max(hi, v);
+                        }
+                    }
+                // The gradient runs through green alone.
+                const int green = qGreen(pixel);
+                const int least = qGreen(Calc->GetColor(lo)), greatest = qGreen(Calc->GetColor(hi));
+                if (green < least - 1 || green > greatest + 1)
+                    fail(px, py, at,
+                         (::testing::Message()
+                          << "green " << green << ", the values within half a cell " << lo << " to " << hi
+                          << " are green " << least << " to " << greatest)
+                             .GetString());
+            }
+        return failures;
+    }
+
+    std::shared_ptr<TGradientColorCalculator> Calc;
+};
+
+// Every pixel is painted in the colour of the value shown at its centre,
+// within a cell, on global grids from 0.1 to 5 degrees, however their
+// longitudes start, and on regional grids whose half step does not divide
+// their span; and every node of a regional grid reads back its own value,
+// its pixel coloured.
+TEST_F(PaintedColoursTest, EveryPixelIsPaintedInTheColourOfTheValueShownThere)
+{
+    const TColourGrid grids[] = {
+        GlobalColourGrid("0.1 degree from -180", AxisOf(-90, 0.1, 1801), AxisOf(-180, 0.1, 3600)),
+        GlobalColourGrid("0.1 degree from 0", AxisOf(-90, 0.1, 1801), AxisOf(0, 0.1, 3600)),
+        GlobalColourGrid("0.1 degree, cell centres", AxisOf(-89.95, 0.1, 1800), AxisOf(-179.95, 0.1, 3600)),
+        GlobalColourGrid("0.1 degree from 0, added up in single precision, the seam twice",
+                         AxisOf(-90, 0.1, 1801, true), AxisOf(0, 0.1, 3601, true)),
+        GlobalColourGrid("0.2 degree from -180, added up in single precision", AxisOf(-90, 0.2, 901, true),
+                         AxisOf(-180, 0.2, 1800, true)),
+        GlobalColourGrid("0.25 degree from -180", AxisOf(-90, 0.25, 721), AxisOf(-180, 0.25, 1440)),
+        GlobalColourGrid("0.5 degree from 0, the seam twice", AxisOf(-90, 0.5, 361), AxisOf(0, 0.5, 721)),
+        GlobalColourGrid("1 degree by 0.7 degree", AxisOf(-89.6, 0.7, 257), AxisOf(-180, 1, 360)),
+        GlobalColourGrid("2.5 degrees from 0", AxisOf(-90, 2.5, 73), AxisOf(0, 2.5, 144)),
+        GlobalColourGrid("5 degrees, cell centres", AxisOf(-87.5, 5, 36), AxisOf(-177.5, 5, 72)),
+        RegionalColourGrid("0.3 degree", AxisOf(-47.8, 0.3, 31), AxisOf(160.1, 0.3, 35)),
+        RegionalColourGrid("0.7 degree", AxisOf(-48.2, 0.7, 15), AxisOf(165.35, 0.7, 19)),
+        RegionalColourGrid("1.2 degrees", AxisOf(-49.4, 1.2, 10), AxisOf(160.6, 1.2, 12)),
+        RegionalColourGrid("2.4 degrees", AxisOf(-50.3, 2.4, 6), AxisOf(165.5, 2.4, 6)),
+    };
+    for (const TColourGrid& g : grids) {
+        SCOPED_TRACE(g.What);
+        TearDown();
+        SetUp();
+        Map->resize(g.Global ? QSize(720, 360) : QSize(800, 600));
+        TIdrisiMapLayer* layer = Show(g);
+        ASSERT_TRUE(Map->WorldSystem());
+        if (g.Global) {
+            const TMapArea world = Map->WorldSystem()->Area();
+            EXPECT_EQ(CountMiscoloured(*layer, g, world), 0) << "whole world";
+            // Close views of the seam and of a corner of the squares, some
+            // 40 pixels a degree.
+            EXPECT_EQ(CountMiscoloured(*layer, g, TMapArea(world.Right - 18, 2, world.Right, -7)), 0)
+                << "east edge";
+            EXPECT_EQ(CountMiscoloured(*layer, g, TMapArea(world.Left, 9, world.Left + 18, 0)), 0)
+                << "west edge";
+            EXPECT_EQ(CountMiscoloured(*layer, g, TMapArea(world.Left + 51, 64.5, world.Left + 69, 55.5)), 0)
+                << "where four squares meet";
+            continue;
+        }
+        const TMapArea view(g.Lons.front() - 0.5, g.Lats.back() + 0.5, g.Lons.back() + 0.5,
+                            g.Lats.front() - 0.5);
+        EXPECT_EQ(CountMiscoloured(*layer, g, view), 0);
+        const QImage painted = Painted();
+        for (size_t i = 0; i < g.Lats.size(); ++i)
+            for (size_t j = 0; j < g.Lons.size(); ++j) {
+                SCOPED_TRACE(::testing::Message() << "node " << g.Lons[j] << ", " << g.Lats[i]);
+                float value = 0;
+                EXPECT_TRUE(ImageValueAt(*layer->Image(), g.Lons[j], g.Lats[i], value));
+                EXPECT_EQ(value, ColourNodeValue(g, i, j));
+                // The pixel whose centre lies within half a pixel of the
+                // node, on the grid.
+                const TMapPoint p = Map->Viewport()->MapPointToPoint(TMapPoint(g.Lons[j], g.Lats[i]));
+                const double inX = j == 0 ? 0.5 : j + 1 == g.Lons.size() ? -0.5 : 0;
+                const double inY = i == 0 ? -0.5 : i + 1 == g.Lats.size() ? 0.5 : 0;
+                const QPoint pixel(int(std::floor(double(p.X) + inX)), int(std::floor(double(p.Y) + inY)));
+                EXPECT_NE(painted.pixel(pixel), Map->BackgroundColor())
+                    << "at pixel " << pixel.x() << "," << pixel.y();
+            }
+    }
+}
+
 // Whether longitudes wrap is decided from the axis alone.
 TEST(LongitudesWrapTest, AWholeTurnWithinAFloatsRounding)
 {
@@ -408,6 +668,13 @@ TEST(LongitudesWrapTest, AWholeTurnWithinAFloatsRounding)
         {"0.1 degree from -179.95 to 179.95", axis(-179.95, 0.1, 3600), true},
         {"2 degrees from -180 to 180", axis(-180, 2, 181), true},
         {"1 degree from 0 to 360", axis(0, 1, 361), true},
+        // Added up a step at a time in single precision.
+        {"0.2 degree from -180, to 179.7968", AxisOf(-180, 0.2, 1800, true), true},
+        {"0.1 degree from -180 with the seam twice, to 180.0036", AxisOf(-180, 0.1, 3601, true), true},
+        {"0.1 degree from 0 with the seam twice, to 360.0128", AxisOf(0, 0.1, 3601, true), true},
+        {"0.1 degree from 0, to 359.9128", AxisOf(0, 0.1, 3600, true), true},
+        {"0.1 degree from 0, a step short", AxisOf(0, 0.1, 3599, true), false},
+        {"0.1 degree from 0, a step too many", AxisOf(0, 0.1, 3602, true), false},
         {"1 degree from -180 to 178", axis(-180, 1, 359), false},
         {"1 degree from -180 to 181", axis(-180, 1, 362), false},
         {"a regional grid", axis(160, 0.5, 61), false},

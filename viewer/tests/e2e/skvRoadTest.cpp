@@ -56,8 +56,10 @@
 #include "skvReportModel.h"
 #include "skvSidebarLayout.h"
 #include "skvTestData.h"
+#include "skvTestFormOptions.h"
 #include "skvToolbarLayout.h"
 #include "skvUpdateCheck.h"
+#include "skvViewerFixtures.h"
 #include "trvGraphics.h"
 #include "trvMessageBox.h"
 #include "trvProxy.h"
@@ -86,6 +88,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <set>
 
@@ -1645,6 +1648,76 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
     }
     EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
     TAppConfig::SetInstallSettingsFileName(QString());
+}
+
+// A global forecast at a tenth of a degree, from -180, in the real window:
+// a checkerboard of 30-degree squares, drawn square as the values lie. At
+// the middle of every square the map shows, the screen has the colour of
+// the value shown there, and the two kinds of square differ.
+TEST(Road, AGlobalForecastAtATenthOfADegreeIsDrawnWhereItsValuesLie)
+{
+    ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    const QString dir = trvtest::UserHome() + "/global";
+    QDir(dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    std::vector<double> lats, lons;
+    for (int i = 0; i <= 1800; ++i)
+        lats.push_back(-90 + i * 0.1);
+    for (int j = 0; j < 3600; ++j)
+        lons.push_back(-180 + j * 0.1);
+    const auto square = [](double Lon, double Lat) {
+        return (int(std::floor((Lon + 180) / 30)) + int(std::floor((Lat + 90) / 30))) % 2;
+    };
+    std::vector<int32_t> hundredths;
+    hundredths.reserve(lats.size() * lons.size());
+    for (const double lat : lats)
+        for (const double lon : lons)
+            hundredths.push_back(square(lon, lat) != 0 ? 25000 : 500);
+    const QString file = dir + "/NZ_E2.201311.skpkg";
+    skvtest::WriteGridPackage(file, lats, lons, hundredths);
+
+    skvtest::FillStore(dir + "/store");
+    TMainForm form(skvtest::TestFormOptions(dir + "/store"));
+    ASSERT_TRUE(form.Created());
+    form.move(0, 0);
+    form.resize(1240, 740);
+    form.show();
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&form));
+    form.Controller()->OpenPackage(file, psOffline);
+    ASSERT_GE(form.ForecastHost()->NumPanels(), 1);
+    ASSERT_TRUE(skvtest::WaitForPanelImages(form.ForecastHost()->Panels()));
+    Shot("global-tenth-of-a-degree-opened");
+    // The whole world on the first map, as the user zooms out to it.
+    TForecastPanelLayout& panel = *form.ForecastHost()->Panels().front();
+    ASSERT_TRUE(panel.Map()->WorldSystem());
+    panel.Map()->Viewport()->ZoomTo(panel.Map()->WorldSystem()->Area());
+    panel.Map()->update();
+    const QImage screen = Shot("global-tenth-of-a-degree-world");
+
+    auto* layer = dynamic_cast<gpn::TIdrisiMapLayer*>(panel.LayerManager()->GetLayers().Items(0));
+    ASSERT_NE(layer, nullptr);
+    const QRect map(QPoint(0, 0), panel.Map()->size());
+    QRgb seen[2] = {0, 0};
+    int middles = 0;
+    for (double lat = -75; lat < 90; lat += 30)
+        for (double lon = -165; lon < 180; lon += 30) {
+            const QPoint local = panel.Map()->Viewport()->MapPointToPoint(gpn::TMapPoint(lon, lat)).ToPoint();
+            // Clear of the legend and the map's edges.
+            if (!map.adjusted(40, 40, -40, -120).contains(local))
+                continue;
+            SCOPED_TRACE(::testing::Message() << "the square around " << lon << ", " << lat);
+            float value = 0;
+            ASSERT_TRUE(gpn::ImageValueAt(*layer->Image(), lon, lat, value));
+            const QRgb expected = layer->ColorCalc()->GetColor(value);
+            const QRgb shown = screen.pixel(OnScreen(panel.Map(), local));
+            EXPECT_NEAR(qRed(shown), qRed(expected), 3);
+            EXPECT_NEAR(qGreen(shown), qGreen(expected), 3);
+            EXPECT_NEAR(qBlue(shown), qBlue(expected), 3);
+            seen[square(lon, lat)] = shown;
+            ++middles;
+        }
+    EXPECT_GE(middles, 12) << "the map shows most of the world";
+    EXPECT_NE(seen[0] & 0xFFFFFF, seen[1] & 0xFFFFFF) << "the two kinds of square in their own colours";
 }
 
 } // namespace
