@@ -663,7 +663,8 @@ TEST_F(AddShapeToTheMapsTest, PrjTextsOfEveryFormAreReadAsTheySay)
          "is in the coordinate system \"NZGD49 / New Zealand Map Grid\", which the maps cannot draw"},
     };
     const int layerCount = Panel(0).LayerManager()->GetLayers().Count();
-    for (const QString& form : trvtest::PrjFixtureForms()) {
+    // One form; a failed assertion ends that form only.
+    auto check = [&](const QString& form) {
         for (const auto& c : cases) {
             const QString stem = QLatin1String(c.System) + QLatin1Char('_') + form;
             SCOPED_TRACE(stem.toStdString());
@@ -696,5 +697,7 @@ TEST_F(AddShapeToTheMapsTest, PrjTextsOfEveryFormAreReadAsTheySay)
         }
         for (int i = 0; i < 2; ++i)
             EXPECT_NE(Panel(i).ShapeOverlay(List().Item(0)), nullptr) << "panel " << i;
-    }
+    };
+    for (const QString& form : trvtest::PrjFixtureForms())
+        check(form);
 }
