@@ -1,6 +1,7 @@
 #include "trvShapeFile.h"
 #include "ProgramHeap.h"
 #include "ShpFixture.h"
+#include "TestPrjFixtures.h"
 #include "TestProcess.h"
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
@@ -414,77 +415,92 @@ std::string NZTMWith(const char* From, const char* To)
     return at == std::string::npos ? s : s.replace(at, strlen(From), To);
 }
 
-TEST(PrjSystem, TellsLatLonNZTMAndOtherSystemsApart)
+// Every form the projection library writes, as kept in the fixtures.
+TEST(PrjSystem, ReadsEveryFormTheProjectionLibraryWrites)
+{
+    const struct
+    {
+        const char* System;
+        TPrjSystemKind Kind;
+        const char* Name; // not checked when none: the forms name it differently
+        double DegreesPerUnit;
+        double PrimeMeridian;
+    } cases[] = {
+        {"nztm", pskNZTM, "NZGD2000 / New Zealand Transverse Mercator 2000", 1, 0},
+        {"nzgd2000", pskLatLon, "NZGD2000", 1, 0},
+        {"wgs84", pskLatLon, "WGS 84", 1, 0},
+        {"wgs84_3d", pskLatLon, nullptr, 1, 0},
+        {"ntf_paris", pskLatLon, "NTF (Paris)", 0.9, 2.33722917},
+        {"batavia_jakarta", pskLatLon, "Batavia (Jakarta)", 1, 106.807719444444},
+        {"wgs84_utm60s", pskOther, "WGS 84 / UTM zone 60S", 1, 0},
+        {"nzmg", pskOther, "NZGD49 / New Zealand Map Grid", 1, 0},
+    };
+    for (const auto& c : cases)
+        for (const QString& form : trvtest::PrjFixtureForms()) {
+            SCOPED_TRACE(std::string(c.System) + "." + form.toStdString());
+            const TPrjSystem system = DescribePrjSystem(trvtest::PrjFixture(QLatin1String(c.System), form));
+            EXPECT_EQ(system.Kind, c.Kind);
+            if (c.Name)
+                EXPECT_EQ(system.Name, QString::fromUtf8(c.Name));
+            EXPECT_NEAR(system.DegreesPerUnit, c.DegreesPerUnit, 1e-12);
+            EXPECT_NEAR(system.PrimeMeridian, c.PrimeMeridian, 1e-9);
+        }
+}
+
+// NZTM as other writers spell it, with what is NZTM's in name only.
+TEST(PrjSystem, KnowsEverySpellingOfNZTMAndOfLatitudeAndLongitude)
 {
     const struct
     {
         std::string Text;
         TPrjSystemKind Kind;
-        const char* Name;
-        const char* Datum;
     } cases[] = {
-        {trvtest::NztmPrj, pskNZTM, "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
-        {OgcNZTM, pskNZTM, "NZGD2000 / New Zealand Transverse Mercator 2000",
-         "New_Zealand_Geodetic_Datum_2000"},
-        {Wkt2NZTM, pskNZTM, "NZGD2000 / New Zealand Transverse Mercator 2000",
-         "New Zealand Geodetic Datum 2000"},
+        {trvtest::NztmPrj, pskNZTM},
+        {OgcNZTM, pskNZTM},
+        {Wkt2NZTM, pskNZTM},
         {"compd_cs[\"NZTM + NZVD2016\"," + std::string(trvtest::NztmPrj) +
-             ",VERT_CS[\"NZVD2016 height\",VERT_DATUM[\"New Zealand Vertical Datum 2016\",2005]]]",
-         pskNZTM, "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
-        {NZTMWith("PROJCS", "projcs"), pskNZTM, "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
+             ",VERT_CS[\"NZVD2016 height\",VERT_DATUM[\"New Zealand Vertical Datum 2016\",2005],"
+             "UNIT[\"metre\",1]]]",
+         pskNZTM},
+        {NZTMWith("PROJCS", "projcs"), pskNZTM},
         // the latitude of origin may be left out: it is 0
-        {NZTMWith(",PARAMETER[\"Latitude_Of_Origin\",0.0]", ""), pskNZTM,
-         "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
-        {trvtest::Nzgd2000Prj, pskLatLon, "GCS_NZGD_2000", "D_NZGD_2000"},
-        {trvtest::Wgs84Prj, pskLatLon, "WGS 84", "WGS_1984"},
-        {"GEOGCS(\"Tokyo\",DATUM(\"D_Tokyo\",SPHEROID(\"Bessel_1841\",6377397.155,299.1528128)))", pskLatLon,
-         "Tokyo", "D_Tokyo"},
-        {"GEOGCRS[\"NZGD2000\",DATUM[\"New Zealand Geodetic Datum 2000\",ELLIPSOID[\"GRS 1980\",6378137,"
-         "298.257222101]],CS[ellipsoidal,2],AXIS[\"latitude\",north,ANGLEUNIT[\"degree\",0.0174532925199433]]"
-         ","
-         "AXIS[\"longitude\",east,ANGLEUNIT[\"degree\",0.0174532925199433]]]",
-         pskLatLon, "NZGD2000", "New Zealand Geodetic Datum 2000"},
-        {"GEOGCS[\"GCS_Grad\",DATUM[\"D_WGS_1984\"],UNIT[\"Grad\",0.01570796326794897]]", pskOther,
-         "GCS_Grad", "D_WGS_1984"},
-        {trvtest::Nzgd2000Utm60SPrj, pskOther, "NZGD_2000_UTM_Zone_60S", "D_NZGD_2000"},
-        {trvtest::Wgs84Utm60SPrj, pskOther, "WGS 84 / UTM zone 60S", "WGS_1984"},
-        // NZTM's figures on another datum, or in another unit, are not NZTM
-        {NZTMWith("D_NZGD_2000", "D_WGS_1984"), pskOther, "NZGD_2000_New_Zealand_Transverse_Mercator",
-         "D_WGS_1984"},
-        {NZTMWith("UNIT[\"Meter\",1.0]", "UNIT[\"Foot_US\",0.3048006096012192]"), pskOther,
-         "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
-        {NZTMWith("Transverse_Mercator\"]", "Mercator\"]"), pskOther,
-         "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
-        {NZTMWith("173.0", "175.0"), pskOther, "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
-        {NZTMWith("0.9996", "1.0"), pskOther, "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
-        {NZTMWith("10000000.0", "0.0"), pskOther, "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
-        {NZTMWith(",PARAMETER[\"False_Easting\",1600000.0]", ""), pskOther,
-         "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
-        {NZTMWith("Latitude_Of_Origin\",0.0", "Latitude_Of_Origin\",-41.0"), pskOther,
-         "NZGD_2000_New_Zealand_Transverse_Mercator", "D_NZGD_2000"},
-        // a projected system without a name goes by its projection's
-        {NZTMWith("\"NZGD_2000_New_Zealand_Transverse_Mercator\"", "\"\""), pskNZTM, "Transverse_Mercator",
-         "D_NZGD_2000"},
-        {"GEOCCS[\"WGS 84\",DATUM[\"WGS_1984\"],UNIT[\"metre\",1]]", pskOther, "WGS 84", "WGS_1984"},
-        {"GEOGCS[\"Q\"\"uoted\",DATUM[\"D\"]]", pskLatLon, "Q\"uoted", "D"},
-        // no system, or a text that is not well formed
-        {"", pskUnknown, "", ""},
-        {"   \n", pskUnknown, "", ""},
-        {"NZGD2000", pskUnknown, "", ""},
-        {"GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\"]", pskUnknown, "", ""},
-        {"GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\")]", pskUnknown, "", ""},
-        {"GEOGCS[\"WGS 84\" DATUM[\"WGS_1984\"]]", pskUnknown, "", ""},
-        {"GEOGCS[\"WGS 84\",,DATUM[\"WGS_1984\"]]", pskUnknown, "", ""},
-        {"GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\"],]", pskUnknown, "", ""},
-        {"GEOGCS[\"WGS 84,DATUM[]]", pskUnknown, "", ""},
-        {"[\"WGS 84\"]", pskUnknown, "", ""},
+        {NZTMWith(",PARAMETER[\"Latitude_Of_Origin\",0.0]", ""), pskNZTM},
+        {NZTMWith("\"NZGD_2000_New_Zealand_Transverse_Mercator\"", "\"\""), pskNZTM},
+        {trvtest::Nzgd2000Prj, pskLatLon},
+        {trvtest::Wgs84Prj, pskLatLon},
+        {"GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137,298.257223563]],"
+         "PRIMEM[\"Greenwich\",0],UNIT[\"Degree\",0.0174532925]]",
+         pskLatLon},
+        {trvtest::Nzgd2000Utm60SPrj, pskOther},
+        {trvtest::Wgs84Utm60SPrj, pskOther},
+        // NZTM's figures on another datum, in another unit or changed, are not NZTM
+        {NZTMWith("D_NZGD_2000", "D_WGS_1984"), pskOther},
+        {NZTMWith("UNIT[\"Meter\",1.0]", "UNIT[\"Foot_US\",0.3048006096012192]"), pskOther},
+        {NZTMWith("Transverse_Mercator\"]", "Mercator\"]"), pskOther},
+        {NZTMWith("173.0", "175.0"), pskOther},
+        {NZTMWith("0.9996", "1.0"), pskOther},
+        {NZTMWith("10000000.0", "0.0"), pskOther},
+        {NZTMWith(",PARAMETER[\"False_Easting\",1600000.0]", ""), pskOther},
+        {NZTMWith("Latitude_Of_Origin\",0.0", "Latitude_Of_Origin\",-41.0"), pskOther},
+        {"GEOCCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
+         "PRIMEM[\"Greenwich\",0],UNIT[\"metre\",1]]",
+         pskOther},
+        {"VERT_CS[\"NZVD2016 height\",VERT_DATUM[\"New Zealand Vertical Datum 2016\",2005],"
+         "UNIT[\"metre\",1]]",
+         pskOther},
+        // no system, or a text that is not one
+        {"", pskUnknown},
+        {"   \n", pskUnknown},
+        {"NZGD2000", pskUnknown},
+        {"EPSG:2193", pskUnknown},
+        {"+proj=longlat +datum=WGS84", pskUnknown},
+        {"DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137,298.257223563]]", pskUnknown},
+        {"GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\"]", pskUnknown},
+        {"GEOGCS[\"WGS 84,DATUM[]]", pskUnknown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
-        const TPrjSystem system = DescribePrjSystem(QString::fromStdString(c.Text));
-        EXPECT_EQ(system.Kind, c.Kind);
-        EXPECT_EQ(system.Name, QString::fromUtf8(c.Name));
-        EXPECT_EQ(system.Datum, QString::fromUtf8(c.Datum));
+        EXPECT_EQ(DescribePrjSystem(QString::fromStdString(c.Text)).Kind, c.Kind);
     }
 }
 
@@ -494,22 +510,40 @@ TEST(PrjSystem, HostileTextsAreReadWithoutDeepRecursion)
     for (int i = 0; i < 200'000; ++i)
         deep += QStringLiteral("A[");
     EXPECT_EQ(DescribePrjSystem(deep).Kind, pskUnknown);
-    QString nested = QStringLiteral("GEOGCS[\"x\"");
-    for (int i = 0; i < 31; ++i)
-        nested += QStringLiteral(",A[1");
-    EXPECT_EQ(DescribePrjSystem(nested + QString(31, QLatin1Char(']')) + QLatin1Char(']')).Kind, pskLatLon)
-        << "32 levels are read";
     QString wide = QStringLiteral("GEOGCS[\"x\"");
     for (int i = 0; i < 200'000; ++i)
         wide += QStringLiteral(",\"\"\"\"");
-    EXPECT_EQ(DescribePrjSystem(wide + QLatin1Char(']')).Kind, pskLatLon);
+    EXPECT_EQ(DescribePrjSystem(wide + QLatin1Char(']')).Kind, pskUnknown);
+}
+
+// Longitudes from the Paris meridian in grads come to degrees from
+// Greenwich; degrees from Greenwich need no converter.
+TEST(PrjSystem, LatLonConverterBringsOtherUnitsAndMeridiansToGreenwichDegrees)
+{
+    for (const QString& form : trvtest::PrjFixtureForms()) {
+        SCOPED_TRACE(form.toStdString());
+        const IShapePointConverterPtr paris =
+            LatLonConverterOf(DescribePrjSystem(trvtest::PrjFixture(QStringLiteral("ntf_paris"), form)));
+        ASSERT_NE(paris, nullptr);
+        double lon = 0, lat = 0;
+        paris->Convert(0, 50, lon, lat);
+        EXPECT_NEAR(lon, 2.33722917, 1e-9);
+        EXPECT_NEAR(lat, 45, 1e-12);
+        paris->Convert(-10, -100, lon, lat);
+        EXPECT_NEAR(lon, 2.33722917 - 9, 1e-9);
+        EXPECT_NEAR(lat, -90, 1e-12);
+        for (const char* system : {"wgs84", "nzgd2000", "wgs84_3d", "nztm"})
+            EXPECT_EQ(LatLonConverterOf(DescribePrjSystem(trvtest::PrjFixture(QLatin1String(system), form))),
+                      nullptr)
+                << system;
+    }
 }
 
 TEST(PrjSystem, IsReadBesideTheShapefileWhateverTheCaseOfItsExtension)
 {
     QTemporaryDir dir;
     WriteShapeBytes(dir, "nztm.PRJ", trvtest::NztmPrj);
-    WriteShapeBytes(dir, "big.prj", QByteArray("GEOGCS[\"x\",DATUM[\"y\"]]") + QByteArray(1 << 20, ' '));
+    WriteShapeBytes(dir, "big.prj", QByteArray(trvtest::Wgs84Prj) + QByteArray(1 << 20, ' '));
     WriteShapeBytes(dir, "bom.prj", QByteArray("\xEF\xBB\xBF") + trvtest::Nzgd2000Prj);
     QDir(dir.path()).mkdir(QStringLiteral("folder.prj"));
     EXPECT_EQ(PrjSystemOf(dir.filePath("nztm.shp")).Kind, pskNZTM);

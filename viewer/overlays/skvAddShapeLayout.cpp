@@ -7,6 +7,7 @@
 #include "trvBrowseFileDialogs.h"
 #include "trvMessageBox.h"
 #include "trvShapePrjUtils.h"
+#include "trvSysUtils.h"
 #include "trwColorChooser.h"
 
 #include <QComboBox>
@@ -48,11 +49,18 @@ trv::TColor32 ToSwatch(trv::TColor Value)
 
 QString ProjectionOfPrj(const QString& ShpFileName)
 {
-    switch (trv::PrjSystemOf(ShpFileName).Kind) {
+    trv::TPrjSystem system;
+    try {
+        system = trv::PrjSystemOf(ShpFileName);
+    } catch (const trv::Exception&) {
+        return QString(); // opening the file says why
+    }
+    switch (system.Kind) {
     case trv::pskNZTM:
         return QStringLiteral("NZGD2000");
     case trv::pskLatLon:
         // On NZGD2000 as on WGS84: the two datums agree to about a metre.
+        // Another unit or prime meridian is brought to degrees at opening.
         return QStringLiteral("WGS84");
     case trv::pskUnknown:
     case trv::pskOther: // refused when the file is opened

@@ -31,8 +31,9 @@ void ChooseSwatchColor(gpn::TRulerColorShape& Swatch);
 trv::TColor SwatchColor(const gpn::TRulerColorShape& Swatch);
 // The projection the ".prj" beside ShpFileName (found whatever the case of
 // its name) calls for: "NZGD2000" when it describes New Zealand Transverse
-// Mercator, "WGS84" when it describes latitude and longitude (on any datum);
-// empty otherwise: no ".prj", one that cannot be read, or another system.
+// Mercator, "WGS84" when it describes latitude and longitude (on any datum,
+// in any angle unit, from any prime meridian); empty otherwise: no ".prj",
+// one that cannot be read, another system, or no projection library.
 QString ProjectionOfPrj(const QString& ShpFileName);
 
 class TAddShapeLayout : public TAppComponent

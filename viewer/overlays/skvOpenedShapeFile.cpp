@@ -32,18 +32,16 @@ std::shared_ptr<const trv::TShpFile> GivenBackWhenFreed(std::unique_ptr<trv::TSh
 // Refuses a file whose ".prj" describes a system the maps cannot draw:
 // whatever projection is asked for, its coordinates are neither latitude
 // and longitude nor NZTM.
-void RefuseOtherSystems(const QString& ShpFileName)
+void RefuseOtherSystems(const trv::TPrjSystem& System, const QString& ShpFileName)
 {
-    const trv::TPrjSystem system = trv::PrjSystemOf(ShpFileName);
-    if (system.Kind != trv::pskOther)
+    if (System.Kind != trv::pskOther)
         return;
-    QString name = system.Name;
+    QString name = System.Name;
     name.replace(QLatin1Char('_'), QLatin1Char(' '));
     throw trv::Exception(
-        QStringLiteral("The shape file \"%1\" is in the coordinate system \"%2\", which the "
-                       "maps cannot draw: they draw latitude and longitude, and New Zealand "
-                       "Transverse Mercator. Convert the file to one of these and add it "
-                       "again.")
+        QStringLiteral("The shape file \"%1\" is in the coordinate system \"%2\", which the maps cannot "
+                       "draw: they draw latitude and longitude, and New Zealand Transverse Mercator 2000 on "
+                       "the NZGD2000 datum in metres. Convert the file to one of these and add it again.")
             .arg(QDir::toNativeSeparators(ShpFileName), name.isEmpty() ? QStringLiteral("unnamed") : name));
 }
 
@@ -162,12 +160,18 @@ TOpenedShpFileList::~TOpenedShpFileList()
 TOpenedShpFile* TOpenedShpFileList::Open(const QString& ShpFileName, const QString& ShpLabel,
                                          const QString& Projection, trv::TColor ShpColor)
 {
-    RefuseOtherSystems(ShpFileName);
-    const trv::IShapePointConverterPtr converter = trv::TSHapePointConverterFactory::GetObject(Projection);
+    const trv::TPrjSystem system = trv::PrjSystemOf(ShpFileName);
+    RefuseOtherSystems(system, ShpFileName);
+    trv::IShapePointConverterPtr converter = trv::TSHapePointConverterFactory::GetObject(Projection);
+    const bool readAsNZTM = converter != nullptr;
+    if (!readAsNZTM)
+        converter = trv::LatLonConverterOf(system);
     std::unique_ptr<trv::TShpFile> shapes = trv::TShpFile::LoadFromFile(ShpFileName, converter);
     // Refused shapes go with the entry, which gives their pages back.
     auto item = std::make_unique<TOpenedShpFile>(ShpFileName, Projection, std::move(shapes));
-    if (converter)
+    // A ".prj" that states NZTM is trusted wherever the shapes lie: New
+    // Zealand's own waters reach beyond the range.
+    if (readAsNZTM && system.Kind != trv::pskNZTM)
         RefuseShapesOutsideNZTM(*item->ShpFile(), ShpFileName);
     RefuseShapesOutsideTheWorld(*item->ShpFile(), ShpFileName, Projection);
     item->SetShpLabel(ShpLabel);

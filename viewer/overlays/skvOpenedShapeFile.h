@@ -68,12 +68,15 @@ public:
     TOpenedShpFileList& operator=(const TOpenedShpFileList&) = delete;
 
     // Loads the shapes ("NZGD2000" or "D_NZGD_2000" converts New Zealand grid
-    // coordinates to degrees; anything else keeps them) and appends the
-    // entry. A file that cannot be read raises and nothing is added; so does
-    // a file whose ".prj" describes neither latitude and longitude nor NZTM,
-    // one read as NZTM whose stored extent lies outside New Zealand's NZTM
-    // range (trv::TNZTMRange), and shapes that lie wholly outside the world
-    // in that projection, or that do not convert to latitude and longitude.
+    // coordinates to degrees; anything else reads latitude and longitude,
+    // brought to degrees from Greenwich when the ".prj" counts them in
+    // another unit or from another meridian) and appends the entry. A file
+    // that cannot be read raises and nothing is added; so does a file whose
+    // ".prj" describes neither latitude and longitude nor NZTM, one read as
+    // NZTM whose ".prj" does not say NZTM and whose stored extent lies outside
+    // New Zealand's NZTM range (trv::TNZTMRange), and shapes that lie wholly
+    // outside the world in that projection, or that do not convert to
+    // latitude and longitude.
     TOpenedShpFile* Open(const QString& ShpFileName, const QString& ShpLabel, const QString& Projection,
                          trv::TColor ShpColor);
     // Appends; OnAdded runs once the entry is in the list.

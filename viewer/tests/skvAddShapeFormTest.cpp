@@ -1,5 +1,6 @@
 #include "skvAddShapeForm.h"
 
+#include "TestPrjFixtures.h"
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
 #include "gpnGeoPaneControl.h"
@@ -453,6 +454,82 @@ protected:
         return out;
     }
 
+    TOpenedShpFileList& List() { return Form->Controller()->ViewModel().OpenedShapeFiles(); }
+
+    // Empties the list and the boxes, then adds File through the Browse page
+    // from the LAYERS list's Add button, its name typed and ended with
+    // Return; PickNZGD2000 picks that projection before. Once the name is
+    // read, the list shows Shown.
+    void AddTyped(const QString& File, bool PickNZGD2000, const QString& Shown)
+    {
+        while (List().Count() > 0)
+            List().Delete(0);
+        Boxes.clear();
+        RunAddShapeDialog(
+            [&](TAddShapeForm& Dialog) {
+                ClickAddShape(Dialog.SourceList()->BrowseButton());
+                TAddShapeLayout& page = *Dialog.BrowsePage();
+                if (PickNZGD2000) {
+                    QTest::keyClick(page.ProjectionList(), Qt::Key_Down);
+                    ASSERT_EQ(page.ProjectionList()->currentText(), QStringLiteral("NZGD2000"));
+                }
+                QTest::keyClicks(page.LabelEdit(), QStringLiteral("District"));
+                QTest::keyClicks(page.FileNameEdit(), File);
+                QTest::keyPress(page.FileNameEdit(), Qt::Key_Return);
+                EXPECT_EQ(page.ProjectionList()->currentText(), Shown);
+                QTest::keyRelease(page.FileNameEdit(), Qt::Key_Return);
+            },
+            true, [&] { ClickAddShape(Form->Sidebar()->LayersLayout()->AddButton()); });
+    }
+
+    // Nothing of File is listed or drawn, and one error box names the file
+    // and says Why.
+    void ExpectRefused(const QString& File, const QString& Why, int LayerCount)
+    {
+        EXPECT_EQ(List().Count(), 0);
+        EXPECT_TRUE(Form->Sidebar()->LayersLayout()->ItemData().empty());
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(Panel(i).LayerManager()->GetLayers().Count(), LayerCount) << "panel " << i;
+        ASSERT_EQ(Boxes.size(), 1);
+        for (const QString& part :
+             {QStringLiteral("Error: The shape file \"") + File + QLatin1Char('"'), Why})
+            EXPECT_TRUE(Boxes[0].contains(part)) << part.toStdString() << "\n" << Boxes[0].toStdString();
+    }
+
+    // The one entry, listed as Projection, drawn on every panel over the
+    // district of Wellington (see Wellington), and only there.
+    void ExpectDrawnAtWellington(const QString& Projection)
+    {
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
+        ASSERT_EQ(List().Count(), 1);
+        TOpenedShpFile* item = List().Item(0);
+        EXPECT_EQ(item->Projection(), Projection);
+        const QRgb rgb = qRgb(1, 2, 3); // nothing else on the maps has it
+        item->SetShpColor(trv::TColor(0x030201));
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            gpn::TShapeFileLayer* layer = Panel(i).ShapeOverlay(item);
+            ASSERT_NE(layer, nullptr);
+            const gpn::TMapArea area = layer->LayerArea().Area;
+            const bool inPlace = std::fabs(double(area.Left) - 174.7) < 1e-5 &&
+                                 std::fabs(double(area.Right) - 174.85) < 1e-5 &&
+                                 std::fabs(double(area.Top) + 41.18) < 1e-5 &&
+                                 std::fabs(double(area.Bottom) + 41.3) < 1e-5;
+            ASSERT_TRUE(inPlace) << "drawn over longitude " << double(area.Left) << " to "
+                                 << double(area.Right) << ", latitude " << double(area.Bottom) << " to "
+                                 << double(area.Top);
+            // Drawn there, and only there.
+            const auto& view = Panel(i).Map()->Viewport();
+            const QRect where = QRect(view->MapPointToPoint(gpn::TMapPoint(174.7, -41.18)).ToPoint(),
+                                      view->MapPointToPoint(gpn::TMapPoint(174.85, -41.3)).ToPoint())
+                                    .adjusted(-2, -2, 2, 2);
+            ASSERT_TRUE(trvtest::PumpUntil([&] { return !PixelsOf(i, rgb).empty(); }));
+            trvtest::PumpUntil([&] { return !layer->IsRendering(); });
+            for (const QPoint& p : PixelsOf(i, rgb))
+                ASSERT_TRUE(where.contains(p)) << p.x() << "," << p.y() << " outside the district's pixels";
+        }
+    }
+
     QTemporaryDir Dir;
     std::unique_ptr<TMainForm> Form;
 };
@@ -486,8 +563,8 @@ std::vector<QPointF> Wellington(TDistrictCoords Coords)
 // and longitude on either datum as latitude and longitude whatever was
 // picked before, and the district is drawn where it lies on every panel.
 // Other projected systems are refused naming the file and the system, and
-// so is a file read as NZTM whose coordinates cannot be NZTM; nothing of a
-// refused file is listed or drawn.
+// so is a file without a ".prj" read as NZTM whose coordinates cannot be
+// NZTM; nothing of a refused file is listed or drawn.
 TEST_F(AddShapeToTheMapsTest, DistrictsAreDrawnWhereTheyLieOrRefusedInWords)
 {
     const struct
@@ -502,7 +579,7 @@ TEST_F(AddShapeToTheMapsTest, DistrictsAreDrawnWhereTheyLieOrRefusedInWords)
         {"nztm", trvtest::NztmPrj, dcNZTM, false, "NZGD2000", nullptr},
         {"nzgd2000_degrees", trvtest::Nzgd2000Prj, dcDegrees, true, "WGS84", nullptr},
         {"nzgd2000_utm60s", trvtest::Nzgd2000Utm60SPrj, dcUTM60S, false, "WGS84",
-         "in the coordinate system \"NZGD 2000 UTM Zone 60S\""},
+         "in the coordinate system \"NZGD2000 / UTM zone 60S\""},
         {"wgs84_degrees", trvtest::Wgs84Prj, dcDegrees, true, "WGS84", nullptr},
         {"wgs84_utm60s", trvtest::Wgs84Utm60SPrj, dcUTM60S, false, "WGS84",
          "in the coordinate system \"WGS 84 / UTM zone 60S\""},
@@ -510,77 +587,117 @@ TEST_F(AddShapeToTheMapsTest, DistrictsAreDrawnWhereTheyLieOrRefusedInWords)
         {"none_nztm", "", dcNZTM, true, "NZGD2000", nullptr},
         {"none_utm60s_as_nztm", "", dcUTM60S, true, "NZGD2000",
          "cannot be in New Zealand Transverse Mercator"},
-        {"nztm_prj_over_degrees", trvtest::NztmPrj, dcDegrees, false, "NZGD2000",
-         "cannot be in New Zealand Transverse Mercator"},
     };
-    TLayersSidebarLayout& layers = *Form->Sidebar()->LayersLayout();
-    TOpenedShpFileList& list = Form->Controller()->ViewModel().OpenedShapeFiles();
     const int layerCount = Panel(0).LayerManager()->GetLayers().Count();
-    const QRgb rgb = qRgb(1, 2, 3); // nothing else on the maps has it
     // One case; a failed assertion ends that case only.
     auto check = [&](const auto& c) {
-        while (list.Count() > 0)
-            list.Delete(0);
-        Boxes.clear();
         const QString file = Dir.filePath(QLatin1String(c.Stem) + QStringLiteral(".shp"));
         trvtest::WriteTestShapeFile(Dir.filePath(QLatin1String(c.Stem)), trvtest::tstPolyLine,
                                     {{Wellington(c.Coords)}}, QLatin1String(c.Prj));
-        RunAddShapeDialog(
-            [&](TAddShapeForm& Dialog) {
-                ClickAddShape(Dialog.SourceList()->BrowseButton());
-                TAddShapeLayout& page = *Dialog.BrowsePage();
-                if (c.PickNZGD2000) {
-                    QTest::keyClick(page.ProjectionList(), Qt::Key_Down);
-                    ASSERT_EQ(page.ProjectionList()->currentText(), QStringLiteral("NZGD2000"));
-                }
-                QTest::keyClicks(page.LabelEdit(), QStringLiteral("District"));
-                QTest::keyClicks(page.FileNameEdit(), file);
-                QTest::keyPress(page.FileNameEdit(), Qt::Key_Return);
-                EXPECT_EQ(page.ProjectionList()->currentText(), QLatin1String(c.Shown));
-                QTest::keyRelease(page.FileNameEdit(), Qt::Key_Return);
-            },
-            true, [&] { ClickAddShape(layers.AddButton()); });
-        if (c.System) {
-            EXPECT_EQ(list.Count(), 0);
-            EXPECT_TRUE(layers.ItemData().empty());
-            for (int i = 0; i < 2; ++i)
-                EXPECT_EQ(Panel(i).LayerManager()->GetLayers().Count(), layerCount) << "panel " << i;
-            ASSERT_EQ(Boxes.size(), 1);
-            for (const QString& part : {QStringLiteral("Error: The shape file \"") + file + QLatin1Char('"'),
-                                        QString::fromUtf8(c.System)})
-                EXPECT_TRUE(Boxes[0].contains(part)) << part.toStdString() << "\n" << Boxes[0].toStdString();
-            return;
-        }
-        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
-        ASSERT_EQ(list.Count(), 1);
-        TOpenedShpFile* item = list.Item(0);
-        EXPECT_EQ(item->Projection(), QLatin1String(c.Shown));
-        item->SetShpColor(trv::TColor(0x030201));
-        for (int i = 0; i < 2; ++i) {
-            SCOPED_TRACE(i);
-            gpn::TShapeFileLayer* layer = Panel(i).ShapeOverlay(item);
-            ASSERT_NE(layer, nullptr);
-            const gpn::TMapArea area = layer->LayerArea().Area;
-            const bool inPlace = std::fabs(double(area.Left) - 174.7) < 1e-5 &&
-                                 std::fabs(double(area.Right) - 174.85) < 1e-5 &&
-                                 std::fabs(double(area.Top) + 41.18) < 1e-5 &&
-                                 std::fabs(double(area.Bottom) + 41.3) < 1e-5;
-            ASSERT_TRUE(inPlace) << "drawn over longitude " << double(area.Left) << " to "
-                                 << double(area.Right) << ", latitude " << double(area.Bottom) << " to "
-                                 << double(area.Top);
-            // Drawn there, and only there.
-            const auto& view = Panel(i).Map()->Viewport();
-            const QRect where = QRect(view->MapPointToPoint(gpn::TMapPoint(174.7, -41.18)).ToPoint(),
-                                      view->MapPointToPoint(gpn::TMapPoint(174.85, -41.3)).ToPoint())
-                                    .adjusted(-2, -2, 2, 2);
-            ASSERT_TRUE(trvtest::PumpUntil([&] { return !PixelsOf(i, rgb).empty(); }));
-            trvtest::PumpUntil([&] { return !layer->IsRendering(); });
-            for (const QPoint& p : PixelsOf(i, rgb))
-                ASSERT_TRUE(where.contains(p)) << p.x() << "," << p.y() << " outside the district's pixels";
-        }
+        AddTyped(file, c.PickNZGD2000, QLatin1String(c.Shown));
+        if (c.System)
+            ExpectRefused(file, QString::fromUtf8(c.System), layerCount);
+        else
+            ExpectDrawnAtWellington(QLatin1String(c.Shown));
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Stem);
         check(c);
     }
+}
+
+namespace {
+
+// New Zealand's 200-nautical-mile zone, roughly, in NZTM: from north of the
+// Kermadec Islands round east of the Chatham Islands, across 180°, to south
+// of Campbell Island. Its extent reaches past TNZTMRange on every side. The
+// same corners in degrees (longitudes east, past 180 beyond it).
+const std::vector<QPointF> ZoneNZTM = {
+    {2503771.448, 7104215.312}, {2796950.937, 6672725.977}, {2851110.438, 5008296.632},
+    {2427981.436, 4680323.057}, {1538441.002, 3737821.516}, {845988.931, 4181614.975},
+    {825430.432, 5195181.152},  {1316576.773, 6455630.091}, {2503771.448, 7104215.312}};
+const std::vector<QPointF> ZoneDegrees = {{182.0, -25.9}, {185.3, -29.5}, {188.6, -44.0},
+                                          {184.0, -47.5}, {172.0, -56.5}, {162.0, -52.0},
+                                          {163.5, -43.0}, {170.0, -32.0}, {182.0, -25.9}};
+
+// The district of Wellington counted from another prime meridian (east of
+// Greenwich in degrees), in units of DegreesPerUnit.
+std::vector<QPointF> WellingtonFrom(double PrimeMeridian, double DegreesPerUnit)
+{
+    std::vector<QPointF> out;
+    for (const QPointF& p : Wellington(dcDegrees))
+        out.push_back({(p.x() - PrimeMeridian) / DegreesPerUnit, p.y() / DegreesPerUnit});
+    return out;
+}
+
+} // namespace
+
+// ".prj" texts in every form the projection library writes, kept as
+// fixtures, beside a district of Wellington in each system's own
+// coordinates: latitude and longitude (also with a height, in grads or from
+// the Paris or Jakarta meridian) are drawn where the district lies, NZTM is
+// NZTM wherever it lies (New Zealand's 200-nautical-mile zone among the
+// shapes), and other systems are refused naming the system.
+TEST_F(AddShapeToTheMapsTest, PrjTextsOfEveryFormAreReadAsTheySay)
+{
+    const struct
+    {
+        const char* System; // the fixtures' name
+        std::vector<QPointF> Line;
+        const char* Shown;   // the projection the list shows once the name is read
+        const char* Refusal; // what the refusal names; none when the shapes are listed
+    } cases[] = {
+        {"nztm", Wellington(dcNZTM), "NZGD2000", nullptr},
+        {"nzgd2000", Wellington(dcDegrees), "WGS84", nullptr},
+        {"wgs84", Wellington(dcDegrees), "WGS84", nullptr},
+        {"wgs84_3d", Wellington(dcDegrees), "WGS84", nullptr},
+        {"ntf_paris", WellingtonFrom(2.33722917, 0.9), "WGS84", nullptr},
+        {"batavia_jakarta", WellingtonFrom(106.807719444444, 1), "WGS84", nullptr},
+        {"wgs84_utm60s", Wellington(dcUTM60S), "WGS84",
+         "is in the coordinate system \"WGS 84 / UTM zone 60S\", which the maps cannot draw"},
+        // New Zealand Map Grid's figures lie within NZTM's range: only the
+        // ".prj" tells them apart
+        {"nzmg",
+         {{2652346.5, 5988256.7}, {2665188.2, 6001324.7}},
+         "WGS84",
+         "is in the coordinate system \"NZGD49 / New Zealand Map Grid\", which the maps cannot draw"},
+    };
+    const int layerCount = Panel(0).LayerManager()->GetLayers().Count();
+    // One form; a failed assertion ends that form only.
+    auto check = [&](const QString& form) {
+        for (const auto& c : cases) {
+            const QString stem = QLatin1String(c.System) + QLatin1Char('_') + form;
+            SCOPED_TRACE(stem.toStdString());
+            const QString prj = trvtest::PrjFixture(QLatin1String(c.System), form);
+            trvtest::WriteTestShapeFile(Dir.filePath(stem), trvtest::tstPolyLine, {{c.Line}}, prj);
+            const QString file = Dir.filePath(stem + QStringLiteral(".shp"));
+            // NZGD2000 picked before shows that the ".prj" wins; a refused
+            // system leaves the list as it was.
+            const bool pick = QLatin1String(c.Shown) == QLatin1String("WGS84") && !c.Refusal;
+            AddTyped(file, pick, QLatin1String(c.Shown));
+            if (c.Refusal)
+                ExpectRefused(file, QLatin1String(c.Refusal), layerCount);
+            else
+                ExpectDrawnAtWellington(QLatin1String(c.Shown));
+        }
+        SCOPED_TRACE("the zone in " + form.toStdString());
+        const QString stem = QStringLiteral("zone_") + form;
+        trvtest::WriteTestShapeFile(Dir.filePath(stem), trvtest::tstPolygon, {{ZoneNZTM}},
+                                    trvtest::PrjFixture(QStringLiteral("nztm"), form));
+        AddTyped(Dir.filePath(stem + QStringLiteral(".shp")), false, QStringLiteral("NZGD2000"));
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
+        ASSERT_EQ(List().Count(), 1);
+        const trv::TShpFile& zone = *List().Item(0)->ShpFile();
+        ASSERT_EQ(zone.PolygonShapes().size(), 1u);
+        const auto ring = zone.PolygonShapes()[0].Parts[0];
+        ASSERT_EQ(ring.size(), ZoneDegrees.size());
+        for (size_t i = 0; i < ring.size(); ++i) {
+            EXPECT_NEAR(std::remainder(ring[i].X - ZoneDegrees[i].x(), 360), 0, 1e-6) << "corner " << i;
+            EXPECT_NEAR(ring[i].Y, ZoneDegrees[i].y(), 1e-6) << "corner " << i;
+        }
+        for (int i = 0; i < 2; ++i)
+            EXPECT_NE(Panel(i).ShapeOverlay(List().Item(0)), nullptr) << "panel " << i;
+    };
+    for (const QString& form : trvtest::PrjFixtureForms())
+        check(form);
 }

@@ -1,9 +1,7 @@
 #include "trvNZTMDLL.h"
 
 #include "trvExceptions.h"
-#include "trvSharedLibrary.h"
-
-#include <proj.h>
+#include "trvProjLibrary.h"
 
 namespace trv {
 
@@ -17,43 +15,6 @@ constexpr const char* kInverseNZTM = "+proj=pipeline "
                                      "+y_0=10000000 +ellps=GRS80 "
                                      "+step +proj=unitconvert +xy_in=rad +xy_out=deg";
 
-// PROJ is loaded when the first NZTM point is converted, not with the
-// program: it and what it brings (SQLite, libtiff, a second libcurl with
-// GnuTLS) cost several milliseconds and megabytes at every start, and only
-// shapefiles in NZTM need it.
-class TProjLibrary
-{
-public:
-    TProjLibrary()
-    {
-        FLibrary.Bind(ContextCreate, "proj_context_create");
-        FLibrary.Bind(ContextDestroy, "proj_context_destroy");
-        FLibrary.Bind(Create, "proj_create");
-        FLibrary.Bind(Destroy, "proj_destroy");
-        FLibrary.Bind(Trans, "proj_trans");
-        FLibrary.Bind(ContextErrno, "proj_context_errno");
-        FLibrary.Bind(ContextErrnoString, "proj_context_errno_string");
-    }
-
-    decltype(&proj_context_create) ContextCreate = nullptr;
-    decltype(&proj_context_destroy) ContextDestroy = nullptr;
-    decltype(&proj_create) Create = nullptr;
-    decltype(&proj_destroy) Destroy = nullptr;
-    decltype(&proj_trans) Trans = nullptr;
-    decltype(&proj_context_errno) ContextErrno = nullptr;
-    decltype(&proj_context_errno_string) ContextErrnoString = nullptr;
-
-private:
-    TSharedLibrary FLibrary{QStringLiteral("projection"), TRV_PROJ_LIBRARY};
-};
-
-// Loaded once; a failed load raises and is tried again at the next call.
-const TProjLibrary& ProjLibrary()
-{
-    static const TProjLibrary library;
-    return library;
-}
-
 class TInverseNZTM
 {
 public:
@@ -62,8 +23,7 @@ public:
           FTransform(FProj.Create(FContext, kInverseNZTM))
     {
         if (!FTransform) {
-            const char* reason = FProj.ContextErrnoString(FContext, FProj.ContextErrno(FContext));
-            const QString cause = reason ? QString::fromUtf8(reason) : QStringLiteral("no reason given");
+            const QString cause = FProj.LastError(FContext);
             FProj.ContextDestroy(FContext);
             throw Exception(
                 QStringLiteral("The projection library cannot set up the NZTM conversion: %1").arg(cause));

@@ -1,18 +1,17 @@
 #include "trvShapePrjUtils.h"
 
 #include "trvFileIO.h"
+#include "trvLatLonShapeFileConverter.h"
+#include "trvProjLibrary.h"
 #include "trvSysUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <cmath>
-#include <initializer_list>
+#include <memory>
 #include <numbers>
-#include <optional>
-#include <vector>
 
 namespace trv {
 
@@ -44,355 +43,159 @@ private:
     qsizetype FFound = -1;
 };
 
-// One bracketed clause of well-known text: KEYWORD["text", 1.5, WORD, ...].
-struct TWktNode
+// Objects of the projection library, freed with their holder.
+struct TProjObjectDeleter
 {
-    QString Keyword; // A to Z folded to upper case
-    // The quoted texts (quotes removed) and the bare values, in order.
-    QStringList Values;
-    std::vector<size_t> Children; // indexes into the tree
+    void operator()(PJ* Object) const { ProjLibrary().Destroy(Object); }
 };
+using TProjObject = std::unique_ptr<PJ, TProjObjectDeleter>;
 
-// Deeper nesting than any coordinate system needs is taken as no system.
-constexpr size_t WktMaxDepth = 32;
-
-bool IsWktSpace(QChar C)
-{
-    return C.unicode() <= 0x20 || C.unicode() == 0xFEFF;
-}
-
-bool IsWktOpen(QChar C)
-{
-    return C == QLatin1Char('[') || C == QLatin1Char('(');
-}
-
-bool IsWktClose(QChar C)
-{
-    return C == QLatin1Char(']') || C == QLatin1Char(')');
-}
-
-bool IsWktLetter(QChar C)
-{
-    const char16_t u = C.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_';
-}
-
-bool IsWktWordChar(QChar C)
-{
-    return IsWktLetter(C) || (C.unicode() >= '0' && C.unicode() <= '9');
-}
-
-// The clauses of the first top-level clause of Text; node 0 is that clause.
-// Reads front to back once, with its own stack: none when the text is not
-// well formed (an unclosed clause or text, brackets that do not pair, a
-// missing comma) or nests deeper than WktMaxDepth.
-std::optional<std::vector<TWktNode>> ParseWkt(const QString& Text)
-{
-    std::vector<TWktNode> nodes;
-    std::vector<size_t> open; // the clauses being read, innermost last
-    std::vector<QChar> closers;
-    const qsizetype n = Text.size();
-    qsizetype i = 0;
-    auto skipSpace = [&] {
-        while (i < n && IsWktSpace(Text[i]))
-            ++i;
-    };
-    auto readWord = [&] {
-        const qsizetype start = i;
-        while (i < n && IsWktWordChar(Text[i]))
-            ++i;
-        return Text.mid(start, i - start);
-    };
-    // Opens a clause of Keyword at the bracket at i.
-    auto openClause = [&](const QString& Keyword) {
-        if (open.size() >= WktMaxDepth)
-            return false;
-        nodes.push_back(TWktNode{UpperCase(Keyword), {}, {}});
-        const size_t index = nodes.size() - 1;
-        if (!open.empty())
-            nodes[open.back()].Children.push_back(index);
-        open.push_back(index);
-        closers.push_back(Text[i] == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char(')'));
-        ++i;
-        return true;
-    };
-
-    skipSpace();
-    if (i >= n || !IsWktLetter(Text[i]))
-        return std::nullopt;
-    const QString keyword = readWord();
-    skipSpace();
-    if (i >= n || !IsWktOpen(Text[i]) || !openClause(keyword))
-        return std::nullopt;
-    bool expectValue = true; // after an opening bracket or a comma
-    while (!open.empty()) {
-        skipSpace();
-        if (i >= n)
-            return std::nullopt;
-        const QChar c = Text[i];
-        if (IsWktClose(c)) {
-            if (c != closers.back())
-                return std::nullopt;
-            // An empty clause closes at once; a comma must be followed by a value.
-            if (expectValue && !nodes[open.back()].Values.isEmpty())
-                return std::nullopt;
-            if (expectValue && !nodes[open.back()].Children.empty())
-                return std::nullopt;
-            ++i;
-            open.pop_back();
-            closers.pop_back();
-            expectValue = false;
-            continue;
-        }
-        if (!expectValue) {
-            if (c != QLatin1Char(','))
-                return std::nullopt;
-            ++i;
-            expectValue = true;
-            continue;
-        }
-        TWktNode& clause = nodes[open.back()];
-        if (c == QLatin1Char('"')) {
-            // A doubled quotation mark stands for one.
-            QString value;
-            ++i;
-            for (;;) {
-                const qsizetype close = Text.indexOf(QLatin1Char('"'), i);
-                if (close < 0)
-                    return std::nullopt;
-                value += QStringView(Text).mid(i, close - i);
-                i = close + 1;
-                if (i < n && Text[i] == QLatin1Char('"')) {
-                    value += QLatin1Char('"');
-                    ++i;
-                    continue;
-                }
-                break;
-            }
-            clause.Values << value;
-        } else if (IsWktLetter(c)) {
-            const QString word = readWord();
-            skipSpace();
-            if (i < n && IsWktOpen(Text[i])) {
-                if (!openClause(word))
-                    return std::nullopt;
-                continue; // expecting the new clause's first value
-            }
-            nodes[open.back()].Values << word;
-        } else {
-            const qsizetype start = i;
-            while (i < n && !IsWktSpace(Text[i]) && Text[i] != QLatin1Char(',') && !IsWktClose(Text[i]) &&
-                   !IsWktOpen(Text[i]) && Text[i] != QLatin1Char('"'))
-                ++i;
-            if (i == start)
-                return std::nullopt;
-            clause.Values << Text.mid(start, i - start);
-        }
-        expectValue = false;
-    }
-    return nodes;
-}
-
-// A to Z and 0 to 9 only, letters in upper case: "Transverse_Mercator" and
-// "Transverse Mercator" read alike.
-QString Folded(const QString& S)
-{
-    QString out;
-    for (QChar c : S) {
-        const QChar u = UpCase(c);
-        if ((u.unicode() >= 'A' && u.unicode() <= 'Z') || (u.unicode() >= '0' && u.unicode() <= '9'))
-            out += u;
-    }
-    return out;
-}
-
-class TWktReader
+// A context for one reading: contexts are not shared between threads. It
+// logs nothing: what fails is asked of it. Declared before the objects made
+// in it, so that it goes after them.
+class TProjContext
 {
 public:
-    explicit TWktReader(const std::vector<TWktNode>& Nodes) : FNodes(Nodes) {}
-
-    const TWktNode& Node(size_t Index) const { return FNodes[Index]; }
-
-    static bool Is(const TWktNode& Node, std::initializer_list<const char*> Keywords)
+    TProjContext() : FProj(ProjLibrary()), FContext(FProj.ContextCreate())
     {
-        for (const char* k : Keywords)
-            if (Node.Keyword == QLatin1String(k))
-                return true;
-        return false;
+        if (!FContext)
+            throw Exception(QStringLiteral("The projection library cannot make a context"));
+        FProj.LogFunc(FContext, nullptr, [](void*, int, const char*) {});
     }
+    ~TProjContext() { FProj.ContextDestroy(FContext); }
+    TProjContext(const TProjContext&) = delete;
+    TProjContext& operator=(const TProjContext&) = delete;
 
-    // The direct children of Node with one of the keywords, in order.
-    std::vector<const TWktNode*> Children(const TWktNode& Node,
-                                          std::initializer_list<const char*> Keywords) const
-    {
-        std::vector<const TWktNode*> out;
-        for (size_t c : Node.Children)
-            if (Is(FNodes[c], Keywords))
-                out.push_back(&FNodes[c]);
-        return out;
-    }
-
-    const TWktNode* Child(const TWktNode& Node, std::initializer_list<const char*> Keywords) const
-    {
-        const auto found = Children(Node, Keywords);
-        return found.empty() ? nullptr : found.front();
-    }
-
-    // The first clause below Node with one of the keywords, depth first.
-    const TWktNode* Descendant(const TWktNode& Node, std::initializer_list<const char*> Keywords) const
-    {
-        std::vector<size_t> stack(Node.Children.rbegin(), Node.Children.rend());
-        while (!stack.empty()) {
-            const TWktNode& n = FNodes[stack.back()];
-            stack.pop_back();
-            if (Is(n, Keywords))
-                return &n;
-            stack.insert(stack.end(), n.Children.rbegin(), n.Children.rend());
-        }
-        return nullptr;
-    }
-
-    // The conversion factors of the units Node states for its axes: its own
-    // unit clauses and those of its axes.
-    std::vector<double> AxisUnitFactors(const TWktNode& Node, std::initializer_list<const char*> Units) const
-    {
-        std::vector<double> out;
-        auto take = [&](const TWktNode& Holder) {
-            for (const TWktNode* unit : Children(Holder, Units))
-                out.push_back(Number(*unit, 1).value_or(std::nan("")));
-        };
-        take(Node);
-        for (const TWktNode* axis : Children(Node, {"AXIS"}))
-            take(*axis);
-        if (const TWktNode* cs = Child(Node, {"CS"}))
-            take(*cs);
-        return out;
-    }
-
-    static std::optional<double> Number(const TWktNode& Node, int Index)
-    {
-        if (Index >= Node.Values.size())
-            return std::nullopt;
-        bool ok = false;
-        const double v = QLocale::c().toDouble(Node.Values[Index], &ok);
-        return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-    }
-
-    static QString Name(const TWktNode& Node)
-    {
-        return Node.Values.isEmpty() ? QString() : Node.Values.front();
-    }
+    PJ_CONTEXT* Get() const { return FContext; }
 
 private:
-    const std::vector<TWktNode>& FNodes;
+    const TProjLibrary& FProj;
+    PJ_CONTEXT* FContext;
 };
 
 constexpr double DegreeInRadians = std::numbers::pi / 180;
 
-bool Near(double A, double B, double Tolerance)
+// A degree written to fewer digits (0.0174532925) is still a degree.
+double InDegrees(double UnitInRadians)
 {
-    return std::fabs(A - B) <= Tolerance;
+    const double degrees = UnitInRadians / DegreeInRadians;
+    return std::fabs(degrees - 1) < 1e-6 ? 1 : degrees;
 }
 
-bool IsNZGD2000(const QString& Datum)
+// The horizontal part of a compound system, the system itself of one bound
+// to WGS84 by a transformation; the system as it is otherwise.
+TProjObject HorizontalPart(PJ_CONTEXT* Context, TProjObject System)
 {
-    const QString f = Folded(Datum);
-    return f == QLatin1String("DNZGD2000") || f == QLatin1String("NZGD2000") ||
-           f == QLatin1String("NEWZEALANDGEODETICDATUM2000");
+    const TProjLibrary& proj = ProjLibrary();
+    while (System) {
+        switch (proj.GetType(System.get())) {
+        case PJ_TYPE_BOUND_CRS:
+            System.reset(proj.GetSourceCrs(Context, System.get()));
+            break;
+        case PJ_TYPE_COMPOUND_CRS:
+            System.reset(proj.CrsGetSubCrs(Context, System.get(), 0));
+            break;
+        default:
+            return System;
+        }
+    }
+    return System;
 }
 
-// Whether the projected clause Projected describes NZTM: see DescribePrjSystem.
-bool DescribesNZTM(const TWktReader& R, const TWktNode& Projected, const QString& Datum)
+bool IsCoordinateSystem(PJ_TYPE Type)
 {
-    if (!IsNZGD2000(Datum))
+    switch (Type) {
+    case PJ_TYPE_GEODETIC_CRS:
+    case PJ_TYPE_GEOCENTRIC_CRS:
+    case PJ_TYPE_GEOGRAPHIC_CRS:
+    case PJ_TYPE_GEOGRAPHIC_2D_CRS:
+    case PJ_TYPE_GEOGRAPHIC_3D_CRS:
+    case PJ_TYPE_VERTICAL_CRS:
+    case PJ_TYPE_PROJECTED_CRS:
+    case PJ_TYPE_COMPOUND_CRS:
+    case PJ_TYPE_TEMPORAL_CRS:
+    case PJ_TYPE_ENGINEERING_CRS:
+    case PJ_TYPE_BOUND_CRS:
+    case PJ_TYPE_OTHER_CRS:
+        return true;
+    default:
         return false;
-    for (double factor : R.AxisUnitFactors(Projected, {"UNIT", "LENGTHUNIT"}))
-        if (!Near(factor, 1, 1e-12))
-            return false;
-    // The method and its parameters: in the projected clause itself, or in
-    // its conversion clause.
-    const TWktNode* holder = &Projected;
-    const TWktNode* method = R.Child(Projected, {"PROJECTION"});
-    if (const TWktNode* conversion = R.Child(Projected, {"CONVERSION"})) {
-        holder = conversion;
-        method = R.Child(*conversion, {"METHOD", "PROJECTION"});
     }
-    if (!method || Folded(TWktReader::Name(*method)) != QLatin1String("TRANSVERSEMERCATOR"))
+}
+
+// Whether the projected System is NZTM: see DescribePrjSystem.
+bool IsNZTM(PJ_CONTEXT* Context, const PJ* System)
+{
+    const TProjLibrary& proj = ProjLibrary();
+    const TProjObject nztm(proj.Create(Context, "EPSG:2193"));
+    if (!nztm)
+        throw Exception(
+            QStringLiteral("The projection library cannot set up New Zealand Transverse Mercator: %1")
+                .arg(proj.LastError(Context)));
+    // Both with easting first, so that only the order of their axes may differ.
+    const TProjObject eastingFirst(proj.NormalizeForVisualization(Context, System));
+    const TProjObject nztmEastingFirst(proj.NormalizeForVisualization(Context, nztm.get()));
+    return eastingFirst && nztmEastingFirst &&
+           proj.IsEquivalentToWithCtx(Context, eastingFirst.get(), nztmEastingFirst.get(),
+                                      PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS);
+}
+
+// Fills the angle unit and prime meridian of the geographic System; false
+// when the library cannot tell them.
+bool ReadLatLon(PJ_CONTEXT* Context, const PJ* System, TPrjSystem& Result)
+{
+    const TProjLibrary& proj = ProjLibrary();
+    const TProjObject axes(proj.CrsGetCoordinateSystem(Context, System));
+    double unit = 0;
+    if (!axes || !proj.CsGetAxisInfo(Context, axes.get(), 0, nullptr, nullptr, nullptr, &unit, nullptr,
+                                     nullptr, nullptr))
         return false;
-    std::optional<double> centralMeridian, scale, falseEasting, falseNorthing;
-    double latitudeOfOrigin = 0;
-    for (const TWktNode* p : R.Children(*holder, {"PARAMETER"})) {
-        std::optional<double> value = TWktReader::Number(*p, 1);
-        if (!value)
-            return false;
-        // A unit of the parameter's own (the newer form) scales its value.
-        if (const TWktNode* unit = R.Child(*p, {"LENGTHUNIT", "SCALEUNIT", "UNIT"}))
-            *value *= TWktReader::Number(*unit, 1).value_or(std::nan(""));
-        else if (const TWktNode* angle = R.Child(*p, {"ANGLEUNIT"}))
-            *value *= TWktReader::Number(*angle, 1).value_or(std::nan("")) / DegreeInRadians;
-        const QString name = Folded(TWktReader::Name(*p));
-        if (name == QLatin1String("CENTRALMERIDIAN") || name == QLatin1String("LONGITUDEOFNATURALORIGIN") ||
-            name == QLatin1String("LONGITUDEOFORIGIN"))
-            centralMeridian = value;
-        else if (name == QLatin1String("LATITUDEOFORIGIN") ||
-                 name == QLatin1String("LATITUDEOFNATURALORIGIN"))
-            latitudeOfOrigin = *value;
-        else if (name == QLatin1String("SCALEFACTOR") || name == QLatin1String("SCALEFACTORATNATURALORIGIN"))
-            scale = value;
-        else if (name == QLatin1String("FALSEEASTING"))
-            falseEasting = value;
-        else if (name == QLatin1String("FALSENORTHING"))
-            falseNorthing = value;
-    }
-    return centralMeridian && Near(*centralMeridian, 173, 1e-7) && scale && Near(*scale, 0.9996, 1e-9) &&
-           falseEasting && Near(*falseEasting, 1600000, 1e-3) && falseNorthing &&
-           Near(*falseNorthing, 10000000, 1e-3) && Near(latitudeOfOrigin, 0, 1e-7);
+    const TProjObject meridian(proj.GetPrimeMeridian(Context, System));
+    double longitude = 0, meridianUnit = 0;
+    if (!meridian ||
+        !proj.PrimeMeridianGetParameters(Context, meridian.get(), &longitude, &meridianUnit, nullptr))
+        return false;
+    Result.DegreesPerUnit = InDegrees(unit);
+    Result.PrimeMeridian = longitude * meridianUnit / DegreeInRadians;
+    return std::isfinite(Result.DegreesPerUnit) && Result.DegreesPerUnit > 0 &&
+           std::isfinite(Result.PrimeMeridian);
 }
 
 } // namespace
 
 TPrjSystem DescribePrjSystem(const QString& Text)
 {
-    const std::optional<std::vector<TWktNode>> nodes = ParseWkt(Text);
-    if (!nodes)
+    const TProjLibrary& proj = ProjLibrary();
+    const TProjContext context;
+    PJ_CONTEXT* ctx = context.Get();
+    // A byte-order mark some writers put first is no part of the text.
+    QString text = Text;
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    PROJ_STRING_LIST warnings = nullptr, errors = nullptr;
+    TProjObject read(proj.CreateFromWkt(ctx, Trim(text).toUtf8().constData(), nullptr, &warnings, &errors));
+    proj.StringListDestroy(warnings);
+    proj.StringListDestroy(errors);
+    if (!read || !IsCoordinateSystem(proj.GetType(read.get())))
         return {};
-    const TWktReader r(*nodes);
-    const TWktNode* system = &r.Node(0);
-    // A compound system: its horizontal part.
-    if (TWktReader::Is(*system, {"COMPD_CS", "COMPOUNDCRS"})) {
-        system = r.Child(*system, {"PROJCS", "PROJCRS", "PROJECTEDCRS", "GEOGCS", "GEOGCRS", "GEOGRAPHICCRS",
-                                   "GEODCRS", "GEODETICCRS"});
-        if (!system)
-            return {};
-    }
+    const TProjObject system = HorizontalPart(ctx, std::move(read));
+    if (!system)
+        return {};
     TPrjSystem result;
-    result.Name = TWktReader::Name(*system);
-    if (const TWktNode* datum = r.Descendant(*system, {"DATUM", "GEODETICDATUM", "TRF"}))
-        result.Datum = TWktReader::Name(*datum);
-    if (TWktReader::Is(*system, {"PROJCS", "PROJCRS", "PROJECTEDCRS"})) {
-        result.Kind = DescribesNZTM(r, *system, result.Datum) ? pskNZTM : pskOther;
-        if (result.Name.isEmpty()) {
-            const TWktNode* conversion = r.Child(*system, {"CONVERSION"});
-            const TWktNode* method = conversion ? r.Child(*conversion, {"METHOD", "PROJECTION"})
-                                                : r.Child(*system, {"PROJECTION"});
-            result.Name = method ? TWktReader::Name(*method) : QString();
-        }
-        return result;
+    const char* name = proj.GetName(system.get());
+    result.Name = name ? QString::fromUtf8(name) : QString();
+    switch (proj.GetType(system.get())) {
+    case PJ_TYPE_GEOGRAPHIC_2D_CRS:
+    case PJ_TYPE_GEOGRAPHIC_3D_CRS:
+        result.Kind = ReadLatLon(ctx, system.get(), result) ? pskLatLon : pskOther;
+        break;
+    case PJ_TYPE_PROJECTED_CRS:
+        result.Kind = IsNZTM(ctx, system.get()) ? pskNZTM : pskOther;
+        break;
+    default: // geocentric, vertical, local and engineering systems
+        result.Kind = pskOther;
+        break;
     }
-    if (TWktReader::Is(*system, {"GEOGCS", "GEOGCRS", "GEOGRAPHICCRS", "GEODCRS", "GEODETICCRS"})) {
-        // Latitude and longitude in degrees; a geodetic system on Cartesian
-        // axes is geocentric.
-        result.Kind = pskLatLon;
-        if (const TWktNode* cs = r.Child(*system, {"CS"}))
-            if (Folded(TWktReader::Name(*cs)) != QLatin1String("ELLIPSOIDAL"))
-                result.Kind = pskOther;
-        for (double factor : r.AxisUnitFactors(*system, {"UNIT", "ANGLEUNIT"}))
-            if (!Near(factor / DegreeInRadians, 1, 1e-9))
-                result.Kind = pskOther;
-        return result;
-    }
-    // Geocentric, vertical, local and engineering systems.
-    result.Kind = pskOther;
     return result;
 }
 
@@ -407,6 +210,13 @@ TPrjSystem PrjSystemOf(const QString& ShpFileName)
     if (bytes.size() > MaxPrjSize)
         return {};
     return DescribePrjSystem(QString::fromUtf8(bytes));
+}
+
+IShapePointConverterPtr LatLonConverterOf(const TPrjSystem& System)
+{
+    if (System.Kind != pskLatLon || (System.DegreesPerUnit == 1 && System.PrimeMeridian == 0))
+        return nullptr;
+    return std::make_shared<TLatLonShapeFileConverter>(System.DegreesPerUnit, System.PrimeMeridian);
 }
 
 QString FindDatum(const QString& Text)

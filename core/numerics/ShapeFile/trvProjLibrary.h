@@ -1,0 +1,50 @@
+#pragma once
+
+// The projection library (PROJ), loaded when first needed: it and what it
+// brings (SQLite, libtiff, a second libcurl with GnuTLS) cost several
+// milliseconds and megabytes at every start, and only shapefiles with a
+// ".prj" or in NZTM need it. Only the core library's own units include this
+// header.
+
+#include <proj.h>
+
+#include <QString>
+
+namespace trv {
+
+// The entry points the system uses.
+class TProjLibrary
+{
+public:
+    TProjLibrary();
+
+    decltype(&proj_context_create) ContextCreate = nullptr;
+    decltype(&proj_context_destroy) ContextDestroy = nullptr;
+    decltype(&proj_context_errno) ContextErrno = nullptr;
+    decltype(&proj_context_errno_string) ContextErrnoString = nullptr;
+    decltype(&proj_log_func) LogFunc = nullptr;
+    decltype(&proj_create) Create = nullptr;
+    decltype(&proj_create_from_wkt) CreateFromWkt = nullptr;
+    decltype(&proj_string_list_destroy) StringListDestroy = nullptr;
+    decltype(&proj_destroy) Destroy = nullptr;
+    decltype(&proj_trans) Trans = nullptr;
+    decltype(&proj_get_type) GetType = nullptr;
+    decltype(&proj_get_name) GetName = nullptr;
+    decltype(&proj_get_source_crs) GetSourceCrs = nullptr;
+    decltype(&proj_crs_get_sub_crs) CrsGetSubCrs = nullptr;
+    decltype(&proj_crs_get_coordinate_system) CrsGetCoordinateSystem = nullptr;
+    decltype(&proj_cs_get_axis_info) CsGetAxisInfo = nullptr;
+    decltype(&proj_get_prime_meridian) GetPrimeMeridian = nullptr;
+    decltype(&proj_prime_meridian_get_parameters) PrimeMeridianGetParameters = nullptr;
+    decltype(&proj_normalize_for_visualization) NormalizeForVisualization = nullptr;
+    decltype(&proj_is_equivalent_to_with_ctx) IsEquivalentToWithCtx = nullptr;
+
+    // The reason PROJ gives for the last failure in Context.
+    QString LastError(PJ_CONTEXT* Context) const;
+};
+
+// Loaded once; a failed load raises Exception with the loader's reason and
+// is tried again at the next call.
+const TProjLibrary& ProjLibrary();
+
+} // namespace trv

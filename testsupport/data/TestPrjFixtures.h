@@ -1,0 +1,18 @@
+#pragma once
+
+// The ".prj" texts kept in testsupport/data/prj, written by the projection
+// library's own tool (projinfo) for one system in each form it writes:
+// <system>.<form>.prj.
+
+#include <QString>
+#include <QStringList>
+
+namespace trvtest {
+
+// The forms, as the files name them: WKT1 as GDAL and as ESRI write it, and
+// WKT2 of 2015 and 2019.
+QStringList PrjFixtureForms();
+// The text of System in Form; raises std::runtime_error when there is none.
+QString PrjFixture(const QString& System, const QString& Form);
+
+} // namespace trvtest
