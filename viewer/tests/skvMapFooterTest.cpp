@@ -683,4 +683,38 @@ TEST_F(MapFooterTest, AlongTheCoastsThePointerFindsAValueExactlyWhereTheMapIsCol
     EXPECT_GT(blank, 100);
 }
 
+// A package opened while the pointer has not been on a map, whose grid
+// holds a value at the map point nothing has set (0° N 0° E): no footer
+// shows a value until the pointer comes onto a map.
+TEST(MapFooterBeforeThePointer, NoValueIsShownUntilThePointerHasBeenOnAMap)
+{
+    const QString store = trvtest::UserHome() + "/before-pointer-store";
+    skvtest::FillStore(store);
+    auto form = std::make_unique<TMainForm>(skvtest::TestFormOptions(store));
+    ASSERT_TRUE(form->Created());
+    form->show();
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(form.get()));
+    const QString file = trvtest::UserHome() + "/round-the-origin.skpkg";
+    // One-degree cells round the origin, each holding 2.5.
+    skvtest::WriteGridPackage(file, {2, 1, 0, -1, -2}, {-2, -1, 0, 1, 2}, std::vector<int32_t>(25, 250));
+    form->Controller()->OpenPackage(file, psOffline);
+    QCoreApplication::processEvents();
+    const std::vector<TForecastPanelLayout*>& panels = form->ForecastHost()->Panels();
+    ASSERT_GE(form->ForecastHost()->NumPanels(), 1);
+    ASSERT_TRUE(skvtest::WaitForPanelImages(panels));
+    ASSERT_NE(panels[0]->Footer()->Layer(), nullptr);
+    for (int i = 0; i < form->ForecastHost()->NumPanels(); ++i) {
+        SCOPED_TRACE(i);
+        TMapFooter* footer = panels[size_t(i)]->Footer();
+        EXPECT_EQ(footer->ColorValue()->Text(), QString());
+        EXPECT_FALSE(footer->ColorValue()->IsVisible());
+        EXPECT_FALSE(footer->ColorBox()->IsVisible());
+    }
+
+    gpn::TGeoPaneControl* map = panels[0]->Map();
+    QTest::mouseMove(map, map->Viewport()->MapPointToPoint(gpn::TMapPoint(0.25L, 0.25L)).ToPoint());
+    EXPECT_EQ(panels[0]->Footer()->ColorValue()->Text(), QStringLiteral("2.50"));
+    EXPECT_TRUE(panels[0]->Footer()->ColorBox()->IsVisible());
+}
+
 } // namespace
