@@ -455,7 +455,7 @@ QRect TGeoPaneControl::CrosshairRect()
     if (!std::isfinite(double(left)) || !std::isfinite(double(top)) || left >= width() || top >= height() ||
         left + FCrosshairSprite.width() <= 0 || top + FCrosshairSprite.height() <= 0)
         return QRect();
-    return QRect(QPoint(RoundToInt(left), RoundToInt(top)), FCrosshairSprite.size());
+    return QRect(QPoint(int(std::floor(left)), int(std::floor(top))), FCrosshairSprite.size());
 }
 
 void TGeoPaneControl::RepaintCrosshair(const QRect& Before)
@@ -886,7 +886,7 @@ void TGeoPaneControl::MouseMove(const QPoint& Pt)
             FViewport->PanBy(Pt - FCursorDownPt);
     }
     if (OnMouseCursorLocationChanged && FWorld)
-        OnMouseCursorLocationChanged(this, Pt, FViewport->PointToMapPoint(TMapPoint(Pt)));
+        OnMouseCursorLocationChanged(this, Pt, FViewport->PixelToMapPoint(Pt));
 }
 
 void TGeoPaneControl::MouseUp(Qt::MouseButton Button, const QPoint& Pt)

@@ -130,6 +130,8 @@ public:
     QPoint CursorDownPt() const { return FCursorDownPt; }
     TMapPoint CursorDownMapPt() const;
 
+    // At every move, with the map point of the pixel under the cursor (its
+    // centre, TWorldViewport::PixelToMapPoint).
     TMouseCursorLocationChangedEvent OnMouseCursorLocationChanged;
     // The mouse has left the control.
     trv::TNotifyEvent OnMouseLeave;
@@ -146,6 +148,8 @@ public:
 
     bool ShowCrosshair() const { return FShowCrosshair; }
     void SetShowCrosshair(bool Value);
+    // The crosshair marks the pixel that holds the point, so a pixel's own
+    // point (its centre) is marked on that pixel.
     TMapPoint CrosshairMapPoint() const { return FCrosshairMapPoint; }
     void SetCrosshairMapPoint(const TMapPoint& Value);
     bool ShowFocusedBorder() const { return FShowFocusedBorder; }

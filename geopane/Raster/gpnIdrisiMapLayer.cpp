@@ -398,7 +398,7 @@ void TIdrisiMapLayer::PaintRegridded(const TRegriddedImage& Image, const TWorld&
     std::vector<int32_t> rows(size_t(std::max(view.height(), 0)), -1);
     int32_t left = view.width(), right = -1, top = view.height(), bottom = -1;
     for (int32_t px = 0; px < view.width(); ++px) {
-        const long double x = Viewport.PointToMapPoint(TMapPoint(px + 0.5L, 0.5L)).X;
+        const long double x = Viewport.PixelToMapPoint(QPoint(px, 0)).X;
         int32_t column = 0;
         if (x >= world.Left && x <= world.Right && Image.ColumnAt(double(x), column)) {
             columns[size_t(px)] = int32_t(int64_t(column) * bitmap->width() / h.Width);
@@ -407,7 +407,7 @@ void TIdrisiMapLayer::PaintRegridded(const TRegriddedImage& Image, const TWorld&
         }
     }
     for (int32_t py = 0; py < view.height(); ++py) {
-        const long double y = Viewport.PointToMapPoint(TMapPoint(0.5L, py + 0.5L)).Y;
+        const long double y = Viewport.PixelToMapPoint(QPoint(0, py)).Y;
         int32_t row = 0;
         if (y >= world.Bottom && y <= world.Top && Image.RowAt(double(y), row)) {
             rows[size_t(py)] = int32_t(int64_t(row) * bitmap->height() / h.Height);

@@ -119,6 +119,11 @@ TMapPoint TWorldViewport::PointToMapPoint(const TMapPoint& Pt) const
     return GetLocal().PointToMapPoint(Pt);
 }
 
+TMapPoint TWorldViewport::PixelToMapPoint(const QPoint& Pixel) const
+{
+    return PointToMapPoint(TMapPoint(Pixel.x() + 0.5L, Pixel.y() + 0.5L));
+}
+
 TMapArea TWorldViewport::GetRect(const TMapArea& Area) const
 {
     const TMapPoint P1 = MapPointToPoint(Area.GetTranslatedTopLeft());

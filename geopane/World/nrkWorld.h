@@ -94,6 +94,10 @@ public:
 
     TMapPoint MapPointToPoint(const TMapPoint& MapPoint) const;
     TMapPoint PointToMapPoint(const TMapPoint& Pt) const;
+    // The map point a pixel of the view stands for: its centre. Rasters
+    // are coloured from it and the pointer reads it, so a pixel shows a
+    // colour exactly where the pointer finds a value.
+    TMapPoint PixelToMapPoint(const QPoint& Pixel) const;
     // The pixel rectangle of the area's translated corners, ordered so that
     // Left <= Right and Top <= Bottom; fractional, zero translation.
     TMapArea GetRect(const TMapArea& Area) const;

@@ -472,6 +472,31 @@ TEST_F(MapControlTest, ObjectsStayDrawnUnderACrosshairMoveAndShowTheirChanges)
     EXPECT_EQ(Map->ToolsBuilds(), tools + 1);
 }
 
+// A host that marks the point under the cursor, as the viewer's panels do:
+// the crosshair sits on the pointer's pixel at even and odd columns and
+// rows alike (its arms along the column and row before it, a gap round it).
+TEST_F(MapControlTest, TheCrosshairMarksThePointersPixel)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    Map->SetShowCrosshair(true);
+    Map->OnMouseCursorLocationChanged = [this](TGeoPaneControl*, const QPoint&, const TMapPoint& Pt) {
+        Map->SetCrosshairMapPoint(Pt);
+    };
+    for (const QPoint at :
+         {QPoint(50, 40), QPoint(51, 40), QPoint(50, 41), QPoint(51, 41), QPoint(263, 127)}) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        Hover(at);
+        const QImage screen = Screen();
+        EXPECT_EQ(screen.pixel(at + QPoint(-1, -10)), 0xFF000000u);
+        EXPECT_EQ(screen.pixel(at + QPoint(-2, -10)), kWhite);
+        EXPECT_EQ(screen.pixel(at + QPoint(0, -10)), kWhite);
+        EXPECT_EQ(screen.pixel(at + QPoint(-10, -1)), 0xFF000000u);
+        EXPECT_EQ(screen.pixel(at + QPoint(-10, -2)), kWhite);
+        EXPECT_EQ(screen.pixel(at + QPoint(-10, 0)), kWhite);
+        EXPECT_EQ(screen.pixel(at + QPoint(-1, -1)), kWhite);
+    }
+}
+
 TEST_F(MapControlTest, ALayerThatFailsToPaintIsReportedOnceAndTheRestStillDraw)
 {
     std::vector<QString> boxes;
@@ -545,7 +570,8 @@ TEST_F(MapControlTest, ReportsTheCursorsMapPointWithoutAButtonDown)
     QApplication::sendEvent(Map.get(), &hover);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().first, QPoint(190, 80));
-    EXPECT_EQ(seen.back().second, "10.000, 10.000");
+    // The pixel's centre, where a raster colours the pixel from.
+    EXPECT_EQ(seen.back().second, "10.500, 9.500");
 }
 
 namespace {

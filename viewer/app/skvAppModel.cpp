@@ -147,9 +147,10 @@ bool TAppModel::TrySavePlacesDb()
 
 void TAppModel::SetMapPt(const gpn::TMapPoint& Value)
 {
-    if (Value.Equals(FMapPt))
+    if (FHasMapPt && Value.Equals(FMapPt))
         return;
     FMapPt = Value;
+    FHasMapPt = true;
     FOnMapPtChanged.Send(this);
 }
 

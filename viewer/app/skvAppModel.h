@@ -50,7 +50,11 @@ public:
     TAppModel(const TAppModel&) = delete;
     TAppModel& operator=(const TAppModel&) = delete;
 
+    // The point under the cursor on the map it was last on. Until one is
+    // set there is none, and nothing is read at the default point: the first
+    // set is sent to OnMapPtChanged whatever its value.
     const gpn::TMapPoint& MapPt() const { return FMapPt; }
+    bool HasMapPt() const { return FHasMapPt; }
     void SetMapPt(const gpn::TMapPoint& Value);
     // Whether the cursor is on one of the maps; the maps mark MapPt only then.
     // A change is sent to OnMapPtChanged.
@@ -141,6 +145,7 @@ private:
     bool FPlacesSaveFailed = false;
     TAppModelErrorEventList FOnPlacesSaveFailed{trv::epSwallow, "TAppModel.OnPlacesSaveFailed"};
     gpn::TMapPoint FMapPt;
+    bool FHasMapPt = false;
     bool FCursorOnMap = false;
     TPackageSource* FPackageSource = nullptr;
     TAppModelEventList FOnMapPtChanged{trv::epSwallow, "TAppModel.OnMapPtChanged"};

@@ -174,8 +174,10 @@ void TMapFooter::RefreshValue()
 {
     double value = 0;
     trv::TColor32 color = 0;
-    const gpn::TMapPoint& pt = FController->ViewModel().MapPt();
-    const bool found = FLayer && FMap && OnMapWorld(*FMap, pt) && MapValueAt(FLayer, pt, value, color);
+    const TAppModel& model = FController->ViewModel();
+    const gpn::TMapPoint& pt = model.MapPt();
+    const bool found =
+        model.HasMapPt() && FLayer && FMap && OnMapWorld(*FMap, pt) && MapValueAt(FLayer, pt, value, color);
     FColorValue->SetText(found ? QString::asprintf("%.2f", value) : QString());
     FitColorValue();
     FColorBox->SetBackgroundColor(found ? color : trv::Color32(255, 255, 255));

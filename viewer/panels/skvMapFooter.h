@@ -55,7 +55,9 @@ public:
     gpn::TIdrisiMapLayer* Layer() const { return FLayer; }
     void SetLayer(gpn::TIdrisiMapLayer* Value);
     // Shows or hides the band, the title and the legend; the value and its
-    // colour box show only while visible and over a cell with a value.
+    // colour box show only while visible and over a cell with a value, so
+    // not before the cursor has been on a map. The last point stays read
+    // after the cursor leaves, as the title bar's position does.
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
 

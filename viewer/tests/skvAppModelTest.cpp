@@ -110,7 +110,7 @@ TEST(AppModel, ClearingCachesTellsWhatStays)
 }
 
 // Each setter notifies its own list once per change and never for the value
-// it already has.
+// it already has; the first map point is a change whatever it is.
 TEST(AppModel, SettersNotifyOnlyOnAChange)
 {
     TAppModel model(StoreDir("setters"));
@@ -126,6 +126,9 @@ TEST(AppModel, SettersNotifyOnlyOnAChange)
     const trv::TEventSubscription IsUpdateAvailableChangedSub = model.OnIsUpdateAvailableChanged().Add(
         [&](TAppModel* m) { log << QStringLiteral("update %1").arg(m->IsUpdateAvailable()); });
 
+    EXPECT_FALSE(model.HasMapPt());
+    model.SetMapPt(gpn::TMapPoint(0, 0)); // the first point, though it is the starting one
+    EXPECT_TRUE(model.HasMapPt());
     model.SetShowPins(true); // already on
     model.SetShowPins(false);
     model.SetShowPins(false);
@@ -136,8 +139,8 @@ TEST(AppModel, SettersNotifyOnlyOnAChange)
     model.SetMapPt(gpn::TMapPoint(174.5L, -41.25L));
     model.SetMapPt(gpn::TMapPoint(174.5L, -41.25L));
     model.SetMapPt(gpn::TMapPoint(0, 0));
-    EXPECT_EQ(log,
-              QStringList({"pins 0", "names 1", "update 1", "map 174.500, -41.250", "map 0.000, 0.000"}));
+    EXPECT_EQ(log, QStringList({"map 0.000, 0.000", "pins 0", "names 1", "update 1", "map 174.500, -41.250",
+                                "map 0.000, 0.000"}));
 }
 
 TEST(AppModel, AFailingSubscriberDoesNotStopTheOthers)

@@ -630,3 +630,91 @@ TEST_F(MapFooterTest, PastTheWorldsLongitudesNoValueIsShown)
         EXPECT_EQ(footer->ColorValue()->Text(), QString());
     }
 }
+
+namespace {
+
+// The real pointer (the platform's cursor, through the window) on pixels
+// along the coasts of the sample forecast, each one beside a pixel
+// the map paints differently: the footer shows a value exactly where the
+// map is coloured.
+TEST_F(MapFooterTest, AlongTheCoastsThePointerFindsAValueExactlyWhereTheMapIsColoured)
+{
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(Form.get()));
+    gpn::TGeoPaneControl* map = Panel(0).Map();
+    TMapFooter* footer = Panel(0).Footer();
+    ASSERT_NE(footer->Layer(), nullptr);
+    QImage painted(map->size(), QImage::Format_ARGB32);
+    painted.fill(Qt::transparent);
+    {
+        QPainter painter(&painted);
+        footer->Layer()->Paint(*map->World(), *map->Viewport(), painter);
+    }
+    const auto isColoured = [&](QPoint P) { return qAlpha(painted.pixel(P)) != 0; };
+    std::vector<QPoint> coast;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x) {
+            const QPoint p(x, y);
+            for (const QPoint d : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+                if (painted.rect().contains(p + d) && isColoured(p + d) != isColoured(p)) {
+                    coast.push_back(p);
+                    break;
+                }
+        }
+    int coloured = 0, blank = 0, mismatches = 0;
+    // Every third of them, in the order met, keeps the run short.
+    for (size_t k = 0; k < coast.size(); k += 3) {
+        const QPoint p = coast[k];
+        QTest::mouseMove(map, p);
+        // The move reached the map: the point read lies on that pixel.
+        const gpn::TMapPoint read = map->Viewport()->MapPointToPoint(C().ViewModel().MapPt());
+        ASSERT_TRUE(std::fabs(read.X - (p.x() + 0.5L)) <= 0.5001L &&
+                    std::fabs(read.Y - (p.y() + 0.5L)) <= 0.5001L)
+            << p.x() << "," << p.y();
+        const bool shown = footer->ColorValue()->IsVisible();
+        const bool colouredHere = isColoured(p);
+        (colouredHere ? coloured : blank)++;
+        if (shown != colouredHere && ++mismatches <= 4)
+            ADD_FAILURE() << "pixel " << p.x() << "," << p.y()
+                          << (colouredHere ? " is coloured, no value shown" : " is blank, a value shown");
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << coloured + blank << " pixels";
+    // Both sides of the coasts were under the pointer.
+    EXPECT_GT(coloured, 100);
+    EXPECT_GT(blank, 100);
+}
+
+// A package opened while the pointer has not been on a map, whose grid
+// holds a value at the map point nothing has set (0° N 0° E): no footer
+// shows a value until the pointer comes onto a map.
+TEST(MapFooterBeforeThePointer, NoValueIsShownUntilThePointerHasBeenOnAMap)
+{
+    const QString store = trvtest::UserHome() + "/before-pointer-store";
+    skvtest::FillStore(store);
+    auto form = std::make_unique<TMainForm>(skvtest::TestFormOptions(store));
+    ASSERT_TRUE(form->Created());
+    form->show();
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(form.get()));
+    const QString file = trvtest::UserHome() + "/round-the-origin.skpkg";
+    // One-degree cells round the origin, each holding 2.5.
+    skvtest::WriteGridPackage(file, {2, 1, 0, -1, -2}, {-2, -1, 0, 1, 2}, std::vector<int32_t>(25, 250));
+    form->Controller()->OpenPackage(file, psOffline);
+    QCoreApplication::processEvents();
+    const std::vector<TForecastPanelLayout*>& panels = form->ForecastHost()->Panels();
+    ASSERT_GE(form->ForecastHost()->NumPanels(), 1);
+    ASSERT_TRUE(skvtest::WaitForPanelImages(panels));
+    ASSERT_NE(panels[0]->Footer()->Layer(), nullptr);
+    for (int i = 0; i < form->ForecastHost()->NumPanels(); ++i) {
+        SCOPED_TRACE(i);
+        TMapFooter* footer = panels[size_t(i)]->Footer();
+        EXPECT_EQ(footer->ColorValue()->Text(), QString());
+        EXPECT_FALSE(footer->ColorValue()->IsVisible());
+        EXPECT_FALSE(footer->ColorBox()->IsVisible());
+    }
+
+    gpn::TGeoPaneControl* map = panels[0]->Map();
+    QTest::mouseMove(map, map->Viewport()->MapPointToPoint(gpn::TMapPoint(0.25L, 0.25L)).ToPoint());
+    EXPECT_EQ(panels[0]->Footer()->ColorValue()->Text(), QStringLiteral("2.50"));
+    EXPECT_TRUE(panels[0]->Footer()->ColorBox()->IsVisible());
+}
+
+} // namespace
