@@ -175,7 +175,9 @@ void TMainForm::FormCreate(const TOptions& Options)
         if (!failure.isEmpty())
             FStartNotes << failure;
         TAppConfig::SetClearCacheOnStartup(false);
-        TAppConfig::SaveConfig();
+        const QString unsaved = TAppConfig::SaveConfig();
+        if (!unsaved.isEmpty())
+            FStartNotes << TAppConfig::ConfigNotSavedText() + QLatin1Char(' ') + unsaved;
     }
     FCreated = true;
 }
@@ -292,7 +294,9 @@ void TMainForm::GettingStartedTimerTimer()
         return;
     ShowGettingStarted(FController.get());
     TAppConfig::SetShownGettingStarted(true);
-    TAppConfig::SaveConfig();
+    const QString unsaved = TAppConfig::SaveConfig();
+    if (!unsaved.isEmpty())
+        FController->ReportError(TAppConfig::ConfigNotSavedText(), QStringLiteral("Settings"), unsaved);
 }
 
 void TMainForm::Layout()
