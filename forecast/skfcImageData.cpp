@@ -1,11 +1,11 @@
 #include "skfcImageData.h"
 
 #include "trvDoubleArrayUtils.h"
+#include "trvFileReplacer.h"
 #include "trvSysUtils.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace sk {
@@ -49,9 +49,7 @@ void WriteImageData(const QString& Path, const trv::TDoubleArray& Data, int32_t 
     for (size_t i = 0; i < ints.size(); ++i)
         qToLittleEndian<qint32>(ints[i], bytes.data() + 4 * i);
     const QString name = ImageDataFileName(Path, Index);
-    QSaveFile f(name);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw trv::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, f.errorString()));
+    trv::ReplaceFile(name, bytes);
 }
 
 void ReadImageData(const QString& Path, int32_t Index, trv::TDoubleArray& Data)

@@ -1,10 +1,10 @@
 #include "skfcLocationData.h"
 
+#include "trvFileReplacer.h"
 #include "trvSysUtils.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
 
@@ -31,9 +31,7 @@ void WriteLocationData(const QString& Path, const QString& Name, const trv::TDou
         qToLittleEndian<quint64>(bits, bytes.data() + 8 * i);
     }
     const QString name = QDir(Path).filePath(Name + QStringLiteral(".dat"));
-    QSaveFile f(name);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw trv::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, f.errorString()));
+    trv::ReplaceFile(name, bytes);
 }
 
 trv::TDoubleArray ReadLocationData(const QString& Path, const QString& Name)

@@ -1,13 +1,14 @@
 #include "skvBasePkgLocalStore.h"
 
 #include "skSafePath.h"
+#include "trvFileReplacer.h"
 #include "trvSysUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
+#include <memory>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -60,37 +61,22 @@ void ExtractMember(zip_t* Zip, zip_uint64_t Index, const QString& Target, int64_
     if (!file)
         throw trv::Exception(QStringLiteral("Cannot read the archive member %1: %2")
                                  .arg(Target, QString::fromUtf8(zip_strerror(Zip))));
-    QSaveFile out(Target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        zip_fclose(file);
-        throw trv::EFCreateError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(Target, out.errorString()));
-    }
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> member(file, zip_fclose);
+    trv::TFileReplacer out(Target);
     char buffer[65536];
     for (;;) {
         const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
-        if (got < 0) {
-            zip_fclose(file);
+        if (got < 0)
             throw trv::Exception(QStringLiteral("The archive member %1 is damaged").arg(Target));
-        }
         if (got == 0)
             break;
         Budget -= got;
-        if (Budget < 0) {
-            zip_fclose(file);
-            out.cancelWriting();
+        if (Budget < 0)
             throw trv::Exception(
                 QStringLiteral("The base data is larger than %1 bytes; extraction stopped").arg(Cap));
-        }
-        if (out.write(buffer, got) != got) {
-            zip_fclose(file);
-            throw trv::EWriteError(
-                QStringLiteral("Cannot write file \"%1\". %2").arg(Target, out.errorString()));
-        }
+        out.Write(buffer, got);
     }
-    zip_fclose(file);
-    if (!out.commit())
-        throw trv::EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(Target, out.errorString()));
+    out.Commit();
 }
 
 } // namespace

@@ -1,25 +1,19 @@
 #pragma once
 
+#include "trvFileReplacer.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 namespace idl {
 
-// A file written to a temporary name and renamed into place by Commit, so a
-// failed write leaves the old file whole. Errors raise file exceptions.
-class TSafeFileWriter
+// A file saved as trv::TFileReplacer saves it, written line by line.
+class TSafeFileWriter : public trv::TFileReplacer
 {
 public:
-    explicit TSafeFileWriter(const QString& fileName);
-    QIODevice& Device() { return FFile; }
-    void Write(const QByteArray& bytes);
+    using trv::TFileReplacer::TFileReplacer;
     void WriteLine(const QString& line); // UTF-8, CR LF
-    void Commit();
-
-private:
-    QSaveFile FFile;
 };
 
 // Writes the whole file at once.

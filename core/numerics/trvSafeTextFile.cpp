@@ -1,26 +1,21 @@
 #include "trvSafeTextFile.h"
 
+#include "trvFileReplacer.h"
 #include "trvSysUtils.h"
 #include "trvTextFile.h"
-
-#include <QSaveFile>
 
 namespace trv {
 
 void SaveLinesToFile(const QString& FileName, const QStringList& Lines, QStringConverter::Encoding Encoding)
 {
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
-        throw EFCreateError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, File.errorString()));
+    TFileReplacer File(FileName);
     {
-        TTextFileWriter Writer(&File, Encoding, false);
+        TTextFileWriter Writer(&File.Device(), Encoding, false);
         for (const QString& Line : Lines)
             Writer.WriteLine(Line);
         Writer.Flush();
     }
-    if (!File.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, File.errorString()));
+    File.Commit();
 }
 
 } // namespace trv

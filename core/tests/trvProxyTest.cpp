@@ -3,6 +3,7 @@
 #include "trvSpecialFolders.h"
 #include "trvUserDataProtection.h"
 
+#include "TestUserTexts.h"
 #include "TestXmlDocs.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,29 @@ TEST_F(ProxySettingsTest, SavesAllValuesWithThePasswordProtected)
     EXPECT_EQ(Again.Port(), 8080);
     EXPECT_EQ(Again.Username(), QStringLiteral("alice"));
     EXPECT_EQ(Again.Password(), QStringLiteral("wonder land"));
+}
+
+// A server or user name pasted with characters XML cannot hold is read back
+// as it was, and the rest of the file with it.
+TEST_F(ProxySettingsTest, EveryTextReadsBackAsItWas)
+{
+    for (const auto& c : trvtest::UserTexts()) {
+        SCOPED_TRACE(c.What);
+        {
+            TProxySettings S;
+            S.SetEnabled(true);
+            S.SetServer(c.Text);
+            S.SetPort(3128);
+            S.SetUsername(c.Text);
+            S.Save();
+        }
+        TProxySettings Again;
+        EXPECT_EQ(Again.UnreadText(), QString());
+        EXPECT_TRUE(Again.Enabled());
+        EXPECT_EQ(Again.Server(), c.Text);
+        EXPECT_EQ(Again.Port(), 3128);
+        EXPECT_EQ(Again.Username(), c.Text);
+    }
 }
 
 TEST_F(ProxySettingsTest, AClearPasswordIsWrittenBackProtected)

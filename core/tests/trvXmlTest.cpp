@@ -157,10 +157,10 @@ TEST(XmlDocuments, SaveAndLoadRoundTrip)
     const QString File = Dir.filePath("a.xml");
     QDomDocument Doc = XmlNewDocument("root");
     XmlSetChildText(Doc.documentElement(), "name", QString::fromUtf8("Ōtautahi & <co>"), true);
-    ASSERT_TRUE(XmlSaveDocument(Doc, File));
+    XmlSaveDocument(Doc, File);
     const QDomDocument Back = XmlLoadDocument(File);
     EXPECT_EQ(XmlReadChildText(XmlGetRoot(Back, "root"), "name"), QString::fromUtf8("Ōtautahi & <co>"));
-    EXPECT_FALSE(XmlSaveDocument(Doc, Dir.filePath("missing/sub/a.xml")));
+    EXPECT_THROW(XmlSaveDocument(Doc, Dir.filePath("missing/sub/a.xml")), EFCreateError);
 }
 
 TEST(XmlDocuments, LoadFailuresAreExceptions)

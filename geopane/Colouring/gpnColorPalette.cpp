@@ -1,12 +1,11 @@
 #include "gpnColorPalette.h"
 
 #include "idlbIdiriPalFile.h"
+#include "trvFileReplacer.h"
 #include "trvGR32Utils.h"
 #include "trvGraphics.h"
 #include "trvSysUtils.h"
 #include "trvTextFile.h"
-
-#include <QSaveFile>
 
 namespace gpn {
 
@@ -73,13 +72,7 @@ void TColorPalette::Save(const QString& FileName) const
     for (TColor32 color : *this)
         text += QByteArray::number(GetRValue32(color)) + ' ' + QByteArray::number(GetGValue32(color)) + ' ' +
                 QByteArray::number(GetBValue32(color)) + ' ' + QByteArray::number(GetAValue(color)) + '\n';
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
-    file.write(text);
-    if (!file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+    ReplaceFile(FileName, text);
 }
 
 } // namespace gpn

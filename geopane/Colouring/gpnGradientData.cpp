@@ -2,11 +2,11 @@
 
 #include "gpnNumberText.h"
 
+#include "trvFileReplacer.h"
 #include "trvGR32Utils.h"
 #include "trvXml.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace gpn {
 
@@ -116,13 +116,7 @@ void TGradientData::SaveToFile(const QString& FileName)
 {
     QString text;
     SaveToText(text);
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
-    file.write(text.toUtf8());
-    if (!file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+    ReplaceFile(FileName, text.toUtf8());
 }
 
 void TGradientData::LoadFromText(const QString& Text)

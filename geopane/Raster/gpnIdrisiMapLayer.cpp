@@ -24,6 +24,7 @@
 #include "trvBrowseFileDialogs.h"
 #include "trvCancellationToken.h"
 #include "trvExecutor.h"
+#include "trvFileReplacer.h"
 #include "trvMainThread.h"
 #include "trvMemoryPolicy.h"
 #include "trvMessageBox.h"
@@ -31,7 +32,6 @@
 #include "trvXml.h"
 
 #include <QPointer>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -512,10 +512,13 @@ void TIdrisiMapLayer::ExportPng(const QString& FileName) const
     if (!Bitmap())
         throw trv::EInvalidOperation(
             QStringLiteral("The layer has not been drawn yet, so there is no image to export as PNG"));
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || !Bitmap()->save(&file, "PNG") || !file.commit())
-        throw trv::EFCreateError(
-            QStringLiteral("Cannot write the PNG image \"%1\": %2").arg(FileName, file.errorString()));
+    trv::TFileReplacer file(FileName);
+    if (!Bitmap()->save(&file.Device(), "PNG"))
+        throw trv::EWriteError(QStringLiteral("Cannot write the PNG image \"%1\": %2")
+                                   .arg(FileName, file.WriteFailure().isEmpty()
+                                                      ? QStringLiteral("the image could not be encoded")
+                                                      : file.WriteFailure()));
+    file.Commit();
 }
 
 bool TIdrisiMapLayer::ExportLegend(const QString& FileName) const
@@ -524,10 +527,7 @@ bool TIdrisiMapLayer::ExportLegend(const QString& FileName) const
     if (!persist)
         return false;
     const QByteArray text = ColorCalcPersistGetString(persist, ColorCalc()).toUtf8();
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw trv::EFCreateError(
-            QStringLiteral("Cannot write the legend file \"%1\": %2").arg(FileName, file.errorString()));
+    trv::ReplaceFile(FileName, text);
     return true;
 }
 

@@ -103,25 +103,27 @@ void TAppConfig::LoadConfig(const std::function<void(const QString&)>& WhileRead
     });
 }
 
-void TAppConfig::SaveConfig()
+QString TAppConfig::SaveConfig()
 {
+    QDomDocument doc = trv::XmlNewDocument(ConfigRoot);
+    const QDomElement root = doc.documentElement();
+    trv::XmlSetChildText(root, ShownGettingStartedName, trv::BoolToStr(State().ShownGettingStarted, true),
+                         false);
+    trv::XmlSetChildText(root, ClearCacheOnStartupName, trv::BoolToStr(State().ClearCacheOnStartup, true),
+                         false);
     try {
-        QDomDocument doc = trv::XmlNewDocument(ConfigRoot);
-        const QDomElement root = doc.documentElement();
-        trv::XmlSetChildText(root, ShownGettingStartedName, trv::BoolToStr(State().ShownGettingStarted, true),
-                             false);
-        trv::XmlSetChildText(root, ClearCacheOnStartupName, trv::BoolToStr(State().ClearCacheOnStartup, true),
-                             false);
         // The per-user folder may not exist yet on a first run.
         ForcePrivateDir();
-        const QString fileName = GetConfigFileName();
-        State().ConfigFileKeeper.Save(fileName, [&] {
-            if (!trv::XmlSaveDocument(doc, fileName))
-                throw trv::EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
-        });
     } catch (const std::exception&) {
-        // Settings that cannot be written are kept for this run only.
+        return QString();
     }
+    const QString fileName = GetConfigFileName();
+    try {
+        State().ConfigFileKeeper.Save(fileName, [&] { trv::XmlSaveDocument(doc, fileName); });
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
 }
 
 QString TAppConfig::ConfigUnreadText()

@@ -26,7 +26,13 @@ public:
     // the next save. WhileReading runs inside the read with the file's name
     // (tests raise there).
     static void LoadConfig(const std::function<void(const QString&)>& WhileReading = {});
-    static void SaveConfig();
+    // Returns why the file could not be written, naming it, for the caller
+    // to tell under ConfigNotSavedText (the old file then stays as it was).
+    // Empty when it was written, and when the per-user folder cannot be
+    // written at all: the start has told that. The settings stay for this
+    // run either way.
+    static QString SaveConfig();
+    static QString ConfigNotSavedText() { return QStringLiteral("Your settings could not be saved."); }
     // The words that tell the user the settings file did not read whole;
     // empty when it did.
     static QString ConfigUnreadText();

@@ -184,7 +184,9 @@ void TMainForm::FormCreate(const TOptions& Options)
         if (!failure.isEmpty())
             FStartNotes << failure;
         TAppConfig::SetClearCacheOnStartup(false);
-        TAppConfig::SaveConfig();
+        const QString unsaved = TAppConfig::SaveConfig();
+        if (!unsaved.isEmpty())
+            FStartNotes << TAppConfig::ConfigNotSavedText() + QLatin1Char(' ') + unsaved;
     }
     FCreated = true;
 }
@@ -312,7 +314,9 @@ void TMainForm::GettingStartedTimerTimer()
         return;
     ShowGettingStarted(FController.get());
     TAppConfig::SetShownGettingStarted(true);
-    TAppConfig::SaveConfig();
+    const QString unsaved = TAppConfig::SaveConfig();
+    if (!unsaved.isEmpty())
+        FController->ReportError(TAppConfig::ConfigNotSavedText(), QStringLiteral("Settings"), unsaved);
 }
 
 void TMainForm::Layout()

@@ -123,7 +123,10 @@ void TMainMenuDropDownLayout::ClearCache()
     if (!trv::ClickedYes(answer))
         return;
     TAppConfig::SetClearCacheOnStartup(true);
-    TAppConfig::SaveConfig();
+    // The restart clears the caches by its switch all the same.
+    const QString unsaved = TAppConfig::SaveConfig();
+    if (!unsaved.isEmpty())
+        trv::TMsgBox::ErrorWithDetail(TAppConfig::ConfigNotSavedText(), QStringLiteral("Settings"), unsaved);
     // The program's other arguments (an installation settings file among
     // them) go with it; the restart's own switches only once.
     QStringList arguments{"-clear", "-delay"};

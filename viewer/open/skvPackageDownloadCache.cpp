@@ -2,12 +2,12 @@
 
 #include "skSafePath.h"
 #include "skvAppConfig.h"
+#include "trvFileReplacer.h"
 #include "trvSafePath.h"
 #include "trvSysUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace skv {
 
@@ -42,14 +42,9 @@ QString TPackageDownloadCache::Save(const QString& CountryCode, const QString& F
                                     const QString& Level, const trv::TByteArray& Data) const
 {
     const QString fileName = GetFileName(CountryCode, ForecastID, Level);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw trv::EFCreateError(
-            QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, file.errorString()));
-    if (file.write(reinterpret_cast<const char*>(Data.data()), qint64(Data.size())) != qint64(Data.size()) ||
-        !file.commit())
-        throw trv::EFCreateError(
-            QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
+    trv::TFileReplacer file(fileName);
+    file.Write(reinterpret_cast<const char*>(Data.data()), qint64(Data.size()));
+    file.Commit();
     return fileName;
 }
 

@@ -2,15 +2,14 @@
 
 #include "skvAppConfig.h"
 #include "trvEncryptor.h"
+#include "trvFileReplacer.h"
 #include "trvRandomBytesFactory.h"
 #include "trvSysUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
-#include <sys/stat.h>
 
 namespace skv {
 
@@ -82,19 +81,10 @@ void TSavedLoginInfo::Save()
         !QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw trv::EFCreateError(
             QStringLiteral("Cannot create file \"%1\": the folder cannot be made private").arg(FFileName));
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw trv::EFCreateError(
-            QStringLiteral("Cannot create file \"%1\": %2").arg(FFileName, file.errorString()));
-    // The temporary file is private before anything is written to it.
-    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
-        throw trv::EFCreateError(
-            QStringLiteral("Cannot create file \"%1\": its mode cannot be set").arg(FFileName));
-    file.write(reinterpret_cast<const char*>(iv.data()), qint64(iv.size()));
-    file.write(reinterpret_cast<const char*>(cipher.data()), qint64(cipher.size()));
-    if (!file.commit())
-        throw trv::EFCreateError(
-            QStringLiteral("Cannot write file \"%1\": %2").arg(FFileName, file.errorString()));
+    trv::TFileReplacer file(FFileName, trv::sfmOwnerOnly);
+    file.Write(reinterpret_cast<const char*>(iv.data()), qint64(iv.size()));
+    file.Write(reinterpret_cast<const char*>(cipher.data()), qint64(cipher.size()));
+    file.Commit();
 }
 
 void TSavedLoginInfo::Delete()

@@ -2,10 +2,10 @@
 
 #include "gpnNumberText.h"
 #include "trvExceptions.h"
+#include "trvFileReplacer.h"
 #include "trvSysUtils.h"
 #include "trvXml.h"
 
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace skv {
@@ -235,13 +235,7 @@ QString TMyPlacesDatabase::SaveText() const
 
 void TMyPlacesDatabase::SaveToFile(const QString& FileName) const
 {
-    const QByteArray data = SaveText().toUtf8();
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
-    if (file.write(data) != data.size() || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+    ReplaceFile(FileName, SaveText().toUtf8());
 }
 
 TPlaceArray TMyPlacesDatabase::GetForCountryCode(const QString& CountryCode) const

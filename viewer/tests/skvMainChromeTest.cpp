@@ -12,6 +12,7 @@
 #include "skvOpenDialogLayouts.h"
 #include "skvSidebarLayout.h"
 
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 #include "skvAboutForm.h"
 #include "skvAppButton.h"
@@ -34,6 +35,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 using namespace skv;
 
@@ -659,6 +664,45 @@ TEST(FirstStart, SlidesShowOnceAndAreRememberedForLaterStarts)
         trvtest::DeliverPostedEvents();
         EXPECT_EQ(shown, 1);
     }
+}
+
+// Slides closed on a full disk: the settings file stays as it was, and the
+// user is told why it could not be written.
+TEST(FirstStart, SlidesClosedOnAFullDiskLeaveTheSettingsAndSaySo)
+{
+    const QString store = trvtest::UserHome() + "/first-start-full-store";
+    const QString config = TAppConfig::GetConfigFileName();
+    TAppConfig::SetShownGettingStarted(false);
+    ASSERT_EQ(TAppConfig::SaveConfig(), QString());
+    const auto read = [&] {
+        QFile f(config);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const QByteArray old = read();
+    std::optional<trvtest::TFileSizeLimit> full;
+    trv::TModalDialogRunnerScope runner([&](QDialog& D) {
+        if (dynamic_cast<TGettingStartedForm*>(&D))
+            full.emplace(0);
+        return int(QDialog::Rejected);
+    });
+    QStringList boxes;
+    trv::TMsgBoxPresenterScope box([&](const trv::TMsgBoxRequest& R) {
+        boxes << R.Title + ": " + R.Text + " / " + R.Detail;
+        return uint32_t(trv::IDOK);
+    });
+    TMainForm::TOptions o = skvtest::TestFormOptions(store);
+    o.ShowGettingStarted = true;
+    {
+        TMainForm form(o);
+        ASSERT_TRUE(form.Created());
+        EXPECT_TRUE(trvtest::PumpUntil([&] { return !boxes.isEmpty(); }));
+        full.reset();
+    }
+    EXPECT_TRUE(read() == old) << read().toStdString();
+    EXPECT_EQ(boxes, QStringList(QStringLiteral("Settings: Your settings could not be saved. / "
+                                                "Cannot write file \"%1\". %2")
+                                     .arg(config, QString::fromLocal8Bit(std::strerror(EFBIG)))));
+    TAppConfig::LoadConfig();
 }
 
 } // namespace

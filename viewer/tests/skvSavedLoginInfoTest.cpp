@@ -182,7 +182,7 @@ TEST_F(SavedLoginInfo, AFailedWriteNamesTheFile)
     TSavedLoginInfo info(Key, FFile);
     info.SetUsername(QStringLiteral("u"));
     const QString msg = trvtest::MessageOf([&] { info.Save(); });
-    EXPECT_TRUE(msg.startsWith(QStringLiteral("Cannot create file \"") + FFile + QStringLiteral("\": ")))
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Cannot create file \"") + FFile + QStringLiteral("\". ")))
         << qPrintable(msg);
 }
 

@@ -28,6 +28,7 @@
 #include "skvTestController.h"
 #include "skvTestData.h"
 #include "skvTestFormOptions.h"
+#include "skvToolbarLayout.h"
 #include "skvViewerFixtures.h"
 #include "trvMessageBox.h"
 

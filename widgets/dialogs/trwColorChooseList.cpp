@@ -1,11 +1,11 @@
 #include "trwColorChooseList.h"
 
+#include "trvFileReplacer.h"
 #include "trvSysUtils.h"
 #include "trvXml.h"
 
 #include <QDomDocument>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace trw {
@@ -72,32 +72,34 @@ void TColorChooseListDb::SaveToFile(const QString& FileName) const
 {
     if (FileName.isEmpty())
         return;
-    // Written with a stream writer so the attributes keep the order r, g, b.
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    QXmlStreamWriter xml(&file);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument(QStringLiteral("1.0"));
-    xml.writeStartElement(QStringLiteral("list"));
-    for (const auto& list : FLists) {
-        xml.writeStartElement(QStringLiteral("mycolors"));
-        xml.writeAttribute(QStringLiteral("name"), list->Name());
-        for (TColor color : *list) {
-            const TColor rgb = ColorToRGB(color);
-            xml.writeEmptyElement(QStringLiteral("color"));
-            xml.writeAttribute(QStringLiteral("r"), QString::number(ColorRed(rgb)));
-            xml.writeAttribute(QStringLiteral("g"), QString::number(ColorGreen(rgb)));
-            xml.writeAttribute(QStringLiteral("b"), QString::number(ColorBlue(rgb)));
-        }
-        xml.writeEndElement();
-    }
-    xml.writeEndElement();
-    xml.writeEndDocument();
     // A failed write keeps the old file; the lists are a convenience, so
     // nothing is reported.
-    if (!xml.hasError())
-        file.commit();
+    try {
+        TFileReplacer file(FileName);
+        // Written with a stream writer so the attributes keep the order r, g, b.
+        QXmlStreamWriter xml(&file.Device());
+        xml.setAutoFormatting(true);
+        xml.writeStartDocument(QStringLiteral("1.0"));
+        xml.writeStartElement(QStringLiteral("list"));
+        for (const auto& list : FLists) {
+            xml.writeStartElement(QStringLiteral("mycolors"));
+            // The reader (XmlLoadDocument) puts back what XML cannot hold.
+            xml.writeAttribute(QStringLiteral("name"), XmlHoldChars(list->Name()));
+            for (TColor color : *list) {
+                const TColor rgb = ColorToRGB(color);
+                xml.writeEmptyElement(QStringLiteral("color"));
+                xml.writeAttribute(QStringLiteral("r"), QString::number(ColorRed(rgb)));
+                xml.writeAttribute(QStringLiteral("g"), QString::number(ColorGreen(rgb)));
+                xml.writeAttribute(QStringLiteral("b"), QString::number(ColorBlue(rgb)));
+            }
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+        xml.writeEndDocument();
+        if (!xml.hasError())
+            file.Commit();
+    } catch (const Exception&) {
+    }
 }
 
 } // namespace trw

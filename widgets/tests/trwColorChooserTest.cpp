@@ -9,6 +9,7 @@
 #include "MouseHelpers.h"
 #include "TestScreens.h"
 #include "TestSupport.h"
+#include "TestUserTexts.h"
 #include "trvGR32Utils.h"
 #include "trvGraphics.h"
 #include "trvMessageBox.h"
@@ -397,6 +398,27 @@ TEST(ColorChooseListDbTest, LoadsListsAndSkipsBadOnes)
     junk.close();
     again.LoadFromFile(file + QStringLiteral("x"));
     EXPECT_EQ(again.Count(), 0);
+}
+
+// A list named with characters XML cannot hold is read back as it was, and
+// the lists after it with it.
+TEST(ColorChooseListDbTest, EveryNameReadsBackAsItWas)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("mycolors.xml"));
+    for (const auto& c : trvtest::UserTexts()) {
+        SCOPED_TRACE(c.What);
+        TColorChooseListDb db;
+        db.Add(c.Text)->push_back(ColorFromRGB(1, 2, 3));
+        db.Add(QStringLiteral("after"));
+        db.SaveToFile(file);
+        TColorChooseListDb again;
+        again.LoadFromFile(file);
+        ASSERT_EQ(again.Count(), 2);
+        EXPECT_EQ(again.Item(0)->Name(), c.Text);
+        EXPECT_EQ(*again.Item(0), *db.Item(0));
+        EXPECT_EQ(again.Item(1)->Name(), QStringLiteral("after"));
+    }
 }
 
 // Answers the new-list dialog with a name.

@@ -1,5 +1,6 @@
 #include "trvCompress.h"
 
+#include "trvFileReplacer.h"
 #include "trvSafePath.h"
 #include "trvString.h"
 
@@ -7,9 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QtEndian>
 
+#include <exception>
+#include <optional>
 #include <zlib.h>
 
 namespace trv {
@@ -102,10 +104,17 @@ QString CleanPath(const QString& Path)
     return QDir::cleanPath(NormalizePathSeparators(Path));
 }
 
-void WriteAll(QSaveFile& File, const QByteArray& Bytes)
+// Runs Step on the archive being written; its failure is the archive's,
+// with the cause nested.
+template <typename F> void ArchiveStep(F&& Step)
 {
-    if (File.write(Bytes) != Bytes.size())
-        throw ETrevCompress(ceUnableToCreateArchive);
+    try {
+        Step();
+    } catch (const ETrevCompress&) {
+        throw;
+    } catch (const Exception&) {
+        std::throw_with_nested(ETrevCompress(ceUnableToCreateArchive));
+    }
 }
 
 } // namespace
@@ -228,13 +237,15 @@ int32_t TTrevCompressor::IndexOfJustFileName(const QString& FileName) const
 
 void TTrevCompressor::SaveToFile(const QString& FileName)
 {
-    QSaveFile archive(FileName);
-    if (!archive.open(QIODevice::WriteOnly)) {
+    std::optional<TFileReplacer> archive;
+    try {
+        archive.emplace(FileName);
+    } catch (const Exception&) {
         DoError(ceUnableToCreateArchive, false);
-        throw ETrevCompress(ceUnableToCreateArchive);
+        std::throw_with_nested(ETrevCompress(ceUnableToCreateArchive));
     }
     // The count is written again at the end: skipped files get no entry.
-    WriteAll(archive, HeaderBytes(0, FKeepSubfolders, CompressionLevel()));
+    ArchiveStep([&] { archive->Write(HeaderBytes(0, FKeepSubfolders, CompressionLevel())); });
     int32_t written = 0;
     for (std::size_t i = 0; i < FFiles.size(); ++i) {
         const TFileToCompress& item = FFiles[i];
@@ -254,9 +265,11 @@ void TTrevCompressor::SaveToFile(const QString& FileName)
                                  : ExtractFileName(item.NewFileName);
             entry.CompressedSize = int32_t(packed.size());
             entry.OriginalSize = int32_t(data.size());
-            entry.Position = archive.pos() + EntrySize;
-            WriteAll(archive, EntryBytes(entry));
-            WriteAll(archive, packed);
+            entry.Position = archive->Device().pos() + EntrySize;
+            ArchiveStep([&] {
+                archive->Write(EntryBytes(entry));
+                archive->Write(packed);
+            });
             ++written;
         } else {
             DoError(ceCannotOpenInputFile, false);
@@ -265,11 +278,13 @@ void TTrevCompressor::SaveToFile(const QString& FileName)
     }
     QByteArray count(4, '\0');
     PutLE<int32_t>(count, 0, written);
-    if (!archive.seek(4))
-        throw ETrevCompress(ceUnableToCreateArchive);
-    WriteAll(archive, count);
-    if (!archive.commit())
-        throw ETrevCompress(ceUnableToCreateArchive);
+    ArchiveStep([&] {
+        if (!archive->Device().seek(4))
+            throw EWriteError(archive->WriteFailure().isEmpty() ? archive->Device().errorString()
+                                                                : archive->WriteFailure());
+        archive->Write(count);
+        archive->Commit();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -476,10 +491,12 @@ void TTrevDecompressor::DecompressTo(const TFileEntry& Entry, const QString& New
     if (packed.size() != Entry.CompressedSize)
         throw Exception(QStringLiteral("The entry's data cannot be read"));
 
-    QSaveFile output(NewFileName);
-    if (!output.open(QIODevice::WriteOnly)) {
+    std::optional<TFileReplacer> output;
+    try {
+        output.emplace(NewFileName);
+    } catch (const Exception&) {
         DoError(ceCannotCreateDestinationFile, false);
-        throw Exception(QStringLiteral("Failed to create output file: ") + NewFileName);
+        std::throw_with_nested(Exception(QStringLiteral("Failed to create output file: ") + NewFileName));
     }
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
@@ -501,13 +518,11 @@ void TTrevDecompressor::DecompressTo(const TFileEntry& Entry, const QString& New
         // More than the entry declares: stop before it fills the disk.
         if (total > Entry.OriginalSize)
             throw Exception(QStringLiteral("The entry holds more data than its recorded size"));
-        if (output.write(chunk.constData(), produced) != produced)
-            throw Exception(QStringLiteral("Cannot write the output file"));
+        output->Write(chunk.constData(), produced);
         if (status == Z_OK && produced == 0 && zs.avail_in == 0)
             throw Exception(QStringLiteral("The compressed data ends early"));
     }
-    if (!output.commit())
-        throw Exception(QStringLiteral("Cannot write the output file"));
+    output->Commit();
     Complete = total == Entry.OriginalSize;
 }
 

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <exception>
+
 namespace trv {
 
 namespace {
@@ -174,7 +176,12 @@ void TTrevConfig::OpenError(const QString& Detail)
 
 bool TTrevConfig::CreateBasicFile(const QString& Filename)
 {
-    return XmlSaveDocument(XmlNewDocument(ConfigRootName), Filename);
+    try {
+        XmlSaveDocument(XmlNewDocument(ConfigRootName), Filename);
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -459,8 +466,11 @@ void TTrevConfig::Save()
 
 void TTrevConfig::SaveCopy(const QString& Filename)
 {
-    if (!XmlSaveDocument(FDocument, Filename))
-        throw ETrevXml(txeUnableToSaveXml);
+    try {
+        XmlSaveDocument(FDocument, Filename);
+    } catch (const Exception&) {
+        std::throw_with_nested(ETrevXml(txeUnableToSaveXml));
+    }
 }
 
 } // namespace trv

@@ -156,10 +156,7 @@ void TFavouriteData::Save()
     }
     if (FFilename.isEmpty())
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(FFilename));
-    FUnreadFile.Save(FFilename, [&] {
-        if (!XmlSaveDocument(Doc, FFilename))
-            throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(FFilename));
-    });
+    FUnreadFile.Save(FFilename, [&] { XmlSaveDocument(Doc, FFilename); });
 }
 
 } // namespace trv

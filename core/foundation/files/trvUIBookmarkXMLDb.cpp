@@ -127,8 +127,7 @@ void TUIBookmarkXMLDbSaver::Write(const IUIBookmarkCollectionPtr& Collection)
 
 void TUIBookmarkXMLDbSaver::Save()
 {
-    if (!XmlSaveDocument(FDoc, FFileName))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(FFileName));
+    XmlSaveDocument(FDoc, FFileName);
 }
 
 IUIBookmarkDbPtr TUIBookmarkXMLDbFactory::GetObject()

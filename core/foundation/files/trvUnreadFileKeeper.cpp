@@ -1,5 +1,6 @@
 #include "trvUnreadFileKeeper.h"
 
+#include "trvFileReplacer.h"
 #include "trvMessageBox.h"
 #include "trvSysUtils.h"
 
@@ -148,32 +149,25 @@ QString TUnreadFileKeeper::KeepCopy(const QString& FileName)
     }
     if (fd < 0)
         throw refuse(QString::fromLocal8Bit(std::strerror(errno)));
-    QFile copy;
-    const auto fail = [&](const QString& Why) {
-        copy.close();
+    ::close(fd);
+    // The name is ours now; the copy replaces it whole, and on the disk,
+    // before the file is replaced next.
+    try {
+        TFileReplacer copy(backup, sfmOwnerOnly);
+        char buffer[64 * 1024];
+        for (;;) {
+            const qint64 got = source.read(buffer, sizeof buffer);
+            if (got < 0)
+                throw EReadError(source.errorString());
+            if (got == 0)
+                break;
+            copy.Write(buffer, got);
+        }
+        copy.Commit();
+    } catch (const Exception& e) {
         QFile::remove(backup);
-        return refuse(Why);
-    };
-    if (!copy.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw fail(copy.errorString());
+        throw refuse(e.Message());
     }
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 got = source.read(buffer, sizeof buffer);
-        if (got < 0)
-            throw fail(source.errorString());
-        if (got == 0)
-            break;
-        if (copy.write(buffer, got) != got)
-            throw fail(copy.errorString());
-    }
-    // The file is replaced next: the copy must be on the disk before that.
-    if (!copy.flush())
-        throw fail(copy.errorString());
-    if (::fsync(copy.handle()) != 0)
-        throw fail(QString::fromLocal8Bit(std::strerror(errno)));
-    copy.close();
     return backup;
 }
 

@@ -9,9 +9,8 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#include <sys/stat.h>
+#include <exception>
 
 namespace trv {
 
@@ -163,14 +162,11 @@ void TProxySettings::SaveSettings()
     SetChildText(Doc, Root, QStringLiteral("password"),
                  FPassword.isEmpty() ? QString() : TUserDataProtection::ProtectText(FPassword));
 
-    FUnreadFile.Save(FFileName, [&] {
-        QSaveFile File(FFileName);
-        if (!File.open(QIODevice::WriteOnly) || ::fchmod(File.handle(), 0600) != 0)
-            throw EInOutError(QStringLiteral("The proxy settings could not be written"));
-        File.write(Doc.toByteArray(2));
-        if (!File.commit())
-            throw EInOutError(QStringLiteral("The proxy settings could not be written"));
-    });
+    try {
+        FUnreadFile.Save(FFileName, [&] { XmlSaveDocument(Doc, FFileName, sfmOwnerOnly); });
+    } catch (const Exception&) {
+        std::throw_with_nested(EInOutError(QStringLiteral("The proxy settings could not be written")));
+    }
 }
 
 void TProxySettings::Apply(THttpProxyParams& Client) const

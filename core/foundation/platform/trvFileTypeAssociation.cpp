@@ -1,12 +1,12 @@
 #include "trvFileTypeAssociation.h"
 
+#include "trvFileReplacer.h"
 #include "trvRegistryUtils.h"
 #include "trvSpecialFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace trv {
 
@@ -73,10 +73,7 @@ QString DesktopEntryFile(const QString& FileTypeName)
 void WriteWhole(const QString& FileName, const QString& Text)
 {
     QDir().mkpath(QFileInfo(FileName).path());
-    QSaveFile File(FileName);
-    const QByteArray Data = Text.toUtf8();
-    if (!File.open(QIODevice::WriteOnly) || File.write(Data) != Data.size() || !File.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(FileName));
+    ReplaceFile(FileName, Text.toUtf8());
 }
 
 const QString DefaultIconKey = QStringLiteral("DefaultIcon");

@@ -7,12 +7,12 @@
 #include <QDomNodeList>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -624,15 +624,9 @@ QDomDocument XmlLoadDocument(const QString& FileName, const TXmlLimits& Limits)
     return XmlParseDocument(XmlReadFile(FileName), FileName, Limits);
 }
 
-bool XmlSaveDocument(const QDomDocument& Doc, const QString& FileName)
+void XmlSaveDocument(const QDomDocument& Doc, const QString& FileName, TSavedFileMode Mode)
 {
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray Data = XmlDocumentToBytes(Doc);
-    if (File.write(Data) != Data.size())
-        return false;
-    return File.commit();
+    ReplaceFile(FileName, XmlDocumentToBytes(Doc), Mode);
 }
 
 QByteArray XmlDocumentToBytes(const QDomDocument& Doc, int Indent)
@@ -900,9 +894,13 @@ bool TTrevXml::HasAttribute(const QString& Name) const
 
 bool TTrevXml::SaveToFile(const QString& FileName) const
 {
-    if (XmlSaveDocument(Document(), FileName))
+    try {
+        XmlSaveDocument(Document(), FileName);
         return true;
-    HandleError(txeUnableToSaveXml);
+    } catch (const Exception&) {
+        if (FErrorLevel == txelException)
+            std::throw_with_nested(ETrevXml(txeUnableToSaveXml));
+    }
     return false;
 }
 

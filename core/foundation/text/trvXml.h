@@ -5,6 +5,7 @@
 // are the entries of a node's child list, of every kind, in document order;
 // names compare exactly.
 
+#include "trvFileReplacer.h"
 #include "trvList.h"
 #include "trvSysUtils.h"
 #include "trvType.h"
@@ -171,9 +172,10 @@ QDomDocument XmlParseDocument(const QByteArray& Data, const QString& Source, con
 QString XmlDecode(const QByteArray& Data, const QString& Source);
 // The same from text already decoded (an encoding it declares is not used).
 QDomDocument XmlParseText(const QString& Text, const QString& Source, const TXmlLimits& Limits = {});
-// Writes the whole document (as XmlDocumentToBytes) through a temporary file;
-// false when that fails.
-bool XmlSaveDocument(const QDomDocument& Doc, const QString& FileName);
+// Replaces the file with the whole document (as XmlDocumentToBytes) as
+// ReplaceFile does: EFCreateError or EWriteError naming the file and why, the
+// old file then as it was.
+void XmlSaveDocument(const QDomDocument& Doc, const QString& FileName, TSavedFileMode Mode = sfmUsual);
 
 // The document as UTF-8 text that XmlParseDocument reads back as it was:
 // attributes in name order, so one document always gives the same bytes; a

@@ -1,6 +1,6 @@
 #include "trvGrid.h"
 
-#include <QFile>
+#include "trvFileReplacer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,15 +27,10 @@ QString FixedTwo(float Value)
 
 void WriteLines(const QString& FileName, const QStringList& Lines)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFCreateError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
     QByteArray bytes;
     for (const QString& line : Lines)
         bytes += line.toLocal8Bit() + "\r\n";
-    if (file.write(bytes) != bytes.size())
-        throw EWriteError(QStringLiteral("Stream write error"));
+    ReplaceFile(FileName, bytes);
 }
 
 // Heapsort of elements 1..N of A (A[0] unused), by Less; the largest goes to

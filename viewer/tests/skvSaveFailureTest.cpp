@@ -1,0 +1,198 @@
+// Every file the program saves, saved on a disk that refuses the write: the
+// old file stays byte for byte, nothing is left beside it, and the user is
+// told in words with the system's reason.
+
+#include "FileSizeLimit.h"
+#include "TestSupport.h"
+#include "skvAppConfig.h"
+#include "skvAppModel.h"
+#include "skvPackageDownloadCache.h"
+#include "skvPlace.h"
+#include "skvSavedLoginInfo.h"
+#include "trvProxy.h"
+#include "trvSysUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+using namespace skv;
+
+namespace {
+
+QByteArray ReadBytes(const QString& FileName)
+{
+    QFile file(FileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList Entries(const QString& Dir)
+{
+    return QDir(Dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// The words of whatever Save raises; empty when it raises nothing.
+QString WordsOf(const std::function<void()>& Save)
+{
+    try {
+        Save();
+    } catch (const std::exception& e) {
+        return trv::MessageWithCauses(e);
+    }
+    return QString();
+}
+
+std::unique_ptr<TPlace> NewPlace(TMyPlacesDatabase* Db, const QString& Name)
+{
+    auto place = std::make_unique<TPlace>(Db);
+    place->SetName(Name);
+    place->SetLatitude(-41.29);
+    place->SetLongitude(174.78);
+    place->SetCountryCode(QStringLiteral("NZ"));
+    return place;
+}
+
+const trv::TByteArray SignInKey{0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87,
+                                0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F};
+
+// One saved file: Arrange saves its old content (in Dir, when the file is not
+// in a fixed place) and returns the file's name and the save of new content,
+// which gives what the user is told.
+struct TSavedFile
+{
+    const char* What;
+    std::function<std::pair<QString, std::function<QString()>>(const QString& Dir)> Arrange;
+};
+
+const TSavedFile SavedFiles[] = {
+    {"the places, on adding a place",
+     [](const QString& Dir) {
+         const QString file = Dir + QStringLiteral("/MyPlaces.xml");
+         auto model = std::make_shared<TAppModel>(Dir + QStringLiteral("/store"));
+         model->SetPlacesFileName(file);
+         model->MyPlacesDb().Add(NewPlace(&model->MyPlacesDb(), QStringLiteral("Home")));
+         auto told = std::make_shared<QStringList>();
+         auto sub = std::make_shared<trv::TEventSubscription>(
+             model->OnPlacesSaveFailed().Add([told](TAppModel*, const QString& Cause) { *told << Cause; }));
+         return std::pair{file, std::function<QString()>([model, told, sub] {
+                              told->clear();
+                              model->MyPlacesDb().Add(NewPlace(&model->MyPlacesDb(), QStringLiteral("Farm")));
+                              return told->join(QLatin1Char('\n'));
+                          })};
+     }},
+    {"the settings, on closing Getting Started",
+     [](const QString&) {
+         QFile::remove(TAppConfig::GetConfigFileName());
+         TAppConfig::LoadConfig();
+         TAppConfig::SetShownGettingStarted(false);
+         EXPECT_EQ(TAppConfig::SaveConfig(), QString());
+         return std::pair{TAppConfig::GetConfigFileName(), std::function<QString()>([] {
+                              TAppConfig::SetShownGettingStarted(true);
+                              return TAppConfig::SaveConfig();
+                          })};
+     }},
+    // The copy is made first, and the file is not replaced without it.
+    {"the settings that did not read whole, with the copy kept of them",
+     [](const QString&) {
+         const QString file = TAppConfig::GetConfigFileName();
+         QFile unread(file);
+         EXPECT_TRUE(unread.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         unread.write("<config><shownGettingStarted>true</shownGetting");
+         unread.close();
+         TAppConfig::LoadConfig();
+         // Told at the start: the save adds no box of its own.
+         EXPECT_FALSE(TAppConfig::ConfigUnreadText().isEmpty());
+         return std::pair{file, std::function<QString()>([] {
+                              TAppConfig::SetShownGettingStarted(true);
+                              return TAppConfig::SaveConfig();
+                          })};
+     }},
+    {"the proxy settings",
+     [](const QString&) {
+         trv::TProxySettings old;
+         old.SetEnabled(true);
+         old.SetServer(QStringLiteral("proxy.example"));
+         old.SetPort(3128);
+         old.Save();
+         return std::pair{old.FileName(), std::function<QString()>([] {
+                              trv::TProxySettings changed;
+                              changed.SetServer(QStringLiteral("another.proxy.example"));
+                              return WordsOf([&] { changed.Save(); });
+                          })};
+     }},
+    {"the saved sign-in",
+     [](const QString& Dir) {
+         const QString file = Dir + QStringLiteral("/sinfo.dat");
+         TSavedLoginInfo old(SignInKey, file);
+         old.SetUsername(QStringLiteral("user"));
+         old.SetPassword(QStringLiteral("pass"));
+         old.Save();
+         return std::pair{file, std::function<QString()>([file] {
+                              TSavedLoginInfo changed(SignInKey, file);
+                              changed.SetUsername(QStringLiteral("another user"));
+                              return WordsOf([&] { changed.Save(); });
+                          })};
+     }},
+    {"a download into the cache",
+     [](const QString& Dir) {
+         auto cache = std::make_shared<TPackageDownloadCache>(Dir);
+         const QString file = cache->Save(QStringLiteral("NZ"), QStringLiteral("E1.201805"),
+                                          QStringLiteral("3"), trv::TByteArray(300, 'o'));
+         return std::pair{file, std::function<QString()>([cache] {
+                              return WordsOf([&] {
+                                  cache->Save(QStringLiteral("NZ"), QStringLiteral("E1.201805"),
+                                              QStringLiteral("3"), trv::TByteArray(5000, 'n'));
+                              });
+                          })};
+     }},
+};
+
+} // namespace
+
+// The disk refuses the new file from its first byte, or after a few bytes
+// (a file-size limit stands in for a full disk, which refuses a write with
+// "No space left on device" as the limit refuses it with "File too large").
+// The small files wait in a buffer until the save is committed: that is
+// where the refusal comes.
+TEST(SaveFailure, EverySavedFileStaysAsItWasAndTheUserIsTold)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    for (const TSavedFile& saved : SavedFiles)
+        for (rlim_t limit : {rlim_t(0), rlim_t(16)}) {
+            SCOPED_TRACE(testing::Message() << saved.What << ", refused past " << limit << " bytes");
+            const QString dir = trvtest::UserHome() + QStringLiteral("/save-failure");
+            QDir(dir).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(dir));
+            const auto [file, save] = saved.Arrange(dir);
+            const QByteArray old = ReadBytes(file);
+            ASSERT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+            const QStringList beside = Entries(QFileInfo(file).path());
+
+            QString told;
+            {
+                trvtest::TFileSizeLimit full(limit);
+                ASSERT_TRUE(full.Active());
+                told = save();
+            }
+            EXPECT_TRUE(ReadBytes(file) == old)
+                << ReadBytes(file).size() << " bytes in place of " << old.size();
+            EXPECT_EQ(Entries(QFileInfo(file).path()), beside);
+            EXPECT_TRUE(told.contains(QStringLiteral("\"%1\"").arg(file)) && told.contains(reason))
+                << "told: " << told.toStdString();
+
+            // The same save on a disk that takes it replaces the file.
+            EXPECT_EQ(save(), QString());
+            EXPECT_FALSE(ReadBytes(file) == old);
+            QDir(dir).removeRecursively();
+            for (const QString& name : QDir(QFileInfo(file).path()).entryList({QStringLiteral("*-backup*")}))
+                QFile::remove(QFileInfo(file).path() + QLatin1Char('/') + name);
+            QFile::remove(file);
+        }
+    TAppConfig::LoadConfig();
+}
