@@ -13,10 +13,12 @@
 // "--open=FILE" (any number of them) with "--runs=N" (default 5) runs no
 // benchmark: it opens each package N times, the packages in turn, as the
 // program's open does (TPackageSource::Open without base data: the package
-// checked and its legends read), and prints the time of each open and the
-// longest wait between two reports of its progress, where the open hears a
-// Cancel. It exits 1 when an open takes more than 5 s or a wait more than
-// 0.5 s. bench/mk_legend_packages.py writes packages of many legends.
+// checked and its legends read), and prints the time of each open, its
+// processor time and the longest wait between two reports of its progress,
+// where the open hears a Cancel. It exits 1 when an open takes more than 5 s
+// or 2 s of processor time (a package under a megabyte, whatever its legends
+// hold), or a wait more than 0.5 s. bench/mk_legend_packages.py writes
+// packages of many legends.
 
 #include "BenchMonthGrids.h"
 #include "gpnIdrisiMapLayer.h"
@@ -40,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,17 +165,28 @@ BENCHMARK_CAPTURE(LegendOpen, TenClasses, lkTenClasses)->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(LegendOpen, LargestGradient, lkLargestGradient)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LegendOpen, LargestClasses, lkLargestClasses)->Unit(benchmark::kMillisecond);
 
+// The processor time of the process so far, in seconds.
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 struct TOpenRun
 {
     double Seconds = 0;
+    double ProcessorSeconds = 0;
     double LongestWait = 0; // between two reports of the open's progress
     size_t Legends = 0;
     size_t Refused = 0;
+    QString FirstReason, LastReason; // of the legends refused
 };
 
 TOpenRun OpenOnce(const QString& File)
 {
     TOpenRun run;
+    const double processorStart = ProcessorSeconds();
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0;
@@ -185,9 +199,14 @@ TOpenRun OpenOnce(const QString& File)
     const qint64 end = clock.nsecsElapsed();
     run.LongestWait = std::max(run.LongestWait, double(end - last) / 1e9);
     run.Seconds = double(end) / 1e9;
+    run.ProcessorSeconds = ProcessorSeconds() - processorStart;
     const skv::TForecastPackageType kind = source.Forecast() ? skv::ssForecast : skv::ssHistorical;
     if (const skv::TPackageLegends* legends = source.GetLegends(kind)) {
         run.Refused = legends->Refused().size();
+        if (run.Refused > 0) {
+            run.FirstReason = legends->Refused().front().Reason;
+            run.LastReason = legends->Refused().back().Reason;
+        }
         for (const QString& var : source.GetVars())
             run.Legends += legends->Has(var) ? 1 : 0;
     }
@@ -197,30 +216,36 @@ TOpenRun OpenOnce(const QString& File)
 // The --open runs; the exit code.
 int TimeOpens(const QStringList& Files, int Runs)
 {
-    constexpr double MaxOpen = 5.0, MaxWait = 0.5;
+    constexpr double MaxOpen = 5.0, MaxProcessor = 2.0, MaxWait = 0.5;
     std::vector<std::vector<TOpenRun>> runs(size_t(Files.size()));
     for (int r = 0; r < Runs; ++r)
         for (qsizetype f = 0; f < Files.size(); ++f)
             runs[size_t(f)].push_back(OpenOnce(Files[f]));
-    std::printf("Package opens as the program's open does (no base data), %d runs each, packages in turn.\n"
-                "Bounds: an open within %.1f s, a Cancel heard within %.1f s.\n\n",
-                Runs, MaxOpen, MaxWait);
-    std::printf("%-36s %8s %10s %10s %10s %8s %8s\n", "package", "KB", "open s", "min-max", "wait s",
-                "legends", "refused");
+    std::printf(
+        "Package opens as the program's open does (no base data), %d runs each, packages in turn.\n"
+        "Bounds: an open within %.1f s and %.1f s of processor time, a Cancel heard within %.1f s.\n\n",
+        Runs, MaxOpen, MaxProcessor, MaxWait);
+    std::printf("%-36s %8s %10s %10s %10s %10s %8s %8s\n", "package", "KB", "open s", "min-max", "cpu max",
+                "wait s", "legends", "refused");
     int code = 0;
     for (qsizetype f = 0; f < Files.size(); ++f) {
         std::vector<TOpenRun>& all = runs[size_t(f)];
         std::sort(all.begin(), all.end(),
                   [](const TOpenRun& a, const TOpenRun& b) { return a.Seconds < b.Seconds; });
-        double wait = 0;
-        for (const TOpenRun& r : all)
+        double wait = 0, processor = 0;
+        for (const TOpenRun& r : all) {
             wait = std::max(wait, r.LongestWait);
+            processor = std::max(processor, r.ProcessorSeconds);
+        }
         const TOpenRun& median = all[all.size() / 2];
-        std::printf("%-36s %8lld %10.3f %4.3f-%4.3f %10.3f %8zu %8zu\n",
+        std::printf("%-36s %8lld %10.3f %4.3f-%4.3f %10.3f %10.3f %8zu %8zu\n",
                     qPrintable(QFileInfo(Files[f]).fileName()),
                     (long long)(QFileInfo(Files[f]).size() / 1024), median.Seconds, all.front().Seconds,
-                    all.back().Seconds, wait, median.Legends, median.Refused);
-        if (all.back().Seconds > MaxOpen || wait > MaxWait) {
+                    all.back().Seconds, processor, wait, median.Legends, median.Refused);
+        if (median.Refused > 0)
+            std::printf("  refused first: %s\n  refused last: %s\n", qPrintable(median.FirstReason.left(150)),
+                        qPrintable(median.LastReason.left(150)));
+        if (all.back().Seconds > MaxOpen || processor > MaxProcessor || wait > MaxWait) {
             std::printf("  OVER THE BOUNDS\n");
             code = 1;
         }

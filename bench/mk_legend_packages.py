@@ -6,6 +6,8 @@ grid of six months each) whose every variable carries a legend asset assets/vNN.
   sound     the ten-class legend alone
   entities  the ten-class legend below a document type naming an external subset, followed by
             references to an undeclared entity, &a;, up to 1 MiB
+  comment   the ten-class legend followed by one comment up to 1 MiB: a few nodes, so the XML step
+            lets it through, and every byte of it is read
 
 Read by bench_legend_step --open, which opens it as the program does. Only the Python standard library."""
 import struct, sys, zipfile
@@ -24,6 +26,8 @@ def legend(kind):
     if kind == "entities":
         head = head.replace("\n", '\n<!DOCTYPE colorCalc SYSTEM "colorCalc.dtd">\n', 1)
         unit = "&a;"
+    if kind == "comment":
+        head, unit, tail = head + "<!--", "x", "-->" + tail
     n = (1024 * 1024 - len(head) - len(tail)) // len(unit)
     return (head + unit * n + tail).encode()
 

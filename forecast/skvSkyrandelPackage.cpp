@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -206,8 +207,9 @@ int64_t TSkyrandelPackage::MemberSize(int64_t Index, const QString& Name, int64_
     return int64_t(st.size);
 }
 
-void TSkyrandelPackage::ReadMemberInto(int64_t Index, const QString& Name, std::span<std::byte> Buffer,
-                                       const TAdvance& Advance) const
+void TSkyrandelPackage::ReadMemberChunks(int64_t Index, const QString& Name, int64_t Size, size_t Chunk,
+                                         const std::function<std::byte*(size_t Offset)>& Into,
+                                         const std::function<void(std::span<const std::byte>)>& Got) const
 {
     if (FOnMemberRead)
         FOnMemberRead(Name);
@@ -221,29 +223,52 @@ void TSkyrandelPackage::ReadMemberInto(int64_t Index, const QString& Name, std::
         return trv::Exception(QStringLiteral("The package member %1 is damaged: %2")
                                   .arg(Name, QString::fromUtf8(zip_file_strerror(file.get()))));
     };
-    // In chunks, so that whoever hears the progress can stop a long read.
+    const size_t size = size_t(Size);
     size_t got = 0;
-    while (got < Buffer.size()) {
-        const size_t want = std::min(Buffer.size() - got, size_t(ProgressChunk));
-        const zip_int64_t read = zip_fread(file.get(), Buffer.data() + got, want);
+    bool ended = false;
+    // One more byte must not be there: the directory's size is what we trust.
+    // Its read also checks the member's CRC.
+    const auto checkEnd = [&] {
+        ended = true;
+        char extra;
+        const zip_int64_t more = zip_fread(file.get(), &extra, 1);
+        if (more < 0)
+            throw damaged();
+        if (got != size || more != 0)
+            throw trv::Exception(QStringLiteral("The package member %1 is damaged: it does not hold the %2 "
+                                                "bytes its directory entry declares")
+                                     .arg(Name)
+                                     .arg(size));
+    };
+    while (got < size) {
+        const size_t want = std::min(size - got, Chunk);
+        std::byte* const at = Into(got);
+        const zip_int64_t read = zip_fread(file.get(), at, want);
         if (read < 0)
             throw damaged();
         if (read == 0)
             break;
         got += size_t(read);
-        if (Advance)
-            Advance(read);
+        // A damaged member is told as such, before its last bytes are used.
+        if (got == size)
+            checkEnd();
+        Got(std::span<const std::byte>(at, size_t(read)));
     }
-    // One more byte must not be there: the directory's size is what we trust.
-    char extra;
-    const zip_int64_t more = zip_fread(file.get(), &extra, 1);
-    if (more < 0)
-        throw damaged();
-    if (got != Buffer.size() || more != 0)
-        throw trv::Exception(QStringLiteral("The package member %1 is damaged: it does not hold the %2 bytes "
-                                            "its directory entry declares")
-                                 .arg(Name)
-                                 .arg(Buffer.size()));
+    if (!ended)
+        checkEnd();
+}
+
+void TSkyrandelPackage::ReadMemberInto(int64_t Index, const QString& Name, std::span<std::byte> Buffer,
+                                       const TAdvance& Advance) const
+{
+    // In chunks, so that whoever hears the progress can stop a long read.
+    ReadMemberChunks(
+        Index, Name, int64_t(Buffer.size()), size_t(ProgressChunk),
+        [&](size_t Offset) { return Buffer.data() + Offset; },
+        [&](std::span<const std::byte> Read) {
+            if (Advance)
+                Advance(int64_t(Read.size()));
+        });
 }
 
 QByteArray TSkyrandelPackage::ReadMember(int64_t Index, const QString& Name, int64_t Cap,
@@ -731,15 +756,49 @@ bool TSkyrandelPackage::HasAsset(const QString& AssetName) const
     return IndexOf(QStringLiteral("assets/") + AssetName) >= 0;
 }
 
-QByteArray TSkyrandelPackage::ReadAsset(const QString& AssetName) const
+void TSkyrandelPackage::ReadAssetMember(const QString& AssetName, const TAssetRead& Read) const
 {
     const QString member = QStringLiteral("assets/") + AssetName;
     const int64_t index = IndexOf(member);
     if (index < 0)
         throw trv::Exception(QStringLiteral("Asset not found"));
+    AsMemberError(member, [&] {
+        const int64_t size = MemberSize(index, member, MaxAssetSize());
+        if (size > FMaxAssetBytes - FAssetBytes)
+            Refuse(member,
+                   QStringLiteral("is not read: with it the package's assets would unpack to more than "
+                                  "%1 bytes together")
+                       .arg(FMaxAssetBytes));
+        Read(index, member, size);
+    });
+}
+
+QByteArray TSkyrandelPackage::ReadAsset(const QString& AssetName) const
+{
     QByteArray bytes;
-    AsMemberError(member, [&] { bytes = ReadMember(index, member, MaxAssetSize()); });
+    ReadAssetMember(AssetName, [&](int64_t Index, const QString& Member, int64_t Size) {
+        bytes = QByteArray(qsizetype(Size), Qt::Uninitialized);
+        ReadMemberInto(Index, Member, std::as_writable_bytes(std::span(bytes.data(), size_t(bytes.size()))),
+                       [&](int64_t Bytes) { FAssetBytes += Bytes; });
+    });
     return bytes;
+}
+
+QDomDocument TSkyrandelPackage::ReadAssetXml(const QString& AssetName, const trv::TXmlLimits& Limits) const
+{
+    QDomDocument doc;
+    ReadAssetMember(AssetName, [&](int64_t Index, const QString& Member, int64_t Size) {
+        trv::TXmlPiecewiseReader xml(Member, Limits);
+        std::array<std::byte, XmlPieceBytes> piece;
+        ReadMemberChunks(
+            Index, Member, Size, piece.size(), [&](size_t) { return piece.data(); },
+            [&](std::span<const std::byte> Read) {
+                FAssetBytes += int64_t(Read.size());
+                xml.Add(QByteArrayView(Read.data(), qsizetype(Read.size())));
+            });
+        doc = xml.Document();
+    });
+    return doc;
 }
 
 } // namespace sk

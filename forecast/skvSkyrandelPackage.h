@@ -199,12 +199,23 @@ public:
     // serving them all. Progress hears the bytes read of PlannedBytes.
     void CheckMembers(const TPackageProgress& Progress = {});
     bool HasAsset(const QString& AssetName) const;
-    // The asset's bytes; one larger than MaxAssetSize is refused from its
-    // directory entry (EPackageMemberError).
+    // The asset's bytes; one larger than MaxAssetSize, or than is left of
+    // MaxAssetBytes, is refused from its directory entry
+    // (EPackageMemberError).
     QByteArray ReadAsset(const QString& AssetName) const;
+    // The asset read as an XML document through the reading step as it
+    // unpacks, XmlPieceBytes at a time (trv::TXmlPiecewiseReader): a
+    // document the step refuses is unpacked no further than the piece where
+    // it is refused. Refused from its directory entry as ReadAsset is; the
+    // step's errors keep their text (the source is the
+    // member's name) and travel nested in EPackageMemberError.
+    QDomDocument ReadAssetXml(const QString& AssetName, const trv::TXmlLimits& Limits) const;
 
     // The bytes read between two calls of a progress.
     static constexpr int64_t ProgressChunk = int64_t(1024) * 1024;
+    // What ReadAssetXml unpacks at a time: a legend refused for its nodes
+    // (a thousand) is refused within its first piece.
+    static constexpr size_t XmlPieceBytes = 16 * 1024;
     // A variable's name is its folder in the archive: no longer than a file
     // name may be.
     static constexpr int32_t MaxVarNameBytes = 255;
@@ -237,6 +248,19 @@ public:
     static constexpr int64_t DefaultMaxAssetSize = int64_t(1024) * 1024;
     int64_t MaxAssetSize() const { return FMaxAssetSize; }
     void SetMaxAssetSize(int64_t Bytes) { FMaxAssetSize = Bytes; }
+    // The most bytes the package's assets may unpack to together, counted
+    // as ReadAsset and ReadAssetXml unpack them; an asset whose directory
+    // entry declares more than is left is refused before it is read. Every
+    // legend is read at open, and MaxVars variables with an asset of
+    // MaxAssetSize each are 256 MiB, which a package of well under a
+    // megabyte can hold (a megabyte of one repeated text packs into a few
+    // hundred bytes); a megabyte the XML step lets through (a long comment)
+    // takes about a tenth of a second to read. A shipped legend is under a
+    // kilobyte, one of the most classes a legend may have about 40 KB: 4 MiB
+    // holds a hundred of those, and reads in well under a second.
+    static constexpr int64_t DefaultMaxAssetBytes = int64_t(4) * 1024 * 1024;
+    int64_t MaxAssetBytes() const { return FMaxAssetBytes; }
+    void SetMaxAssetBytes(int64_t Bytes) { FMaxAssetBytes = Bytes; }
     // The most variables a description may list: each is a button of the
     // variable picker and a check at open, and the variable types the
     // program knows are a handful.
@@ -276,6 +300,18 @@ private:
                           const TAdvance& Advance = {}) const;
     // The size the member's directory entry declares, refused above Cap.
     int64_t MemberSize(int64_t Index, const QString& Name, int64_t Cap) const;
+    // Runs Read on the asset's member with its size, refused above
+    // MaxAssetSize and above what is left of MaxAssetBytes; its errors as
+    // AsMemberError makes them.
+    using TAssetRead = std::function<void(int64_t Index, const QString& Member, int64_t Size)>;
+    void ReadAssetMember(const QString& AssetName, const TAssetRead& Read) const;
+    // Reads the member's Size bytes (as MemberSize says) in chunks of at
+    // most Chunk bytes, each into the place Into gives for its offset, then
+    // handed to Got; fails when the member does not hold exactly Size bytes.
+    // What Got throws stops the read there.
+    void ReadMemberChunks(int64_t Index, const QString& Name, int64_t Size, size_t Chunk,
+                          const std::function<std::byte*(size_t Offset)>& Into,
+                          const std::function<void(std::span<const std::byte>)>& Got) const;
     // Reads the member into Buffer, which is as large as MemberSize says, in
     // chunks of ProgressChunk, Advance hearing each; fails when the member
     // does not hold exactly that many bytes.
@@ -318,6 +354,8 @@ private:
     int64_t FMaxInfoSize = DefaultMaxInfoSize;
     trv::TXmlLimits FInfoXmlLimits;
     int64_t FMaxAssetSize = DefaultMaxAssetSize;
+    int64_t FMaxAssetBytes = DefaultMaxAssetBytes;
+    mutable int64_t FAssetBytes = 0; // unpacked so far
     int32_t FMaxVars = DefaultMaxVars;
     std::function<void(const QString& Member)> FOnMemberRead;
     zip_t* FZip = nullptr;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <zip.h>
 
@@ -94,16 +95,46 @@ QString WriteFile(const QString& Name, const QByteArray& Content)
 
 namespace {
 
-QDomDocument ReadXmlText(const QString& Text, const QString& Source, const trv::TXmlLimits& Limits = {})
+// Doc, which the step built of a text of TextSize characters, must keep the
+// step's promise.
+void CheckBuilt(const QDomDocument& Doc, qsizetype TextSize, const QString& Source,
+                const trv::TXmlLimits& Limits)
 {
-    QDomDocument Doc = trv::XmlParseText(Text, Source, Limits);
-    const QString Broken = trvtest::XmlBrokenPromise(trvtest::XmlBuilt(Doc), Text.size(), Limits);
+    const QString Broken = trvtest::XmlBrokenPromise(trvtest::XmlBuilt(Doc), TextSize, Limits);
     if (Broken.isEmpty())
-        return Doc;
+        return;
     std::fprintf(stderr, "\n==promise== The XML step let through %s, which broke its promise: %s\n",
                  qPrintable(Source), qPrintable(Broken));
     std::fflush(stderr);
     std::abort();
+}
+
+QDomDocument ReadXmlText(const QString& Text, const QString& Source, const trv::TXmlLimits& Limits = {})
+{
+    QDomDocument Doc = trv::XmlParseText(Text, Source, Limits);
+    CheckBuilt(Doc, Text.size(), Source, Limits);
+    return Doc;
+}
+
+// Reads the open member through the step as it unpacks, as the program
+// reads a package's legends, and checks what it built; a refused member is
+// unpacked no further than the program unpacks it.
+void CheckZippedMember(zip_file_t* Member, const QString& Name, const trv::TXmlLimits& Limits)
+{
+    try {
+        trv::TXmlPiecewiseReader Reader(Name, Limits);
+        std::vector<char> Piece(16 * 1024);
+        for (;;) {
+            const zip_int64_t Read = zip_fread(Member, Piece.data(), Piece.size());
+            if (Read < 0)
+                return; // damaged: the program reads no document of it
+            if (Read == 0)
+                break;
+            Reader.Add(QByteArrayView(Piece.data(), qsizetype(Read)));
+        }
+        CheckBuilt(Reader.Document(), Reader.Text().size(), Name, Limits);
+    } catch (const trv::Exception&) {
+    }
 }
 
 } // namespace
@@ -157,11 +188,8 @@ void CheckZippedXmlPromise(const QByteArray& Archive, qint64 MaxSize, const TMem
         zip_file_t* Member = zip_fopen_index(Zip, zip_uint64_t(I), 0);
         if (!Member)
             continue;
-        QByteArray Bytes(qsizetype(Stat.size), '\0');
-        const bool Read = zip_fread(Member, Bytes.data(), Stat.size) == zip_int64_t(Stat.size);
+        CheckZippedMember(Member, Name, *Limits);
         zip_fclose(Member);
-        if (Read)
-            CheckXmlPromise(Bytes, Name, *Limits);
     }
     zip_discard(Zip);
 }

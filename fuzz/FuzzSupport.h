@@ -47,8 +47,9 @@ QDomDocument ReadXml(const QByteArray& Document, const QString& Source);
 using TMemberXmlLimits = std::function<std::optional<trv::TXmlLimits>(const QString& Name)>;
 
 // The members of the zip archive Archive whose names end with ".xml" or
-// ".layer" (at most MaxSize bytes each, unpacked), each checked as above,
-// with the limits LimitsOf gives (by default the step's own).
+// ".layer" (at most MaxSize bytes each, unpacked), each read through the step
+// as it unpacks (trv::TXmlPiecewiseReader) and checked as above, with the
+// limits LimitsOf gives (by default the step's own).
 void CheckZippedXmlPromise(const QByteArray& Archive, qint64 MaxSize = 4 << 20,
                            const TMemberXmlLimits& LimitsOf = {});
 

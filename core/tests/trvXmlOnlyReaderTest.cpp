@@ -185,8 +185,8 @@ TEST(XmlReadingStep, IsTheOnlyReaderInTheSourceTree)
         }
     }
     EXPECT_GT(Scanned, 100) << "the source tree was not found";
-    EXPECT_TRUE(Found.isEmpty()) << "XML read past trv::XmlParseDocument, XmlParseText, XmlLoadDocument or "
-                                    "trv::TXmlStream:\n"
+    EXPECT_TRUE(Found.isEmpty()) << "XML read past trv::XmlParseDocument, XmlParseText, XmlLoadDocument, "
+                                    "trv::TXmlStream or trv::TXmlPiecewiseReader:\n"
                                  << Found.join('\n').toStdString();
 }
 

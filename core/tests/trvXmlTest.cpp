@@ -16,6 +16,9 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <vector>
+
 using namespace trv;
 using coretest::MessageOf;
 
@@ -287,12 +290,33 @@ const XmlStepRow XmlStepRows[] = {
     // Indentation between elements builds nothing and is not counted.
     {"indented elements at the node budget",
      trvtest::ManyNodesXml("<r>", XmlMaxNodes - 3, "<a>text</a>", "\n  <n/>"), nullptr},
+    {"a comment and white space after the root", "<r><a>text</a></r>\n<!-- c -->\n", nullptr},
     {"Latin-1 as declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a>t\xe9xt</a></r>", nullptr},
 };
 
 class XmlReadingStep : public testing::TestWithParam<XmlStepRow>
 {
 };
+
+// The document fed to the step Piece bytes at a time, as a member unpacks.
+QDomDocument ReadInPieces(const QByteArray& Data, const QString& Source, qsizetype Piece,
+                          const TXmlLimits& Limits = {})
+{
+    TXmlPiecewiseReader Reader(Source, Limits);
+    for (qsizetype At = 0; At < Data.size(); At += Piece)
+        Reader.Add(QByteArrayView(Data).sliced(At, std::min(Piece, Data.size() - At)));
+    return Reader.Document();
+}
+
+// Pieces that split the document everywhere: at every byte where that is
+// cheap, and at an odd size that falls inside names, references, markers
+// and multi-byte characters.
+std::vector<qsizetype> PieceSizes(const QByteArray& Data)
+{
+    if (Data.size() <= 20000)
+        return {1, 997};
+    return {997};
+}
 
 TEST_P(XmlReadingStep, RefusesBeforeExpandingAndNamesTheSource)
 {
@@ -315,11 +339,29 @@ TEST_P(XmlReadingStep, RefusesBeforeExpandingAndNamesTheSource)
         EXPECT_NO_THROW(Stream());
         const QDomDocument Doc = XmlParseDocument(Row.Data, Source);
         EXPECT_EQ(trvtest::XmlBrokenPromise(trvtest::XmlBuilt(Doc), XmlDecode(Row.Data, Source).size()), "");
+        // In pieces it reads as it does whole.
+        for (const qsizetype Piece : PieceSizes(Row.Data)) {
+            SCOPED_TRACE(testing::Message() << "in pieces of " << Piece << " bytes");
+            const QDomDocument InPieces = ReadInPieces(Row.Data, Source, Piece);
+            EXPECT_EQ(InPieces.toString(), Doc.toString());
+        }
         return;
     }
-    for (const QString& Message : {MessageOf<EXmlDocRefused>(Read), MessageOf<EXmlDocRefused>(Stream)}) {
+    const QString Whole = MessageOf<EXmlDocRefused>(Read);
+    for (const QString& Message : {Whole, MessageOf<EXmlDocRefused>(Stream)}) {
         EXPECT_TRUE(Message.startsWith(Source + " is not read: ")) << Message.toStdString();
         EXPECT_TRUE(Message.contains(QLatin1String(Row.Reason))) << Message.toStdString();
+    }
+    // In pieces it is refused too; where and why it is whole when the
+    // piece holds its faults. Byte by byte, a document of several faults
+    // (an entity declared in an internal subset) is refused for the first
+    // one the pieces bring.
+    for (const qsizetype Piece : PieceSizes(Row.Data)) {
+        const QString Message = MessageOf<EXmlDocRefused>([&] { ReadInPieces(Row.Data, Source, Piece); });
+        if (Piece > 1)
+            EXPECT_EQ(Message, Whole) << "in pieces of " << Piece << " bytes";
+        else
+            EXPECT_TRUE(Message.startsWith(Source + " is not read: ")) << Message.toStdString();
     }
 }
 
@@ -359,6 +401,47 @@ TEST(XmlReadingStep, FilesAndTextGoThroughItToo)
     EXPECT_THROW(TXmlStream(QString::fromUtf8(TenNodes), "text", {.MaxNodes = 9}), EXmlDocRefused);
 }
 
+// A document fed in pieces is refused at the piece where it passes a limit,
+// so a caller unpacking it reads no more of it: a megabyte of references
+// under a budget of a thousand nodes is refused within its first pieces.
+TEST(XmlPiecewiseReader, RefusesAtThePieceWhereALimitIsPassed)
+{
+    constexpr qsizetype Piece = 4096;
+    const QByteArray Comment = "<!--" + QByteArray(1 << 20, 'c') + "-->";
+    const struct
+    {
+        const char* What;
+        QByteArray Data;
+        const char* Reason;
+        TXmlLimits Limits = {.MaxNodes = 1024};
+    } cases[] = {
+        {"entity references", trvtest::EntityReferencesXml("<r>", 1 << 18), "more than 1024 elements"},
+        {"empty elements", trvtest::ManyNodesXml("<r>", 1 << 17, {}, "<a b=''/>"), "more than 1024 elements"},
+        {"text between elements", trvtest::ManyNodesXml("<r>", 1 << 17, {}, "<n/>x"),
+         "more than 1024 elements"},
+        // Under a budget of more nodes than a piece holds elements.
+        {"nesting", trvtest::DeeplyNestedXml("<r>", 1 << 17), "nest deeper than 256", {}},
+        {"too many attributes", trvtest::ManyAttributesXml("<r>", 1 << 16, Comment),
+         "more than 256 attributes"},
+        {"an internal subset", "<!DOCTYPE r [" + Comment + "]><r/>", "internal subset"},
+        {"an entity declaration in a comment", "<r><!-- <!ENTITY" + Comment + "--></r>", "declares entities"},
+        {"a fault of the XML", "<r><a></b>" + Comment + "</r>", "Opening and ending tag mismatch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_GT(c.Data.size(), 100 * Piece);
+        TXmlPiecewiseReader Reader("doc", c.Limits);
+        qsizetype Given = 0;
+        const QString Message = MessageOf<EXmlDocError>([&] {
+            for (; Given < c.Data.size(); Given += Piece)
+                Reader.Add(QByteArrayView(c.Data).sliced(Given, std::min(Piece, c.Data.size() - Given)));
+            Reader.Document();
+        });
+        EXPECT_TRUE(Message.contains(QLatin1String(c.Reason))) << Message.toStdString();
+        EXPECT_LE(Given, 2 * Piece);
+    }
+}
+
 // The entries of a list are the root's children of their name; one of that
 // name anywhere else is told with its line, in document order with the
 // rest, never stepped over without a word.
@@ -396,13 +479,21 @@ TEST(XmlReadingStep, PrefixesAreNames)
     EXPECT_EQ(XmlReadChildText(XmlGetRoot(Doc, "p:r"), "p:a"), "text");
 }
 
-// A fault the check meets refuses the document with that fault, where it is.
+// A fault the check meets refuses the document with that fault, where it
+// is, whole or in pieces.
 TEST(XmlReadingStep, AFaultIsTheRefusal)
 {
-    const QByteArray Data = "<r>\n <a x=\"1\" x=\"2\"/>" + trvtest::DeeplyNestedXml("<b>", 1000) + "</r>";
-    const QString Message = MessageOf<EXmlDocError>([&] { XmlParseDocument(Data, "src"); });
-    EXPECT_TRUE(Message.startsWith("src: ")) << Message.toStdString();
-    EXPECT_TRUE(Message.contains("(line 2, column ")) << Message.toStdString();
+    for (const QByteArray& Data :
+         {"<r>\n <a x=\"1\" x=\"2\"/>" + trvtest::DeeplyNestedXml("<b>", 1000) + "</r>",
+          QByteArray("<r><a>text</a></r>\n<!-- c -->\n  <x/>")}) {
+        const QString Message = MessageOf<EXmlDocError>([&] { XmlParseDocument(Data, "src"); });
+        EXPECT_TRUE(Message.startsWith("src: ")) << Message.toStdString();
+        EXPECT_TRUE(Message.contains("(line 2, column ") || Message.contains("(line 3, column "))
+            << Message.toStdString();
+        for (const qsizetype Piece : {1, 5, 20})
+            EXPECT_EQ(MessageOf<EXmlDocError>([&] { ReadInPieces(Data, "src", Piece); }), Message)
+                << "in pieces of " << Piece << " bytes";
+    }
 }
 
 // The measure the fuzz targets hold the step to.

@@ -735,6 +735,7 @@ TEST_F(BuiltPackage, MembersAreRefusedAboveTheirLimits)
     members.push_back({QStringLiteral("big/lats.dat"), QByteArray(4096, '\0')});
     members.push_back({QStringLiteral("assets/small.xml"), QByteArray(64, ' ')});
     members.push_back({QStringLiteral("assets/big.xml"), QByteArray(4096, ' ')});
+    members.push_back({QStringLiteral("assets/doc.xml"), "<r>" + QByteArray(40, ' ') + "</r>"});
     const QString file = Write(members);
     const struct
     {
@@ -754,6 +755,15 @@ TEST_F(BuiltPackage, MembersAreRefusedAboveTheirLimits)
              P.ReadAsset(QStringLiteral("big.xml"));
          },
          "assets/big.xml", "The package member assets/big.xml is larger than 100 bytes"},
+        // Counted as they unpack, whichever way they are read.
+        {"the assets together", [](TSkyrandelPackage& P) { P.SetMaxAssetBytes(100); },
+         [](TSkyrandelPackage& P) {
+             EXPECT_EQ(P.ReadAssetXml(QStringLiteral("doc.xml"), {}).documentElement().tagName(), "r");
+             P.ReadAsset(QStringLiteral("small.xml"));
+         },
+         "assets/small.xml",
+         "The package member assets/small.xml is not read: with it the package's assets would unpack to more "
+         "than 100 bytes together"},
         {"coordinates", [](TSkyrandelPackage& P) { P.SetMaxMemberSize(1024); },
          [](TSkyrandelPackage& P) {
              EXPECT_EQ(P.ReadCheckedMonth(QStringLiteral("precip"), 12, true).Data->size(), 6u);
@@ -779,6 +789,7 @@ TEST_F(BuiltPackage, MembersAreRefusedAboveTheirLimits)
     EXPECT_EQ(p->ReadAsset(QStringLiteral("big.xml")).size(), 4096);
     EXPECT_EQ(TSkyrandelPackage::DefaultMaxInfoSize, 1024 * 1024);
     EXPECT_EQ(TSkyrandelPackage::DefaultMaxAssetSize, 1024 * 1024);
+    EXPECT_EQ(TSkyrandelPackage::DefaultMaxAssetBytes, 4 * 1024 * 1024);
 }
 
 // The description is read as a stream: a name that cannot be a member

@@ -1,7 +1,6 @@
 #include "skvPackageLegends.h"
 
 #include "skvLegendsDb.h"
-#include "trvXml.h"
 
 namespace skv {
 
@@ -42,8 +41,8 @@ std::unique_ptr<const TPackageLegends> TPackageLegends::Read(const sk::TSkyrande
             Heard();
         gpn::IBaseColorCalculatorPtr calc;
         try {
-            const QDomDocument doc = trv::XmlParseDocument(
-                Package.ReadAsset(asset), QStringLiteral("assets/") + asset, TLegendsDb::LegendXmlLimits);
+            // Read as it unpacks: one the XML step refuses is unpacked no further.
+            const QDomDocument doc = Package.ReadAssetXml(asset, TLegendsDb::LegendXmlLimits);
             calc = TLegendsDb::ReadLegend(doc.documentElement());
         } catch (const std::exception& e) {
             legends->FRefused.push_back({var, QString::fromUtf8(e.what())});

@@ -439,6 +439,50 @@ TEST(PackageSource, PackageLegendsTheXmlReaderRefusesAreLeftOut)
     }
 }
 
+// A legend is unpacked only as far as the XML reader reads it: one it
+// refuses is unpacked no further than where it is refused, so damage past
+// that point is never reached, and the refusal is its reason. One read
+// whole is still checked whole.
+TEST(PackageSource, PackageLegendsAreUnpackedNoFurtherThanTheXmlReaderRefusesThem)
+{
+    const QString dir = trvtest::UserHome() + QStringLiteral("/unpacked-legends");
+    QDir().mkpath(dir);
+    const QString whole = dir + QStringLiteral("/whole.skpkg");
+    const QString damaged = dir + QStringLiteral("/damaged.skpkg");
+    const QByteArray tenClasses = LegendOfClasses(10);
+    const struct
+    {
+        const char* What;
+        QByteArray Legend; // damaged halfway
+        const char* Reason;
+    } cases[] = {
+        {"references to an undeclared entity",
+         trvtest::EntityReferencesXml("<colorCalc colorCalcType=\"ColorClassCalculator\">", 100000),
+         "assets/precip.xml is not read: it has more than 1024 elements"},
+        {"empty elements",
+         QByteArray(tenClasses)
+             .replace("</colorCalc>", QByteArray("<a b=''/>").repeated(30000) + "</colorCalc>"),
+         "assets/precip.xml is not read: it has more than 1024 elements"},
+        {"a legend of a few nodes, long by a comment",
+         QByteArray(tenClasses).replace("</colorCalc>", "<!--" + QByteArray(300000, 'x') + "--></colorCalc>"),
+         "The package member assets/precip.xml is damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        skvtest::WritePackageWithAssets(SamplePackage(QStringLiteral("E2.201311")), whole,
+                                        {{QStringLiteral("precip.xml"), c.Legend}});
+        skvtest::WriteDamagedCopy(whole, damaged, QStringLiteral("assets/precip.xml"),
+                                  skvtest::mdFlippedByte);
+        TPackageSource source;
+        source.Open(damaged, nullptr);
+        const TPackageLegends* legends = source.GetLegends(ssForecast);
+        ASSERT_NE(legends, nullptr);
+        ASSERT_EQ(legends->Refused().size(), 1u);
+        EXPECT_TRUE(legends->Refused()[0].Reason.startsWith(QLatin1String(c.Reason)))
+            << legends->Refused()[0].Reason.toStdString();
+    }
+}
+
 // Every variable and month of every sample package gives the image that the
 // manifest's grid of that month regrids to.
 TEST(PackageImageProvider, TheImageOfEveryVariableAndMonth)

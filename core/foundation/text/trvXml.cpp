@@ -239,158 +239,328 @@ EXmlDocRefused NodeBudgetRefusal(const QString& Source, int32_t MaxNodes, const 
                               .arg(Where));
 }
 
-// One pass over the markup of Text, before Qt's reader reads any of it:
-// refuses an internal subset of the document type declaration, a tag of
-// more than XmlMaxAttributes attributes and more nodes than the budget.
-// Comments, processing instructions and CDATA sections are stepped over as
-// the reader steps over them; in a tag every "=" outside a quoted value
-// counts, which is the number of attributes the reader finds there in a
-// well-formed tag. Where this pass and the reader would split a text
-// differently, the text is not well-formed before that point and the reader
-// stops there. The nodes counted here are the stream's but for text and
-// entity references, so a document refused here is refused by the stream
-// too, only sooner: a megabyte of empty elements under a budget of a
-// thousand is refused after its first kilobytes.
-void XmlCheckMarkup(const QString& Text, const QString& Source, int32_t MaxNodes)
+// The checks the header lists, over a text that may come in pieces. Each
+// piece is checked as far as it goes before the next is taken: the search
+// for entity declarations over it, then one pass over the markup up to the
+// last construct the text so far holds whole, then Qt's stream reader over
+// what that pass let through. So a document that passes a limit is refused
+// at the piece where it does; a text handed in whole is one last piece,
+// checked in the order the header gives.
+//
+// The pass over the markup refuses an internal subset of the document type
+// declaration, a tag of more than XmlMaxAttributes attributes and more
+// nodes than the budget, before the reader reads any of it. Comments,
+// processing instructions and CDATA sections are stepped over as the reader
+// steps over them; in a tag every "=" outside a quoted value counts, which
+// is the number of attributes the reader finds there in a well-formed tag.
+// Where this pass and the reader would split a text differently, the text
+// is not well-formed before that point and the reader stops there. The
+// nodes counted here are the stream's but for text and entity references,
+// so a document refused here is refused by the stream too, only sooner: a
+// megabyte of empty elements under a budget of a thousand is refused after
+// its first kilobytes.
+//
+// The stream reads as the parse that follows reads (without namespace
+// processing); a fault it meets refuses the document with that fault, so
+// the parse only ever reads what was read here to the end. Qt's reader
+// gives the same tokens whether its text comes in pieces or whole.
+class TXmlTextCheck
 {
-    const qsizetype Size = Text.size();
-    qsizetype I = 0;
-    // Past the end marker of what starts at I with Start.
-    const auto Skip = [&](QLatin1String Start, QLatin1String End) {
-        const qsizetype At = Text.indexOf(End, I + Start.size());
-        I = At < 0 ? Size : At + End.size();
+public:
+    TXmlTextCheck(const QString& Source, const TXmlLimits& Limits) : FSource(Source), FLimits(Limits)
+    {
+        FReader.setNamespaceProcessing(false);
+    }
+
+    // Last: no piece follows.
+    void Add(const QString& Piece, bool Last)
+    {
+        const qsizetype Searched = FText.size();
+        // A text handed in whole is shared, not copied.
+        if (FText.isEmpty())
+            FText = Piece;
+        else
+            FText += Piece;
+        // The declaration's keyword may begin at the end of the last piece.
+        const qsizetype From = std::max<qsizetype>(0, Searched - (EntityDeclaration.size() - 1));
+        if (FText.indexOf(EntityDeclaration, From) >= 0)
+            throw EXmlDocRefused(
+                QStringLiteral(
+                    "%1 is not read: it declares entities (\"<!ENTITY\"), which could make it any size")
+                    .arg(FSource));
+        CheckMarkup(Last);
+        ReadStream(Last);
+    }
+
+    const QString& Text() const { return FText; }
+
+private:
+    static constexpr QLatin1String EntityDeclaration{"<!ENTITY"};
+    // The longest start of a construct the pass tells apart: "<![CDATA[".
+    static constexpr qsizetype LongestStart = 9;
+
+    enum TMarkupState
+    {
+        msOutside,  // between constructs, at FAt
+        msSkipping, // in a comment, section or instruction, looking for FSkipEnd from FSkipFrom
+        msInTag     // in a tag, at FAt
     };
-    int64_t Nodes = 0;
-    const auto Count = [&](int64_t Made, qsizetype At) {
-        Nodes += Made;
-        if (Nodes > MaxNodes)
-            throw NodeBudgetRefusal(Source, MaxNodes, TextPlaceText(Text, At));
-    };
-    while (I < Size) {
-        I = Text.indexOf(QLatin1Char('<'), I);
-        if (I < 0)
-            return;
-        const QStringView Rest = QStringView(Text).mid(I);
-        if (Rest.startsWith(QLatin1String("<!--"))) {
-            Count(1, I);
-            Skip(QLatin1String("<!--"), QLatin1String("-->"));
-            continue;
-        }
-        if (Rest.startsWith(QLatin1String("<![CDATA["))) {
-            Count(1, I);
-            Skip(QLatin1String("<![CDATA["), QLatin1String("]]>"));
-            continue;
-        }
-        if (Rest.startsWith(QLatin1String("<?"))) {
-            Count(1, I);
-            Skip(QLatin1String("<?"), QLatin1String("?>"));
-            continue;
-        }
-        const qsizetype TagStart = I;
-        const bool Doctype = Rest.startsWith(QLatin1String("<!DOCTYPE"));
-        const bool StartTag = !Doctype && !Rest.startsWith(QLatin1String("</"));
-        if (StartTag)
-            Count(1, TagStart);
-        int32_t Equals = 0;
-        QChar Quote;
-        for (++I; I < Size; ++I) {
-            const QChar C = Text[I];
-            if (!Quote.isNull()) {
-                if (C == Quote)
-                    Quote = QChar();
-            } else if (C == QLatin1Char('"') || C == QLatin1Char('\'')) {
-                Quote = C;
-            } else if (C == QLatin1Char('>')) {
-                ++I;
-                break;
-            } else if (C == QLatin1Char('[') && Doctype) {
-                throw EXmlDocRefused(
-                    QStringLiteral("%1 is not read: its document type declaration has an internal subset "
-                                   "(\"[\" at %2), whose declarations could make it any size")
-                        .arg(Source, TextPlaceText(Text, I)));
-            } else if (C == QLatin1Char('=') && StartTag) {
-                if (++Equals > XmlMaxAttributes)
-                    throw EXmlDocRefused(
-                        QStringLiteral("%1 is not read: an element has more than %2 attributes (%3)")
-                            .arg(Source)
-                            .arg(XmlMaxAttributes)
-                            .arg(TextPlaceText(Text, TagStart)));
-                Count(1, TagStart);
+
+    // All text before this the pass has let through.
+    qsizetype Checked() const { return FState == msOutside ? FAt : FConstructStart; }
+
+    void CountMarkup(int64_t Made, qsizetype At)
+    {
+        FMarkupNodes += Made;
+        if (FMarkupNodes > FLimits.MaxNodes)
+            throw NodeBudgetRefusal(FSource, FLimits.MaxNodes, TextPlaceText(FText, At));
+    }
+
+    void StartSkipping(QLatin1String Start, QLatin1String End)
+    {
+        CountMarkup(1, FConstructStart);
+        FSkipFrom = FConstructStart + Start.size();
+        FSkipEnd = End;
+        FState = msSkipping;
+    }
+
+    void CheckMarkup(bool Last)
+    {
+        const qsizetype Size = FText.size();
+        for (;;) {
+            if (FState == msOutside) {
+                const qsizetype Lt = FText.indexOf(QLatin1Char('<'), FAt);
+                if (Lt < 0) {
+                    FAt = Size;
+                    return;
+                }
+                FAt = Lt;
+                if (!Last && Size - Lt < LongestStart)
+                    return;
+                const QStringView Rest = QStringView(FText).mid(Lt);
+                FConstructStart = Lt;
+                if (Rest.startsWith(QLatin1String("<!--"))) {
+                    StartSkipping(QLatin1String("<!--"), QLatin1String("-->"));
+                } else if (Rest.startsWith(QLatin1String("<![CDATA["))) {
+                    StartSkipping(QLatin1String("<![CDATA["), QLatin1String("]]>"));
+                } else if (Rest.startsWith(QLatin1String("<?"))) {
+                    StartSkipping(QLatin1String("<?"), QLatin1String("?>"));
+                } else {
+                    FDoctype = Rest.startsWith(QLatin1String("<!DOCTYPE"));
+                    FStartTag = !FDoctype && !Rest.startsWith(QLatin1String("</"));
+                    if (FStartTag)
+                        CountMarkup(1, Lt);
+                    FEquals = 0;
+                    FQuote = QChar();
+                    FAt = Lt + 1;
+                    FState = msInTag;
+                }
+            } else if (FState == msSkipping) {
+                const qsizetype At = FText.indexOf(FSkipEnd, FSkipFrom);
+                if (At < 0) {
+                    if (!Last) {
+                        // The end marker may begin in what is already here.
+                        FSkipFrom = std::max(FSkipFrom, Size - (FSkipEnd.size() - 1));
+                        return;
+                    }
+                    FAt = Size;
+                    FState = msOutside;
+                    return;
+                }
+                FAt = At + FSkipEnd.size();
+                FState = msOutside;
+            } else {
+                ReadTag(Size);
+                if (FState == msInTag) {
+                    if (!Last)
+                        return;
+                    FState = msOutside;
+                    return;
+                }
             }
         }
     }
-}
 
-// Refuses Text as the header says, expanding and building nothing. The
-// stream reads as the parse that follows reads (without namespace
-// processing); a fault it meets refuses the document with that fault, so
-// the parse only ever reads what was read here to the end.
-void XmlCheckText(const QString& Text, const QString& Source, const TXmlLimits& Limits)
-{
-    if (Text.contains(QLatin1String("<!ENTITY")))
-        throw EXmlDocRefused(
-            QStringLiteral(
-                "%1 is not read: it declares entities (\"<!ENTITY\"), which could make it any size")
-                .arg(Source));
-    XmlCheckMarkup(Text, Source, Limits.MaxNodes);
-    QXmlStreamReader Reader(Text);
-    Reader.setNamespaceProcessing(false);
-    int32_t Depth = 0;
-    int64_t Nodes = 0;
-    const auto Count = [&](int64_t Made) {
-        Nodes += Made;
-        if (Nodes > Limits.MaxNodes)
-            throw NodeBudgetRefusal(
-                Source, Limits.MaxNodes,
-                QStringLiteral("line %1, column %2").arg(Reader.lineNumber()).arg(Reader.columnNumber()));
-    };
-    for (;;) {
-        switch (Reader.readNext()) {
-        case QXmlStreamReader::Invalid:
-            throw EXmlDocError(
-                DocErrorText(Source, Reader.errorString(), Reader.lineNumber(), Reader.columnNumber()));
-        case QXmlStreamReader::EndDocument:
-            return;
-        case QXmlStreamReader::StartDocument:
-            // The DOM keeps the XML declaration as an instruction.
-            if (!Reader.documentVersion().isEmpty())
-                Count(1);
-            break;
-        case QXmlStreamReader::StartElement:
-            if (++Depth > Limits.MaxDepth)
-                throw EXmlDocRefused(QStringLiteral("%1 is not read: its elements nest deeper than %2 levels "
-                                                    "(line %3, column %4)")
-                                         .arg(Source)
-                                         .arg(Limits.MaxDepth)
-                                         .arg(Reader.lineNumber())
-                                         .arg(Reader.columnNumber()));
-            Count(1 + Reader.attributes().size());
-            break;
-        case QXmlStreamReader::EndElement:
-            --Depth;
-            break;
-        case QXmlStreamReader::Characters:
-            // White space alone between elements builds no node.
-            if (Reader.isCDATA() || !Reader.isWhitespace())
-                Count(1);
-            break;
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
-        // A reference to an entity nothing declared, let through under a
-        // declaration naming an external subset: the DOM keeps each.
-        case QXmlStreamReader::EntityReference:
-            Count(1);
-            break;
-        default:
-            break;
+    // Reads the tag on from FAt; leaves msInTag past its ">".
+    void ReadTag(qsizetype Size)
+    {
+        for (; FAt < Size; ++FAt) {
+            const QChar C = FText[FAt];
+            if (!FQuote.isNull()) {
+                if (C == FQuote)
+                    FQuote = QChar();
+            } else if (C == QLatin1Char('"') || C == QLatin1Char('\'')) {
+                FQuote = C;
+            } else if (C == QLatin1Char('>')) {
+                ++FAt;
+                FState = msOutside;
+                return;
+            } else if (C == QLatin1Char('[') && FDoctype) {
+                throw EXmlDocRefused(
+                    QStringLiteral("%1 is not read: its document type declaration has an internal subset "
+                                   "(\"[\" at %2), whose declarations could make it any size")
+                        .arg(FSource, TextPlaceText(FText, FAt)));
+            } else if (C == QLatin1Char('=') && FStartTag) {
+                if (++FEquals > XmlMaxAttributes)
+                    throw EXmlDocRefused(
+                        QStringLiteral("%1 is not read: an element has more than %2 attributes (%3)")
+                            .arg(FSource)
+                            .arg(XmlMaxAttributes)
+                            .arg(TextPlaceText(FText, FConstructStart)));
+                CountMarkup(1, FConstructStart);
+            }
         }
     }
+
+    void CountStream(int64_t Made)
+    {
+        FStreamNodes += Made;
+        if (FStreamNodes > FLimits.MaxNodes)
+            throw NodeBudgetRefusal(
+                FSource, FLimits.MaxNodes,
+                QStringLiteral("line %1, column %2").arg(FReader.lineNumber()).arg(FReader.columnNumber()));
+    }
+
+    void ReadStream(bool Last)
+    {
+        const qsizetype Through = Checked();
+        if (Through > FFed) {
+            // Qt's reader tells the end of the document at the end of what it
+            // has once the root element is closed, then, asked again, that
+            // it waits for more; given more, it reads on (a comment, or
+            // content that may not follow the root).
+            if (FEnded)
+                FReader.readNext();
+            FEnded = false;
+            FReader.addData(FText.mid(FFed, Through - FFed));
+            FFed = Through;
+        } else if (FEnded) {
+            return;
+        }
+        for (;;) {
+            switch (FReader.readNext()) {
+            case QXmlStreamReader::Invalid:
+                // The reader waits for what the pass has not let through yet.
+                if (FReader.error() == QXmlStreamReader::PrematureEndOfDocumentError && !Last)
+                    return;
+                throw EXmlDocError(DocErrorText(FSource, FReader.errorString(), FReader.lineNumber(),
+                                                FReader.columnNumber()));
+            case QXmlStreamReader::EndDocument:
+                FEnded = true;
+                return;
+            case QXmlStreamReader::StartDocument:
+                // The DOM keeps the XML declaration as an instruction.
+                if (!FReader.documentVersion().isEmpty())
+                    CountStream(1);
+                break;
+            case QXmlStreamReader::StartElement:
+                if (++FDepth > FLimits.MaxDepth)
+                    throw EXmlDocRefused(
+                        QStringLiteral("%1 is not read: its elements nest deeper than %2 levels "
+                                       "(line %3, column %4)")
+                            .arg(FSource)
+                            .arg(FLimits.MaxDepth)
+                            .arg(FReader.lineNumber())
+                            .arg(FReader.columnNumber()));
+                CountStream(1 + FReader.attributes().size());
+                break;
+            case QXmlStreamReader::EndElement:
+                --FDepth;
+                break;
+            case QXmlStreamReader::Characters:
+                // White space alone between elements builds no node.
+                if (FReader.isCDATA() || !FReader.isWhitespace())
+                    CountStream(1);
+                break;
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+            // A reference to an entity nothing declared, let through under a
+            // declaration naming an external subset: the DOM keeps each.
+            case QXmlStreamReader::EntityReference:
+                CountStream(1);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    QString FSource;
+    TXmlLimits FLimits;
+    QString FText;
+
+    TMarkupState FState = msOutside;
+    qsizetype FAt = 0;
+    qsizetype FConstructStart = 0; // the "<" of the construct the pass is in
+    qsizetype FSkipFrom = 0;
+    QLatin1String FSkipEnd;
+    bool FDoctype = false;
+    bool FStartTag = false;
+    int32_t FEquals = 0;
+    QChar FQuote;
+    int64_t FMarkupNodes = 0;
+
+    QXmlStreamReader FReader;
+    qsizetype FFed = 0;  // the text handed to the reader
+    bool FEnded = false; // the reader told the end of the document
+    int32_t FDepth = 0;
+    int64_t FStreamNodes = 0;
+};
+
+// Refuses Text as the header says, expanding and building nothing.
+void XmlCheckText(const QString& Text, const QString& Source, const TXmlLimits& Limits)
+{
+    TXmlTextCheck(Source, Limits).Add(Text, true);
 }
 
 const QString& XmlCheckedText(const QString& Text, const QString& Source, const TXmlLimits& Limits)
 {
     XmlCheckText(Text, Source, Limits);
     return Text;
+}
+
+// The decoder the step reads a document with, chosen from its first bytes
+// Head: by the byte order mark (or the UTF-16 or UTF-32 form of a first
+// "<"), else by the encoding the XML declaration names, else UTF-8. None
+// while more bytes could change the choice; Whole: Head is all there is.
+std::optional<QStringDecoder> XmlChooseDecoder(const QByteArray& Head, bool Whole, const QString& Source)
+{
+    // A byte order mark or first "<" is told by four bytes at most.
+    if (!Whole && Head.size() < 4)
+        return std::nullopt;
+    if (const std::optional<QStringConverter::Encoding> Found = QStringConverter::encodingForData(Head, u'<'))
+        return QStringDecoder(*Found);
+    if (!Whole && (Head.size() < 5 || (Head.startsWith("<?xml") && !Head.contains("?>"))))
+        return std::nullopt;
+    const QByteArray Declared = XmlDeclaredEncoding(Head);
+    QStringDecoder Decoder =
+        Declared.isEmpty() ? QStringDecoder(QStringConverter::Utf8) : QStringDecoder(Declared.constData());
+    if (!Decoder.isValid())
+        throw EXmlDocError(
+            QStringLiteral("%1: Encoding %2 is unsupported").arg(Source, QString::fromLatin1(Declared)));
+    return Decoder;
+}
+
+// Decodes the next bytes of a document.
+QString XmlDecodeNext(QStringDecoder& Decoder, QByteArrayView Bytes, const QString& Source)
+{
+    QString Text = Decoder.decode(Bytes);
+    if (Decoder.hasError())
+        throw EXmlDocError(QStringLiteral("%1: Encountered incorrectly encoded content.").arg(Source));
+    return Text;
+}
+
+// The document of a text that passed the check.
+QDomDocument XmlBuildChecked(const QString& Text, const QString& Source)
+{
+    QDomDocument Doc;
+    QString Error;
+    int Line = 0;
+    int Column = 0;
+    if (!Doc.setContent(Text, &Error, &Line, &Column))
+        throw EXmlDocError(DocErrorText(Source, Error, Line, Column));
+    XmlRestoreHeldChars(Doc);
+    return Doc;
 }
 
 } // namespace
@@ -400,22 +570,53 @@ const QString& XmlCheckedText(const QString& Text, const QString& Source, const 
 
 QString XmlDecode(const QByteArray& Data, const QString& Source)
 {
-    QStringDecoder Decoder;
-    if (const std::optional<QStringConverter::Encoding> Found =
-            QStringConverter::encodingForData(Data, u'<')) {
-        Decoder = QStringDecoder(*Found);
-    } else {
-        const QByteArray Declared = XmlDeclaredEncoding(Data);
-        Decoder = Declared.isEmpty() ? QStringDecoder(QStringConverter::Utf8)
-                                     : QStringDecoder(Declared.constData());
-        if (!Decoder.isValid())
-            throw EXmlDocError(
-                QStringLiteral("%1: Encoding %2 is unsupported").arg(Source, QString::fromLatin1(Declared)));
+    QStringDecoder Decoder = *XmlChooseDecoder(Data, true, Source);
+    return XmlDecodeNext(Decoder, Data, Source);
+}
+
+class TXmlPiecewiseReader::TState
+{
+public:
+    TState(const QString& Source, const TXmlLimits& Limits) : Source(Source), Check(Source, Limits) {}
+
+    QString Source;
+    TXmlTextCheck Check;
+    QByteArray Head; // the first bytes, held until they choose the decoder
+    std::optional<QStringDecoder> Decoder;
+};
+
+TXmlPiecewiseReader::TXmlPiecewiseReader(const QString& Source, const TXmlLimits& Limits)
+    : F(std::make_unique<TState>(Source, Limits))
+{}
+
+TXmlPiecewiseReader::~TXmlPiecewiseReader() = default;
+
+void TXmlPiecewiseReader::Add(QByteArrayView Bytes)
+{
+    if (!F->Decoder) {
+        F->Head += Bytes;
+        F->Decoder = XmlChooseDecoder(F->Head, false, F->Source);
+        if (!F->Decoder)
+            return;
+        Bytes = F->Head;
     }
-    QString Text = Decoder.decode(Data);
-    if (Decoder.hasError())
-        throw EXmlDocError(QStringLiteral("%1: Encountered incorrectly encoded content.").arg(Source));
-    return Text;
+    F->Check.Add(XmlDecodeNext(*F->Decoder, Bytes, F->Source), false);
+}
+
+QDomDocument TXmlPiecewiseReader::Document()
+{
+    QString Rest;
+    if (!F->Decoder) {
+        F->Decoder = XmlChooseDecoder(F->Head, true, F->Source);
+        Rest = XmlDecodeNext(*F->Decoder, F->Head, F->Source);
+    }
+    F->Check.Add(Rest, true);
+    return XmlBuildChecked(F->Check.Text(), F->Source);
+}
+
+const QString& TXmlPiecewiseReader::Text() const
+{
+    return F->Check.Text();
 }
 
 TXmlStream::TXmlStream(const QByteArray& Data, const QString& Source, const TXmlLimits& Limits)
@@ -464,14 +665,7 @@ void TXmlStream::ForEachRootChild(const QString& Name,
 QDomDocument XmlParseText(const QString& Text, const QString& Source, const TXmlLimits& Limits)
 {
     XmlCheckText(Text, Source, Limits);
-    QDomDocument Doc;
-    QString Error;
-    int Line = 0;
-    int Column = 0;
-    if (!Doc.setContent(Text, &Error, &Line, &Column))
-        throw EXmlDocError(DocErrorText(Source, Error, Line, Column));
-    XmlRestoreHeldChars(Doc);
-    return Doc;
+    return XmlBuildChecked(Text, Source);
 }
 
 QDomDocument XmlParseDocument(const QByteArray& Data, const QString& Source, const TXmlLimits& Limits)

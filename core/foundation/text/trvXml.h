@@ -29,12 +29,12 @@ public:
 
 // Every XML document taken from outside (a file, a package member, a service
 // reply, text handed over) is read through one step: XmlParseDocument,
-// XmlParseText, XmlLoadDocument or TXmlStream; nothing else in the program
-// sets a DOM's content or makes a stream reader (a test of the source tree
-// holds to that: only this unit includes or names the stream reader other
-// than as a reference, and only it sets a DOM's content). Before anything is
-// expanded or built the step refuses, with EXmlDocRefused naming the source
-// and the reason:
+// XmlParseText, XmlLoadDocument, TXmlStream or TXmlPiecewiseReader; nothing
+// else in the program sets a DOM's content or makes a stream reader (a test
+// of the source tree holds to that: only this unit includes or names the
+// stream reader other than as a reference, and only it sets a DOM's
+// content). Before anything is expanded or built the step refuses, with
+// EXmlDocRefused naming the source and the reason:
 // - a document that declares entities (general or parameter "<!ENTITY").
 //   Qt's readers expand declared entities bounded per entity but not in
 //   total, parameter entities even before the document type declaration is
@@ -133,6 +133,36 @@ public:
 private:
     QString FSource;
     QXmlStreamReader FReader;
+};
+
+// The reading step over a document that comes in pieces (a package member
+// as it unpacks). Each piece is decoded and checked as far as it goes before
+// the next is taken, so a document the step refuses is refused at the piece
+// where it passes a limit, and the caller reads no more of it: a megabyte of
+// entity references under a budget of a thousand nodes is refused within its
+// first kilobytes, not after all of it was unpacked and decoded. The checks
+// are XmlParseDocument's, run by the same code over the same text; a
+// document with several faults may be refused for an earlier one than the
+// whole text's read names (a bad byte after a refusal is never decoded).
+class TXmlPiecewiseReader
+{
+public:
+    TXmlPiecewiseReader(const QString& Source, const TXmlLimits& Limits = {});
+    ~TXmlPiecewiseReader();
+    TXmlPiecewiseReader(const TXmlPiecewiseReader&) = delete;
+    TXmlPiecewiseReader& operator=(const TXmlPiecewiseReader&) = delete;
+
+    // Raises EXmlDocError (EXmlDocRefused) as soon as what has come is
+    // refused.
+    void Add(QByteArrayView Bytes);
+    // After the last piece: the document, or what XmlParseDocument raises.
+    QDomDocument Document();
+    // The text decoded so far.
+    const QString& Text() const;
+
+private:
+    class TState;
+    std::unique_ptr<TState> F;
 };
 
 // Routines raising Exception with "Node has not been initialized", "Node does
