@@ -16,22 +16,26 @@
 
 namespace trvtest {
 
+TExecArguments::TExecArguments(const QString& Program, const QStringList& Args)
+{
+    FTexts.push_back(Program.toLocal8Bit());
+    for (const QString& arg : Args)
+        FTexts.push_back(arg.toLocal8Bit());
+    for (QByteArray& text : FTexts)
+        FArgv.push_back(text.data());
+    FArgv.push_back(nullptr);
+}
+
 TChildProgram::TChildProgram(const QString& Program, const QStringList& Args) : FProgram(Program)
 {
-    std::vector<QByteArray> texts{Program.toLocal8Bit()};
-    for (const QString& arg : Args)
-        texts.push_back(arg.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
+    const TExecArguments argv(Program, Args);
     const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
     const pid_t pid = fork();
     if (pid == 0) {
         // Only calls that are safe in a forked child of a threaded process.
         if (nowhere >= 0)
             dup2(nowhere, STDOUT_FILENO);
-        execvp(argv[0], argv.data());
+        execvp(argv.Argv()[0], argv.Argv());
         _exit(127);
     }
     if (nowhere >= 0)

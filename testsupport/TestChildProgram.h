@@ -7,14 +7,30 @@
 // and afterwards it no longer sees that thread's locks and reports races in
 // the code under test that are not there. It follows fork.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <vector>
 
 #include <sys/types.h>
 
 namespace trvtest {
+
+// Program and Args as the argument vector exec takes (null-terminated).
+class TExecArguments
+{
+public:
+    TExecArguments(const QString& Program, const QStringList& Args);
+    TExecArguments(const TExecArguments&) = delete;
+    TExecArguments& operator=(const TExecArguments&) = delete;
+    char* const* Argv() const { return FArgv.data(); }
+
+private:
+    std::vector<QByteArray> FTexts;
+    std::vector<char*> FArgv;
+};
 
 class TChildProgram
 {
