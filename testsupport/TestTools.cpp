@@ -1,5 +1,6 @@
 #include "TestTools.h"
 
+#include "TestChildProgram.h"
 #include "TestSourceTree.h"
 #include "TestSupport.h"
 
@@ -70,13 +71,7 @@ void EndProgram(QProcess& Process)
 QByteArray RunTool(const QString& Program, const QStringList& Args, QString* Error,
                    std::chrono::seconds CpuLimit)
 {
-    std::vector<QByteArray> texts{Program.toLocal8Bit()};
-    for (const QString& arg : Args)
-        texts.push_back(arg.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
+    const TExecArguments argv(Program, Args);
 
     QString failure;
     QByteArray output, errors;
@@ -88,7 +83,7 @@ QByteArray RunTool(const QString& Program, const QStringList& Args, QString* Err
             if (fd >= 0)
                 close(fd);
     } else if (const pid_t pid = fork(); pid == 0) {
-        ExecTool(argv.data(), out[1], err[1],
+        ExecTool(argv.Argv(), out[1], err[1],
                  rlim_t(std::max<std::chrono::seconds::rep>(1, CpuLimit.count())));
     } else if (pid < 0) {
         failure = Program + QStringLiteral(" did not start: ") + QString::fromLocal8Bit(strerror(errno));

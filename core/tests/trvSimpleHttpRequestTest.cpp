@@ -529,6 +529,46 @@ TEST_F(HttpRequestTest, TheEndComesAfterTheOutcomeAndAnAbandonedTransferClosesIt
     }
 }
 
+// A request abandoned while its reply keeps coming takes no chunk after the
+// one it was reading: more of the body waits at the client when the handle
+// is abandoned (from the progress of the chunk before), and none of it is
+// received.
+TEST_F(HttpRequestTest, AnAbandonedTransferTakesNoChunkAfterTheOneItWasReading)
+{
+    const int Chunk = 4096;
+    TTestHttpServer Server(HeldAfterFirstChunk(QByteArray(4 * 1024 * 1024, 'x'), Chunk));
+    const auto Handle = std::make_shared<THttpRequestHandle>();
+    std::atomic<bool> Abandoned{false};
+    std::atomic<bool> MoreOnTheWay{false};
+    std::atomic<int64_t> ReceivedAfter{0};
+    TRequestOutcome Outcome;
+    HttpRequest(Handle, "GET", Server.Url(), {}, Outcome.OnSuccess(), Outcome.OnError(),
+                [&](int64_t Pos, int64_t) {
+                    if (Abandoned) {
+                        ReceivedAfter = Pos - Chunk;
+                        return;
+                    }
+                    if (Pos != Chunk)
+                        return;
+                    // On the transfer's thread, between two chunks: the reply
+                    // goes on until several chunks wait at the client.
+                    Server.ReleaseStream(0);
+                    MoreOnTheWay = WaitUntil([&] { return Server.Streams().value(0).Sent >= 4 * Chunk; });
+                    Handle->Abandon();
+                    Abandoned = true;
+                });
+    bool Ended = false;
+    Handle->WhenEnded([&] { Ended = true; });
+    ASSERT_TRUE(PumpUntil([&] { return Ended; }));
+    DeliverPostedEvents();
+    ASSERT_TRUE(Abandoned);
+    ASSERT_TRUE(MoreOnTheWay);
+    EXPECT_EQ(ReceivedAfter, 0) << "bytes received after the request was abandoned";
+    EXPECT_EQ(Outcome.Outcomes(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Server.Streams().value(0).Ended; }));
+    EXPECT_TRUE(Server.Streams().value(0).ClientClosed);
+}
+
 // Requests chained under one handle (the second started from the first's
 // callback): one Abandon stops the chain before its next request, and the
 // handle ends once, after the last request.

@@ -51,15 +51,12 @@ FakeService::FakeService(bool Tls) : FTls(Tls)
     if (Tls)
         args << QStringLiteral("--tls") << CertDir() + QStringLiteral("/server.pem")
              << CertDir() + QStringLiteral("/server.key");
-    FProcess = std::make_unique<QProcess>();
-    FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FProcess->start(QStringLiteral("python3"), args);
+    FProcess = std::make_unique<trvtest::TChildProgram>(QStringLiteral("python3"), args);
     // No time limit: a loaded machine only makes the start slow. The wait
     // ends when the port file is there or the service has ended.
-    EXPECT_TRUE(FProcess->waitForStarted(-1));
     QFile portFile(FDir + QStringLiteral("/port"));
-    while (!portFile.exists() && FProcess->state() == QProcess::Running)
-        FProcess->waitForFinished(20);
+    while (!portFile.exists() && FProcess->Running())
+        FProcess->WaitForEnd(std::chrono::milliseconds(20));
     if (portFile.open(QIODevice::ReadOnly))
         FPort = portFile.readAll().trimmed().toInt();
     EXPECT_GT(FPort, 0) << "the fake service did not start";
@@ -68,12 +65,12 @@ FakeService::FakeService(bool Tls) : FTls(Tls)
 FakeService::~FakeService()
 {
     if (FProcess)
-        trvtest::EndProgram(*FProcess);
+        FProcess->End();
 }
 
 bool FakeService::Running() const
 {
-    return FPort > 0 && FProcess && FProcess->state() == QProcess::Running;
+    return FPort > 0 && FProcess && FProcess->Running();
 }
 
 QString FakeService::BaseUrl(bool ByName) const

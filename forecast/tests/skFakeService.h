@@ -3,9 +3,10 @@
 // The fake Skyrandel web service of tools/, started by the tests on
 // loopback over http or https (with a certificate authority made for the run).
 
+#include "TestChildProgram.h"
+
 #include <QJsonObject>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <memory>
 
@@ -33,7 +34,7 @@ private:
     bool FTls;
     QString FDir;
     int FPort = 0;
-    std::unique_ptr<QProcess> FProcess;
+    std::unique_ptr<trvtest::TChildProgram> FProcess;
 };
 
 } // namespace sktest

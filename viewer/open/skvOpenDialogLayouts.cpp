@@ -232,6 +232,13 @@ TOpenDialogLoadingLayout::TOpenDialogLoadingLayout(QWidget* Owner, TAppControlle
     UpdateSize();
 }
 
+void TOpenDialogLoadingLayout::ShowProgress(int64_t Pos, int64_t Max)
+{
+    FSlowCountTimer.stop();
+    FProgressBar->SetProgressMax(Max);
+    FProgressBar->SetProgressPos(Pos);
+}
+
 QString TOpenDialogLoadingLayout::MainMessage() const
 {
     return FMainMessageLabel->text();

@@ -75,6 +75,9 @@ public:
     TAppProgressBar* ProgressBar() const { return FProgressBar; }
     // While on, each 250 ms tick moves the bar one step.
     void StartSlowCount() { FSlowCountTimer.start(); }
+    // Real progress (bytes received, the check's steps) ends the slow count:
+    // a tick after it would show more than was done.
+    void ShowProgress(int64_t Pos, int64_t Max);
     void StopSlowCount() { FSlowCountTimer.stop(); }
     bool SlowCounting() const { return FSlowCountTimer.isActive(); }
     void UpdateSize() override;

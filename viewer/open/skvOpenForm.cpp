@@ -461,14 +461,12 @@ void TOpenForm::GetForecast()
     // A download a Browse pick left running is shown here now, and is this
     // dialog's to cancel.
     FForecast->Download = download;
-    download->Show({ForCurrentForecast([this](const trv::TByteArray& Data, sk::TDownloadUrlStatus S) {
-                        DownloadForecastSuccess(Data, S);
-                    }),
-                    ForCurrentForecast([this](const QString& E) { ServiceError(E); }),
-                    ForCurrentForecast([this](int64_t Pos, int64_t Max) {
-                        FLoadingLayout->SetProgressMax(Max);
-                        FLoadingLayout->SetProgressPos(Pos);
-                    })});
+    download->Show(
+        {ForCurrentForecast([this](const trv::TByteArray& Data, sk::TDownloadUrlStatus S) {
+             DownloadForecastSuccess(Data, S);
+         }),
+         ForCurrentForecast([this](const QString& E) { ServiceError(E); }),
+         ForCurrentForecast([this](int64_t Pos, int64_t Max) { FLoadingLayout->ShowProgress(Pos, Max); })});
 }
 
 void TOpenForm::DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status)
@@ -522,17 +520,16 @@ sk::TServiceProgressEvent TOpenForm::ProgressHandler()
     // The bar is the picked package's check's once a pick took the
     // forecast's place.
     const std::shared_ptr<const TForecastRequests> forecast = FForecast;
-    // Runs on the request's worker: only hands the numbers to the main thread.
+    // Runs on the request's worker: only hands the numbers to the main thread,
+    // through the queue the request's outcome comes by, so that no step of
+    // this transfer reaches the bar after the outcome has moved on to the
+    // next one.
     return [alive, page, forecast](int64_t Pos, int64_t Max) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [alive, page, forecast, Pos, Max] {
-                if (alive.expired() || forecast->Dropped)
-                    return;
-                page->SetProgressMax(Max);
-                page->SetProgressPos(Pos);
-            },
-            Qt::QueuedConnection);
+        trv::QueueToMainThread([alive, page, forecast, Pos, Max] {
+            if (alive.expired() || forecast->Dropped)
+                return;
+            page->ShowProgress(Pos, Max);
+        });
     };
 }
 
@@ -576,8 +573,7 @@ void TOpenForm::OpenChecked(const QString& FileName, TResultType ResultType)
                 trv::QueueToMainThread([this, alive, cancelled, Done, Total] {
                     if (alive.expired() || *cancelled)
                         return;
-                    FLoadingLayout->SetProgressMax(Total);
-                    FLoadingLayout->SetProgressPos(Done);
+                    FLoadingLayout->ShowProgress(Done, Total);
                 });
             });
         } catch (const TOpenCheckCancelled&) {

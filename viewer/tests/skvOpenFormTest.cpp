@@ -561,6 +561,24 @@ TEST_F(OpenFormTest, ADownloadEndingAfterAPickClosedTheDialogIsKept)
     ExpectOpenedFromTheCache(cached);
 }
 
+// The bar counts slowly only until the download's bytes arrive; from then on
+// it shows what was received, and no tick takes it past that.
+TEST_F(OpenFormTest, TheBarShowsTheBytesReceivedOnceTheyArrive)
+{
+    const QByteArray package = SamplePackageBytes();
+    const int chunk = 4096;
+    ServePackages(package, chunk);
+    ASSERT_NO_FATAL_FAILURE(OpenUntilTheDownloadHolds());
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return Form->LoadingLayout()->ProgressPos() >= chunk; }));
+    EXPECT_FALSE(Form->LoadingLayout()->SlowCounting());
+    EXPECT_EQ(Form->LoadingLayout()->ProgressMax(), package.size());
+    EXPECT_EQ(Form->LoadingLayout()->ProgressPos(), chunk);
+
+    QTest::mouseClick(Form->DialogButtons()->RightButtons().front(), Qt::LeftButton);
+    Packages->ReleaseStream(0);
+    ASSERT_NO_FATAL_FAILURE(AwaitRequestsEnded());
+}
+
 // Every way of closing the dialog during a download ends the transfer: the
 // client closes the connection, and the rest of the package is never sent.
 TEST_F(OpenFormTest, ClosingTheDialogDuringTheDownloadClosesItsConnection)
