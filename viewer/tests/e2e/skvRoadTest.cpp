@@ -89,6 +89,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -415,6 +416,28 @@ bool PinShown(const QImage& Screen, TForecastPanelLayout& Panel, const TRoadPlac
 void ExpectPinAt(const QImage& Screen, TForecastPanelLayout& Panel, const TRoadPlace& Place)
 {
     EXPECT_TRUE(PinShown(Screen, Panel, Place)) << Place.Name;
+}
+
+// Adds the place to the user's places in New Zealand.
+TPlace* AddRoadPlace(TMyPlacesDatabase& Db, const TRoadPlace& Place)
+{
+    auto place = std::make_unique<TPlace>(&Db);
+    place->SetName(Place.Name);
+    place->SetLatitude(Place.Lat);
+    place->SetLongitude(Place.Lon);
+    place->SetCountryCode("NZ");
+    place->SetColor(Place.Color | 0xFF000000);
+    return Db.Add(std::move(place));
+}
+
+// Shows the main window at the top left of the screen in the road's size.
+void ShowForm(TMainForm& Form)
+{
+    ASSERT_TRUE(Form.Created());
+    Form.move(0, 0);
+    Form.resize(1240, 740);
+    Form.show();
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&Form));
 }
 
 // April's values of a report's chart at each place are the ones the panel's
@@ -1137,15 +1160,8 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
     EXPECT_TRUE(trvtest::PumpUntil([&] { return slidesShown == 1; }));
 
     // The user's places in New Zealand.
-    for (const TRoadPlace& rp : RoadPlaces) {
-        auto place = std::make_unique<TPlace>(&c.ViewModel().MyPlacesDb());
-        place->SetName(rp.Name);
-        place->SetLatitude(rp.Lat);
-        place->SetLongitude(rp.Lon);
-        place->SetCountryCode("NZ");
-        place->SetColor(rp.Color | 0xFF000000);
-        c.ViewModel().MyPlacesDb().Add(std::move(place));
-    }
+    for (const TRoadPlace& rp : RoadPlaces)
+        AddRoadPlace(c.ViewModel().MyPlacesDb(), rp);
 
     // Signs in, lists and opens the newest New Zealand forecast; the first
     // time it is downloaded with a progress bar, later it comes from the
@@ -1678,11 +1694,8 @@ TEST(Road, AGlobalForecastAtATenthOfADegreeIsDrawnWhereItsValuesLie)
 
     skvtest::FillStore(dir + "/store");
     TMainForm form(skvtest::TestFormOptions(dir + "/store"));
-    ASSERT_TRUE(form.Created());
-    form.move(0, 0);
-    form.resize(1240, 740);
-    form.show();
-    ASSERT_TRUE(trvtest::WaitForWindowExposed(&form));
+    ShowForm(form);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     form.Controller()->OpenPackage(file, psOffline);
     ASSERT_GE(form.ForecastHost()->NumPanels(), 1);
     ASSERT_TRUE(skvtest::WaitForPanelImages(form.ForecastHost()->Panels()));
@@ -1718,6 +1731,154 @@ TEST(Road, AGlobalForecastAtATenthOfADegreeIsDrawnWhereItsValuesLie)
         }
     EXPECT_GE(middles, 12) << "the map shows most of the world";
     EXPECT_NE(seen[0] & 0xFFFFFF, seen[1] & 0xFFFFFF) << "the two kinds of square in their own colours";
+}
+
+// Places typed on either side of 180 degrees, some of them twice: once west
+// (negative) and once east (past 180) of it.
+const TRoadPlace DatelinePlaces[] = {
+    {"Chatham W", -43.95, -176.56, qRgb(0xD0, 0x10, 0x70)},
+    {"Chatham E", -43.95, 183.44, qRgb(0x10, 0x90, 0x70)},
+    {"Nuku'alofa", -21.14, -175.20, qRgb(0xA0, 0x50, 0x00)},
+    {"Suva", -18.14, 178.44, qRgb(0x30, 0x50, 0xC0)},
+    {"Past 180", -20.0, 184.8, qRgb(0x70, 0x20, 0xA0)},
+};
+
+// A global half-degree forecast whose longitudes start at West, each cell
+// holding its own value: its column (counted from 0 degrees east) in
+// tenths, over a checkerboard of 30 degree squares.
+struct TDatelineGrid
+{
+    double West;
+    static int Column(double Lon)
+    {
+        const double east = std::fmod(std::fmod(Lon, 360.0) + 360.0, 360.0);
+        return int(std::lround(east / 0.5)) % 720;
+    }
+    static int32_t Hundredths(double Lon, double Lat)
+    {
+        const int square = (int(std::floor((Lon + 360) / 30)) + int(std::floor((Lat + 90) / 30))) % 2;
+        return (square != 0 ? 25000 : 500) + Column(Lon) * 10;
+    }
+    // The grid's value at a point, in its units: the blend of the four
+    // cells whose centres surround it, in proportion to its distance from
+    // them.
+    static double At(double Lon, double Lat)
+    {
+        const double x0 = std::floor(Lon / 0.5) * 0.5, y0 = std::floor(Lat / 0.5) * 0.5;
+        const double fx = (Lon - x0) / 0.5, fy = (Lat - y0) / 0.5;
+        const auto v = [](double X, double Y) { return Hundredths(X, Y) / 100.0; };
+        return (1 - fy) * ((1 - fx) * v(x0, y0) + fx * v(x0 + 0.5, y0)) +
+               fy * ((1 - fx) * v(x0, y0 + 0.5) + fx * v(x0 + 0.5, y0 + 0.5));
+    }
+    void Write(const QString& File) const
+    {
+        std::vector<double> lats, lons;
+        for (int i = 0; i <= 360; ++i)
+            lats.push_back(-90 + i * 0.5);
+        for (int j = 0; j < 720; ++j)
+            lons.push_back(West + j * 0.5);
+        std::vector<int32_t> hundredths;
+        for (const double lat : lats)
+            for (const double lon : lons)
+                hundredths.push_back(Hundredths(lon, lat));
+        skvtest::WriteGridPackage(File, lats, lons, hundredths);
+    }
+};
+
+// Opens a global grid starting at West with places on both sides of 180
+// degrees: every place in the list holds, for each panel, the grid's value
+// in the cell under it, so a place typed west of 180 and the same place typed
+// east of it hold the same value; the pins are drawn where the places lie.
+void ExpectPlacesAcrossTheDateline(double West, const QString& Name)
+{
+    SCOPED_TRACE(Name.toStdString());
+    const QString dir = trvtest::UserHome() + "/" + Name;
+    QDir(dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString file = dir + "/NZ_E2.201311.skpkg";
+    TDatelineGrid{West}.Write(file);
+
+    skvtest::FillStore(dir + "/store");
+    TMainForm form(skvtest::TestFormOptions(dir + "/store"));
+    ShowForm(form);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    TAppController& c = *form.Controller();
+    std::vector<TPlace*> added;
+    for (const TRoadPlace& rp : DatelinePlaces)
+        added.push_back(AddRoadPlace(c.ViewModel().MyPlacesDb(), rp));
+    c.OpenPackage(file, psOffline);
+    ASSERT_GE(form.ForecastHost()->NumPanels(), 1);
+    // One panel, the forecast, with the places list beside it.
+    Click(form.TitlebarLayout()->Toolbar()->Button("One Panel"));
+    ASSERT_EQ(form.ForecastHost()->NumPanels(), 1);
+    if (!form.Sidebar()->isVisible())
+        Click(form.TitlebarLayout()->Toolbar()->Button("Show/hide Sidebar"));
+    ASSERT_TRUE(form.Sidebar()->isVisible());
+    ASSERT_TRUE(skvtest::WaitForPanelImages(form.ForecastHost()->Panels()));
+    TForecastPanelLayout& panel = *form.ForecastHost()->Panels().front();
+    ASSERT_TRUE(panel.Map()->WorldSystem());
+    panel.Map()->Viewport()->ZoomTo(panel.Map()->WorldSystem()->Area());
+    panel.Map()->update();
+    Shot("places-" + Name + "-world");
+
+    TPlacesSidebarLayout* places = form.Sidebar()->PlacesLayout();
+    ASSERT_GE(places->PlaceIndex().size(), std::size(DatelinePlaces));
+    std::map<QString, QStringList> shown;
+    for (size_t k = 0; k < std::size(DatelinePlaces); ++k) {
+        const TRoadPlace& rp = DatelinePlaces[k];
+        SCOPED_TRACE(rp.Name);
+        const auto& index = places->PlaceIndex();
+        EXPECT_NE(std::find(index.begin(), index.end(), added[k]), index.end()) << "listed";
+        const TPlaceStoredValues* values = places->PlaceValues(added[k]);
+        ASSERT_NE(values, nullptr);
+        ASSERT_EQ(values->Count(), 1) << "a value under the place";
+        const double expected = TDatelineGrid::At(rp.Lon, rp.Lat);
+        for (const TPlaceStoredValue& v : values->Items()) {
+            EXPECT_NEAR(v.Value, expected, 1e-3);
+            shown[rp.Name] << PlaceValueText(v);
+        }
+    }
+    EXPECT_EQ(shown["Chatham W"], shown["Chatham E"]);
+    EXPECT_NE(shown["Suva"], shown["Past 180"]) << "places in other cells hold other values";
+
+    // Close to 180 degrees on each side of it the grid reaches: each pin
+    // where its place lies on the grid's turn of the world.
+    const std::vector<double> easts =
+        West < 0 ? std::vector<double>{180.0, -145.0} : std::vector<double>{200.0};
+    for (const double east : easts) {
+        SCOPED_TRACE(east);
+        panel.Map()->Viewport()->ZoomTo(gpn::TMapArea(east - 35, -8, east, -52));
+        panel.Map()->update();
+        const QImage screen = Shot("places-" + Name + QString::asprintf("-to-%g", east));
+        for (const TRoadPlace& rp : DatelinePlaces) {
+            const double lon = rp.Lon < West ? rp.Lon + 360 : rp.Lon >= West + 360 ? rp.Lon - 360 : rp.Lon;
+            // The two Chatham pins lie on each other; the later one shows.
+            if (lon > east - 35 && lon < east && std::string(rp.Name) != "Chatham W") {
+                TRoadPlace on = rp;
+                on.Lon = lon;
+                ExpectPinAt(screen, panel, on);
+            }
+        }
+    }
+    // Without Chatham E the Chatham W pin, typed west of 180, shows in its
+    // place on the last view, which holds both Chatham pins' point.
+    const double east = easts.back();
+    TRoadPlace west = DatelinePlaces[0];
+    west.Lon = west.Lon < West ? west.Lon + 360 : west.Lon;
+    ASSERT_TRUE(west.Lon > east - 35 && west.Lon < east);
+    ASSERT_TRUE(c.ViewModel().MyPlacesDb().Remove(added[1]));
+    added.erase(added.begin() + 1);
+    panel.Map()->update();
+    ExpectPinAt(Shot("places-" + Name + "-chatham-w-alone"), panel, west);
+    for (TPlace* place : added)
+        c.ViewModel().MyPlacesDb().Remove(place);
+}
+
+TEST(Road, PlacesOnBothSidesOf180HoldTheValueOfTheGridUnderThem)
+{
+    ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    ExpectPlacesAcrossTheDateline(0, "from-0");
+    ExpectPlacesAcrossTheDateline(-180, "from-minus-180");
 }
 
 } // namespace
