@@ -4,6 +4,7 @@
 // irregular) axes onto a regular grid: first along the columns, then along
 // the rows. Flag values (<= -9990) take no part in a blend.
 
+#include "nrkMeridian.h"
 #include "trvSysUtils.h"
 #include "trvType.h"
 
@@ -45,10 +46,6 @@ private:
     double FRes;
     int64_t FMaxCells;
 };
-
-// The degrees of longitude in a whole turn of the globe: the period of
-// longitudes that wrap, here and wherever the regrid's image is read.
-inline constexpr double LongitudeTurn = 360;
 
 // X a whole number of Period on, on the period from West (West to West +
 // Period); X itself when it lies there already.

@@ -195,7 +195,8 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
             // that what lies past one edge of the world shows at the other.
             long double unused = 0;
             if (latLon && (east > world.Right || west < world.Left) &&
-                !drawPart(points, start, end, east > world.Right ? -360 : 360, unused, unused))
+                !drawPart(points, start, end, east > world.Right ? -LongitudeTurn : LongitudeTurn, unused,
+                          unused))
                 return false;
         }
         return true;

@@ -41,15 +41,20 @@ inline long double TranslateValue(long double Value, TMeridian Target)
     return Target.Contains(mrPrime) ? Value - 360 : Value + 360;
 }
 
+// The degrees of longitude in a whole turn of the globe: the period of
+// longitudes that wrap, on the map's worlds, in the regrid and wherever its
+// image is read.
+inline constexpr double LongitudeTurn = 360;
+
 // A step between two longitudes taken the short way round (across the seam
 // when that is shorter). A step of a whole turn is kept: it joins the seam
 // given twice, as a ring cut at the seam runs along it.
 inline double ShortWayStep(double Step)
 {
-    if (Step > 180 && Step < 360)
-        return Step - 360;
-    if (Step < -180 && Step > -360)
-        return Step + 360;
+    if (Step > LongitudeTurn / 2 && Step < LongitudeTurn)
+        return Step - LongitudeTurn;
+    if (Step < -LongitudeTurn / 2 && Step > -LongitudeTurn)
+        return Step + LongitudeTurn;
     return Step;
 }
 
