@@ -182,7 +182,8 @@ void CheckZippedXmlPromise(const QByteArray& Archive, qint64 MaxSize, const TMem
         if (!Name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) &&
             !Name.endsWith(QLatin1String(".layer"), Qt::CaseInsensitive))
             continue;
-        const std::optional<trv::TXmlLimits> Limits = LimitsOf ? LimitsOf(Name) : trv::TXmlLimits{};
+        const std::optional<trv::TXmlLimits> Limits =
+            LimitsOf ? LimitsOf(Name, qint64(Stat.size)) : trv::TXmlLimits{};
         if (!Limits)
             continue;
         zip_file_t* Member = zip_fopen_index(Zip, zip_uint64_t(I), 0);

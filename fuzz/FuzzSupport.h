@@ -42,9 +42,10 @@ void CheckXmlPromise(const QString& Text, const QString& Source, const trv::TXml
 // step raises.
 QDomDocument ReadXml(const QByteArray& Document, const QString& Source);
 
-// The limits a member is read with, by its name; none: the program does not
-// read it as XML, and neither does the check.
-using TMemberXmlLimits = std::function<std::optional<trv::TXmlLimits>(const QString& Name)>;
+// The limits a member is read with, by its name and the unpacked size its
+// directory entry declares; none: the program does not read it as XML (or
+// refuses it from its directory entry), and neither does the check.
+using TMemberXmlLimits = std::function<std::optional<trv::TXmlLimits>(const QString& Name, qint64 Size)>;
 
 // The members of the zip archive Archive whose names end with ".xml" or
 // ".layer" (at most MaxSize bytes each, unpacked), each read through the step

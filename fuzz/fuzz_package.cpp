@@ -191,14 +191,22 @@ namespace {
 bool OpenAndDraw(const QByteArray& Input)
 {
     // Each member as the open reads it: the description with the step's own
-    // limits, the legend assets with a legend's; nothing else is read as XML.
-    trvfuzz::CheckZippedXmlPromise(Input, 4 << 20, [](const QString& Name) -> std::optional<trv::TXmlLimits> {
-        if (Name == QLatin1String("Info.xml"))
-            return trv::TXmlLimits{};
-        if (Name.startsWith(QLatin1String("assets/")))
+    // limits, the legend assets with a legend's, and of those only what the
+    // package's asset bounds let the open unpack (checked twice, every legend
+    // up to the 4 MiB a member may be here, a package of 1 MiB legends was
+    // mostly this check's unpacking); nothing else is read as XML.
+    int64_t AssetBytesLeft = sk::TSkyrandelPackage::DefaultMaxAssetBytes;
+    trvfuzz::CheckZippedXmlPromise(
+        Input, 4 << 20,
+        [&AssetBytesLeft](const QString& Name, qint64 Size) -> std::optional<trv::TXmlLimits> {
+            if (Name == QLatin1String("Info.xml"))
+                return trv::TXmlLimits{};
+            if (!Name.startsWith(QLatin1String("assets/")) ||
+                Size > sk::TSkyrandelPackage::DefaultMaxAssetSize || Size > AssetBytesLeft)
+                return std::nullopt;
+            AssetBytesLeft -= Size;
             return skv::TLegendsDb::LegendXmlLimits;
-        return std::nullopt;
-    });
+        });
     trvfuzz::ClearFolder();
     const QString File = trvfuzz::WriteFile("a.skpkg", Input);
     skv::TPackageSource Source;
