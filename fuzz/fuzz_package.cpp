@@ -191,10 +191,12 @@ namespace {
 bool OpenAndDraw(const QByteArray& Input)
 {
     // Each member as the open reads it: the description with the step's own
-    // limits, the legend assets with a legend's, and of those only what the
-    // package's asset bounds let the open unpack (checked twice, every legend
-    // up to the 4 MiB a member may be here, a package of 1 MiB legends was
-    // mostly this check's unpacking); nothing else is read as XML.
+    // limits, the legend assets with a legend's, as many as the open could
+    // unpack whole within the package's asset bounds (their declared sizes
+    // within the bytes the assets may unpack together; a legend the step
+    // refuses leaves no document to check); nothing else is read as XML.
+    // Unbounded, this check unpacked every legend a second time, and a
+    // package of 1 MiB legends spent most of its time here.
     int64_t AssetBytesLeft = sk::TSkyrandelPackage::DefaultMaxAssetBytes;
     trvfuzz::CheckZippedXmlPromise(
         Input, 4 << 20,
