@@ -643,23 +643,9 @@ TEST_F(MapFooterTest, AlongTheCoastsThePointerFindsAValueExactlyWhereTheMapIsCol
     gpn::TGeoPaneControl* map = Panel(0).Map();
     TMapFooter* footer = Panel(0).Footer();
     ASSERT_NE(footer->Layer(), nullptr);
-    QImage painted(map->size(), QImage::Format_ARGB32);
-    painted.fill(Qt::transparent);
-    {
-        QPainter painter(&painted);
-        footer->Layer()->Paint(*map->World(), *map->Viewport(), painter);
-    }
+    const QImage painted = PaintedRaster(0);
     const auto isColoured = [&](QPoint P) { return qAlpha(painted.pixel(P)) != 0; };
-    std::vector<QPoint> coast;
-    for (int y = 0; y < painted.height(); ++y)
-        for (int x = 0; x < painted.width(); ++x) {
-            const QPoint p(x, y);
-            for (const QPoint d : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
-                if (painted.rect().contains(p + d) && isColoured(p + d) != isColoured(p)) {
-                    coast.push_back(p);
-                    break;
-                }
-        }
+    const std::vector<QPoint> coast = CoastPixels(painted);
     int coloured = 0, blank = 0, mismatches = 0;
     // Every third of them, in the order met, keeps the run short.
     for (size_t k = 0; k < coast.size(); k += 3) {
