@@ -21,6 +21,7 @@
 #include "skvImageUtils.h"
 #include "skvLayerInfo.h"
 #include "skvLegendsDb.h"
+#include "skvMapUtils.h"
 #include "skvOpenedShapeFile.h"
 #include "skvPlace.h"
 #include "skvPlaceNamePinRenderer.h"
@@ -135,9 +136,9 @@ void TForecastPanelLayout::CreateMap()
                                                                   gpn::slDisableObjectLegendControlOption});
     FModel->SetMap(FMap);
     TAppModel* app = &Controller()->ViewModel();
-    FMap->OnMouseCursorLocationChanged = [app](gpn::TGeoPaneControl*, const QPoint&,
+    FMap->OnMouseCursorLocationChanged = [app](gpn::TGeoPaneControl* Map, const QPoint&,
                                                const gpn::TMapPoint& Pt) {
-        app->SetMapPt(Pt);
+        app->SetMapPt(Pt, OnMapWorld(*Map, Pt));
         app->SetCursorOnMap(true);
     };
     FMap->OnMouseLeave = [app](void*) { app->SetCursorOnMap(false); };
