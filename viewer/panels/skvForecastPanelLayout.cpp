@@ -161,7 +161,12 @@ void TForecastPanelLayout::CreateMap()
 void TForecastPanelLayout::UpdateCrosshair()
 {
     const TAppModel& app = Controller()->ViewModel();
-    FMap->SetCrosshairMapPoint(app.MapPt());
+    // The place under the pointer where this map has it (the pointer may be
+    // on a map measuring longitudes the other way); past the world of the
+    // map under the pointer, the pointer's own point.
+    const std::optional<gpn::TMapPoint> place = app.MapPlace();
+    const std::optional<gpn::TMapPoint> here = place ? PlaceOnMap(*FMap, *place) : std::nullopt;
+    FMap->SetCrosshairMapPoint(here ? *here : app.MapPt());
     // Only a map showing a package marks the cursor, and only while the cursor
     // is on one of the maps.
     FMap->SetShowCrosshair(app.CursorOnMap() && RasterLayer());

@@ -702,7 +702,8 @@ using MapFooterBeforeThePointer = MapFooterGridTest;
 // A forecast across the date line, its grid measured from 0, beside the
 // store's climatology measured from -180: with the pointer on either map,
 // each footer shows its own grid's value at the place under the pointer,
-// wherever its map measures that longitude.
+// wherever its map measures that longitude, and the other map marks the
+// place where it shows it.
 TEST_F(MapFooterAcrossWorlds, EachFooterShowsItsGridsValueAtThePlaceUnderThePointer)
 {
     std::vector<int32_t> hundredths;
@@ -744,12 +745,27 @@ TEST_F(MapFooterAcrossWorlds, EachFooterShowsItsGridsValueAtThePlaceUnderThePoin
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         gpn::TGeoPaneControl* map = panels[size_t(c.Panel)]->Map();
+        gpn::TGeoPaneControl* other = panels[size_t(1 - c.Panel)]->Map();
         map->SetCenter(gpn::TMapPoint(c.Lon, c.Lat));
         const QPoint pixel = map->Viewport()->MapPointToPoint(gpn::TMapPoint(c.Lon, c.Lat)).ToPoint();
         ASSERT_TRUE(map->rect().contains(pixel));
+        // No crosshair while the pointer is off the maps.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(map, &leave);
+        const QImage otherBefore = trvtest::Grab(*other);
         QTest::mouseMove(map, pixel);
         const gpn::TMapPoint place =
             map->Viewport()->PointToMapPoint(gpn::TMapPoint(pixel.x() + 0.5L, pixel.y() + 0.5L));
+        // The other map shows the place with its longitude written the way
+        // round that lies on its world.
+        const gpn::TMapArea otherWorld = other->WorldSystem()->Area();
+        const long double otherX = place.X < otherWorld.Left    ? place.X + 360
+                                   : place.X > otherWorld.Right ? place.X - 360
+                                                                : place.X;
+        const QPoint otherPixel =
+            other->Viewport()->MapPointToPoint(gpn::TMapPoint(otherX, place.Y)).ToPoint();
+        ASSERT_TRUE(other->rect().adjusted(10, 10, -10, -10).contains(otherPixel));
+        EXPECT_GT(skvtest::CrosshairPixels(trvtest::Grab(*other), otherBefore, otherPixel), 20);
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
             const std::optional<double> value = expected(i, place);

@@ -33,6 +33,17 @@
 
 namespace skvtest {
 
+// The pixels of a panel crosshair's 21 x 21 box round At that differ from
+// Base.
+inline int CrosshairPixels(const QImage& Image, const QImage& Base, QPoint At)
+{
+    int differing = 0;
+    for (int y = At.y() - 10; y <= At.y() + 10; ++y)
+        for (int x = At.x() - 10; x <= At.x() + 10; ++x)
+            differing += Image.pixel(x, y) != Base.pixel(x, y);
+    return differing;
+}
+
 class OpenPanelsTest : public ::testing::Test
 {
 protected:
