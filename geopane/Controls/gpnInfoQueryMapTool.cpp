@@ -12,7 +12,7 @@ bool TInfoQueryMapTool::Press(TGeoPaneControl& Map, const QPoint& Pt)
     TInfoQueryPointLayer* layer = Map.SpecialInfoQueryPointsLayer();
     if (layer == nullptr)
         return false;
-    const TMapPoint mapPt = Map.Viewport()->PointToMapPoint(TMapPoint(Pt));
+    const TMapPoint mapPt = Map.Viewport()->PixelToMapPoint(Pt);
     layer->Points().Add(std::make_unique<TInfoQueryPoint>(layer, mapPt, trv::GetRandomColor32()));
     return false;
 }

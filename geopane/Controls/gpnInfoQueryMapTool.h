@@ -12,8 +12,9 @@ namespace gpn {
 class TInfoQueryMapTool : public TMapModeTool
 {
 public:
-    // Adds a point with a random opaque colour at the map point of Pt; the
-    // press is not held. Nothing without the control's query-point layer.
+    // Adds a point with a random opaque colour at the map point of the
+    // pressed pixel (its centre, as the map is coloured); the press is not
+    // held. Nothing without the control's query-point layer.
     bool Press(TGeoPaneControl& Map, const QPoint& Pt) override;
 };
 

@@ -15,6 +15,8 @@ namespace gpn {
 
 namespace {
 
+// Where a drag's end lies: the pointer's own position, so a rectangle or a
+// ruler spans the pixels the pointer crossed.
 TMapPoint ToolMapPoint(const TGeoPaneControl& Map, const QPoint& Pt)
 {
     return Map.Viewport()->PointToMapPoint(TMapPoint(Pt));
@@ -187,20 +189,20 @@ std::optional<Qt::CursorShape> TRulerPlacingMapTool::Cursor(const TGeoPaneContro
 bool TCustomMapTool::Press(TGeoPaneControl& Map, const QPoint& Pt)
 {
     if (const IGeoPaneControlCustomModeObjectPtr& custom = Map.CustomModeObject())
-        custom->MouseDown(&Map, Pt, ToolMapPoint(Map, Pt));
+        custom->MouseDown(&Map, Pt, Map.Viewport()->PixelToMapPoint(Pt));
     return false;
 }
 
 void TCustomMapTool::Move(TGeoPaneControl& Map, const QPoint& Pt, bool)
 {
     if (const IGeoPaneControlCustomModeObjectPtr& custom = Map.CustomModeObject())
-        custom->MouseMove(&Map, Pt, ToolMapPoint(Map, Pt));
+        custom->MouseMove(&Map, Pt, Map.Viewport()->PixelToMapPoint(Pt));
 }
 
 void TCustomMapTool::Release(TGeoPaneControl& Map, const QPoint& Pt, bool)
 {
     if (const IGeoPaneControlCustomModeObjectPtr& custom = Map.CustomModeObject())
-        custom->MouseUp(&Map, Pt, ToolMapPoint(Map, Pt));
+        custom->MouseUp(&Map, Pt, Map.Viewport()->PixelToMapPoint(Pt));
 }
 
 std::optional<Qt::CursorShape> TCustomMapTool::Cursor(const TGeoPaneControl& Map) const

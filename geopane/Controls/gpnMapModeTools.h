@@ -84,7 +84,10 @@ private:
     TPlacingMode FPlacingMode;
 };
 
-// mdCustom: everything goes to the host's custom mode object, when set.
+// mdCustom: everything goes to the host's custom mode object, when set,
+// with the map point of the pixel under the pointer (its centre,
+// TWorldViewport::PixelToMapPoint): what a click reads there is what the
+// map shows on that pixel.
 class TCustomMapTool : public TMapModeTool
 {
 public:

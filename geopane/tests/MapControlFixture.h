@@ -135,6 +135,12 @@ protected:
         return Map->Viewport()->MapPointToPoint(TMapPoint(X, Y)).ToPoint();
     }
     TMapPoint MapOf(QPoint Pt) const { return Map->Viewport()->PointToMapPoint(TMapPoint(Pt)); }
+    // The map point of the pixel's centre, half a pixel right of and below
+    // its top-left corner.
+    TMapPoint CentreOf(QPoint Pixel) const
+    {
+        return Map->Viewport()->PointToMapPoint(TMapPoint(Pixel.x() + 0.5L, Pixel.y() + 0.5L));
+    }
 
     void Drag(Qt::MouseButton Button, QPoint From, QPoint To)
     {

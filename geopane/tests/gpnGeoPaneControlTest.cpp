@@ -540,7 +540,7 @@ TEST_F(MapControlTest, CustomModeGetsTheMouseAndItsErrorsAreShown)
     QTest::mouseMove(Map.get(), {181, 91});
     QTest::mouseRelease(Map.get(), Qt::LeftButton, Qt::NoModifier, {182, 92});
     EXPECT_EQ(custom->Calls,
-              (std::vector<QString>{"down 180,90 at 0.000, 0.000", "move 181,91", "up 182,92"}));
+              (std::vector<QString>{"down 180,90 at 0.500, -0.500", "move 181,91", "up 182,92"}));
 
     std::vector<QString> boxes;
     TMsgBoxPresenterScope scope([&](const TMsgBoxRequest& R) {

@@ -113,6 +113,8 @@ protected:
         return added;
     }
 
+    // A click on the pixel at (X, Y) places its point at the pixel's
+    // centre: half a degree east and south of (X, Y) at one pixel a degree.
     void ClickMap(long double X, long double Y)
     {
         QTest::mouseClick(Map.get(), Qt::LeftButton, {}, PixelOf(X, Y));
@@ -161,18 +163,18 @@ TEST_F(InfoQueryListTest, ClickedPointsListTheirValuesOverTheRasterLayersAddedLa
     ClickMap(-5, 5);
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_EQ(Row(0), (QStringList{"Cursor", "-", "-"}));
-    EXPECT_EQ(Row(1), (QStringList{"-5.000, 5.000", "-", "-"}));
+    EXPECT_EQ(Row(1), (QStringList{"-4.500, 4.500", "-", "-"}));
 
     HoverMap(25, -15); // column 6 of row 3: cell 30
     EXPECT_EQ(Row(0), (QStringList{"Cursor", "30.000", "15.000"}));
     ClickMap(-35, 15); // cell 0
     ClickMap(100, 60); // off the rasters
     ASSERT_EQ(model->rowCount(), 4);
-    EXPECT_EQ(Row(2), (QStringList{"-35.000, 15.000", "0.000", "0.000"}));
-    EXPECT_EQ(Row(3), (QStringList{"100.000, 60.000", "-", "-"}));
+    EXPECT_EQ(Row(2), (QStringList{"-34.500, 14.500", "0.000", "0.000"}));
+    EXPECT_EQ(Row(3), (QStringList{"100.500, 59.500", "-", "-"}));
     // The earlier point is recomputed with the table: cell 11.
     Manager->GetLayers().Items(1)->Invalidate();
-    EXPECT_EQ(Row(1), (QStringList{"-5.000, 5.000", "11.000", "5.500"}));
+    EXPECT_EQ(Row(1), (QStringList{"-4.500, 4.500", "11.000", "5.500"}));
 }
 
 TEST_F(InfoQueryListTest, CopyPutsTheSelectedRowsOrAllButTheCursorOnTheClipboard)
@@ -186,14 +188,14 @@ TEST_F(InfoQueryListTest, CopyPutsTheSelectedRowsOrAllButTheCursorOnTheClipboard
     List->PointListView()->clearSelection();
     QTest::mouseClick(List->CopyButton(), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Location\t\"Rain\"\n"
-                                                                "\"-35.000, 15.000\"\t0.000\n"
+                                                                "\"-34.500, 14.500\"\t0.000\n"
                                                                 "\"Hut\"\t1.500\n"
-                                                                "\"-15.000, 5.000\"\t15.000\n"));
+                                                                "\"-14.500, 4.500\"\t15.000\n"));
     SelectRow(0);
     SelectRow(3, Qt::ControlModifier);
     QTest::mouseClick(List->CopyButton(), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Location\t\"Rain\"\n"
-                                                                "\"-15.000, 5.000\"\t15.000\n"));
+                                                                "\"-14.500, 4.500\"\t15.000\n"));
 }
 
 TEST_F(InfoQueryListTest, DeleteSkipsTheCursorRowAndEditMovesAPoint)
@@ -209,7 +211,7 @@ TEST_F(InfoQueryListTest, DeleteSkipsTheCursorRowAndEditMovesAPoint)
 
     TDialogScript script;
     script.ThenAs<TInfoQueryPointDialog>([](TInfoQueryPointDialog& D) {
-        EXPECT_EQ(D.XEdit()->text(), QStringLiteral("-25.00000"));
+        EXPECT_EQ(D.XEdit()->text(), QStringLiteral("-24.50000"));
         EXPECT_EQ(D.PointColor(), 0xFF00A000u);
         D.SetPointX(5.5);
         D.SetPointY(-5.5); // cell 20

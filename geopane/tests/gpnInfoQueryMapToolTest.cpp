@@ -71,8 +71,9 @@ TEST_F(InfoQueryMapToolTest, AClickInInfoQueryModeMarksAQueryPointThere)
     ASSERT_EQ(added.size(), 2u);
     ASSERT_EQ(layer->Points().Count(), 2);
     EXPECT_EQ(layer->Points()[0], added[0]);
-    EXPECT_TRUE(added[0]->Point().Equals(MapOf({100, 100})));
-    EXPECT_TRUE(added[1]->Point().Equals(MapOf({250, 60})));
+    // Each at the centre of the clicked pixel.
+    EXPECT_TRUE(added[0]->Point().Equals(CentreOf({100, 100})));
+    EXPECT_TRUE(added[1]->Point().Equals(CentreOf({250, 60})));
     for (TInfoQueryPoint* p : added) {
         EXPECT_EQ(p->Layer(), layer);
         EXPECT_EQ(p->Color() >> 24, 0xFFu); // opaque

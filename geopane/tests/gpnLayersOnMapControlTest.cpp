@@ -63,7 +63,8 @@ TEST_F(LayersOnMapControlTest, QueryPointsPlacedByClicksAreMarkedWhereClicked)
     const std::vector<QPoint> Clicks{{50, 60}, {300, 170}, {200, 40}};
     for (const QPoint& C : Clicks)
         QTest::mouseClick(Map.get(), Qt::LeftButton, Qt::NoModifier, C);
-    EXPECT_EQ(Added, (std::vector<std::string>{"-130.000, 30.000", "120.000, -80.000", "20.000, 50.000"}));
+    // Each at the centre of its pixel: half a degree east and south of the corner.
+    EXPECT_EQ(Added, (std::vector<std::string>{"-129.500, 29.500", "120.500, -80.500", "20.500, 49.500"}));
 
     const QImage Image = Screen();
     for (const QPoint& C : Clicks) {

@@ -183,7 +183,7 @@ TEST_F(MapModeSwitchTest, APressCutOffByASwitchReachesTheNewToolNeitherMovingNor
         Hover({130, 120});
         Press({130, 120});
         Release({130, 120});
-        const QString down = "down 130,120 at " + MapOf({130, 120}).ToString();
+        const QString down = "down 130,120 at " + CentreOf({130, 120}).ToString();
         EXPECT_EQ(custom->Calls, (std::vector<QString>{"move 130,120", down, "up 130,120"}));
         Map->SetMode(mdNone);
     }

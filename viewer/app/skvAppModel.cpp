@@ -145,13 +145,21 @@ bool TAppModel::TrySavePlacesDb()
     }
 }
 
-void TAppModel::SetMapPt(const gpn::TMapPoint& Value)
+void TAppModel::SetMapPt(const gpn::TMapPoint& Value, bool OnItsMapsWorld)
 {
-    if (FHasMapPt && Value.Equals(FMapPt))
+    if (FHasMapPt && Value.Equals(FMapPt) && OnItsMapsWorld == FMapPtOnWorld)
         return;
     FMapPt = Value;
     FHasMapPt = true;
+    FMapPtOnWorld = OnItsMapsWorld;
     FOnMapPtChanged.Send(this);
+}
+
+std::optional<gpn::TMapPoint> TAppModel::MapPlace() const
+{
+    if (!FHasMapPt || !FMapPtOnWorld)
+        return std::nullopt;
+    return FMapPt;
 }
 
 void TAppModel::SetCursorOnMap(bool Value)

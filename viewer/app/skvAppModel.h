@@ -15,6 +15,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sk {
@@ -50,12 +51,18 @@ public:
     TAppModel(const TAppModel&) = delete;
     TAppModel& operator=(const TAppModel&) = delete;
 
-    // The point under the cursor on the map it was last on. Until one is
-    // set there is none, and nothing is read at the default point: the first
-    // set is sent to OnMapPtChanged whatever its value.
+    // The point under the cursor on the map it was last on, and whether it
+    // lies on that map's world. Until one is set there is none, and nothing
+    // is read at the default point: the first set is sent to OnMapPtChanged
+    // whatever its value.
     const gpn::TMapPoint& MapPt() const { return FMapPt; }
     bool HasMapPt() const { return FHasMapPt; }
-    void SetMapPt(const gpn::TMapPoint& Value);
+    void SetMapPt(const gpn::TMapPoint& Value, bool OnItsMapsWorld = true);
+    // The place under the cursor, which every map shows where its own world
+    // measures it (panels may show grids measured from 0 and from -180);
+    // none before the first set, or past the world of the map under the
+    // cursor, where that map is blank.
+    std::optional<gpn::TMapPoint> MapPlace() const;
     // Whether the cursor is on one of the maps; the maps mark MapPt only then.
     // A change is sent to OnMapPtChanged.
     bool CursorOnMap() const { return FCursorOnMap; }
@@ -146,6 +153,7 @@ private:
     TAppModelErrorEventList FOnPlacesSaveFailed{trv::epSwallow, "TAppModel.OnPlacesSaveFailed"};
     gpn::TMapPoint FMapPt;
     bool FHasMapPt = false;
+    bool FMapPtOnWorld = false;
     bool FCursorOnMap = false;
     TPackageSource* FPackageSource = nullptr;
     TAppModelEventList FOnMapPtChanged{trv::epSwallow, "TAppModel.OnMapPtChanged"};

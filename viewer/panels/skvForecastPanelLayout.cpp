@@ -21,6 +21,7 @@
 #include "skvImageUtils.h"
 #include "skvLayerInfo.h"
 #include "skvLegendsDb.h"
+#include "skvMapUtils.h"
 #include "skvOpenedShapeFile.h"
 #include "skvPlace.h"
 #include "skvPlaceNamePinRenderer.h"
@@ -135,9 +136,9 @@ void TForecastPanelLayout::CreateMap()
                                                                   gpn::slDisableObjectLegendControlOption});
     FModel->SetMap(FMap);
     TAppModel* app = &Controller()->ViewModel();
-    FMap->OnMouseCursorLocationChanged = [app](gpn::TGeoPaneControl*, const QPoint&,
+    FMap->OnMouseCursorLocationChanged = [app](gpn::TGeoPaneControl* Map, const QPoint&,
                                                const gpn::TMapPoint& Pt) {
-        app->SetMapPt(Pt);
+        app->SetMapPt(Pt, OnMapWorld(*Map, Pt));
         app->SetCursorOnMap(true);
     };
     FMap->OnMouseLeave = [app](void*) { app->SetCursorOnMap(false); };
@@ -160,7 +161,12 @@ void TForecastPanelLayout::CreateMap()
 void TForecastPanelLayout::UpdateCrosshair()
 {
     const TAppModel& app = Controller()->ViewModel();
-    FMap->SetCrosshairMapPoint(app.MapPt());
+    // The place under the pointer where this map has it (the pointer may be
+    // on a map measuring longitudes the other way); past the world of the
+    // map under the pointer, the pointer's own point.
+    const std::optional<gpn::TMapPoint> place = app.MapPlace();
+    const std::optional<gpn::TMapPoint> here = place ? PlaceOnMap(*FMap, *place) : std::nullopt;
+    FMap->SetCrosshairMapPoint(here ? *here : app.MapPt());
     // Only a map showing a package marks the cursor, and only while the cursor
     // is on one of the maps.
     FMap->SetShowCrosshair(app.CursorOnMap() && RasterLayer());

@@ -174,10 +174,11 @@ void TMapFooter::RefreshValue()
 {
     double value = 0;
     trv::TColor32 color = 0;
-    const TAppModel& model = FController->ViewModel();
-    const gpn::TMapPoint& pt = model.MapPt();
-    const bool found =
-        model.HasMapPt() && FLayer && FMap && OnMapWorld(*FMap, pt) && MapValueAt(FLayer, pt, value, color);
+    // The place under the pointer, on whichever map it is, where this map
+    // has it.
+    const std::optional<gpn::TMapPoint> place = FController->ViewModel().MapPlace();
+    const std::optional<gpn::TMapPoint> here = place && FMap ? PlaceOnMap(*FMap, *place) : std::nullopt;
+    const bool found = here && FLayer && MapValueAt(FLayer, *here, value, color);
     FColorValue->SetText(found ? QString::asprintf("%.2f", value) : QString());
     FitColorValue();
     FColorBox->SetBackgroundColor(found ? color : trv::Color32(255, 255, 255));

@@ -44,8 +44,9 @@ gpn::TLegendObjectLayerItem* AddPanelLegend(gpn::TObjectMapLayer* Objects, const
 class TMapFooter
 {
 public:
-    // The map must have an object layer. Follows the model's cursor point
-    // from now on.
+    // The map must have an object layer. Follows the model's place under
+    // the cursor from now on, on whichever panel's map the cursor is, read
+    // where this map's world has it.
     TMapFooter(TAppController* Controller, gpn::TGeoPaneControl* Map);
     TMapFooter(const TMapFooter&) = delete;
     TMapFooter& operator=(const TMapFooter&) = delete;

@@ -43,6 +43,12 @@ bool OnMapWorld(const gpn::TGeoPaneControl& Map, const gpn::TMapPoint& Pt)
     return system && gpn::OnWorld(*system, Pt);
 }
 
+std::optional<gpn::TMapPoint> PlaceOnMap(const gpn::TGeoPaneControl& Map, const gpn::TMapPoint& Place)
+{
+    const gpn::IWorldSystemPtr system = Map.WorldSystem();
+    return system ? gpn::PlaceOnWorld(*system, Place) : std::nullopt;
+}
+
 const gpn::TIdrisiMapLayer* PanelRaster(const TForecastPanelModel& Panel)
 {
     if (!Panel.Map() || !Panel.Map()->LayerManager())
@@ -65,8 +71,7 @@ std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::
         // values come when the panel announces the new image.
         if (!layer || layer->IsRenderingImage())
             continue;
-        const gpn::IWorldSystemPtr world = panel->Map()->WorldSystem();
-        const std::optional<gpn::TMapPoint> at = world ? gpn::PlaceOnWorld(*world, Place) : std::nullopt;
+        const std::optional<gpn::TMapPoint> at = PlaceOnMap(*panel->Map(), Place);
         TPanelValueAt v;
         if (!at || !MapValueAt(layer, *at, v.Value, v.Color))
             continue;

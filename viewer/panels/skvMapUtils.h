@@ -7,6 +7,7 @@
 #include "trvColor.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace gpn {
@@ -30,6 +31,10 @@ bool MapValueAt(const gpn::TIdrisiMapLayer* Layer, const gpn::TMapPoint& Pt, dou
 // world (gpn::OnWorld): a view may reach past the world's longitudes, where
 // the map is blank and no value is shown.
 bool OnMapWorld(const gpn::TGeoPaneControl& Map, const gpn::TMapPoint& Pt);
+
+// Where the map's world has a place (gpn::PlaceOnWorld); none without a
+// world or off it.
+std::optional<gpn::TMapPoint> PlaceOnMap(const gpn::TGeoPaneControl& Map, const gpn::TMapPoint& Place);
 
 // One shown panel's cell at a map point.
 struct TPanelValueAt

@@ -30,6 +30,7 @@
 #include "gpnColorClassCalculator.h"
 #include "gpnLayerManager.h"
 #include "gpnLegendObject.h"
+#include "nrkLatLonAntimerdianWorldSystem.h"
 #include "nrkLatLonWorldSystem.h"
 #include "skvBasePkg.h"
 #include "skvMainTitlebarLayout.h"
@@ -643,23 +644,9 @@ TEST_F(MapFooterTest, AlongTheCoastsThePointerFindsAValueExactlyWhereTheMapIsCol
     gpn::TGeoPaneControl* map = Panel(0).Map();
     TMapFooter* footer = Panel(0).Footer();
     ASSERT_NE(footer->Layer(), nullptr);
-    QImage painted(map->size(), QImage::Format_ARGB32);
-    painted.fill(Qt::transparent);
-    {
-        QPainter painter(&painted);
-        footer->Layer()->Paint(*map->World(), *map->Viewport(), painter);
-    }
+    const QImage painted = PaintedRaster(0);
     const auto isColoured = [&](QPoint P) { return qAlpha(painted.pixel(P)) != 0; };
-    std::vector<QPoint> coast;
-    for (int y = 0; y < painted.height(); ++y)
-        for (int x = 0; x < painted.width(); ++x) {
-            const QPoint p(x, y);
-            for (const QPoint d : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
-                if (painted.rect().contains(p + d) && isColoured(p + d) != isColoured(p)) {
-                    coast.push_back(p);
-                    break;
-                }
-        }
+    const std::vector<QPoint> coast = CoastPixels(painted);
     int coloured = 0, blank = 0, mismatches = 0;
     // Every third of them, in the order met, keeps the run short.
     for (size_t k = 0; k < coast.size(); k += 3) {
@@ -683,27 +670,125 @@ TEST_F(MapFooterTest, AlongTheCoastsThePointerFindsAValueExactlyWhereTheMapIsCol
     EXPECT_GT(blank, 100);
 }
 
+// A shown main window over a store with the climatology, which opens a
+// package of the grid a test gives (written to Name.skpkg) and waits for
+// its panels' images.
+class MapFooterGridTest : public ::testing::Test
+{
+protected:
+    void Open(const QString& Name, const std::vector<double>& Lats, const std::vector<double>& Lons,
+              const std::vector<int32_t>& Hundredths)
+    {
+        const QString store = trvtest::UserHome() + "/" + Name + "-store";
+        skvtest::FillStore(store);
+        Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(store));
+        ASSERT_TRUE(Form->Created());
+        Form->show();
+        ASSERT_TRUE(trvtest::WaitForWindowExposed(Form.get()));
+        const QString file = trvtest::UserHome() + "/" + Name + ".skpkg";
+        skvtest::WriteGridPackage(file, Lats, Lons, Hundredths);
+        Form->Controller()->OpenPackage(file, psOffline);
+        QCoreApplication::processEvents();
+        ASSERT_GE(Form->ForecastHost()->NumPanels(), 1);
+        ASSERT_TRUE(skvtest::WaitForPanelImages(Form->ForecastHost()->Panels()));
+    }
+
+    std::unique_ptr<TMainForm> Form;
+};
+
+using MapFooterAcrossWorlds = MapFooterGridTest;
+using MapFooterBeforeThePointer = MapFooterGridTest;
+
+// A forecast across the date line, its grid measured from 0, beside the
+// store's climatology measured from -180: with the pointer on either map,
+// each footer shows its own grid's value at the place under the pointer,
+// wherever its map measures that longitude, and the other map marks the
+// place where it shows it.
+TEST_F(MapFooterAcrossWorlds, EachFooterShowsItsGridsValueAtThePlaceUnderThePointer)
+{
+    std::vector<int32_t> hundredths;
+    for (int i = 0; i < 4 * 5; ++i)
+        hundredths.push_back(1000 + 100 * i);
+    ASSERT_NO_FATAL_FAILURE(
+        Open("across-the-date-line", {-38, -40, -42, -44}, {170, 175, 180, 185, 190}, hundredths));
+    const std::vector<TForecastPanelLayout*>& panels = Form->ForecastHost()->Panels();
+    ASSERT_EQ(Form->ForecastHost()->NumPanels(), 2);
+    ASSERT_EQ(panels[0]->Model()->SelectedSource(), ssForecast);
+    ASSERT_EQ(panels[1]->Model()->SelectedSource(), ssHistorical);
+    ASSERT_EQ(panels[0]->Map()->WorldSystem(), gpn::TLatLonAntimeridianWorldSystemFactory::GetObject());
+    ASSERT_EQ(panels[1]->Map()->WorldSystem(), gpn::TLatLonWorldSystemFactory::GetObject());
+
+    // The value a panel's package holds at a place, its longitude written
+    // whichever way round lies on the panel's grid.
+    const auto expected = [&](int Panel, const gpn::TMapPoint& Place) -> std::optional<double> {
+        const std::unique_ptr<idl::TAbstractImage> image = skvtest::PanelPackageImage(
+            *Form->Controller()->GetPackageSource(), *panels[size_t(Panel)]->Model());
+        for (const long double x : {Place.X, Place.X + 360, Place.X - 360}) {
+            float v = 0;
+            if (gpn::ImageValueAt(*image, x, Place.Y, v) && trm::TSpatialConst::IsValue(v))
+                return v;
+        }
+        return std::nullopt;
+    };
+    const struct
+    {
+        const char* What;
+        int Panel; // the map under the pointer
+        long double Lon, Lat;
+        bool Forecast, Climatology; // whether each has a value there
+    } cases[] = {
+        {"east of 180 on the climatology's map", 1, -177.2L, -40.3L, true, false},
+        {"east of 180 on the forecast's map", 0, 182.8L, -40.3L, true, false},
+        {"on both grids, on the climatology's map", 1, 175.6L, -40.3L, true, true},
+        {"on both grids, on the forecast's map", 0, 175.6L, -40.3L, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        gpn::TGeoPaneControl* map = panels[size_t(c.Panel)]->Map();
+        gpn::TGeoPaneControl* other = panels[size_t(1 - c.Panel)]->Map();
+        map->SetCenter(gpn::TMapPoint(c.Lon, c.Lat));
+        const QPoint pixel = map->Viewport()->MapPointToPoint(gpn::TMapPoint(c.Lon, c.Lat)).ToPoint();
+        ASSERT_TRUE(map->rect().contains(pixel));
+        // No crosshair while the pointer is off the maps.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(map, &leave);
+        const QImage otherBefore = trvtest::Grab(*other);
+        QTest::mouseMove(map, pixel);
+        const gpn::TMapPoint place =
+            map->Viewport()->PointToMapPoint(gpn::TMapPoint(pixel.x() + 0.5L, pixel.y() + 0.5L));
+        // The other map shows the place with its longitude written the way
+        // round that lies on its world.
+        const gpn::TMapArea otherWorld = other->WorldSystem()->Area();
+        const long double otherX = place.X < otherWorld.Left    ? place.X + 360
+                                   : place.X > otherWorld.Right ? place.X - 360
+                                                                : place.X;
+        const QPoint otherPixel =
+            other->Viewport()->MapPointToPoint(gpn::TMapPoint(otherX, place.Y)).ToPoint();
+        ASSERT_TRUE(other->rect().adjusted(10, 10, -10, -10).contains(otherPixel));
+        EXPECT_GT(skvtest::CrosshairPixels(trvtest::Grab(*other), otherBefore, otherPixel), 20);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const std::optional<double> value = expected(i, place);
+            ASSERT_EQ(value.has_value(), i == 0 ? c.Forecast : c.Climatology)
+                << double(place.X) << "," << double(place.Y);
+            TMapFooter* footer = panels[size_t(i)]->Footer();
+            EXPECT_EQ(footer->ColorValue()->IsVisible(), value.has_value());
+            EXPECT_EQ(footer->ColorValue()->Text(), value ? QString::asprintf("%.2f", *value) : QString());
+        }
+    }
+}
+
 // A package opened while the pointer has not been on a map, whose grid
 // holds a value at the map point nothing has set (0° N 0° E): no footer
 // shows a value until the pointer comes onto a map.
-TEST(MapFooterBeforeThePointer, NoValueIsShownUntilThePointerHasBeenOnAMap)
+TEST_F(MapFooterBeforeThePointer, NoValueIsShownUntilThePointerHasBeenOnAMap)
 {
-    const QString store = trvtest::UserHome() + "/before-pointer-store";
-    skvtest::FillStore(store);
-    auto form = std::make_unique<TMainForm>(skvtest::TestFormOptions(store));
-    ASSERT_TRUE(form->Created());
-    form->show();
-    ASSERT_TRUE(trvtest::WaitForWindowExposed(form.get()));
-    const QString file = trvtest::UserHome() + "/round-the-origin.skpkg";
     // One-degree cells round the origin, each holding 2.5.
-    skvtest::WriteGridPackage(file, {2, 1, 0, -1, -2}, {-2, -1, 0, 1, 2}, std::vector<int32_t>(25, 250));
-    form->Controller()->OpenPackage(file, psOffline);
-    QCoreApplication::processEvents();
-    const std::vector<TForecastPanelLayout*>& panels = form->ForecastHost()->Panels();
-    ASSERT_GE(form->ForecastHost()->NumPanels(), 1);
-    ASSERT_TRUE(skvtest::WaitForPanelImages(panels));
+    ASSERT_NO_FATAL_FAILURE(
+        Open("round-the-origin", {2, 1, 0, -1, -2}, {-2, -1, 0, 1, 2}, std::vector<int32_t>(25, 250)));
+    const std::vector<TForecastPanelLayout*>& panels = Form->ForecastHost()->Panels();
     ASSERT_NE(panels[0]->Footer()->Layer(), nullptr);
-    for (int i = 0; i < form->ForecastHost()->NumPanels(); ++i) {
+    for (int i = 0; i < Form->ForecastHost()->NumPanels(); ++i) {
         SCOPED_TRACE(i);
         TMapFooter* footer = panels[size_t(i)]->Footer();
         EXPECT_EQ(footer->ColorValue()->Text(), QString());

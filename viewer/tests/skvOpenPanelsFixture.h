@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "gpnGeoPaneControl.h"
+#include "gpnIdrisiMapLayer.h"
 #include "gpnRegriddedImage.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImageTypes.h"
@@ -15,18 +16,33 @@
 #include "skvForecastHost.h"
 #include "skvForecastPanelLayout.h"
 #include "skvMainForm.h"
+#include "skvMapFooter.h"
 #include "skvPackageSource.h"
 #include "skvTestFormOptions.h"
 #include "skvViewerFixtures.h"
 #include "trmSpatialConst.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace skvtest {
+
+// The pixels of a panel crosshair's 21 x 21 box round At that differ from
+// Base.
+inline int CrosshairPixels(const QImage& Image, const QImage& Base, QPoint At)
+{
+    int differing = 0;
+    for (int y = At.y() - 10; y <= At.y() + 10; ++y)
+        for (int x = At.x() - 10; x <= At.x() + 10; ++x)
+            differing += Image.pixel(x, y) != Base.pixel(x, y);
+    return differing;
+}
 
 class OpenPanelsTest : public ::testing::Test
 {
@@ -92,6 +108,38 @@ protected:
     QPoint PixelOf(int I, const gpn::TMapPoint& Pt)
     {
         return Panel(I).Map()->Viewport()->MapPointToPoint(Pt).ToPoint();
+    }
+
+    // What panel I's forecast raster paints over its map, alone, on a
+    // transparent image of the map's size.
+    QImage PaintedRaster(int I)
+    {
+        gpn::TGeoPaneControl* map = Panel(I).Map();
+        QImage painted(map->size(), QImage::Format_ARGB32);
+        painted.fill(Qt::transparent);
+        if (gpn::TIdrisiMapLayer* layer = Panel(I).Footer()->Layer()) {
+            QPainter painter(&painted);
+            layer->Paint(*map->World(), *map->Viewport(), painter);
+        }
+        return painted;
+    }
+
+    // The pixels of Painted beside one painted differently (coloured beside
+    // blank): both sides of the coasts, row by row.
+    static std::vector<QPoint> CoastPixels(const QImage& Painted)
+    {
+        const auto isColoured = [&](QPoint P) { return qAlpha(Painted.pixel(P)) != 0; };
+        std::vector<QPoint> coast;
+        for (int y = 0; y < Painted.height(); ++y)
+            for (int x = 0; x < Painted.width(); ++x) {
+                const QPoint p(x, y);
+                for (const QPoint d : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+                    if (Painted.rect().contains(p + d) && isColoured(p + d) != isColoured(p)) {
+                        coast.push_back(p);
+                        break;
+                    }
+            }
+        return coast;
     }
 
     QString StoreDir;

@@ -27,14 +27,9 @@ protected:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(Map(I), &leave);
     }
-    // The pixels of the crosshair's 21 x 21 box round At that differ from Base.
     static int Marked(const QImage& Image, const QImage& Base, QPoint At)
     {
-        int differing = 0;
-        for (int y = At.y() - 10; y <= At.y() + 10; ++y)
-            for (int x = At.x() - 10; x <= At.x() + 10; ++x)
-                differing += Image.pixel(x, y) != Base.pixel(x, y);
-        return differing;
+        return skvtest::CrosshairPixels(Image, Base, At);
     }
     // Where panel I shows the application's map point.
     QPoint PixelOfMapPt(int I)

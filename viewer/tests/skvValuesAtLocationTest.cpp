@@ -21,6 +21,7 @@
 #include "skvMainTitlebarLayout.h"
 #include "skvMainToolbarLayout.h"
 #include "skvMapFooter.h"
+#include "skvMapUtils.h"
 #include "skvPlace.h"
 #include "skvPlaceItemRenderer.h"
 #include "skvPlaceStoredValues.h"
@@ -66,15 +67,17 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     }
 
-    // Clicks panel I's map at the pixel of Pt; gives the map point the
-    // map makes of the clicked pixel.
-    gpn::TMapPoint ClickMap(int I, const gpn::TMapPoint& Pt)
+    // Clicks panel I's map at the pixel of Pt; gives the centre of the
+    // clicked pixel, where the map takes the colour it paints there.
+    gpn::TMapPoint ClickMap(int I, const gpn::TMapPoint& Pt) { return ClickPixel(I, PixelOf(I, Pt)); }
+
+    // Clicks panel I's map on Pixel; gives the pixel's centre.
+    gpn::TMapPoint ClickPixel(int I, const QPoint& Pixel)
     {
         gpn::TGeoPaneControl* map = Panel(I).Map();
-        const QPoint pixel = PixelOf(I, Pt);
-        EXPECT_TRUE(map->rect().contains(pixel));
-        QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, pixel);
-        return map->Viewport()->PointToMapPoint(gpn::TMapPoint(pixel));
+        EXPECT_TRUE(map->rect().contains(Pixel));
+        QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, Pixel);
+        return map->Viewport()->PointToMapPoint(gpn::TMapPoint(Pixel.x() + 0.5L, Pixel.y() + 0.5L));
     }
 
     // A cell centre where both panels' packages hold a value, on both maps.
@@ -240,6 +243,58 @@ TEST_F(ValuesAtLocationTest, AClickInInfoModeListsEachPanelsValueAtThePoint)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(one.isNull());
     EXPECT_EQ(Windows().size(), 1u);
+}
+
+// Info mode, with real clicks on the pixels along the coasts of each panel's
+// map: the window lists the panel's value exactly where the map is
+// coloured, and it is the value the package holds at the clicked pixel's
+// centre.
+TEST_F(ValuesAtLocationTest, AlongTheCoastsAClickListsAValueExactlyWhereTheMapIsColoured)
+{
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(Form.get()));
+    ClickTool("Info");
+    ASSERT_EQ(C().ViewModel().CustomMode(), csmInfo);
+    FinishPanelImages(C());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QImage painted = PaintedRaster(i);
+        const std::vector<QPoint> coast = CoastPixels(painted);
+        std::unique_ptr<idl::TAbstractImage> image = PackageImage(i);
+        ASSERT_NE(image, nullptr);
+        const TForecastPackageType source = Panel(i).Model()->SelectedSource();
+        int coloured = 0, blank = 0, mismatches = 0;
+        // Every third of them, in the order met, keeps the run short.
+        for (size_t k = 0; k < coast.size(); k += 3) {
+            const QPoint p = coast[k];
+            const gpn::TMapPoint centre = ClickPixel(i, p);
+            const std::vector<TInfoPopupForm*> windows = Windows();
+            ASSERT_EQ(windows.size(), 1u) << p.x() << "," << p.y();
+            std::optional<TValueListData> listed;
+            for (const auto& d : windows.front()->Layout()->Data())
+                if (d->SourceType == source)
+                    listed = *d;
+            windows.front()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+            const bool colouredHere = qAlpha(painted.pixel(p)) != 0;
+            (colouredHere ? coloured : blank)++;
+            float cell = 0;
+            const bool valued = ValueAt(*image, centre, cell);
+            const bool right = listed.has_value() == colouredHere && valued == colouredHere &&
+                               (!listed || listed->Value == double(cell));
+            if (!right && ++mismatches <= 4)
+                ADD_FAILURE() << "pixel " << p.x() << "," << p.y() << (colouredHere ? " coloured" : " blank")
+                              << ", listed "
+                              << (listed ? QString::number(listed->Value).toStdString() : "nothing")
+                              << ", the package holds "
+                              << (valued ? QString::number(cell).toStdString() : "nothing")
+                              << " at its centre";
+        }
+        EXPECT_EQ(mismatches, 0) << "of " << coloured + blank << " pixels";
+        // Both sides of the coasts were clicked.
+        EXPECT_GT(coloured, 100);
+        EXPECT_GT(blank, 100);
+    }
 }
 
 // The list draws the cell's colour in its colour column, and Copy puts the
