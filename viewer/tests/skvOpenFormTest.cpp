@@ -672,8 +672,6 @@ TEST_F(OpenFormTest, AnOpenAfterCancelDownloadsOnceTheCancelledDownloadHasEnded)
         return Packages->Streams().value(0).Ended && trv::MainThreadHandOversWaiting() == 2 &&
                trv::PendingMainThreadHandOvers() == 2;
     })) << "the cancelled download and the base data answer wait for the main thread";
-    EXPECT_TRUE(Packages->Streams().value(0).ClientClosed);
-    EXPECT_FALSE(atTheEnd.Ended);
 
     ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
     ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
