@@ -441,7 +441,6 @@ void TTestHttpServer::Serve(int Fd)
     }
     {
         std::lock_guard Guard(FLock);
-        Request.OpenStreams = OpenStreams();
         FRequests.append(Request);
     }
 
@@ -464,7 +463,6 @@ void TTestHttpServer::Serve(int Fd)
         Index = FStreams.size();
         TStreamEntry Entry;
         Entry.Seen.Total = Reply.Body.size();
-        Entry.Fd = Fd;
         FStreams.append(Entry);
     }
     // Marks the stream ended before the connection closes its socket.
@@ -472,7 +470,6 @@ void TTestHttpServer::Serve(int Fd)
         std::lock_guard Guard(FLock);
         FStreams[Index].Seen.ClientClosed = ClientClosed;
         FStreams[Index].Seen.Ended = true;
-        FStreams[Index].Fd = -1;
     };
     if (!Conn.WriteAll(Out))
         return End(true);
@@ -504,14 +501,6 @@ void TTestHttpServer::Serve(int Fd)
         FStreams[Index].Seen.Sent = Sent;
     }
     End(false);
-}
-
-int TTestHttpServer::OpenStreams() const
-{
-    int Open = 0;
-    for (const TStreamEntry& Entry : FStreams)
-        Open += Entry.Fd >= 0 && !ClosedByClient(Entry.Fd) ? 1 : 0;
-    return Open;
 }
 
 QList<TTestHttpStream> TTestHttpServer::Streams() const

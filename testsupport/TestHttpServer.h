@@ -42,9 +42,6 @@ struct TTestHttpRequest
     QByteArray Version;
     QList<QPair<QByteArray, QByteArray>> Headers;
     QByteArray Body;
-    // Replies sent in chunks (TTestHttpReply::ChunkBytes) whose connection
-    // the client had not closed when this request arrived.
-    int OpenStreams = 0;
 
     // The first header of that name (any case); empty when missing.
     QByteArray Header(const QByteArray& Name) const;
@@ -144,13 +141,11 @@ private:
     void AcceptLoop();
     void Serve(int Fd);
     bool WaitOrStop(int Milliseconds);
-    int OpenStreams() const;
 
-    // A stream and the connection it goes out on (-1 once it has ended).
+    // A stream and whether the test has let it go on past its hold.
     struct TStreamEntry
     {
         TTestHttpStream Seen;
-        int Fd = -1;
         bool Released = false;
     };
 

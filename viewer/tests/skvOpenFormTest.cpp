@@ -7,6 +7,7 @@
 #include "skvAppButton.h"
 #include "skvBasePkgLocalStore.h"
 #include "skvDialogLayouts.h"
+#include "skvForecastDownload.h"
 #include "skvOpenDialogLayouts.h"
 #include "skvPackageDownloadCache.h"
 #include "skvPackageSource.h"
@@ -16,6 +17,7 @@
 #include "skvTestData.h"
 #include "skvViewerFixtures.h"
 #include "trvHttpTransport.h"
+#include "trvMainThread.h"
 #include "trvMessageBox.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -613,25 +616,75 @@ TEST_F(OpenFormTest, ClosingTheDialogDuringTheDownloadClosesItsConnection)
     }
 }
 
-// Open again right after Cancel: the new dialog downloads the forecast only
-// once the cancelled download's connection is closed, never beside it.
+// Open again right after Cancel: the new dialog asks for the forecast only
+// once the cancelled download has ended, never beside it. Cancel closes the
+// cancelled connection within about a second whatever the server does (the
+// client looks at Cancel at least that often); the download's end is told
+// on the main thread after that. So the test holds the main thread until the
+// cancelled download and the new Open's base data answer both wait for it:
+// the new Open then comes to its download before the cancelled one has ended.
 TEST_F(OpenFormTest, AnOpenAfterCancelDownloadsOnceTheCancelledDownloadHasEnded)
 {
-    ServePackages(SamplePackageBytes(), 4096);
+    const int chunk = 4096;
+    ServePackages(SamplePackageBytes(), chunk);
     HoldChecks = true;
     ASSERT_NO_FATAL_FAILURE(OpenUntilTheDownloadHolds());
+    // Every hand-over of the download so far delivered: its address step
+    // has ended, and the bar shows all the download will get.
+    ASSERT_TRUE(trvtest::PumpUntil([&] {
+        return Form->LoadingLayout()->ProgressPos() == chunk && trv::THttpWorkers::Count() == 1 &&
+               trv::PendingMainThreadHandOvers() == 0;
+    }));
+    const QString cached = TPackageDownloadCache(Dir + "/cache").GetFileName("NZ", "E2.201311", "2");
+    const std::shared_ptr<TForecastDownload> cancelled = TForecastDownload::Running(cached);
+    ASSERT_NE(cancelled, nullptr);
+    // The waiter below reads the fixture: it must have run when the test
+    // leaves, however it leaves.
+    const auto settle = qScopeGuard([&] {
+        Packages->ReleaseStream(0);
+        AwaitRequestsEnded();
+    });
+    struct
+    {
+        bool Ended = false;
+        QString Page;
+        QStringList Asked;
+    } atTheEnd;
+    cancelled->WhenEnded([&] {
+        // The main thread is held here, so every request still running comes
+        // to wait for it: one the new Open has started has been answered by
+        // then, and the service has logged it.
+        ASSERT_TRUE(trvtest::WaitUntil(
+            [] { return trv::THttpWorkers::Count() == trv::MainThreadHandOversWaiting(); }));
+        atTheEnd = {true, Form->LoadingLayout()->MainMessage(), Endpoints(Service)};
+    });
+    Service.ClearLog();
     QTest::mouseClick(Form->DialogButtons()->RightButtons().front(), Qt::LeftButton);
     ASSERT_EQ(Form->result(), QDialog::Rejected);
 
     // As the controller does: the closed dialog goes, the next one opens.
-    ASSERT_NO_FATAL_FAILURE(OpenAgain({"basedatainfo", "downloadurl"}));
-    const QList<trvtest::TTestHttpRequest> asked = Packages->Requests();
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked[1].OpenStreams, 0) << "the second download ran beside the cancelled one";
-    const trvtest::TTestHttpStream cancelled = Packages->Streams().value(0);
-    EXPECT_TRUE(cancelled.Ended);
-    EXPECT_TRUE(cancelled.ClientClosed);
-    EXPECT_EQ(Form->FileName(), TPackageDownloadCache(Dir + "/cache").GetFileName("NZ", "E2.201311", "2"));
+    // No event is processed until both hand-overs are queued, the cancelled
+    // download's (its connection closed) first or second.
+    MakeForm();
+    ASSERT_TRUE(OnBrowser());
+    OpenForecast("E2.201311");
+    ASSERT_TRUE(trvtest::WaitUntil([&] {
+        return Packages->Streams().value(0).Ended && trv::MainThreadHandOversWaiting() == 2 &&
+               trv::PendingMainThreadHandOvers() == 2;
+    })) << "the cancelled download and the base data answer wait for the main thread";
+
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
+    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    ASSERT_TRUE(atTheEnd.Ended);
+    ASSERT_EQ(atTheEnd.Page, "Downloading forecast") << "the new Open came to its download after the end";
+    EXPECT_EQ(atTheEnd.Asked, QStringList({"basedatainfo"}))
+        << "the second download ran beside the cancelled one";
+    EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo", "downloadurl"}));
+    EXPECT_EQ(Packages->RequestCount(), 2);
+    RunHeldCheck(HeldChecks);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    EXPECT_EQ(Form->FileName(), cached);
     EXPECT_NE(Form->TakeOpenedSource(), nullptr);
 }
 
