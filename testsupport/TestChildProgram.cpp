@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,9 +31,16 @@ TChildProgram::TChildProgram(const QString& Program, const QStringList& Args) : 
 {
     const TExecArguments argv(Program, Args);
     const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
         // Only calls that are safe in a forked child of a threaded process.
+        // The program goes with the test process however that ends: one that
+        // stops at once (a sanitizer's finding, a crash) never runs End, and a
+        // program left running would hold its standard error, which CTest
+        // reads to the end, open until CTest's time-out.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(127);
         if (nowhere >= 0)
             dup2(nowhere, STDOUT_FILENO);
         execvp(argv.Argv()[0], argv.Argv());

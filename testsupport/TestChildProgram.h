@@ -37,7 +37,9 @@ class TChildProgram
 public:
     // Starts Program (looked up on PATH) with Args; its standard output goes
     // nowhere, its standard error is this process's. Fails the test when it
-    // cannot start.
+    // cannot start. The program is killed when the thread that starts it
+    // ends, and so when the test process ends however it does: start it on
+    // the test's main thread.
     TChildProgram(const QString& Program, const QStringList& Args);
     // Ends it as End does.
     ~TChildProgram();

@@ -6,8 +6,10 @@
 #   build-tsan  under ThreadSanitizer, every test of the map library (its
 #               render pool, buffered, shape and raster layers among them) and
 #               the core's thread pools, HTTP and main-thread hand-over tests,
-#               the web-service client's abandon tests (only trvcore_tests,
-#               geopane_tests and skykit_tests are built)
+#               the web-service client's abandon tests, and every test of the
+#               Open dialog (its sign-in, listing and download requests, the
+#               package's check on its worker) (only trvcore_tests,
+#               geopane_tests, skykit_tests and forecastdesk_tests are built)
 # Any finding fails the run. JOBS sets the parallel jobs (default: all cores).
 # Usage: tools/run-sanitizers.sh [asan|tsan]...   (default: both)
 set -euo pipefail
@@ -46,7 +48,7 @@ for config in "${configs[@]}"; do
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
     timed "tsan configure" cmake -S . -B build-tsan "${common[@]}" -DTRV_SANITIZE=thread
     timed "tsan build" cmake --build build-tsan --parallel "$jobs" --target trvcore_tests geopane_tests \
-      skykit_tests
+      skykit_tests forecastdesk_tests
     export QT_QPA_PLATFORM=offscreen
     timed "tsan map library tests" ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
       --timeout 900 -L '^geopane_tests$'
@@ -55,6 +57,8 @@ for config in "${configs[@]}"; do
       -R '^(ThreadPool|BackgroundPool[A-Za-z]*|MainThread|CancellationToken|HttpRequest[A-Za-z]*|HttpMethodTest|HttpParamEncode|NetworkMessage[A-Za-z]*|ProxySettingsTest)\.'
     timed "tsan service abandon tests" ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
       --timeout 900 -L '^skykit_tests$' -R '^Schemes/ServiceClient\.(AnAbandoned|CallbacksArrive)[A-Za-z]*/'
+    timed "tsan open dialog tests" ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
+      --timeout 900 -L '^forecastdesk_tests$' -R '^OpenFormTest\.'
     ;;
   *)
     echo "unknown configuration: $config (asan or tsan)" >&2

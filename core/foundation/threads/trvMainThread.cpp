@@ -40,7 +40,7 @@ public:
             std::lock_guard<std::mutex> Guard(FLock);
             FJobs.push_back(std::move(Fn));
         }
-        QCoreApplication::postEvent(this, new QEvent(WakeEventType()));
+        QCoreApplication::postEvent(this, NewWakeEvent());
     }
 
     // Runs (or, once hand-overs are closed, drops) every job queued so far.
@@ -51,6 +51,14 @@ public:
         std::lock_guard<std::mutex> Guard(FLock);
         return int(FJobs.size());
     }
+
+private:
+    // The wake event is made on the posting thread (a worker) and read on the
+    // main thread by Qt and by application-wide event filters, which Qt's
+    // event queue orders after the post unseen: tools/sanitizers/tsan.supp
+    // names this function, kept out of line so that its name stays in the
+    // reports' stacks.
+    [[gnu::noinline]] static QEvent* NewWakeEvent() { return new QEvent(WakeEventType()); }
 
 protected:
     // QObject::event hands the wake event (a user type, the only one posted
