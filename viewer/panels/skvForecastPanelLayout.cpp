@@ -164,8 +164,7 @@ void TForecastPanelLayout::UpdateCrosshair()
     // The place under the pointer where this map has it (the pointer may be
     // on a map measuring longitudes the other way); past the world of the
     // map under the pointer, the pointer's own point.
-    const std::optional<gpn::TMapPoint> place = app.MapPlace();
-    const std::optional<gpn::TMapPoint> here = place ? PlaceOnMap(*FMap, *place) : std::nullopt;
+    const std::optional<gpn::TMapPoint> here = PointerPlaceOnMap(*Controller(), *FMap);
     FMap->SetCrosshairMapPoint(here ? *here : app.MapPt());
     // Only a map showing a package marks the cursor, and only while the cursor
     // is on one of the maps.

@@ -174,10 +174,7 @@ void TMapFooter::RefreshValue()
 {
     double value = 0;
     trv::TColor32 color = 0;
-    // The place under the pointer, on whichever map it is, where this map
-    // has it.
-    const std::optional<gpn::TMapPoint> place = FController->ViewModel().MapPlace();
-    const std::optional<gpn::TMapPoint> here = place && FMap ? PlaceOnMap(*FMap, *place) : std::nullopt;
+    const std::optional<gpn::TMapPoint> here = FMap ? PointerPlaceOnMap(*FController, *FMap) : std::nullopt;
     const bool found = here && FLayer && MapValueAt(FLayer, *here, value, color);
     FColorValue->SetText(found ? QString::asprintf("%.2f", value) : QString());
     FitColorValue();

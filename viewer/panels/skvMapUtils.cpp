@@ -49,6 +49,12 @@ std::optional<gpn::TMapPoint> PlaceOnMap(const gpn::TGeoPaneControl& Map, const 
     return system ? gpn::PlaceOnWorld(*system, Place) : std::nullopt;
 }
 
+std::optional<gpn::TMapPoint> PointerPlaceOnMap(TAppController& Controller, const gpn::TGeoPaneControl& Map)
+{
+    const std::optional<gpn::TMapPoint> place = Controller.ViewModel().MapPlace();
+    return place ? PlaceOnMap(Map, *place) : std::nullopt;
+}
+
 const gpn::TIdrisiMapLayer* PanelRaster(const TForecastPanelModel& Panel)
 {
     if (!Panel.Map() || !Panel.Map()->LayerManager())

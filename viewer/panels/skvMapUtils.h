@@ -36,6 +36,11 @@ bool OnMapWorld(const gpn::TGeoPaneControl& Map, const gpn::TMapPoint& Pt);
 // world or off it.
 std::optional<gpn::TMapPoint> PlaceOnMap(const gpn::TGeoPaneControl& Map, const gpn::TMapPoint& Place);
 
+// The place under the pointer, on whichever panel's map it is, where Map
+// has it (TAppModel::MapPlace); none before the pointer was on a map, past
+// the world of the map under it, or off Map's world.
+std::optional<gpn::TMapPoint> PointerPlaceOnMap(TAppController& Controller, const gpn::TGeoPaneControl& Map);
+
 // One shown panel's cell at a map point.
 struct TPanelValueAt
 {
