@@ -5,9 +5,13 @@
 #include "trvExceptions.h"
 #include "trvMessageBox.h"
 
+#include <QLoggingCategory>
+
 namespace trv {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcHandler, "trv.handler")
 
 struct TInstalledEvent
 {
@@ -56,8 +60,12 @@ bool HandleApplicationException(QObject* Sender, const std::exception& E)
 void ShowHandlerException(QObject* Sender, const std::exception& E)
 {
     try {
+        qCWarning(lcHandler).noquote() << MessageWithCauses(E);
+        // A fixed message ("could not be written") carries its reason nested:
+        // the box shows it below, as the application's handler does.
         if (!HandleApplicationException(Sender, E))
-            TMsgBox::Error(MessageOf(E), QStringLiteral("Error"));
+            TMsgBox::ErrorWithDetail(MessageOf(E), QStringLiteral("Error"),
+                                     ExceptionCauses(E).join(QLatin1Char('\n')));
     } catch (...) {
         // Reporting must not raise out of the handler it protects.
     }
