@@ -37,7 +37,12 @@ TEST(GuardHandlerTest, ErrorsGoToTheApplicationEventOrAnErrorBox)
         RaiseWithCause(EInOutError(QStringLiteral("The settings could not be written")),
                        QStringLiteral("Cannot write file \"/s.xml\". No space left on device"));
     }));
-    ASSERT_EQ(boxes.size(), 4u);
+    // A cause the message quotes already is not told twice.
+    EXPECT_FALSE(GuardHandler(nullptr, [] {
+        RaiseWithCause(EReadError(QStringLiteral("Cannot open \"p.skpkg\". The member a.dat is short")),
+                       QStringLiteral("The member a.dat is short"));
+    }));
+    ASSERT_EQ(boxes.size(), 5u);
     EXPECT_EQ(boxes[0].Text, QStringLiteral("'x' is not a valid integer value"));
     EXPECT_EQ(boxes[0].Flags & MB_ICONERROR, uint32_t(MB_ICONERROR));
     EXPECT_EQ(boxes[0].Detail, QString());
@@ -45,6 +50,8 @@ TEST(GuardHandlerTest, ErrorsGoToTheApplicationEventOrAnErrorBox)
     EXPECT_FALSE(boxes[2].Text.isEmpty());
     EXPECT_EQ(boxes[3].Text, QStringLiteral("The settings could not be written"));
     EXPECT_EQ(boxes[3].Detail, QStringLiteral("Cannot write file \"/s.xml\". No space left on device"));
+    EXPECT_EQ(boxes[4].Text, QStringLiteral("Cannot open \"p.skpkg\". The member a.dat is short"));
+    EXPECT_EQ(boxes[4].Detail, QString());
     EXPECT_TRUE(log.Messages().contains(QStringLiteral(
         "The settings could not be written\nCannot write file \"/s.xml\". No space left on device")))
         << log.Text().toStdString();
@@ -57,7 +64,7 @@ TEST(GuardHandlerTest, ErrorsGoToTheApplicationEventOrAnErrorBox)
         GuardHandler(nullptr, [] { throw EInvalidOperation(QStringLiteral("Dialog not initialized")); }));
     SetApplicationOnException({});
     EXPECT_EQ(seen, QStringList{QStringLiteral("Dialog not initialized")});
-    EXPECT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes.size(), 5u);
 }
 
 } // namespace

@@ -570,7 +570,7 @@ void TOpenForm::OpenChecked(const QString& FileName, TResultType ResultType)
     // The worker opens a source of its own from the file name, with a store
     // object of its own (the controller may go first); the main thread sees
     // the source only once it is handed over whole.
-    auto job = [this, alive, cancelled, storePath, FileName,
+    auto job = [this, alive, cancelled, storePath, FileName, forecastID,
                 ResultType](const std::shared_ptr<trv::ICancellationToken>& Token) {
         auto opened = std::make_shared<std::unique_ptr<TPackageSource>>(std::make_unique<TPackageSource>());
         std::exception_ptr error;
@@ -604,7 +604,11 @@ void TOpenForm::OpenChecked(const QString& FileName, TResultType ResultType)
                     try {
                         std::rethrow_exception(error);
                     } catch (const std::exception& E) {
-                        why = trv::MessageWithCauses(E);
+                        // The package's errors quote their cause already.
+                        why = trv::ExceptionMessage(E);
+                        for (const QString& cause : trv::ExceptionCauses(E))
+                            if (!why.contains(cause))
+                                why += QLatin1Char('\n') + cause;
                     } catch (...) {
                     }
                     ReturnToList(

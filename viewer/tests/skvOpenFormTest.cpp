@@ -807,6 +807,7 @@ TEST_F(OpenFormTest, ARefusedDownloadLeavesTheCacheAndIsDownloadedAgain)
     const QString& told = Boxes.front().Text;
     EXPECT_TRUE(told.startsWith("The forecast \"E2.201311\" cannot be opened. ")) << told.toStdString();
     EXPECT_TRUE(told.contains(cached) && told.contains("precip/05.dat")) << told.toStdString();
+    EXPECT_EQ(told.count("The package member precip/05.dat"), 1) << "the cause is told twice";
     EXPECT_EQ(Boxes.front().Title, "Forecast");
     EXPECT_TRUE(log.Messages().contains(told)) << log.Text().toStdString();
     EXPECT_FALSE(QFile::exists(cached)) << "the refused package left the cache";
