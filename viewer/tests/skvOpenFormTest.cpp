@@ -199,6 +199,17 @@ protected:
         EXPECT_EQ(Form->ResultType(), rtOpenOnline);
     }
 
+    // Runs the check an Open from the list waits for, and expects the dialog
+    // to close with the package Cached, opened.
+    void ExpectOpenedAfterTheCheck(const QString& Cached)
+    {
+        RunHeldCheck(HeldChecks);
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(Form->result(), QDialog::Accepted);
+        EXPECT_EQ(Form->FileName(), Cached);
+        EXPECT_NE(Form->TakeOpenedSource(), nullptr);
+    }
+
     // OpenAgain takes the package Cached without downloading it.
     void ExpectOpenedFromTheCache(const QString& Cached)
     {
@@ -716,11 +727,7 @@ TEST_F(OpenFormTest, AnOpenAfterCancelDownloadsOnceTheCancelledDownloadHasEnded)
         << "the second download ran beside the cancelled one";
     EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo", "downloadurl"}));
     EXPECT_EQ(Packages->RequestCount(), 2);
-    RunHeldCheck(HeldChecks);
-    ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(Form->result(), QDialog::Accepted);
-    EXPECT_EQ(Form->FileName(), cached);
-    EXPECT_NE(Form->TakeOpenedSource(), nullptr);
+    ExpectOpenedAfterTheCheck(cached);
 }
 
 // A download a Browse pick left running still ends in the cache; an Open of
@@ -873,12 +880,8 @@ TEST_F(OpenFormTest, ADownloadTheCacheCannotTakeReturnsToTheListAndOpensAtTheNex
     ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
     EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo", "downloadurl"}));
     EXPECT_EQ(Packages->RequestCount(), 2);
-    RunHeldCheck(HeldChecks);
-    ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(Form->result(), QDialog::Accepted);
-    EXPECT_EQ(Form->FileName(), cached);
+    ASSERT_NO_FATAL_FAILURE(ExpectOpenedAfterTheCheck(cached));
     EXPECT_EQ(QFileInfo(cached).size(), package.size());
-    EXPECT_NE(Form->TakeOpenedSource(), nullptr);
 }
 
 TEST_F(OpenFormTest, NewerOrUnreadableBaseDataIsDownloadedAgain)
