@@ -26,11 +26,11 @@ void TBaseDataInfoXml::Parse(const QString& Xml, std::unique_ptr<TBaseDataInfo>&
     }
     if (status != QLatin1String("OK"))
         return;
-    // "OK" without one of its children is a faulty reply, told as such by
-    // its status, as the download address's "OK" without its address is.
-    if (!trv::XmlHasChild(root, QStringLiteral("version")) ||
-        !trv::XmlHasChild(root, QStringLiteral("code")) || !trv::XmlHasChild(root, QStringLiteral("link")))
-        return;
+    // "OK" without one of its children is a faulty reply: it does not read,
+    // and says which child it lacks.
+    for (const QString child : {QStringLiteral("version"), QStringLiteral("code"), QStringLiteral("link")})
+        if (!trv::XmlHasChild(root, child))
+            throw trv::EXmlDocError(QStringLiteral("%1: \"OK\" without its \"%2\"").arg(source, child));
     const QString version = trv::XmlReadChildText(root, QStringLiteral("version"));
     int32_t number = 0;
     if (!trv::TryStrToInt(version, number))

@@ -34,10 +34,10 @@ private:
 
 // Reader of the base-data information reply: root "info" with "status" and,
 // with "OK", the children "version", "code" and "link". Raises
-// trv::EXmlDocError for text that is not XML or is refused, and
-// trv::EConvertError naming the value for a version that is not an integer:
-// the client tells both as a reply that does not read. Another root or
-// status, or "OK" without a child, gives bdiError.
+// trv::EXmlDocError for text that is not XML or is refused, or "OK" without
+// one of its children (naming it), and trv::EConvertError naming the value
+// for a version that is not an integer: the client tells each as a reply
+// that does not read. Another root or status gives bdiError.
 class TBaseDataInfoXml
 {
 public:

@@ -11,8 +11,8 @@ void TDownloadUrlXml::Parse(const QString& Xml, QString& Url, TDownloadUrlStatus
 {
     Url.clear();
     Status = dumError;
-    const QDomDocument doc =
-        trv::XmlParseDocument(Xml.toUtf8(), QStringLiteral("The download address reply"));
+    const QString source = QStringLiteral("The download address reply");
+    const QDomDocument doc = trv::XmlParseDocument(Xml.toUtf8(), source);
     const QDomElement root = doc.documentElement();
     if (root.isNull() || root.tagName() != QLatin1String("downloadinfo") ||
         !root.hasAttribute(QStringLiteral("status")))
@@ -27,10 +27,10 @@ void TDownloadUrlXml::Parse(const QString& Xml, QString& Url, TDownloadUrlStatus
     const QString status = root.attribute(QStringLiteral("status"));
     if (status == QLatin1String("OK")) {
         const QDomElement url = root.firstChildElement(QStringLiteral("url"));
-        if (!url.isNull()) {
-            Url = url.text();
-            Status = dumOK;
-        }
+        if (url.isNull())
+            throw trv::EXmlDocError(QStringLiteral("%1: \"OK\" without its \"url\"").arg(source));
+        Url = url.text();
+        Status = dumOK;
         return;
     }
     for (const auto& [text, value] : errors) {

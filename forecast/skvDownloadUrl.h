@@ -21,7 +21,9 @@ enum TDownloadUrlStatus
 class TDownloadUrlXml
 {
 public:
-    // Raises only for text that is not XML.
+    // Raises trv::EXmlDocError for text that is not XML, and for "OK"
+    // without its "url": the client tells both as a reply that does not
+    // read. Another root or status gives dumError.
     static void Parse(const QString& Xml, QString& Url, TDownloadUrlStatus& Status);
 };
 

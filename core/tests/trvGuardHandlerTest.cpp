@@ -30,11 +30,31 @@ TEST(GuardHandlerTest, ErrorsGoToTheApplicationEventOrAnErrorBox)
         nullptr, [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); }));
     EXPECT_FALSE(GuardHandler(nullptr, [] { throw std::runtime_error("disk full"); }));
     EXPECT_FALSE(GuardHandler(nullptr, [] { throw 42; }));
-    ASSERT_EQ(boxes.size(), 3u);
+    // A fixed message with its reason nested: the box tells both, and the
+    // log has them.
+    trvtest::TWarningCapture log;
+    EXPECT_FALSE(GuardHandler(nullptr, [] {
+        RaiseWithCause(EInOutError(QStringLiteral("The settings could not be written")),
+                       QStringLiteral("Cannot write file \"/s.xml\". No space left on device"));
+    }));
+    // A cause the message quotes already is not told twice.
+    EXPECT_FALSE(GuardHandler(nullptr, [] {
+        RaiseWithCause(EReadError(QStringLiteral("Cannot open \"p.skpkg\". The member a.dat is short")),
+                       QStringLiteral("The member a.dat is short"));
+    }));
+    ASSERT_EQ(boxes.size(), 5u);
     EXPECT_EQ(boxes[0].Text, QStringLiteral("'x' is not a valid integer value"));
     EXPECT_EQ(boxes[0].Flags & MB_ICONERROR, uint32_t(MB_ICONERROR));
+    EXPECT_EQ(boxes[0].Detail, QString());
     EXPECT_EQ(boxes[1].Text, QStringLiteral("disk full"));
     EXPECT_FALSE(boxes[2].Text.isEmpty());
+    EXPECT_EQ(boxes[3].Text, QStringLiteral("The settings could not be written"));
+    EXPECT_EQ(boxes[3].Detail, QStringLiteral("Cannot write file \"/s.xml\". No space left on device"));
+    EXPECT_EQ(boxes[4].Text, QStringLiteral("Cannot open \"p.skpkg\". The member a.dat is short"));
+    EXPECT_EQ(boxes[4].Detail, QString());
+    EXPECT_TRUE(log.Messages().contains(QStringLiteral(
+        "The settings could not be written\nCannot write file \"/s.xml\". No space left on device")))
+        << log.Text().toStdString();
 
     // With the application's event installed, it gets the exception instead.
     QStringList seen;
@@ -44,7 +64,7 @@ TEST(GuardHandlerTest, ErrorsGoToTheApplicationEventOrAnErrorBox)
         GuardHandler(nullptr, [] { throw EInvalidOperation(QStringLiteral("Dialog not initialized")); }));
     SetApplicationOnException({});
     EXPECT_EQ(seen, QStringList{QStringLiteral("Dialog not initialized")});
-    EXPECT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes.size(), 5u);
 }
 
 } // namespace

@@ -377,7 +377,11 @@ TEST_P(ServiceClient, DownloadStatusTexts)
     }
     Server().SetConfig(
         Endpoint("downloadurl", {{QStringLiteral("omit"), QJsonArray{QStringLiteral("url")}}}));
-    EXPECT_EQ(Download(QStringLiteral("E2.201311")).status, dumError) << "OK without its url";
+    ExpectUnreadReply<TDownloadUrlStatus>(
+        [&] { return Download(QStringLiteral("E2.201311")); },
+        "The download address the service sent could not be read. The download address reply: \"OK\" "
+        "without its \"url\"",
+        "OK without its url");
     Server().SetConfig({});
     EXPECT_EQ(Download(QStringLiteral("E1.209901")).status, dumForecastNotFound);
 }
@@ -399,7 +403,6 @@ TEST_P(ServiceClient, BaseDataInfoStatusTexts)
     const Case cases[] = {
         {{{QStringLiteral("status"), QStringLiteral("NotFound")}}, bdiNotFound},
         {{{QStringLiteral("status"), QStringLiteral("Other")}}, bdiError},
-        {{{QStringLiteral("omit"), QJsonArray{QStringLiteral("link")}}}, bdiError},
     };
     for (const Case& c : cases) {
         Server().SetConfig(Endpoint("basedatainfo", c.settings));
@@ -413,6 +416,19 @@ TEST_P(ServiceClient, BaseDataInfoStatusTexts)
         "The base-data information the service sent could not be read. The base-data "
         "information reply: ",
         "not xml");
+    // "OK" without a child it stands for is told the same way, naming it.
+    for (const char* child : {"version", "link"}) {
+        Server().SetConfig(
+            Endpoint("basedatainfo", {{QStringLiteral("omit"), QJsonArray{QLatin1String(child)}}}));
+        ExpectUnreadReply<TBaseDataInfoStatus>(
+            [&] { return BaseInfo(); },
+            QStringLiteral("The base-data information the service sent could not be read. The base-data "
+                           "information reply: \"OK\" without its \"%1\"")
+                .arg(QLatin1String(child))
+                .toUtf8()
+                .constData(),
+            child);
+    }
     // A value that does not read is told as the listing's are: the reply
     // named, the value and why, and the log.
     Server().SetConfig(Endpoint(

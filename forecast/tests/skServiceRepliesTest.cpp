@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace sk;
 
 namespace {
@@ -91,7 +93,6 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, DownloadUrlReply,
     testing::Values(UrlCase{"<downloadinfo status=\"OK\"><url>https://h/p.skpkg</url></downloadinfo>", dumOK,
                             "https://h/p.skpkg"},
-                    UrlCase{"<downloadinfo status=\"OK\"/>", dumError, ""},
                     UrlCase{"<downloadinfo status=\"ok\"><url>u</url></downloadinfo>", dumError, ""},
                     UrlCase{"<downloadinfo status=\"TokenError\"><url>u</url></downloadinfo>", dumTokenError,
                             ""},
@@ -134,9 +135,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BaseInfoCase{"<info status=\"OK\"><version>4</version><code>NZ</code><link>l</link></info>", bdiOK},
         BaseInfoCase{"<info status=\"NotFound\"/>", bdiNotFound},
-        BaseInfoCase{"<info status=\"OK\"><code>NZ</code><link>l</link></info>", bdiError},
-        BaseInfoCase{"<info status=\"OK\"><version>4</version><link>l</link></info>", bdiError},
-        BaseInfoCase{"<info status=\"OK\"><version>4</version><code>NZ</code></info>", bdiError},
         BaseInfoCase{"<info status=\"Bad\"/>", bdiError}, BaseInfoCase{"<info/>", bdiError},
         BaseInfoCase{"<base status=\"OK\"><version>4</version><code>NZ</code><link>l</link></base>",
                      bdiError}));
@@ -155,6 +153,50 @@ TEST(BaseDataInfoReply, TextThatIsNotXmlRaises)
         EXPECT_EQ(info, nullptr);
         EXPECT_EQ(status, bdiError);
     }
+}
+
+// "OK" without the child it stands for is a faulty reply: it does not read,
+// and says which child it lacks; the client tells it as it tells the others.
+TEST(ServiceReplies, OKWithoutItsChildRaisesNamingIt)
+{
+    const auto baseInfo = [](const char* Xml) {
+        std::unique_ptr<TBaseDataInfo> info = std::make_unique<TBaseDataInfo>("x", "y", 1);
+        TBaseDataInfoStatus status = bdiOK;
+        const QString message = trvtest::MessageOf<trv::EXmlDocError>(
+            [&] { TBaseDataInfoXml::Parse(QString::fromUtf8(Xml), info, status); });
+        EXPECT_EQ(info, nullptr);
+        EXPECT_EQ(status, bdiError);
+        return message;
+    };
+    const auto address = [](const char* Xml) {
+        QString url = QStringLiteral("stale");
+        TDownloadUrlStatus status = dumOK;
+        const QString message = trvtest::MessageOf<trv::EXmlDocError>(
+            [&] { TDownloadUrlXml::Parse(QString::fromUtf8(Xml), url, status); });
+        EXPECT_EQ(url, QString());
+        EXPECT_EQ(status, dumError);
+        return message;
+    };
+    const struct
+    {
+        std::function<QString(const char*)> Parse;
+        const char* Xml;
+        const char* Message;
+    } cases[] = {
+        {baseInfo, "<info status=\"OK\"><code>NZ</code><link>l</link></info>",
+         "The base-data information reply: \"OK\" without its \"version\""},
+        {baseInfo, "<info status=\"OK\"><version>4</version><link>l</link></info>",
+         "The base-data information reply: \"OK\" without its \"code\""},
+        {baseInfo, "<info status=\"OK\"><version>4</version><code>NZ</code></info>",
+         "The base-data information reply: \"OK\" without its \"link\""},
+        {baseInfo, "<info status=\"OK\"/>",
+         "The base-data information reply: \"OK\" without its \"version\""},
+        {address, "<downloadinfo status=\"OK\"/>", "The download address reply: \"OK\" without its \"url\""},
+        {address, "<downloadinfo status=\"OK\"><link>u</link></downloadinfo>",
+         "The download address reply: \"OK\" without its \"url\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.Parse(c.Xml), QString::fromUtf8(c.Message)) << c.Xml;
 }
 
 // A version that does not read says which value, cut short when long, as

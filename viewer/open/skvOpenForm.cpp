@@ -19,6 +19,7 @@
 #include "trvBrowseFileDialogs.h"
 #include "trvMainThread.h"
 #include "trvMessageBox.h"
+#include "trvSysUtils.h"
 #include "trvWindowUtils.h"
 #include "trwPaintHelpers.h"
 
@@ -472,8 +473,16 @@ void TOpenForm::GetForecast()
 void TOpenForm::DownloadForecastSuccess(const trv::TByteArray& Data, sk::TDownloadUrlStatus Status)
 {
     if (Status == sk::dumOK) {
-        OpenChecked(FDownloadCache->Save(FDownloadCountryCode, FDownloadForecastID, UserLevel(), Data),
-                    rtOpenOnline);
+        QString file;
+        try {
+            file = FDownloadCache->Save(FDownloadCountryCode, FDownloadForecastID, UserLevel(), Data);
+        } catch (const std::exception& E) {
+            ReturnToList(QStringLiteral("The forecast \"%1\" was downloaded, but it cannot be kept in the "
+                                        "download cache. %2")
+                             .arg(FDownloadForecastID, trv::MessageWithCauses(E)));
+            return;
+        }
+        OpenChecked(file, rtOpenOnline);
         return;
     }
     bool signIn = false;
@@ -557,10 +566,11 @@ void TOpenForm::OpenChecked(const QString& FileName, TResultType ResultType)
     FCheckCancelled = cancelled;
     const std::weak_ptr<bool> alive = FAlive;
     const QString storePath = FController->ViewModel().BasePkgLocalStore().Path();
+    const QString forecastID = FDownloadForecastID;
     // The worker opens a source of its own from the file name, with a store
     // object of its own (the controller may go first); the main thread sees
     // the source only once it is handed over whole.
-    auto job = [this, alive, cancelled, storePath, FileName,
+    auto job = [this, alive, cancelled, storePath, FileName, forecastID,
                 ResultType](const std::shared_ptr<trv::ICancellationToken>& Token) {
         auto opened = std::make_shared<std::unique_ptr<TPackageSource>>(std::make_unique<TPackageSource>());
         std::exception_ptr error;
@@ -584,14 +594,29 @@ void TOpenForm::OpenChecked(const QString& FileName, TResultType ResultType)
         }
         if (trv::IsCancelled(Token))
             return;
-        trv::QueueToMainThread([this, alive, cancelled, opened, error, FileName, ResultType] {
-            const auto finish = [this, alive, cancelled, opened, error, FileName, ResultType] {
+        trv::QueueToMainThread([this, alive, cancelled, opened, error, FileName, ResultType, forecastID] {
+            const auto finish = [this, alive, cancelled, opened, error, FileName, ResultType, forecastID] {
                 if (alive.expired() || *cancelled)
                     return;
+                if (error && ResultType == rtOpenOnline) {
+                    DropRefusedDownload(FileName);
+                    QString why = QStringLiteral("unknown error");
+                    try {
+                        std::rethrow_exception(error);
+                    } catch (const std::exception& E) {
+                        // The package's errors quote their cause already.
+                        why = trv::ExceptionMessage(E);
+                        for (const QString& cause : trv::ExceptionCauses(E))
+                            if (!why.contains(cause))
+                                why += QLatin1Char('\n') + cause;
+                    } catch (...) {
+                    }
+                    ReturnToList(
+                        QStringLiteral("The forecast \"%1\" cannot be opened. %2").arg(forecastID, why));
+                    return;
+                }
                 FOpenedSource = std::move(*opened);
                 FOpenError = error;
-                if (error && ResultType == rtOpenOnline)
-                    DropRefusedDownload(FileName);
                 CloseWithFile(FileName, ResultType);
             };
             // Closing now would close the dialog behind Browse's file dialog
@@ -606,6 +631,14 @@ void TOpenForm::OpenChecked(const QString& FileName, TResultType ResultType)
         FRunOpenCheck(std::move(job));
     else
         trv::RunInBackground(QStringLiteral("package open check"), std::move(job));
+}
+
+void TOpenForm::ReturnToList(const QString& Reason)
+{
+    FLoadingLayout->StopSlowCount();
+    ShowPage(pgBrowser);
+    TLogger::Instance().LogError(Reason);
+    trv::TMsgBox::Error(Reason, "Forecast");
 }
 
 void TOpenForm::DropRefusedDownload(const QString& FileName)

@@ -7,7 +7,9 @@
 // Before it closes, the package source is opened and checked (which reads
 // every member: more than a second for a global 0.1-degree package) on a
 // worker of its own, with the loading page's progress, so the window does
-// not stall; the opened source, or the open's error, goes with the file name.
+// not stall; the opened source, or the open's error, goes with the file name
+// (a forecast from the list that cannot be kept or opened returns to the
+// list instead).
 
 #include "skSKViewerService.h"
 #include "trvBackgroundPool.h"
@@ -134,6 +136,11 @@ private:
     // A downloaded package the check refused would open from the cache at
     // every later Open: it goes, and the next Open downloads it afresh.
     void DropRefusedDownload(const QString& FileName);
+    // A forecast from the list that came but cannot be kept or opened (a
+    // full disk, a package the check refuses): the dialog goes back to the
+    // list and tells why, so the user can free space and open it again. A
+    // package picked with Browse still closes the dialog with its error.
+    void ReturnToList(const QString& Reason);
     sk::TServiceProgressEvent ProgressHandler();
     // Guarded, and dropped once a Browse pick takes the current forecast
     // request's place or the dialog closes.

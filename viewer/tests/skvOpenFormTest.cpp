@@ -1,5 +1,6 @@
 #include "skvOpenForm.h"
 
+#include "FileSizeLimit.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "skFakeService.h"
@@ -32,6 +33,8 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -194,6 +197,17 @@ protected:
         ASSERT_TRUE(WaitForEnd());
         EXPECT_EQ(Form->result(), QDialog::Accepted);
         EXPECT_EQ(Form->ResultType(), rtOpenOnline);
+    }
+
+    // Runs the check an Open from the list waits for, and expects the dialog
+    // to close with the package Cached, opened.
+    void ExpectOpenedAfterTheCheck(const QString& Cached)
+    {
+        RunHeldCheck(HeldChecks);
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(Form->result(), QDialog::Accepted);
+        EXPECT_EQ(Form->FileName(), Cached);
+        EXPECT_NE(Form->TakeOpenedSource(), nullptr);
     }
 
     // OpenAgain takes the package Cached without downloading it.
@@ -381,25 +395,41 @@ TEST_F(OpenFormTest, EveryDownloadStatusGivesItsMessageAndItsPage)
 {
     const struct
     {
-        const char* Status;
+        QJsonObject Config;
         const char* Text;
         const char* Title;
         bool BackToSignIn;
+        // A token, user or access error ends the kept session.
+        bool EndsSession;
     } cases[] = {
-        {"AccessError", "No forecasts were found for your account.", "Account", true},
-        {"TokenError", "There was a problem with your login session.", "Session", true},
-        {"UserError", "There was a problem checking your user account.", "User account", true},
-        {"ForecastNotFound", "Forecast meta-data was not found on the server.", "Forecast", false},
-        {"BlobNotFound", "Forecast data was not found on the server.", "Forecast", false},
-        {"UrlError", "Error requesting download information.", "Forecast", false},
-        {"Error", "There was an error", "Error", false},
+        {Status("downloadurl", "AccessError"), "No forecasts were found for your account.", "Account", true,
+         true},
+        {Status("downloadurl", "TokenError"), "There was a problem with your login session.", "Session", true,
+         true},
+        {Status("downloadurl", "UserError"), "There was a problem checking your user account.",
+         "User account", true, true},
+        {Status("downloadurl", "ForecastNotFound"), "Forecast meta-data was not found on the server.",
+         "Forecast", false, false},
+        {Status("downloadurl", "BlobNotFound"), "Forecast data was not found on the server.", "Forecast",
+         false, false},
+        {Status("downloadurl", "UrlError"), "Error requesting download information.", "Forecast", false,
+         false},
+        {Status("downloadurl", "Error"), "There was an error", "Error", false, false},
+        // "OK" without the address is a reply that does not read: told and
+        // logged as such, and the user signs in again, as after any such
+        // reply.
+        {OpenEndpoint("downloadurl", {{"omit", QJsonArray{"url"}}}),
+         "The download address the service sent could not be read. The download address reply: \"OK\" "
+         "without its \"url\"",
+         "Error", true, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Status);
-        Service.SetConfig(Status("downloadurl", c.Status));
+        SCOPED_TRACE(c.Text);
+        Service.SetConfig(c.Config);
         Controller->ViewModel().ServiceState().SetUserInfo(nullptr);
         Controller->ViewModel().ServiceState().SetListing(nullptr);
         Boxes.clear();
+        trvtest::TWarningCapture log;
         MakeForm();
         ReachBrowser();
         OpenForecast("E2.201311");
@@ -409,9 +439,10 @@ TEST_F(OpenFormTest, EveryDownloadStatusGivesItsMessageAndItsPage)
         EXPECT_EQ(Boxes.front().Title, c.Title);
         EXPECT_EQ(OnLogin(), c.BackToSignIn);
         EXPECT_EQ(OnBrowser(), !c.BackToSignIn);
-        // A token, user or access error ends the kept session.
-        EXPECT_EQ(Controller->ViewModel().ServiceState().UserInfo() == nullptr, c.BackToSignIn);
+        EXPECT_EQ(Controller->ViewModel().ServiceState().UserInfo() == nullptr, c.EndsSession);
         EXPECT_EQ(Form->result(), 0);
+        if (c.BackToSignIn && !c.EndsSession)
+            EXPECT_TRUE(log.Messages().contains(c.Text)) << log.Text().toStdString();
     }
 }
 
@@ -421,17 +452,29 @@ TEST_F(OpenFormTest, BaseDataInformationErrors)
     {
         QJsonObject Config;
         const char* Text;
+        // A reply that does not read is told, and logged, as every such
+        // reply is, and the user signs in again.
+        bool BackToSignIn;
     } cases[] = {
-        {Status("basedatainfo", "NotFound"), "Base data could not be found for the specified country/area."},
-        {Status("basedatainfo", "Error"), "An error occurred while downloading base data information."},
+        {Status("basedatainfo", "NotFound"), "Base data could not be found for the specified country/area.",
+         false},
+        {Status("basedatainfo", "Error"), "An error occurred while downloading base data information.",
+         false},
         // "OK" without the information it stands for is a faulty reply.
-        {OpenEndpoint("basedatainfo", {{"status", "OK"}, {"omit", QJsonArray{"version", "code", "link"}}}),
-         "An error occurred while downloading base data information."},
+        {OpenEndpoint("basedatainfo", {{"status", "OK"}, {"omit", QJsonArray{"version"}}}),
+         "The base-data information the service sent could not be read. The base-data information reply: "
+         "\"OK\" without its \"version\"",
+         true},
+        {OpenEndpoint("basedatainfo", {{"status", "OK"}, {"omit", QJsonArray{"link"}}}),
+         "The base-data information the service sent could not be read. The base-data information reply: "
+         "\"OK\" without its \"link\"",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
         Service.SetConfig(c.Config);
         Boxes.clear();
+        trvtest::TWarningCapture log;
         MakeForm();
         if (!OnBrowser())
             ReachBrowser();
@@ -439,7 +482,10 @@ TEST_F(OpenFormTest, BaseDataInformationErrors)
         ASSERT_TRUE(trvtest::PumpUntil([&] { return !Boxes.empty(); }));
         EXPECT_EQ(Boxes.front().Text, c.Text);
         EXPECT_EQ(Boxes.front().Title, "Error");
-        EXPECT_TRUE(OnBrowser());
+        EXPECT_EQ(OnLogin(), c.BackToSignIn);
+        EXPECT_EQ(OnBrowser(), !c.BackToSignIn);
+        if (c.BackToSignIn)
+            EXPECT_TRUE(log.Messages().contains(c.Text)) << log.Text().toStdString();
     }
 }
 
@@ -681,11 +727,7 @@ TEST_F(OpenFormTest, AnOpenAfterCancelDownloadsOnceTheCancelledDownloadHasEnded)
         << "the second download ran beside the cancelled one";
     EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo", "downloadurl"}));
     EXPECT_EQ(Packages->RequestCount(), 2);
-    RunHeldCheck(HeldChecks);
-    ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(Form->result(), QDialog::Accepted);
-    EXPECT_EQ(Form->FileName(), cached);
-    EXPECT_NE(Form->TakeOpenedSource(), nullptr);
+    ExpectOpenedAfterTheCheck(cached);
 }
 
 // A download a Browse pick left running still ends in the cache; an Open of
@@ -747,9 +789,10 @@ TEST_F(OpenFormTest, WithTheUserFolderOutOfReachADownloadLastsTheRun)
     ExpectOpenedFromTheCache(cached);
 }
 
-// A downloaded package that the check refuses leaves the download cache:
-// the next Open downloads it afresh instead of taking the damaged file
-// again, and opens what the service sends now.
+// A downloaded package that the check refuses leaves the download cache,
+// and the dialog goes back to the list saying why: the next try downloads
+// it afresh instead of taking the damaged file again, and opens what the
+// service sends now.
 TEST_F(OpenFormTest, ARefusedDownloadLeavesTheCacheAndIsDownloadedAgain)
 {
     const QString damaged = Dir + "/damaged.skpkg";
@@ -761,23 +804,84 @@ TEST_F(OpenFormTest, ARefusedDownloadLeavesTheCacheAndIsDownloadedAgain)
     const TPackageDownloadCache cache(Dir + "/cache");
     const QString cached = cache.GetFileName("NZ", "E2.201311", "2");
     ASSERT_TRUE(QFileInfo(cached).isFile());
+    trvtest::TWarningCapture log;
+    RunHeldCheck(HeldChecks);
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !Boxes.empty() || Form->result() != 0; }));
+    EXPECT_EQ(Form->result(), 0) << "the dialog closed";
+    EXPECT_TRUE(OnBrowser());
+    EXPECT_FALSE(Form->LoadingLayout()->SlowCounting());
+    ASSERT_EQ(Boxes.size(), 1u);
+    const QString& told = Boxes.front().Text;
+    EXPECT_TRUE(told.startsWith("The forecast \"E2.201311\" cannot be opened. ")) << told.toStdString();
+    EXPECT_TRUE(told.contains(cached) && told.contains("precip/05.dat")) << told.toStdString();
+    EXPECT_EQ(told.count("The package member precip/05.dat"), 1) << "the cause is told twice";
+    EXPECT_EQ(Boxes.front().Title, "Forecast");
+    EXPECT_TRUE(log.Messages().contains(told)) << log.Text().toStdString();
+    EXPECT_FALSE(QFile::exists(cached)) << "the refused package left the cache";
+    EXPECT_EQ(Form->TakeOpenedSource(), nullptr);
+
+    // The service sends the whole package now: the next try, from the same
+    // list, downloads and opens it.
+    Service.SetConfig(QJsonObject());
+    Service.ClearLog();
+    Boxes.clear();
+    OpenForecast("E2.201311");
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
+    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo", "downloadurl", "download"}));
     RunHeldCheck(HeldChecks);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Form->result(), QDialog::Accepted);
     EXPECT_EQ(Form->FileName(), cached);
-    EXPECT_EQ(Form->TakeOpenedSource(), nullptr);
-    EXPECT_TRUE(
-        trvtest::MessageOf([&] { std::rethrow_exception(Form->OpenError()); }).contains("precip/05.dat"));
-    EXPECT_FALSE(QFile::exists(cached)) << "the refused package left the cache";
-
-    // The service sends the whole package now.
-    Service.SetConfig(QJsonObject());
-    ASSERT_NO_FATAL_FAILURE(OpenAgain({"basedatainfo", "downloadurl", "download"}));
     EXPECT_FALSE(Form->OpenError());
     const std::unique_ptr<TPackageSource> opened = Form->TakeOpenedSource();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->ForecastFileName(), cached);
     EXPECT_TRUE(QFileInfo(cached).isFile()) << "a package that opens stays";
+}
+
+// A downloaded package the disk will not take (a file-size limit refuses
+// the write as a full disk does): the dialog goes back to the list saying
+// what could not be written and why, leaves nothing in the cache, and once
+// there is room again the next try downloads and opens the forecast.
+TEST_F(OpenFormTest, ADownloadTheCacheCannotTakeReturnsToTheListAndOpensAtTheNextTry)
+{
+    const QByteArray package = SamplePackageBytes();
+    ServePackages(package, 4096);
+    HoldChecks = true;
+    ASSERT_NO_FATAL_FAILURE(OpenUntilTheDownloadHolds());
+    const QString cached = TPackageDownloadCache(Dir + "/cache").GetFileName("NZ", "E2.201311", "2");
+    trvtest::TWarningCapture log;
+    {
+        // Only the package's save writes a file while it arrives.
+        trvtest::TFileSizeLimit full(0);
+        ASSERT_TRUE(full.Active());
+        Packages->ReleaseStream(0);
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return !Boxes.empty() || !HeldChecks.empty(); }));
+    }
+    ASSERT_EQ(Boxes.size(), 1u) << "a check was started";
+    EXPECT_EQ(
+        Boxes.front().Text,
+        QStringLiteral("The forecast \"E2.201311\" was downloaded, but it cannot be kept in the download "
+                       "cache. Cannot write file \"%1\". %2")
+            .arg(cached, QString::fromLocal8Bit(std::strerror(EFBIG))));
+    EXPECT_EQ(Boxes.front().Title, "Forecast");
+    EXPECT_TRUE(log.Messages().contains(Boxes.front().Text)) << log.Text().toStdString();
+    EXPECT_TRUE(OnBrowser());
+    EXPECT_FALSE(Form->LoadingLayout()->SlowCounting());
+    EXPECT_EQ(Form->result(), 0);
+    EXPECT_TRUE(HeldChecks.empty());
+    EXPECT_EQ(QDir(Dir + "/cache").entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    Boxes.clear();
+    Service.ClearLog();
+    OpenForecast("E2.201311");
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
+    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo", "downloadurl"}));
+    EXPECT_EQ(Packages->RequestCount(), 2);
+    ASSERT_NO_FATAL_FAILURE(ExpectOpenedAfterTheCheck(cached));
+    EXPECT_EQ(QFileInfo(cached).size(), package.size());
 }
 
 TEST_F(OpenFormTest, NewerOrUnreadableBaseDataIsDownloadedAgain)

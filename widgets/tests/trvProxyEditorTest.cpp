@@ -251,6 +251,9 @@ TEST_F(ProxyEditorTest, AFailedSaveIsShownAndTheDialogStaysOpen)
     QTest::mouseClick(editor.OKButton(), Qt::LeftButton);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, QStringLiteral("The proxy settings could not be written"));
+    // Why, below it.
+    EXPECT_EQ(Boxes[0].Detail,
+              QStringLiteral("Cannot create file \"%1\". Filename refers to a directory").arg(FileName));
     EXPECT_NE(editor.result(), QDialog::Accepted);
     EXPECT_TRUE(editor.isVisible());
     ASSERT_TRUE(QDir(FileName).removeRecursively());

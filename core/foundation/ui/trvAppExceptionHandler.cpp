@@ -5,9 +5,13 @@
 #include "trvExceptions.h"
 #include "trvMessageBox.h"
 
+#include <QLoggingCategory>
+
 namespace trv {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcHandler, "trv.handler")
 
 struct TInstalledEvent
 {
@@ -29,6 +33,17 @@ QString MessageOf(const std::exception& E)
     if (const auto* own = dynamic_cast<const Exception*>(&E))
         return own->Message();
     return QString::fromUtf8(E.what());
+}
+
+// The nested causes the message does not already quote, one a line.
+QString UntoldCauses(const std::exception& E)
+{
+    const QString message = MessageOf(E);
+    QStringList untold;
+    for (const QString& cause : ExceptionCauses(E))
+        if (!message.contains(cause))
+            untold << cause;
+    return untold.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -56,8 +71,13 @@ bool HandleApplicationException(QObject* Sender, const std::exception& E)
 void ShowHandlerException(QObject* Sender, const std::exception& E)
 {
     try {
+        // Logged first, with every cause, whoever tells the user. A fixed
+        // message ("could not be written") carries its reason nested: the
+        // box shows it below, as the application's handler does, unless
+        // the message quotes it already.
+        qCWarning(lcHandler).noquote() << MessageWithCauses(E);
         if (!HandleApplicationException(Sender, E))
-            TMsgBox::Error(MessageOf(E), QStringLiteral("Error"));
+            TMsgBox::ErrorWithDetail(MessageOf(E), QStringLiteral("Error"), UntoldCauses(E));
     } catch (...) {
         // Reporting must not raise out of the handler it protects.
     }
