@@ -19,9 +19,10 @@ void SetApplicationOnException(TExceptionEvent Event);
 // Calls the application's exception event when one is set; true when it did.
 bool HandleApplicationException(QObject* Sender, const std::exception& E);
 
-// Reports an exception that reached an event handler, slot or paint: through
-// the application's exception event when one is set, else in an error box
-// with the exception's message.
+// Reports an exception that reached an event handler, slot or paint: logs
+// it with its causes under "trv.handler", then tells it through the
+// application's exception event when one is set, else in an error box with
+// the exception's message and its nested causes below it.
 void ShowHandlerException(QObject* Sender, const std::exception& E);
 
 // Runs Fn and keeps any exception from leaving it (Qt's event code must never
