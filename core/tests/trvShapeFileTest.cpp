@@ -1,6 +1,8 @@
 #include "trvShapeFile.h"
+#include "FileModeScope.h"
 #include "ProgramHeap.h"
 #include "ShpFixture.h"
+#include "TestFreshProcess.h"
 #include "TestPrjFixtures.h"
 #include "TestProcess.h"
 #include "TestShapeFiles.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -466,6 +469,14 @@ TEST(PrjSystem, KnowsEverySpellingOfNZTMAndOfLatitudeAndLongitude)
         // the latitude of origin may be left out: it is 0
         {NZTMWith(",PARAMETER[\"Latitude_Of_Origin\",0.0]", ""), pskNZTM},
         {NZTMWith("\"NZGD_2000_New_Zealand_Transverse_Mercator\"", "\"\""), pskNZTM},
+        // a degree written to ten digits, as ESRI writes WGS84's
+        {NZTMWith("0.0174532925199433", "0.0174532925"), pskNZTM},
+        {NZTMWith("\"Transverse_Mercator\"", "\"Transverse Mercator\""), pskNZTM},
+        {NZTMWith("D_NZGD_2000", "New_Zealand_Geodetic_Datum_2000"), pskNZTM},
+        // codes and names the library's database knows
+        {"EPSG:2193", pskNZTM},
+        {"NZGD2000", pskLatLon},
+        {"+proj=longlat +datum=WGS84 +type=crs", pskLatLon},
         {trvtest::Nzgd2000Prj, pskLatLon},
         {trvtest::Wgs84Prj, pskLatLon},
         {"GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137,298.257223563]],"
@@ -476,6 +487,9 @@ TEST(PrjSystem, KnowsEverySpellingOfNZTMAndOfLatitudeAndLongitude)
         // NZTM's figures on another datum, in another unit or changed, are not NZTM
         {NZTMWith("D_NZGD_2000", "D_WGS_1984"), pskOther},
         {NZTMWith("UNIT[\"Meter\",1.0]", "UNIT[\"Foot_US\",0.3048006096012192]"), pskOther},
+        {NZTMWith("UNIT[\"Meter\",1.0]", "UNIT[\"Kilometer\",1000.0]"), pskOther},
+        {NZTMWith("298.257222101", "298.257223563"), pskOther},
+        {NZTMWith("PRIMEM[\"Greenwich\",0.0]", "PRIMEM[\"Paris\",2.33722917]"), pskOther},
         {NZTMWith("Transverse_Mercator\"]", "Mercator\"]"), pskOther},
         {NZTMWith("173.0", "175.0"), pskOther},
         {NZTMWith("0.9996", "1.0"), pskOther},
@@ -488,19 +502,44 @@ TEST(PrjSystem, KnowsEverySpellingOfNZTMAndOfLatitudeAndLongitude)
         {"VERT_CS[\"NZVD2016 height\",VERT_DATUM[\"New Zealand Vertical Datum 2016\",2005],"
          "UNIT[\"metre\",1]]",
          pskOther},
-        // no system, or a text that is not one
-        {"", pskUnknown},
-        {"   \n", pskUnknown},
-        {"NZGD2000", pskUnknown},
-        {"EPSG:2193", pskUnknown},
-        {"+proj=longlat +datum=WGS84", pskUnknown},
-        {"DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137,298.257223563]]", pskUnknown},
-        {"GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\"]", pskUnknown},
-        {"GEOGCS[\"WGS 84,DATUM[]]", pskUnknown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(DescribePrjSystem(QString::fromStdString(c.Text)).Kind, c.Kind);
+    }
+}
+
+// A text that is no coordinate system, or that the library cannot read, is
+// told apart from no ".prj", with the reason.
+TEST(PrjSystem, TextsThatDescribeNoSystemSayWhy)
+{
+    const std::string json =
+        trvtest::PrjFixture(QStringLiteral("nztm"), QStringLiteral("projjson")).toStdString();
+    const struct
+    {
+        std::string Text;
+        const char* Reason;
+    } cases[] = {
+        {"", "it is empty"},
+        {"   \n", "it is empty"},
+        {"\xEF\xBB\xBF \r\n", "it is empty"},
+        {std::string(trvtest::NztmPrj).substr(0, 200), "missing , or ]"},
+        {json.substr(0, json.size() / 2), "parse error"},
+        {"{\"type\":\"ProjectedCRS\"}", "Missing \"base_crs\" key"},
+        {"NZGD 2000 Transverse Mercator", "unrecognized format / unknown name"},
+        {"+proj=longlat +datum=WGS84", "it describes a coordinate operation, not a coordinate system"},
+        {"DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137,298.257223563]]",
+         "it describes a datum, not a coordinate system"},
+        {"SPHEROID[\"WGS_1984\",6378137,298.257223563]",
+         "it describes an ellipsoid, not a coordinate system"},
+        {"GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\"]", "missing ]"},
+        {"GEOGCS[\"WGS 84,DATUM[]]", "missing , or ]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const TPrjSystem system = DescribePrjSystem(QString::fromStdString(c.Text));
+        EXPECT_EQ(system.Kind, pskUnreadable);
+        EXPECT_TRUE(system.Reason.contains(QString::fromUtf8(c.Reason))) << system.Reason.toStdString();
     }
 }
 
@@ -509,11 +548,11 @@ TEST(PrjSystem, HostileTextsAreReadWithoutDeepRecursion)
     QString deep;
     for (int i = 0; i < 200'000; ++i)
         deep += QStringLiteral("A[");
-    EXPECT_EQ(DescribePrjSystem(deep).Kind, pskUnknown);
+    EXPECT_EQ(DescribePrjSystem(deep).Kind, pskUnreadable);
     QString wide = QStringLiteral("GEOGCS[\"x\"");
     for (int i = 0; i < 200'000; ++i)
         wide += QStringLiteral(",\"\"\"\"");
-    EXPECT_EQ(DescribePrjSystem(wide + QLatin1Char(']')).Kind, pskUnknown);
+    EXPECT_EQ(DescribePrjSystem(wide + QLatin1Char(']')).Kind, pskUnreadable);
 }
 
 // Longitudes from the Paris meridian in grads come to degrees from
@@ -545,12 +584,101 @@ TEST(PrjSystem, IsReadBesideTheShapefileWhateverTheCaseOfItsExtension)
     WriteShapeBytes(dir, "nztm.PRJ", trvtest::NztmPrj);
     WriteShapeBytes(dir, "big.prj", QByteArray(trvtest::Wgs84Prj) + QByteArray(1 << 20, ' '));
     WriteShapeBytes(dir, "bom.prj", QByteArray("\xEF\xBB\xBF") + trvtest::Nzgd2000Prj);
+    WriteShapeBytes(dir, "cut.prj", QByteArray(trvtest::NztmPrj).left(120));
+    WriteShapeBytes(dir, "empty.prj", QByteArray());
+    const QString locked = WriteShapeBytes(dir, "locked.prj", trvtest::NztmPrj);
     QDir(dir.path()).mkdir(QStringLiteral("folder.prj"));
     EXPECT_EQ(PrjSystemOf(dir.filePath("nztm.shp")).Kind, pskNZTM);
     EXPECT_EQ(PrjSystemOf(dir.filePath("bom.shp")).Kind, pskLatLon);
     EXPECT_EQ(PrjSystemOf(dir.filePath("none.shp")).Kind, pskUnknown);
     EXPECT_EQ(PrjSystemOf(dir.filePath("folder.shp")).Kind, pskUnknown);
-    EXPECT_EQ(PrjSystemOf(dir.filePath("big.shp")).Kind, pskUnknown) << "no .prj is that large";
+    const struct
+    {
+        const char* Shp;
+        const char* Reason;
+    } unreadable[] = {
+        {"big.shp", "it is larger than 1 MiB, far larger than any coordinate system's text"},
+        {"cut.shp", "missing , or ]"},
+        {"empty.shp", "it is empty"},
+        {"locked.shp", "Permission denied"},
+    };
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    const trvtest::TFileModeScope modesBind;
+    ASSERT_TRUE(modesBind.Active()) << modesBind.Error().toStdString();
+    for (const auto& c : unreadable) {
+        const TPrjSystem system = PrjSystemOf(dir.filePath(c.Shp));
+        EXPECT_EQ(system.Kind, pskUnreadable) << c.Shp;
+        EXPECT_EQ(system.Reason, QString::fromUtf8(c.Reason)) << c.Shp;
+    }
+}
+
+// Where the library's database cannot be found, NZTM in every form is
+// still known, its points still convert, and a ".prj" only the database
+// could read says that the database is missing.
+TEST(PrjSystem, NZTMIsKnownWithoutTheProjectionLibrarysDatabase)
+{
+    const QTemporaryDir empty;
+    if (trvtest::RanInFreshProcess({"PROJ_DATA=" + empty.path().toStdString(), "PROJ_LIB="}))
+        return;
+    ASSERT_TRUE(QDir(qEnvironmentVariable("PROJ_DATA")).isEmpty());
+    for (const QString& form : trvtest::PrjFixtureForms()) {
+        const TPrjSystem system = DescribePrjSystem(trvtest::PrjFixture(QStringLiteral("nztm"), form));
+        EXPECT_EQ(system.Kind, pskNZTM) << form.toStdString();
+    }
+    EXPECT_EQ(DescribePrjSystem(QString::fromUtf8(NZTMWith("0.0174532925199433", "0.0174532925"))).Kind,
+              pskNZTM);
+    EXPECT_EQ(
+        DescribePrjSystem(trvtest::PrjFixture(QStringLiteral("ntf_paris"), QStringLiteral("projjson"))).Kind,
+        pskLatLon);
+    double latitude = 0, longitude = 0;
+    nztm_geod_r2d(5427000, 1748000, &latitude, &longitude);
+    EXPECT_NEAR(longitude, 174.76, 0.05);
+    EXPECT_NEAR(latitude, -41.29, 0.05);
+    const TPrjSystem coded = DescribePrjSystem(QStringLiteral("EPSG:2193"));
+    EXPECT_EQ(coded.Kind, pskUnreadable);
+    EXPECT_TRUE(coded.Reason.endsWith(
+        QStringLiteral("(the projection library's database, proj.db, cannot be found)")))
+        << coded.Reason.toStdString();
+}
+
+// NZTM's area of use, as its WKT2 and PROJJSON give it and as it is known
+// for its WKT1, against where shapes converted from NZTM would lie: New
+// Zealand's outlying islands are near it, degrees read as NZTM are not.
+TEST(PrjSystem, ShapesAreNearTheAreaOfUseOrNot)
+{
+    for (const QString& form : trvtest::PrjFixtureForms()) {
+        const TAreaOfUse area = DescribePrjSystem(trvtest::PrjFixture(QStringLiteral("nztm"), form)).Area;
+        EXPECT_TRUE(area.Known && area.West == 166.37 && area.South == -47.33 && area.East == 178.63 &&
+                    area.North == -34.1)
+            << form.toStdString();
+        EXPECT_TRUE(area.Name.startsWith(QStringLiteral("New Zealand"))) << form.toStdString();
+    }
+    const TAreaOfUse nztm = DescribePrjSystem(QString::fromUtf8(trvtest::NztmPrj)).Area;
+    const TAreaOfUse acrossTheAntimeridian{true, 160.6, -55.95, -171.2, -25.88, QStringLiteral("NZGD2000")};
+    const struct
+    {
+        const char* Where;
+        const TAreaOfUse& Area;
+        double MinLon, MinLat, MaxLon, MaxLat;
+        bool Near;
+    } cases[] = {
+        {"Wellington", nztm, 174.7, -41.3, 174.85, -41.18, true},
+        {"the Chatham Islands west of 180", nztm, -176.9, -44.4, -176.1, -43.7, true},
+        {"the Chatham Islands east of 180", nztm, 183.1, -44.4, 183.9, -43.7, true},
+        {"Campbell Island", nztm, 169.0, -52.6, 169.3, -52.4, true},
+        {"Raoul Island", nztm, 182.0, -29.3, 182.1, -29.2, true},
+        {"round the world", nztm, -180, -50, 180, -40, true},
+        {"degrees read as NZTM", nztm, 82.9, -75.8, 82.95, -75.75, false},
+        {"UTM zone 60 read as NZTM", nztm, 157.5, -41.4, 157.6, -41.2, false},
+        {"north of it", nztm, 170, -27.5, 171, -27, false},
+        {"a turn away", nztm, 174.7 + 720, -41.3, 174.85 + 720, -41.18, true},
+        {"not a number", nztm, std::nan(""), -41.3, 174.85, -41.18, false},
+        {"across 180, inside", acrossTheAntimeridian, -176, -44, -175, -43, true},
+        {"across 180, outside", acrossTheAntimeridian, 0, -44, 1, -43, false},
+        {"an unknown area", TAreaOfUse(), 0, 0, 1, 1, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MeetsAreaOfUse(c.Area, c.MinLon, c.MinLat, c.MaxLon, c.MaxLat), c.Near) << c.Where;
 }
 
 // Places of New Zealand's own data in NZTM, and what other coordinates of

@@ -11,7 +11,7 @@ namespace trvtest {
 QStringList PrjFixtureForms()
 {
     return {QStringLiteral("wkt1_gdal"), QStringLiteral("wkt1_esri"), QStringLiteral("wkt2_2015"),
-            QStringLiteral("wkt2_2019")};
+            QStringLiteral("wkt2_2019"), QStringLiteral("projjson")};
 }
 
 QString PrjFixture(const QString& System, const QString& Form)

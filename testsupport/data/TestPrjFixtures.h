@@ -9,8 +9,8 @@
 
 namespace trvtest {
 
-// The forms, as the files name them: WKT1 as GDAL and as ESRI write it, and
-// WKT2 of 2015 and 2019.
+// The forms, as the files name them: WKT1 as GDAL and as ESRI write it,
+// WKT2 of 2015 and 2019, and PROJJSON (on one line).
 QStringList PrjFixtureForms();
 // The text of System in Form; raises std::runtime_error when there is none.
 QString PrjFixture(const QString& System, const QString& Form);

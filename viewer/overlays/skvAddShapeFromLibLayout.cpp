@@ -77,7 +77,7 @@ bool TAddShapeFromLibLayout::CheckData()
         trv::TMsgBox::Info(QStringLiteral("Please select a shape file."), QStringLiteral("Shape file"));
         return false;
     }
-    return true;
+    return AcceptsPrjOf(SelectedFileName(), Projection());
 }
 
 void TAddShapeFromLibLayout::UpdateList()

@@ -30,7 +30,8 @@ public:
     // selected" unless exactly one row is selected.
     QString SelectedFileName() const;
 
-    // False, after telling the user, when no row is selected.
+    // False, after telling the user, when no row is selected, or when the
+    // user will not have a file whose ".prj" cannot be read added (AcceptsPrjOf).
     bool CheckData();
     // One row per shapefile of the open package's base data, in its order.
     void UpdateList();

@@ -11,6 +11,7 @@
 #include "trwColorChooser.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,10 +64,28 @@ QString ProjectionOfPrj(const QString& ShpFileName)
         // Another unit or prime meridian is brought to degrees at opening.
         return QStringLiteral("WGS84");
     case trv::pskUnknown:
-    case trv::pskOther: // refused when the file is opened
+    case trv::pskUnreadable: // AcceptsPrjOf asks
+    case trv::pskOther:      // refused when the file is opened
         break;
     }
     return QString();
+}
+
+bool AcceptsPrjOf(const QString& ShpFileName, const QString& Projection)
+{
+    trv::TPrjSystem system;
+    try {
+        system = trv::PrjSystemOf(ShpFileName);
+    } catch (const trv::Exception&) {
+        return true; // opening the file says why
+    }
+    if (system.Kind != trv::pskUnreadable)
+        return true;
+    return trv::TMsgBox::YesNo(
+               QStringLiteral("The shape file \"%1\" has a \".prj\" that cannot be read: %2\n\n"
+                              "Add it anyway, its coordinates read as %3?")
+                   .arg(QDir::toNativeSeparators(ShpFileName), system.Reason, Projection),
+               QStringLiteral("Shape file")) == trv::IDYES;
 }
 
 TAddShapeLayout::TAddShapeLayout(QWidget* Owner, TAppController* Controller)
@@ -160,7 +179,7 @@ bool TAddShapeLayout::CheckData()
         trv::TMsgBox::Info(QStringLiteral("Please specify a label."), QStringLiteral("Label"));
         return false;
     }
-    return true;
+    return AcceptsPrjOf(ShapeFileName(), Projection());
 }
 
 void TAddShapeLayout::ApplyChosenFile(const QString& FileName)

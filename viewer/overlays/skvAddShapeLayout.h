@@ -35,6 +35,10 @@ trv::TColor SwatchColor(const gpn::TRulerColorShape& Swatch);
 // in any angle unit, from any prime meridian); empty otherwise: no ".prj",
 // one that cannot be read, another system, or no projection library.
 QString ProjectionOfPrj(const QString& ShpFileName);
+// Whether the user will have ShpFileName read as Projection: asked, with the
+// reason, when its ".prj" is there but cannot be read (it is not taken for
+// none unasked); true without asking otherwise.
+bool AcceptsPrjOf(const QString& ShpFileName, const QString& Projection);
 
 class TAddShapeLayout : public TAppComponent
 {
@@ -55,8 +59,10 @@ public:
     // Fills the projection list and selects "WGS84".
     void InitData() override;
     // False, after telling the user, when no file of that name exists or the
-    // label is blank. A name typed since the last choice has its ".prj"
-    // read first, as a chosen file has.
+    // label is blank, or when the user will not have the file read as the
+    // projection chosen after being told that its ".prj" cannot be read. A
+    // name typed since the last choice has its ".prj" read first, as a
+    // chosen file has.
     bool CheckData();
     // What a choice in the file dialog does: takes the name, the label when
     // none was typed, and the projection its ".prj" names.

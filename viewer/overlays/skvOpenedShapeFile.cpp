@@ -97,6 +97,38 @@ void RefuseShapesOutsideTheWorld(const trv::TShpFile& Shapes, const QString& Shp
                                  .arg(maxY, 0, 'g', 10));
 }
 
+// Refuses shapes converted from the system their ".prj" states that land far
+// from where that system is used (trv::MeetsAreaOfUse): degrees in a file
+// that says NZTM would be drawn near the South Pole.
+void RefuseShapesFarFromTheAreaOfUse(const trv::TShpFile& Shapes, const QString& ShpFileName,
+                                     const trv::TPrjSystem& System)
+{
+    const double minX = std::min(Shapes.MinX(), Shapes.MaxX()), maxX = std::max(Shapes.MinX(), Shapes.MaxX());
+    const double minY = std::min(Shapes.MinY(), Shapes.MaxY()), maxY = std::max(Shapes.MinY(), Shapes.MaxY());
+    const trv::TAreaOfUse& area = System.Area;
+    if (trv::MeetsAreaOfUse(area, minX, minY, maxX, maxY))
+        return;
+    QString areaName = area.Name;
+    if (areaName.endsWith(QLatin1Char('.')))
+        areaName.chop(1);
+    throw trv::Exception(
+        QStringLiteral(
+            "The shape file \"%1\" is in the coordinate system \"%2\" as its \".prj\" says, but its "
+            "shapes, converted, would lie at longitude %3 to %4, latitude %5 to %6, far from where "
+            "that system is used (%7: longitude %8 to %9, latitude %10 to %11). Choose the projection "
+            "its coordinates are in.")
+            .arg(QDir::toNativeSeparators(ShpFileName), System.Name)
+            .arg(minX, 0, 'f', 2)
+            .arg(maxX, 0, 'f', 2)
+            .arg(minY, 0, 'f', 2)
+            .arg(maxY, 0, 'f', 2)
+            .arg(areaName)
+            .arg(area.West, 0, 'g', 10)
+            .arg(area.East, 0, 'g', 10)
+            .arg(area.South, 0, 'g', 10)
+            .arg(area.North, 0, 'g', 10));
+}
+
 } // namespace
 
 TOpenedShpFile::TOpenedShpFile(QString ShpFileName, QString Projection,
@@ -174,6 +206,11 @@ TOpenedShpFile* TOpenedShpFileList::Open(const QString& ShpFileName, const QStri
     if (readAsNZTM && system.Kind != trv::pskNZTM)
         RefuseShapesOutsideNZTM(*item->ShpFile(), ShpFileName);
     RefuseShapesOutsideTheWorld(*item->ShpFile(), ShpFileName, Projection);
+    // A stated system is trusted near where it is used. Latitude and
+    // longitude are not held to their datum's area: their numbers place the
+    // shapes, whatever the datum.
+    if (readAsNZTM && system.Kind == trv::pskNZTM)
+        RefuseShapesFarFromTheAreaOfUse(*item->ShpFile(), ShpFileName, system);
     item->SetShpLabel(ShpLabel);
     item->SetShpColor(ShpColor);
     return Add(std::move(item));

@@ -1,5 +1,6 @@
 #include "skvAddShapeForm.h"
 
+#include "TestFreshProcess.h"
 #include "TestPrjFixtures.h"
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
@@ -135,6 +136,86 @@ void BrowseAndAdd(TAddShapeForm& Form, const QString& File, const QString& Label
 }
 
 } // namespace
+
+// A ".prj" that is there but cannot be read is named with its reason when
+// OK is pressed, and the user decides: No keeps the dialog open, Yes adds
+// the file read as the projection chosen.
+TEST(AddShapeForm, APrjThatCannotBeReadIsToldAndTheUserDecides)
+{
+    const struct
+    {
+        const char* Stem;
+        QByteArray Prj;
+        const char* Reason;
+    } cases[] = {
+        {"cut", QByteArray(trvtest::NztmPrj).left(120), "missing , or ]"},
+        {"empty", QByteArray(), "it is empty"},
+        {"big", QByteArray(trvtest::NztmPrj) + QByteArray(1 << 20, ' '),
+         "it is larger than 1 MiB, far larger than any coordinate system's text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stem);
+        TAddShapeFixture f;
+        QStringList asked;
+        const trv::TMsgBoxPresenterScope answers([&](const trv::TMsgBoxRequest& r) {
+            asked << r.Title + QStringLiteral(": ") + r.Text;
+            return uint32_t(asked.size() == 1 ? trv::IDNO : trv::IDYES);
+        });
+        const QString file = f.Write(QLatin1String(c.Stem), true, QString());
+        QFile prj(f.Dir.filePath(QLatin1String(c.Stem) + QStringLiteral(".prj")));
+        ASSERT_TRUE(prj.open(QIODevice::WriteOnly) && prj.write(c.Prj) == c.Prj.size());
+        prj.close();
+        f.AddShapeFile(
+            [&](TAddShapeForm& Form) {
+                ClickAddShape(Form.SourceList()->BrowseButton());
+                Form.BrowsePage()->ApplyChosenFile(file);
+                QTest::keyClick(Form.BrowsePage()->ProjectionList(), Qt::Key_Down);
+                ASSERT_EQ(Form.BrowsePage()->Projection(), QStringLiteral("NZGD2000"));
+                ClickOK(Form);
+                EXPECT_TRUE(Form.isVisible()) << "No keeps the dialog open";
+                ClickOK(Form);
+            },
+            true);
+        const QString question = QStringLiteral("Shape file: The shape file \"") + file +
+                                 QStringLiteral("\" has a \".prj\" that cannot be read: ") +
+                                 QLatin1String(c.Reason) +
+                                 QStringLiteral("\n\nAdd it anyway, its coordinates read as NZGD2000?");
+        EXPECT_EQ(asked, QStringList({question, question}));
+        const TOpenedShpFileList& list = f.Controller.ViewModel().OpenedShapeFiles();
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(list.Item(0)->Projection(), QStringLiteral("NZGD2000"));
+        EXPECT_GT(list.Item(0)->ShpFile()->MinX(), 174.0) << "in degrees";
+        EXPECT_LT(list.Item(0)->ShpFile()->MaxX(), 175.5);
+    }
+}
+
+// Where the projection library's database cannot be found, files that say
+// NZTM in any form still open where they lie.
+TEST(AddShapeForm, NZTMFilesOpenWithoutTheProjectionLibrarysDatabase)
+{
+    const QTemporaryDir empty;
+    if (trvtest::RanInFreshProcess({"PROJ_DATA=" + empty.path().toStdString(), "PROJ_LIB="}))
+        return;
+    ASSERT_TRUE(QDir(qEnvironmentVariable("PROJ_DATA")).isEmpty());
+    QTemporaryDir dir;
+    TOpenedShpFileList list;
+    for (const QString& form : trvtest::PrjFixtureForms()) {
+        SCOPED_TRACE(form.toStdString());
+        const QString stem = dir.filePath(form);
+        trvtest::WriteTestShapeFile(stem, trvtest::tstPolyLine, {{{{1748000, 5427000}, {1760000, 5440000}}}},
+                                    trvtest::PrjFixture(QStringLiteral("nztm"), form));
+        const TOpenedShpFile* item = nullptr;
+        try {
+            item = list.Open(stem + QStringLiteral(".shp"), form, QStringLiteral("NZGD2000"), trv::clNavy);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_NEAR(item->ShpFile()->MinX(), 174.76, 0.05);
+        EXPECT_NEAR(item->ShpFile()->MaxY(), -41.17, 0.05);
+    }
+    EXPECT_EQ(list.Count(), trvtest::PrjFixtureForms().size());
+}
 
 // Files picked on disk open with the projection their ".prj" names, found
 // whatever the case of its name; grid metres arrive as degrees.
@@ -587,6 +668,11 @@ TEST_F(AddShapeToTheMapsTest, DistrictsAreDrawnWhereTheyLieOrRefusedInWords)
         {"none_nztm", "", dcNZTM, true, "NZGD2000", nullptr},
         {"none_utm60s_as_nztm", "", dcUTM60S, true, "NZGD2000",
          "cannot be in New Zealand Transverse Mercator"},
+        // a stated system is trusted near where it is used only
+        {"nztm_degrees", trvtest::NztmPrj, dcDegrees, false, "NZGD2000",
+         "as its \".prj\" says, but its shapes, converted, would lie at longitude 82.93 to 82.93, latitude "
+         "-75.82 to -75.82, far from where that system is used (New Zealand - North Island, South Island, "
+         "Stewart Island - onshore: longitude 166.37 to 178.63, latitude -47.33 to -34.1)"},
     };
     const int layerCount = Panel(0).LayerManager()->GetLayers().Count();
     // One case; a failed assertion ends that case only.

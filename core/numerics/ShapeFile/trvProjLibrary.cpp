@@ -22,9 +22,9 @@ TProjLibrary::TProjLibrary()
     library.Bind(ContextErrno, "proj_context_errno");
     library.Bind(ContextErrnoString, "proj_context_errno_string");
     library.Bind(LogFunc, "proj_log_func");
+    library.Bind(LogLevel, "proj_log_level");
+    library.Bind(ContextGetDatabasePath, "proj_context_get_database_path");
     library.Bind(Create, "proj_create");
-    library.Bind(CreateFromWkt, "proj_create_from_wkt");
-    library.Bind(StringListDestroy, "proj_string_list_destroy");
     library.Bind(Destroy, "proj_destroy");
     library.Bind(Trans, "proj_trans");
     library.Bind(GetType, "proj_get_type");
@@ -35,8 +35,17 @@ TProjLibrary::TProjLibrary()
     library.Bind(CsGetAxisInfo, "proj_cs_get_axis_info");
     library.Bind(GetPrimeMeridian, "proj_get_prime_meridian");
     library.Bind(PrimeMeridianGetParameters, "proj_prime_meridian_get_parameters");
-    library.Bind(NormalizeForVisualization, "proj_normalize_for_visualization");
-    library.Bind(IsEquivalentToWithCtx, "proj_is_equivalent_to_with_ctx");
+    library.Bind(CsGetAxisCount, "proj_cs_get_axis_count");
+    library.Bind(CrsGetCoordoperation, "proj_crs_get_coordoperation");
+    library.Bind(CoordoperationGetMethodInfo, "proj_coordoperation_get_method_info");
+    library.Bind(CoordoperationGetParamCount, "proj_coordoperation_get_param_count");
+    library.Bind(CoordoperationGetParam, "proj_coordoperation_get_param");
+    library.Bind(CrsGetDatum, "proj_crs_get_datum");
+    library.Bind(GetEllipsoid, "proj_get_ellipsoid");
+    library.Bind(EllipsoidGetParameters, "proj_ellipsoid_get_parameters");
+    library.Bind(GetIdAuthName, "proj_get_id_auth_name");
+    library.Bind(GetIdCode, "proj_get_id_code");
+    library.Bind(GetAreaOfUse, "proj_get_area_of_use");
 }
 
 QString TProjLibrary::LastError(PJ_CONTEXT* Context) const

@@ -23,9 +23,9 @@ public:
     decltype(&proj_context_errno) ContextErrno = nullptr;
     decltype(&proj_context_errno_string) ContextErrnoString = nullptr;
     decltype(&proj_log_func) LogFunc = nullptr;
+    decltype(&proj_log_level) LogLevel = nullptr;
+    decltype(&proj_context_get_database_path) ContextGetDatabasePath = nullptr;
     decltype(&proj_create) Create = nullptr;
-    decltype(&proj_create_from_wkt) CreateFromWkt = nullptr;
-    decltype(&proj_string_list_destroy) StringListDestroy = nullptr;
     decltype(&proj_destroy) Destroy = nullptr;
     decltype(&proj_trans) Trans = nullptr;
     decltype(&proj_get_type) GetType = nullptr;
@@ -36,8 +36,17 @@ public:
     decltype(&proj_cs_get_axis_info) CsGetAxisInfo = nullptr;
     decltype(&proj_get_prime_meridian) GetPrimeMeridian = nullptr;
     decltype(&proj_prime_meridian_get_parameters) PrimeMeridianGetParameters = nullptr;
-    decltype(&proj_normalize_for_visualization) NormalizeForVisualization = nullptr;
-    decltype(&proj_is_equivalent_to_with_ctx) IsEquivalentToWithCtx = nullptr;
+    decltype(&proj_cs_get_axis_count) CsGetAxisCount = nullptr;
+    decltype(&proj_crs_get_coordoperation) CrsGetCoordoperation = nullptr;
+    decltype(&proj_coordoperation_get_method_info) CoordoperationGetMethodInfo = nullptr;
+    decltype(&proj_coordoperation_get_param_count) CoordoperationGetParamCount = nullptr;
+    decltype(&proj_coordoperation_get_param) CoordoperationGetParam = nullptr;
+    decltype(&proj_crs_get_datum) CrsGetDatum = nullptr;
+    decltype(&proj_get_ellipsoid) GetEllipsoid = nullptr;
+    decltype(&proj_ellipsoid_get_parameters) EllipsoidGetParameters = nullptr;
+    decltype(&proj_get_id_auth_name) GetIdAuthName = nullptr;
+    decltype(&proj_get_id_code) GetIdCode = nullptr;
+    decltype(&proj_get_area_of_use) GetAreaOfUse = nullptr;
 
     // The reason PROJ gives for the last failure in Context.
     QString LastError(PJ_CONTEXT* Context) const;

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -51,8 +53,10 @@ struct TProjObjectDeleter
 using TProjObject = std::unique_ptr<PJ, TProjObjectDeleter>;
 
 // A context for one reading: contexts are not shared between threads. It
-// logs nothing: what fails is asked of it. Declared before the objects made
-// in it, so that it goes after them.
+// logs nothing but keeps the last error the library reports, which says
+// more than its error code ("missing , or ]" where the code says "Invalid
+// PROJ string syntax"). Declared before the objects made in it, so that it
+// goes after them.
 class TProjContext
 {
 public:
@@ -60,7 +64,15 @@ public:
     {
         if (!FContext)
             throw Exception(QStringLiteral("The projection library cannot make a context"));
-        FProj.LogFunc(FContext, nullptr, [](void*, int, const char*) {});
+        FProj.LogLevel(FContext, PJ_LOG_ERROR);
+        FProj.LogFunc(FContext, this, [](void* Self, int Level, const char* Message) {
+            if (Level != PJ_LOG_ERROR || !Message)
+                return;
+            try {
+                static_cast<TProjContext*>(Self)->FLastError = QString::fromUtf8(Message);
+            } catch (...) { // nothing crosses the library's call
+            }
+        });
     }
     ~TProjContext() { FProj.ContextDestroy(FContext); }
     TProjContext(const TProjContext&) = delete;
@@ -68,18 +80,37 @@ public:
 
     PJ_CONTEXT* Get() const { return FContext; }
 
+    // Why the last call failed: the library's message without the name of
+    // the routine it starts with, else what its error code says.
+    QString LastError() const
+    {
+        static const QRegularExpression routine(QStringLiteral("^[A-Za-z_]+: "));
+        QString message = Trim(FLastError);
+        message.remove(routine);
+        return message.isEmpty() ? FProj.LastError(FContext) : message;
+    }
+
+    // Whether the library's database is there to look codes and names up.
+    bool HasDatabase() const { return FProj.ContextGetDatabasePath(FContext) != nullptr; }
+
 private:
     const TProjLibrary& FProj;
     PJ_CONTEXT* FContext;
+    QString FLastError;
 };
 
 constexpr double DegreeInRadians = std::numbers::pi / 180;
 
-// A degree written to fewer digits (0.0174532925) is still a degree.
+// A unit written to fewer digits (a degree as 0.0174532925) is still that
+// unit: Factor, in units of Unit, snaps to Unit within a millionth.
+double Snapped(double Factor, double Unit)
+{
+    return std::fabs(Factor / Unit - 1) < 1e-6 ? Unit : Factor;
+}
+
 double InDegrees(double UnitInRadians)
 {
-    const double degrees = UnitInRadians / DegreeInRadians;
-    return std::fabs(degrees - 1) < 1e-6 ? 1 : degrees;
+    return Snapped(UnitInRadians, DegreeInRadians) / DegreeInRadians;
 }
 
 // The horizontal part of a compound system, the system itself of one bound
@@ -123,21 +154,202 @@ bool IsCoordinateSystem(PJ_TYPE Type)
     }
 }
 
+// Letters and digits only, A to Z folded to lower case: "D_NZGD_2000" and
+// "New Zealand Geodetic Datum 2000" as their writers spell them.
+QString Folded(const char* Name)
+{
+    QString out;
+    for (const QChar c : QString::fromUtf8(Name ? Name : "")) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            out += QChar(c.unicode() + 32);
+        else if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                 (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            out += c;
+    }
+    return out;
+}
+
+bool IsId(const PJ* Object, const char* Authority, const char* Code)
+{
+    const TProjLibrary& proj = ProjLibrary();
+    for (int i = 0; const char* code = proj.GetIdCode(Object, i); ++i) {
+        const char* authority = proj.GetIdAuthName(Object, i);
+        if (authority && QLatin1String(authority) == QLatin1String(Authority) &&
+            QLatin1String(code) == QLatin1String(Code))
+            return true;
+    }
+    return false;
+}
+
+bool Near(double Value, double Expected)
+{
+    return std::fabs(Value - Expected) <= 1e-9 * std::max(1.0, std::fabs(Expected));
+}
+
+// NZGD2000 by its code or one of its names, on GRS 1980 from Greenwich.
+bool IsNZGD2000(PJ_CONTEXT* Context, const PJ* System)
+{
+    const TProjLibrary& proj = ProjLibrary();
+    const TProjObject base(proj.GetSourceCrs(Context, System));
+    const TProjObject datum(base ? proj.CrsGetDatum(Context, base.get()) : nullptr);
+    if (!datum)
+        return false;
+    static const QStringList names{QStringLiteral("newzealandgeodeticdatum2000"), QStringLiteral("nzgd2000"),
+                                   QStringLiteral("dnzgd2000")};
+    if (!IsId(datum.get(), "EPSG", "6167") && !names.contains(Folded(proj.GetName(datum.get()))))
+        return false;
+    const TProjObject ellipsoid(proj.GetEllipsoid(Context, System));
+    double a = 0, b = 0, inverseFlattening = 0;
+    int computed = 0;
+    if (!ellipsoid ||
+        !proj.EllipsoidGetParameters(Context, ellipsoid.get(), &a, &b, &computed, &inverseFlattening) ||
+        !Near(a, 6378137) || !Near(inverseFlattening, 298.257222101))
+        return false;
+    const TProjObject meridian(proj.GetPrimeMeridian(Context, System));
+    double longitude = 0, unit = 0;
+    return meridian && proj.PrimeMeridianGetParameters(Context, meridian.get(), &longitude, &unit, nullptr) &&
+           longitude == 0;
+}
+
+// Easting and northing in metres, in either order: a shapefile holds easting
+// before northing anyway.
+bool IsEastingNorthingInMetres(PJ_CONTEXT* Context, const PJ* System)
+{
+    const TProjLibrary& proj = ProjLibrary();
+    const TProjObject axes(proj.CrsGetCoordinateSystem(Context, System));
+    if (!axes || proj.CsGetAxisCount(Context, axes.get()) != 2)
+        return false;
+    QStringList directions;
+    for (int i = 0; i < 2; ++i) {
+        const char* direction = nullptr;
+        double factor = 0;
+        if (!proj.CsGetAxisInfo(Context, axes.get(), i, nullptr, nullptr, &direction, &factor, nullptr,
+                                nullptr, nullptr) ||
+            Snapped(factor, 1) != 1)
+            return false;
+        directions << Folded(direction);
+    }
+    directions.sort();
+    return directions == QStringList({QStringLiteral("east"), QStringLiteral("north")});
+}
+
+// Transverse Mercator with NZTM's parameters; one left out is 0, as WKT1
+// has it.
+bool HasNZTMConversion(PJ_CONTEXT* Context, const PJ* System)
+{
+    const TProjLibrary& proj = ProjLibrary();
+    const TProjObject conversion(proj.CrsGetCoordoperation(Context, System));
+    const char *method = nullptr, *authority = nullptr, *code = nullptr;
+    if (!conversion ||
+        !proj.CoordoperationGetMethodInfo(Context, conversion.get(), &method, &authority, &code))
+        return false;
+    const bool transverseMercator = (authority && code && QLatin1String(authority) == QLatin1String("EPSG") &&
+                                     QLatin1String(code) == QLatin1String("9807")) ||
+                                    Folded(method) == QLatin1String("transversemercator");
+    if (!transverseMercator)
+        return false;
+    // By their EPSG codes, or names where WKT2 gives no code: latitude and
+    // longitude of origin (degrees), scale, false easting and northing
+    // (metres).
+    struct TParameter
+    {
+        const char* Code;
+        const char* Name; // folded
+        double Unit;
+        double Expected;
+        double Value = 0;
+    } parameters[] = {
+        {"8801", "latitudeofnaturalorigin", DegreeInRadians, 0},
+        {"8802", "longitudeofnaturalorigin", DegreeInRadians, 173},
+        {"8805", "scalefactoratnaturalorigin", 1, 0.9996},
+        {"8806", "falseeasting", 1, 1600000},
+        {"8807", "falsenorthing", 1, 10000000},
+    };
+    const int count = proj.CoordoperationGetParamCount(Context, conversion.get());
+    for (int i = 0; i < count; ++i) {
+        const char *paramName = nullptr, *paramAuthority = nullptr, *paramCode = nullptr;
+        double value = 0, factor = 0;
+        if (!proj.CoordoperationGetParam(Context, conversion.get(), i, &paramName, &paramAuthority,
+                                         &paramCode, &value, nullptr, &factor, nullptr, nullptr, nullptr,
+                                         nullptr))
+            return false;
+        const bool coded =
+            paramAuthority && paramCode && QLatin1String(paramAuthority) == QLatin1String("EPSG");
+        TParameter* known = nullptr;
+        for (TParameter& p : parameters)
+            if (coded ? QLatin1String(paramCode) == QLatin1String(p.Code)
+                      : Folded(paramName) == QLatin1String(p.Name))
+                known = &p;
+        if (!known)
+            return false; // not among Transverse Mercator's
+        known->Value = value * Snapped(factor, known->Unit) / known->Unit;
+    }
+    return std::all_of(std::begin(parameters), std::end(parameters),
+                       [](const TParameter& p) { return Near(p.Value, p.Expected); });
+}
+
 // Whether the projected System is NZTM: see DescribePrjSystem.
 bool IsNZTM(PJ_CONTEXT* Context, const PJ* System)
 {
+    return HasNZTMConversion(Context, System) && IsEastingNorthingInMetres(Context, System) &&
+           IsNZGD2000(Context, System);
+}
+
+// NZTM's area of use, for its texts that carry none (WKT1 never does).
+TAreaOfUse NZTMArea()
+{
+    return {true,   166.37,
+            -47.33, 178.63,
+            -34.1,  QStringLiteral("New Zealand - North Island, South Island, Stewart Island - onshore.")};
+}
+
+TAreaOfUse AreaOfUse(PJ_CONTEXT* Context, const PJ* System)
+{
     const TProjLibrary& proj = ProjLibrary();
-    const TProjObject nztm(proj.Create(Context, "EPSG:2193"));
-    if (!nztm)
-        throw Exception(
-            QStringLiteral("The projection library cannot set up New Zealand Transverse Mercator: %1")
-                .arg(proj.LastError(Context)));
-    // Both with easting first, so that only the order of their axes may differ.
-    const TProjObject eastingFirst(proj.NormalizeForVisualization(Context, System));
-    const TProjObject nztmEastingFirst(proj.NormalizeForVisualization(Context, nztm.get()));
-    return eastingFirst && nztmEastingFirst &&
-           proj.IsEquivalentToWithCtx(Context, eastingFirst.get(), nztmEastingFirst.get(),
-                                      PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS);
+    TAreaOfUse area;
+    const char* name = nullptr;
+    area.Known =
+        proj.GetAreaOfUse(Context, System, &area.West, &area.South, &area.East, &area.North, &name) &&
+        area.West >= -180 && area.East <= 180 && area.South >= -90 && area.North <= 90 &&
+        area.South <= area.North;
+    if (area.Known && name)
+        area.Name = QString::fromUtf8(name);
+    return area;
+}
+
+// What a text that is no coordinate system describes instead.
+QString WhatItDescribes(PJ_TYPE Type)
+{
+    switch (Type) {
+    case PJ_TYPE_ELLIPSOID:
+        return QStringLiteral("an ellipsoid");
+    case PJ_TYPE_PRIME_MERIDIAN:
+        return QStringLiteral("a prime meridian");
+    case PJ_TYPE_GEODETIC_REFERENCE_FRAME:
+    case PJ_TYPE_DYNAMIC_GEODETIC_REFERENCE_FRAME:
+    case PJ_TYPE_VERTICAL_REFERENCE_FRAME:
+    case PJ_TYPE_DYNAMIC_VERTICAL_REFERENCE_FRAME:
+    case PJ_TYPE_DATUM_ENSEMBLE:
+    case PJ_TYPE_ENGINEERING_DATUM:
+    case PJ_TYPE_TEMPORAL_DATUM:
+    case PJ_TYPE_PARAMETRIC_DATUM:
+        return QStringLiteral("a datum");
+    case PJ_TYPE_CONVERSION:
+    case PJ_TYPE_TRANSFORMATION:
+    case PJ_TYPE_CONCATENATED_OPERATION:
+    case PJ_TYPE_OTHER_COORDINATE_OPERATION:
+        return QStringLiteral("a coordinate operation");
+    default:
+        return QStringLiteral("something else");
+    }
+}
+
+TPrjSystem Unreadable(const QString& Reason)
+{
+    TPrjSystem result;
+    result.Kind = pskUnreadable;
+    result.Reason = Reason;
+    return result;
 }
 
 // Fills the angle unit and prime meridian of the geographic System; false
@@ -172,18 +384,29 @@ TPrjSystem DescribePrjSystem(const QString& Text)
     QString text = Text;
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    PROJ_STRING_LIST warnings = nullptr, errors = nullptr;
-    TProjObject read(proj.CreateFromWkt(ctx, Trim(text).toUtf8().constData(), nullptr, &warnings, &errors));
-    proj.StringListDestroy(warnings);
-    proj.StringListDestroy(errors);
-    if (!read || !IsCoordinateSystem(proj.GetType(read.get())))
-        return {};
+    text = Trim(text);
+    if (text.isEmpty())
+        return Unreadable(QStringLiteral("it is empty"));
+    TProjObject read(proj.Create(ctx, text.toUtf8().constData()));
+    if (!read) {
+        QString reason = context.LastError();
+        if (!context.HasDatabase())
+            reason += QStringLiteral(" (the projection library's database, proj.db, cannot be found)");
+        return Unreadable(reason);
+    }
+    const PJ_TYPE type = proj.GetType(read.get());
+    if (!IsCoordinateSystem(type))
+        return Unreadable(
+            QStringLiteral("it describes %1, not a coordinate system").arg(WhatItDescribes(type)));
+    TAreaOfUse area = AreaOfUse(ctx, read.get());
     const TProjObject system = HorizontalPart(ctx, std::move(read));
     if (!system)
-        return {};
+        return Unreadable(context.LastError());
     TPrjSystem result;
     const char* name = proj.GetName(system.get());
     result.Name = name ? QString::fromUtf8(name) : QString();
+    if (!area.Known)
+        area = AreaOfUse(ctx, system.get());
     switch (proj.GetType(system.get())) {
     case PJ_TYPE_GEOGRAPHIC_2D_CRS:
     case PJ_TYPE_GEOGRAPHIC_3D_CRS:
@@ -191,11 +414,14 @@ TPrjSystem DescribePrjSystem(const QString& Text)
         break;
     case PJ_TYPE_PROJECTED_CRS:
         result.Kind = IsNZTM(ctx, system.get()) ? pskNZTM : pskOther;
+        if (result.Kind == pskNZTM && !area.Known)
+            area = NZTMArea();
         break;
     default: // geocentric, vertical, local and engineering systems
         result.Kind = pskOther;
         break;
     }
+    result.Area = area;
     return result;
 }
 
@@ -204,12 +430,36 @@ TPrjSystem PrjSystemOf(const QString& ShpFileName)
     // A ".prj" is a line or two; anything far larger is not one.
     constexpr qint64 MaxPrjSize = 1 << 20;
     QFile file(FindCompanionFile(ShpFileName, QStringLiteral(".prj")));
-    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(file.fileName()).isFile())
         return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return Unreadable(file.errorString());
     const QByteArray bytes = file.read(MaxPrjSize + 1);
     if (bytes.size() > MaxPrjSize)
-        return {};
+        return Unreadable(
+            QStringLiteral("it is larger than 1 MiB, far larger than any coordinate system's text"));
+    if (file.error() != QFileDevice::NoError)
+        return Unreadable(file.errorString());
     return DescribePrjSystem(QString::fromUtf8(bytes));
+}
+
+bool MeetsAreaOfUse(const TAreaOfUse& Area, double MinLon, double MinLat, double MaxLon, double MaxLat)
+{
+    if (!Area.Known)
+        return true;
+    if (!(MaxLat >= Area.South - AreaOfUseMargin && MinLat <= Area.North + AreaOfUseMargin))
+        return false;
+    // Longitudes on the circle: the area runs east from West to East.
+    const double west = Area.West - AreaOfUseMargin;
+    const double east = (Area.East < Area.West ? Area.East + 360 : Area.East) + AreaOfUseMargin;
+    const double width = MaxLon - MinLon;
+    if (!(width >= 0))
+        return false;
+    if (east - west >= 360 || width >= 360)
+        return true;
+    // The box's west end brought within the turn east of the area's.
+    const double from = west + std::fmod(std::fmod(MinLon - west, 360) + 360, 360);
+    return from <= east || from + width >= west + 360;
 }
 
 IShapePointConverterPtr LatLonConverterOf(const TPrjSystem& System)

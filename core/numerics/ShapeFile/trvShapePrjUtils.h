@@ -18,10 +18,20 @@ QString FindDatum(const QString& Text);
 // What the coordinates of a shapefile are, as its ".prj" describes them.
 enum TPrjSystemKind
 {
-    pskUnknown, // no ".prj", or one whose text describes no coordinate system
-    pskLatLon,  // latitude and longitude (and maybe a height), on any datum
-    pskNZTM,    // New Zealand Transverse Mercator on NZGD2000, in metres
-    pskOther    // any other system: another projection, geocentric, vertical, local
+    pskUnknown,   // no ".prj"
+    pskLatLon,    // latitude and longitude (and maybe a height), on any datum
+    pskNZTM,      // New Zealand Transverse Mercator on NZGD2000, in metres
+    pskOther,     // any other system: another projection, geocentric, vertical, local
+    pskUnreadable // a ".prj" that does not read as a coordinate system: Reason says why
+};
+
+// Where a system is meant to be used, in degrees east and north; West is
+// greater than East when the area crosses 180°.
+struct TAreaOfUse
+{
+    bool Known = false;
+    double West = 0, South = 0, East = 0, North = 0;
+    QString Name;
 };
 
 struct TPrjSystem
@@ -34,24 +44,44 @@ struct TPrjSystem
     // from, in degrees east of Greenwich.
     double DegreesPerUnit = 1;
     double PrimeMeridian = 0;
+    // pskUnreadable only: why, in the reader's words ("it is empty",
+    // "missing , or ]"), naming the projection library's database when that
+    // is missing.
+    QString Reason;
+    // As the text gives it; NZTM's own when the text of NZTM gives none.
+    TAreaOfUse Area;
 };
 
-// Reads the well-known text of a ".prj" with the projection library, in
-// every form that library reads (WKT1 as GDAL and ESRI write it, WKT2), so
-// that every spelling of a system is known. A geographic system, with or
-// without a height, is pskLatLon. A projected system is pskNZTM when it is
-// equivalent to NZGD2000 / New Zealand Transverse Mercator 2000 (EPSG 2193)
-// whatever the order of its axes: a shapefile holds easting before northing
-// anyway. A compound system is described by its horizontal part, and a
-// system bound to WGS84 by its own. A text the library cannot read, or one
-// that describes no coordinate system, is pskUnknown. Raises Exception, with
-// the cause, when the library cannot be loaded or cannot set NZTM up.
+// Reads the text of a ".prj" with the projection library, in every form that
+// library reads (WKT1 as GDAL and ESRI write it, WKT2, PROJJSON, and codes
+// and names its database knows), so that every spelling of a system is
+// known. A geographic system, with or without a height, is pskLatLon. A
+// projected system is pskNZTM when it is NZTM by what it is: Transverse
+// Mercator with NZTM's parameters on NZGD2000 (by its code or any of its
+// names) with GRS 1980 and Greenwich, easting and northing in metres in
+// either order, whatever the digits its units are written with. This needs
+// no database: the library reads WKT and PROJJSON without one. A compound
+// system is described by its horizontal part, and a system bound to WGS84
+// by its own. A text that is blank, that the library cannot read or that
+// describes no coordinate system is pskUnreadable. Raises Exception, with
+// the cause, when the library cannot be loaded.
 TPrjSystem DescribePrjSystem(const QString& Text);
 
 // The system the ".prj" beside ShpFileName describes, its name found whatever
-// the case of its extension; pskUnknown when there is none, it cannot be read
-// or it is too large to be one. Raises as DescribePrjSystem does.
+// the case of its extension; pskUnknown when there is none (or a folder
+// has its name), pskUnreadable when it cannot be read or is too large to be
+// one. Raises as DescribePrjSystem does.
 TPrjSystem PrjSystemOf(const QString& ShpFileName);
+
+// How far beyond the area of use a system's shapes may lie and still be
+// taken as the system says: areas of use are where a system is meant for,
+// mostly onshore, and a country's outlying islands lie beyond them (New
+// Zealand's Campbell, Chatham and Kermadec Islands up to about 5.2°).
+constexpr double AreaOfUseMargin = 6;
+
+// Whether the box of longitudes (east, any turn) and latitudes meets Area
+// widened by AreaOfUseMargin on every side; true when the area is unknown.
+bool MeetsAreaOfUse(const TAreaOfUse& Area, double MinLon, double MinLat, double MaxLon, double MaxLat);
 
 // The converter that brings the coordinates of a latitude and longitude
 // system to degrees from Greenwich; none when they are in those already.
