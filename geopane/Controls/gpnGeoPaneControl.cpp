@@ -834,7 +834,7 @@ void TGeoPaneControl::CutOffPress()
     FPressTool = nullptr;
     if (FIsMouseDown && FMouseButton == Qt::LeftButton) {
         FIsMouseDown = false;
-        had->CancelPress(*this, FLastMousePt);
+        had->CancelPress(*this, FLastMousePos);
     }
 }
 
@@ -849,14 +849,14 @@ void TGeoPaneControl::EndHeldInput()
     CutOffPress();
 }
 
-void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPoint& Pt)
+void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPointF& Pos)
 {
     if (!FViewport || FIsMouseDown)
         return;
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
-    FCursorDownPt = Pt;
-    FLastMousePt = Pt;
+    FCursorDownPt = PointerPixel(Pos);
+    FLastMousePos = Pos;
     FMouseButton = Button;
     if (Button == Qt::RightButton)
         return;
@@ -869,27 +869,28 @@ void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPoint& Pt)
         return;
     FLeftDown = true;
     FPressTool = &EffectiveTool();
-    if (FPressTool->Press(*this, Pt))
+    if (FPressTool->Press(*this, Pos))
         FIsMouseDown = true;
 }
 
-void TGeoPaneControl::MouseMove(const QPoint& Pt)
+void TGeoPaneControl::MouseMove(const QPointF& Pos)
 {
     if (!FViewport)
         return;
-    FLastMousePt = Pt;
+    FLastMousePos = Pos;
     if (FMouseButton == Qt::LeftButton) {
         if (!FLeftDown || FPressTool != nullptr)
-            EffectiveTool().Move(*this, Pt, FIsMouseDown);
+            EffectiveTool().Move(*this, Pos, FIsMouseDown);
     } else if (FMouseButton == Qt::MiddleButton) {
+        // As the pan tool does: the pixel pressed stays under the pointer.
         if (FIsMouseDown)
-            FViewport->PanBy(Pt - FCursorDownPt);
+            FViewport->PanBy(PointerPixel(Pos) - FCursorDownPt);
     }
     if (OnMouseCursorLocationChanged && FWorld)
-        OnMouseCursorLocationChanged(this, Pt, FViewport->PixelToMapPoint(Pt));
+        OnMouseCursorLocationChanged(this, PointerPixel(Pos), PointerMapPoint(*this, Pos));
 }
 
-void TGeoPaneControl::MouseUp(Qt::MouseButton Button, const QPoint& Pt)
+void TGeoPaneControl::MouseUp(Qt::MouseButton Button, const QPointF& Pos)
 {
     const bool wasDown = FIsMouseDown;
     FIsMouseDown = false;
@@ -900,22 +901,22 @@ void TGeoPaneControl::MouseUp(Qt::MouseButton Button, const QPoint& Pt)
     FPressTool = nullptr;
     if (!FViewport || cutOff)
         return;
-    EffectiveTool().Release(*this, Pt, wasDown);
+    EffectiveTool().Release(*this, Pos, wasDown);
 }
 
 void TGeoPaneControl::mousePressEvent(QMouseEvent* Event)
 {
-    GuardHandler(this, [&] { MouseDown(Event->button(), Event->position().toPoint()); });
+    GuardHandler(this, [&] { MouseDown(Event->button(), Event->position()); });
 }
 
 void TGeoPaneControl::mouseMoveEvent(QMouseEvent* Event)
 {
-    GuardHandler(this, [&] { MouseMove(Event->position().toPoint()); });
+    GuardHandler(this, [&] { MouseMove(Event->position()); });
 }
 
 void TGeoPaneControl::mouseReleaseEvent(QMouseEvent* Event)
 {
-    GuardHandler(this, [&] { MouseUp(Event->button(), Event->position().toPoint()); });
+    GuardHandler(this, [&] { MouseUp(Event->button(), Event->position()); });
 }
 
 void TGeoPaneControl::leaveEvent(QEvent* Event)

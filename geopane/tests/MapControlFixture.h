@@ -151,11 +151,22 @@ protected:
     }
 
     // A move with no button down (QTest moves only with one).
-    void Hover(QPoint At)
+    void Hover(QPointF At) { MouseAt(QEvent::MouseMove, At, Qt::NoButton, Qt::NoButton); }
+
+    // A mouse event at a position that may have fractions, as a scaled
+    // screen gives (QTest's positions are whole pixels). Held: the buttons
+    // down once the event is handled.
+    void MouseAt(QEvent::Type Type, QPointF At, Qt::MouseButton Button, Qt::MouseButtons Held)
     {
-        QMouseEvent hover(QEvent::MouseMove, QPointF(At), Map->mapToGlobal(QPointF(At)), Qt::NoButton,
-                          Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(Map.get(), &hover);
+        QMouseEvent event(Type, At, Map->mapToGlobal(At), Button, Held, Qt::NoModifier);
+        QApplication::sendEvent(Map.get(), &event);
+    }
+    // A press at From, a move with the button held and its release at To.
+    void DragAt(Qt::MouseButton Button, QPointF From, QPointF To)
+    {
+        MouseAt(QEvent::MouseButtonPress, From, Button, Button);
+        MouseAt(QEvent::MouseMove, To, Qt::NoButton, Button);
+        MouseAt(QEvent::MouseButtonRelease, To, Button, Qt::NoButton);
     }
 
     void Wheel(QPoint At, int Delta)
