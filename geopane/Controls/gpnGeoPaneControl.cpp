@@ -36,6 +36,21 @@ namespace {
 // One notch of a mouse wheel.
 constexpr int kWheelStep = 120;
 
+// The pointer's own position in Control. Qt (6.4) maps a mouse event's
+// position from its window to the widget in whole pixels, so on a scaled
+// screen it can lie in the pixel right of or below the pointer; the
+// position in the window (scenePosition) keeps the fraction. An event sent
+// to the control itself may carry its own position there too: then that
+// lies off by the control's place in its window, and the widget's position
+// is taken as it is.
+QPointF PointerPosition(const QWidget& Control, const QMouseEvent& Event)
+{
+    const QPointF inWindow = Event.scenePosition() - QPointF(Control.mapTo(Control.window(), QPoint(0, 0)));
+    const QPointF given = Event.position();
+    const auto axis = [](qreal Exact, qreal Given) { return std::abs(Exact - Given) <= 0.5 ? Exact : Given; };
+    return QPointF(axis(inWindow.x(), given.x()), axis(inWindow.y(), given.y()));
+}
+
 // A special layer the control can make: its access flag and its maker.
 struct TSpecialLayerKind
 {
@@ -906,17 +921,17 @@ void TGeoPaneControl::MouseUp(Qt::MouseButton Button, const QPointF& Pos)
 
 void TGeoPaneControl::mousePressEvent(QMouseEvent* Event)
 {
-    GuardHandler(this, [&] { MouseDown(Event->button(), Event->position()); });
+    GuardHandler(this, [&] { MouseDown(Event->button(), PointerPosition(*this, *Event)); });
 }
 
 void TGeoPaneControl::mouseMoveEvent(QMouseEvent* Event)
 {
-    GuardHandler(this, [&] { MouseMove(Event->position()); });
+    GuardHandler(this, [&] { MouseMove(PointerPosition(*this, *Event)); });
 }
 
 void TGeoPaneControl::mouseReleaseEvent(QMouseEvent* Event)
 {
-    GuardHandler(this, [&] { MouseUp(Event->button(), Event->position()); });
+    GuardHandler(this, [&] { MouseUp(Event->button(), PointerPosition(*this, *Event)); });
 }
 
 void TGeoPaneControl::leaveEvent(QEvent* Event)

@@ -151,15 +151,23 @@ protected:
     }
 
     // A move with no button down (QTest moves only with one).
-    void Hover(QPointF At) { MouseAt(QEvent::MouseMove, At, Qt::NoButton, Qt::NoButton); }
+    void Hover(QPoint At)
+    {
+        QMouseEvent hover(QEvent::MouseMove, QPointF(At), Map->mapToGlobal(QPointF(At)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Map.get(), &hover);
+    }
 
-    // A mouse event at a position that may have fractions, as a scaled
-    // screen gives (QTest's positions are whole pixels). Held: the buttons
-    // down once the event is handled.
+    // A mouse event through the map's window at a position with fractions,
+    // as a scaled screen gives (trvtest::SendWindowMouseEvent); shows the
+    // map first.
     void MouseAt(QEvent::Type Type, QPointF At, Qt::MouseButton Button, Qt::MouseButtons Held)
     {
-        QMouseEvent event(Type, At, Map->mapToGlobal(At), Button, Held, Qt::NoModifier);
-        QApplication::sendEvent(Map.get(), &event);
+        if (!Map->isVisible()) {
+            Map->show();
+            ASSERT_TRUE(trvtest::WaitForWindowExposed(Map.get()));
+        }
+        trvtest::SendWindowMouseEvent(*Map, Type, At, Button, Held);
     }
     // A press at From, a move with the button held and its release at To.
     void DragAt(Qt::MouseButton Button, QPointF From, QPointF To)

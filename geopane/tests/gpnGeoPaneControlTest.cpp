@@ -577,7 +577,8 @@ TEST_F(MapControlTest, ReportsTheCursorsMapPointWithoutAButtonDown)
 
 // On a screen at scale 2 the pointer's position has halves: each of the
 // four device pixels of pixel (190, 80) lies in it, and a move, a click in
-// the custom mode and a query point there read that pixel's centre.
+// the custom mode and a query point there, through the map's window as
+// the window system gives them, read that pixel's centre.
 TEST_F(MapControlTest, APointerAnywhereInAPixelReadsThatPixelsCentre)
 {
     AddSquare(TMapArea(-10, 10, 10, -10), kRed);
@@ -594,7 +595,7 @@ TEST_F(MapControlTest, APointerAnywhereInAPixelReadsThatPixelsCentre)
         SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
         Map->SetMode(mdNone);
         seen.clear();
-        Hover(at);
+        MouseAt(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
         EXPECT_EQ(seen, std::vector<QString>{"190,80 at 10.500, 9.500"});
 
         Map->SetMode(mdCustom);
