@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <thread>
@@ -23,6 +24,20 @@ QImage Grab(QWidget& Widget)
     image.fill(Qt::transparent);
     Widget.render(&image);
     return image;
+}
+
+void SendWindowMouseEvent(QWidget& Target, QEvent::Type Type, QPointF At, Qt::MouseButton Button,
+                          Qt::MouseButtons Held)
+{
+    QWidget* window = Target.window();
+    ASSERT_NE(window->windowHandle(), nullptr) << "the widget is not shown";
+    // Whole pixels between the widget and its window: Qt's own mapping of
+    // a fractional point (QWidget::mapTo) rounds it.
+    const QPointF inWindow = At + QPointF(Target.mapTo(window, QPoint(0, 0)));
+    QTest::lastMouseTimestamp += 1000;
+    qt_handleMouseEvent(window->windowHandle(), inWindow, window->windowHandle()->mapToGlobal(inWindow), Held,
+                        Button, Type, Qt::NoModifier, QTest::lastMouseTimestamp);
+    QCoreApplication::processEvents();
 }
 
 bool PumpUntil(const std::function<bool()>& Done, std::chrono::milliseconds Timeout)

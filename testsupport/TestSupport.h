@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QImage>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -28,6 +30,15 @@ QString UserHome();
 // What Widget paints, in Format_ARGB32 (transparent where it paints
 // nothing).
 QImage Grab(QWidget& Widget);
+
+// A mouse event at At in Target (shown) as the window system hands it to
+// Target's window, so Qt maps it to the widget as it does a real one. At
+// may have fractions, as it has on a scaled screen (a device pixel is half
+// a pixel at scale 2), which QTest's whole-pixel positions cannot give.
+// Button is the one that changed (none for a move), Held those down after
+// the event. Events are apart in time, so no two make a double click.
+void SendWindowMouseEvent(QWidget& Target, QEvent::Type Type, QPointF At, Qt::MouseButton Button,
+                          Qt::MouseButtons Held);
 
 // How long a wait for an event goes on before the test fails: only there to
 // turn a hang into a failure, well inside CTest's limit for one test, and far

@@ -36,6 +36,21 @@ namespace {
 // One notch of a mouse wheel.
 constexpr int kWheelStep = 120;
 
+// The pointer's own position in Control. Qt (6.4) maps a mouse event's
+// position from its window to the widget in whole pixels, so on a scaled
+// screen it can lie in the pixel right of or below the pointer; the
+// position in the window (scenePosition) keeps the fraction. An event sent
+// to the control itself may carry its own position there too: then that
+// lies off by the control's place in its window, and the widget's position
+// is taken as it is.
+QPointF PointerPosition(const QWidget& Control, const QMouseEvent& Event)
+{
+    const QPointF inWindow = Event.scenePosition() - QPointF(Control.mapTo(Control.window(), QPoint(0, 0)));
+    const QPointF given = Event.position();
+    const auto axis = [](qreal Exact, qreal Given) { return std::abs(Exact - Given) <= 0.5 ? Exact : Given; };
+    return QPointF(axis(inWindow.x(), given.x()), axis(inWindow.y(), given.y()));
+}
+
 // A special layer the control can make: its access flag and its maker.
 struct TSpecialLayerKind
 {
@@ -834,7 +849,7 @@ void TGeoPaneControl::CutOffPress()
     FPressTool = nullptr;
     if (FIsMouseDown && FMouseButton == Qt::LeftButton) {
         FIsMouseDown = false;
-        had->CancelPress(*this, FLastMousePt);
+        had->CancelPress(*this, FLastMousePos);
     }
 }
 
@@ -849,14 +864,14 @@ void TGeoPaneControl::EndHeldInput()
     CutOffPress();
 }
 
-void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPoint& Pt)
+void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPointF& Pos)
 {
     if (!FViewport || FIsMouseDown)
         return;
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
-    FCursorDownPt = Pt;
-    FLastMousePt = Pt;
+    FCursorDownPt = PointerPixel(Pos);
+    FLastMousePos = Pos;
     FMouseButton = Button;
     if (Button == Qt::RightButton)
         return;
@@ -869,27 +884,28 @@ void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPoint& Pt)
         return;
     FLeftDown = true;
     FPressTool = &EffectiveTool();
-    if (FPressTool->Press(*this, Pt))
+    if (FPressTool->Press(*this, Pos))
         FIsMouseDown = true;
 }
 
-void TGeoPaneControl::MouseMove(const QPoint& Pt)
+void TGeoPaneControl::MouseMove(const QPointF& Pos)
 {
     if (!FViewport)
         return;
-    FLastMousePt = Pt;
+    FLastMousePos = Pos;
     if (FMouseButton == Qt::LeftButton) {
         if (!FLeftDown || FPressTool != nullptr)
-            EffectiveTool().Move(*this, Pt, FIsMouseDown);
+            EffectiveTool().Move(*this, Pos, FIsMouseDown);
     } else if (FMouseButton == Qt::MiddleButton) {
+        // As the pan tool does: the pixel pressed stays under the pointer.
         if (FIsMouseDown)
-            FViewport->PanBy(Pt - FCursorDownPt);
+            FViewport->PanBy(PointerPixel(Pos) - FCursorDownPt);
     }
     if (OnMouseCursorLocationChanged && FWorld)
-        OnMouseCursorLocationChanged(this, Pt, FViewport->PixelToMapPoint(Pt));
+        OnMouseCursorLocationChanged(this, PointerPixel(Pos), PointerMapPoint(*this, Pos));
 }
 
-void TGeoPaneControl::MouseUp(Qt::MouseButton Button, const QPoint& Pt)
+void TGeoPaneControl::MouseUp(Qt::MouseButton Button, const QPointF& Pos)
 {
     const bool wasDown = FIsMouseDown;
     FIsMouseDown = false;
@@ -900,22 +916,22 @@ void TGeoPaneControl::MouseUp(Qt::MouseButton Button, const QPoint& Pt)
     FPressTool = nullptr;
     if (!FViewport || cutOff)
         return;
-    EffectiveTool().Release(*this, Pt, wasDown);
+    EffectiveTool().Release(*this, Pos, wasDown);
 }
 
 void TGeoPaneControl::mousePressEvent(QMouseEvent* Event)
 {
-    GuardHandler(this, [&] { MouseDown(Event->button(), Event->position().toPoint()); });
+    GuardHandler(this, [&] { MouseDown(Event->button(), PointerPosition(*this, *Event)); });
 }
 
 void TGeoPaneControl::mouseMoveEvent(QMouseEvent* Event)
 {
-    GuardHandler(this, [&] { MouseMove(Event->position().toPoint()); });
+    GuardHandler(this, [&] { MouseMove(PointerPosition(*this, *Event)); });
 }
 
 void TGeoPaneControl::mouseReleaseEvent(QMouseEvent* Event)
 {
-    GuardHandler(this, [&] { MouseUp(Event->button(), Event->position().toPoint()); });
+    GuardHandler(this, [&] { MouseUp(Event->button(), PointerPosition(*this, *Event)); });
 }
 
 void TGeoPaneControl::leaveEvent(QEvent* Event)

@@ -127,11 +127,12 @@ public:
     TInfoQueryPointLayer* SpecialInfoQueryPointsLayer() const;
     TObjectMapLayer* SpecialObjectLayer() const;
 
+    // The pixel the last press lay in.
     QPoint CursorDownPt() const { return FCursorDownPt; }
     TMapPoint CursorDownMapPt() const;
 
-    // At every move, with the map point of the pixel under the cursor (its
-    // centre, TWorldViewport::PixelToMapPoint).
+    // At every move, with the pixel the pointer lies in and its map point
+    // (its centre, TWorldViewport::PixelToMapPoint).
     TMouseCursorLocationChangedEvent OnMouseCursorLocationChanged;
     // The mouse has left the control.
     trv::TNotifyEvent OnMouseLeave;
@@ -241,9 +242,10 @@ private:
     // went, so the held press is cut off as above (a middle-button pan
     // stops where it is) and the space bar's pan ends.
     void EndHeldInput();
-    void MouseDown(Qt::MouseButton Button, const QPoint& Pt);
-    void MouseMove(const QPoint& Pt);
-    void MouseUp(Qt::MouseButton Button, const QPoint& Pt);
+    // Pos is the pointer's own position (TMapModeTool).
+    void MouseDown(Qt::MouseButton Button, const QPointF& Pos);
+    void MouseMove(const QPointF& Pos);
+    void MouseUp(Qt::MouseButton Button, const QPointF& Pos);
     void WheelSteps(int Steps, const QPoint& Pt);
     TBaseMapLayer* SpecialLayer(TSpecialLayers Kind) const;
     bool IsSpecialLayer(const TBaseMapLayer* Layer) const;
@@ -295,7 +297,7 @@ private:
     bool FLeftDown = false;
     TMapModeTool* FPressTool = nullptr;
     // Where the cursor was last seen, for a press that is cut off.
-    QPoint FLastMousePt;
+    QPointF FLastMousePos;
 
     std::unique_ptr<TMapModeChangedEventList> FOnModeChanged;
     QMenu* FPopupMenu = nullptr;

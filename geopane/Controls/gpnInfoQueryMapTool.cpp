@@ -7,12 +7,12 @@
 
 namespace gpn {
 
-bool TInfoQueryMapTool::Press(TGeoPaneControl& Map, const QPoint& Pt)
+bool TInfoQueryMapTool::Press(TGeoPaneControl& Map, const QPointF& Pos)
 {
     TInfoQueryPointLayer* layer = Map.SpecialInfoQueryPointsLayer();
     if (layer == nullptr)
         return false;
-    const TMapPoint mapPt = Map.Viewport()->PixelToMapPoint(Pt);
+    const TMapPoint mapPt = PointerMapPoint(Map, Pos);
     layer->Points().Add(std::make_unique<TInfoQueryPoint>(layer, mapPt, trv::GetRandomColor32()));
     return false;
 }

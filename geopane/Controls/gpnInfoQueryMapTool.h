@@ -13,9 +13,9 @@ class TInfoQueryMapTool : public TMapModeTool
 {
 public:
     // Adds a point with a random opaque colour at the map point of the
-    // pressed pixel (its centre, as the map is coloured); the press is not
+    // pixel the press lies in (its centre, as the map is coloured); the press is not
     // held. Nothing without the control's query-point layer.
-    bool Press(TGeoPaneControl& Map, const QPoint& Pt) override;
+    bool Press(TGeoPaneControl& Map, const QPointF& Pos) override;
 };
 
 } // namespace gpn

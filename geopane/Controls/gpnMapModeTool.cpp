@@ -1,6 +1,21 @@
 #include "gpnMapModeTool.h"
 
+#include "gpnGeoPaneControl.h"
+#include "nrkWorld.h"
+
+#include <cmath>
+
 namespace gpn {
+
+QPoint PointerPixel(const QPointF& Pos)
+{
+    return QPoint(int(std::floor(Pos.x())), int(std::floor(Pos.y())));
+}
+
+TMapPoint PointerMapPoint(const TGeoPaneControl& Map, const QPointF& Pos)
+{
+    return Map.Viewport()->PixelToMapPoint(PointerPixel(Pos));
+}
 
 TMapModeTool::~TMapModeTool() = default;
 
@@ -8,11 +23,11 @@ void TMapModeTool::Activate(TGeoPaneControl&) {}
 
 void TMapModeTool::Deactivate(TGeoPaneControl&) {}
 
-void TMapModeTool::Move(TGeoPaneControl&, const QPoint&, bool) {}
+void TMapModeTool::Move(TGeoPaneControl&, const QPointF&, bool) {}
 
-void TMapModeTool::Release(TGeoPaneControl&, const QPoint&, bool) {}
+void TMapModeTool::Release(TGeoPaneControl&, const QPointF&, bool) {}
 
-void TMapModeTool::CancelPress(TGeoPaneControl&, const QPoint&) {}
+void TMapModeTool::CancelPress(TGeoPaneControl&, const QPointF&) {}
 
 std::optional<Qt::CursorShape> TMapModeTool::Cursor(const TGeoPaneControl&) const
 {

@@ -5,7 +5,10 @@
 // and what the tool draws over the map. The control keeps one tool per mode
 // and hands each call its own map, so a tool holds no pointer to it.
 
+#include "nrkMappingTypes.h"
+
 #include <QPoint>
+#include <QPointF>
 #include <Qt>
 
 #include <optional>
@@ -16,6 +19,18 @@ namespace gpn {
 
 class TGeoPaneControl;
 
+// The pixel the pointer lies in. On a scaled screen the pointer's position
+// in the control's pixels has fractions (x + 0.5 on the right-hand device
+// pixel of a pixel at scale 2): rounding it would give the pixel right of
+// or below the pointer.
+QPoint PointerPixel(const QPointF& Pos);
+// What the pointer at Pos reads on Map (which has a viewport): the centre of
+// the pixel it lies in, where the map takes that pixel's colour.
+TMapPoint PointerMapPoint(const TGeoPaneControl& Map, const QPointF& Pos);
+
+// Pos below is the pointer's own position in the control's pixels. A tool
+// that reads what lies under the pointer takes PointerPixel(Pos); a drag
+// that spans or follows the pointer keeps Pos.
 class TMapModeTool
 {
 public:
@@ -25,20 +40,20 @@ public:
     virtual void Activate(TGeoPaneControl& Map);
     virtual void Deactivate(TGeoPaneControl& Map);
 
-    // A left press at Pt (the map has a viewport); true when the press is
+    // A left press at Pos (the map has a viewport); true when the press is
     // held until the release.
-    virtual bool Press(TGeoPaneControl& Map, const QPoint& Pt) = 0;
+    virtual bool Press(TGeoPaneControl& Map, const QPointF& Pos) = 0;
     // A move while the left button was the last one pressed; IsDown while a
     // press is held.
-    virtual void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown);
+    virtual void Move(TGeoPaneControl& Map, const QPointF& Pos, bool IsDown);
     // The left button's release; WasDown when it ends a held press.
-    virtual void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown);
+    virtual void Release(TGeoPaneControl& Map, const QPointF& Pos, bool WasDown);
     // The press this tool holds ends without its release: the tool in effect
     // changed while the button was down (the space bar pans while held), or
-    // the map lost the focus. Pt is where the cursor was last seen. What the
+    // the map lost the focus. Pos is where the cursor was last seen. What the
     // drag did so far may stay; what only the release would do is not done.
     // The tool that takes over sees no move and no release of that press.
-    virtual void CancelPress(TGeoPaneControl& Map, const QPoint& Pt);
+    virtual void CancelPress(TGeoPaneControl& Map, const QPointF& Pos);
 
     // The control's cursor while the tool is active; none for the default.
     virtual std::optional<Qt::CursorShape> Cursor(const TGeoPaneControl& Map) const;

@@ -17,9 +17,9 @@ namespace {
 
 // Where a drag's end lies: the pointer's own position, so a rectangle or a
 // ruler spans the pixels the pointer crossed.
-TMapPoint ToolMapPoint(const TGeoPaneControl& Map, const QPoint& Pt)
+TMapPoint ToolMapPoint(const TGeoPaneControl& Map, const QPointF& Pos)
 {
-    return Map.Viewport()->PointToMapPoint(TMapPoint(Pt));
+    return Map.Viewport()->PointToMapPoint(TMapPoint(Pos.x(), Pos.y()));
 }
 
 // The manager's selected layer, else the object layer, when it supports
@@ -39,57 +39,59 @@ TBaseMapLayer* ToolMouseLayer(const TGeoPaneControl& Map, TMouseSupportAction Ac
 
 } // namespace
 
-bool TLayerMouseMapTool::Press(TGeoPaneControl& Map, const QPoint& Pt)
+bool TLayerMouseMapTool::Press(TGeoPaneControl& Map, const QPointF& Pos)
 {
     TBaseMapLayer* layer = ToolMouseLayer(Map, msMouseDown);
     if (layer == nullptr)
         return false;
     FPressLayer = layer;
-    layer->MouseDown(*Map.Viewport(), Pt);
+    layer->MouseDown(*Map.Viewport(), PointerPixel(Pos));
     return true;
 }
 
-void TLayerMouseMapTool::Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown)
+void TLayerMouseMapTool::Move(TGeoPaneControl& Map, const QPointF& Pos, bool IsDown)
 {
     if (TBaseMapLayer* layer = ToolMouseLayer(Map, msMouseMove))
-        layer->MouseMove(*Map.Viewport(), Pt, IsDown);
+        layer->MouseMove(*Map.Viewport(), PointerPixel(Pos), IsDown);
 }
 
-void TLayerMouseMapTool::Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown)
+void TLayerMouseMapTool::Release(TGeoPaneControl& Map, const QPointF& Pos, bool WasDown)
 {
     FPressLayer = nullptr;
     if (TBaseMapLayer* layer = ToolMouseLayer(Map, msMouseUp))
-        layer->MouseUp(*Map.Viewport(), Pt, WasDown);
+        layer->MouseUp(*Map.Viewport(), PointerPixel(Pos), WasDown);
 }
 
-void TLayerMouseMapTool::CancelPress(TGeoPaneControl& Map, const QPoint& Pt)
+void TLayerMouseMapTool::CancelPress(TGeoPaneControl& Map, const QPointF& Pos)
 {
     const QPointer<TBaseMapLayer> layer = std::exchange(FPressLayer, nullptr);
     if (layer)
-        layer->MouseCancel(*Map.Viewport(), Pt);
+        layer->MouseCancel(*Map.Viewport(), PointerPixel(Pos));
 }
 
-bool TPanMapTool::Press(TGeoPaneControl& Map, const QPoint&)
+bool TPanMapTool::Press(TGeoPaneControl& Map, const QPointF&)
 {
     Map.Viewport()->StartPan();
     return true;
 }
 
-void TPanMapTool::Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown)
+void TPanMapTool::Move(TGeoPaneControl& Map, const QPointF& Pos, bool IsDown)
 {
+    // From the pixel pressed to the pixel the pointer is in: that pixel of
+    // the map stays under the pointer.
     if (IsDown)
-        Map.Viewport()->PanBy(Pt - Map.CursorDownPt());
+        Map.Viewport()->PanBy(PointerPixel(Pos) - Map.CursorDownPt());
 }
 
-void TPanMapTool::Release(TGeoPaneControl& Map, const QPoint&, bool)
+void TPanMapTool::Release(TGeoPaneControl& Map, const QPointF&, bool)
 {
     Map.Viewport()->EndPan();
 }
 
-void TPanMapTool::CancelPress(TGeoPaneControl& Map, const QPoint& Pt)
+void TPanMapTool::CancelPress(TGeoPaneControl& Map, const QPointF& Pos)
 {
     // The map stays where the drag took it.
-    Release(Map, Pt, true);
+    Release(Map, Pos, true);
 }
 
 std::optional<Qt::CursorShape> TPanMapTool::Cursor(const TGeoPaneControl&) const
@@ -97,23 +99,23 @@ std::optional<Qt::CursorShape> TPanMapTool::Cursor(const TGeoPaneControl&) const
     return Qt::SizeAllCursor;
 }
 
-bool TSelectionMapTool::Press(TGeoPaneControl& Map, const QPoint& Pt)
+bool TSelectionMapTool::Press(TGeoPaneControl& Map, const QPointF& Pos)
 {
     TSelectionMapLayer* selection = Map.SpecialSelectionLayer();
     if (selection == nullptr)
         return false;
-    selection->StartSelection(ToolMapPoint(Map, Pt));
+    selection->StartSelection(ToolMapPoint(Map, Pos));
     return true;
 }
 
-void TSelectionMapTool::Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown)
+void TSelectionMapTool::Move(TGeoPaneControl& Map, const QPointF& Pos, bool IsDown)
 {
     TSelectionMapLayer* selection = Map.SpecialSelectionLayer();
     if (IsDown && selection != nullptr)
-        selection->Adjust(ToolMapPoint(Map, Pt));
+        selection->Adjust(ToolMapPoint(Map, Pos));
 }
 
-void TSelectionMapTool::Release(TGeoPaneControl& Map, const QPoint&, bool)
+void TSelectionMapTool::Release(TGeoPaneControl& Map, const QPointF&, bool)
 {
     TSelectionMapLayer* selection = Map.SpecialSelectionLayer();
     if (!FZoomOnRelease || selection == nullptr || !selection->Enabled())
@@ -122,7 +124,7 @@ void TSelectionMapTool::Release(TGeoPaneControl& Map, const QPoint&, bool)
     selection->SetEnabled(false);
 }
 
-void TSelectionMapTool::CancelPress(TGeoPaneControl& Map, const QPoint&)
+void TSelectionMapTool::CancelPress(TGeoPaneControl& Map, const QPointF&)
 {
     TSelectionMapLayer* selection = Map.SpecialSelectionLayer();
     if (FZoomOnRelease && selection != nullptr)
@@ -144,36 +146,36 @@ void TSelectionMapTool::Paint(TGeoPaneControl& Map, QPainter& Canvas)
     Canvas.restore();
 }
 
-long double TRulerPlacingMapTool::ValueAt(const TGeoPaneControl& Map, const QPoint& Pt) const
+long double TRulerPlacingMapTool::ValueAt(const TGeoPaneControl& Map, const QPointF& Pos) const
 {
-    const TMapPoint mapPt = ToolMapPoint(Map, Pt);
+    const TMapPoint mapPt = ToolMapPoint(Map, Pos);
     return FPlacingMode == pmHorizontal ? mapPt.X : mapPt.Y;
 }
 
-void TRulerPlacingMapTool::CancelPress(TGeoPaneControl& Map, const QPoint&)
+void TRulerPlacingMapTool::CancelPress(TGeoPaneControl& Map, const QPointF&)
 {
     TRulerMapLayer* rulers = Map.SpecialRulersLayer();
     if (rulers != nullptr && rulers->IsPlacing())
         rulers->CancelPlacing();
 }
 
-bool TRulerPlacingMapTool::Press(TGeoPaneControl& Map, const QPoint& Pt)
+bool TRulerPlacingMapTool::Press(TGeoPaneControl& Map, const QPointF& Pos)
 {
     TRulerMapLayer* rulers = Map.SpecialRulersLayer();
     if (rulers == nullptr)
         return false;
-    rulers->StartPlacing(FPlacingMode, ValueAt(Map, Pt));
+    rulers->StartPlacing(FPlacingMode, ValueAt(Map, Pos));
     return true;
 }
 
-void TRulerPlacingMapTool::Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown)
+void TRulerPlacingMapTool::Move(TGeoPaneControl& Map, const QPointF& Pos, bool IsDown)
 {
     TRulerMapLayer* rulers = Map.SpecialRulersLayer();
     if (IsDown && rulers != nullptr)
-        rulers->SetPlacingValue(ValueAt(Map, Pt));
+        rulers->SetPlacingValue(ValueAt(Map, Pos));
 }
 
-void TRulerPlacingMapTool::Release(TGeoPaneControl& Map, const QPoint&, bool)
+void TRulerPlacingMapTool::Release(TGeoPaneControl& Map, const QPointF&, bool)
 {
     // Only a ruler that a press started is confirmed.
     TRulerMapLayer* rulers = Map.SpecialRulersLayer();
@@ -186,23 +188,23 @@ std::optional<Qt::CursorShape> TRulerPlacingMapTool::Cursor(const TGeoPaneContro
     return FPlacingMode == pmHorizontal ? Qt::SplitHCursor : Qt::SplitVCursor;
 }
 
-bool TCustomMapTool::Press(TGeoPaneControl& Map, const QPoint& Pt)
+bool TCustomMapTool::Press(TGeoPaneControl& Map, const QPointF& Pos)
 {
     if (const IGeoPaneControlCustomModeObjectPtr& custom = Map.CustomModeObject())
-        custom->MouseDown(&Map, Pt, Map.Viewport()->PixelToMapPoint(Pt));
+        custom->MouseDown(&Map, PointerPixel(Pos), PointerMapPoint(Map, Pos));
     return false;
 }
 
-void TCustomMapTool::Move(TGeoPaneControl& Map, const QPoint& Pt, bool)
+void TCustomMapTool::Move(TGeoPaneControl& Map, const QPointF& Pos, bool)
 {
     if (const IGeoPaneControlCustomModeObjectPtr& custom = Map.CustomModeObject())
-        custom->MouseMove(&Map, Pt, Map.Viewport()->PixelToMapPoint(Pt));
+        custom->MouseMove(&Map, PointerPixel(Pos), PointerMapPoint(Map, Pos));
 }
 
-void TCustomMapTool::Release(TGeoPaneControl& Map, const QPoint& Pt, bool)
+void TCustomMapTool::Release(TGeoPaneControl& Map, const QPointF& Pos, bool)
 {
     if (const IGeoPaneControlCustomModeObjectPtr& custom = Map.CustomModeObject())
-        custom->MouseUp(&Map, Pt, Map.Viewport()->PixelToMapPoint(Pt));
+        custom->MouseUp(&Map, PointerPixel(Pos), PointerMapPoint(Map, Pos));
 }
 
 std::optional<Qt::CursorShape> TCustomMapTool::Cursor(const TGeoPaneControl& Map) const

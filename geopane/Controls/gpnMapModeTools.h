@@ -22,10 +22,10 @@ namespace gpn {
 class TLayerMouseMapTool : public TMapModeTool
 {
 public:
-    bool Press(TGeoPaneControl& Map, const QPoint& Pt) override;
-    void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown) override;
-    void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown) override;
-    void CancelPress(TGeoPaneControl& Map, const QPoint& Pt) override;
+    bool Press(TGeoPaneControl& Map, const QPointF& Pos) override;
+    void Move(TGeoPaneControl& Map, const QPointF& Pos, bool IsDown) override;
+    void Release(TGeoPaneControl& Map, const QPointF& Pos, bool WasDown) override;
+    void CancelPress(TGeoPaneControl& Map, const QPointF& Pos) override;
 
 private:
     // The layer that took the held press; none once it ended or the layer
@@ -38,10 +38,10 @@ private:
 class TPanMapTool : public TMapModeTool
 {
 public:
-    bool Press(TGeoPaneControl& Map, const QPoint& Pt) override;
-    void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown) override;
-    void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown) override;
-    void CancelPress(TGeoPaneControl& Map, const QPoint& Pt) override;
+    bool Press(TGeoPaneControl& Map, const QPointF& Pos) override;
+    void Move(TGeoPaneControl& Map, const QPointF& Pos, bool IsDown) override;
+    void Release(TGeoPaneControl& Map, const QPointF& Pos, bool WasDown) override;
+    void CancelPress(TGeoPaneControl& Map, const QPointF& Pos) override;
     std::optional<Qt::CursorShape> Cursor(const TGeoPaneControl& Map) const override;
 };
 
@@ -54,10 +54,10 @@ class TSelectionMapTool : public TMapModeTool
 {
 public:
     explicit TSelectionMapTool(bool ZoomOnRelease) : FZoomOnRelease(ZoomOnRelease) {}
-    bool Press(TGeoPaneControl& Map, const QPoint& Pt) override;
-    void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown) override;
-    void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown) override;
-    void CancelPress(TGeoPaneControl& Map, const QPoint& Pt) override;
+    bool Press(TGeoPaneControl& Map, const QPointF& Pos) override;
+    void Move(TGeoPaneControl& Map, const QPointF& Pos, bool IsDown) override;
+    void Release(TGeoPaneControl& Map, const QPointF& Pos, bool WasDown) override;
+    void CancelPress(TGeoPaneControl& Map, const QPointF& Pos) override;
     std::optional<Qt::CursorShape> Cursor(const TGeoPaneControl& Map) const override;
     void Paint(TGeoPaneControl& Map, QPainter& Canvas) override;
 
@@ -72,28 +72,28 @@ class TRulerPlacingMapTool : public TMapModeTool
 {
 public:
     explicit TRulerPlacingMapTool(TPlacingMode PlacingMode) : FPlacingMode(PlacingMode) {}
-    bool Press(TGeoPaneControl& Map, const QPoint& Pt) override;
-    void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown) override;
-    void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown) override;
-    void CancelPress(TGeoPaneControl& Map, const QPoint& Pt) override;
+    bool Press(TGeoPaneControl& Map, const QPointF& Pos) override;
+    void Move(TGeoPaneControl& Map, const QPointF& Pos, bool IsDown) override;
+    void Release(TGeoPaneControl& Map, const QPointF& Pos, bool WasDown) override;
+    void CancelPress(TGeoPaneControl& Map, const QPointF& Pos) override;
     std::optional<Qt::CursorShape> Cursor(const TGeoPaneControl& Map) const override;
 
 private:
-    long double ValueAt(const TGeoPaneControl& Map, const QPoint& Pt) const;
+    long double ValueAt(const TGeoPaneControl& Map, const QPointF& Pos) const;
 
     TPlacingMode FPlacingMode;
 };
 
 // mdCustom: everything goes to the host's custom mode object, when set,
-// with the map point of the pixel under the pointer (its centre,
+// with the pixel the pointer lies in and its map point (its centre,
 // TWorldViewport::PixelToMapPoint): what a click reads there is what the
 // map shows on that pixel.
 class TCustomMapTool : public TMapModeTool
 {
 public:
-    bool Press(TGeoPaneControl& Map, const QPoint& Pt) override;
-    void Move(TGeoPaneControl& Map, const QPoint& Pt, bool IsDown) override;
-    void Release(TGeoPaneControl& Map, const QPoint& Pt, bool WasDown) override;
+    bool Press(TGeoPaneControl& Map, const QPointF& Pos) override;
+    void Move(TGeoPaneControl& Map, const QPointF& Pos, bool IsDown) override;
+    void Release(TGeoPaneControl& Map, const QPointF& Pos, bool WasDown) override;
     std::optional<Qt::CursorShape> Cursor(const TGeoPaneControl& Map) const override;
 };
 

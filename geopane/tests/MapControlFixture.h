@@ -158,6 +158,25 @@ protected:
         QApplication::sendEvent(Map.get(), &hover);
     }
 
+    // A mouse event through the map's window at a position with fractions,
+    // as a scaled screen gives (trvtest::SendWindowMouseEvent); shows the
+    // map first.
+    void MouseAt(QEvent::Type Type, QPointF At, Qt::MouseButton Button, Qt::MouseButtons Held)
+    {
+        if (!Map->isVisible()) {
+            Map->show();
+            ASSERT_TRUE(trvtest::WaitForWindowExposed(Map.get()));
+        }
+        trvtest::SendWindowMouseEvent(*Map, Type, At, Button, Held);
+    }
+    // A press at From, a move with the button held and its release at To.
+    void DragAt(Qt::MouseButton Button, QPointF From, QPointF To)
+    {
+        MouseAt(QEvent::MouseButtonPress, From, Button, Button);
+        MouseAt(QEvent::MouseMove, To, Qt::NoButton, Button);
+        MouseAt(QEvent::MouseButtonRelease, To, Button, Qt::NoButton);
+    }
+
     void Wheel(QPoint At, int Delta)
     {
         QWheelEvent event(QPointF(At), QPointF(Map->mapToGlobal(At)), QPoint(), QPoint(0, Delta),

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "gpnGeoPaneRuler.h"
+#include "gpnInfoQueryPointsLayer.h"
 #include "gpnMapControl.h"
 #include "gpnMapModeTools.h"
 #include "gpnObjectMapLayer.h"
@@ -572,6 +573,83 @@ TEST_F(MapControlTest, ReportsTheCursorsMapPointWithoutAButtonDown)
     EXPECT_EQ(seen.back().first, QPoint(190, 80));
     // The pixel's centre, where a raster colours the pixel from.
     EXPECT_EQ(seen.back().second, "10.500, 9.500");
+}
+
+// On a screen at scale 2 the pointer's position has halves: each of the
+// four device pixels of pixel (190, 80) lies in it, and a move, a click in
+// the custom mode and a query point there, through the map's window as
+// the window system gives them, read that pixel's centre.
+TEST_F(MapControlTest, APointerAnywhereInAPixelReadsThatPixelsCentre)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    std::vector<QString> seen;
+    Map->OnMouseCursorLocationChanged = [&](TGeoPaneControl*, const QPoint& Pt, const TMapPoint& MapPt) {
+        seen.push_back(QString("%1,%2 at %3").arg(Pt.x()).arg(Pt.y()).arg(MapPt.ToString()));
+    };
+    auto custom = std::make_shared<TRecordingCustomMode>();
+    Map->SetCustomModeObject(custom);
+    TInfoQueryPointLayer* queries = Map->SpecialInfoQueryPointsLayer();
+    ASSERT_NE(queries, nullptr);
+    for (const QPointF at : {QPointF(190, 80), QPointF(190.5, 80), QPointF(190, 80.5), QPointF(190.5, 80.5),
+                             QPointF(190.75, 80.25)}) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        Map->SetMode(mdNone);
+        seen.clear();
+        MouseAt(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(seen, std::vector<QString>{"190,80 at 10.500, 9.500"});
+
+        Map->SetMode(mdCustom);
+        custom->Calls.clear();
+        MouseAt(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        MouseAt(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(custom->Calls, (std::vector<QString>{"down 190,80 at 10.500, 9.500", "up 190,80"}));
+
+        Map->SetMode(mdInfoQuery);
+        queries->Points().Clear();
+        MouseAt(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        MouseAt(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(queries->Points().Count(), 1);
+        EXPECT_EQ(queries->Points().Items(0)->Point().ToString(), "10.500, 9.500");
+    }
+}
+
+// Drags between positions with halves: a pan keeps the pixel pressed under
+// the pointer, a rectangle and a ruler lie where the pointer itself is.
+TEST_F(MapControlTest, DragsFollowThePointersOwnPosition)
+{
+    AddSquare(TMapArea(-10, 10, 10, -10), kRed);
+    const struct
+    {
+        const char* Name;
+        TMapMode Mode;
+        Qt::MouseButton Button;
+    } pans[] = {{"pan tool", mdPan, Qt::LeftButton}, {"middle button", mdSelection, Qt::MiddleButton}};
+    for (const auto& p : pans) {
+        SCOPED_TRACE(p.Name);
+        Map->Viewport()->SetTranslation({0, 0});
+        Map->SetMode(p.Mode);
+        const TMapPoint grabbed = CentreOf({100, 100});
+        DragAt(p.Button, {100.5, 100.5}, {130, 80});
+        EXPECT_EQ(Map->Viewport()->Translation(), QPoint(30, -20));
+        EXPECT_EQ(Map->Viewport()->PixelToMapPoint({130, 80}).ToString(), grabbed.ToString());
+    }
+    Map->Viewport()->SetTranslation({0, 0});
+
+    TSelectionMapLayer* selection = Map->SpecialSelectionLayer();
+    Map->SetMode(mdSelection);
+    DragAt(Qt::LeftButton, {220.5, 70.5}, {180.5, 90.5});
+    EXPECT_EQ(selection->TopLeft().ToString(), "40.500, 19.500");
+    EXPECT_EQ(selection->BottomRight().ToString(), "0.500, -0.500");
+
+    TRulerMapLayer* rulers = Map->SpecialRulersLayer();
+    Map->SetMode(mdPlaceRulerH);
+    DragAt(Qt::LeftButton, {200, 50}, {210.5, 40});
+    ASSERT_EQ(rulers->HRulers().size(), 1u);
+    EXPECT_EQ(rulers->HRulers()[0]->Location, 30.5L);
+    Map->SetMode(mdPlaceRulerV);
+    DragAt(Qt::LeftButton, {10, 60}, {10, 100.5});
+    ASSERT_EQ(rulers->VRulers().size(), 1u);
+    EXPECT_EQ(rulers->VRulers()[0]->Location, -10.5L);
 }
 
 namespace {

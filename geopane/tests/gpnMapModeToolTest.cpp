@@ -330,9 +330,9 @@ namespace {
 class TClickMarkTool : public TMapModeTool
 {
 public:
-    bool Press(TGeoPaneControl& Map, const QPoint& Pt) override
+    bool Press(TGeoPaneControl& Map, const QPointF& Pos) override
     {
-        FMark = Pt;
+        FMark = PointerPixel(Pos);
         Map.ToolDrawingChanged();
         return false;
     }

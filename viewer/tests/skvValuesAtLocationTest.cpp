@@ -4,12 +4,15 @@
 
 #include "skvOpenPanelsFixture.h"
 
+#include "TestFreshProcess.h"
+#include "TestScreens.h"
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
 #include "gpnBaseColorCalculator.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnPinMapLayer.h"
 #include "gpnShapeFileLayer.h"
+#include "gpnTextBoxObject.h"
 #include "nrkLatLonAntimerdianWorldSystem.h"
 #include "nrkLatLonWorldSystem.h"
 #include "skvAppButton.h"
@@ -295,6 +298,113 @@ TEST_F(ValuesAtLocationTest, AlongTheCoastsAClickListsAValueExactlyWhereTheMapIs
         EXPECT_GT(coloured, 100);
         EXPECT_GT(blank, 100);
     }
+}
+
+// The panels open in the run on a screen at scale 2 only.
+class ScaledPointerTest : public ValuesAtLocationTest
+{
+protected:
+    void SetUp() override
+    {
+        if (trvtest::IsFreshRun())
+            ValuesAtLocationTest::SetUp();
+    }
+
+    // A mouse event from the window system at device pixel Device of Map:
+    // at scale 2 its position in the map's pixels has halves.
+    static void AtDevicePixel(gpn::TGeoPaneControl* Map, QEvent::Type Type, QPoint Device,
+                              Qt::MouseButton Button, Qt::MouseButtons Held)
+    {
+        trvtest::SendWindowMouseEvent(*Map, Type, QPointF(Device) / Map->devicePixelRatioF(), Button, Held);
+    }
+};
+
+// On a 2560 x 1440 screen at 200 %, along the coasts of each panel's map,
+// a move and a click in Info mode at each of the four device pixels of a
+// pixel read that pixel's centre: the footer shows the package's value
+// there (none where the map is blank), and the values window opens at that
+// point and lists that value.
+TEST_F(ScaledPointerTest, AtDoubleScaleTheFooterAndAClickReadThePixelUnderThePointer)
+{
+    if (trvtest::RanOnScreen({2560, 1440, 2.0}))
+        return;
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(Form.get()));
+    ASSERT_EQ(Form->devicePixelRatioF(), 2.0);
+    ClickTool("Info");
+    ASSERT_EQ(C().ViewModel().CustomMode(), csmInfo);
+    FinishPanelImages(C());
+    std::optional<QPoint> shotPixel;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        gpn::TGeoPaneControl* map = Panel(i).Map();
+        TMapFooter* footer = Panel(i).Footer();
+        const TForecastPackageType source = Panel(i).Model()->SelectedSource();
+        std::unique_ptr<idl::TAbstractImage> image = PackageImage(i);
+        ASSERT_NE(image, nullptr);
+        const QImage painted = PaintedRaster(i);
+        const std::vector<QPoint> coast = CoastPixels(painted);
+        int coloured = 0, blank = 0, mismatches = 0;
+        for (size_t k = 0; k < coast.size(); k += std::max<size_t>(1, coast.size() / 40)) {
+            const QPoint p = coast[k];
+            const gpn::TMapPoint centre = map->Viewport()->PixelToMapPoint(p);
+            const bool colouredHere = qAlpha(painted.pixel(p)) != 0;
+            (colouredHere ? coloured : blank)++;
+            // The shot's pointer stands nearest the middle, clear of the footer.
+            const auto fromMiddle = [&](QPoint P) { return (P - map->rect().center()).manhattanLength(); };
+            if (i == 0 && colouredHere && (!shotPixel || fromMiddle(p) < fromMiddle(*shotPixel)))
+                shotPixel = p;
+            float cell = 0;
+            const bool valued = ValueAt(*image, centre, cell);
+            EXPECT_EQ(valued, colouredHere) << "pixel " << p.x() << "," << p.y();
+            const QString value = valued ? QString::asprintf("%.2f", double(cell)) : QString();
+            for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+                const QPoint device = p * 2 + d;
+                AtDevicePixel(map, QEvent::MouseMove, device, Qt::NoButton, Qt::NoButton);
+                const QString shown =
+                    footer->ColorValue()->IsVisible() ? footer->ColorValue()->Text() : QStringLiteral("none");
+                AtDevicePixel(map, QEvent::MouseButtonPress, device, Qt::LeftButton, Qt::LeftButton);
+                AtDevicePixel(map, QEvent::MouseButtonRelease, device, Qt::LeftButton, Qt::NoButton);
+                const std::vector<TInfoPopupForm*> windows = Windows();
+                ASSERT_EQ(windows.size(), 1u) << "device pixel " << device.x() << "," << device.y();
+                const gpn::TMapPoint clicked = windows.front()->Point();
+                std::optional<double> listed;
+                for (const auto& row : windows.front()->Layout()->Data())
+                    if (row->SourceType == source)
+                        listed = row->Value;
+                windows.front()->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+                const bool right = shown == (valued ? value : QStringLiteral("none")) &&
+                                   clicked.X == centre.X && clicked.Y == centre.Y &&
+                                   listed.has_value() == valued && (!listed || *listed == double(cell));
+                if (!right && ++mismatches <= 4)
+                    ADD_FAILURE() << "device pixel " << device.x() << "," << device.y() << " of pixel "
+                                  << p.x() << "," << p.y() << (colouredHere ? " (coloured)" : " (blank)")
+                                  << ": the footer shows " << shown.toStdString() << ", the window opens at "
+                                  << clicked.ToString().toStdString() << " and lists "
+                                  << (listed ? QString::number(*listed).toStdString() : "nothing")
+                                  << "; the pixel's centre is " << centre.ToString().toStdString()
+                                  << ", where the package holds "
+                                  << (valued ? value.toStdString() : std::string("nothing"));
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << "of " << 4 * (coloured + blank) << " positions";
+        // Both sides of the coasts were under the pointer.
+        EXPECT_GT(coloured, 10);
+        EXPECT_GT(blank, 10);
+    }
+
+    // To be looked at: the first panel with the pointer on the lower right
+    // device pixel of a coloured coast pixel, the crosshair marking it and
+    // the footer showing its value.
+    ASSERT_TRUE(shotPixel);
+    AtDevicePixel(Panel(0).Map(), QEvent::MouseMove, *shotPixel * 2 + QPoint(1, 1), Qt::NoButton,
+                  Qt::NoButton);
+    ASSERT_TRUE(Panel(0).Footer()->ColorValue()->IsVisible());
+    const QImage shot = Panel(0).grab().toImage();
+    EXPECT_EQ(shot.size(), Panel(0).size() * 2);
+    QDir().mkpath(QStringLiteral(FORECASTDESK_TEST_SHOTS));
+    EXPECT_TRUE(shot.save(QStringLiteral(FORECASTDESK_TEST_SHOTS "/footer-on-coast-at-scale-2.png")));
 }
 
 // The list draws the cell's colour in its colour column, and Copy puts the
