@@ -122,10 +122,10 @@ protected:
 // close without saving (the files stay as they were), or keep the window.
 TEST_F(UnsavedChangesTest, ChangesToldUnsavedAreSavedAtClosingOrTheUserChooses)
 {
-    const QString closingBox =
-        QStringLiteral("Skyrandel Viewer: Your places could not be saved. Your settings could not be saved.\n\n"
-                       "If you close Skyrandel Viewer now, your changes are lost. Mend the cause below (free "
-                       "some space on the disk, say) and try again, or close without saving.");
+    const QString closingBox = QStringLiteral(
+        "Skyrandel Viewer: Your places could not be saved. Your settings could not be saved.\n\n"
+        "If you close Skyrandel Viewer now, your changes are lost. Mend the cause below (free "
+        "some space on the disk, say) and try again, or close without saving.");
     const struct
     {
         const char* Name;
@@ -230,20 +230,22 @@ TEST_F(UnsavedChangesTest, ChangesToldUnsavedAreSavedAtClosingOrTheUserChooses)
 TEST_F(UnsavedChangesTest, AStartWithoutTheLockTakesItBeforeItSavesAndASecondCopyIsRefused)
 {
     const QString lockFile = TInstanceLock::UserFileName();
-    const QString startNote = QStringLiteral("Skyrandel Viewer: ") + TMainForm::LockNotMadeText(lockFile, FileTooLarge);
+    const QString startNote =
+        QStringLiteral("Skyrandel Viewer: ") + TMainForm::LockNotMadeText(lockFile, FileTooLarge);
     const QString refused = QStringLiteral("Skyrandel Viewer: ") + TMainForm::AlreadyRunningText;
     const QString placesUnsaved = QStringLiteral("My Places: Your places could not be saved.");
     enum TTake
     {
-        ByRetry,      // the retry takes it, then the second copy starts
-        BySave,       // a change saved takes it, then the second copy starts
-        SecondFirst,  // the second copy starts before the first takes it
+        ByRetry,     // the retry takes it, then the second copy starts
+        BySave,      // a change saved takes it, then the second copy starts
+        SecondFirst, // the second copy starts before the first takes it
     };
     const struct
     {
         const char* Name;
         TTake Take;
-    } cases[] = {{"taken by the retry", ByRetry}, {"taken by a save", BySave}, {"the second copy first", SecondFirst}};
+    } cases[] = {
+        {"taken by the retry", ByRetry}, {"taken by a save", BySave}, {"the second copy first", SecondFirst}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         QFile::remove(TAppConfig::GetPlacesFileName());
@@ -265,9 +267,10 @@ TEST_F(UnsavedChangesTest, AStartWithoutTheLockTakesItBeforeItSavesAndASecondCop
             trvtest::DeliverPostedEvents();
             ASSERT_EQ(Boxes.size(), 2);
             EXPECT_EQ(Boxes[1], placesUnsaved);
-            EXPECT_EQ(Details[1], QStringLiteral("The lock file \"%1\" could not be made (%2); nothing is saved "
-                                                 "until it can be.")
-                                      .arg(lockFile, FileTooLarge));
+            EXPECT_EQ(Details[1],
+                      QStringLiteral("The lock file \"%1\" could not be made (%2); nothing is saved "
+                                     "until it can be.")
+                          .arg(lockFile, FileTooLarge));
             EXPECT_FALSE(QFile::exists(TAppConfig::GetPlacesFileName()));
         }
         Boxes.clear();

@@ -1925,8 +1925,12 @@ TEST(Road, ExitAfterAFailedPlacesSaveAsksBeforeTheWindowGoes)
             // the second try finds it so.
             full.reset();
             const QImage screen = Shot(n == 1 ? "exit-after-failed-places-save" : "exit-asked-again");
-            EXPECT_GT(PixelsApart(before, screen, ScreenRect(box)), ScreenRect(box).width() * 10)
+            // The screen shows the box as it paints itself, over the window.
+            const QRect area = ScreenRect(box);
+            const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_LT(PixelsApart(drawn, screen.copy(area), drawn.rect()), area.width() * area.height() / 100)
                 << "the box is not on the screen";
+            EXPECT_GT(PixelsApart(before, screen, area), area.width()) << "the window shows where the box is";
             if (n == 1)
                 full.emplace(0);
             Click(box->Buttons()->button(QDialogButtonBox::Yes));
