@@ -121,7 +121,10 @@ protected:
     // space-bar pan ends when the window is deactivated.
     void changeEvent(QEvent* Event) override;
     // Saves what failed to save before; when that fails again the user
-    // chooses to try again, to close without saving, or to stay.
+    // chooses to try again, to close without saving, or to stay (as does a
+    // box that cannot be shown: the changes stay with the window). A copy
+    // that another holds the lock from was told it saves nothing, and closes
+    // without asking.
     void closeEvent(QCloseEvent* Event) override;
 
 private:
@@ -139,6 +142,7 @@ private:
     // Saves the places and settings whose last save failed; true when the
     // window may close.
     bool SaveBeforeClosing();
+    // TAppConfig::SaveConfig behind the per-user lock.
     QString SaveSettings();
     void BuildContent();
     void UpdateTitle();
