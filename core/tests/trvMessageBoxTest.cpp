@@ -217,6 +217,34 @@ INSTANTIATE_TEST_SUITE_P(
                       PressCase{"Retry", MB_RETRYCANCEL | MB_ICONWARNING, QDialogButtonBox::Retry, IDRETRY}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A box whose choices "Yes" and "No" would not name says what each does: the
+// captions asked for replace those buttons' words, the others keep theirs,
+// and a renamed button still answers with its own identifier. The request
+// reaches a presenter with its captions.
+TEST(MsgBox, CaptionsAskedForNameTheirButtonsAndTheAnswerStays)
+{
+    const TMsgBoxRequest request{
+        "Save again?", "Closing", MB_YESNOCANCEL | MB_ICONWARNING,
+        nullptr,       QString(), {{IDYES, "Try Again"}, {IDNO, "Close Without Saving"}}};
+    TMessageBoxForm box(request);
+    EXPECT_EQ(BoxButton(box, QDialogButtonBox::Yes)->text(), "Try Again");
+    EXPECT_EQ(BoxButton(box, QDialogButtonBox::No)->text(), "Close Without Saving");
+    EXPECT_EQ(BoxButton(box, QDialogButtonBox::Cancel)->text(),
+              QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text());
+    box.show();
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&box));
+    QTest::mouseClick(BoxButton(box, QDialogButtonBox::No), Qt::LeftButton);
+    EXPECT_EQ(box.Pressed(), IDNO);
+
+    RecordingPresenter rec;
+    rec.Answer = IDYES;
+    TMsgBoxPresenterScope scope(rec.Hook());
+    EXPECT_EQ(TMsgBox::Show(request), IDYES);
+    ASSERT_EQ(rec.Requests.size(), 1u);
+    EXPECT_EQ(rec.Requests[0].Captions, request.Captions);
+    EXPECT_EQ(rec.Requests[0].Text, "Save again?");
+}
+
 // Every set of buttons a box offers, answered from the keyboard: Escape
 // answers Cancel where the box has it, else No, else Abort; Return presses
 // the button that goes on. The title bar's close answers as Escape does.

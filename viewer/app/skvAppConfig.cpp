@@ -31,6 +31,7 @@ struct TConfigState
     std::unique_ptr<TInstallSettings> InstallSettings;
     trv::TUnreadFileKeeper ConfigFileKeeper{QStringLiteral("settings"), QStringLiteral("Settings")};
     TAppConfig::TRestrictFolder RestrictFolder;
+    bool ConfigUnsaved = false;
 };
 
 TConfigState& State()
@@ -83,6 +84,7 @@ void TAppConfig::LoadConfig(const std::function<void(const QString&)>& WhileRead
     TConfigState& s = State();
     s.ShownGettingStarted = false;
     s.ClearCacheOnStartup = false;
+    s.ConfigUnsaved = false;
     const QString fileName = GetConfigFileName();
     s.ConfigFileKeeper.SetUnread(fileName, QString());
     if (!QFile::exists(fileName))
@@ -103,7 +105,7 @@ void TAppConfig::LoadConfig(const std::function<void(const QString&)>& WhileRead
     });
 }
 
-QString TAppConfig::SaveConfig()
+QString TAppConfig::SaveConfig(const std::function<void()>& BeforeWrite)
 {
     QDomDocument doc = trv::XmlNewDocument(ConfigRoot);
     const QDomElement root = doc.documentElement();
@@ -119,11 +121,20 @@ QString TAppConfig::SaveConfig()
     }
     const QString fileName = GetConfigFileName();
     try {
+        if (BeforeWrite)
+            BeforeWrite();
         State().ConfigFileKeeper.Save(fileName, [&] { trv::XmlSaveDocument(doc, fileName); });
     } catch (const std::exception& e) {
+        State().ConfigUnsaved = true;
         return QString::fromUtf8(e.what());
     }
+    State().ConfigUnsaved = false;
     return QString();
+}
+
+bool TAppConfig::ConfigUnsaved()
+{
+    return State().ConfigUnsaved;
 }
 
 QString TAppConfig::ConfigUnreadText()

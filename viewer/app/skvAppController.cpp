@@ -38,7 +38,7 @@ TAppController::TAppController(const QString& BasePkgStoreDir)
 {
     FTheme->LoadLightTheme();
     FPlacesSaveFailedSub = FViewModel->OnPlacesSaveFailed().Add([this](TAppModel*, const QString& Cause) {
-        ReportError(QStringLiteral("Your places could not be saved."), QStringLiteral("My Places"), Cause);
+        ReportError(TAppModel::PlacesNotSavedText(), QStringLiteral("My Places"), Cause);
     });
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         FFocusWatch = QObject::connect(app, &QApplication::focusChanged, [this](QWidget*, QWidget* Now) {

@@ -125,6 +125,8 @@ void TAppModel::SavePlacesDb()
     if (FPlacesFileName.isEmpty())
         TAppConfig::ForcePrivateDir();
     const QString fileName = PlacesFileName();
+    if (FBeforeSave)
+        FBeforeSave();
     FPlacesFileKeeper.Save(fileName, [&] { FMyPlacesDb->SaveToFile(fileName); });
 }
 
@@ -133,9 +135,11 @@ bool TAppModel::TrySavePlacesDb()
     try {
         SavePlacesDb();
         FPlacesSaveFailed = false;
+        FPlacesSaveFailure.clear();
         return true;
     } catch (const std::exception& e) {
         const QString cause = QString::fromUtf8(e.what());
+        FPlacesSaveFailure = cause;
         TLogger::Instance().LogError(QStringLiteral("Failed to save \"MyPlaces\" database file. ") + cause);
         if (FPlacesSaveFailed)
             return false;

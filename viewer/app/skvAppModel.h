@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace sk {
@@ -107,6 +108,15 @@ public:
     // for the controller to tell the user. False when the save failed. Every
     // change of the places saves this way.
     bool TrySavePlacesDb();
+    // Whether the places in the list are not those of the file: their last
+    // save failed, for PlacesSaveFailure. They stay so until a save goes
+    // (the next change, closing the program).
+    bool PlacesUnsaved() const { return FPlacesSaveFailed; }
+    static QString PlacesNotSavedText() { return QStringLiteral("Your places could not be saved."); }
+    const QString& PlacesSaveFailure() const { return FPlacesSaveFailure; }
+    // Runs before every save of the places, after their folder is made;
+    // what it raises fails the save (the per-user lock not held).
+    void SetBeforeSave(std::function<void()> Value) { FBeforeSave = std::move(Value); }
     // The file the last save kept as it was (empty when none was needed).
     const QString& PlacesBackupFileName() const { return FPlacesFileKeeper.BackupFileName(); }
 
@@ -150,6 +160,8 @@ private:
     trv::TUnreadFileKeeper FPlacesFileKeeper{QStringLiteral("places"), QStringLiteral("My Places")};
     // The places could not be saved, and OnPlacesSaveFailed has said so.
     bool FPlacesSaveFailed = false;
+    QString FPlacesSaveFailure;
+    std::function<void()> FBeforeSave;
     TAppModelErrorEventList FOnPlacesSaveFailed{trv::epSwallow, "TAppModel.OnPlacesSaveFailed"};
     gpn::TMapPoint FMapPt;
     bool FHasMapPt = false;

@@ -9,6 +9,13 @@
 // profile copied from an old machine, a network home after a crash there)
 // or a file that does not say who holds it, would otherwise refuse every
 // start for good: it is taken over when OnHolderNotFound agrees.
+//
+// A start that could not make the file (a full disk, a read-only folder)
+// runs without it, but saves nothing until it holds it: HoldBeforeSave takes
+// it first, and TakeIfFree tries meanwhile, so that a second copy started
+// once the file can be made finds it held and is refused. A copy that finds
+// another holding it by then never takes it for the rest of its run: its
+// places, read before that copy's, would write over the ones that copy adds.
 
 #include <QLockFile>
 #include <QString>
@@ -24,6 +31,8 @@ public:
     // FileName: the lock file ("Skyrandel Viewer.lock" of the per-user
     // folder, which is created, unless given).
     explicit TInstanceLock(const QString& FileName = QString());
+    // The lock file of the per-user folder (the folder is not made).
+    static QString UserFileName();
     // Lets go of a lock held.
     ~TInstanceLock();
     TInstanceLock(const TInstanceLock&) = delete;
@@ -39,6 +48,22 @@ public:
     // UnknownError: the file could not be made.
     QLockFile::LockError Error() const { return FLock ? FLock->error() : QLockFile::NoError; }
     const QString& FileName() const { return FFileName; }
+    // Why the lock file cannot be made, in the system's words ("No space
+    // left on device"): tried as the lock makes it, a new file written
+    // there, which is removed again. Empty when it can be made now.
+    QString WhyNotMade() const;
+
+    // Takes the lock, without waiting or asking, unless it is held or
+    // Refused(). False when it is not held afterwards; Why (when given) then
+    // says why, naming the file. Finding another copy holding it makes this
+    // Refused().
+    bool TakeIfFree(QString* Why = nullptr);
+    // Whether another copy held the lock when TakeIfFree tried: this copy
+    // does not take it again.
+    bool Refused() const { return FRefused; }
+    // Before a save of the user's files: TakeIfFree, raising EInOutError
+    // with its words when the lock is not held.
+    void HoldBeforeSave();
 
     // Runs when another copy holds the lock and TryLock starts to wait.
     std::function<void()> OnBusy;
@@ -67,6 +92,7 @@ private:
     bool FAskedAboutHolder = false;
     bool FHolderStillHolds = false;
     QString FHolderHost;
+    bool FRefused = false;
 };
 
 } // namespace skv

@@ -25,6 +25,7 @@
 #include "trwPaintHelpers.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QThread>
@@ -162,6 +163,8 @@ void TMainForm::FormCreate(const TOptions& Options)
     }
     TAppConfig::LoadConfig(Options.WhileReadingUserFile);
     FController = TAppController::CreateController(this, Options.BasePkgStoreDir);
+    if (FInstanceLock)
+        FController->ViewModel().SetBeforeSave([this] { HoldLockBeforeSave(); });
     if (!FController->ViewModel().StoreProblem().isEmpty() && FStartNotes.isEmpty())
         FStartNotes << UnsavedText(FController->ViewModel().StoreProblem());
     BuildContent();
@@ -184,7 +187,7 @@ void TMainForm::FormCreate(const TOptions& Options)
         if (!failure.isEmpty())
             FStartNotes << failure;
         TAppConfig::SetClearCacheOnStartup(false);
-        const QString unsaved = TAppConfig::SaveConfig();
+        const QString unsaved = SaveSettings();
         if (!unsaved.isEmpty())
             FStartNotes << TAppConfig::ConfigNotSavedText() + QLatin1Char(' ') + unsaved;
     }
@@ -208,43 +211,174 @@ bool TMainForm::LockUserFolders(const TOptions& Options, bool Restart)
         FStartNotes << UnreadableText(unreadable);
         return true;
     }
+    QString folderProblem;
     try {
-        FInstanceLock = std::make_unique<TInstanceLock>();
-        FInstanceLock->OnBusy = Options.WhileAnotherCopyRuns;
-        FInstanceLock->OnHolderNotFound = &TMainForm::AskToTakeOverLock;
-        if (FInstanceLock->TryLock(Restart ? std::chrono::milliseconds(RestartLockWait)
-                                           : std::chrono::milliseconds(0)))
-            return true;
-        if (FInstanceLock->Error() == QLockFile::LockFailedError) {
-            // A lock of another computer the user chose to keep was told in
-            // the question; every other refusal is told here.
-            const QString text =
-                FInstanceLock->HolderStillHolds()
-                    ? HolderStillRunsText(FInstanceLock->FileName(), FInstanceLock->HolderHost())
-                    : AlreadyRunningText;
-            TLogger::Instance().LogError(
-                QStringLiteral("Not started: another copy holds the lock file \"%1\"%2.")
-                    .arg(FInstanceLock->FileName(),
-                         FInstanceLock->HolderHost().isEmpty()
-                             ? QString()
-                             : QStringLiteral(" on the computer \"%1\"").arg(FInstanceLock->HolderHost())));
-            if (!FInstanceLock->AskedAboutHolder() || FInstanceLock->HolderStillHolds())
-                trv::TMsgBox::Error(text, "Skyrandel Viewer");
-            return false;
-        }
-        TLogger::Instance().LogError(
-            QStringLiteral("Could not make the lock file \"%1\"; starting without it.")
-                .arg(FInstanceLock->FileName()));
-        FStartNotes << UnsavedText(
-            QStringLiteral("the lock file \"%1\" could not be made").arg(FInstanceLock->FileName()));
+        TAppConfig::ForcePrivateDir();
     } catch (const std::exception& E) {
+        folderProblem = QString::fromUtf8(E.what());
+    }
+    // Made whatever the folder: every save first takes the lock through it.
+    FInstanceLock = std::make_unique<TInstanceLock>(TInstanceLock::UserFileName());
+    FInstanceLock->OnBusy = Options.WhileAnotherCopyRuns;
+    FInstanceLock->OnHolderNotFound = &TMainForm::AskToTakeOverLock;
+    if (!folderProblem.isEmpty()) {
         // A per-user folder that cannot be made: nothing can be saved there
         // by either copy.
-        const QString why = QString::fromUtf8(E.what());
-        TLogger::Instance().LogError("Could not lock the user folder; starting without it. " + why);
-        FStartNotes << UnsavedText(why);
+        TLogger::Instance().LogError("Could not lock the user folder; starting without it. " + folderProblem);
+        FStartNotes << UnsavedText(folderProblem);
+        return true;
     }
+    if (FInstanceLock->TryLock(Restart ? std::chrono::milliseconds(RestartLockWait)
+                                       : std::chrono::milliseconds(0)))
+        return true;
+    if (FInstanceLock->Error() == QLockFile::LockFailedError) {
+        // A lock of another computer the user chose to keep was told in
+        // the question; every other refusal is told here.
+        const QString text = FInstanceLock->HolderStillHolds()
+                                 ? HolderStillRunsText(FInstanceLock->FileName(), FInstanceLock->HolderHost())
+                                 : AlreadyRunningText;
+        TLogger::Instance().LogError(
+            QStringLiteral("Not started: another copy holds the lock file \"%1\"%2.")
+                .arg(FInstanceLock->FileName(),
+                     FInstanceLock->HolderHost().isEmpty()
+                         ? QString()
+                         : QStringLiteral(" on the computer \"%1\"").arg(FInstanceLock->HolderHost())));
+        if (!FInstanceLock->AskedAboutHolder() || FInstanceLock->HolderStillHolds())
+            trv::TMsgBox::Error(text, "Skyrandel Viewer");
+        return false;
+    }
+    QString why = FInstanceLock->WhyNotMade();
+    if (why.isEmpty())
+        why = QStringLiteral("its cause is not known");
+    TLogger::Instance().LogError(
+        QStringLiteral("Could not make the lock file \"%1\" (%2); starting without it.")
+            .arg(FInstanceLock->FileName(), why));
+    FStartNotes << LockNotMadeText(FInstanceLock->FileName(), why);
+    // A second copy started once the file can be made must find it held.
+    FLockRetryTimer.setInterval(Options.LockRetryInterval);
+    FLockRetryTimer.start();
     return true;
+}
+
+QString TMainForm::LockNotMadeText(const QString& FileName, const QString& Why)
+{
+    return QStringLiteral(
+               "Skyrandel Viewer could not make its lock file \"%1\" (%2), which keeps a second "
+               "copy from writing over your places and settings. It runs, and saves them as soon as "
+               "it can make that file; until then they are not saved. If another copy has started "
+               "by then, this one saves nothing.")
+        .arg(FileName, Why);
+}
+
+QString TMainForm::LockTakenByAnotherText(const QString& FileName)
+{
+    return QStringLiteral(
+               "Another copy of Skyrandel Viewer has started with your files and holds the lock file "
+               "\"%1\".\n\nThis window saves nothing from now on: please close it and use the "
+               "other one.")
+        .arg(FileName);
+}
+
+QString TMainForm::UnsavedOnClosingText(const QStringList& Failed)
+{
+    return Failed.join(QLatin1Char(' ')) +
+           QStringLiteral(
+               "\n\nIf you close Skyrandel Viewer now, your changes are lost. Mend the cause below "
+               "(free some space on the disk, say) and try again, or close without saving.");
+}
+
+void TMainForm::HoldLockBeforeSave()
+{
+    QString why;
+    if (FInstanceLock->TakeIfFree(&why))
+        return;
+    if (FInstanceLock->Refused() && !FToldLockTaken) {
+        FToldLockTaken = true;
+        FLockRetryTimer.stop();
+        TLogger::Instance().LogError(why);
+        FController->ReportError(LockTakenByAnotherText(FInstanceLock->FileName()),
+                                 QStringLiteral("Skyrandel Viewer"), QString());
+    }
+    throw trv::EInOutError(why);
+}
+
+void TMainForm::RetryLock()
+{
+    if (!FController)
+        return;
+    try {
+        HoldLockBeforeSave();
+    } catch (const trv::EInOutError&) {
+        // Not yet, or never (told).
+        return;
+    }
+    FLockRetryTimer.stop();
+    TLogger::Instance().LogError(
+        QStringLiteral("Took the lock file \"%1\" late; saving what waited.").arg(FInstanceLock->FileName()));
+    TAppModel& model = FController->ViewModel();
+    if (model.PlacesUnsaved())
+        model.TrySavePlacesDb();
+    if (TAppConfig::ConfigUnsaved())
+        SaveSettings();
+}
+
+QString TMainForm::SaveSettings()
+{
+    if (!FInstanceLock)
+        return TAppConfig::SaveConfig();
+    return TAppConfig::SaveConfig([this] { HoldLockBeforeSave(); });
+}
+
+bool TMainForm::SaveBeforeClosing()
+{
+    if (!FController)
+        return true;
+    // Told when it came to it: this copy saves nothing.
+    if (FInstanceLock && FInstanceLock->Refused())
+        return true;
+    TAppModel& model = FController->ViewModel();
+    for (;;) {
+        QStringList failed;
+        QStringList causes;
+        if (model.PlacesUnsaved() && !model.TrySavePlacesDb()) {
+            failed << TAppModel::PlacesNotSavedText();
+            causes << model.PlacesSaveFailure();
+        }
+        if (TAppConfig::ConfigUnsaved()) {
+            const QString why = SaveSettings();
+            if (!why.isEmpty()) {
+                failed << TAppConfig::ConfigNotSavedText();
+                causes << why;
+            }
+        }
+        if (failed.isEmpty())
+            return true;
+        trv::TMsgBoxRequest box{UnsavedOnClosingText(failed), QStringLiteral("Skyrandel Viewer"),
+                                trv::MB_YESNOCANCEL | trv::MB_ICONWARNING, this,
+                                causes.join(QLatin1Char('\n'))};
+        box.Captions = {{trv::IDYES, QStringLiteral("Try Again")},
+                        {trv::IDNO, QStringLiteral("Close Without Saving")}};
+        const uint32_t answer = trv::TMsgBox::Show(box);
+        if (answer == trv::IDNO) {
+            TLogger::Instance().LogError(QStringLiteral("Closed without saving: ") +
+                                         causes.join(QLatin1Char(' ')));
+            return true;
+        }
+        // Cancel, or a box that could not be shown: the window stays, and
+        // the changes with it.
+        if (answer != trv::IDYES)
+            return false;
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* Event)
+{
+    bool close = true;
+    trv::GuardHandler(this, [&] { close = SaveBeforeClosing(); });
+    if (close)
+        QWidget::closeEvent(Event);
+    else
+        Event->ignore();
 }
 
 QString TMainForm::HolderStillRunsText(const QString& FileName, const QString& Host)
@@ -303,6 +437,8 @@ void TMainForm::BuildContent()
     FHResize->OnMoved = [this](void*) { Layout(); };
     FHResize->setGeometry(200, 0, 4, 0);
     Layout();
+    QObject::connect(&FLockRetryTimer, &QTimer::timeout, this,
+                     [this] { trv::GuardHandler(this, [&] { RetryLock(); }); });
     QObject::connect(&FGettingStartedTimer, &QTimer::timeout, this,
                      [this] { trv::GuardHandler(this, [&] { GettingStartedTimerTimer(); }); });
 }
@@ -314,7 +450,7 @@ void TMainForm::GettingStartedTimerTimer()
         return;
     ShowGettingStarted(FController.get());
     TAppConfig::SetShownGettingStarted(true);
-    const QString unsaved = TAppConfig::SaveConfig();
+    const QString unsaved = SaveSettings();
     if (!unsaved.isEmpty())
         FController->ReportError(TAppConfig::ConfigNotSavedText(), QStringLiteral("Settings"), unsaved);
 }

@@ -49,6 +49,9 @@ public:
         // (the settings, the places), with the file's name: what it raises
         // counts as that read's (tests raise there).
         std::function<void(const QString& FileName)> WhileReadingUserFile;
+        // How often a start that could not make the per-user lock file tries
+        // again to take it (tests shorten it).
+        std::chrono::milliseconds LockRetryInterval{5000};
     };
 
     // How long a restart ("-delay") waits for the copy it replaces to end.
@@ -59,6 +62,15 @@ public:
     // computer (Host; empty when the lock file does not say) and found that
     // copy still holding FileName.
     static QString HolderStillRunsText(const QString& FileName, const QString& Host);
+    // What a start says that could not make the lock file FileName, for Why
+    // (the system's words).
+    static QString LockNotMadeText(const QString& FileName, const QString& Why);
+    // What a copy says that found another holding the lock file FileName
+    // when it came to take it late.
+    static QString LockTakenByAnotherText(const QString& FileName);
+    // What closing asks when the changes in Failed (one text each) could
+    // not be saved.
+    static QString UnsavedOnClosingText(const QStringList& Failed);
 
     explicit TMainForm(QWidget* Parent = nullptr);
     explicit TMainForm(const TOptions& Options, QWidget* Parent = nullptr);
@@ -71,6 +83,10 @@ public:
     TMainTitlebarLayout* TitlebarLayout() const { return FMainTitlebarLayout; }
     TForecastHost* ForecastHost() const { return FForecastHost; }
     const QTimer& GettingStartedTimer() const { return FGettingStartedTimer; }
+    // Runs while the per-user lock could not be taken at the start.
+    const QTimer& LockRetryTimer() const { return FLockRetryTimer; }
+    // The per-user lock; null when the per-user folder cannot be read.
+    TInstanceLock* InstanceLock() const { return FInstanceLock.get(); }
     TSidebarLayout* Sidebar() const { return FSidebar; }
     THResize* Splitter() const { return FHResize; }
     // Flips the sidebar's visibility, lays the window out and reports it.
@@ -104,12 +120,30 @@ protected:
     // A space bar let go in another window never reaches this one: the
     // space-bar pan ends when the window is deactivated.
     void changeEvent(QEvent* Event) override;
+    // Saves what failed to save before; when that fails again the user
+    // chooses to try again, to close without saving, or to stay (as does a
+    // box that cannot be shown: the changes stay with the window). A copy
+    // that another holds the lock from was told it saves nothing, and closes
+    // without asking.
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     void FormCreate(const TOptions& Options);
     // Takes the per-user lock; false (the user told) when another copy
     // holds it.
     bool LockUserFolders(const TOptions& Options, bool Restart);
+    // Before every save of the places and settings: the per-user lock is
+    // held, or what raises says why not. Tells the user once when another
+    // copy holds it now.
+    void HoldLockBeforeSave();
+    // The lock retry timer's tick: once the lock is taken, what could not be
+    // saved is saved.
+    void RetryLock();
+    // Saves the places and settings whose last save failed; true when the
+    // window may close.
+    bool SaveBeforeClosing();
+    // TAppConfig::SaveConfig behind the per-user lock.
+    QString SaveSettings();
     void BuildContent();
     void UpdateTitle();
     // Shows the Getting Started slides on the user's first start.
@@ -139,6 +173,8 @@ private:
     QStringList FStartNotes;
     bool FCheckForUpdate = true;
     QTimer FGettingStartedTimer;
+    QTimer FLockRetryTimer;
+    bool FToldLockTaken = false;
 };
 
 } // namespace skv

@@ -124,7 +124,10 @@ void TMainMenuDropDownLayout::ClearCache()
         return;
     TAppConfig::SetClearCacheOnStartup(true);
     // The restart clears the caches by its switch all the same.
-    const QString unsaved = TAppConfig::SaveConfig();
+    const QString unsaved = TAppConfig::SaveConfig([this] {
+        if (InstanceLock)
+            InstanceLock->HoldBeforeSave();
+    });
     if (!unsaved.isEmpty())
         trv::TMsgBox::ErrorWithDetail(TAppConfig::ConfigNotSavedText(), QStringLiteral("Settings"), unsaved);
     // The program's other arguments (an installation settings file among

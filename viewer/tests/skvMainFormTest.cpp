@@ -75,6 +75,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace skv;
 
 namespace {
@@ -1712,9 +1715,11 @@ TEST_F(MainFormTest, TheSlidesOfAFirstStartWaitForTheStartBox)
 }
 
 // A per-user folder that cannot be written: the window opens and says once
-// that nothing will be saved. A folder only its owner may enter keeps its
-// mode, read-only as it is; one that cannot be made (its parent read-only)
-// leaves the base data to a temporary folder for the run.
+// what will be saved. A read-only folder holds no lock file: told with the
+// system's reason, the places and settings wait for it. A folder only its
+// owner may enter keeps its mode, read-only as it is; one that cannot be
+// made (its parent read-only) leaves the base data to a temporary folder for
+// the run, and nothing is saved.
 TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysNothingWillBeSaved)
 {
     const QString dir = TAppConfig::GetPrivateDir();
@@ -1729,11 +1734,13 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysNothingWillBeSaved)
     {
         const char* Name;
         bool ParentReadOnly; // else the folder itself
-        QString Why;
+        QString Told;
     } cases[] = {
         {"the folder read-only", false,
-         QStringLiteral("the lock file \"%1/Skyrandel Viewer.lock\" could not be made").arg(dir)},
-        {"a folder that cannot be made", true, QStringLiteral("Cannot create the folder \"%1\"").arg(dir)},
+         "Skyrandel Viewer: " + TMainForm::LockNotMadeText(dir + "/Skyrandel Viewer.lock",
+                                                           QString::fromLocal8Bit(std::strerror(EACCES)))},
+        {"a folder that cannot be made", true,
+         unsaved.arg(dir, QStringLiteral("Cannot create the folder \"%1\"").arg(dir))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1760,7 +1767,7 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysNothingWillBeSaved)
         Form->show();
         QCoreApplication::processEvents();
         ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
-        EXPECT_EQ(boxes[0], unsaved.arg(dir, c.Why));
+        EXPECT_EQ(boxes[0], c.Told);
         EXPECT_EQ(QFile::permissions(locked) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
                   ownerRead);
         Form.reset();

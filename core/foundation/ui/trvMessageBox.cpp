@@ -85,6 +85,13 @@ uint32_t TMsgBox::Show(const QString& Text, const QString& Title, uint32_t Flags
     return Present(TMsgBoxRequest{Text, Title, Flags, GetHandle()}, FocusControl);
 }
 
+uint32_t TMsgBox::Show(TMsgBoxRequest Request, QWidget* FocusControl)
+{
+    if (!Request.Owner)
+        Request.Owner = GetHandle();
+    return Present(Request, FocusControl);
+}
+
 void TMsgBox::ErrorWithDetail(const QString& Text, const QString& Title, const QString& Detail,
                               QWidget* FocusControl)
 {

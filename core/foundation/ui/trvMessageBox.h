@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QDialog;
 class QWidget;
@@ -48,6 +50,10 @@ struct TMsgBoxRequest
     QWidget* Owner = nullptr;
     // Shown below the text when not empty: the causes of an error.
     QString Detail = QString();
+    // Captions that replace the usual ones of the flags' buttons, by the
+    // button's identifier: a choice whose outcome "Yes" or "No" would not
+    // say ("Close Without Saving"). The identifiers returned stay.
+    std::vector<std::pair<uint32_t, QString>> Captions = {};
 };
 
 // Shows the box and returns the identifier of the button pressed (0 when the
@@ -63,6 +69,9 @@ public:
     // A presenter that raises counts as a box not shown (0); its error is
     // logged with its cause.
     static uint32_t Show(const QString& Text, const QString& Title, uint32_t Flags, QWidget* FocusControl);
+    // Shows Request as it is (its captions among it); its owner, when not
+    // given, is GetHandle's.
+    static uint32_t Show(TMsgBoxRequest Request, QWidget* FocusControl = nullptr);
 
     static uint32_t YesNo(const QString& Text, const QString& Title);
     static uint32_t YesNoCancel(const QString& Text, const QString& Title);

@@ -148,6 +148,11 @@ TMessageBoxForm::TMessageBoxForm(const TMsgBoxRequest& Request, QWidget* Owner)
 
     FButtons = new QDialogButtonBox(BoxButtonsOf(Request.Flags), this);
     grid->addWidget(FButtons, 1, 0, 1, 2);
+    for (const auto& [id, caption] : Request.Captions)
+        for (const TBoxButton& b : kBoxButtons)
+            if (b.Id == id)
+                if (QPushButton* button = FButtons->button(b.Button))
+                    button->setText(caption);
     connect(FButtons, &QDialogButtonBox::clicked, this,
             [this](QAbstractButton* B) { done(FButtons->standardButton(B)); });
     // Return presses the button that goes on (OK, Yes, Retry), as it did.

@@ -7,6 +7,7 @@
 // keys. Screenshots of each stage are saved in the build folder and checked
 // by their pixels.
 
+#include "FileSizeLimit.h"
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
 #include "TestTools.h"
@@ -62,6 +63,7 @@
 #include "skvViewerFixtures.h"
 #include "trvGraphics.h"
 #include "trvMessageBox.h"
+#include "trvMessageBoxForm.h"
 #include "trvProxy.h"
 #include "trvProxyEditor.h"
 #include "trwColorChooserDialog.h"
@@ -1882,3 +1884,82 @@ TEST(Road, PlacesOnBothSidesOf180HoldTheValueOfTheGridUnderThem)
 }
 
 } // namespace
+
+// Exit after a place the disk refused: the program's own box comes over the
+// window before it goes, names what was not saved and why, and offers to
+// try again or to close without saving. Tried again while the disk still
+// refuses, it asks again; tried once the disk takes the file, the places are
+// saved and the window goes.
+TEST(Road, ExitAfterAFailedPlacesSaveAsksBeforeTheWindowGoes)
+{
+    ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    const QString dir = trvtest::UserHome() + "/exit-unsaved";
+    QDir(dir).removeRecursively();
+    skvtest::FillStore(dir + "/store");
+    QFile::remove(TAppConfig::GetPlacesFileName());
+    TMainForm form(skvtest::TestFormOptions(dir + "/store"));
+    ShowForm(form);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    TMyPlacesDatabase& db = form.Controller()->ViewModel().MyPlacesDb();
+    AddRoadPlace(db, RoadPlaces[0]);
+    const QImage before = Shot("before-exit-unsaved");
+
+    QStringList told;
+    std::vector<QStringList> captions;
+    std::optional<trvtest::TFileSizeLimit> full;
+    int boxes = 0;
+    trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
+        told << R.Title + ": " + R.Text;
+        if (R.Captions.empty())
+            return uint32_t(trv::IDOK);
+        const int n = ++boxes;
+        QTimer::singleShot(0, [&, n] {
+            auto* box = dynamic_cast<trv::TMessageBoxForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(trvtest::WaitForWindowExposed(box));
+            QStringList shown;
+            for (QAbstractButton* b : box->Buttons()->buttons())
+                shown << b->text();
+            captions.push_back(shown);
+            // The screenshot is written with the disk taking files again;
+            // the second try finds it so.
+            full.reset();
+            const QImage screen = Shot(n == 1 ? "exit-after-failed-places-save" : "exit-asked-again");
+            // The screen shows the box as it paints itself, over the window.
+            const QRect area = ScreenRect(box);
+            const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_LT(PixelsApart(drawn, screen.copy(area), drawn.rect()), area.width() * area.height() / 100)
+                << "the box is not on the screen";
+            EXPECT_GT(PixelsApart(before, screen, area), area.width()) << "the window shows where the box is";
+            if (n == 1)
+                full.emplace(0);
+            Click(box->Buttons()->button(QDialogButtonBox::Yes));
+        });
+        return trv::TMsgBox::DefaultPresenter(R);
+    });
+    full.emplace(0);
+    ASSERT_TRUE(full->Active());
+    AddRoadPlace(db, AddedPlace);
+    trvtest::DeliverPostedEvents();
+    ASSERT_EQ(told, QStringList({"My Places: Your places could not be saved."}));
+
+    Click(form.TitlebarLayout()->MenuButton());
+    TAppButton* exitItem = form.TitlebarLayout()->MainMenu()->Button("Exit");
+    ASSERT_NE(exitItem, nullptr);
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return exitItem->isVisible(); }));
+    Click(exitItem);
+    full.reset();
+    EXPECT_EQ(boxes, 2);
+    const QString asked = TMainForm::UnsavedOnClosingText({"Your places could not be saved."});
+    EXPECT_EQ(told.mid(1), QStringList({"Skyrandel Viewer: " + asked, "Skyrandel Viewer: " + asked}));
+    for (const QStringList& shown : captions) {
+        EXPECT_TRUE(shown.contains("Try Again") && shown.contains("Close Without Saving"))
+            << shown.join(", ").toStdString();
+    }
+    EXPECT_FALSE(form.isVisible()) << "the window goes once the places are saved";
+    TMyPlacesDatabase saved;
+    saved.LoadFromFile(TAppConfig::GetPlacesFileName());
+    ASSERT_EQ(saved.Count(), 2);
+    EXPECT_EQ(saved.Item(1)->Name(), QString(AddedPlace.Name));
+    QFile::remove(TAppConfig::GetPlacesFileName());
+}

@@ -1,0 +1,318 @@
+// Changes the user was told could not be saved, and the per-user lock a
+// start could not make: what reaches the disk is read back from the files,
+// and what the user reads is asserted word for word. A file-size limit
+// stands in for a full disk.
+
+#include "FileSizeLimit.h"
+#include "TestSupport.h"
+#include "skvAppConfig.h"
+#include "skvAppController.h"
+#include "skvAppModel.h"
+#include "skvInstanceLock.h"
+#include "skvMainForm.h"
+#include "skvPlace.h"
+#include "skvTestFormOptions.h"
+#include "skvViewerFixtures.h"
+#include "trvMessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+using namespace skv;
+
+namespace {
+
+const QString FileTooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+
+// The names of the places the file holds, in its order.
+QStringList SavedPlaces()
+{
+    TMyPlacesDatabase saved;
+    if (QFile::exists(TAppConfig::GetPlacesFileName()))
+        saved.LoadFromFile(TAppConfig::GetPlacesFileName());
+    QStringList names;
+    for (int i = 0; i < saved.Count(); ++i)
+        names << saved.Item(i)->Name();
+    return names;
+}
+
+void AddPlace(TMainForm& Form, const QString& Name)
+{
+    TMyPlacesDatabase& db = Form.Controller()->ViewModel().MyPlacesDb();
+    auto place = std::make_unique<TPlace>(&db);
+    place->SetName(Name);
+    place->SetLatitude(-41.29);
+    place->SetLongitude(174.78);
+    place->SetCountryCode(QStringLiteral("NZ"));
+    db.Add(std::move(place));
+}
+
+void DeletePlace(TMainForm& Form, const QString& Name)
+{
+    TMyPlacesDatabase& db = Form.Controller()->ViewModel().MyPlacesDb();
+    for (int i = 0; i < db.Count(); ++i)
+        if (db.Item(i)->Name() == Name) {
+            db.Delete(i);
+            return;
+        }
+    ADD_FAILURE() << "no place " << Name.toStdString();
+}
+
+class UnsavedChangesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StoreDir = trvtest::UserHome() + "/unsaved/" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        skvtest::FillStore(StoreDir);
+        QFile::remove(TAppConfig::GetPlacesFileName());
+        QFile::remove(TAppConfig::GetConfigFileName());
+    }
+
+    void TearDown() override
+    {
+        trvtest::DeliverPostedEvents();
+        QFile::remove(TAppConfig::GetPlacesFileName());
+        QFile::remove(TAppConfig::GetConfigFileName());
+        TAppConfig::LoadConfig();
+    }
+
+    // A window started as the program starts one; its boxes go to the
+    // presenter in scope.
+    std::unique_ptr<TMainForm> Start(std::chrono::milliseconds LockRetryInterval = std::chrono::hours(1))
+    {
+        TMainForm::TOptions o = skvtest::TestFormOptions(StoreDir);
+        o.LockRetryInterval = LockRetryInterval;
+        auto form = std::make_unique<TMainForm>(o);
+        if (form->Created())
+            form->show();
+        return form;
+    }
+
+    // Records each box as "<title>: <text>" (and its detail, when it has
+    // one, in Details) and answers through Answer (OK unless set).
+    trv::TMsgBoxPresenter Collect()
+    {
+        return [this](const trv::TMsgBoxRequest& R) {
+            Boxes << R.Title + ": " + R.Text;
+            Details << R.Detail;
+            return Answer ? Answer(R) : uint32_t(trv::IDOK);
+        };
+    }
+
+    QString StoreDir;
+    QStringList Boxes;
+    QStringList Details;
+    std::function<uint32_t(const trv::TMsgBoxRequest&)> Answer;
+};
+
+} // namespace
+
+// Places added and deleted, and a setting changed, while the disk refuses
+// them: the user is told, the list keeps them, and closing the window saves
+// them. When closing cannot save either, the user is told why before the
+// window goes and chooses: try again (which saves once the disk takes it),
+// close without saving (the files stay as they were), or keep the window.
+TEST_F(UnsavedChangesTest, ChangesToldUnsavedAreSavedAtClosingOrTheUserChooses)
+{
+    const QString closingBox = QStringLiteral(
+        "Skyrandel Viewer: Your places could not be saved. Your settings could not be saved.\n\n"
+        "If you close Skyrandel Viewer now, your changes are lost. Mend the cause below (free "
+        "some space on the disk, say) and try again, or close without saving.");
+    const struct
+    {
+        const char* Name;
+        bool LiftBeforeClosing;
+        // The answers to the closing box, in turn; the disk takes the save
+        // once the first is given when LiftOnAnswer.
+        std::vector<uint32_t> Answers;
+        bool LiftOnAnswer;
+        bool Closes;
+        bool Saved;
+    } cases[] = {
+        {"space back before closing", true, {}, false, true, true},
+        {"try again once space is back", false, {trv::IDYES}, true, true, true},
+        {"try again while the disk still refuses, then close without saving",
+         false,
+         {trv::IDYES, trv::IDNO},
+         false,
+         true,
+         false},
+        {"cancel keeps the window", false, {trv::IDCANCEL}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(TAppConfig::GetPlacesFileName());
+        QFile::remove(TAppConfig::GetConfigFileName());
+        TAppConfig::LoadConfig();
+        Boxes.clear();
+        Details.clear();
+        trv::TMsgBoxPresenterScope presenter(Collect());
+        std::unique_ptr<TMainForm> form = Start();
+        ASSERT_TRUE(form->Created());
+        AddPlace(*form, "Kept");
+        AddPlace(*form, "Gone");
+        ASSERT_EQ(SavedPlaces(), QStringList({"Kept", "Gone"}));
+        const QByteArray oldPlaces = [] {
+            QFile f(TAppConfig::GetPlacesFileName());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        auto full = std::make_optional<trvtest::TFileSizeLimit>(0);
+        ASSERT_TRUE(full->Active());
+        AddPlace(*form, "Added");
+        DeletePlace(*form, "Gone");
+        TAppConfig::SetShownGettingStarted(true);
+        EXPECT_FALSE(TAppConfig::SaveConfig().isEmpty());
+        trvtest::DeliverPostedEvents();
+        ASSERT_EQ(Boxes, QStringList({"My Places: Your places could not be saved."}));
+        EXPECT_TRUE(Details[0].contains(FileTooLarge)) << Details[0].toStdString();
+        EXPECT_TRUE(form->Controller()->ViewModel().PlacesUnsaved());
+        Boxes.clear();
+        Details.clear();
+
+        if (c.LiftBeforeClosing)
+            full.reset();
+        size_t answered = 0;
+        Answer = [&](const trv::TMsgBoxRequest& R) {
+            EXPECT_EQ(R.Flags, trv::MB_YESNOCANCEL | trv::MB_ICONWARNING);
+            EXPECT_EQ(R.Captions, (std::vector<std::pair<uint32_t, QString>>{
+                                      {trv::IDYES, "Try Again"}, {trv::IDNO, "Close Without Saving"}}));
+            if (c.LiftOnAnswer)
+                full.reset();
+            return answered < c.Answers.size() ? c.Answers[answered++] : uint32_t(trv::IDNO);
+        };
+        EXPECT_EQ(form->close(), c.Closes);
+        EXPECT_EQ(!form->isVisible(), c.Closes);
+        EXPECT_EQ(answered, c.Answers.size());
+        EXPECT_EQ(Boxes, QStringList(c.Answers.size(), closingBox));
+        for (const QString& detail : Details) {
+            // Both causes, each naming its file and the system's reason.
+            EXPECT_TRUE(detail.contains(TAppConfig::GetPlacesFileName()) &&
+                        detail.contains(TAppConfig::GetConfigFileName()) && detail.count(FileTooLarge) == 2)
+                << detail.toStdString();
+        }
+        full.reset();
+        Answer = nullptr;
+        if (c.Saved) {
+            EXPECT_EQ(SavedPlaces(), QStringList({"Kept", "Added"}));
+            TAppConfig::LoadConfig();
+            EXPECT_TRUE(TAppConfig::ShownGettingStarted());
+        } else {
+            QFile f(TAppConfig::GetPlacesFileName());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll() == oldPlaces);
+            EXPECT_FALSE(QFile::exists(TAppConfig::GetConfigFileName()));
+        }
+        if (!c.Closes) {
+            // The changes stay with the window, and go at the next close.
+            EXPECT_TRUE(form->Controller()->ViewModel().PlacesUnsaved());
+            Boxes.clear();
+            EXPECT_TRUE(form->close());
+            EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
+            EXPECT_EQ(SavedPlaces(), QStringList({"Kept", "Added"}));
+        }
+    }
+}
+
+// A start that cannot make the lock file says so with the system's reason,
+// and runs. It takes the lock before its first save, or when it retries
+// meanwhile; a second copy started after that is refused, and no place of
+// the first is lost. A copy that finds a second one holding the lock by
+// then says so and saves nothing over the second's places.
+TEST_F(UnsavedChangesTest, AStartWithoutTheLockTakesItBeforeItSavesAndASecondCopyIsRefused)
+{
+    const QString lockFile = TInstanceLock::UserFileName();
+    const QString startNote =
+        QStringLiteral("Skyrandel Viewer: ") + TMainForm::LockNotMadeText(lockFile, FileTooLarge);
+    const QString refused = QStringLiteral("Skyrandel Viewer: ") + TMainForm::AlreadyRunningText;
+    const QString placesUnsaved = QStringLiteral("My Places: Your places could not be saved.");
+    enum TTake
+    {
+        ByRetry,     // the retry takes it, then the second copy starts
+        BySave,      // a change saved takes it, then the second copy starts
+        SecondFirst, // the second copy starts before the first takes it
+    };
+    const struct
+    {
+        const char* Name;
+        TTake Take;
+    } cases[] = {
+        {"taken by the retry", ByRetry}, {"taken by a save", BySave}, {"the second copy first", SecondFirst}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(TAppConfig::GetPlacesFileName());
+        Boxes.clear();
+        Details.clear();
+        trv::TMsgBoxPresenterScope presenter(Collect());
+        std::unique_ptr<TMainForm> first;
+        {
+            trvtest::TFileSizeLimit full(0);
+            ASSERT_TRUE(full.Active());
+            first = Start(c.Take == ByRetry ? std::chrono::milliseconds(1) : std::chrono::hours(1));
+            ASSERT_TRUE(first->Created());
+            trvtest::DeliverPostedEvents();
+            EXPECT_EQ(Boxes, QStringList({startNote}));
+            EXPECT_FALSE(first->InstanceLock()->IsLocked());
+            EXPECT_FALSE(QFile::exists(lockFile));
+            // Refused by the lock, not by the disk: told with the lock's words.
+            AddPlace(*first, "Early");
+            trvtest::DeliverPostedEvents();
+            ASSERT_EQ(Boxes.size(), 2);
+            EXPECT_EQ(Boxes[1], placesUnsaved);
+            EXPECT_EQ(Details[1],
+                      QStringLiteral("The lock file \"%1\" could not be made (%2); nothing is saved "
+                                     "until it can be.")
+                          .arg(lockFile, FileTooLarge));
+            EXPECT_FALSE(QFile::exists(TAppConfig::GetPlacesFileName()));
+        }
+        Boxes.clear();
+        std::unique_ptr<TMainForm> second;
+        if (c.Take == ByRetry) {
+            ASSERT_TRUE(trvtest::PumpUntil([&] { return first->InstanceLock()->IsLocked(); }));
+            EXPECT_FALSE(first->LockRetryTimer().isActive());
+            // What waited is saved with the lock.
+            EXPECT_EQ(SavedPlaces(), QStringList({"Early"}));
+        } else if (c.Take == BySave) {
+            AddPlace(*first, "Later");
+            EXPECT_TRUE(first->InstanceLock()->IsLocked());
+            EXPECT_EQ(SavedPlaces(), QStringList({"Early", "Later"}));
+        } else {
+            second = Start();
+            ASSERT_TRUE(second->Created());
+            AddPlace(*second, "Second's");
+            AddPlace(*first, "Later");
+            trvtest::DeliverPostedEvents();
+            EXPECT_FALSE(first->InstanceLock()->IsLocked());
+            EXPECT_TRUE(first->InstanceLock()->Refused());
+            EXPECT_FALSE(first->LockRetryTimer().isActive());
+            EXPECT_EQ(Boxes, QStringList({QStringLiteral("Skyrandel Viewer: ") +
+                                          TMainForm::LockTakenByAnotherText(lockFile)}));
+            EXPECT_EQ(SavedPlaces(), QStringList({"Second's"}));
+            // Told once: this copy closes without asking, and saves nothing.
+            Boxes.clear();
+            EXPECT_TRUE(first->close());
+            first.reset();
+            EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
+            AddPlace(*second, "Second's next");
+            EXPECT_EQ(SavedPlaces(), QStringList({"Second's", "Second's next"}));
+            second.reset();
+            continue;
+        }
+        second = Start();
+        EXPECT_FALSE(second->Created());
+        EXPECT_EQ(Boxes, QStringList({refused}));
+        second.reset();
+        AddPlace(*first, "After");
+        EXPECT_EQ(SavedPlaces().last(), QStringLiteral("After"));
+        EXPECT_EQ(SavedPlaces().first(), QStringLiteral("Early"));
+        first.reset();
+    }
+}
