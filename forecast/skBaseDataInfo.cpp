@@ -28,7 +28,7 @@ void TBaseDataInfoXml::Parse(const QString& Xml, std::unique_ptr<TBaseDataInfo>&
         return;
     // "OK" without one of its children is a faulty reply: it does not read,
     // and says which child it lacks.
-    for (const QString child : {QStringLiteral("version"), QStringLiteral("code"), QStringLiteral("link")})
+    for (const QString& child : {QStringLiteral("version"), QStringLiteral("code"), QStringLiteral("link")})
         if (!trv::XmlHasChild(root, child))
             throw trv::EXmlDocError(QStringLiteral("%1: \"OK\" without its \"%2\"").arg(source, child));
     const QString version = trv::XmlReadChildText(root, QStringLiteral("version"));
