@@ -28,6 +28,7 @@
 #include "skvLegendsDb.h"
 #include "skvPackageLegends.h"
 #include "skvPackageSource.h"
+#include "skvSkyrandelPackage.h"
 #include "trvBenchAnchors.h"
 #include "trvXml.h"
 
@@ -51,7 +52,7 @@ namespace {
 
 using trv::TSingleArray;
 
-constexpr int64_t kAssetLimit = 1024 * 1024;
+constexpr int64_t kAssetLimit = sk::TSkyrandelPackage::DefaultMaxAssetSize;
 
 enum TLegendKind
 {

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""mk_legend_packages.py OUT N KIND: writes a sound forecast package of N variables (v01 ... vN, a 4 x 4
+"""mk_legend_packages.py OUT N KIND [BYTES]: writes a sound forecast package of N variables (v01 ... vN, a 4 x 4
 grid of six months each) whose every variable carries a legend asset assets/vNN.xml, bzip2-compressed:
 
-  bloated   a ten-class legend followed by empty <a b=''/> elements up to 1 MiB (the asset limit)
+  bloated   a ten-class legend followed by empty <a b=''/> elements up to BYTES (by default 64 KiB,
+            the most one asset may unpack to)
   sound     the ten-class legend alone
+  classes   a sound legend of 1,024 classes (the most a legend may have), each labelled: about 48 KB
   entities  the ten-class legend below a document type naming an external subset, followed by
-            references to an undeclared entity, &a;, up to 1 MiB
-  comment   the ten-class legend followed by one comment up to 1 MiB: a few nodes, so the XML step
+            references to an undeclared entity, &a;, up to BYTES
+  comment   the ten-class legend followed by one comment up to BYTES: a few nodes, so the XML step
             lets it through, and every byte of it is read
 
 Read by bench_legend_step --open, which opens it as the program does. Only the Python standard library."""
@@ -18,9 +20,15 @@ LEGEND = ('<?xml version="1.0" encoding="UTF-8"?>\n<colorCalc colorCalcType="Col
           + '</colorClasses>')
 
 
-def legend(kind):
+def legend(kind, size):
     if kind == "sound":
         return (LEGEND + "</colorCalc>\n").encode()
+    if kind == "classes":
+        return ('<?xml version="1.0" encoding="UTF-8"?>\n<colorCalc colorCalcType="ColorClassCalculator">'
+                '<outOfRangePolicy>0</outOfRangePolicy><colorClasses>'
+                + ",".join('("class %04d":%.4f:%.4f:#%02X%02X80FF)' % (i, 1000 + i, 1001 + i, i % 256, i // 4)
+                           for i in range(1024))
+                + '</colorClasses></colorCalc>\n').encode()
     head, tail = LEGEND, "</colorCalc>\n"
     unit = "<a b=''/>"
     if kind == "entities":
@@ -28,14 +36,14 @@ def legend(kind):
         unit = "&a;"
     if kind == "comment":
         head, unit, tail = head + "<!--", "x", "-->" + tail
-    n = (1024 * 1024 - len(head) - len(tail)) // len(unit)
+    n = (size - len(head) - len(tail)) // len(unit)
     return (head + unit * n + tail).encode()
 
 
 def main():
     out, n, kind = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     names = ["v%02d" % (i + 1) for i in range(n)]
-    data = legend(kind)
+    data = legend(kind, int(sys.argv[4]) if len(sys.argv) > 4 else 64 * 1024)
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("Info.xml", '<?xml version="1.0" encoding="UTF-8"?>\n<skpkg code="NZ" name="New Zealand" '
                    'id="E2.201311" level="2" pubdate="2013-11-12">\n'

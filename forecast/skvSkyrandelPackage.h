@@ -242,29 +242,31 @@ public:
     // What the reading step lets "Info.xml" make (by default the step's own).
     const trv::TXmlLimits& InfoXmlLimits() const { return FInfoXmlLimits; }
     void SetInfoXmlLimits(const trv::TXmlLimits& Limits) { FInfoXmlLimits = Limits; }
-    // An asset is a colour legend: the shipped ones are about 600 bytes for
-    // a dozen classes, so 1 MiB holds thousands of classes, and a legend read
-    // whole at open is no burden.
-    static constexpr int64_t DefaultMaxAssetSize = int64_t(1024) * 1024;
-    int64_t MaxAssetSize() const { return FMaxAssetSize; }
-    void SetMaxAssetSize(int64_t Bytes) { FMaxAssetSize = Bytes; }
-    // The most bytes the package's assets may unpack to together, counted
-    // as ReadAsset and ReadAssetXml unpack them; an asset whose directory
-    // entry declares more than is left is refused before it is read. Every
-    // legend is read at open, and MaxVars variables with an asset of
-    // MaxAssetSize each are 256 MiB, which a package of well under a
-    // megabyte can hold (a megabyte of one repeated text packs into a few
-    // hundred bytes); a megabyte the XML step lets through (a long comment)
-    // takes about a tenth of a second to read. A shipped legend is under a
-    // kilobyte, one of the most classes a legend may have about 40 KB: 4 MiB
-    // holds a hundred of those, and reads in well under a second.
-    static constexpr int64_t DefaultMaxAssetBytes = int64_t(4) * 1024 * 1024;
-    int64_t MaxAssetBytes() const { return FMaxAssetBytes; }
-    void SetMaxAssetBytes(int64_t Bytes) { FMaxAssetBytes = Bytes; }
     // The most variables a description may list: each is a button of the
     // variable picker and a check at open, and the variable types the
     // program knows are a handful.
     static constexpr int32_t DefaultMaxVars = 256;
+    // An asset is a colour legend: the shipped ones are about 600 bytes for
+    // a dozen classes, and one of the most classes a legend may have (1,024)
+    // is about 48 KB, labels and all: 64 KiB holds it. Every legend is read
+    // at open, and a legend's reading costs more than its size alone (a
+    // comment the XML step lets through is read at a cost growing with its
+    // length: 4 MiB of them cost 0.5 s of processor as 1 MiB legends, 0.07 s
+    // as 64 KiB ones), so a legend is kept to what a sound one needs.
+    static constexpr int64_t DefaultMaxAssetSize = int64_t(64) * 1024;
+    int64_t MaxAssetSize() const { return FMaxAssetSize; }
+    void SetMaxAssetSize(int64_t Bytes) { FMaxAssetSize = Bytes; }
+    // The most bytes the package's assets may unpack to together, counted
+    // as ReadAsset and ReadAssetXml unpack them; an asset whose directory
+    // entry declares more than is left is refused before it is read. By
+    // default what a sound package can hold, MaxVars legends of
+    // MaxAssetSize each (16 MiB), so a package whose every legend is within
+    // MaxAssetSize is read whole; a package of well under a megabyte can
+    // hold that much (a repeated text packs into a few hundred bytes), and
+    // its legends read in well under a second whatever they hold.
+    static constexpr int64_t DefaultMaxAssetBytes = DefaultMaxVars * DefaultMaxAssetSize;
+    int64_t MaxAssetBytes() const { return FMaxAssetBytes; }
+    void SetMaxAssetBytes(int64_t Bytes) { FMaxAssetBytes = Bytes; }
     int32_t MaxVars() const { return FMaxVars; }
     void SetMaxVars(int32_t Count) { FMaxVars = Count; }
     // The bytes of arrays the package keeps between reads (see

@@ -13,6 +13,10 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 namespace gpn {
 
 TShapeFileLayer::TShapeFileLayer(const ILayerManagerPtr& LayerManager)
@@ -106,48 +110,89 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
         canvas.FillRect(QRect(px.x() - 2, px.y() - 2, 4, 4));
     }
     TPolylineBuilder line(canvas);
-    // Draws one part Shift degrees east of where it lies and gives the
-    // westmost and eastmost longitudes it reached, or false when
-    // View.ShouldStop stopped it. On a lat/lon map, steps are taken the short
-    // way in the file's own longitudes (where a step of a whole turn is one
-    // the file made), and the part is moved onto the world as its first
-    // point is.
-    auto drawPart = [&](const trv::TShpPoint* Points, size_t Start, size_t End, long double Shift,
-                        long double& West, long double& East) {
+    // A vertex's pixel on the copy of its part moved Turns whole turns west.
+    struct TCopyPixel
+    {
+        int64_t Turns;
+        QPoint Pixel;
+    };
+    auto pixelOn = [&](const TMapPoint& Pt, int64_t Turns) {
+        QPoint px;
+        toPixel.Map(Pt.X - Turns * LongitudeTurn, Pt.Y, px); // finite: always a pixel
+        return px;
+    };
+    // Draws one part on a lat/lon map, or gives false when View.ShouldStop
+    // stopped it. Steps are taken the short way in the file's own longitudes
+    // (where a step of a whole turn is one the file made) and the part is
+    // moved onto the world as its first point is. Each step is drawn there
+    // and on every copy of it whole turns away that reaches into the world,
+    // so a ring across the seam shows at both edges and a track that winds
+    // round a pole shows every turn; a step has at most three such copies.
+    auto walkPart = [&](const trv::TShpPoint* Points, size_t Start, size_t End) {
         // The file's longitudes are doubles: the walk keeps to them.
-        double last = 0, along = 0, west = 0, east = 0;
+        double last = 0, along = 0;
         long double onWorld = 0;
         bool started = false;
+        // The previous vertex, when the line runs on from it, and its pixels
+        // on the copies the step to it was drawn on.
+        bool joined = false;
+        TMapPoint prev;
+        std::array<TCopyPixel, 4> prevAt{}, at{};
+        size_t prevCount = 0;
         for (size_t k = Start; k < End; ++k) {
             if (View.ShouldStop())
                 return false;
             TMapPoint pt = projected(Points[k].X, Points[k].Y);
-            if (!latLon || !std::isfinite(pt.X)) {
-                pt = localOf(pt);
-            } else {
-                const double stored = double(pt.X);
-                if (started) {
-                    along += ShortWayStep(stored - last);
-                    west = along < west ? along : west;
-                    east = along > east ? along : east;
-                } else {
-                    onWorld = localOf(pt).X - pt.X;
-                    along = west = east = stored;
-                    started = true;
-                }
-                last = stored;
-                pt.X = along + onWorld;
+            const double stored = double(pt.X);
+            // A vertex that is no place is left out of the walk, and the line
+            // breaks there.
+            if (!IsPlaceLongitude(stored)) {
+                joined = false;
+                continue;
             }
-            QPoint px;
-            if (toPixel.Map(pt.X + Shift, pt.Y, px))
-                line.Add(px);
-            else
-                line.Flush(); // the line breaks where a point has no pixel
-        }
-        line.Flush();
-        if (started) {
-            West = west + onWorld;
-            East = east + onWorld;
+            if (started) {
+                along += ShortWayStep(last, stored);
+            } else {
+                onWorld = localOf(pt).X - pt.X;
+                along = stored;
+                started = true;
+            }
+            last = stored;
+            pt.X = along + onWorld;
+            if (!std::isfinite(pt.Y)) {
+                joined = false;
+                continue;
+            }
+            size_t count = 0;
+            if (joined) {
+                // Copy 0 where the walk put it, then those whole turns away
+                // that reach into the world: Turns > (lo - Right) / turn and
+                // Turns < (hi - Left) / turn.
+                const long double lo = std::min(prev.X, pt.X), hi = std::max(prev.X, pt.X);
+                int64_t firstTurns = 1, lastTurns = 0; // none
+                if (lo < world.Left || hi > world.Right) {
+                    firstTurns = int64_t(std::floor((lo - world.Right) / LongitudeTurn)) + 1;
+                    lastTurns =
+                        std::min(int64_t(std::ceil((hi - world.Left) / LongitudeTurn)) - 1, firstTurns + 2);
+                }
+                auto drawCopy = [&](int64_t Turns) {
+                    size_t i = 0;
+                    while (i < prevCount && prevAt[i].Turns != Turns)
+                        ++i;
+                    const QPoint from = i < prevCount ? prevAt[i].Pixel : pixelOn(prev, Turns);
+                    const QPoint to = pixelOn(pt, Turns);
+                    canvas.Segment(from, to);
+                    at[count++] = {Turns, to};
+                };
+                drawCopy(0);
+                for (int64_t turns = firstTurns; turns <= lastTurns; ++turns)
+                    if (turns != 0)
+                        drawCopy(turns);
+            }
+            std::swap(prevAt, at);
+            prevCount = count;
+            prev = pt;
+            joined = true;
         }
         return true;
     };
@@ -166,12 +211,15 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
         }
         return true;
     };
-    auto drawAsStored = [&](const trv::TShpPoint* Points, size_t Start, size_t End) {
+    // Draws a part's points as PointOf gives them, no walk; false when
+    // View.ShouldStop stopped it.
+    auto drawStraight = [&](const trv::TShpPoint* Points, size_t Start, size_t End, auto&& PointOf) {
         for (size_t k = Start; k < End; ++k) {
             if (View.ShouldStop())
                 return false;
+            const TMapPoint pt = PointOf(Points[k]);
             QPoint px;
-            if (toPixel.Map(Points[k].X, Points[k].Y, px))
+            if (toPixel.Map(pt.X, pt.Y, px))
                 line.Add(px);
             else
                 line.Flush(); // the line breaks where a point has no pixel
@@ -179,24 +227,16 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
         line.Flush();
         return true;
     };
+    auto asStored = [](const trv::TShpPoint& Pt) { return TMapPoint(Pt.X, Pt.Y); };
+    auto onMap = [&](const trv::TShpPoint& Pt) { return localOf(projected(Pt.X, Pt.Y)); };
     auto drawParts = [&](const trv::TShpPartArr& Parts) {
         const trv::TShpPoint* points = Parts.Points().data();
         for (size_t i = 0; i < Parts.size(); ++i) {
             const size_t start = Parts.Start(i), end = Parts.End(i);
-            if (liesInside(points, start, end)) {
-                if (!drawAsStored(points, start, end))
-                    return false;
-                continue;
-            }
-            long double west = world.Left, east = world.Left;
-            if (!drawPart(points, start, end, 0, west, east))
-                return false;
-            // A part across the seam is drawn a second time a turn back, so
-            // that what lies past one edge of the world shows at the other.
-            long double unused = 0;
-            if (latLon && (east > world.Right || west < world.Left) &&
-                !drawPart(points, start, end, east > world.Right ? -LongitudeTurn : LongitudeTurn, unused,
-                          unused))
+            const bool drawn = liesInside(points, start, end) ? drawStraight(points, start, end, asStored)
+                               : latLon                       ? walkPart(points, start, end)
+                                                              : drawStraight(points, start, end, onMap);
+            if (!drawn)
                 return false;
         }
         return true;

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 namespace gpn {
 
 enum TMeridianSide
@@ -46,16 +48,34 @@ inline long double TranslateValue(long double Value, TMeridian Target)
 // image is read.
 inline constexpr double LongitudeTurn = 360;
 
-// A step between two longitudes taken the short way round (across the seam
-// when that is shorter). A step of a whole turn is kept: it joins the seam
-// given twice, as a ring cut at the seam runs along it.
-inline double ShortWayStep(double Step)
+// Whether a longitude names a place: finite, and within 2^32 degrees (twelve
+// million turns) of 0, where a double still tells places a millionth of a
+// degree apart. Beyond it a value is a corrupt or hand-written one, and a
+// walk that stepped through it in doubles would lose its way (at 1e17
+// neighbouring doubles are 16 degrees apart).
+inline bool IsPlaceLongitude(double Longitude)
 {
-    if (Step > LongitudeTurn / 2 && Step < LongitudeTurn)
-        return Step - LongitudeTurn;
-    if (Step < -LongitudeTurn / 2 && Step > -LongitudeTurn)
-        return Step + LongitudeTurn;
-    return Step;
+    return std::fabs(Longitude) <= 0x1p32; // false for NaN
+}
+
+// The step from longitude From to To taken the short way round (across the
+// seam when that is shorter). A step of exactly a whole turn is kept: it
+// joins the seam given twice, as a ring cut at the seam runs along it. A
+// step of more than a turn drops its whole turns first, each end brought
+// exactly within half a turn of 0, so a far longitude costs the step no
+// precision.
+inline double ShortWayStep(double From, double To)
+{
+    double step = To - From;
+    if (!(std::fabs(step) <= LongitudeTurn))
+        step = std::remainder(To, LongitudeTurn) - std::remainder(From, LongitudeTurn);
+    else if (std::fabs(step) == LongitudeTurn)
+        return step;
+    if (step > LongitudeTurn / 2)
+        return step - LongitudeTurn;
+    if (step < -LongitudeTurn / 2)
+        return step + LongitudeTurn;
+    return step;
 }
 
 } // namespace gpn

@@ -31,6 +31,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace gpn;
@@ -94,6 +95,22 @@ void ExpectDrawnAsTwin(const QImage& Drawn, const QImage& Twin)
     EXPECT_GT(inked, 0) << "the twin draws something";
 }
 
+// Every pixel inked in either image has ink at or beside it in the other,
+// and the twin draws something.
+void ExpectDrawnNearTwin(const QImage& Drawn, const QImage& Twin)
+{
+    int strays = 0, missing = 0, inked = 0;
+    for (int y = 0; y < Twin.height(); ++y)
+        for (int x = 0; x < Twin.width(); ++x) {
+            strays += Drawn.pixel(x, y) == kInk && !PixelNear(Twin, QPoint(x, y), kInk) ? 1 : 0;
+            missing += Twin.pixel(x, y) == kInk && !PixelNear(Drawn, QPoint(x, y), kInk) ? 1 : 0;
+            inked += Twin.pixel(x, y) == kInk ? 1 : 0;
+        }
+    EXPECT_EQ(strays, 0) << "pixels inked away from the twin's lines";
+    EXPECT_EQ(missing, 0) << "pixels of the twin's lines not inked";
+    EXPECT_GT(inked, 0) << "the twin draws something";
+}
+
 class ShapeLayerTest : public ::testing::Test
 {
 protected:
@@ -106,6 +123,17 @@ protected:
         map->Viewport->SetScale(20);
         map->Viewport->SetTranslation(QPoint(-(166 + 180) * 20, -(90 + 34) * 20));
         return map;
+    }
+    // The records written as a shapefile named Name and drawn on Map.
+    QImage DrawnRecords(TTestMap& Map, const QString& Name, trvtest::TTestShapeType Type,
+                        const std::vector<TTestShapeRecord>& Records)
+    {
+        const QString stem = Dir.filePath(Name);
+        trvtest::WriteTestShapeFile(stem, Type, Records);
+        auto layer = std::make_unique<TShapeFileLayer>(Map.Manager);
+        layer->SetColor(kInk);
+        layer->SetShpFile(trv::TShpFile::LoadFromFile(stem + QStringLiteral(".shp")));
+        return Rendered(Map, *layer);
     }
     std::unique_ptr<TShapeFileLayer> NewLayer(TTestMap& Map, const QString& FileName)
     {
@@ -267,10 +295,12 @@ TEST_F(ShapeLayerTest, PointsWhosePixelsLieBeyondTheIntegerRangeAreSkipped)
     EXPECT_EQ(inked, 16);
 }
 
-TEST_F(ShapeLayerTest, PointsAndVerticesThatAreNotFiniteDrawNothingAndBreakTheirLine)
+TEST_F(ShapeLayerTest, PointsAndVerticesWithNoPlaceDrawNothingAndBreakTheirLine)
 {
     // A corrupt or hand-written file: each record drawn must look the same
-    // as its twin without the bad points, whose lines end where one was.
+    // as its twin without the bad points, whose lines end where one was. A
+    // longitude far beyond any turn of the globe is no place either, and the
+    // rest of its line stays where it lies.
     TTestMap map(QSize(1440, 720));
     map.Viewport->SetScale(4);
     map.Viewport->SetTranslation(QPoint(0, 0));
@@ -302,21 +332,82 @@ TEST_F(ShapeLayerTest, PointsAndVerticesThatAreNotFiniteDrawNothingAndBreakTheir
          trvtest::tstPolygon,
          {{{{10, 40}, {50, 40}, {nan, 0}, {50, 0}, {10, 0}, {10, 40}}}},
          {{{{10, 40}, {50, 40}}, {{50, 0}, {10, 0}, {10, 40}}}}},
+        {"far east longitude inside a line",
+         trvtest::tstPolyLine,
+         {{{{-100, -20}, {-80, -20}, {1e17, -20}, {-60, -20}, {-60, -40}}}},
+         {{{{-100, -20}, {-80, -20}}, {{-60, -20}, {-60, -40}}}}},
+        {"far east longitude first",
+         trvtest::tstPolyLine,
+         {{{{1e17, -20}, {-100, -20}, {-80, -20}, {-80, -40}}}},
+         {{{{-100, -20}, {-80, -20}, {-80, -40}}}}},
+        {"far west longitude in a ring",
+         trvtest::tstPolygon,
+         {{{{10, 40}, {50, 40}, {-1e300, 0}, {50, 0}, {10, 0}, {10, 40}}}},
+         {{{{10, 40}, {50, 40}}, {{50, 0}, {10, 0}, {10, 40}}}}},
     };
     int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         QImage images[2];
-        for (const int twin : {0, 1}) {
-            const QString stem = Dir.filePath(QStringLiteral("bad%1_%2").arg(k).arg(twin));
-            trvtest::WriteTestShapeFile(stem, c.Type, twin ? c.Twin : c.Records);
-            auto layer = std::make_unique<TShapeFileLayer>(map.Manager);
-            layer->SetColor(kInk);
-            layer->SetShpFile(trv::TShpFile::LoadFromFile(stem + QStringLiteral(".shp")));
-            images[twin] = Rendered(map, *layer);
-        }
+        for (const int twin : {0, 1})
+            images[twin] = DrawnRecords(map, QStringLiteral("bad%1_%2").arg(k).arg(twin), c.Type,
+                                        twin ? c.Twin : c.Records);
         ++k;
         ExpectDrawnAsTwin(images[0], images[1]);
+    }
+}
+
+TEST_F(ShapeLayerTest, TracksAreDrawnTheShortWayOnEveryTurn)
+{
+    // Each record must draw as its twin: the same steps cut into parts that
+    // never leave the world, so drawn with no walk.
+    TTestMap map(QSize(1440, 720));
+    map.Viewport->SetScale(4);
+    map.Viewport->SetTranslation(QPoint(0, 0));
+    // Three turns round the south pole, 30 degrees a step and a degree and a
+    // half nearer the pole each step, from the seam East (1 or -1) about:
+    // its longitudes as written (within the world, or running on past it)
+    // and its twin of one part a step.
+    auto spiral = [](double East, bool RunningOn) {
+        TTestShapeRecord track(1), twin;
+        for (int i = 0; i <= 36; ++i) {
+            const double lon = -180 * East + East * std::fmod(30.0 * i, 360), lat = -30 - 1.5 * i;
+            track[0].push_back({RunningOn ? -180 * East + 30.0 * i * East : lon, lat});
+            if (i < 36)
+                twin.push_back({{lon, lat}, {lon + 30 * East, lat - 1.5}});
+        }
+        return std::pair{track, twin};
+    };
+    const auto [east, eastTwin] = spiral(1, false);
+    const auto [west, westTwin] = spiral(-1, false);
+    const auto [runningOn, runningOnTwin] = spiral(1, true);
+    struct Case
+    {
+        const char* Name;
+        TTestShapeRecord Record, Twin;
+    } cases[] = {
+        {"a step of a turn and 30 degrees",
+         {{{-100, -20}, {-80, -20}, {310, -10}, {300, 0}}},
+         {{{-100, -20}, {-80, -20}, {-50, -10}, {-60, 0}}}},
+        {"a step of two turns west",
+         {{{-100, -20}, {-80, -20}, {-800, -10}}},
+         {{{-100, -20}, {-80, -20}, {-80, -10}}}},
+        {"winding east", east, eastTwin},
+        {"winding west", west, westTwin},
+        {"winding east written running on", runningOn, runningOnTwin},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QImage images[2];
+        for (const int twin : {0, 1})
+            images[twin] = DrawnRecords(map, QStringLiteral("track%1_%2").arg(k).arg(twin),
+                                        trvtest::tstPolyLine, {twin ? c.Twin : c.Record});
+        ++k;
+        // Where a winding meets the seam at the map's left edge, a step drawn
+        // on from there inks the seam's own pixel, which its twin's part
+        // ending there leaves out: the images agree to a pixel.
+        ExpectDrawnNearTwin(images[0], images[1]);
     }
 }
 

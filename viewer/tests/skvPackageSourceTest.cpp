@@ -341,6 +341,35 @@ TEST(PackageSource, PackageLegendsOfTheMostEntriesALegendMayHaveAreUsed)
     EXPECT_TRUE(legends->Has(QStringLiteral("t2m")));
 }
 
+// A package may list as many variables as the description allows, each
+// with a legend of the most classes a legend may have: every one is read.
+TEST(PackageSource, PackageLegendsOfTheMostVariablesAreAllUsed)
+{
+    const QString dir = trvtest::UserHome() + QStringLiteral("/many-legends");
+    QDir().mkpath(dir);
+    const QString plain = dir + QStringLiteral("/plain.skpkg"),
+                  file = dir + QStringLiteral("/forecast.skpkg");
+    const int vars = sk::TSkyrandelPackage::DefaultMaxVars;
+    skvtest::WriteManyVariablePackage(plain, vars);
+    const QByteArray legend = LegendOfClasses(int(TLegendsDb::MaxLegendEntries));
+    std::vector<trvtest::ZipMember> assets;
+    for (int i = 1; i <= vars; ++i)
+        assets.push_back({QString::asprintf("v%03d.xml", i), legend});
+    skvtest::WritePackageWithAssets(plain, file, assets);
+    TPackageSource source;
+    source.Open(file, nullptr);
+    ASSERT_EQ(source.GetVars().size(), vars);
+    const TPackageLegends* legends = source.GetLegends(ssForecast);
+    ASSERT_NE(legends, nullptr);
+    EXPECT_TRUE(legends->Refused().empty())
+        << legends->Refused().size() << " refused, the first: " << legends->Refused()[0].Reason.toStdString();
+    QStringList without;
+    for (const QString& var : source.GetVars())
+        if (!legends->Has(var))
+            without << var;
+    EXPECT_TRUE(without.isEmpty()) << without.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST(PackageSource, PackageLegendsThatCannotBeUsedGiveWayToTheProgramsOwn)
 {
     const auto store = MakeStore(QStringLiteral("refused-legends"));
@@ -370,7 +399,7 @@ TEST(PackageSource, PackageLegendsThatCannotBeUsedGiveWayToTheProgramsOwn)
          "The legend's colour calculator \"RainbowCalculator\" is of no known kind"},
         {"damaged XML", "<colorCalc colorCalcType=", "assets/precip.xml: "},
         {"over the asset limit", "<colorCalc>" + QByteArray(2 * 1024 * 1024, ' ') + "</colorCalc>",
-         "The package member assets/precip.xml is larger than 1048576 bytes"},
+         "The package member assets/precip.xml is larger than 65536 bytes"},
         {"a gradient of more stops than a legend may have", GradientOfStops(1025),
          "The legend has 1025 colour stops, more than the 1024 a legend may have"},
         {"more classes than a legend may have", LegendOfClasses(1025),
@@ -457,14 +486,14 @@ TEST(PackageSource, PackageLegendsAreUnpackedNoFurtherThanTheXmlReaderRefusesThe
         const char* Reason;
     } cases[] = {
         {"references to an undeclared entity",
-         trvtest::EntityReferencesXml("<colorCalc colorCalcType=\"ColorClassCalculator\">", 100000),
+         trvtest::EntityReferencesXml("<colorCalc colorCalcType=\"ColorClassCalculator\">", 15000),
          "assets/precip.xml is not read: it has more than 1024 elements"},
         {"empty elements",
          QByteArray(tenClasses)
-             .replace("</colorCalc>", QByteArray("<a b=''/>").repeated(30000) + "</colorCalc>"),
+             .replace("</colorCalc>", QByteArray("<a b=''/>").repeated(6000) + "</colorCalc>"),
          "assets/precip.xml is not read: it has more than 1024 elements"},
         {"a legend of a few nodes, long by a comment",
-         QByteArray(tenClasses).replace("</colorCalc>", "<!--" + QByteArray(300000, 'x') + "--></colorCalc>"),
+         QByteArray(tenClasses).replace("</colorCalc>", "<!--" + QByteArray(50000, 'x') + "--></colorCalc>"),
          "The package member assets/precip.xml is damaged"},
     };
     for (const auto& c : cases) {

@@ -97,6 +97,15 @@ void WriteUnknownVariablePackage(const QString& FileName)
                    });
 }
 
+void WriteManyVariablePackage(const QString& FileName, int Count)
+{
+    QStringList vars;
+    for (int i = 1; i <= Count; ++i)
+        vars << QString::asprintf("v%03d", i);
+    WriteNzPackage(FileName, vars, {-34, -38, -42, -46}, {166, 170, 174, 178},
+                   [](int n) { return std::vector<int32_t>(16, 100 * n); });
+}
+
 void WriteGridPackage(const QString& FileName, const std::vector<double>& Lats,
                       const std::vector<double>& Lons, const std::vector<int32_t>& Hundredths)
 {

@@ -47,6 +47,10 @@ void WriteBrokenPackage(const QString& FileName, bool Broken = true);
 // variables on a 4 x 4 grid: precip and "sst", which no variable type lists.
 // Each month has its own pattern of values: 10 x ((cell + 5 x month) mod 16).
 void WriteUnknownVariablePackage(const QString& FileName);
+// Writes a sound New Zealand forecast of six months from December of Count
+// variables ("v001", "v002", ...) on a 4 x 4 grid, which no variable type
+// lists.
+void WriteManyVariablePackage(const QString& FileName, int Count);
 // Writes a New Zealand forecast of six months from December of precip on
 // Lats x Lons (as given, row by row), every month holding Hundredths (a
 // value in hundredths, -9999 for no data).
