@@ -14,8 +14,7 @@ namespace {
 
 thread_local TSaveSteps* t_current = nullptr;
 
-template <typename F>
-F Real(const char* Name)
+template <typename F> F Real(const char* Name)
 {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, Name));
 }
