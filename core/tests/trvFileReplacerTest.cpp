@@ -1,18 +1,26 @@
 #include "trvFileReplacer.h"
 
+#include "FileModeScope.h"
 #include "FileSizeLimit.h"
+#include "SaveSteps.h"
 #include "TestSupport.h"
 #include "trvSysUtils.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace trv;
 
@@ -80,6 +88,58 @@ const TWay Ways[] = {
          F.Device().write(B.left(4));
      }},
 };
+
+// A save of Bytes to Name in a child process, stopped or ended by Signal at
+// its rename: after the temporary file has its name, before it replaces
+// the file. Killed when the test leaves it stopped.
+class TChildSave
+{
+public:
+    TChildSave(const QString& Name, const QByteArray& Bytes, int Signal) : FPid(::fork())
+    {
+        if (FPid != 0)
+            return;
+        int code = 0;
+        try {
+            coretest::TSaveSteps steps(Signal);
+            ReplaceFile(Name, Bytes);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the child's save failed: %s\n", e.what());
+            code = 2;
+        }
+        ::_exit(code);
+    }
+    ~TChildSave()
+    {
+        if (FPid > 0 && !FEnded) {
+            ::kill(FPid, SIGKILL);
+            ::waitpid(FPid, nullptr, 0);
+        }
+    }
+    TChildSave(const TChildSave&) = delete;
+    TChildSave& operator=(const TChildSave&) = delete;
+
+    pid_t Pid() const { return FPid; }
+    // Waits until the child stops or ends; its status.
+    int Wait(int Options)
+    {
+        int status = 0;
+        if (::waitpid(FPid, &status, Options) == FPid && !WIFSTOPPED(status))
+            FEnded = true;
+        return status;
+    }
+
+private:
+    pid_t FPid;
+    bool FEnded = false;
+};
+
+// "Saved.xml." and six letters: the name a temporary file has at the rename.
+bool IsTemporaryOfSaved(const QString& Name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^Saved\\.xml\\.[A-Za-z]{6}$"));
+    return pattern.match(Name).hasMatch();
+}
 
 } // namespace
 
@@ -154,4 +214,136 @@ TEST_F(FileReplacerTest, AnOwnersFileIsNeverReadableByOthers)
     ASSERT_EQ(::stat(QFile::encodeName(File()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(Read(File()), "secret");
+}
+
+// The save is on the disk, folder and all, when Commit returns: the file is
+// synced before its rename, and the folder, which holds the rename, after
+// it. A new file is linked in without a rename.
+TEST_F(FileReplacerTest, TheFolderIsSyncedAfterTheNewFileHasItsName)
+{
+    const QString folder = QStringLiteral("sync the folder %1").arg(QFileInfo(Dir).canonicalFilePath());
+    const struct
+    {
+        const char* Why;
+        bool OldFile;
+        QStringList Steps;
+    } cases[] = {
+        {"over an old file",
+         true,
+         {QStringLiteral("sync a file"), QStringLiteral("rename to Saved.xml"), folder}},
+        {"a new file", false, {QStringLiteral("sync a file"), folder}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        QFile::remove(File());
+        if (c.OldFile)
+            Write(File(), "old");
+        coretest::TSaveSteps steps;
+        ReplaceFile(File(), "new");
+        EXPECT_EQ(steps.Steps(), c.Steps);
+        EXPECT_EQ(Read(File()), "new");
+    }
+}
+
+// A save killed between its temporary file's name and the rename leaves
+// that file beside the old one; the next save of the file removes it, and
+// nothing else: not a file of another shape, not another file's, not a
+// user's own copy of the same shape, not a link.
+TEST_F(FileReplacerTest, ATemporaryLeftByAKilledSaveGoesAtTheNextSave)
+{
+    const struct
+    {
+        const char* Why;
+        // The killed save's temporary is renamed to this; empty: kept as left.
+        const char* Name;
+        // A user's copy of the file is put there under Name in its place.
+        bool UsersCopy;
+        // A link is put at the name the killed save left, to Name.
+        bool Link;
+        bool Goes;
+    } cases[] = {
+        {"as the killed save left it", "", false, false, true},
+        {"five letters", "Saved.xml.AbCdE", false, false, false},
+        {"seven letters", "Saved.xml.AbCdEfG", false, false, false},
+        {"a digit among the letters", "Saved.xml.AbC1Ef", false, false, false},
+        {"another file's", "Other.xml.AbCdEf", false, false, false},
+        {"a user's copy of the same shape", "Saved.xml.backup", true, false, false},
+        {"a link of the same shape", "kept", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        QDir(Dir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(Dir));
+        Write(File(), "old");
+        {
+            TChildSave killed(File(), "killed", SIGKILL);
+            ASSERT_GT(killed.Pid(), 0);
+            const int status = killed.Wait(0);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        }
+        ASSERT_EQ(Entries().size(), 2) << Entries().join(QLatin1Char(' ')).toStdString();
+        const QString left =
+            Entries().at(0) == QStringLiteral("Saved.xml") ? Entries().at(1) : Entries().at(0);
+        ASSERT_TRUE(IsTemporaryOfSaved(left)) << left.toStdString();
+        ASSERT_EQ(Read(File()), "old");
+        const QString name = *c.Name ? QLatin1String(c.Name) : left;
+        if (c.UsersCopy) {
+            ASSERT_TRUE(QFile::remove(Dir + QLatin1Char('/') + left));
+            Write(Dir + QLatin1Char('/') + name, "old");
+        } else if (name != left)
+            ASSERT_TRUE(QFile::rename(Dir + QLatin1Char('/') + left, Dir + QLatin1Char('/') + name));
+        if (c.Link)
+            ASSERT_TRUE(QFile::link(name, Dir + QLatin1Char('/') + left));
+        QStringList stays = Entries();
+
+        ReplaceFile(File(), "new");
+
+        EXPECT_EQ(Read(File()), "new");
+        if (c.Goes)
+            stays.removeAll(name);
+        EXPECT_EQ(Entries(), stays);
+    }
+}
+
+// Two saves of one file at once: the one that reaches its rename second
+// does not take the other's temporary for a left one. Both complete, the
+// later rename's bytes win, and no temporary file is left.
+TEST_F(FileReplacerTest, AnotherSavesTemporaryIsLeftToIt)
+{
+    Write(File(), "old");
+    TChildSave other(File(), "theirs", SIGSTOP);
+    ASSERT_GT(other.Pid(), 0);
+    int status = other.Wait(WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+    const QStringList during = Entries();
+    ASSERT_EQ(during.size(), 2) << during.join(QLatin1Char(' ')).toStdString();
+
+    ReplaceFile(File(), "ours");
+    EXPECT_EQ(Entries(), during);
+    EXPECT_EQ(Read(File()), "ours");
+
+    ASSERT_EQ(::kill(other.Pid(), SIGCONT), 0);
+    status = other.Wait(0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(Read(File()), "theirs");
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("Saved.xml")});
+}
+
+// A file this save may not write is refused before anything is written,
+// with the system's reason (a read-only file system gives "Read-only file
+// system"), and stays as it was.
+TEST_F(FileReplacerTest, AFileThatMayNotBeWrittenIsRefusedWithTheSystemsReason)
+{
+    Write(File(), "old");
+    ASSERT_TRUE(QFile::setPermissions(File(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QString message;
+    {
+        const trvtest::TFileModeScope modesBind;
+        ASSERT_TRUE(modesBind.Active()) << modesBind.Error().toStdString();
+        message = trvtest::MessageOf<EFCreateError>([&] { ReplaceFile(File(), "new"); });
+    }
+    EXPECT_EQ(message, QStringLiteral("Cannot create file \"%1\". Existing file %1 is not writable: %2")
+                           .arg(File(), QString::fromLocal8Bit(std::strerror(EACCES))));
+    EXPECT_EQ(Read(File()), "old");
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("Saved.xml")});
 }

@@ -1,6 +1,7 @@
 #include "trvUnreadFileKeeper.h"
 
 #include "FileModeScope.h"
+#include "SaveSteps.h"
 #include "TestSupport.h"
 #include "trvSysUtils.h"
 
@@ -108,6 +109,49 @@ TEST_F(UnreadFileKeeperTest, ALinkAtTheBackupNameIsNotWrittenThrough)
     EXPECT_EQ(Read(Backup("-2")), "<settings");
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_TRUE(QFileInfo(Backup()).isSymLink());
+}
+
+// A link put at the backup's name once it is chosen, to nowhere or to a
+// file of the user's, is not written through: the copy fails and says why,
+// the file stays unreplaced, and the link and what it leads to stay as
+// they were.
+TEST_F(UnreadFileKeeperTest, ALinkPlantedAtTheChosenNameIsNotWrittenThrough)
+{
+    const QString target = Dir + QStringLiteral("/elsewhere.xml");
+    for (const bool targetThere : {false, true}) {
+        SCOPED_TRACE(targetThere ? "a link to a file" : "a link to nowhere");
+        QFile::remove(target);
+        QFile::remove(Backup());
+        if (targetThere)
+            Write(target, "mine", OwnerRW);
+        Write(File(), "<settings", OwnerRW);
+        const auto plant = [&](const QString& Chosen) {
+            ASSERT_EQ(Chosen, Backup());
+            ASSERT_TRUE(QFile::remove(Chosen));
+            ASSERT_TRUE(QFile::link(target, Chosen));
+        };
+        EXPECT_EQ(
+            trvtest::MessageOf<EFCreateError>([&] { TUnreadFileKeeper::KeepCopy(File(), plant); }),
+            QStringLiteral("Cannot keep a copy of \"%1\" as \"%2\" (something else took its name while it "
+                           "was written), so it was not replaced.")
+                .arg(File(), Backup()));
+        EXPECT_EQ(Read(target), targetThere ? QByteArray("mine") : QByteArray("<missing>"));
+        EXPECT_TRUE(QFileInfo(Backup()).isSymLink());
+        EXPECT_EQ(Read(File()), "<settings");
+    }
+}
+
+// The copy is on the disk with its name before the file is replaced: its
+// bytes are synced, then the folder that holds its name.
+TEST_F(UnreadFileKeeperTest, TheCopyAndItsNameAreOnTheDisk)
+{
+    Write(File(), "<settings", OwnerRW);
+    coretest::TSaveSteps steps;
+    EXPECT_EQ(TUnreadFileKeeper::KeepCopy(File()), Backup());
+    EXPECT_EQ(steps.Steps(),
+              QStringList({QStringLiteral("sync a file"),
+                           QStringLiteral("sync the folder %1").arg(QFileInfo(Dir).canonicalFilePath())}));
+    EXPECT_EQ(Read(Backup()), "<settings");
 }
 
 // A copy that cannot be made stops the save before the file is replaced, and

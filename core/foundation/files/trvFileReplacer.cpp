@@ -2,15 +2,108 @@
 
 #include "trvSysUtils.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
 namespace trv {
+
+namespace {
+
+// Marks a temporary file while a save writes it.
+constexpr const char* SavingMark = "user.trv.saving";
+
+QString SystemReason(int Error)
+{
+    return QString::fromLocal8Bit(std::strerror(Error));
+}
+
+// The file a QSaveFile on FileName replaces: its links followed, unless
+// they go round.
+QString SavedFileName(const QString& FileName)
+{
+    QFileInfo info(FileName);
+    for (int depth = 0; depth < 128; ++depth) {
+        if (!info.isSymLink())
+            return info.filePath();
+        info.setFile(info.symLinkTarget());
+    }
+    return FileName;
+}
+
+// "<file>." and six ASCII letters: the name QSaveFile links its temporary
+// file to before the rename.
+bool IsTemporaryName(const char* Name, const QByteArray& Prefix)
+{
+    if (std::strncmp(Name, Prefix.constData(), Prefix.size()) != 0)
+        return false;
+    const char* rest = Name + Prefix.size();
+    int letters = 0;
+    for (; rest[letters] != '\0'; ++letters)
+        if (letters == 6 || !((rest[letters] >= 'a' && rest[letters] <= 'z') ||
+                              (rest[letters] >= 'A' && rest[letters] <= 'Z')))
+            return false;
+    return letters == 6;
+}
+
+bool SameFile(const struct stat& A, const struct stat& B)
+{
+    return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
+}
+
+// Removes Name from the folder Folder when it is a temporary file of ours
+// that no save holds: a regular file of this user's, with the saving mark,
+// whose lock is free. A file that cannot be looked at, or cannot go, stays.
+void RemoveWhenLeft(int Folder, const char* Name)
+{
+    struct stat seen
+    {
+    };
+    if (::fstatat(Folder, Name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) ||
+        seen.st_uid != ::geteuid() || seen.st_nlink != 1)
+        return;
+    const int fd = ::openat(Folder, Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened
+    {
+    };
+    struct stat still
+    {
+    };
+    // The mark before the lock: a save locks its temporary before it marks it.
+    if (::fstat(fd, &opened) == 0 && SameFile(seen, opened) && ::fgetxattr(fd, SavingMark, nullptr, 0) >= 0 &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(Folder, Name, &still, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(still, opened))
+        ::unlinkat(Folder, Name, 0);
+    ::close(fd);
+}
+
+// Removes the temporary files that killed saves of SavedName left beside it.
+void RemoveLeftTemporaries(const QString& SavedName)
+{
+    const QFileInfo info(SavedName);
+    DIR* folder = ::opendir(QFile::encodeName(info.absolutePath()).constData());
+    if (!folder)
+        return;
+    const QByteArray prefix = QFile::encodeName(info.fileName()) + '.';
+    while (const dirent* entry = ::readdir(folder))
+        if (IsTemporaryName(entry->d_name, prefix))
+            RemoveWhenLeft(::dirfd(folder), entry->d_name);
+    ::closedir(folder);
+}
+
+} // namespace
 
 // A QSaveFile, unbuffered, with a buffer of its own: QSaveFile's buffer
 // would hide a write that fails when the buffer is written out. Each write
@@ -74,17 +167,52 @@ private:
 };
 
 TFileReplacer::TFileReplacer(const QString& FileName, TSavedFileMode Mode)
-    : FFileName(FileName), FFile(std::make_unique<TDevice>(FileName))
+    : FFileName(FileName), FSavedName(SavedFileName(FileName)), FFile(std::make_unique<TDevice>(FileName))
 {
+    // Before this save needs room of its own.
+    RemoveLeftTemporaries(FSavedName);
+    // QSaveFile refuses a file it may not write without the system's reason
+    // (a read-only file system): ask the system, with the rights this save
+    // has.
+    const QByteArray native = QFile::encodeName(FileName);
+    struct stat there
+    {
+    };
+    if (::stat(native.constData(), &there) == 0 &&
+        ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". Existing file %1 is not writable: %2")
+                                .arg(FileName, SystemReason(error)));
+    }
     if (!FFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, FFile->errorString()));
     if (Mode == sfmOwnerOnly && ::fchmod(FFile->handle(), S_IRUSR | S_IWUSR) != 0)
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". Its mode cannot be set: %2")
-                                .arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
+                                .arg(FileName, SystemReason(errno)));
+    // A descriptor of our own keeps the lock however QSaveFile closes its
+    // one. Marked only once locked; unmarked, it is never taken for a left
+    // one.
+    FHold = ::fcntl(FFile->handle(), F_DUPFD_CLOEXEC, 0);
+    if (FHold >= 0 && ::flock(FHold, LOCK_EX | LOCK_NB) == 0)
+        ::fsetxattr(FHold, SavingMark, "", 0, 0);
 }
 
-TFileReplacer::~TFileReplacer() = default;
+TFileReplacer::~TFileReplacer()
+{
+    // The temporary file goes first, then its lock.
+    FFile.reset();
+    Release();
+}
+
+void TFileReplacer::Release()
+{
+    if (FHold < 0)
+        return;
+    ::fremovexattr(FHold, SavingMark);
+    ::close(FHold);
+    FHold = -1;
+}
 
 QIODevice& TFileReplacer::Device()
 {
@@ -115,9 +243,14 @@ void TFileReplacer::Commit()
         Fail(FFile->Failure());
     // On the disk before it replaces anything: QSaveFile ignores a failed sync.
     if (::fsync(FFile->handle()) != 0)
-        Fail(QString::fromLocal8Bit(std::strerror(errno)));
+        Fail(SystemReason(errno));
     if (!FFile->commit())
         Fail(FFile->errorString());
+    Release();
+    const QString unsynced = SyncFolderOf(FSavedName);
+    if (!unsynced.isEmpty())
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". Its folder cannot be put on the disk: %2")
+                              .arg(FFileName, unsynced));
 }
 
 void TFileReplacer::Fail(const QString& Reason)
@@ -125,6 +258,19 @@ void TFileReplacer::Fail(const QString& Reason)
     // The temporary file goes with this object; the old file is untouched.
     FFile->cancelWriting();
     throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, Reason));
+}
+
+QString SyncFolderOf(const QString& FileName)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(FileName).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return SystemReason(errno);
+    // A file system that cannot sync a folder says so (EINVAL): there is
+    // nothing more to do there.
+    const int error = ::fsync(folder) == 0 ? 0 : errno;
+    ::close(folder);
+    return error == 0 || error == EINVAL ? QString() : SystemReason(error);
 }
 
 void ReplaceFile(const QString& FileName, const QByteArray& Bytes, TSavedFileMode Mode)

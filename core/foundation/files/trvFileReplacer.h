@@ -10,6 +10,22 @@
 // buffer and are refused when commit() writes them out are renamed into
 // place all the same, cut short; and a write the system takes only in part
 // sets no error at all.
+//
+// Once renamed, the folder is synced too: the rename lives in the folder,
+// and without that a power cut soon after the save can bring the old file
+// back.
+//
+// QSaveFile gives its temporary file a name ("<file>.XXXXXX", six letters)
+// just before the rename; a save killed between the two leaves it there for
+// good. Each save therefore first removes such a file beside the file it
+// saves, when it is one of ours that no save is writing any more. Ours: the
+// temporary carries a mark (an extended attribute) for as long as it is
+// written, so a user's "<file>.backup" of the same shape is never taken for
+// one. Written no more: a save holds a lock (flock) on its temporary from
+// before the mark until after the rename, and the lock goes with the
+// process that held it; another save of the same file, in this process or
+// another, keeps its temporary. Where the file system keeps no extended
+// attributes nothing is marked, and nothing is removed.
 
 #include <QByteArray>
 #include <QString>
@@ -33,7 +49,8 @@ class TFileReplacer
 {
 public:
     // Opens the temporary file; EFCreateError naming FileName and why when it
-    // cannot be made (no folder, no right to write there).
+    // cannot be made (no folder, no right to write there, a read-only file
+    // system).
     explicit TFileReplacer(const QString& FileName, TSavedFileMode Mode = sfmUsual);
     // Without a successful Commit the temporary file goes and the old file
     // stays.
@@ -50,20 +67,34 @@ public:
     // Raise EWriteError naming the file and why at the first refused write.
     void Write(const QByteArray& Bytes);
     void Write(const char* Data, qint64 Size);
-    // Writes out what waits in the buffer, puts the file on the disk and
-    // renames it over the old one. EWriteError naming the file and why when
-    // any of that, or an earlier write, failed: the old file then stays.
+    // Writes out what waits in the buffer, puts the file on the disk,
+    // renames it over the old one and puts the folder on the disk. EWriteError
+    // naming the file and why when any of that, or an earlier write, failed:
+    // the old file then stays, unless only the folder's sync failed.
     void Commit();
 
     const QString& FileName() const { return FFileName; }
 
 private:
     [[noreturn]] void Fail(const QString& Reason);
+    // Unmarks the temporary file (the saved file, once renamed) and lets go
+    // of its lock.
+    void Release();
 
     class TDevice;
     QString FFileName;
+    // The file the rename replaces: FileName with its links followed, as
+    // QSaveFile follows them.
+    QString FSavedName;
     std::unique_ptr<TDevice> FFile;
+    // The temporary file, locked and marked while it is ours; -1 when it
+    // could not be.
+    int FHold = -1;
 };
+
+// Puts the folder that holds FileName on the disk, with the name just made
+// or renamed there. Empty when done, else the system's reason.
+QString SyncFolderOf(const QString& FileName);
 
 // Replaces FileName with Bytes through a TFileReplacer.
 void ReplaceFile(const QString& FileName, const QByteArray& Bytes, TSavedFileMode Mode = sfmUsual);

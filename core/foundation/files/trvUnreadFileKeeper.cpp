@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace trv {
@@ -125,7 +126,54 @@ QString TUnreadFileKeeper::FreeBackupName(const QString& FileName)
     return backup;
 }
 
-QString TUnreadFileKeeper::KeepCopy(const QString& FileName)
+namespace {
+
+// Closes a descriptor with its scope.
+struct TDescriptor
+{
+    int Fd = -1;
+    ~TDescriptor()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+};
+
+QString SystemReason(int Error)
+{
+    return QString::fromLocal8Bit(std::strerror(Error));
+}
+
+// Copies what is left of Source to Fd and puts it on the disk. Empty when
+// done, else why not.
+QString CopyAll(QFile& Source, int Fd)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 got = Source.read(buffer, sizeof buffer);
+        if (got < 0)
+            return Source.errorString();
+        if (got == 0)
+            break;
+        // A write the system takes in part is tried again for the rest: the
+        // refusal that follows carries the reason.
+        for (qint64 done = 0; done < got;) {
+            const ssize_t written = ::write(Fd, buffer + done, size_t(got - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0)
+                return SystemReason(errno);
+            if (written == 0)
+                return QStringLiteral("the system took %1 of %2 bytes").arg(done).arg(got);
+            done += written;
+        }
+    }
+    return ::fsync(Fd) == 0 ? QString() : SystemReason(errno);
+}
+
+} // namespace
+
+QString TUnreadFileKeeper::KeepCopy(const QString& FileName, const std::function<void(const QString&)>& Taken)
 {
     QFile source(FileName);
     QString backup = FreeBackupName(FileName);
@@ -140,33 +188,43 @@ QString TUnreadFileKeeper::KeepCopy(const QString& FileName)
     // file's own mode: a settings file may hold a password. O_EXCL neither
     // writes through a link planted at the name nor over a file made there
     // since the name was chosen; such a name is passed over.
-    int fd = -1;
+    TDescriptor copy;
     for (int tries = 0; tries < 100; ++tries) {
-        fd = ::open(QFile::encodeName(backup).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
+        copy.Fd =
+            ::open(QFile::encodeName(backup).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (copy.Fd >= 0 || errno != EEXIST)
             break;
         backup = FreeBackupName(FileName);
     }
-    if (fd < 0)
-        throw refuse(QString::fromLocal8Bit(std::strerror(errno)));
-    ::close(fd);
-    // The name is ours now; the copy replaces it whole, and on the disk,
-    // before the file is replaced next.
-    try {
-        TFileReplacer copy(backup, sfmOwnerOnly);
-        char buffer[64 * 1024];
-        for (;;) {
-            const qint64 got = source.read(buffer, sizeof buffer);
-            if (got < 0)
-                throw EReadError(source.errorString());
-            if (got == 0)
-                break;
-            copy.Write(buffer, got);
-        }
-        copy.Commit();
-    } catch (const Exception& e) {
-        QFile::remove(backup);
-        throw refuse(e.Message());
+    if (copy.Fd < 0)
+        throw refuse(SystemReason(errno));
+    if (Taken)
+        Taken(backup);
+    // Every byte goes through the descriptor that made the name, never by
+    // the name again: whatever is put at the name meanwhile (a link) is not
+    // written through. The name must still be the copy's at the end, and
+    // on the disk, before the file is replaced.
+    const QByteArray name = QFile::encodeName(backup);
+    const auto named = [&] {
+        struct stat made
+        {
+        };
+        struct stat there
+        {
+        };
+        return ::fstat(copy.Fd, &made) == 0 && ::lstat(name.constData(), &there) == 0 &&
+               made.st_dev == there.st_dev && made.st_ino == there.st_ino;
+    };
+    QString why = ::fchmod(copy.Fd, S_IRUSR | S_IWUSR) == 0 ? CopyAll(source, copy.Fd) : SystemReason(errno);
+    if (why.isEmpty() && !named())
+        why = QStringLiteral("something else took its name while it was written");
+    if (why.isEmpty())
+        why = SyncFolderOf(backup);
+    if (!why.isEmpty()) {
+        // Only the copy goes: what took its name stays.
+        if (named())
+            ::unlink(name.constData());
+        throw refuse(why);
     }
     return backup;
 }

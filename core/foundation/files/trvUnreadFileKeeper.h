@@ -68,9 +68,14 @@ public:
     // Copies FileName to the first free backup name beside it and returns
     // that name. The copy is made readable and writable by its owner only
     // (mode 0600) from the moment it exists, whatever the file's own mode,
-    // and is on the disk before this returns. EFCreateError naming both
-    // files and why when the copy fails; no part of it is left.
-    static QString KeepCopy(const QString& FileName);
+    // is written only through the descriptor that made it, and is on the
+    // disk, with its name, before this returns. EFCreateError naming both
+    // files and why when the copy fails, or when its name no longer leads
+    // to it; no part of it is left. Taken, when given, runs once the name
+    // is the copy's and before a byte is copied: what another program could
+    // do to the name then.
+    static QString KeepCopy(const QString& FileName,
+                            const std::function<void(const QString& Backup)>& Taken = nullptr);
     // The first backup name beside FileName that nothing has, not even a
     // link to nowhere.
     static QString FreeBackupName(const QString& FileName);
