@@ -38,8 +38,9 @@ namespace {
 // What the user hears when the per-user folder cannot be written, for Why.
 QString UnsavedText(const QString& Why)
 {
-    return QStringLiteral("Your folder \"%1\" cannot be written (%2). Skyrandel Viewer runs, but nothing "
-                          "you change (places, settings, downloaded data) will be saved.")
+    return QStringLiteral("Your folder \"%1\" cannot be written (%2). Skyrandel Viewer runs, but downloaded "
+                          "data is kept only until it closes, and your places and settings are not saved "
+                          "while the folder cannot be written.")
         .arg(TAppConfig::GetPrivateDir(), Why);
 }
 
@@ -222,10 +223,13 @@ bool TMainForm::LockUserFolders(const TOptions& Options, bool Restart)
     FInstanceLock->OnBusy = Options.WhileAnotherCopyRuns;
     FInstanceLock->OnHolderNotFound = &TMainForm::AskToTakeOverLock;
     if (!folderProblem.isEmpty()) {
-        // A per-user folder that cannot be made: nothing can be saved there
-        // by either copy.
+        // Nothing can be saved there by either copy until the folder can be
+        // made; a save then takes the lock first, and so does the retry, so
+        // that a second copy started by then is refused.
         TLogger::Instance().LogError("Could not lock the user folder; starting without it. " + folderProblem);
         FStartNotes << UnsavedText(folderProblem);
+        FLockRetryTimer.setInterval(Options.LockRetryInterval);
+        FLockRetryTimer.start();
         return true;
     }
     if (FInstanceLock->TryLock(Restart ? std::chrono::milliseconds(RestartLockWait)
@@ -306,6 +310,12 @@ void TMainForm::RetryLock()
 {
     if (!FController)
         return;
+    try {
+        TAppConfig::ForcePrivateDir();
+    } catch (const std::exception&) {
+        // Not yet: the start told why.
+        return;
+    }
     try {
         HoldLockBeforeSave();
     } catch (const trv::EInOutError&) {

@@ -1719,8 +1719,9 @@ TEST_F(MainFormTest, TheSlidesOfAFirstStartWaitForTheStartBox)
 // system's reason, the places and settings wait for it. A folder only its
 // owner may enter keeps its mode, read-only as it is; one that cannot be
 // made (its parent read-only) leaves the base data to a temporary folder for
-// the run, and nothing is saved.
-TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysNothingWillBeSaved)
+// the run, and nothing is saved until it can be made. Either way the copy
+// takes the lock by itself once it can, before any save.
+TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysWhatWillBeSaved)
 {
     const QString dir = TAppConfig::GetPrivateDir();
     const QString parent = QFileInfo(dir).absolutePath();
@@ -1728,8 +1729,9 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysNothingWillBeSaved)
     const QFile::Permissions ownerAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     const QFile::Permissions ownerRead = QFile::ReadOwner | QFile::ExeOwner;
     const QString unsaved = QStringLiteral("Skyrandel Viewer: Your folder \"%1\" cannot be written (%2). "
-                                           "Skyrandel Viewer runs, but nothing you change (places, settings, "
-                                           "downloaded data) will be saved.");
+                                           "Skyrandel Viewer runs, but downloaded data is kept only until it "
+                                           "closes, and your places and settings are not saved while the "
+                                           "folder cannot be written.");
     const struct
     {
         const char* Name;
@@ -1758,6 +1760,7 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysNothingWillBeSaved)
         QStringList boxes;
         trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
         TMainForm::TOptions o = skvtest::TestFormOptions(c.ParentReadOnly ? QString() : StoreDir);
+        o.LockRetryInterval = std::chrono::milliseconds(10);
         {
             const trvtest::TFileModeScope modesBind;
             ASSERT_TRUE(modesBind.Active()) << modesBind.Error().toStdString();
@@ -1770,6 +1773,15 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysNothingWillBeSaved)
         EXPECT_EQ(boxes[0], c.Told);
         EXPECT_EQ(QFile::permissions(locked) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
                   ownerRead);
+        // Once the folder can be made, the copy takes the lock by itself, so
+        // a second copy started then is refused.
+        ASSERT_TRUE(Form->LockRetryTimer().isActive());
+        EXPECT_FALSE(Form->InstanceLock()->IsLocked());
+        QFile::setPermissions(locked, ownerAll);
+        if (c.ParentReadOnly)
+            QDir().rename(aside, dir);
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return Form->InstanceLock()->IsLocked(); }));
+        EXPECT_FALSE(Form->LockRetryTimer().isActive());
         Form.reset();
     }
     Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
@@ -1888,8 +1900,9 @@ TEST_F(MainFormTest, AFolderThatCannotBeRestrictedStillGivesItsPlacesAndSettings
             QStringLiteral("Cannot restrict the folder \"%1\" to its owner: Read-only file system").arg(dir);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].Text, QStringLiteral("Your folder \"%1\" cannot be written (%2). Skyrandel Viewer "
-                                                "runs, but nothing you change (places, settings, downloaded "
-                                                "data) will be saved.")
+                                                "runs, but downloaded data is kept only until it closes, and "
+                                                "your places and settings are not saved while the folder "
+                                                "cannot be written.")
                                      .arg(dir, refusedWhy));
         EXPECT_TRUE(TAppConfig::ShownGettingStarted()) << "the settings were not read";
         Open(skvtest::SamplePackage("E2.201311"));
