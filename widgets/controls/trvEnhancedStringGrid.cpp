@@ -429,9 +429,9 @@ void TEnhancedStringGrid::CopyToClipboard() const
 
 void TEnhancedStringGrid::SaveTableAs(const QString& FileName, QChar Separator) const
 {
-    trv::TTextFileWriter Writer(FileName);
-    ForEachRow([&](const QStringList& Cells) { Writer.WriteLine(Cells.join(Separator)); });
-    Writer.Flush();
+    trv::ReplaceTextFile(FileName, [&](trv::TTextFileWriter& Writer) {
+        ForEachRow([&](const QStringList& Cells) { Writer.WriteLine(Cells.join(Separator)); });
+    });
 }
 
 void TEnhancedStringGrid::SaveTableToFile()
@@ -554,8 +554,7 @@ void TEnhancedStringGrid::ExportToExcel()
     try {
         const QString FileName = trv::GetTempFileName(QString(), QStringLiteral("Table*.csv"));
         FLastExportFile = FileName;
-        {
-            trv::TTextFileWriter Writer(FileName);
+        trv::ReplaceTextFile(FileName, [&](trv::TTextFileWriter& Writer) {
             int32_t Done = 0;
             const int32_t Total = RowCount();
             // Each grid cell stays one sheet cell, whole and quoted where it
@@ -569,8 +568,7 @@ void TEnhancedStringGrid::ExportToExcel()
                 if (++Done % 200 == 0)
                     Panel->setText(QString::asprintf("Exporting cell %d of %d", Done, Total));
             }
-            Writer.Flush();
-        }
+        });
         delete Panel;
         Panel = nullptr;
         if (!FOpener(QUrl::fromLocalFile(FileName)))
