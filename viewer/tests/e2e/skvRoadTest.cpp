@@ -1945,6 +1945,8 @@ TEST(Road, AnExportRefusedOnAFullDiskKeepsTheEarlierImage)
     Click(map);
     ASSERT_TRUE(trvtest::PumpUntil([&] { return QApplication::focusWidget() == map; }));
 
+    // Less than the map's image takes: the disk refuses it part-way.
+    static constexpr int Room = 4096;
     struct TCase
     {
         const char* Name;
@@ -1957,7 +1959,7 @@ TEST(Road, AnExportRefusedOnAFullDiskKeepsTheEarlierImage)
         {"full-disk", ENOSPC, [&] { return std::make_shared<trvtest::TFullDisk>(folder, 4096); }},
         {"file-size-limit", EFBIG,
          [] {
-             auto limit = std::make_shared<trvtest::TFileSizeLimit>(12288);
+             auto limit = std::make_shared<trvtest::TFileSizeLimit>(Room);
              EXPECT_TRUE(limit->Active());
              return limit;
          }},
@@ -2020,6 +2022,7 @@ TEST(Road, AnExportRefusedOnAFullDiskKeepsTheEarlierImage)
             EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
             const QImage png = QImage::fromData(bytes, "PNG");
             EXPECT_EQ(png.size(), map->size()) << "the map replaced the earlier image";
+            EXPECT_GT(bytes.size(), Room) << "the refused images had no room";
         }
     }
 }
