@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -60,6 +61,15 @@ QImage FilledImage(const QSize& Size, Qt::GlobalColor Colour)
     QImage image(Size, QImage::Format_ARGB32);
     image.fill(Colour);
     return image;
+}
+
+std::shared_ptr<QPrinter> PdfPrinter(const QString& File)
+{
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(File);
+    printer->setResolution(72);
+    return printer;
 }
 
 std::unique_ptr<TPlace> NewPlace(TMyPlacesDatabase* Db, const QString& Name)
@@ -166,8 +176,8 @@ const TSavedFile SavedFiles[] = {
                           })};
      }},
     // Files written at the user's command: the exported map image, the
-    // print preview's bitmap, a table saved from a grid, named points and a
-    // map document.
+    // print preview's bitmap, a table saved from a grid, named points,
+    // printed PDFs and a map document.
     {"an image saved as PNG",
      [](const QString& Dir) {
          const QString file = Dir + QStringLiteral("/april-map.png");
@@ -214,6 +224,30 @@ const TSavedFile SavedFiles[] = {
          return std::pair{file, std::function<QString()>([file, points] {
                               points->append(trv::TNamedPoint(QStringLiteral("Ashburton"), 171.75f, -43.9f));
                               return WordsOf([&] { points->SaveToFile(file); });
+                          })};
+     }},
+    {"a print job's PDF",
+     [](const QString& Dir) {
+         const QString file = Dir + QStringLiteral("/print.pdf");
+         auto job = std::make_shared<trw::TPrintJob>();
+         job->SetPrinter(PdfPrinter(file));
+         job->SetPageCount(1);
+         job->Print();
+         return std::pair{file, std::function<QString()>([job] {
+                              job->SetPageCount(2);
+                              return WordsOf([&] { job->Print(); });
+                          })};
+     }},
+    {"a table printed to PDF",
+     [](const QString& Dir) {
+         const QString file = Dir + QStringLiteral("/table.pdf");
+         auto grid = std::make_shared<trw::TEnhancedStringGrid>();
+         const std::shared_ptr<QPrinter> printer = PdfPrinter(file);
+         grid->PutStr(0, 0, QStringLiteral("Taupo"));
+         grid->PrintTableTo(*printer);
+         return std::pair{file, std::function<QString()>([grid, printer] {
+                              grid->PutStr(0, 1, QStringLiteral("Ashburton"));
+                              return WordsOf([&] { grid->PrintTableTo(*printer); });
                           })};
      }},
     {"a map document",

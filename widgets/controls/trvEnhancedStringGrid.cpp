@@ -12,6 +12,7 @@
 #include "trvWindows.h"
 #include "trwFixedText.h"
 #include "trwPaintHelpers.h"
+#include "trwPdfFileReplacer.h"
 #include "trwPdfStandIn.h"
 
 #include <QApplication>
@@ -508,12 +509,14 @@ void TEnhancedStringGrid::PrintTable()
 
 void TEnhancedStringGrid::PrintTableTo(QPrinter& Target) const
 {
+    // A PDF file is written whole or not at all.
+    TPdfFileReplacer Pdf(Target);
     QPainter Canvas;
     if (!Canvas.begin(&Target))
         throw trv::Exception(QStringLiteral("The printer could not be opened to print the table") +
-                             (Target.outputFileName().isEmpty()
+                             (Pdf.FileName().isEmpty()
                                   ? QString()
-                                  : QStringLiteral(" (") + Target.outputFileName() + QStringLiteral(")")));
+                                  : QStringLiteral(" (") + Pdf.FileName() + QStringLiteral(")")));
     QFont Font = font();
     Canvas.setFont(QFont(Font, &Target));
     const QFontMetrics Metrics(Canvas.font());
@@ -536,6 +539,7 @@ void TEnhancedStringGrid::PrintTableTo(QPrinter& Target) const
         Y += LineHeight;
     });
     Canvas.end();
+    Pdf.Commit();
 }
 
 void TEnhancedStringGrid::SetFileOpener(std::function<bool(const QUrl&)> Opener)
