@@ -30,7 +30,8 @@ TPdfFileReplacer::TPdfFileReplacer(QPrinter& Printer) : FPrinter(Printer), FFile
     // A file in memory that the printer opens by name, as it opens any file.
     FMemory = ::memfd_create("pdf", MFD_CLOEXEC);
     if (FMemory < 0)
-        throw trv::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, SystemReason()));
+        throw trv::EFCreateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, SystemReason()));
     FPrinter.setOutputFileName(QStringLiteral("/proc/self/fd/%1").arg(FMemory));
 }
 
@@ -58,9 +59,9 @@ void TPdfFileReplacer::Commit()
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            throw trv::EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
-                                       .arg(FFileName, got == 0 ? QStringLiteral("The document ended early")
-                                                                : SystemReason()));
+            throw trv::EWriteError(
+                QStringLiteral("Cannot write file \"%1\". %2")
+                    .arg(FFileName, got == 0 ? QStringLiteral("The document ended early") : SystemReason()));
         done += got;
     }
     // The printer writes its document front to back and ends it with the
@@ -70,7 +71,8 @@ void TPdfFileReplacer::Commit()
     // gives the system's reason.
     if (!bytes.endsWith("%%EOF\n")) {
         const bool grows = ::pwrite(FMemory, "\n", 1, off_t(bytes.size())) == 1;
-        const QString reason = grows ? QStringLiteral("The printer's document was cut short") : SystemReason();
+        const QString reason =
+            grows ? QStringLiteral("The printer's document was cut short") : SystemReason();
         throw trv::EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, reason));
     }
     trv::ReplaceFile(FFileName, bytes);
