@@ -1,6 +1,5 @@
 #include "trvSafeTextFile.h"
 
-#include "trvFileReplacer.h"
 #include "trvSysUtils.h"
 #include "trvTextFile.h"
 
@@ -8,14 +7,13 @@ namespace trv {
 
 void SaveLinesToFile(const QString& FileName, const QStringList& Lines, QStringConverter::Encoding Encoding)
 {
-    TFileReplacer File(FileName);
-    {
-        TTextFileWriter Writer(&File.Device(), Encoding, false);
-        for (const QString& Line : Lines)
-            Writer.WriteLine(Line);
-        Writer.Flush();
-    }
-    File.Commit();
+    ReplaceTextFile(
+        FileName,
+        [&](TTextFileWriter& Writer) {
+            for (const QString& Line : Lines)
+                Writer.WriteLine(Line);
+        },
+        Encoding, false);
 }
 
 } // namespace trv

@@ -1,6 +1,7 @@
 #include "trvTextFile.h"
 #include "trvSysUtils.h"
 
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace trv;
 
@@ -259,4 +263,44 @@ TEST(TextLines, SplitTextLikeTheReader)
     EXPECT_EQ(SplitTextLines("a\r\n"), QStringList{"a"});
     EXPECT_EQ(SplitTextLines("\n\n"), (QStringList{"", ""}));
     EXPECT_TRUE(SplitTextLines("").isEmpty());
+}
+
+// A whole text file replaced on a disk that refuses it, whether the refusal
+// comes while the text is written (a long text) or once it is all handed
+// over (a short one): the earlier file stays byte for byte, nothing is left
+// beside it, and the words name the file and the system's reason.
+TEST(ReplaceTextFile, ARefusedWriteKeepsTheEarlierFileAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("table.csv");
+    const QByteArray earlier = "\xEF\xBB\xBFPlace,Jan\r\nTaupo,21.5\r\n";
+    const QString expected = QStringLiteral("Cannot write file \"%1\". %2")
+                                 .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    for (const int lines : {2, 20000})
+        for (const rlim_t limit : {rlim_t(0), rlim_t(16)}) {
+            SCOPED_TRACE(testing::Message() << lines << " lines, refused past " << limit << " bytes");
+            {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                ASSERT_EQ(file.write(earlier), earlier.size());
+            }
+            QString message = QStringLiteral("<no exception>");
+            {
+                trvtest::TFileSizeLimit full(limit);
+                ASSERT_TRUE(full.Active());
+                try {
+                    ReplaceTextFile(path, [&](TTextFileWriter& Writer) {
+                        for (int i = 0; i < lines; ++i)
+                            Writer.WriteLine(QStringLiteral("Ashburton,%1").arg(i));
+                    });
+                } catch (const Exception& e) {
+                    message = e.Message();
+                }
+            }
+            EXPECT_EQ(message, expected);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.readAll() == earlier);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"table.csv"}));
+        }
 }

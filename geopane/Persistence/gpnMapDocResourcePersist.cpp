@@ -1,5 +1,6 @@
 #include "gpnMapDocResourcePersist.h"
 
+#include "trvFileReplacer.h"
 #include "trvZipUtils.h"
 
 #include <QFile>
@@ -33,11 +34,27 @@ QString ZipOpenError(int Code)
 TMapDocResourcePersist::TMapDocResourcePersist(const QString& FileName, TMapDocPersistMode Mode)
     : FFileName(FileName), FMode(Mode)
 {
-    // libzip writes a new archive to a temporary file beside the target and
-    // renames it over the target only in zip_close.
-    const int flags = Mode == pmRead ? ZIP_RDONLY : ZIP_CREATE | ZIP_TRUNCATE;
     int code = 0;
-    FZip = zip_open(QFile::encodeName(FileName).constData(), flags, &code);
+    if (Mode == pmRead) {
+        FZip = zip_open(QFile::encodeName(FileName).constData(), ZIP_RDONLY, &code);
+    } else {
+        // A new archive is built in memory; Commit hands its bytes to the
+        // one save routine, which replaces the file only once they are all
+        // on the disk.
+        zip_error_t error;
+        zip_error_init(&error);
+        FTarget = zip_source_buffer_create(nullptr, 0, 0, &error);
+        if (FTarget)
+            FZip = zip_open_from_source(FTarget, ZIP_TRUNCATE, &error);
+        if (FZip) {
+            zip_source_keep(FTarget); // the bytes outlive zip_close
+        } else if (FTarget) {
+            zip_source_free(FTarget);
+            FTarget = nullptr;
+        }
+        code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+    }
     if (!FZip)
         throw trv::Exception(QStringLiteral("Cannot %1 the map document \"%2\": %3")
                                  .arg(Mode == pmRead ? QStringLiteral("open") : QStringLiteral("create"),
@@ -48,6 +65,8 @@ TMapDocResourcePersist::~TMapDocResourcePersist()
 {
     if (FZip)
         zip_discard(FZip);
+    if (FTarget)
+        zip_source_free(FTarget);
 }
 
 QString TMapDocResourcePersist::Folder() const
@@ -138,16 +157,32 @@ void TMapDocResourcePersist::WriteText(const QString& Item, const QString& Name,
 void TMapDocResourcePersist::Commit()
 {
     CheckMode(pmWrite);
-    if (zip_close(FZip) != 0) {
-        const QString reason = ZipError();
-        zip_discard(FZip);
-        FZip = nullptr;
-        FPending.clear();
+    const auto fail = [this](const QString& Reason) {
         throw trv::EWriteError(
-            QStringLiteral("Cannot write the map document \"%1\": %2").arg(FFileName, reason));
-    }
+            QStringLiteral("Cannot write the map document \"%1\": %2").arg(FFileName, Reason));
+    };
+    const bool closed = zip_close(FZip) == 0;
+    const QString reason = closed ? QString() : ZipError();
+    if (!closed)
+        zip_discard(FZip);
     FZip = nullptr;
     FPending.clear();
+    if (!closed)
+        fail(reason);
+    // libzip leaves no archive at all for one without entries.
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(FTarget, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size == 0)
+        fail(QStringLiteral("the archive has no entries"));
+    QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+    bool read = zip_source_open(FTarget) == 0;
+    if (read) {
+        read = zip_source_read(FTarget, bytes.data(), st.size) == zip_int64_t(st.size);
+        zip_source_close(FTarget);
+    }
+    if (!read)
+        fail(QString::fromUtf8(zip_error_strerror(zip_source_error(FTarget))));
+    trv::ReplaceFile(FFileName, bytes);
 }
 
 } // namespace gpn

@@ -5,9 +5,9 @@
 //
 // Documents come from outside, so every entry is read against a cap on its
 // inflated size. Writing never touches an existing document until Commit:
-// entries are kept until then and the archive replaces the old file in one
-// step; an archive dropped without Commit (a failed write) leaves the old
-// file as it was.
+// the archive is built in memory and handed to trv::ReplaceFile, so a
+// refused write (a full disk) leaves the old file byte for byte and nothing
+// beside it; an archive dropped without Commit leaves the old file too.
 
 #include "trvSysUtils.h"
 
@@ -18,6 +18,7 @@
 #include <deque>
 
 struct zip;
+struct zip_source;
 
 namespace gpn {
 
@@ -74,7 +75,8 @@ public:
     // Adds a deflated entry.
     void Write(const QString& Item, const QString& Name, const QByteArray& Data);
     void WriteText(const QString& Item, const QString& Name, const QString& Text);
-    // Writes the archive and puts it in place of FileName.
+    // Writes the archive and puts it in place of FileName; EWriteError naming
+    // the file and the system's reason when it cannot.
     void Commit();
 
     static QString EntryName(const QString& Item, const QString& Name);
@@ -86,6 +88,8 @@ private:
     QString FFileName;
     TMapDocPersistMode FMode;
     zip* FZip = nullptr;
+    // The archive being written, in memory.
+    zip_source* FTarget = nullptr;
     int64_t FMaxEntrySize = DefaultMaxEntrySize;
     int64_t FMaxGridCells = DefaultMaxGridCells;
     // Entry data stays alive until the archive is written.

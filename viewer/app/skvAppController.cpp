@@ -20,6 +20,7 @@
 #include "skvSkyrandelPackage.h"
 #include "skvUpdateCheck.h"
 #include "trvBrowseFileDialogs.h"
+#include "trvImageSave.h"
 #include "trvMemoryPolicy.h"
 #include "trvMessageBox.h"
 
@@ -352,8 +353,8 @@ void TAppController::ExportImage()
     if (!trv::BrowseForFileSave(QStringLiteral("Save image"), file, QStringLiteral("Png images|*.png"),
                                 QStringLiteral("png")))
         return;
-    if (!image.save(file, "PNG"))
-        throw trv::Exception(QStringLiteral("Could not write the image to %1").arg(file));
+    // Over last month's image, a refused write leaves it as it was.
+    trv::SaveImageFile(image, file, "PNG");
 }
 
 void TAppController::AddShapeFile()

@@ -3,18 +3,26 @@
 // told in words with the system's reason.
 
 #include "FileSizeLimit.h"
+#include "PSJob.h"
+#include "PSPreview.h"
 #include "TestSupport.h"
+#include "gpnMapDocResourcePersist.h"
 #include "skvAppConfig.h"
 #include "skvAppModel.h"
 #include "skvPackageDownloadCache.h"
 #include "skvPlace.h"
 #include "skvSavedLoginInfo.h"
+#include "trvEnhancedStringGrid.h"
+#include "trvImageSave.h"
+#include "trvNamedPoint.h"
 #include "trvProxy.h"
 #include "trvSysUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -46,6 +54,22 @@ QString WordsOf(const std::function<void()>& Save)
         return trv::MessageWithCauses(e);
     }
     return QString();
+}
+
+QImage FilledImage(const QSize& Size, Qt::GlobalColor Colour)
+{
+    QImage image(Size, QImage::Format_ARGB32);
+    image.fill(Colour);
+    return image;
+}
+
+std::shared_ptr<QPrinter> PdfPrinter(const QString& File)
+{
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(File);
+    printer->setResolution(72);
+    return printer;
 }
 
 std::unique_ptr<TPlace> NewPlace(TMyPlacesDatabase* Db, const QString& Name)
@@ -149,6 +173,94 @@ const TSavedFile SavedFiles[] = {
                                   cache->Save(QStringLiteral("NZ"), QStringLiteral("E1.201805"),
                                               QStringLiteral("3"), trv::TByteArray(5000, 'n'));
                               });
+                          })};
+     }},
+    // Files written at the user's command: the exported map image, the
+    // print preview's bitmap, a table saved from a grid, named points,
+    // printed PDFs and a map document.
+    {"an image saved as PNG",
+     [](const QString& Dir) {
+         const QString file = Dir + QStringLiteral("/april-map.png");
+         trv::SaveImageFile(FilledImage(QSize(40, 30), Qt::darkGreen), file, "PNG");
+         return std::pair{file, std::function<QString()>([file] {
+                              return WordsOf([&] {
+                                  trv::SaveImageFile(FilledImage(QSize(60, 40), Qt::blue), file, "PNG");
+                              });
+                          })};
+     }},
+    {"the print preview saved as a bitmap",
+     [](const QString& Dir) {
+         const QString file = Dir + QStringLiteral("/preview.bmp");
+         auto job = std::make_shared<trw::TPrintJob>();
+         job->SetPageCount(1);
+         auto preview = std::make_shared<trw::TPreview>();
+         preview->resize(160, 200);
+         preview->show();
+         preview->SetPrintJob(job.get());
+         preview->SaveToFile(file);
+         return std::pair{file, std::function<QString()>([file, job, preview] {
+                              preview->resize(180, 240);
+                              return WordsOf([&] { preview->SaveToFile(file); });
+                          })};
+     }},
+    {"a table saved from a grid",
+     [](const QString& Dir) {
+         const QString file = Dir + QStringLiteral("/table.csv");
+         auto grid = std::make_shared<trw::TEnhancedStringGrid>();
+         grid->PutStr(0, 0, QStringLiteral("Place"));
+         grid->PutStr(0, 1, QStringLiteral("Taupo"));
+         grid->SaveTableAs(file, QLatin1Char(','));
+         return std::pair{file, std::function<QString()>([file, grid] {
+                              grid->PutStr(0, 2, QStringLiteral("Ashburton"));
+                              return WordsOf([&] { grid->SaveTableAs(file, QLatin1Char(',')); });
+                          })};
+     }},
+    {"named points",
+     [](const QString& Dir) {
+         const QString file = Dir + QStringLiteral("/points.csv");
+         auto points = std::make_shared<trv::TNamedPointList>();
+         points->append(trv::TNamedPoint(QStringLiteral("Taupo"), 176.07f, -38.69f));
+         points->SaveToFile(file);
+         return std::pair{file, std::function<QString()>([file, points] {
+                              points->append(trv::TNamedPoint(QStringLiteral("Ashburton"), 171.75f, -43.9f));
+                              return WordsOf([&] { points->SaveToFile(file); });
+                          })};
+     }},
+    {"a print job's PDF",
+     [](const QString& Dir) {
+         const QString file = Dir + QStringLiteral("/print.pdf");
+         auto job = std::make_shared<trw::TPrintJob>();
+         job->SetPrinter(PdfPrinter(file));
+         job->SetPageCount(1);
+         job->Print();
+         return std::pair{file, std::function<QString()>([job] {
+                              job->SetPageCount(2);
+                              return WordsOf([&] { job->Print(); });
+                          })};
+     }},
+    {"a table printed to PDF",
+     [](const QString& Dir) {
+         const QString file = Dir + QStringLiteral("/table.pdf");
+         auto grid = std::make_shared<trw::TEnhancedStringGrid>();
+         const std::shared_ptr<QPrinter> printer = PdfPrinter(file);
+         grid->PutStr(0, 0, QStringLiteral("Taupo"));
+         grid->PrintTableTo(*printer);
+         return std::pair{file, std::function<QString()>([grid, printer] {
+                              grid->PutStr(0, 1, QStringLiteral("Ashburton"));
+                              return WordsOf([&] { grid->PrintTableTo(*printer); });
+                          })};
+     }},
+    {"a map document",
+     [](const QString& Dir) {
+         const QString file = Dir + QStringLiteral("/map.mdoc");
+         const auto write = [file](const QString& Manifest) {
+             gpn::TMapDocResourcePersist doc(file, gpn::pmWrite);
+             doc.WriteText(QString(), QStringLiteral("manifest"), Manifest);
+             doc.Commit();
+         };
+         write(QStringLiteral("<mapDoc/>"));
+         return std::pair{file, std::function<QString()>([write] {
+                              return WordsOf([&] { write(QStringLiteral("<mapDoc><layers/></mapDoc>")); });
                           })};
      }},
 };

@@ -12,6 +12,7 @@
 #include "trvWindows.h"
 #include "trwFixedText.h"
 #include "trwPaintHelpers.h"
+#include "trwPdfFileReplacer.h"
 #include "trwPdfStandIn.h"
 
 #include <QApplication>
@@ -429,9 +430,9 @@ void TEnhancedStringGrid::CopyToClipboard() const
 
 void TEnhancedStringGrid::SaveTableAs(const QString& FileName, QChar Separator) const
 {
-    trv::TTextFileWriter Writer(FileName);
-    ForEachRow([&](const QStringList& Cells) { Writer.WriteLine(Cells.join(Separator)); });
-    Writer.Flush();
+    trv::ReplaceTextFile(FileName, [&](trv::TTextFileWriter& Writer) {
+        ForEachRow([&](const QStringList& Cells) { Writer.WriteLine(Cells.join(Separator)); });
+    });
 }
 
 void TEnhancedStringGrid::SaveTableToFile()
@@ -508,12 +509,14 @@ void TEnhancedStringGrid::PrintTable()
 
 void TEnhancedStringGrid::PrintTableTo(QPrinter& Target) const
 {
+    // A PDF file is written whole or not at all.
+    TPdfFileReplacer Pdf(Target);
     QPainter Canvas;
     if (!Canvas.begin(&Target))
         throw trv::Exception(QStringLiteral("The printer could not be opened to print the table") +
-                             (Target.outputFileName().isEmpty()
+                             (Pdf.FileName().isEmpty()
                                   ? QString()
-                                  : QStringLiteral(" (") + Target.outputFileName() + QStringLiteral(")")));
+                                  : QStringLiteral(" (") + Pdf.FileName() + QStringLiteral(")")));
     QFont Font = font();
     Canvas.setFont(QFont(Font, &Target));
     const QFontMetrics Metrics(Canvas.font());
@@ -536,6 +539,7 @@ void TEnhancedStringGrid::PrintTableTo(QPrinter& Target) const
         Y += LineHeight;
     });
     Canvas.end();
+    Pdf.Commit();
 }
 
 void TEnhancedStringGrid::SetFileOpener(std::function<bool(const QUrl&)> Opener)
@@ -554,8 +558,7 @@ void TEnhancedStringGrid::ExportToExcel()
     try {
         const QString FileName = trv::GetTempFileName(QString(), QStringLiteral("Table*.csv"));
         FLastExportFile = FileName;
-        {
-            trv::TTextFileWriter Writer(FileName);
+        trv::ReplaceTextFile(FileName, [&](trv::TTextFileWriter& Writer) {
             int32_t Done = 0;
             const int32_t Total = RowCount();
             // Each grid cell stays one sheet cell, whole and quoted where it
@@ -569,8 +572,7 @@ void TEnhancedStringGrid::ExportToExcel()
                 if (++Done % 200 == 0)
                     Panel->setText(QString::asprintf("Exporting cell %d of %d", Done, Total));
             }
-            Writer.Flush();
-        }
+        });
         delete Panel;
         Panel = nullptr;
         if (!FOpener(QUrl::fromLocalFile(FileName)))

@@ -3,6 +3,7 @@
 #include "trvFloatUtils.h"
 #include "trvMemoryPolicy.h"
 #include "trvMessageBox.h"
+#include "trwPdfFileReplacer.h"
 #include "trwPdfStandIn.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace trw {
 
@@ -648,16 +650,24 @@ void TCustomPrintJob::PrintEx(int StartPage, int EndPage, TPrintModes PrintMode)
     QStringList Written;
 
     QPainter Canvas;
+    // Each PDF document is written whole or not at all: an earlier file of
+    // its name stays as it was when the disk refuses it.
+    std::optional<TPdfFileReplacer> Pdf;
     auto Begin = [&] {
+        Pdf.emplace(*FPrinter);
         if (!Canvas.begin(FPrinter.get()))
-            throw EPrintJobException(
-                QStringLiteral("The printer could not start the document \"") + FTitle +
-                QStringLiteral("\"") +
-                (FPrinter->outputFileName().isEmpty()
-                     ? QString()
-                     : QStringLiteral(" (") + FPrinter->outputFileName() + QStringLiteral(")")));
+            throw EPrintJobException(QStringLiteral("The printer could not start the document \"") + FTitle +
+                                     QStringLiteral("\"") +
+                                     (Pdf->FileName().isEmpty()
+                                          ? QString()
+                                          : QStringLiteral(" (") + Pdf->FileName() + QStringLiteral(")")));
+    };
+    auto End = [&] {
+        Canvas.end();
+        Pdf->Commit();
         if (ToPdf)
-            Written << FPrinter->outputFileName();
+            Written << Pdf->FileName();
+        Pdf.reset();
     };
     FPrinting = true;
     try {
@@ -679,17 +689,18 @@ void TCustomPrintJob::PrintEx(int StartPage, int EndPage, TPrintModes PrintMode)
             Draw(Canvas, Page, dtPrint);
             EndPrintPage(Page);
             if (MultiDoc)
-                Canvas.end();
+                End();
             else if (i + 1 < Pages.size() && !FAbortRequest)
                 FPrinter->newPage(); // no blank sheet after an abort request
             PrintProgress(++Done, 1, static_cast<int>(Pages.size()));
             QCoreApplication::processEvents();
         }
         if (Canvas.isActive())
-            Canvas.end();
+            End();
     } catch (...) {
         if (Canvas.isActive())
             Canvas.end();
+        Pdf.reset();
         FPrinting = false;
         if (Restore)
             FPrinter->setOutputFileName(OutputFile);

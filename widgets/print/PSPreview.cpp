@@ -3,6 +3,7 @@
 #include "PSCommon.h"
 #include "trvAppExceptionHandler.h"
 #include "trvFloatUtils.h"
+#include "trvImageSave.h"
 #include "trvSysUtils.h"
 #include "trwPaintHelpers.h"
 
@@ -465,8 +466,7 @@ void TCustomPreview::CopyToClipboard() const
 
 void TCustomPreview::SaveToFile(const QString& FileName) const
 {
-    if (!GetBitmap().save(FileName, "BMP"))
-        throw trv::EFCreateError(QStringLiteral("The preview could not be saved to ") + FileName);
+    trv::SaveImageFile(GetBitmap(), FileName, "BMP");
 }
 
 void TCustomPreview::resizeEvent(QResizeEvent* Event)

@@ -130,7 +130,9 @@ public:
     QImage GetBitmap() const;
     QImage GetContentBitmap() const;
     void CopyToClipboard() const;
-    // A Windows bitmap file; EFCreateError when it cannot be written.
+    // A Windows bitmap file, through trv::SaveImageFile: EFCreateError when
+    // it cannot be made, EWriteError naming it and why when a write is
+    // refused (the earlier file then stays).
     void SaveToFile(const QString& FileName) const;
 
     TSpecialScrollBox* ScrollBox() const { return FScrollBox; }

@@ -45,12 +45,15 @@ void TNamedPointList::LoadFromFile(const QString& FileName)
 
 void TNamedPointList::SaveToFile(const QString& FileName) const
 {
-    TTextFileWriter writer(FileName, QStringConverter::Utf8, false);
-    writer.WriteLineFmt("\"%s\",\"%s\",\"%s\"", NameColName, XColName, YColName);
-    for (const TNamedPoint& point : *this)
-        writer.WriteLineFmt("\"%s\",\"%s\",\"%s\"", point.Name, CoordinateText(point.X),
-                            CoordinateText(point.Y));
-    writer.Flush();
+    ReplaceTextFile(
+        FileName,
+        [this](TTextFileWriter& writer) {
+            writer.WriteLineFmt("\"%s\",\"%s\",\"%s\"", NameColName, XColName, YColName);
+            for (const TNamedPoint& point : *this)
+                writer.WriteLineFmt("\"%s\",\"%s\",\"%s\"", point.Name, CoordinateText(point.X),
+                                    CoordinateText(point.Y));
+        },
+        QStringConverter::Utf8, false);
 }
 
 } // namespace trv

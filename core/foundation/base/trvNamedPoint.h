@@ -29,7 +29,8 @@ public:
     // Replaces the points with those of the file; the three columns are found
     // by name (A to Z folded) and every line must have exactly three values.
     void LoadFromFile(const QString& FileName);
-    // Creates or overwrites the file (UTF-8 without a byte-order mark, CR LF).
+    // Creates or replaces the file (UTF-8 without a byte-order mark, CR LF);
+    // a refused write leaves the earlier file (trv::ReplaceTextFile).
     void SaveToFile(const QString& FileName) const;
 
     QString NameColName;

@@ -1,5 +1,6 @@
 #include "trvTextFile.h"
 
+#include "trvFileReplacer.h"
 #include "trvSysUtils.h"
 
 #include <QFile>
@@ -226,6 +227,24 @@ void TTextFileWriter::UnIndent()
 int32_t TTextFileWriter::IndentLevel()
 {
     return g_indentLevel.load();
+}
+
+void ReplaceTextFile(const QString& FileName, const std::function<void(TTextFileWriter&)>& Write,
+                     QStringConverter::Encoding Encoding, bool WriteBom)
+{
+    TFileReplacer File(FileName);
+    {
+        TTextFileWriter Writer(&File.Device(), Encoding, WriteBom);
+        try {
+            Write(Writer);
+            Writer.Flush();
+        } catch (const EWriteError&) {
+            // A refused write: Commit tells it in the replacer's words.
+            if (File.WriteFailure().isEmpty())
+                throw;
+        }
+    }
+    File.Commit();
 }
 
 QStringList SplitTextLines(const QString& Text)

@@ -6,6 +6,7 @@
 #include <QStringConverter>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -95,6 +96,15 @@ private:
     std::optional<QStringEncoder> FEncoder;
     QString FBuffer;
 };
+
+// Writes the whole file FileName through the one save routine
+// (trvFileReplacer.h): Write fills a writer on the replacer's device. A
+// refused write raises EWriteError naming the file and the system's reason,
+// and the earlier file stays byte for byte. Text files the user asks for are
+// written so, never by a writer opened on the file's name, which cuts the
+// earlier file before the first byte.
+void ReplaceTextFile(const QString& FileName, const std::function<void(TTextFileWriter&)>& Write,
+                     QStringConverter::Encoding Encoding = QStringConverter::Utf8, bool WriteBom = true);
 
 // The lines of a text, split as TTextFileReader splits them.
 QStringList SplitTextLines(const QString& Text);

@@ -8,6 +8,7 @@
 // by their pixels.
 
 #include "FileSizeLimit.h"
+#include "FullDisk.h"
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
 #include "TestTools.h"
@@ -78,6 +79,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -90,7 +92,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -1881,6 +1885,147 @@ TEST(Road, PlacesOnBothSidesOf180HoldTheValueOfTheGridUnderThem)
     ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
     ExpectPlacesAcrossTheDateline(0, "from-0");
     ExpectPlacesAcrossTheDateline(-180, "from-minus-180");
+}
+
+// Answers Yes in the file dialog's own question whether to replace a file
+// that exists, as a user does, while it lives.
+class TReplaceAnswered
+{
+public:
+    TReplaceAnswered()
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->button(QMessageBox::Yes) || !box->text().contains("already exists"))
+                return;
+            ++Asked;
+            Click(box->button(QMessageBox::Yes));
+        });
+        FTimer.start();
+    }
+    int Asked = 0;
+
+private:
+    QTimer FTimer;
+};
+
+// Export image over last month's image on a nearly full disk and under a
+// file-size limit: the box names the file and gives the system's reason,
+// the earlier image stays byte for byte, and nothing is left beside it.
+// With room again, the same export replaces it.
+TEST(Road, AnExportRefusedOnAFullDiskKeepsTheEarlierImage)
+{
+    ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    const QString dir = trvtest::UserHome() + "/export-refused";
+    QDir(dir).removeRecursively();
+    const QString folder = dir + "/slides";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Last month's image: stripes nothing on the map has.
+    const QString file = folder + "/march-map.png";
+    QImage earlier(360, 240, QImage::Format_RGB32);
+    for (int y = 0; y < earlier.height(); ++y)
+        for (int x = 0; x < earlier.width(); ++x)
+            earlier.setPixel(x, y, (x / 24 + y / 24) % 2 ? qRgb(0xF0, 0x90, 0x20) : qRgb(0x20, 0x30, 0x90));
+    ASSERT_TRUE(earlier.save(file, "PNG"));
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const QByteArray earlierBytes = read.readAll();
+    read.close();
+
+    skvtest::FillStore(dir + "/store");
+    TMainForm form(skvtest::TestFormOptions(dir + "/store"));
+    ShowForm(form);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    form.Controller()->OpenPackage(skvtest::SamplePackage("E2.201311"), psOffline);
+    ASSERT_GE(form.ForecastHost()->NumPanels(), 1);
+    ASSERT_TRUE(skvtest::WaitForPanelImages(form.ForecastHost()->Panels()));
+    gpn::TGeoPaneControl* map = form.ForecastHost()->Panels().front()->Map();
+    form.activateWindow();
+    ASSERT_TRUE(trvtest::WaitForWindowActive(&form));
+    Click(map);
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return QApplication::focusWidget() == map; }));
+
+    // Less than the map's image takes: the disk refuses it part-way.
+    static constexpr int Room = 4096;
+    struct TCase
+    {
+        const char* Name;
+        int Errno;
+        // The disk refuses from the moment the user's Save is taken until
+        // the box shows: screenshots are saved around it.
+        std::function<std::shared_ptr<void>()> Refusing;
+    };
+    const TCase cases[] = {
+        {"full-disk", ENOSPC, [&] { return std::make_shared<trvtest::TFullDisk>(folder, 4096); }},
+        {"file-size-limit", EFBIG,
+         [] {
+             auto limit = std::make_shared<trvtest::TFileSizeLimit>(Room);
+             EXPECT_TRUE(limit->Active());
+             return limit;
+         }},
+        {"room-again", 0, [] { return std::shared_ptr<void>(); }},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        std::shared_ptr<void> refusing;
+        TDialogDrivers dialogs;
+        dialogs.File = [&](QFileDialog& D) {
+            const int r = ChooseInFileDialog(D, file, QStringLiteral("export-over-earlier-") + k.Name);
+            refusing = k.Refusing();
+            return r;
+        };
+        trv::TModalDialogRunnerScope runner([&](QDialog& D) { return dialogs.Run(D); });
+        std::vector<QString> boxes;
+        QImage kept;
+        trv::TMsgBoxPresenterScope realBox([&](const trv::TMsgBoxRequest& R) {
+            refusing.reset();
+            boxes.push_back(R.Title + ": " + R.Text);
+            QMessageBox box(QMessageBox::Critical, R.Title, R.Text, QMessageBox::Ok, R.Owner);
+            box.setTextFormat(Qt::PlainText);
+            // What the file holds now, shown beside the box.
+            QLabel onDisk;
+            onDisk.setWindowTitle("march-map.png");
+            kept = QImage(file);
+            onDisk.setPixmap(QPixmap::fromImage(kept));
+            onDisk.move(820, 60);
+            onDisk.show();
+            QTimer::singleShot(0, &box, [&] {
+                EXPECT_TRUE(trvtest::WaitForWindowExposed(&box));
+                EXPECT_TRUE(trvtest::WaitForWindowExposed(&onDisk));
+                const QImage shown = Shot(QStringLiteral("export-refused-") + k.Name);
+                // The earlier image on the screen, and the box over the window.
+                EXPECT_EQ(shown.pixel(OnScreen(&onDisk, QPoint(12, 12))), qRgb(0x20, 0x30, 0x90));
+                EXPECT_EQ(shown.pixel(OnScreen(&onDisk, QPoint(36, 12))), qRgb(0xF0, 0x90, 0x20));
+                EXPECT_TRUE(ScreenRect(&form).intersects(ScreenRect(&box)));
+                QTest::keyClick(box.focusWidget() ? box.focusWidget() : static_cast<QWidget*>(&box),
+                                Qt::Key_Return);
+            });
+            return box.exec() == QMessageBox::Ok ? uint32_t(trv::IDOK) : 0u;
+        });
+        TReplaceAnswered replace;
+        Click(form.TitlebarLayout()->Toolbar()->Button("Export image"));
+        refusing.reset();
+        EXPECT_EQ(replace.Asked, 1) << "the dialog asks before a file is replaced";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList({"march-map.png"}));
+        QFile now(file);
+        ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+        const QByteArray bytes = now.readAll();
+        if (k.Errno != 0) {
+            EXPECT_EQ(boxes,
+                      std::vector<QString>({QStringLiteral("Error: Cannot write file \"%1\". %2")
+                                                .arg(file, QString::fromLocal8Bit(std::strerror(k.Errno)))}));
+            EXPECT_TRUE(bytes == earlierBytes)
+                << bytes.size() << " bytes in place of " << earlierBytes.size();
+            EXPECT_EQ(kept.convertToFormat(QImage::Format_RGB32), earlier);
+        } else {
+            EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+            const QImage png = QImage::fromData(bytes, "PNG");
+            EXPECT_EQ(png.size(), map->size()) << "the map replaced the earlier image";
+            EXPECT_GT(bytes.size(), Room) << "the refused images had no room";
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,79 @@
+#include "FullDisk.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+struct TDisk
+{
+    std::string Folder; // absolute, ending in "/"
+    std::atomic<int64_t> Free{0};
+};
+
+std::atomic<TDisk*> g_disk{nullptr};
+
+// Whether Fd is a regular file inside the disk's folder.
+bool OnDisk(const TDisk& Disk, int Fd)
+{
+    struct stat st
+    {
+    };
+    if (::fstat(Fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    char link[64];
+    char path[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", Fd);
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    return n > 0 && std::string(path, size_t(n)).rfind(Disk.Folder, 0) == 0;
+}
+
+} // namespace
+
+// The program's write(): the C library's calls it through here too, and so
+// does Qt's file device.
+extern "C" ssize_t write(int Fd, const void* Buf, size_t Count)
+{
+    TDisk* disk = g_disk.load();
+    if (disk && Count > 0 && OnDisk(*disk, Fd)) {
+        const int64_t free = disk->Free.load();
+        if (free <= 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        Count = size_t(std::min<int64_t>(free, int64_t(Count)));
+        const ssize_t done = ssize_t(::syscall(SYS_write, Fd, Buf, Count));
+        if (done > 0)
+            disk->Free -= done;
+        return done;
+    }
+    return ssize_t(::syscall(SYS_write, Fd, Buf, Count));
+}
+
+namespace trvtest {
+
+TFullDisk::TFullDisk(const QString& Folder, int64_t Free)
+{
+    auto* disk = new TDisk;
+    disk->Folder = QFile::encodeName(QDir(Folder).canonicalPath()).toStdString() + "/";
+    disk->Free = Free;
+    g_disk.store(disk);
+}
+
+TFullDisk::~TFullDisk()
+{
+    // A write under way on another thread may still read it: kept.
+    g_disk.store(nullptr);
+}
+
+} // namespace trvtest
