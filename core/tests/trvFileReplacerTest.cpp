@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace trv;
@@ -270,6 +271,13 @@ TEST_F(FileReplacerTest, ATemporaryLeftByAKilledSaveGoesAtTheNextSave)
         {"a user's copy of the same shape", "Saved.xml.backup", true, false, false},
         {"a link of the same shape", "kept", false, true, false},
     };
+    // A save marks its temporary with a user attribute; a file system that
+    // holds none leaves every leftover, by design.
+    ASSERT_TRUE(QDir().mkpath(Dir));
+    Write(File(), "old");
+    if (::setxattr(QFile::encodeName(File()).constData(), "user.trv.probe", "", 0, 0) != 0 &&
+        errno == ENOTSUP)
+        GTEST_SKIP() << "the file system of " << Dir.toStdString() << " holds no user attributes";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Why);
         QDir(Dir).removeRecursively();
