@@ -77,6 +77,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 using namespace skv;
 
@@ -1761,11 +1762,11 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysWhatWillBeSaved)
         trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
         TMainForm::TOptions o = skvtest::TestFormOptions(c.ParentReadOnly ? QString() : StoreDir);
         o.LockRetryInterval = std::chrono::milliseconds(10);
-        {
-            const trvtest::TFileModeScope modesBind;
-            ASSERT_TRUE(modesBind.Active()) << modesBind.Error().toStdString();
-            Form = std::make_unique<TMainForm>(o);
-        }
+        // The modes bind until the folder is made writable below, so the
+        // retries before that find it as the start did, whenever they run.
+        std::optional<trvtest::TFileModeScope> modesBind(std::in_place);
+        ASSERT_TRUE(modesBind->Active()) << modesBind->Error().toStdString();
+        Form = std::make_unique<TMainForm>(o);
         ASSERT_TRUE(Form->Created());
         Form->show();
         QCoreApplication::processEvents();
@@ -1777,9 +1778,10 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysWhatWillBeSaved)
         // a second copy started then is refused.
         ASSERT_TRUE(Form->LockRetryTimer().isActive());
         EXPECT_FALSE(Form->InstanceLock()->IsLocked());
-        QFile::setPermissions(locked, ownerAll);
+        ASSERT_TRUE(QFile::setPermissions(locked, ownerAll));
         if (c.ParentReadOnly)
-            QDir().rename(aside, dir);
+            ASSERT_TRUE(QDir().rename(aside, dir));
+        modesBind.reset();
         ASSERT_TRUE(trvtest::PumpUntil([&] { return Form->InstanceLock()->IsLocked(); }));
         EXPECT_FALSE(Form->LockRetryTimer().isActive());
         Form.reset();
