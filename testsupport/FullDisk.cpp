@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -22,6 +23,9 @@ struct TDisk
 };
 
 std::atomic<TDisk*> g_disk{nullptr};
+// Every disk a scope made, kept for the program's run: a write under way on
+// another thread when its scope goes may still read it.
+std::deque<TDisk> g_disks;
 
 // Whether Fd is a regular file inside the disk's folder.
 bool OnDisk(const TDisk& Disk, int Fd)
@@ -64,7 +68,7 @@ namespace trvtest {
 
 TFullDisk::TFullDisk(const QString& Folder, int64_t Free)
 {
-    auto* disk = new TDisk;
+    TDisk* disk = &g_disks.emplace_back();
     disk->Folder = QFile::encodeName(QDir(Folder).canonicalPath()).toStdString() + "/";
     disk->Free = Free;
     g_disk.store(disk);
@@ -72,7 +76,6 @@ TFullDisk::TFullDisk(const QString& Folder, int64_t Free)
 
 TFullDisk::~TFullDisk()
 {
-    // A write under way on another thread may still read it: kept.
     g_disk.store(nullptr);
 }
 
