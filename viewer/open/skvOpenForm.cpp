@@ -605,10 +605,8 @@ void TOpenForm::OpenChecked(const QString& FileName, TResultType ResultType)
                         std::rethrow_exception(error);
                     } catch (const std::exception& E) {
                         // The package's errors quote their cause already.
-                        why = trv::ExceptionMessage(E);
-                        for (const QString& cause : trv::ExceptionCauses(E))
-                            if (!why.contains(cause))
-                                why += QLatin1Char('\n') + cause;
+                        why = (QStringList{trv::ExceptionMessage(E)} + trv::UntoldCauses(E))
+                                  .join(QLatin1Char('\n'));
                     } catch (...) {
                     }
                     ReturnToList(

@@ -38,6 +38,16 @@ QString MessageWithCauses(const std::exception& E)
     return lines.join(QLatin1Char('\n'));
 }
 
+QStringList UntoldCauses(const std::exception& E)
+{
+    const QString message = ExceptionMessage(E);
+    QStringList untold;
+    for (const QString& cause : ExceptionCauses(E))
+        if (!message.contains(cause))
+            untold << cause;
+    return untold;
+}
+
 TFormatSettings& FormatSettings()
 {
     static TFormatSettings Settings;

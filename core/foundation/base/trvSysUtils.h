@@ -171,6 +171,9 @@ QString ExceptionMessage(const std::exception& E);
 QStringList ExceptionCauses(const std::exception& E);
 // E's message followed by each cause on a line of its own.
 QString MessageWithCauses(const std::exception& E);
+// The causes of E that its message does not already quote (a message that
+// says "… : <cause>" tells it once).
+QStringList UntoldCauses(const std::exception& E);
 // Raises Outer with the text Cause nested in it as an Exception: for a fixed
 // message whose cause is known as text (a device's error string).
 template <typename E> [[noreturn]] void RaiseWithCause(const E& Outer, const QString& Cause)

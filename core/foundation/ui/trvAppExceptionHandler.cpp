@@ -28,24 +28,6 @@ TInstalledEvent& Installed()
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTwoCrLf = QStringLiteral("\r\n\r\n");
 
-QString MessageOf(const std::exception& E)
-{
-    if (const auto* own = dynamic_cast<const Exception*>(&E))
-        return own->Message();
-    return QString::fromUtf8(E.what());
-}
-
-// The nested causes the message does not already quote, one a line.
-QString UntoldCauses(const std::exception& E)
-{
-    const QString message = MessageOf(E);
-    QStringList untold;
-    for (const QString& cause : ExceptionCauses(E))
-        if (!message.contains(cause))
-            untold << cause;
-    return untold.join(QLatin1Char('\n'));
-}
-
 } // namespace
 
 const TExceptionEvent& ApplicationOnException()
@@ -77,7 +59,8 @@ void ShowHandlerException(QObject* Sender, const std::exception& E)
         // the message quotes it already.
         qCWarning(lcHandler).noquote() << MessageWithCauses(E);
         if (!HandleApplicationException(Sender, E))
-            TMsgBox::ErrorWithDetail(MessageOf(E), QStringLiteral("Error"), UntoldCauses(E));
+            TMsgBox::ErrorWithDetail(ExceptionMessage(E), QStringLiteral("Error"),
+                                     UntoldCauses(E).join(QLatin1Char('\n')));
     } catch (...) {
         // Reporting must not raise out of the handler it protects.
     }
@@ -111,7 +94,7 @@ void TAppExceptionHandler::OnException(QObject*, const std::exception& E)
     if (GetMessage(E, text, title))
         PresentError(E, text, title);
     else
-        TMsgBox::ErrorWithDetail(MessageOf(E), QStringLiteral("Error"),
+        TMsgBox::ErrorWithDetail(ExceptionMessage(E), QStringLiteral("Error"),
                                  ExceptionCauses(E).join(QLatin1Char('\n')));
 }
 
