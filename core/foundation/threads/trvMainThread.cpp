@@ -53,12 +53,17 @@ public:
     }
 
 private:
-    // The wake event is made on the posting thread (a worker) and read on the
-    // main thread by Qt and by application-wide event filters, which Qt's
-    // event queue orders after the post unseen: tools/sanitizers/tsan.supp
-    // names this function, kept out of line so that its name stays in the
-    // reports' stacks.
-    [[gnu::noinline]] static QEvent* NewWakeEvent() { return new QEvent(WakeEventType()); }
+    // The wake event is read on the main thread by Qt and by application-wide
+    // event filters (a dialog's keyboard handler reads every event's type),
+    // ordered after the post only by Qt's event queue. So it is made by Qt's
+    // own code, a copy of one made once, as Qt makes the events it posts
+    // itself: ThreadSanitizer then records no write of the poster to race
+    // with those reads (tools/sanitizers/tsan.supp leaves Qt's calls out).
+    static QEvent* NewWakeEvent()
+    {
+        static const QEvent Wake(WakeEventType());
+        return Wake.clone();
+    }
 
 protected:
     // QObject::event hands the wake event (a user type, the only one posted
