@@ -11,7 +11,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -45,7 +44,7 @@ QString RestrictToOwner(const QString& Dir)
 {
     if (::chmod(QFile::encodeName(Dir).constData(), S_IRWXU) == 0)
         return QString();
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return trv::SystemErrorText(errno);
 }
 
 // The system's error number for why Dir cannot be entered and listed; 0
@@ -174,7 +173,7 @@ QString TAppConfig::PrivateDirUnreadable()
     // Not there yet: ForcePrivateDir makes it.
     if (error == 0 || error == ENOENT)
         return QString();
-    return QString::fromLocal8Bit(std::strerror(error));
+    return trv::SystemErrorText(error);
 }
 
 QString TAppConfig::ForcePrivateDir()

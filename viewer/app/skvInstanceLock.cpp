@@ -9,7 +9,6 @@
 #include <QSysInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -84,7 +83,7 @@ QString TInstanceLock::WhyNotMade() const
     // Exclusive: a file that is there is another's, and left alone.
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        return errno == EEXIST ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+        return errno == EEXIST ? QString() : trv::SystemErrorText(errno);
     // As many bytes as a lock's contents: a full disk may take the new file
     // and refuse what is written in it.
     const QByteArray contents = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
@@ -95,7 +94,7 @@ QString TInstanceLock::WhyNotMade() const
     ::close(fd);
     ::unlink(name.constData());
     if (writeError != 0)
-        return QString::fromLocal8Bit(std::strerror(writeError));
+        return trv::SystemErrorText(writeError);
     return QString();
 }
 

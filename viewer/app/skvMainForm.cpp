@@ -228,8 +228,7 @@ bool TMainForm::LockUserFolders(const TOptions& Options, bool Restart)
         // that a second copy started by then is refused.
         TLogger::Instance().LogError("Could not lock the user folder; starting without it. " + folderProblem);
         FStartNotes << UnsavedText(folderProblem);
-        FLockRetryTimer.setInterval(Options.LockRetryInterval);
-        FLockRetryTimer.start();
+        FLockRetryTimer.start(Options.LockRetryInterval);
         return true;
     }
     if (FInstanceLock->TryLock(Restart ? std::chrono::milliseconds(RestartLockWait)
@@ -259,8 +258,7 @@ bool TMainForm::LockUserFolders(const TOptions& Options, bool Restart)
             .arg(FInstanceLock->FileName(), why));
     FStartNotes << LockNotMadeText(FInstanceLock->FileName(), why);
     // A second copy started once the file can be made must find it held.
-    FLockRetryTimer.setInterval(Options.LockRetryInterval);
-    FLockRetryTimer.start();
+    FLockRetryTimer.start(Options.LockRetryInterval);
     return true;
 }
 
@@ -293,17 +291,18 @@ QString TMainForm::UnsavedOnClosingText(const QStringList& Failed)
 
 void TMainForm::HoldLockBeforeSave()
 {
-    QString why;
-    if (FInstanceLock->TakeIfFree(&why))
-        return;
-    if (FInstanceLock->Refused() && !FToldLockTaken) {
-        FToldLockTaken = true;
-        FLockRetryTimer.stop();
-        TLogger::Instance().LogError(why);
-        FController->ReportError(LockTakenByAnotherText(FInstanceLock->FileName()),
-                                 QStringLiteral("Skyrandel Viewer"), QString());
+    try {
+        FInstanceLock->HoldBeforeSave();
+    } catch (const trv::EInOutError& E) {
+        if (FInstanceLock->Refused() && !FToldLockTaken) {
+            FToldLockTaken = true;
+            FLockRetryTimer.stop();
+            TLogger::Instance().LogError(E.Message());
+            FController->ReportError(LockTakenByAnotherText(FInstanceLock->FileName()),
+                                     QStringLiteral("Skyrandel Viewer"), QString());
+        }
+        throw;
     }
-    throw trv::EInOutError(why);
 }
 
 void TMainForm::RetryLock()

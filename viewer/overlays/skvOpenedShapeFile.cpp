@@ -70,6 +70,19 @@ void RefuseShapesOutsideNZTM(const trv::TShpFile& Shapes, const QString& ShpFile
             .arg(R::MaxNorthing, 0, 'f', 0));
 }
 
+// The shapes' extent as read (longitude, latitude after a conversion), each
+// range from its lower end.
+struct TExtent
+{
+    double MinX, MaxX, MinY, MaxY;
+};
+
+TExtent ExtentOf(const trv::TShpFile& Shapes)
+{
+    return {std::min(Shapes.MinX(), Shapes.MaxX()), std::max(Shapes.MinX(), Shapes.MaxX()),
+            std::min(Shapes.MinY(), Shapes.MaxY()), std::max(Shapes.MinY(), Shapes.MaxY())};
+}
+
 // Refuses shapes that lie wholly outside the world in the projection they
 // were read in (an NZTM file read as WGS84 lies millions of "degrees"
 // away): listed, they would be drawn nowhere. Longitudes count on either
@@ -77,8 +90,7 @@ void RefuseShapesOutsideNZTM(const trv::TShpFile& Shapes, const QString& ShpFile
 void RefuseShapesOutsideTheWorld(const trv::TShpFile& Shapes, const QString& ShpFileName,
                                  const QString& Projection)
 {
-    const double minX = std::min(Shapes.MinX(), Shapes.MaxX()), maxX = std::max(Shapes.MinX(), Shapes.MaxX());
-    const double minY = std::min(Shapes.MinY(), Shapes.MaxY()), maxY = std::max(Shapes.MinY(), Shapes.MaxY());
+    const auto [minX, maxX, minY, maxY] = ExtentOf(Shapes);
     const QString name = QDir::toNativeSeparators(ShpFileName);
     if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
         throw trv::Exception(QStringLiteral("The shape file \"%1\" cannot be placed on the map in the "
@@ -103,8 +115,7 @@ void RefuseShapesOutsideTheWorld(const trv::TShpFile& Shapes, const QString& Shp
 void RefuseShapesFarFromTheAreaOfUse(const trv::TShpFile& Shapes, const QString& ShpFileName,
                                      const trv::TPrjSystem& System)
 {
-    const double minX = std::min(Shapes.MinX(), Shapes.MaxX()), maxX = std::max(Shapes.MinX(), Shapes.MaxX());
-    const double minY = std::min(Shapes.MinY(), Shapes.MaxY()), maxY = std::max(Shapes.MinY(), Shapes.MaxY());
+    const auto [minX, maxX, minY, maxY] = ExtentOf(Shapes);
     const trv::TAreaOfUse& area = System.Area;
     if (trv::MeetsAreaOfUse(area, minX, minY, maxX, maxY))
         return;

@@ -7,21 +7,11 @@
 #include <QPrinter>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace trw {
-
-namespace {
-
-QString SystemReason()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-} // namespace
 
 TPdfFileReplacer::TPdfFileReplacer(QPrinter& Printer) : FPrinter(Printer), FFileName(Printer.outputFileName())
 {
@@ -31,7 +21,7 @@ TPdfFileReplacer::TPdfFileReplacer(QPrinter& Printer) : FPrinter(Printer), FFile
     FMemory = ::memfd_create("pdf", MFD_CLOEXEC);
     if (FMemory < 0)
         throw trv::EFCreateError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, SystemReason()));
+            QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, trv::SystemErrorText(errno)));
     FPrinter.setOutputFileName(QStringLiteral("/proc/self/fd/%1").arg(FMemory));
 }
 
@@ -51,7 +41,8 @@ void TPdfFileReplacer::Commit()
     {
     };
     if (::fstat(FMemory, &st) != 0)
-        throw trv::EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, SystemReason()));
+        throw trv::EWriteError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, trv::SystemErrorText(errno)));
     QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -59,9 +50,9 @@ void TPdfFileReplacer::Commit()
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            throw trv::EWriteError(
-                QStringLiteral("Cannot write file \"%1\". %2")
-                    .arg(FFileName, got == 0 ? QStringLiteral("The document ended early") : SystemReason()));
+            throw trv::EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
+                                       .arg(FFileName, got == 0 ? QStringLiteral("The document ended early")
+                                                                : trv::SystemErrorText(errno)));
         done += got;
     }
     // The printer writes its document front to back and ends it with the
@@ -72,7 +63,7 @@ void TPdfFileReplacer::Commit()
     if (!bytes.endsWith("%%EOF\n")) {
         const bool grows = ::pwrite(FMemory, "\n", 1, off_t(bytes.size())) == 1;
         const QString reason =
-            grows ? QStringLiteral("The printer's document was cut short") : SystemReason();
+            grows ? QStringLiteral("The printer's document was cut short") : trv::SystemErrorText(errno);
         throw trv::EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, reason));
     }
     trv::ReplaceFile(FFileName, bytes);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -36,6 +37,11 @@ QString MessageWithCauses(const std::exception& E)
     QStringList lines{ExceptionMessage(E)};
     lines.append(ExceptionCauses(E));
     return lines.join(QLatin1Char('\n'));
+}
+
+QString SystemErrorText(int Error)
+{
+    return QString::fromLocal8Bit(std::strerror(Error));
 }
 
 QStringList UntoldCauses(const std::exception& E)

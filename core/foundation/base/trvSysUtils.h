@@ -121,6 +121,9 @@ private:
     int FErrorCode;
 };
 
+// The system's words for the errno value Error ("No space left on device").
+QString SystemErrorText(int Error);
+
 // An operating-system call failed; ErrorCode is its errno (0 when unknown).
 class EOSError : public Exception
 {

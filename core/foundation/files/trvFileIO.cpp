@@ -28,6 +28,11 @@ namespace fs = std::filesystem;
 
 namespace trv {
 
+bool IsSameFile(const struct stat& A, const struct stat& B)
+{
+    return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
+}
+
 namespace {
 
 constexpr int kMaxTempAttempts = 10000;
@@ -328,8 +333,7 @@ bool IsFileInUse(const QString& FileName)
             struct stat handle
             {
             };
-            if (stat(QFile::encodeName(fds.next()).constData(), &handle) == 0 &&
-                handle.st_dev == target.st_dev && handle.st_ino == target.st_ino)
+            if (stat(QFile::encodeName(fds.next()).constData(), &handle) == 0 && IsSameFile(handle, target))
                 return true;
         }
     }

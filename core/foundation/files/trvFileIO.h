@@ -5,7 +5,13 @@
 
 #include <functional>
 
+struct stat;
+
 namespace trv {
+
+// Whether two stat() results are of one file (the same device and inode):
+// a name seen twice still leads to the file first opened.
+bool IsSameFile(const struct stat& A, const struct stat& B);
 
 // The file version "major.minor.release.build" of a program file: of the
 // running program when FileName is empty or names its executable (the

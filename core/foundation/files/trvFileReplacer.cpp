@@ -1,5 +1,6 @@
 #include "trvFileReplacer.h"
 
+#include "trvFileIO.h"
 #include "trvSysUtils.h"
 
 #include <QFile>
@@ -22,11 +23,6 @@ namespace {
 
 // Marks a temporary file while a save writes it.
 constexpr const char* SavingMark = "user.trv.saving";
-
-QString SystemReason(int Error)
-{
-    return QString::fromLocal8Bit(std::strerror(Error));
-}
 
 // The file a QSaveFile on FileName replaces: its links followed, unless
 // they go round.
@@ -56,11 +52,6 @@ bool IsTemporaryName(const char* Name, const QByteArray& Prefix)
     return letters == 6;
 }
 
-bool SameFile(const struct stat& A, const struct stat& B)
-{
-    return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
-}
-
 // Removes Name from the folder Folder when it is a temporary file of ours
 // that no save holds: a regular file of this user's, with the saving mark,
 // whose lock is free. A file that cannot be looked at, or cannot go, stays.
@@ -82,9 +73,9 @@ void RemoveWhenLeft(int Folder, const char* Name)
     {
     };
     // The mark before the lock: a save locks its temporary before it marks it.
-    if (::fstat(fd, &opened) == 0 && SameFile(seen, opened) && ::fgetxattr(fd, SavingMark, nullptr, 0) >= 0 &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(Folder, Name, &still, AT_SYMLINK_NOFOLLOW) == 0 &&
-        SameFile(still, opened))
+    if (::fstat(fd, &opened) == 0 && IsSameFile(seen, opened) &&
+        ::fgetxattr(fd, SavingMark, nullptr, 0) >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(Folder, Name, &still, AT_SYMLINK_NOFOLLOW) == 0 && IsSameFile(still, opened))
         ::unlinkat(Folder, Name, 0);
     ::close(fd);
 }
@@ -182,14 +173,14 @@ TFileReplacer::TFileReplacer(const QString& FileName, TSavedFileMode Mode)
         ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0) {
         const int error = errno;
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". Existing file %1 is not writable: %2")
-                                .arg(FileName, SystemReason(error)));
+                                .arg(FileName, SystemErrorText(error)));
     }
     if (!FFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, FFile->errorString()));
     if (Mode == sfmOwnerOnly && ::fchmod(FFile->handle(), S_IRUSR | S_IWUSR) != 0)
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". Its mode cannot be set: %2")
-                                .arg(FileName, SystemReason(errno)));
+                                .arg(FileName, SystemErrorText(errno)));
     // A descriptor of our own keeps the lock however QSaveFile closes its
     // one. Marked only once locked; unmarked, it is never taken for a left
     // one.
@@ -243,7 +234,7 @@ void TFileReplacer::Commit()
         Fail(FFile->Failure());
     // On the disk before it replaces anything: QSaveFile ignores a failed sync.
     if (::fsync(FFile->handle()) != 0)
-        Fail(SystemReason(errno));
+        Fail(SystemErrorText(errno));
     if (!FFile->commit())
         Fail(FFile->errorString());
     Release();
@@ -265,12 +256,12 @@ QString SyncFolderOf(const QString& FileName)
     const int folder = ::open(QFile::encodeName(QFileInfo(FileName).absolutePath()).constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
-        return SystemReason(errno);
+        return SystemErrorText(errno);
     // A file system that cannot sync a folder says so (EINVAL): there is
     // nothing more to do there.
     const int error = ::fsync(folder) == 0 ? 0 : errno;
     ::close(folder);
-    return error == 0 || error == EINVAL ? QString() : SystemReason(error);
+    return error == 0 || error == EINVAL ? QString() : SystemErrorText(error);
 }
 
 void ReplaceFile(const QString& FileName, const QByteArray& Bytes, TSavedFileMode Mode)

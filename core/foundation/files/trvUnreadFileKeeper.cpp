@@ -1,5 +1,6 @@
 #include "trvUnreadFileKeeper.h"
 
+#include "trvFileIO.h"
 #include "trvFileReplacer.h"
 #include "trvMessageBox.h"
 #include "trvSysUtils.h"
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -139,11 +139,6 @@ struct TDescriptor
     }
 };
 
-QString SystemReason(int Error)
-{
-    return QString::fromLocal8Bit(std::strerror(Error));
-}
-
 // Copies what is left of Source to Fd and puts it on the disk. Empty when
 // done, else why not.
 QString CopyAll(QFile& Source, int Fd)
@@ -162,13 +157,13 @@ QString CopyAll(QFile& Source, int Fd)
             if (written < 0 && errno == EINTR)
                 continue;
             if (written < 0)
-                return SystemReason(errno);
+                return SystemErrorText(errno);
             if (written == 0)
                 return QStringLiteral("the system took %1 of %2 bytes").arg(done).arg(got);
             done += written;
         }
     }
-    return ::fsync(Fd) == 0 ? QString() : SystemReason(errno);
+    return ::fsync(Fd) == 0 ? QString() : SystemErrorText(errno);
 }
 
 } // namespace
@@ -197,7 +192,7 @@ QString TUnreadFileKeeper::KeepCopy(const QString& FileName, const std::function
         backup = FreeBackupName(FileName);
     }
     if (copy.Fd < 0)
-        throw refuse(SystemReason(errno));
+        throw refuse(SystemErrorText(errno));
     if (Taken)
         Taken(backup);
     // Every byte goes through the descriptor that made the name, never by
@@ -213,9 +208,10 @@ QString TUnreadFileKeeper::KeepCopy(const QString& FileName, const std::function
         {
         };
         return ::fstat(copy.Fd, &made) == 0 && ::lstat(name.constData(), &there) == 0 &&
-               made.st_dev == there.st_dev && made.st_ino == there.st_ino;
+               IsSameFile(made, there);
     };
-    QString why = ::fchmod(copy.Fd, S_IRUSR | S_IWUSR) == 0 ? CopyAll(source, copy.Fd) : SystemReason(errno);
+    QString why =
+        ::fchmod(copy.Fd, S_IRUSR | S_IWUSR) == 0 ? CopyAll(source, copy.Fd) : SystemErrorText(errno);
     if (why.isEmpty() && !named())
         why = QStringLiteral("something else took its name while it was written");
     if (why.isEmpty())
