@@ -737,6 +737,50 @@ void TGeoPaneControl::PaintCrosshair(QPainter& Painter)
         Painter.drawImage(at.topLeft(), FCrosshairSprite);
 }
 
+void TGeoPaneControl::DrawComposite(QPainter& Painter, const QImage& Composite)
+{
+    const QTransform device = Painter.deviceTransform();
+    const qreal scale = device.m11();
+    const bool wholeDevicePixels = scale == std::floor(scale) && device.dx() == std::floor(device.dx()) &&
+                                   device.dy() == std::floor(device.dy());
+    if (device.type() > QTransform::TxScale || scale != device.m22() || scale <= 0 || wholeDevicePixels) {
+        Painter.drawImage(QPoint(0, 0), Composite);
+        return;
+    }
+    // The device pixels the control covers, from the first whole one.
+    const int left = int(std::floor(device.dx())), top = int(std::floor(device.dy()));
+    const int width = int(std::ceil(device.dx() + Composite.width() * scale)) - left;
+    const int height = int(std::ceil(device.dy() + Composite.height() * scale)) - top;
+    if (width <= 0 || height <= 0)
+        return;
+    if (FDeviceCompositeSource != Composite.cacheKey() || FDeviceCompositeTransform != device ||
+        FDeviceComposite.size() != QSize(width, height)) {
+        const auto sources = [&](int First, int Count, qreal Origin, int Last) {
+            std::vector<int> pixels(static_cast<size_t>(Count));
+            for (int i = 0; i < Count; ++i)
+                pixels[size_t(i)] = std::clamp(PixelHoldingDeviceCentre(First + i - Origin, scale), 0, Last);
+            return pixels;
+        };
+        const std::vector<int> columns = sources(left, width, device.dx(), Composite.width() - 1);
+        const std::vector<int> rows = sources(top, height, device.dy(), Composite.height() - 1);
+        const QImage source = Composite.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        FDeviceComposite = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < height; ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(rows[size_t(y)]));
+            auto* out = reinterpret_cast<QRgb*>(FDeviceComposite.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                out[x] = in[columns[size_t(x)]];
+        }
+        FDeviceCompositeSource = Composite.cacheKey();
+        FDeviceCompositeTransform = device;
+    }
+    // One image pixel on one device pixel: no scaling by Qt.
+    Painter.save();
+    Painter.setWorldTransform(QTransform::fromTranslate(left, top) * device.inverted());
+    Painter.drawImage(QPoint(0, 0), FDeviceComposite);
+    Painter.restore();
+}
+
 void TGeoPaneControl::PaintFocusedBorder(QPainter& Painter)
 {
     if (!FShowFocusedBorder || !hasFocus())
@@ -789,10 +833,10 @@ void TGeoPaneControl::paintEvent(QPaintEvent*)
                 QPainter tools(&FToolsComposite);
                 PaintTools(tools);
             }
-            painter.drawImage(QPoint(0, 0), FToolsComposite);
+            DrawComposite(painter, FToolsComposite);
             PaintCrosshair(painter);
         } else {
-            painter.drawImage(QPoint(0, 0), FComposite);
+            DrawComposite(painter, FComposite);
         }
         PaintFocusedBorder(painter);
     } catch (...) {
@@ -870,7 +914,7 @@ void TGeoPaneControl::MouseDown(Qt::MouseButton Button, const QPointF& Pos)
         return;
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
-    FCursorDownPt = PointerPixel(Pos);
+    FCursorDownPt = PointerPixel(*this, Pos);
     FLastMousePos = Pos;
     FMouseButton = Button;
     if (Button == Qt::RightButton)
@@ -899,10 +943,10 @@ void TGeoPaneControl::MouseMove(const QPointF& Pos)
     } else if (FMouseButton == Qt::MiddleButton) {
         // As the pan tool does: the pixel pressed stays under the pointer.
         if (FIsMouseDown)
-            FViewport->PanBy(PointerPixel(Pos) - FCursorDownPt);
+            FViewport->PanBy(PointerPixel(*this, Pos) - FCursorDownPt);
     }
     if (OnMouseCursorLocationChanged && FWorld)
-        OnMouseCursorLocationChanged(this, PointerPixel(Pos), PointerMapPoint(*this, Pos));
+        OnMouseCursorLocationChanged(this, PointerPixel(*this, Pos), PointerMapPoint(*this, Pos));
 }
 
 void TGeoPaneControl::MouseUp(Qt::MouseButton Button, const QPointF& Pos)

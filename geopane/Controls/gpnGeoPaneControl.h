@@ -6,6 +6,14 @@
 // handler, by its current mode. Each mode is a tool object (gpnMapModeTools);
 // the special layers the control makes sit in one list, and those drawn
 // whatever the mode in a second one.
+//
+// The map is composed in the control's own pixels. On a screen scaled by a
+// whole number each pixel covers whole device pixels; at a fractional scale
+// (125 %, 150 %, 175 %) a device pixel straddles two pixels, and the
+// control draws each device pixel from the pixel holding that device
+// pixel's centre (DrawComposite), rather than leaving the choice to Qt's
+// scaling, so that PointerPixel names the very pixel the screen shows
+// under the pointer at any scale.
 
 #include "nrkMappingTypes.h"
 #include "nrkWorld.h"
@@ -21,6 +29,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QTransform>
 #include <QWidget>
 
 #include <array>
@@ -257,6 +266,9 @@ private:
     void ReportPaintError(std::exception_ptr Error);
     void PaintTools(QPainter& Painter);
     void PaintCrosshair(QPainter& Painter);
+    // Draws Composite (in the control's pixels) onto the control's painter,
+    // each device pixel from the pixel holding its centre.
+    void DrawComposite(QPainter& Painter, const QImage& Composite);
     // Where the crosshair's sprite lies on the control; empty when it is not
     // shown (the whole control when the point has no place on it).
     QRect CrosshairRect();
@@ -325,6 +337,11 @@ private:
     QImage FToolsComposite;
     bool FToolsCompositeValid = false;
     int FToolsBuilds = 0;
+    // The composite last drawn at a fractional scale, in device pixels,
+    // with the composite and the device transform it was sampled for.
+    QImage FDeviceComposite;
+    qint64 FDeviceCompositeSource = 0;
+    QTransform FDeviceCompositeTransform;
     // Wheel movement not yet worth a whole zoom step.
     int FWheelRemainder = 0;
     bool FDestroying = false;

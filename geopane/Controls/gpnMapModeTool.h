@@ -19,17 +19,28 @@ namespace gpn {
 
 class TGeoPaneControl;
 
-// The pixel the pointer lies in. On a scaled screen the pointer's position
-// in the control's pixels has fractions (x + 0.5 on the right-hand device
-// pixel of a pixel at scale 2): rounding it would give the pixel right of
-// or below the pointer.
-QPoint PointerPixel(const QPointF& Pos);
+// Which of the control's pixels a device pixel shows, at Scale device
+// pixels to a pixel: the one holding the device pixel's centre, the device
+// pixel starting Offset device pixels from the control's first (a centre
+// on the line between two takes the later one, whatever the rounding of
+// Offset). The map control draws each device pixel so
+// (TGeoPaneControl::DrawComposite).
+int PixelHoldingDeviceCentre(double Offset, double Scale);
+// The pixel the screen shows under the pointer at Pos on Map: the one the
+// device pixel holding Pos shows. On a scaled screen the pointer's position
+// in the control's pixels has fractions: at scale 2, x + 0.5 on the
+// right-hand device pixel of pixel x; at 1.25 a device pixel straddles two
+// pixels and shows the one holding its centre, which is not always the one
+// holding Pos. Rounding Pos would give the pixel right of or below the
+// pointer.
+QPoint PointerPixel(const TGeoPaneControl& Map, const QPointF& Pos);
 // What the pointer at Pos reads on Map (which has a viewport): the centre of
-// the pixel it lies in, where the map takes that pixel's colour.
+// the pixel the screen shows there, where the map takes that pixel's
+// colour.
 TMapPoint PointerMapPoint(const TGeoPaneControl& Map, const QPointF& Pos);
 
 // Pos below is the pointer's own position in the control's pixels. A tool
-// that reads what lies under the pointer takes PointerPixel(Pos); a drag
+// that reads what lies under the pointer takes PointerPixel(Map, Pos); a drag
 // that spans or follows the pointer keeps Pos.
 class TMapModeTool
 {

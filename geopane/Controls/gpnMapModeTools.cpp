@@ -45,28 +45,28 @@ bool TLayerMouseMapTool::Press(TGeoPaneControl& Map, const QPointF& Pos)
     if (layer == nullptr)
         return false;
     FPressLayer = layer;
-    layer->MouseDown(*Map.Viewport(), PointerPixel(Pos));
+    layer->MouseDown(*Map.Viewport(), PointerPixel(Map, Pos));
     return true;
 }
 
 void TLayerMouseMapTool::Move(TGeoPaneControl& Map, const QPointF& Pos, bool IsDown)
 {
     if (TBaseMapLayer* layer = ToolMouseLayer(Map, msMouseMove))
-        layer->MouseMove(*Map.Viewport(), PointerPixel(Pos), IsDown);
+        layer->MouseMove(*Map.Viewport(), PointerPixel(Map, Pos), IsDown);
 }
 
 void TLayerMouseMapTool::Release(TGeoPaneControl& Map, const QPointF& Pos, bool WasDown)
 {
     FPressLayer = nullptr;
     if (TBaseMapLayer* layer = ToolMouseLayer(Map, msMouseUp))
-        layer->MouseUp(*Map.Viewport(), PointerPixel(Pos), WasDown);
+        layer->MouseUp(*Map.Viewport(), PointerPixel(Map, Pos), WasDown);
 }
 
 void TLayerMouseMapTool::CancelPress(TGeoPaneControl& Map, const QPointF& Pos)
 {
     const QPointer<TBaseMapLayer> layer = std::exchange(FPressLayer, nullptr);
     if (layer)
-        layer->MouseCancel(*Map.Viewport(), PointerPixel(Pos));
+        layer->MouseCancel(*Map.Viewport(), PointerPixel(Map, Pos));
 }
 
 bool TPanMapTool::Press(TGeoPaneControl& Map, const QPointF&)
@@ -80,7 +80,7 @@ void TPanMapTool::Move(TGeoPaneControl& Map, const QPointF& Pos, bool IsDown)
     // From the pixel pressed to the pixel the pointer is in: that pixel of
     // the map stays under the pointer.
     if (IsDown)
-        Map.Viewport()->PanBy(PointerPixel(Pos) - Map.CursorDownPt());
+        Map.Viewport()->PanBy(PointerPixel(Map, Pos) - Map.CursorDownPt());
 }
 
 void TPanMapTool::Release(TGeoPaneControl& Map, const QPointF&, bool)
@@ -191,20 +191,20 @@ std::optional<Qt::CursorShape> TRulerPlacingMapTool::Cursor(const TGeoPaneContro
 bool TCustomMapTool::Press(TGeoPaneControl& Map, const QPointF& Pos)
 {
     if (const IGeoPaneControlCustomModeObjectPtr& custom = Map.CustomModeObject())
-        custom->MouseDown(&Map, PointerPixel(Pos), PointerMapPoint(Map, Pos));
+        custom->MouseDown(&Map, PointerPixel(Map, Pos), PointerMapPoint(Map, Pos));
     return false;
 }
 
 void TCustomMapTool::Move(TGeoPaneControl& Map, const QPointF& Pos, bool)
 {
     if (const IGeoPaneControlCustomModeObjectPtr& custom = Map.CustomModeObject())
-        custom->MouseMove(&Map, PointerPixel(Pos), PointerMapPoint(Map, Pos));
+        custom->MouseMove(&Map, PointerPixel(Map, Pos), PointerMapPoint(Map, Pos));
 }
 
 void TCustomMapTool::Release(TGeoPaneControl& Map, const QPointF& Pos, bool)
 {
     if (const IGeoPaneControlCustomModeObjectPtr& custom = Map.CustomModeObject())
-        custom->MouseUp(&Map, PointerPixel(Pos), PointerMapPoint(Map, Pos));
+        custom->MouseUp(&Map, PointerPixel(Map, Pos), PointerMapPoint(Map, Pos));
 }
 
 std::optional<Qt::CursorShape> TCustomMapTool::Cursor(const TGeoPaneControl& Map) const

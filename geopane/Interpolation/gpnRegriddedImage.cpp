@@ -94,34 +94,61 @@ bool TRegriddedImage::RowAt(double Y, int32_t& Row) const
            CellIndex((double(h.Maxy) - Y) / (double(h.Maxy) - double(h.Miny)), h.Height, Row);
 }
 
+namespace {
+
+// The cell of Image the map paints (X, Y) from, and the regridded image
+// when Image is one; false off the image.
+bool PaintedCellAt(idl::TAbstractImage& Image, double& X, double Y, float& Cell,
+                   const TRegriddedImage*& Regridded)
+{
+    const idl::TImageHeader& h = *Image.Header();
+    Regridded = dynamic_cast<const TRegriddedImage*>(&Image);
+    if (Regridded) {
+        int32_t column = 0, row = 0;
+        if (!Regridded->ColumnAt(X, column) || !Regridded->RowAt(Y, row))
+            return false;
+        const size_t index = size_t(row) * size_t(h.Width) + size_t(column);
+        if (index >= Regridded->Buffer.size())
+            return false;
+        Cell = Regridded->Buffer[index];
+        return true;
+    }
+    if (h.IsLatLon() && (X < h.Minx || X > h.Maxx))
+        X = double(OnPeriodFrom(X, h.Minx, LongitudeTurn));
+    if (!h.PointWithin(float(X), float(Y)))
+        return false;
+    Cell = Image.ReadXY(float(X), float(Y));
+    return true;
+}
+
+} // namespace
+
 bool ImageValueAt(idl::TAbstractImage& Image, double X, double Y, float& Value)
 {
     try {
-        const idl::TImageHeader& h = *Image.Header();
-        if (const auto* regridded = dynamic_cast<const TRegriddedImage*>(&Image)) {
-            int32_t column = 0, row = 0;
-            if (!regridded->ColumnAt(X, column) || !regridded->RowAt(Y, row))
-                return false;
-            const size_t index = size_t(row) * size_t(h.Width) + size_t(column);
-            if (index >= regridded->Buffer.size())
-                return false;
-            const float cell = regridded->Buffer[index];
-            Value = cell;
-            if (regridded->HasSource() && trm::TSpatialConst::IsValue(cell)) {
-                const float blend = regridded->SourceValueAt(regridded->OnImageX(X), Y);
-                if (trm::TSpatialConst::IsValue(blend))
-                    Value = blend;
-            }
-            return true;
-        }
-        if (h.IsLatLon() && (X < h.Minx || X > h.Maxx))
-            X = double(OnPeriodFrom(X, h.Minx, LongitudeTurn));
-        if (!h.PointWithin(float(X), float(Y)))
+        const TRegriddedImage* regridded = nullptr;
+        float cell = 0;
+        if (!PaintedCellAt(Image, X, Y, cell, regridded))
             return false;
-        Value = Image.ReadXY(float(X), float(Y));
+        Value = cell;
+        if (regridded && regridded->HasSource() && trm::TSpatialConst::IsValue(cell)) {
+            const float blend = regridded->SourceValueAt(regridded->OnImageX(X), Y);
+            if (trm::TSpatialConst::IsValue(blend))
+                Value = blend;
+        }
         return true;
     } catch (const std::exception&) {
         // A point the image cannot answer for has no value.
+        return false;
+    }
+}
+
+bool ImageCellValueAt(idl::TAbstractImage& Image, double X, double Y, float& Value)
+{
+    try {
+        const TRegriddedImage* regridded = nullptr;
+        return PaintedCellAt(Image, X, Y, Value, regridded);
+    } catch (const std::exception&) {
         return false;
     }
 }

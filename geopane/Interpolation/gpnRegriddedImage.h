@@ -105,8 +105,17 @@ private:
 // source, the cell's. Any other image gives the cell's value. A longitude
 // whole turns off a latitude/longitude image is taken where it falls on
 // it. False off the image (off its bounds, for a regridded one) and on a
-// read that fails. What a map shows at a point (its places, values and
-// footer) is read through here.
+// read that fails. A place is a point, not a pixel: what is shown at a
+// place (its pin's values, reports) is read through here.
 bool ImageValueAt(idl::TAbstractImage& Image, double X, double Y, float& Value);
+
+// The value of the cell the map paints the point (X, Y) from, which may be
+// a flag; true and false where ImageValueAt's are. What the pointer reads
+// (the footer, a click) is the pixel under it, so it is read through here:
+// the blend varies across a cell while the map paints the cell in one
+// colour, and near a class edge the blend at the pixel's centre would fall
+// in the class of a neighbouring pixel. Painting each pixel from the blend
+// instead would cost a blend per pixel on every draw.
+bool ImageCellValueAt(idl::TAbstractImage& Image, double X, double Y, float& Value);
 
 } // namespace gpn

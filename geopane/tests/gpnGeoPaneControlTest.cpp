@@ -1,5 +1,6 @@
 #include "MapControlFixture.h"
 
+#include "TestScreens.h"
 #include "TestSupport.h"
 #include "gpnGeoPaneRuler.h"
 #include "gpnInfoQueryPointsLayer.h"
@@ -899,3 +900,87 @@ TEST_F(MapControlTest, ViewportChangesAreReportedAndZoomWaitsForAMiddleButtonPan
     EXPECT_GT(Map->Viewport()->Scale(), 1.0L);
     EXPECT_GE(updates, 2);
 }
+
+namespace {
+
+// Paints each pixel of the view in a colour naming it: red its column,
+// green its row (each modulo 256).
+class TPixelNamingLayer : public TBaseLayerManagerLayer
+{
+public:
+    explicit TPixelNamingLayer(const ILayerManagerPtr& Manager) : TBaseLayerManagerLayer(Manager)
+    {
+        FLayerArea = TWorldMapArea(TMapArea(-180, 90, 180, -90), TLatLonWorldSystemFactory::GetObject());
+        SetIsReadyToDraw(true);
+    }
+    static QRgb Naming(QPoint Pixel) { return qRgb(Pixel.x() & 255, Pixel.y() & 255, 128); }
+    void Paint(const TWorld&, const TWorldViewport& Viewport, QPainter& Canvas) override
+    {
+        QImage named(Viewport.ViewSize(), QImage::Format_ARGB32);
+        for (int y = 0; y < named.height(); ++y)
+            for (int x = 0; x < named.width(); ++x)
+                named.setPixel(x, y, Naming(QPoint(x, y)));
+        Canvas.drawImage(QPoint(0, 0), named);
+    }
+    QString GetLayerTypeName() const override { return QStringLiteral("Naming"); }
+    QString ClassName() const override { return QStringLiteral("TPixelNamingLayer"); }
+};
+
+// A map inside a window, Offset pixels from its corner, on a screen at the
+// parameter's scale.
+class MapOnScaledScreenTest : public ::testing::TestWithParam<std::tuple<double, int>>
+{
+};
+
+} // namespace
+
+// At 100 % to 200 % (110 % too, where Qt's own scaling of an image does
+// not always show the pixel holding a device pixel's centre), with the map
+// at a whole device pixel of its window or
+// a fraction into one (1 pixel in at 125 % is 1.25 device pixels), a move
+// to each device pixel of a block of the window, grabbed in device pixels,
+// tells the custom mode the pixel whose colour the screen shows there, and
+// that pixel's centre.
+TEST_P(MapOnScaledScreenTest, APointerOnADevicePixelReadsThePixelTheScreenShowsThere)
+{
+    const auto [scale, offset] = GetParam();
+    if (trvtest::RanOnScreen({int(800 * scale), int(600 * scale), scale}))
+        return;
+    QWidget window;
+    window.resize(300, 200);
+    TGeoPaneControl* map = new TGeoPaneControl(&window);
+    map->setGeometry(offset, offset, 200, 150);
+    ILayerManagerPtr manager = TLayerManagerFactory::GetObject();
+    map->SetLayerManager(manager);
+    manager->GetLayers().Add(std::make_unique<TPixelNamingLayer>(manager));
+    auto custom = std::make_shared<TRecordingCustomMode>();
+    map->SetCustomModeObject(custom);
+    map->SetMode(mdCustom);
+    window.show();
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(&window));
+    // 110 % comes out a little under 1.1.
+    ASSERT_NEAR(window.devicePixelRatioF(), scale, 1e-4);
+    const double ratio = window.devicePixelRatioF();
+    const QImage shot = window.grab().toImage();
+    int mismatches = 0;
+    for (int y = 40; y < 52; ++y)
+        for (int x = 40; x < 52; ++x) {
+            const QRgb shown = shot.pixel(x, y);
+            ASSERT_EQ(qBlue(shown), 128) << x << "," << y;
+            custom->Calls.clear();
+            trvtest::SendWindowMouseEvent(*map, QEvent::MouseMove,
+                                          QPointF(x, y) / ratio - QPointF(offset, offset), Qt::NoButton,
+                                          Qt::NoButton);
+            ASSERT_FALSE(custom->Calls.empty());
+            const QString want = QString("move %1,%2").arg(qRed(shown)).arg(qGreen(shown));
+            if (custom->Calls.back() != want && ++mismatches <= 4)
+                ADD_FAILURE() << "device pixel " << x << "," << y << " shows pixel " << qRed(shown) << ","
+                              << qGreen(shown) << "; the pointer there reads "
+                              << custom->Calls.back().toStdString();
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, MapOnScaledScreenTest,
+                         ::testing::Combine(::testing::Values(1.0, 1.1, 1.25, 1.5, 1.75, 2.0),
+                                            ::testing::Values(0, 1)));

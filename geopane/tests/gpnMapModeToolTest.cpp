@@ -332,7 +332,7 @@ class TClickMarkTool : public TMapModeTool
 public:
     bool Press(TGeoPaneControl& Map, const QPointF& Pos) override
     {
-        FMark = PointerPixel(Pos);
+        FMark = PointerPixel(Map, Pos);
         Map.ToolDrawingChanged();
         return false;
     }

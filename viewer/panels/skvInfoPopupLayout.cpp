@@ -188,8 +188,10 @@ void TInfoPopupLayout::LoadData()
     FData.clear();
     // Read once: a month still being drawn is drawn now.
     FinishPanelImages(*Controller());
-    // The point as clicked, not as rounded for display.
-    for (const TPanelValueAt& v : PanelValuesAt(*Controller(), gpn::TMapPoint(FLongitude, FLatitude))) {
+    // The point as clicked (the clicked pixel's centre), not as rounded
+    // for display.
+    for (const TPanelValueAt& v :
+         PanelValuesAt(*Controller(), gpn::TMapPoint(FLongitude, FLatitude), mpkPixel)) {
         auto data = std::make_unique<TValueListData>();
         data->Color = v.Color;
         data->MonthIndex = v.Month;

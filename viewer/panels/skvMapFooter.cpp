@@ -175,7 +175,7 @@ void TMapFooter::RefreshValue()
     double value = 0;
     trv::TColor32 color = 0;
     const std::optional<gpn::TMapPoint> here = FMap ? PointerPlaceOnMap(*FController, *FMap) : std::nullopt;
-    const bool found = here && FLayer && MapValueAt(FLayer, *here, value, color);
+    const bool found = here && FLayer && MapValueAt(FLayer, *here, mpkPixel, value, color);
     FColorValue->SetText(found ? QString::asprintf("%.2f", value) : QString());
     FitColorValue();
     FColorBox->SetBackgroundColor(found ? color : trv::Color32(255, 255, 255));

@@ -16,8 +16,8 @@
 
 namespace skv {
 
-bool MapValueAt(const gpn::TIdrisiMapLayer* Layer, const gpn::TMapPoint& Pt, double& Value,
-                trv::TColor32& Color)
+bool MapValueAt(const gpn::TIdrisiMapLayer* Layer, const gpn::TMapPoint& Pt, TMapPointKind Kind,
+                double& Value, trv::TColor32& Color)
 {
     try {
         if (!Layer || !Layer->ColorCalc() || !Layer->Image())
@@ -25,8 +25,8 @@ bool MapValueAt(const gpn::TIdrisiMapLayer* Layer, const gpn::TMapPoint& Pt, dou
         const gpn::IWorldSystemPtr& system = Layer->LayerArea().WorldSystem;
         const gpn::TMapPoint local = system ? system->ToLocalPoint(Pt) : Pt;
         float value = 0;
-        if (!gpn::ImageValueAt(*Layer->Image(), local.X, local.Y, value) ||
-            !trm::TSpatialConst::IsValue(value))
+        const auto read = Kind == mpkPixel ? gpn::ImageCellValueAt : gpn::ImageValueAt;
+        if (!read(*Layer->Image(), local.X, local.Y, value) || !trm::TSpatialConst::IsValue(value))
             return false;
         Color = Layer->ColorCalc()->GetColor(value);
         Value = value;
@@ -63,7 +63,8 @@ const gpn::TIdrisiMapLayer* PanelRaster(const TForecastPanelModel& Panel)
     return layers.Count() > 0 ? dynamic_cast<const gpn::TIdrisiMapLayer*>(layers.Items(0)) : nullptr;
 }
 
-std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::TMapPoint& Place)
+std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::TMapPoint& Place,
+                                         TMapPointKind Kind)
 {
     std::vector<TPanelValueAt> values;
     const TPackageSource* source = Controller.GetPackageSource();
@@ -79,7 +80,7 @@ std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::
             continue;
         const std::optional<gpn::TMapPoint> at = PlaceOnMap(*panel->Map(), Place);
         TPanelValueAt v;
-        if (!at || !MapValueAt(layer, *at, v.Value, v.Color))
+        if (!at || !MapValueAt(layer, *at, Kind, v.Value, v.Color))
             continue;
         v.PackageVarName =
             TPackageSource::GetPackageVarName(panel->SelectedSource(), panel->VarName(), types);

@@ -20,12 +20,22 @@ namespace skv {
 class TAppController;
 class TForecastPanelModel;
 
-// True with the value at the point (gpn::ImageValueAt: a package month's
-// grid blended there) and its colour by the layer's calculator when the
-// layer has an image and a calculator, the point lies on the image and the
-// value is no flag. Any failure is false.
-bool MapValueAt(const gpn::TIdrisiMapLayer* Layer, const gpn::TMapPoint& Pt, double& Value,
-                trv::TColor32& Color);
+// What a point of the map stands for: the pixel under the pointer (the
+// footer, a click), read as the map paints it (gpn::ImageCellValueAt), so
+// that the value shown is in the class of the colour under the pointer;
+// or a place (its pin's values), read as the grid's blend there
+// (gpn::ImageValueAt).
+enum TMapPointKind
+{
+    mpkPixel,
+    mpkPlace
+};
+
+// True with the value at the point, read as Kind says, and its colour by
+// the layer's calculator when the layer has an image and a calculator, the
+// point lies on the image and the value is no flag. Any failure is false.
+bool MapValueAt(const gpn::TIdrisiMapLayer* Layer, const gpn::TMapPoint& Pt, TMapPointKind Kind,
+                double& Value, trv::TColor32& Color);
 
 // Whether a point of the map (as the cursor gives it) lies on the map's
 // world (gpn::OnWorld): a view may reach past the world's longitudes, where
@@ -57,15 +67,17 @@ struct TPanelValueAt
 // The forecast raster at the bottom of the panel's map, or none.
 const gpn::TIdrisiMapLayer* PanelRaster(const TForecastPanelModel& Panel);
 
-// The cells of the shown forecast and climatology panels at a place (X the
+// The values of the shown forecast and climatology panels at a place (X the
 // longitude, written either way round the globe, Y the latitude), in panel
 // order, each read where its map's world has the place (gpn::PlaceOnWorld):
-// panels may show grids measured from 0 and from -180. Left out: panels
+// panels may show grids measured from 0 and from -180; read as Kind says
+// (a click's point is the clicked pixel's centre). Left out: panels
 // without a raster or without a value there, a data layer, a panel whose
 // package lacks its variable or month (it shows no value rather than one
 // named by another month), a panel whose map is still drawing its month,
 // and a place off its map's world.
-std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::TMapPoint& Place);
+std::vector<TPanelValueAt> PanelValuesAt(TAppController& Controller, const gpn::TMapPoint& Place,
+                                         TMapPointKind Kind);
 
 // Draws at once the raster images a map (or every shown panel's map) is
 // still drawing: for what reads the maps once (a copy, the values window).

@@ -20,7 +20,7 @@ void TPlaceStoredValues::UpdateValues()
 {
     FItems.clear();
     for (const TPanelValueAt& v :
-         PanelValuesAt(*FController, gpn::TMapPoint(FPlace->Longitude(), FPlace->Latitude()))) {
+         PanelValuesAt(*FController, gpn::TMapPoint(FPlace->Longitude(), FPlace->Latitude()), mpkPlace)) {
         TPlaceStoredValue item;
         item.Place = FPlace;
         item.VarName = v.PackageVarName;

@@ -339,7 +339,7 @@ TEST_F(MainFormTest, AnotherPackageRenamesTheMonthsOfEveryPanel)
     // A panel whose month moved into the new package's range draws it again.
     ASSERT_TRUE(skvtest::WaitForPanelImages(Host().Panels()));
     const gpn::TMapPoint land(175.8, -39.0);
-    const std::vector<TPanelValueAt> values = PanelValuesAt(C(), land);
+    const std::vector<TPanelValueAt> values = PanelValuesAt(C(), land, mpkPlace);
     ASSERT_EQ(values.size(), 4u);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -366,7 +366,7 @@ TEST_F(MainFormTest, AVariableWithFewerMonthsMovesThePanelToItsLastMonth)
     // The map draws the new month on the render pool.
     ASSERT_TRUE(skvtest::WaitForPanelImages(Host().Panels()));
     EXPECT_TRUE(skvtest::MapShowsMonth(*C().GetPackageSource(), Panel(0), 5));
-    const std::vector<TPanelValueAt> values = PanelValuesAt(C(), gpn::TMapPoint(175.8, -39.0));
+    const std::vector<TPanelValueAt> values = PanelValuesAt(C(), gpn::TMapPoint(175.8, -39.0), mpkPlace);
     ASSERT_FALSE(values.empty());
     EXPECT_EQ(values[0].Panel, m);
     EXPECT_EQ(values[0].Month, 5);
@@ -539,17 +539,17 @@ TEST_F(MainFormTest, WhatReadsAMapWhileItsMonthIsDrawnGetsThatMonth)
     Open(skvtest::SamplePackage("E2.201311"));
     ASSERT_TRUE(skvtest::WaitForPanelImages(Host().Panels()));
     const gpn::TMapPoint land(175.8, -39.0);
-    ASSERT_EQ(PanelValuesAt(C(), land).size(), 2u);
+    ASSERT_EQ(PanelValuesAt(C(), land, mpkPlace).size(), 2u);
 
     // The drawing arrives only through the event loop, which is not run.
     C().MoveMonthBy(1, Panel(0).Model());
     ASSERT_TRUE(Panel(0).IsDrawingImage());
-    std::vector<TPanelValueAt> values = PanelValuesAt(C(), land);
+    std::vector<TPanelValueAt> values = PanelValuesAt(C(), land, mpkPlace);
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0].Panel, Panel(1).Model());
     FinishPanelImages(C());
     EXPECT_FALSE(Panel(0).IsDrawingImage());
-    values = PanelValuesAt(C(), land);
+    values = PanelValuesAt(C(), land, mpkPlace);
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0].Month, skvtest::HeaderMonth(Panel(0)));
     EXPECT_TRUE(skvtest::MapShowsMonth(*C().GetPackageSource(), Panel(0), skvtest::HeaderMonth(Panel(0))));

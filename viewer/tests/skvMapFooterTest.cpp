@@ -153,13 +153,13 @@ TEST_F(MapFooterTest, HiddenFooterAndPointsOffTheImageShowNoValue)
         C().ViewModel().SetMapPt(gpn::TMapPoint(o.X, o.Y));
         double value = 0;
         trv::TColor32 color = 0;
-        EXPECT_FALSE(MapValueAt(footer->Layer(), gpn::TMapPoint(o.X, o.Y), value, color));
+        EXPECT_FALSE(MapValueAt(footer->Layer(), gpn::TMapPoint(o.X, o.Y), mpkPixel, value, color));
         EXPECT_EQ(footer->ColorValue()->Text(), QString());
         EXPECT_FALSE(footer->ColorBox()->IsVisible());
     }
     double value = 0;
     trv::TColor32 color = 0;
-    EXPECT_FALSE(MapValueAt(nullptr, gpn::TMapPoint(h.Minx, h.Miny), value, color));
+    EXPECT_FALSE(MapValueAt(nullptr, gpn::TMapPoint(h.Minx, h.Miny), mpkPixel, value, color));
 }
 
 // A map with its own layer manager and object layer, outside any panel.
@@ -403,7 +403,7 @@ TEST_F(MapFooterTest, FooterIsDrawnAlongTheBottomOfTheMapThroughAResize)
         const QImage hidden = render();
         footer->SetVisible(true);
         float atValued = 0;
-        ASSERT_TRUE(gpn::ImageValueAt(*image, valued->X, valued->Y, atValued));
+        ASSERT_TRUE(gpn::ImageCellValueAt(*image, valued->X, valued->Y, atValued));
         EXPECT_EQ(shown.pixel(box), footer->Layer()->ColorCalc()->GetColor(atValued));
         EXPECT_TRUE(Near(shown.pixel(band), UnderBand(hidden.pixel(band))))
             << std::hex << shown.pixel(band) << " over " << hidden.pixel(band);
@@ -476,7 +476,7 @@ bool PackageValueAt(const TPackageSource& Source, const TForecastPanelModel& Mod
                     float& Value)
 {
     const std::unique_ptr<idl::TAbstractImage> image = skvtest::PanelPackageImage(Source, Model);
-    return image && gpn::ImageValueAt(*image, Pt.X, Pt.Y, Value) && trm::TSpatialConst::IsValue(Value);
+    return image && gpn::ImageCellValueAt(*image, Pt.X, Pt.Y, Value) && trm::TSpatialConst::IsValue(Value);
 }
 
 // The cursor resting on a land point while the panel steps its month and
@@ -594,7 +594,7 @@ TEST_F(MapFooterTest, EveryMonthTheMapIsColouredExactlyWhereTheFooterShowsAValue
                 // As the footer reads it.
                 double value = 0;
                 trv::TColor32 colour = 0;
-                const bool shown = OnMapWorld(*map, at) && MapValueAt(layer, at, value, colour);
+                const bool shown = OnMapWorld(*map, at) && MapValueAt(layer, at, mpkPixel, value, colour);
                 const bool isColoured = qAlpha(painted.pixel(px, py)) != 0;
                 (isColoured ? coloured : blank)++;
                 if (shown != isColoured && ++mismatches <= 4)
@@ -725,7 +725,7 @@ TEST_F(MapFooterAcrossWorlds, EachFooterShowsItsGridsValueAtThePlaceUnderThePoin
             *Form->Controller()->GetPackageSource(), *panels[size_t(Panel)]->Model());
         for (const long double x : {Place.X, Place.X + 360, Place.X - 360}) {
             float v = 0;
-            if (gpn::ImageValueAt(*image, x, Place.Y, v) && trm::TSpatialConst::IsValue(v))
+            if (gpn::ImageCellValueAt(*image, x, Place.Y, v) && trm::TSpatialConst::IsValue(v))
                 return v;
         }
         return std::nullopt;

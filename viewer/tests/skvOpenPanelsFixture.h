@@ -98,10 +98,11 @@ protected:
         return std::nullopt;
     }
 
-    // The value of Image at a map point; false off the image or on a flag.
+    // The value of the cell of Image the map paints a map point from, as
+    // the pointer reads it; false off the image or on a flag.
     static bool ValueAt(idl::TAbstractImage& Image, const gpn::TMapPoint& Pt, float& Value)
     {
-        return gpn::ImageValueAt(Image, Pt.X, Pt.Y, Value) && trm::TSpatialConst::IsValue(Value);
+        return gpn::ImageCellValueAt(Image, Pt.X, Pt.Y, Value) && trm::TSpatialConst::IsValue(Value);
     }
 
     // The pixel of panel I's map at a map point.

@@ -45,7 +45,7 @@ protected:
         EXPECT_FALSE(footer->Legend()->IsVisible());
         EXPECT_FALSE(footer->ColorValue()->IsVisible());
         EXPECT_EQ(footer->Layer(), nullptr);
-        for (const TPanelValueAt& v : PanelValuesAt(C(), Land))
+        for (const TPanelValueAt& v : PanelValuesAt(C(), Land, mpkPixel))
             EXPECT_NE(v.Panel, Panel(I).Model()) << "a value of panel " << I;
     }
 

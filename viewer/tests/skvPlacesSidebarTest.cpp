@@ -156,7 +156,7 @@ protected:
             double v = 0;
             trv::TColor32 c = 0;
             if (trm::TSpatialConst::IsValue(image->ReadCR(cell.C, cell.R)) &&
-                MapValueAt(Raster(1), cell.Pt, v, c))
+                MapValueAt(Raster(1), cell.Pt, mpkPlace, v, c))
                 points.push_back(cell.Pt);
         }
         return points;
@@ -394,8 +394,8 @@ TEST_F(PlacesOnPanelsTest, AnEditedPositionShowsTheValuesThere)
         SCOPED_TRACE(i);
         double value = 0;
         trv::TColor32 color = 0;
-        ASSERT_TRUE(
-            MapValueAt(Raster(i), gpn::TMapPoint(place->Longitude(), place->Latitude()), value, color));
+        ASSERT_TRUE(MapValueAt(Raster(i), gpn::TMapPoint(place->Longitude(), place->Latitude()), mpkPlace,
+                               value, color));
         EXPECT_EQ(values->Item(i).Value, value);
         EXPECT_EQ(values->Item(i).Color, color);
     }
@@ -439,7 +439,7 @@ TEST_F(PlacesOnPanelsTest, ValuesFollowThePanelCount)
             SCOPED_TRACE(i);
             double value = 0;
             trv::TColor32 color = 0;
-            ASSERT_TRUE(MapValueAt(Raster(i), pt, value, color));
+            ASSERT_TRUE(MapValueAt(Raster(i), pt, mpkPlace, value, color));
             EXPECT_EQ(values->Item(i).SourceType, Panel(i).Model()->SelectedSource());
             EXPECT_EQ(values->Item(i).Value, value);
         }

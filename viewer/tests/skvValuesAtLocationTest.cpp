@@ -11,6 +11,7 @@
 #include "gpnBaseColorCalculator.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnPinMapLayer.h"
+#include "gpnRectangleObject.h"
 #include "gpnShapeFileLayer.h"
 #include "gpnTextBoxObject.h"
 #include "nrkLatLonAntimerdianWorldSystem.h"
@@ -40,6 +41,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -407,6 +409,240 @@ TEST_F(ScaledPointerTest, AtDoubleScaleTheFooterAndAClickReadThePixelUnderThePoi
     EXPECT_TRUE(shot.save(QStringLiteral(FORECASTDESK_TEST_SHOTS "/footer-on-coast-at-scale-2.png")));
 }
 
+// A screen the pointer is checked on, offscreen or in a real window.
+struct TPointerScreen
+{
+    trvtest::TScreenSetup Screen;
+    bool Framed;
+};
+
+void PrintTo(const TPointerScreen& S, std::ostream* Os)
+{
+    trvtest::PrintTo(S.Screen, Os);
+    *Os << (S.Framed ? " in a real window" : " offscreen");
+}
+
+// The panels open in the run on the screen of the parameter only.
+class PointerOnScreensTest : public ValuesAtLocationTest, public ::testing::WithParamInterface<TPointerScreen>
+{
+protected:
+    void SetUp() override
+    {
+        if (trvtest::IsFreshRun())
+            ValuesAtLocationTest::SetUp();
+    }
+
+    // Where a blank part of a map shows, a colour no legend here uses.
+    static constexpr QRgb kBlank = 0xFF01FE7F;
+
+    // A mouse event at device pixel Device of the form's window, as the
+    // window system gives it, to whichever of its widgets lies there.
+    void AtWindowDevicePixel(gpn::TGeoPaneControl* Map, QEvent::Type Type, QPoint Device,
+                             Qt::MouseButton Button, Qt::MouseButtons Held)
+    {
+        const QPointF inMap =
+            QPointF(Device) / Form->devicePixelRatioF() - QPointF(Map->mapTo(Form.get(), QPoint()));
+        trvtest::SendWindowMouseEvent(*Map, Type, inMap, Button, Held);
+    }
+
+    // What panel I's footer shows: its value, or "none".
+    QString FooterShows(int I)
+    {
+        TMapFooter* footer = Panel(I).Footer();
+        return footer->ColorValue()->IsVisible() ? footer->ColorValue()->Text() : QStringLiteral("none");
+    }
+
+    // Whether a value shown as Shown ("%.2f") has the colour Colour by
+    // panel I's legend: the value shown stands for any value that rounds to
+    // it.
+    bool HasColour(int I, const QString& Shown, QRgb Colour)
+    {
+        bool ok = false;
+        const double v = Shown.toDouble(&ok);
+        gpn::IBaseColorCalculator& calc = *Panel(I).Footer()->Layer()->ColorCalc();
+        if (!ok)
+            return false;
+        for (const double d : {0.0, -0.005, 0.005})
+            if (qRgb(qRed(calc.GetColor(v + d)), qGreen(calc.GetColor(v + d)), qBlue(calc.GetColor(v + d))) ==
+                (Colour | 0xFF000000))
+                return true;
+        return false;
+    }
+
+    // The union of panel I's footer decorations, which cover the map.
+    QRect FooterBox(int I)
+    {
+        TMapFooter* footer = Panel(I).Footer();
+        QRect box;
+        for (const trv::TRect& r :
+             {footer->Background()->Rect(), footer->Legend()->Rect(), footer->MapTitle()->Rect(),
+              footer->ColorValue()->Rect(), footer->ColorBox()->Rect()})
+            box |= QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
+        return box.adjusted(-2, -2, 2, 2);
+    }
+};
+
+// On screens at 100 % to 200 %, each panel's map of class edges and coasts,
+// whole-world and zoomed so that a cell spans 40 pixels, is grabbed in
+// device pixels; along rows across its class edges and coasts, a move to
+// every device pixel within two of an edge shows in the footer a value
+// whose legend colour is the colour grabbed there, and no value where the
+// map is blank; a click on every fifth of them lists that same value.
+TEST_P(PointerOnScreensTest, TheFooterAndAClickGiveTheValueOfTheColourUnderThePointer)
+{
+    const TPointerScreen& screen = GetParam();
+    if (screen.Framed ? trvtest::RanOnFramedScreen(screen.Screen) : trvtest::RanOnScreen(screen.Screen))
+        return;
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(Form.get()));
+    const double scale = Form->devicePixelRatioF();
+    ASSERT_EQ(scale, screen.Screen.Scale);
+    ClickTool("Info");
+    ASSERT_EQ(C().ViewModel().CustomMode(), csmInfo);
+    for (int i = 0; i < 2; ++i) {
+        gpn::TGeoPaneControl* map = Panel(i).Map();
+        map->SetBackgroundColor(kBlank);
+        // The raster alone: pins and names would cover it.
+        const gpn::TMapLayerList& layers = map->LayerManager()->GetLayers();
+        for (int k = 1; k < layers.Count(); ++k)
+            layers.Items(k)->SetIsVisible(false);
+    }
+    std::optional<QPoint> shotAt;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        gpn::TGeoPaneControl* map = Panel(i).Map();
+        std::unique_ptr<idl::TAbstractImage> image = PackageImage(i);
+        ASSERT_NE(image, nullptr);
+        const idl::TImageHeader& h = *image->Header();
+        const TForecastPackageType source = Panel(i).Model()->SelectedSource();
+        // A coast: a cell with a value west of one without.
+        const auto coast = FindCell(*image, [&](float V, const gpn::TMapPoint& Pt) {
+            float east = 0;
+            return trm::TSpatialConst::IsValue(V) &&
+                   !ValueAt(*image, gpn::TMapPoint(Pt.X + h.ResolutionX, Pt.Y), east);
+        });
+        ASSERT_TRUE(coast);
+        for (const bool zoomed : {false, true}) {
+            SCOPED_TRACE(zoomed ? "a cell 40 pixels wide" : "the whole world");
+            if (zoomed) {
+                const auto cellWidth = [&] {
+                    const gpn::TWorldViewport& v = *map->Viewport();
+                    return v.MapPointToPoint(gpn::TMapPoint(coast->X + h.ResolutionX, coast->Y)).X -
+                           v.MapPointToPoint(*coast).X;
+                };
+                map->Viewport()->SetScale(map->Viewport()->Scale() * 40 / cellWidth());
+                ASSERT_NEAR(double(cellWidth()), 40, 1e-6);
+                map->SetCenter(gpn::TMapPoint(coast->X + h.ResolutionX / 2, coast->Y));
+            } else {
+                map->Viewport()->ZoomTo(map->World()->WorldSystem()->Area());
+            }
+            FinishPanelImages(C());
+            // Off the maps: no crosshair in the grab.
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(map, &leave);
+            QCoreApplication::processEvents();
+            const QImage shot = Form->grab().toImage();
+            ASSERT_EQ(shot.size(), Form->size() * scale);
+            // The map's device pixels, clear of its edges and its footer.
+            const QPoint origin = map->mapTo(Form.get(), QPoint());
+            const QRect inMap = map->rect().adjusted(2, 2, -2, -2);
+            const QRect footer = FooterBox(i);
+            const auto onMap = [&](QPoint Device) {
+                const QPoint p = (QPointF(Device) / scale).toPoint() - origin;
+                return inMap.contains(p) && !footer.contains(p);
+            };
+            int edges = 0, coasts = 0, checked = 0, mismatches = 0;
+            const int top = int(std::ceil(origin.y() * scale)), height = int(map->height() * scale);
+            // Every row of the whole world's few pixels of the grid.
+            for (int y = top; y < top + height; y += zoomed ? std::max(1, height / 24) : 1) {
+                const int left = int(std::ceil(origin.x() * scale)), width = int(map->width() * scale);
+                // The device pixels within two of a change of colour.
+                std::vector<int> near;
+                for (int x = left + 1; x < left + width; ++x) {
+                    if (!onMap(QPoint(x - 1, y)) || !onMap(QPoint(x, y)) ||
+                        shot.pixel(x - 1, y) == shot.pixel(x, y))
+                        continue;
+                    const bool coastHere = (shot.pixel(x - 1, y) == kBlank) != (shot.pixel(x, y) == kBlank);
+                    (coastHere ? coasts : edges)++;
+                    for (int d = -2; d <= 1; ++d)
+                        if (near.empty() || near.back() < x + d)
+                            near.push_back(x + d);
+                }
+                for (const int x : near) {
+                    const QPoint device(x, y);
+                    if (!onMap(device))
+                        continue;
+                    const QRgb grabbed = shot.pixel(device);
+                    AtWindowDevicePixel(map, QEvent::MouseMove, device, Qt::NoButton, Qt::NoButton);
+                    const QString shown = FooterShows(i);
+                    bool right =
+                        grabbed == kBlank ? shown == QStringLiteral("none") : HasColour(i, shown, grabbed);
+                    std::optional<double> listed;
+                    if (checked++ % 5 == 0) {
+                        AtWindowDevicePixel(map, QEvent::MouseButtonPress, device, Qt::LeftButton,
+                                            Qt::LeftButton);
+                        AtWindowDevicePixel(map, QEvent::MouseButtonRelease, device, Qt::LeftButton,
+                                            Qt::NoButton);
+                        const std::vector<TInfoPopupForm*> windows = Windows();
+                        ASSERT_EQ(windows.size(), 1u);
+                        for (const auto& row : windows.front()->Layout()->Data())
+                            if (row->SourceType == source)
+                                listed = row->Value;
+                        windows.front()->close();
+                        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                        right = right && (listed ? QString::asprintf("%.2f", *listed)
+                                                 : QStringLiteral("none")) == shown;
+                    }
+                    // The shot's pointer: on a class edge, nearest the map's middle.
+                    const QRgb before = shot.pixel(x - 1, y);
+                    const QPoint middle =
+                        ((QPointF(origin) + QPointF(map->rect().center())) * scale).toPoint();
+                    if (right && zoomed && i == 0 && grabbed != kBlank && before != kBlank &&
+                        before != grabbed &&
+                        (!shotAt ||
+                         (device - middle).manhattanLength() < (*shotAt - middle).manhattanLength()))
+                        shotAt = device;
+                    if (!right && ++mismatches <= 6)
+                        ADD_FAILURE() << "device pixel " << x << "," << y << " shows " << std::hex << grabbed
+                                      << std::dec << ": the footer shows " << shown.toStdString()
+                                      << (listed ? ", a click lists " + QString::number(*listed).toStdString()
+                                                 : std::string());
+                }
+            }
+            EXPECT_EQ(mismatches, 0) << "of " << checked << " device pixels";
+            // Both class edges and coasts lay under the pointer.
+            EXPECT_GT(edges, 0);
+            EXPECT_GT(coasts, 0);
+        }
+    }
+
+    // To be looked at: the first panel zoomed, the pointer on a coloured
+    // device pixel by a class edge or the coast, the footer showing its value.
+    ASSERT_TRUE(shotAt);
+    AtWindowDevicePixel(Panel(0).Map(), QEvent::MouseMove, *shotAt, Qt::NoButton, Qt::NoButton);
+    ASSERT_NE(FooterShows(0), QStringLiteral("none"));
+    // The values windows' frames gone from the server.
+    QGuiApplication::sync();
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral(FORECASTDESK_TEST_SHOTS));
+    const QString name = QString::asprintf(FORECASTDESK_TEST_SHOTS "/footer-across-an-edge-at-%g%s", scale,
+                                           screen.Framed ? "-in-a-real-window" : "");
+    const QImage shown = screen.Framed ? Form->screen()->grabWindow(0).toImage() : Form->grab().toImage();
+    EXPECT_TRUE(shown.save(name + ".png")) << name.toStdString();
+    // The device pixels round the pointer, eight times as large.
+    const QPoint onShot =
+        screen.Framed ? *shotAt + (QPointF(Form->geometry().topLeft()) * scale).toPoint() : *shotAt;
+    const QImage close = shown.copy(QRect(onShot - QPoint(12, 12), QSize(25, 25)))
+                             .scaled(200, 200, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    EXPECT_TRUE(close.save(name + "-pointer-close-up.png")) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, PointerOnScreensTest,
+    ::testing::Values(TPointerScreen{{1600, 1000, 1.0}, false}, TPointerScreen{{2000, 1250, 1.25}, false},
+                      TPointerScreen{{2400, 1500, 1.5}, false}, TPointerScreen{{2800, 1750, 1.75}, false},
+                      TPointerScreen{{3200, 2000, 2.0}, false}, TPointerScreen{{1600, 1000, 1.0}, true},
+                      TPointerScreen{{2000, 1250, 1.25}, true}));
+
 // The list draws the cell's colour in its colour column, and Copy puts the
 // point and one line per row on the clipboard.
 TEST_F(ValuesAtLocationTest, TheListShowsTheColoursAndCopyGivesThePointAndRows)
@@ -611,6 +847,37 @@ protected:
         return shown;
     }
 
+    // The value of the cell the map paints at (Lat, Lon), read from the
+    // package apart from the panel's layer, the longitude written whichever
+    // way round lies on the grid: what a click there lists. None off the
+    // grid or on a flag.
+    std::optional<double> PaintedCell(double Lat, double Lon)
+    {
+        const std::unique_ptr<idl::TAbstractImage> image =
+            skvtest::PanelPackageImage(*C().GetPackageSource(), *Panel().Model());
+        if (!image)
+            return std::nullopt;
+        for (const double x : {Lon, Lon + 360, Lon - 360}) {
+            float v = 0;
+            if (gpn::ImageCellValueAt(*image, x, Lat, v))
+                return trm::TSpatialConst::IsValue(v) ? std::optional<double>(v) : std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    // A values window at (Lat, Lon) lists the painted cell there, none
+    // where the grid has no value.
+    void ExpectWindowListsThePaintedCell(const TShown& Window, double Lat, double Lon, bool Valued)
+    {
+        const std::optional<double> cell = PaintedCell(Lat, Lon);
+        ASSERT_EQ(cell.has_value(), Valued);
+        ASSERT_EQ(Window.Value.has_value(), Valued);
+        if (!Valued)
+            return;
+        EXPECT_EQ(*Window.Value, *cell);
+        EXPECT_EQ(Window.Text, QString::asprintf("%.2f", *cell));
+    }
+
     struct TCase
     {
         const char* What;
@@ -619,8 +886,9 @@ protected:
         std::optional<double> Expected;
     };
 
-    // Each case through the places list and a values window; prints the
-    // table of what was expected and what was shown.
+    // Each case through the places list (Expected) and a values window (the
+    // painted cell); prints the table of what was expected and what was
+    // shown.
     void ExpectShown(const std::vector<TCase>& Cases)
     {
         for (const TCase& c : Cases) {
@@ -631,14 +899,12 @@ protected:
                 "%-44s %8.2f %8.2f  expected %8s  places list %8s  values window %8s\n", c.What, c.Lat, c.Lon,
                 c.Expected ? qPrintable(QString::asprintf("%.2f", *c.Expected)) : "none",
                 list.Value ? qPrintable(list.Text) : "none", window.Value ? qPrintable(window.Text) : "none");
+            ExpectWindowListsThePaintedCell(window, c.Lat, c.Lon, c.Expected.has_value());
             ASSERT_EQ(list.Value.has_value(), c.Expected.has_value());
-            ASSERT_EQ(window.Value.has_value(), c.Expected.has_value());
             if (!c.Expected)
                 continue;
             EXPECT_NEAR(*list.Value, *c.Expected, 1e-4);
-            EXPECT_NEAR(*window.Value, *c.Expected, 1e-4);
             EXPECT_EQ(list.Text, QString::asprintf("%.2f", *c.Expected));
-            EXPECT_EQ(window.Text, QString::asprintf("%.2f", *c.Expected));
         }
     }
 
@@ -650,8 +916,10 @@ protected:
 //   -40.5:  40  50  60
 //   -41.0:  70  80  90
 // Worked by hand: blended along the longitudes first, then along the
-// latitudes; a node without data stands aside for its neighbour.
-TEST_F(ValuesOfASmallGridTest, ThePlacesListAndTheValuesWindowShowTheGridsValueAtThePoint)
+// latitudes; a node without data stands aside for its neighbour. A place
+// gets that blend; a values window (a click) lists the cell the map paints
+// there.
+TEST_F(ValuesOfASmallGridTest, ThePlacesListShowsTheGridsBlendAtThePointAndTheValuesWindowThePaintedCell)
 {
     Open({-40, -40.5, -41}, {175, 175.5, 176}, {1000, 2000, -9999, 4000, 5000, 6000, 7000, 8000, 9000});
     ExpectShown({
@@ -728,11 +996,11 @@ TEST_F(ValuesOfASmallGridTest, AGlobalGridsValuesWrapAcrossTheSeam)
 
 // Places written either way round the globe, on grids measured from 0 and
 // from -180 and on one across the date line, each package opened after the
-// others in either order and with an overlay on the maps: the places list,
-// a values window and the report give the grid's blend at each place, and
-// the map takes the grid's own world. Two rows of four (or three) nodes,
-// the -41 row 40 above the -40 row, so that at -40.5 the blend is the
-// -40 row's blend along the longitudes plus 20:
+// others in either order and with an overlay on the maps: the places list
+// and the report give the grid's blend at each place, a values window the
+// cell the map paints there (none off the grid), and the map takes the grid's own world. Two rows of four (or
+// three) nodes, the -41 row 40 above the -40 row, so that at -40.5 the blend is the -40 row's blend along the
+// longitudes plus 20:
 //   from 0:          0: 10   90: 20   180: 30   270: 40   (360: 10)
 //   from -180:    -180: 10  -90: 20     0: 30    90: 40   (180: 10)
 //   date line:     170: 10  180: 20   190: 30
@@ -788,16 +1056,14 @@ TEST_F(ValuesOfASmallGridTest, EveryPlaceHasItsValueWhicheverWayItsLongitudeIsWr
                 const TShown list = PlacesListValue(lat, lon);
                 const TShown window = ValuesWindowValue(lat, lon);
                 const std::optional<double> report = ReportValue(lat, lon);
+                ExpectWindowListsThePaintedCell(window, lat, lon, expected.has_value());
                 ASSERT_EQ(list.Value.has_value(), expected.has_value());
-                ASSERT_EQ(window.Value.has_value(), expected.has_value());
                 ASSERT_EQ(report.has_value(), expected.has_value());
                 if (!expected)
                     continue;
                 EXPECT_NEAR(*list.Value, *expected, 1e-4);
-                EXPECT_NEAR(*window.Value, *expected, 1e-4);
                 EXPECT_NEAR(*report, *expected, 1e-4);
                 EXPECT_EQ(list.Text, QString::asprintf("%.2f", *expected));
-                EXPECT_EQ(window.Text, QString::asprintf("%.2f", *expected));
             }
     };
     const auto open = [&](TGridKind Kind, int Opening) {

@@ -462,7 +462,8 @@ void ExpectReportValuesOnMap(const TReportModelData* Data, TForecastPanelLayout&
         SCOPED_TRACE(RoadPlaces[k].Name);
         double value = 0;
         trv::TColor32 colour = 0;
-        ASSERT_TRUE(MapValueAt(layer, gpn::TMapPoint(RoadPlaces[k].Lon, RoadPlaces[k].Lat), value, colour));
+        ASSERT_TRUE(
+            MapValueAt(layer, gpn::TMapPoint(RoadPlaces[k].Lon, RoadPlaces[k].Lat), mpkPlace, value, colour));
         const auto* series = dynamic_cast<const TLineChartSeries*>(chart->Series.at(k).get());
         ASSERT_NE(series, nullptr);
         EXPECT_EQ(series->Title, RoadPlaces[k].Name);
@@ -936,7 +937,8 @@ void ExpectHeadersNameTheMapsMonths(TMainForm& Form)
     // The maps draw a new month on the render pool.
     ASSERT_TRUE(skvtest::WaitForPanelImages(Form.ForecastHost()->Panels()));
     const TPackageSource& source = *Form.Controller()->GetPackageSource();
-    const std::vector<TPanelValueAt> values = PanelValuesAt(*Form.Controller(), gpn::TMapPoint(175.5, -40.5));
+    const std::vector<TPanelValueAt> values =
+        PanelValuesAt(*Form.Controller(), gpn::TMapPoint(175.5, -40.5), mpkPlace);
     ASSERT_EQ(values.size(), size_t(Form.ForecastHost()->NumPanels()));
     for (int i = 0; i < Form.ForecastHost()->NumPanels(); ++i) {
         SCOPED_TRACE(i);
@@ -988,7 +990,7 @@ QString PackageValueText(TAppController& C, TForecastPanelLayout& Panel)
         skvtest::PanelPackageImage(*C.GetPackageSource(), *Panel.Model());
     const gpn::TMapPoint pt = C.ViewModel().MapPt();
     float value = 0;
-    if (!image || !gpn::ImageValueAt(*image, pt.X, pt.Y, value))
+    if (!image || !gpn::ImageCellValueAt(*image, pt.X, pt.Y, value))
         return QString();
     return value > -9990.0f ? QString::asprintf("%.2f", double(value)) : QString();
 }
@@ -1517,7 +1519,8 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
             double value = 0;
             trv::TColor32 colour = 0;
             auto* layer = dynamic_cast<gpn::TIdrisiMapLayer*>(p.LayerManager()->GetLayers().Items(0));
-            ASSERT_TRUE(MapValueAt(layer, gpn::TMapPoint(AddedPlace.Lon, AddedPlace.Lat), value, colour));
+            ASSERT_TRUE(
+                MapValueAt(layer, gpn::TMapPoint(AddedPlace.Lon, AddedPlace.Lat), mpkPlace, value, colour));
             EXPECT_DOUBLE_EQ(v.Value, value);
             EXPECT_EQ(v.MonthIndex, 4) << "April";
             EXPECT_EQ(v.SourceType, p.Model()->SelectedSource());
@@ -1726,7 +1729,7 @@ TEST(Road, AGlobalForecastAtATenthOfADegreeIsDrawnWhereItsValuesLie)
                 continue;
             SCOPED_TRACE(::testing::Message() << "the square around " << lon << ", " << lat);
             float value = 0;
-            ASSERT_TRUE(gpn::ImageValueAt(*layer->Image(), lon, lat, value));
+            ASSERT_TRUE(gpn::ImageCellValueAt(*layer->Image(), lon, lat, value));
             const QRgb expected = layer->ColorCalc()->GetColor(value);
             const QRgb shown = screen.pixel(OnScreen(panel.Map(), local));
             EXPECT_NEAR(qRed(shown), qRed(expected), 3);
