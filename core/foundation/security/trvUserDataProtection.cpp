@@ -1,6 +1,7 @@
 #include "trvUserDataProtection.h"
 
 #include "trvBase64ByteEncoding.h"
+#include "trvFileIO.h"
 #include "trvFileReplacer.h"
 #include "trvRandomBytesFactory.h"
 #include "trvSpecialFolders.h"
@@ -66,7 +67,10 @@ bool ReadKeyFile(const QByteArray& Path, TKey& Key)
 void CreateKeyFile(const QString& FileName)
 {
     try {
-        QDir().mkpath(QFileInfo(FileName).absolutePath());
+        const QString Folder = QFileInfo(FileName).absolutePath();
+        const QString Unmade = MakeFolder(Folder);
+        if (!Unmade.isEmpty())
+            throw EInOutError(QStringLiteral("Cannot create the folder \"%1\": %2").arg(Folder, Unmade));
         const TKey Key{TRandomBytesFactory::GetObject()->GetRandomBytes(KeySize)};
         TFileReplacer File(FileName, sfmOwnerOnly);
         File.Write(reinterpret_cast<const char*>(Key.Bytes.data()), KeySize);
