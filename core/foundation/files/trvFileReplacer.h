@@ -27,7 +27,8 @@
 // - ours: a save marks its named temporary with an extended attribute whose
 //   value is the temporary's own name, and a file is taken for a leftover
 //   only under the name its mark gives. A user's copy that keeps the
-//   attributes (cp -a, rsync -X) has another name, and stays.
+//   attributes (cp -a, rsync -X) has another name, and stays; so does a
+//   file with the empty mark that earlier saves set.
 // - the mark goes before the rename, so the saved file never carries it:
 //   with the mark kept until after the rename, a kill right after it left
 //   the mark on the saved file and on every copy of it. A kill in the
@@ -35,8 +36,9 @@
 //   and the rename of an unnamed temporary, which is never marked: it has
 //   no name to give) leaves the temporary there for good, as everywhere on
 //   a file system that keeps no extended attributes, where nothing is
-//   marked and nothing is removed. A leftover kept costs room; a user's
-//   file taken for one is lost.
+//   marked and nothing is removed. Chosen so because it holds without
+//   attributes too: no file is ever removed on a guess, and a leftover kept
+//   costs room where a user's file taken for one is lost.
 // - written no more: a save holds a lock (flock) on its temporary from
 //   before the mark until after the rename, and the lock goes with the
 //   process that held it; another save of the same file, in this process
