@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -91,18 +93,21 @@ const TWay Ways[] = {
 };
 
 // A save of Bytes to Name in a child process, stopped or ended by Signal at
-// its rename: after the temporary file has its name, before it replaces
-// the file. Killed when the test leaves it stopped.
+// Stop (by default at its rename: after the temporary file has its name,
+// before it replaces the file). Killed when the test leaves it stopped.
 class TChildSave
 {
 public:
-    TChildSave(const QString& Name, const QByteArray& Bytes, int Signal) : FPid(::fork())
+    TChildSave(const QString& Name, const QByteArray& Bytes, int Signal,
+               coretest::TStopPoint Stop = coretest::spBeforeRename,
+               coretest::TTemporaryKind Kind = coretest::tkAsTheSystemGives)
+        : FPid(::fork())
     {
         if (FPid != 0)
             return;
         int code = 0;
         try {
-            coretest::TSaveSteps steps(Signal);
+            coretest::TSaveSteps steps(Signal, Stop, Kind);
             ReplaceFile(Name, Bytes);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "the child's save failed: %s\n", e.what());
@@ -140,6 +145,39 @@ bool IsTemporaryOfSaved(const QString& Name)
 {
     static const QRegularExpression pattern(QStringLiteral("^Saved\\.xml\\.[A-Za-z]{6}$"));
     return pattern.match(Name).hasMatch();
+}
+
+// Whether the file system of Dir keeps user attributes: a save marks its
+// temporary with one, and where none is kept every leftover stays.
+bool KeepsUserAttributes(const QString& Dir)
+{
+    const QByteArray probe = QFile::encodeName(Dir + QStringLiteral("/probe"));
+    QFile file(QFile::decodeName(probe));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.close();
+    const bool kept = ::setxattr(probe.constData(), "user.trv.probe", "", 0, 0) == 0 || errno != ENOTSUP;
+    QFile::remove(QFile::decodeName(probe));
+    return kept;
+}
+
+// Every user attribute of Name with its value, sorted.
+QStringList UserAttributes(const QString& Name)
+{
+    const QByteArray native = QFile::encodeName(Name);
+    QByteArray names(4096, '\0');
+    const ssize_t size = ::llistxattr(native.constData(), names.data(), names.size());
+    QStringList attributes;
+    for (ssize_t at = 0; at < size;) {
+        const char* name = names.constData() + at;
+        QByteArray value(4096, '\0');
+        const ssize_t length = ::lgetxattr(native.constData(), name, value.data(), value.size());
+        attributes << QStringLiteral("%1=%2").arg(QLatin1String(name),
+                                                  QLatin1String(value.left(qMax<ssize_t>(length, 0))));
+        at += std::strlen(name) + 1;
+    }
+    attributes.sort();
+    return attributes;
 }
 
 } // namespace
@@ -246,10 +284,11 @@ TEST_F(FileReplacerTest, TheFolderIsSyncedAfterTheNewFileHasItsName)
     }
 }
 
-// A save killed between its temporary file's name and the rename leaves
-// that file beside the old one; the next save of the file removes it, and
-// nothing else: not a file of another shape, not another file's, not a
-// user's own copy of the same shape, not a link.
+// A save killed while it writes a temporary file named from the start (a
+// file system without unnamed files) leaves that file beside the old one;
+// the next save of the file removes it, and nothing else: not a file of
+// another shape, not another file's, not the leftover under another name of
+// the same shape, not a user's own copy of the same shape, not a link.
 TEST_F(FileReplacerTest, ATemporaryLeftByAKilledSaveGoesAtTheNextSave)
 {
     const struct
@@ -267,16 +306,12 @@ TEST_F(FileReplacerTest, ATemporaryLeftByAKilledSaveGoesAtTheNextSave)
         {"five letters", "Saved.xml.AbCdE", false, false, false},
         {"seven letters", "Saved.xml.AbCdEfG", false, false, false},
         {"a digit among the letters", "Saved.xml.AbC1Ef", false, false, false},
+        {"another six letters", "Saved.xml.backup", false, false, false},
         {"another file's", "Other.xml.AbCdEf", false, false, false},
         {"a user's copy of the same shape", "Saved.xml.backup", true, false, false},
         {"a link of the same shape", "kept", false, true, false},
     };
-    // A save marks its temporary with a user attribute; a file system that
-    // holds none leaves every leftover, by design.
-    ASSERT_TRUE(QDir().mkpath(Dir));
-    Write(File(), "old");
-    if (::setxattr(QFile::encodeName(File()).constData(), "user.trv.probe", "", 0, 0) != 0 &&
-        errno == ENOTSUP)
+    if (!KeepsUserAttributes(Dir))
         GTEST_SKIP() << "the file system of " << Dir.toStdString() << " holds no user attributes";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Why);
@@ -284,7 +319,7 @@ TEST_F(FileReplacerTest, ATemporaryLeftByAKilledSaveGoesAtTheNextSave)
         ASSERT_TRUE(QDir().mkpath(Dir));
         Write(File(), "old");
         {
-            TChildSave killed(File(), "killed", SIGKILL);
+            TChildSave killed(File(), "killed", SIGKILL, coretest::spFileSync, coretest::tkNamedFromTheStart);
             ASSERT_GT(killed.Pid(), 0);
             const int status = killed.Wait(0);
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
@@ -313,28 +348,129 @@ TEST_F(FileReplacerTest, ATemporaryLeftByAKilledSaveGoesAtTheNextSave)
     }
 }
 
+// A saved file as a kill right after its save's rename leaves it, copied by
+// the user with its attributes kept (cp -a) under a name of a temporary
+// file's shape: the next save keeps the copy, byte for byte. So does a
+// copy of a file that carries the mark an earlier save left on the file it
+// renamed.
+TEST_F(FileReplacerTest, AUsersCopyOfASavedFileStaysWithItsAttributes)
+{
+    const struct
+    {
+        const char* Why;
+        // The saved file is left by a save killed right after its rename,
+        // with its temporary file of this kind; none: it is written with
+        // the mark set as an earlier save left it.
+        std::optional<coretest::TTemporaryKind> Killed;
+    } cases[] = {
+        {"killed after the rename, the temporary unnamed", coretest::tkAsTheSystemGives},
+        {"killed after the rename, the temporary named from the start", coretest::tkNamedFromTheStart},
+        {"marked as an earlier save left it", std::nullopt},
+    };
+    if (!KeepsUserAttributes(Dir))
+        GTEST_SKIP() << "the file system of " << Dir.toStdString() << " holds no user attributes";
+    const QString copy = Dir + QStringLiteral("/Saved.xml.backup");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        QDir(Dir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(Dir));
+        Write(File(), "old");
+        if (c.Killed) {
+            TChildSave killed(File(), "killed", SIGKILL, coretest::spAfterRename, *c.Killed);
+            ASSERT_GT(killed.Pid(), 0);
+            const int status = killed.Wait(0);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        } else {
+            Write(File(), "killed");
+            ASSERT_EQ(::setxattr(QFile::encodeName(File()).constData(), "user.trv.saving", "", 0, 0), 0)
+                << std::strerror(errno);
+        }
+        ASSERT_EQ(Read(File()), "killed");
+        ASSERT_EQ(Entries(), QStringList{QStringLiteral("Saved.xml")});
+        QProcess cp;
+        cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), File(), copy});
+        ASSERT_TRUE(cp.waitForFinished()) << cp.errorString().toStdString();
+        ASSERT_EQ(cp.exitCode(), 0) << cp.readAllStandardError().toStdString();
+        ASSERT_EQ(UserAttributes(copy), UserAttributes(File()));
+
+        ReplaceFile(File(), "new");
+
+        EXPECT_EQ(Read(File()), "new");
+        EXPECT_EQ(Read(copy), "killed");
+        EXPECT_EQ(Entries(), (QStringList{QStringLiteral("Saved.xml"), QStringLiteral("Saved.xml.backup")}));
+    }
+}
+
 // Two saves of one file at once: the one that reaches its rename second
-// does not take the other's temporary for a left one. Both complete, the
+// does not take the other's temporary for a left one, whether the other is
+// still written (named from the start) or at its rename. Both complete, the
 // later rename's bytes win, and no temporary file is left.
 TEST_F(FileReplacerTest, AnotherSavesTemporaryIsLeftToIt)
 {
-    Write(File(), "old");
-    TChildSave other(File(), "theirs", SIGSTOP);
-    ASSERT_GT(other.Pid(), 0);
-    int status = other.Wait(WUNTRACED);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
-    const QStringList during = Entries();
-    ASSERT_EQ(during.size(), 2) << during.join(QLatin1Char(' ')).toStdString();
+    const struct
+    {
+        const char* Why;
+        coretest::TStopPoint Stop;
+        coretest::TTemporaryKind Kind;
+    } cases[] = {
+        {"at its rename", coretest::spBeforeRename, coretest::tkAsTheSystemGives},
+        {"still written, named from the start", coretest::spFileSync, coretest::tkNamedFromTheStart},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        Write(File(), "old");
+        TChildSave other(File(), "theirs", SIGSTOP, c.Stop, c.Kind);
+        ASSERT_GT(other.Pid(), 0);
+        int status = other.Wait(WUNTRACED);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+        const QStringList during = Entries();
+        ASSERT_EQ(during.size(), 2) << during.join(QLatin1Char(' ')).toStdString();
 
-    ReplaceFile(File(), "ours");
-    EXPECT_EQ(Entries(), during);
-    EXPECT_EQ(Read(File()), "ours");
+        ReplaceFile(File(), "ours");
+        EXPECT_EQ(Entries(), during);
+        EXPECT_EQ(Read(File()), "ours");
 
-    ASSERT_EQ(::kill(other.Pid(), SIGCONT), 0);
-    status = other.Wait(0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_EQ(Read(File()), "theirs");
-    EXPECT_EQ(Entries(), QStringList{QStringLiteral("Saved.xml")});
+        ASSERT_EQ(::kill(other.Pid(), SIGCONT), 0);
+        status = other.Wait(0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(Read(File()), "theirs");
+        EXPECT_EQ(Entries(), QStringList{QStringLiteral("Saved.xml")});
+    }
+}
+
+// A file that must not change once made is linked in only where none is:
+// one already there stays byte for byte, and nothing is left beside it,
+// whether the temporary file was unnamed or named from the start.
+TEST_F(FileReplacerTest, CommitUnlessThereNeverReplacesAFile)
+{
+    for (coretest::TTemporaryKind kind : {coretest::tkAsTheSystemGives, coretest::tkNamedFromTheStart})
+        for (bool there : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (kind == coretest::tkNamedFromTheStart ? "named" : "unnamed")
+                                            << (there ? ", a file there" : ", none there"));
+            QFile::remove(File());
+            if (there)
+                Write(File(), "theirs");
+            const QStringList before = Entries();
+            bool linked = false;
+            {
+                coretest::TSaveSteps steps(0, coretest::spBeforeRename, kind);
+                TFileReplacer file(File(), sfmOwnerOnly);
+                file.Write("ours");
+                // The temporary file is seen beside the file only when named.
+                ASSERT_EQ(Entries().size(), before.size() + (kind == coretest::tkNamedFromTheStart ? 1 : 0))
+                    << Entries().join(QLatin1Char(' ')).toStdString();
+                linked = file.CommitUnlessThere();
+            }
+            EXPECT_EQ(linked, !there);
+            EXPECT_EQ(Read(File()), there ? "theirs" : "ours");
+            EXPECT_EQ(Entries(), QStringList{QStringLiteral("Saved.xml")});
+            struct stat st
+            {
+            };
+            ASSERT_EQ(::stat(QFile::encodeName(File()).constData(), &st), 0);
+            if (!there)
+                EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
 }
 
 // A file this save may not write is refused before anything is written,

@@ -17,6 +17,7 @@
 #include "trvNamedPoint.h"
 #include "trvProxy.h"
 #include "trvSysUtils.h"
+#include "trvUserDataProtection.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,13 @@ struct TSavedFile
 {
     const char* What;
     std::function<std::pair<QString, std::function<QString()>>(const QString& Dir)> Arrange;
+    // The file is made by the save: none is there before, and none after a
+    // refused save.
+    bool New = false;
+    // The exact words the user is told, from the file's name and the
+    // system's reason; when not given, the words name the file and give
+    // the reason.
+    std::function<QString(const QString& File, const QString& Reason)> Words = nullptr;
 };
 
 const TSavedFile SavedFiles[] = {
@@ -149,6 +157,30 @@ const TSavedFile SavedFiles[] = {
                               changed.SetServer(QStringLiteral("another.proxy.example"));
                               return WordsOf([&] { changed.Save(); });
                           })};
+     }},
+    // The password's key is made with the first password saved.
+    {"the per-user key, made for the proxy password",
+     [](const QString&) {
+         QFile::remove(trv::TUserDataProtection::KeyFileName());
+         trv::TProxySettings old;
+         old.SetEnabled(true);
+         old.SetServer(QStringLiteral("proxy.example"));
+         old.SetUsername(QString());
+         old.SetPassword(QString());
+         old.Save();
+         return std::pair{trv::TUserDataProtection::KeyFileName(), std::function<QString()>([] {
+                              trv::TProxySettings changed;
+                              changed.SetUsername(QStringLiteral("user"));
+                              changed.SetPassword(QStringLiteral("secret"));
+                              return WordsOf([&] { changed.Save(); });
+                          })};
+     },
+     true,
+     [](const QString& File, const QString& Reason) {
+         return QStringLiteral("The proxy settings could not be written\n"
+                               "The per-user key could not be created\n"
+                               "Cannot write file \"%1\". %2")
+             .arg(File, Reason);
      }},
     {"the saved sign-in",
      [](const QString& Dir) {
@@ -283,7 +315,7 @@ TEST(SaveFailure, EverySavedFileStaysAsItWasAndTheUserIsTold)
             ASSERT_TRUE(QDir().mkpath(dir));
             const auto [file, save] = saved.Arrange(dir);
             const QByteArray old = ReadBytes(file);
-            ASSERT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+            ASSERT_EQ(QFileInfo(file).isFile(), !saved.New) << file.toStdString();
             const QStringList beside = Entries(QFileInfo(file).path());
 
             QString told;
@@ -295,8 +327,11 @@ TEST(SaveFailure, EverySavedFileStaysAsItWasAndTheUserIsTold)
             EXPECT_TRUE(ReadBytes(file) == old)
                 << ReadBytes(file).size() << " bytes in place of " << old.size();
             EXPECT_EQ(Entries(QFileInfo(file).path()), beside);
-            EXPECT_TRUE(told.contains(QStringLiteral("\"%1\"").arg(file)) && told.contains(reason))
-                << "told: " << told.toStdString();
+            if (saved.Words)
+                EXPECT_EQ(told, saved.Words(file, reason));
+            else
+                EXPECT_TRUE(told.contains(QStringLiteral("\"%1\"").arg(file)) && told.contains(reason))
+                    << "told: " << told.toStdString();
 
             // The same save on a disk that takes it replaces the file.
             EXPECT_EQ(save(), QString());

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,7 +22,8 @@ namespace trv {
 
 namespace {
 
-// Marks a temporary file while a save writes it.
+// Marks a named temporary file while a save writes it; its value is the
+// temporary's own name.
 constexpr const char* SavingMark = "user.trv.saving";
 
 // The file a QSaveFile on FileName replaces: its links followed, unless
@@ -52,8 +54,33 @@ bool IsTemporaryName(const char* Name, const QByteArray& Prefix)
     return letters == 6;
 }
 
+// Whether the open file Fd carries the saving mark with Name as its value.
+bool IsMarkedAs(int Fd, const char* Name)
+{
+    char value[NAME_MAX + 1];
+    const ssize_t size = ::fgetxattr(Fd, SavingMark, value, sizeof value);
+    return size >= 0 && static_cast<size_t>(size) == std::strlen(Name) && std::memcmp(value, Name, size) == 0;
+}
+
+// The name of the open temporary file Fd when it has one of the shape a
+// leftover is looked for under, beside SavedName; empty when it is unnamed
+// (O_TMPFILE) or otherwise named.
+QByteArray TemporaryNameOf(int Fd, const QString& SavedName)
+{
+    char path[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(Fd);
+    const ssize_t size = ::readlink(link.constData(), path, sizeof path - 1);
+    if (size <= 0)
+        return QByteArray();
+    path[size] = '\0';
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    return IsTemporaryName(name, QFile::encodeName(QFileInfo(SavedName).fileName()) + '.') ? QByteArray(name)
+                                                                                           : QByteArray();
+}
+
 // Removes Name from the folder Folder when it is a temporary file of ours
-// that no save holds: a regular file of this user's, with the saving mark,
+// that no save holds: a regular file of this user's, marked with Name,
 // whose lock is free. A file that cannot be looked at, or cannot go, stays.
 void RemoveWhenLeft(int Folder, const char* Name)
 {
@@ -73,9 +100,9 @@ void RemoveWhenLeft(int Folder, const char* Name)
     {
     };
     // The mark before the lock: a save locks its temporary before it marks it.
-    if (::fstat(fd, &opened) == 0 && IsSameFile(seen, opened) &&
-        ::fgetxattr(fd, SavingMark, nullptr, 0) >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::fstatat(Folder, Name, &still, AT_SYMLINK_NOFOLLOW) == 0 && IsSameFile(still, opened))
+    if (::fstat(fd, &opened) == 0 && IsSameFile(seen, opened) && IsMarkedAs(fd, Name) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(Folder, Name, &still, AT_SYMLINK_NOFOLLOW) == 0 &&
+        IsSameFile(still, opened))
         ::unlinkat(Folder, Name, 0);
     ::close(fd);
 }
@@ -113,8 +140,11 @@ public:
     {
         if (!FFailure.isEmpty())
             return false;
-        const QByteArray waiting = std::exchange(FBuffer, QByteArray());
-        return WriteThrough(waiting.constData(), waiting.size());
+        QByteArray waiting = std::exchange(FBuffer, QByteArray());
+        const bool written = WriteThrough(waiting.constData(), waiting.size());
+        // What waited may be a secret (a key): wiped before it is freed.
+        waiting.fill('\0');
+        return written;
     }
 
     bool seek(qint64 Pos) override { return WriteOut() && QSaveFile::seek(Pos); }
@@ -183,10 +213,12 @@ TFileReplacer::TFileReplacer(const QString& FileName, TSavedFileMode Mode)
                                 .arg(FileName, SystemErrorText(errno)));
     // A descriptor of our own keeps the lock however QSaveFile closes its
     // one. Marked only once locked; unmarked, it is never taken for a left
-    // one.
+    // one. An unnamed temporary is not marked: a kill leaves nothing of it.
     FHold = ::fcntl(FFile->handle(), F_DUPFD_CLOEXEC, 0);
-    if (FHold >= 0 && ::flock(FHold, LOCK_EX | LOCK_NB) == 0)
-        ::fsetxattr(FHold, SavingMark, "", 0, 0);
+    if (FHold >= 0 && ::flock(FHold, LOCK_EX | LOCK_NB) == 0) {
+        const QByteArray name = TemporaryNameOf(FHold, FSavedName);
+        FMarked = !name.isEmpty() && ::fsetxattr(FHold, SavingMark, name.constData(), name.size(), 0) == 0;
+    }
 }
 
 TFileReplacer::~TFileReplacer()
@@ -196,11 +228,20 @@ TFileReplacer::~TFileReplacer()
     Release();
 }
 
+void TFileReplacer::Unmark()
+{
+    if (FMarked && ::fremovexattr(FHold, SavingMark) != 0 && errno != ENODATA)
+        Fail(QStringLiteral("Its temporary file's mark cannot be taken off: %1").arg(SystemErrorText(errno)));
+    FMarked = false;
+}
+
 void TFileReplacer::Release()
 {
     if (FHold < 0)
         return;
-    ::fremovexattr(FHold, SavingMark);
+    if (FMarked)
+        ::fremovexattr(FHold, SavingMark);
+    FMarked = false;
     ::close(FHold);
     FHold = -1;
 }
@@ -228,16 +269,48 @@ void TFileReplacer::Write(const char* Data, qint64 Size)
         Fail(FFile->Failure().isEmpty() ? FFile->errorString() : FFile->Failure());
 }
 
-void TFileReplacer::Commit()
+void TFileReplacer::Finish()
 {
     if (!FFile->WriteOut())
         Fail(FFile->Failure());
     // On the disk before it replaces anything: QSaveFile ignores a failed sync.
     if (::fsync(FFile->handle()) != 0)
         Fail(SystemErrorText(errno));
+    // Before the rename: the saved file never carries the mark.
+    Unmark();
+}
+
+void TFileReplacer::Commit()
+{
+    Finish();
     if (!FFile->commit())
         Fail(FFile->errorString());
     Release();
+    SyncFolder();
+}
+
+bool TFileReplacer::CommitUnlessThere()
+{
+    Finish();
+    // A link, unlike a rename, never replaces a file that is there. Through
+    // /proc as QSaveFile links its unnamed temporary; a named one then
+    // loses its own name as the save is dropped.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(FFile->handle());
+    const bool linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD,
+                                 QFile::encodeName(FSavedName).constData(), AT_SYMLINK_FOLLOW) == 0;
+    const int error = errno;
+    if (!linked && error != EEXIST)
+        Fail(SystemErrorText(error));
+    FFile->cancelWriting();
+    FFile->commit();
+    Release();
+    if (linked)
+        SyncFolder();
+    return linked;
+}
+
+void TFileReplacer::SyncFolder()
+{
     const QString unsynced = SyncFolderOf(FSavedName);
     if (!unsynced.isEmpty())
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". Its folder cannot be put on the disk: %2")

@@ -15,17 +15,34 @@
 // and without that a power cut soon after the save can bring the old file
 // back.
 //
-// QSaveFile gives its temporary file a name ("<file>.XXXXXX", six letters)
-// just before the rename; a save killed between the two leaves it there for
-// good. Each save therefore first removes such a file beside the file it
-// saves, when it is one of ours that no save is writing any more. Ours: the
-// temporary carries a mark (an extended attribute) for as long as it is
-// written, so a user's "<file>.backup" of the same shape is never taken for
-// one. Written no more: a save holds a lock (flock) on its temporary from
-// before the mark until after the rename, and the lock goes with the
-// process that held it; another save of the same file, in this process or
-// another, keeps its temporary. Where the file system keeps no extended
-// attributes nothing is marked, and nothing is removed.
+// A temporary file left by a killed save stays for good unless a save
+// removes it, and a save must never take a user's file for one. The system
+// gives QSaveFile an unnamed temporary file where the file system can
+// (O_TMPFILE): it has a name only for the moment between its link and the
+// rename, inside the commit, and a kill elsewhere leaves nothing. Elsewhere
+// the temporary is named "<file>.XXXXXX" (six letters) from the start, and a
+// kill while it is written leaves it there. Each save therefore first
+// removes, beside the file it saves, such a file that is one of ours and
+// that no save is writing any more:
+// - ours: a save marks its named temporary with an extended attribute whose
+//   value is the temporary's own name, and a file is taken for a leftover
+//   only under the name its mark gives. A user's copy that keeps the
+//   attributes (cp -a, rsync -X) has another name, and stays; so does a
+//   file with the empty mark that earlier saves set.
+// - the mark goes before the rename, so the saved file never carries it:
+//   with the mark kept until after the rename, a kill right after it left
+//   the mark on the saved file and on every copy of it. A kill in the
+//   moment between the unmarking and the rename (and so between the link
+//   and the rename of an unnamed temporary, which is never marked: it has
+//   no name to give) leaves the temporary there for good, as everywhere on
+//   a file system that keeps no extended attributes, where nothing is
+//   marked and nothing is removed. Chosen so because it holds without
+//   attributes too: no file is ever removed on a guess, and a leftover kept
+//   costs room where a user's file taken for one is lost.
+// - written no more: a save holds a lock (flock) on its temporary from
+//   before the mark until after the rename, and the lock goes with the
+//   process that held it; another save of the same file, in this process
+//   or another, keeps its temporary.
 
 #include <QByteArray>
 #include <QString>
@@ -72,14 +89,26 @@ public:
     // naming the file and why when any of that, or an earlier write, failed:
     // the old file then stays, unless only the folder's sync failed.
     void Commit();
+    // As Commit, but the file is linked in only where no file has its name
+    // yet: false, and the file there stays as it was, when one has. For a
+    // file that two copies of the program may make at once and that must
+    // not change once made (a key).
+    bool CommitUnlessThere();
 
     const QString& FileName() const { return FFileName; }
 
 private:
     [[noreturn]] void Fail(const QString& Reason);
-    // Unmarks the temporary file (the saved file, once renamed) and lets go
-    // of its lock.
+    // Writes out what waits and puts the temporary file on the disk, then
+    // takes its mark off: what comes before the rename or link.
+    void Finish();
+    // Takes the mark off the temporary file; EWriteError when it stays.
+    void Unmark();
+    // Unmarks the temporary file, if it still is, and lets go of its lock.
     void Release();
+    // Puts the folder on the disk; EWriteError naming the file when it
+    // cannot be.
+    void SyncFolder();
 
     class TDevice;
     QString FFileName;
@@ -87,9 +116,10 @@ private:
     // QSaveFile follows them.
     QString FSavedName;
     std::unique_ptr<TDevice> FFile;
-    // The temporary file, locked and marked while it is ours; -1 when it
-    // could not be.
+    // The temporary file, locked while it is ours; -1 when it could not be.
     int FHold = -1;
+    // Whether the temporary file carries the mark.
+    bool FMarked = false;
 };
 
 // Puts the folder that holds FileName on the disk, with the name just made

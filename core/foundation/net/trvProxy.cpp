@@ -159,10 +159,12 @@ void TProxySettings::SaveSettings()
     SetChildText(Doc, Root, QStringLiteral("server"), FServer);
     SetChildText(Doc, Root, QStringLiteral("port"), QString::number(FPort));
     SetChildText(Doc, Root, QStringLiteral("username"), FUserName);
-    SetChildText(Doc, Root, QStringLiteral("password"),
-                 FPassword.isEmpty() ? QString() : TUserDataProtection::ProtectText(FPassword));
 
+    // The password's key is written with the settings: a key that cannot be
+    // made is told as the settings' own failed write is.
     try {
+        SetChildText(Doc, Root, QStringLiteral("password"),
+                     FPassword.isEmpty() ? QString() : TUserDataProtection::ProtectText(FPassword));
         FUnreadFile.Save(FFileName, [&] { XmlSaveDocument(Doc, FFileName, sfmOwnerOnly); });
     } catch (const Exception&) {
         std::throw_with_nested(EInOutError(QStringLiteral("The proxy settings could not be written")));

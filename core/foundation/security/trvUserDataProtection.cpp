@@ -1,6 +1,8 @@
 #include "trvUserDataProtection.h"
 
 #include "trvBase64ByteEncoding.h"
+#include "trvFileIO.h"
+#include "trvFileReplacer.h"
 #include "trvRandomBytesFactory.h"
 #include "trvSpecialFolders.h"
 #include "trvSysUtils.h"
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 #include <memory>
 
 namespace trv {
@@ -56,26 +59,25 @@ bool ReadKeyFile(const QByteArray& Path, TKey& Key)
     return Ok;
 }
 
-// Writes a new key under a unique temporary name and links it into place, so
-// a key file is never seen half written and two processes end with the same
-// key (the second link fails and both read the first).
+// Writes a new key through the one save routine, owner-only from its first
+// byte, and links it into place only where no key is: a key file is never
+// seen half written, and two processes end with the same key (the second
+// link finds the first key and both read it). Why it could not be made
+// names the file and gives the system's reason.
 void CreateKeyFile(const QString& FileName)
 {
-    QDir().mkpath(QFileInfo(FileName).absolutePath());
-    const QByteArray Final = QFile::encodeName(FileName);
-    QByteArray Temp = Final + ".XXXXXX";
-    const int Fd = ::mkstemp(Temp.data()); // mode 0600
-    if (Fd < 0)
-        throw EOSError(QStringLiteral("The per-user key could not be created"), errno);
-    TKey Key{TRandomBytesFactory::GetObject()->GetRandomBytes(KeySize)};
-    const bool Written = ::fchmod(Fd, 0600) == 0 &&
-                         ::write(Fd, Key.Bytes.data(), KeySize) == static_cast<ssize_t>(KeySize) &&
-                         ::fsync(Fd) == 0;
-    ::close(Fd);
-    const bool Linked = Written && (::link(Temp.constData(), Final.constData()) == 0 || errno == EEXIST);
-    ::unlink(Temp.constData());
-    if (!Linked)
-        throw EOSError(QStringLiteral("The per-user key could not be created"), errno);
+    try {
+        const QString Folder = QFileInfo(FileName).absolutePath();
+        const QString Unmade = MakeFolder(Folder);
+        if (!Unmade.isEmpty())
+            throw EInOutError(QStringLiteral("Cannot create the folder \"%1\": %2").arg(Folder, Unmade));
+        const TKey Key{TRandomBytesFactory::GetObject()->GetRandomBytes(KeySize)};
+        TFileReplacer File(FileName, sfmOwnerOnly);
+        File.Write(reinterpret_cast<const char*>(Key.Bytes.data()), KeySize);
+        File.CommitUnlessThere();
+    } catch (const Exception&) {
+        std::throw_with_nested(Exception(QStringLiteral("The per-user key could not be created")));
+    }
 }
 
 bool Seal(const TKey& Key, const QByteArray& Clear, TByteArray& Sealed)

@@ -19,7 +19,9 @@ public:
 
     static const QString& Marker();
 
-    // Raises trv::Exception when the key cannot be made or read.
+    // Raises trv::Exception when the key cannot be made or read; one that
+    // cannot be made carries, nested, the save's error that names the key
+    // file and gives the system's reason.
     static QString ProtectText(const QString& Clear);
     // False (Clear untouched) when Stored is not a protected text, or when it
     // cannot be unprotected with this user's key.
