@@ -34,15 +34,17 @@ public:
     //
     // The stored data stay whole and in use until the new set is whole on
     // disk: the new set is made beside them in GetUpdatePath (the stored
-    // files linked in, not copied, the members written over those links
-    // through the save routine, the description last), then put in the
-    // country folder's place with one exchange of names. Writing over the old
+    // files hard-linked in, so an update takes room only for what it brings;
+    // the members written over those links through the save routine; the
+    // description last), then put in the country folder's place with one
+    // exchange of names, and the old set removed. Writing over the old
     // folder, even with the old description kept to the end, would leave a
     // kill part-way a folder of old and new files that is neither set; this
     // way a kill at any moment leaves one set or the other, whole. A refused
     // write (a full disk: the save routine's "Cannot write file "…". No space
     // left on device") or more than MaxExtractSize bytes raise with the
-    // stored data untouched and the update's folder gone.
+    // stored data untouched and the update's folder gone. Symbolic links in
+    // the stored folder are not the store's and are not carried over.
     void AddData(const QString& CountryCode, zip_t* ZipFile) const;
     // Where AddData makes the country's new data: ".<code>.update" beside its
     // folder. What a kill left there is removed by the next AddData and by
