@@ -1,15 +1,19 @@
 #include "skvBasePkgLocalStore.h"
 
 #include "skSafePath.h"
+#include "trvFileIO.h"
 #include "trvFileReplacer.h"
 #include "trvSysUtils.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace sk {
@@ -79,6 +83,74 @@ void ExtractMember(zip_t* Zip, zip_uint64_t Index, const QString& Target, int64_
     out.Commit();
 }
 
+// Puts Target beside Source as another name of the same file: the file's
+// bytes are not written again, and a save over Target leaves Source as it
+// is. Where the file system has no such names, a copy through the save
+// routine.
+void LinkOrCopy(const QString& Source, const QString& Target)
+{
+    if (::link(QFile::encodeName(Source).constData(), QFile::encodeName(Target).constData()) == 0)
+        return;
+    QFile in(Source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw trv::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(Source, in.errorString()));
+    trv::TFileReplacer out(Target);
+    char buffer[65536];
+    for (;;) {
+        const qint64 got = in.read(buffer, sizeof buffer);
+        if (got < 0)
+            throw trv::EReadError(
+                QStringLiteral("Cannot read file \"%1\". %2").arg(Source, in.errorString()));
+        if (got == 0)
+            break;
+        out.Write(buffer, got);
+    }
+    out.Commit();
+}
+
+// Gives Staged every file and folder of Stored but the top description,
+// so that files an archive no longer holds stay. Links are not the store's
+// and are left out.
+void LinkStoredFiles(const QString& Stored, const QString& Staged)
+{
+    if (!QFileInfo(Stored).isDir())
+        return;
+    const QDir from(Stored);
+    QDirIterator it(Stored, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo entry = it.fileInfo();
+        const QString relative = from.relativeFilePath(entry.filePath());
+        if (entry.isSymLink() || relative.startsWith(QLatin1String("../")))
+            continue;
+        const QString target = QDir(Staged).filePath(relative);
+        if (entry.isDir())
+            trv::MakeFolder(target);
+        else if (entry.isFile() && !trv::SameText(relative, InfoName)) {
+            trv::MakeFolder(QFileInfo(target).absolutePath());
+            LinkOrCopy(entry.filePath(), target);
+        }
+    }
+}
+
+// Puts every folder of Staged on the disk, so that the names linked there
+// are as lasting as the files written there before the folder takes the
+// data's place.
+void SyncFolders(const QString& Staged)
+{
+    QStringList folders{Staged};
+    QDirIterator it(Staged, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders << it.next();
+    for (const QString& folder : folders) {
+        const QString unsynced = trv::SyncFolderOf(QDir(folder).filePath(InfoName));
+        if (!unsynced.isEmpty())
+            throw trv::EInOutError(
+                QStringLiteral("Cannot put the folder \"%1\" on the disk. %2").arg(folder, unsynced));
+    }
+}
+
 } // namespace
 
 TBasePkgLocalStore::TBasePkgLocalStore(const QString& Path) : FPath(Path)
@@ -118,15 +190,20 @@ std::unique_ptr<TBasePkg> TBasePkgLocalStore::Open(const QString& CountryCode) c
     return std::make_unique<TBasePkg>(GetPath(CountryCode));
 }
 
+QString TBasePkgLocalStore::GetUpdatePath(const QString& CountryCode) const
+{
+    CheckNameElement(CountryCode, QStringLiteral("Country code"));
+    return JoinInside(FPath, QStringLiteral(".%1.update").arg(CountryCode), QStringLiteral("Country code"));
+}
+
 void TBasePkgLocalStore::AddData(const QString& CountryCode, zip_t* ZipFile) const
 {
     if (!ZipFile)
         throw trv::EArgumentNilException(QStringLiteral("ZipFile"));
     const QString folder = GetPath(CountryCode);
-    if (!QDir().mkpath(folder))
-        throw trv::EInOutError(QStringLiteral("Cannot create the folder %1").arg(folder));
+    const QString staged = GetUpdatePath(CountryCode);
     // The members to write, the description (in any case of its name) kept
-    // for last: until it is written the folder is not taken for complete data.
+    // for last.
     std::vector<std::pair<zip_uint64_t, QString>> members;
     zip_int64_t infoIndex = -1;
     const zip_int64_t count = zip_get_num_entries(ZipFile, 0);
@@ -149,33 +226,56 @@ void TBasePkgLocalStore::AddData(const QString& CountryCode, zip_t* ZipFile) con
             members.emplace_back(zip_uint64_t(i), relative);
     }
 
-    // The stored description goes only when a new one comes: an archive
-    // without one leaves the country its data.
-    const QString infoPath = QDir(folder).filePath(InfoName);
-    if (infoIndex >= 0 && QFileInfo(infoPath).isFile() && !QFile::remove(infoPath))
-        throw trv::EInOutError(QStringLiteral("Cannot replace %1").arg(infoPath));
+    // What an update a kill ended left is no one's, and must not pass into
+    // this one.
+    if (QFileInfo::exists(staged) && !QDir(staged).removeRecursively())
+        throw trv::EInOutError(
+            QStringLiteral("Cannot remove the folder \"%1\" an earlier update left: not every entry could be "
+                           "removed.")
+                .arg(staged));
+    // Whatever ends this before the swap leaves the stored data as they were.
+    auto dropStaged = qScopeGuard([&] {
+        if (!QDir(staged).removeRecursively())
+            qCWarning(lcBaseStore) << "An unfinished base data update could not all be removed:" << staged;
+    });
+    trv::MakeFolder(staged);
+    LinkStoredFiles(folder, staged);
 
     int64_t budget = MaxExtractSize();
     auto extract = [&](zip_uint64_t index, const QString& relative) {
-        const QString target = QDir(folder).filePath(relative);
-        if (!IsInsideFolder(folder, target)) {
+        const QString target = QDir(staged).filePath(relative);
+        if (!IsInsideFolder(staged, target)) {
             qCWarning(lcBaseStore) << "Skipped archive member outside the folder:" << relative;
             return;
         }
         if (relative.endsWith(QLatin1Char('/'))) {
-            QDir().mkpath(target);
+            trv::MakeFolder(target);
             return;
         }
-        const QString parent = QFileInfo(target).absolutePath();
-        if (!QDir().mkpath(parent) || !IsInsideFolder(folder, target))
-            throw trv::EInOutError(QStringLiteral("Cannot create the folder %1").arg(parent));
+        trv::MakeFolder(QFileInfo(target).absolutePath());
+        if (!IsInsideFolder(staged, target))
+            throw trv::EInOutError(QStringLiteral("Cannot create the folder %1").arg(target));
         ExtractMember(ZipFile, index, target, budget, MaxExtractSize());
     };
-
     for (const auto& [index, relative] : members)
         extract(index, relative);
+    // An archive without a description leaves the country the stored one.
+    const QString storedInfo = QDir(folder).filePath(InfoName);
     if (infoIndex >= 0)
         extract(zip_uint64_t(infoIndex), InfoName);
+    else if (QFileInfo(storedInfo).isFile() && !QFileInfo(storedInfo).isSymLink())
+        LinkOrCopy(storedInfo, QDir(staged).filePath(InfoName));
+
+    SyncFolders(staged);
+    trv::PutFolderInPlace(staged, folder);
+    const QString unsynced = trv::SyncFolderOf(folder);
+    if (!unsynced.isEmpty())
+        qCWarning(lcBaseStore) << "The store's folder could not be put on the disk:" << unsynced;
+    dropStaged.dismiss();
+    // The earlier data, now under the update's name: once gone, gone; when
+    // not, the next update takes them away.
+    if (!QDir(staged).removeRecursively())
+        qCWarning(lcBaseStore) << "The replaced base data could not all be removed:" << staged;
 }
 
 void TBasePkgLocalStore::Clear() const
@@ -193,7 +293,10 @@ void TBasePkgLocalStore::Clear() const
             if (trv::SameText(file, QStringLiteral("info.xml")))
                 holdsInfo = true;
         }
-        if (!holdsInfo)
+        // An update a kill ended is the store's too.
+        const bool update =
+            sub.fileName().startsWith(QLatin1Char('.')) && sub.fileName().endsWith(QLatin1String(".update"));
+        if (!holdsInfo && !update)
             continue;
         QDir target(sub.absoluteFilePath());
         if (!target.removeRecursively())

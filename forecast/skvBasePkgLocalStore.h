@@ -26,15 +26,33 @@ public:
     std::unique_ptr<TBasePkgInfo> GetInfo(const QString& CountryCode) const;
     std::unique_ptr<TBasePkg> Open(const QString& CountryCode) const;
 
-    // Extracts every member of ZipFile into the country's folder. Members
-    // whose names are absolute or lead outside the folder, and symbolic
-    // links, are skipped. A new "Info.xml" (any case of the name) replaces the
-    // stored one: that is removed first and the new one written last, so an
-    // interrupted extraction never passes for complete data. Raises when
-    // the members would write more than MaxExtractSize bytes in all.
+    // Extracts every member of ZipFile into the country's data; files the
+    // archive does not hold stay, and so does the stored "Info.xml" when the
+    // archive brings none (a new one in any case of its name is stored as
+    // "Info.xml"). Members whose names are absolute or lead outside the
+    // folder, and symbolic links, are skipped.
+    //
+    // The stored data stay whole and in use until the new set is whole on
+    // disk: the new set is made beside them in GetUpdatePath (the stored
+    // files hard-linked in, so an update takes room only for what it brings;
+    // the members written over those links through the save routine; the
+    // description last), then put in the country folder's place with one
+    // exchange of names, and the old set removed. Writing over the old
+    // folder, even with the old description kept to the end, would leave a
+    // kill part-way a folder of old and new files that is neither set; this
+    // way a kill at any moment leaves one set or the other, whole. A refused
+    // write (a full disk: the save routine's "Cannot write file "…". No space
+    // left on device") or more than MaxExtractSize bytes raise with the
+    // stored data untouched and the update's folder gone. Symbolic links in
+    // the stored folder are not the store's and are not carried over.
     void AddData(const QString& CountryCode, zip_t* ZipFile) const;
+    // Where AddData makes the country's new data: ".<code>.update" beside its
+    // folder. What a kill left there is removed by the next AddData and by
+    // Clear.
+    QString GetUpdatePath(const QString& CountryCode) const;
 
-    // Deletes the country folders (those holding "info.xml" in any case).
+    // Deletes the country folders (those holding "info.xml" in any case) and
+    // what unfinished updates left.
     // A folder that cannot be deleted whole stays, and then EInOutError
     // names each once all were tried.
     void Clear() const;

@@ -180,6 +180,47 @@ TEST(FileIO, FolderOperations)
     EXPECT_TRUE(QFile::exists(dir.filePath("src/a.txt")));
 }
 
+// The staged folder takes the folder's place whether or not there was one,
+// and the folder's old content is then found under the staged name; a
+// missing staged folder or a folder that cannot be made says why.
+TEST(FileIO, AStagedFolderTakesTheFoldersPlaceWhole)
+{
+    QTemporaryDir dir;
+    for (const char* folder : {"data", "staged", "first"})
+        ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+    WriteBytes(dir, "data/old.txt", "old");
+    WriteBytes(dir, "staged/new.txt", "new");
+    PutFolderInPlace(dir.filePath("staged"), dir.filePath("data"));
+    EXPECT_EQ(QDir(dir.filePath("data")).entryList(QDir::Files), QStringList({"new.txt"}));
+    EXPECT_EQ(QDir(dir.filePath("staged")).entryList(QDir::Files), QStringList({"old.txt"}));
+
+    WriteBytes(dir, "first/new.txt", "new");
+    PutFolderInPlace(dir.filePath("first"), dir.filePath("none"));
+    EXPECT_EQ(QDir(dir.filePath("none")).entryList(QDir::Files), QStringList({"new.txt"}));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("first")));
+
+    try {
+        PutFolderInPlace(dir.filePath("missing"), dir.filePath("data"));
+        ADD_FAILURE() << "a missing folder was put in place";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Cannot put the folder \"%1\" in the place of \"%2\". No such file or "
+                                 "directory")
+                      .arg(dir.filePath("missing"), dir.filePath("data")));
+    }
+    EXPECT_EQ(QDir(dir.filePath("data")).entryList(QDir::Files), QStringList({"new.txt"}));
+
+    MakeFolder(dir.filePath("made/deeper"));
+    EXPECT_TRUE(QFileInfo(dir.filePath("made/deeper")).isDir());
+    try {
+        MakeFolder(dir.filePath("data/new.txt/sub"));
+        ADD_FAILURE() << "a folder was made below a file";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot create the folder \"%1\". Not a directory")
+                                   .arg(dir.filePath("data/new.txt/sub")));
+    }
+}
+
 TEST(FileIO, DeletingFiles)
 {
     QTemporaryDir dir;

@@ -4,6 +4,7 @@
 #include "skvLayerInfo.h"
 #include "skvSkyrandelPackage.h"
 
+#include "FullDisk.h"
 #include "trvSysUtils.h"
 
 #include <QDate>
@@ -13,7 +14,12 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <map>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 using namespace sk;
@@ -199,19 +205,136 @@ TEST_F(BaseStore, ALinkAlreadyInTheStoreIsNotFollowed)
     EXPECT_TRUE(FStore->HasData(QStringLiteral("NZ")));
 }
 
-TEST_F(BaseStore, OversizedDataStopsBeforeInfoIsWritten)
+// The stored data of every file below Folder, by name.
+std::map<QString, QByteArray> Contents(const QString& Folder)
+{
+    std::map<QString, QByteArray> out;
+    for (const QString& rel : Tree(Folder))
+        if (QFileInfo(Folder + QLatin1Char('/') + rel).isFile())
+            out[rel] = ReadAll(Folder + QLatin1Char('/') + rel);
+    return out;
+}
+
+const QByteArray NewerBaseInfo = QByteArray(GoodBaseInfo).replace("<version>4", "<version>5");
+
+// An update that cannot be written whole leaves the stored data byte for
+// byte and still open, whichever member the disk refuses (the description,
+// written last, too) or when the archive is too large; with room it lands
+// whole, keeping the files the archive no longer holds.
+TEST_F(BaseStore, AnUpdateRefusedAtAnyMemberKeepsTheStoredData)
+{
+    Add(QStringLiteral("NZ"), Zip({{QStringLiteral("Info.xml"), GoodBaseInfo},
+                                   {QStringLiteral("shp/a.shp"), "old a"},
+                                   {QStringLiteral("names/Towns.xml"), "<old/>"},
+                                   {QStringLiteral("shp/kept.shp"), "kept"}}));
+    const QString nz = FStorePath + QStringLiteral("/NZ");
+    const auto before = Contents(nz);
+    const QStringList beforeTree = Tree(FStorePath);
+    // Written in this order, the description last.
+    const std::vector<ZipMember> members = {{QStringLiteral("shp/a.shp"), QByteArray(3000, 'a')},
+                                            {QStringLiteral("names/Towns.xml"), QByteArray(2000, 'n')},
+                                            {QStringLiteral("layers/new.layer"), QByteArray(1000, 'l')},
+                                            {QStringLiteral("Info.xml"), NewerBaseInfo}};
+    const QString update = Zip(members);
+    EXPECT_EQ(FStore->GetUpdatePath(QStringLiteral("NZ")), FStorePath + QStringLiteral("/.NZ.update"));
+
+    int64_t written = 0;
+    for (const ZipMember& refused : members) {
+        SCOPED_TRACE(refused.Name.toStdString());
+        try {
+            // Room for the members before it and half of this one.
+            trvtest::TFullDisk disk(FStorePath, written + refused.Data.size() / 2);
+            Add(QStringLiteral("NZ"), update);
+            ADD_FAILURE() << "the update was taken";
+        } catch (const trv::Exception& e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Cannot write file \"%1/.NZ.update/%2\". No space left on device")
+                          .arg(FStorePath, refused.Name));
+        }
+        written += refused.Data.size();
+        EXPECT_EQ(Tree(FStorePath), beforeTree) << "nothing of the update is left";
+        EXPECT_EQ(Contents(nz), before);
+        EXPECT_EQ(FStore->Open(QStringLiteral("NZ"))->Info().Version, 4);
+    }
+
+    FStore->SetMaxExtractSize(5999);
+    EXPECT_THROW(Add(QStringLiteral("NZ"), update), trv::Exception);
+    EXPECT_EQ(Tree(FStorePath), beforeTree);
+    EXPECT_EQ(Contents(nz), before);
+
+    FStore->SetMaxExtractSize(TBasePkgLocalStore::DefaultMaxExtractSize);
+    Add(QStringLiteral("NZ"), update);
+    std::map<QString, QByteArray> after = {{QStringLiteral("shp/kept.shp"), "kept"}};
+    for (const ZipMember& m : members)
+        after[m.Name] = m.Data;
+    EXPECT_EQ(Contents(nz), after);
+    EXPECT_EQ(FStore->Open(QStringLiteral("NZ"))->Info().Version, 5);
+    EXPECT_FALSE(QFileInfo::exists(FStore->GetUpdatePath(QStringLiteral("NZ"))));
+}
+
+// A kill part-way through an update, at each member in turn (the signal of
+// a file-size limit, whose default ends the process at the write), leaves
+// the stored data byte for byte and in use; the next update lands whole.
+TEST_F(BaseStore, AKillPartWayThroughAnUpdateLeavesTheStoredData)
 {
     Add(QStringLiteral("NZ"),
-        Zip({{QStringLiteral("Info.xml"), GoodBaseInfo}, {QStringLiteral("shp/a.shp"), "old"}}));
-    ASSERT_TRUE(FStore->HasData(QStringLiteral("NZ")));
-    const QString big = Zip({{QStringLiteral("Info.xml"), GoodBaseInfo},
-                             {QStringLiteral("shp/a.shp"), QByteArray(5000, 'a')},
-                             {QStringLiteral("shp/b.shp"), QByteArray(5000, 'b')}});
-    FStore->SetMaxExtractSize(8000);
-    EXPECT_THROW(Add(QStringLiteral("NZ"), big), trv::Exception);
-    EXPECT_FALSE(FStore->HasData(QStringLiteral("NZ")))
-        << "a stopped extraction is not taken for complete data";
-    EXPECT_FALSE(QFileInfo::exists(FStorePath + QStringLiteral("/NZ/shp/b.shp")));
+        Zip({{QStringLiteral("Info.xml"), GoodBaseInfo}, {QStringLiteral("shp/a.shp"), "old a"}}));
+    const QString nz = FStorePath + QStringLiteral("/NZ");
+    const auto before = Contents(nz);
+    // Each member larger than those before it, the description (last) too.
+    const std::vector<ZipMember> members = {
+        {QStringLiteral("shp/a.shp"), QByteArray(100, 'a')},
+        {QStringLiteral("names/Towns.xml"), QByteArray(200, 'n')},
+        {QStringLiteral("layers/new.layer"), QByteArray(300, 'l')},
+        {QStringLiteral("Info.xml"), NewerBaseInfo + "<!--" + QByteArray(400, ' ') + "-->"}};
+    const QString update = Zip(members);
+    for (const ZipMember& killed : members) {
+        SCOPED_TRACE(killed.Name.toStdString());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit{rlim_t(killed.Data.size() - 50), rlim_t(killed.Data.size() - 50)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::signal(SIGXFSZ, SIG_DFL);
+            try {
+                Add(QStringLiteral("NZ"), update);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+        EXPECT_EQ(Contents(nz), before);
+        EXPECT_EQ(FStore->Open(QStringLiteral("NZ"))->Info().Version, 4);
+    }
+    Add(QStringLiteral("NZ"), update);
+    std::map<QString, QByteArray> after;
+    for (const ZipMember& m : members)
+        after[m.Name] = m.Data;
+    EXPECT_EQ(Contents(nz), after);
+    EXPECT_EQ(Tree(FStorePath).filter(QStringLiteral(".update")), QStringList());
+}
+
+// What an update ended by a kill left beside the data does not pass into
+// the next update, and Clear takes it with the data.
+TEST_F(BaseStore, WhatAKilledUpdateLeftIsNotTakenForData)
+{
+    Add(QStringLiteral("NZ"),
+        Zip({{QStringLiteral("Info.xml"), GoodBaseInfo}, {QStringLiteral("shp/a.shp"), "1"}}));
+    const QString left = FStore->GetUpdatePath(QStringLiteral("NZ"));
+    WriteStoreFile(left + QStringLiteral("/shp/half.shp"), "half");
+    WriteStoreFile(left + QStringLiteral("/shp/a.shp"), "half");
+    Add(QStringLiteral("NZ"),
+        Zip({{QStringLiteral("names/n.xml"), "<n/>"}, {QStringLiteral("Info.xml"), NewerBaseInfo}}));
+    EXPECT_EQ(Contents(FStorePath),
+              (std::map<QString, QByteArray>{{QStringLiteral("NZ/Info.xml"), NewerBaseInfo},
+                                             {QStringLiteral("NZ/names/n.xml"), "<n/>"},
+                                             {QStringLiteral("NZ/shp/a.shp"), "1"}}));
+
+    WriteStoreFile(left + QStringLiteral("/shp/half.shp"), "half");
+    FStore->Clear();
+    EXPECT_EQ(Tree(FStorePath), QStringList());
 }
 
 TEST_F(BaseStore, ANewerArchiveKeepsFilesItNoLongerHolds)

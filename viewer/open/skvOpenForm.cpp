@@ -334,6 +334,7 @@ void TOpenForm::OpenForecast(const sk::TCountryListing* Country, const sk::TFore
     if (!Forecast)
         throw trv::EArgumentNilException("Forecast");
     FDownloadCountryCode = Country->CountryCode();
+    FDownloadCountryName = Country->Name().isEmpty() ? Country->CountryCode() : Country->Name();
     FDownloadForecastID = Forecast->ForecastID();
     DropForecast(false);
     FForecast = std::make_shared<TForecastRequests>();
@@ -380,6 +381,28 @@ void TOpenForm::BaseDataInfoSuccess(std::unique_ptr<sk::TBaseDataInfo> Info, sk:
         ForCurrentForecast([this](const QString& E) { ServiceError(E); }), ProgressHandler());
 }
 
+namespace {
+
+// The words for an update of the country's base data that failed for Why.
+QString BaseDataNotStoredText(const sk::TBasePkgLocalStore& Store, const QString& CountryCode,
+                              const QString& CountryName, const QString& Why)
+{
+    // A failed update leaves the stored data as they were: the user hears
+    // that they are still there, not that they are missing.
+    bool stored = false;
+    try {
+        stored = Store.HasData(CountryCode) && Store.GetInfo(CountryCode) != nullptr;
+    } catch (const std::exception&) {
+        stored = false;
+    }
+    return (stored ? QStringLiteral("The base data of %1 could not be updated; the earlier base data on this "
+                                    "computer stay in use. %2")
+                   : QStringLiteral("The base data of %1 could not be stored on this computer. %2"))
+        .arg(CountryName, Why);
+}
+
+} // namespace
+
 void TOpenForm::DownloadBasePkgSuccess(const trv::TByteArray& Data)
 {
     try {
@@ -406,6 +429,10 @@ void TOpenForm::DownloadBasePkgSuccess(const trv::TByteArray& Data)
             QStringLiteral(
                 "Error in TOpenForm.DownloadBasePkgSuccess - Error installing updated Base Data Package: %1")
                 .arg(QString::fromUtf8(E.what())));
+        trv::TMsgBox::Error(BaseDataNotStoredText(FController->ViewModel().BasePkgLocalStore(),
+                                                  FDownloadCountryCode, FDownloadCountryName,
+                                                  trv::MessageWithCauses(E)),
+                            QStringLiteral("Base data"));
     }
     GetForecast();
 }

@@ -163,6 +163,8 @@ private:
     std::unique_ptr<sk::TSKViewerService> FService;
     std::shared_ptr<const TPackageDownloadCache> FDownloadCache;
     QString FDownloadCountryCode;
+    // The country as the listing names it, for the user's words.
+    QString FDownloadCountryName;
     QString FDownloadForecastID;
     std::unique_ptr<TSavedLoginInfo> FSavedLoginInfo;
     std::unique_ptr<sk::TUserInfo> FUserInfo;

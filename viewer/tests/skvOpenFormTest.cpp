@@ -1,6 +1,7 @@
 #include "skvOpenForm.h"
 
 #include "FileSizeLimit.h"
+#include "FullDisk.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "skFakeService.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -36,6 +38,8 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 #include <thread>
 
 using namespace skv;
@@ -922,6 +926,105 @@ TEST_F(OpenFormTest, NewerOrUnreadableBaseDataIsDownloadedAgain)
         EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo", "basedata"}));
         EXPECT_NO_THROW(store.GetInfo("NZ"));
     }
+}
+
+// Newer base data on the service that the disk refuses at any of its
+// members: the user is told why and that the earlier base data stay in use,
+// and the forecast opens with them, byte for byte as they were. With room
+// the update lands and the forecast opens with it.
+TEST_F(OpenFormTest, ABaseDataUpdateTheDiskRefusesKeepsTheEarlierData)
+{
+    HoldChecks = true;
+    MakeForm();
+    ReachBrowser();
+    OpenForecast("E2.201311");
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty() || !Boxes.empty(); }));
+    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(RunHeldCheck(HeldChecks));
+    ASSERT_TRUE(WaitForEnd());
+    const sk::TBasePkgLocalStore& store = Controller->ViewModel().BasePkgLocalStore();
+    const QString nz = store.GetPath("NZ");
+    const auto files = [](const QString& Folder) {
+        std::map<QString, QByteArray> out;
+        QDirIterator it(Folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+            out[QDir(Folder).relativeFilePath(f.fileName())] = f.readAll();
+        }
+        return out;
+    };
+    const auto stored = files(store.Path());
+    ASSERT_EQ(store.GetInfo("NZ")->Version, 3);
+
+    // Version 4, written in this order, its description last.
+    const std::vector<trvtest::ZipMember> members = {
+        {"shp/Notes.txt", QByteArray(3000, 's')},
+        {"Notes.txt", QByteArray(2000, 'n')},
+        {"Info.xml", "<basePkg><code>NZ</code><version>4</version><date>20140101</date></basePkg>"}};
+    const QString update = Dir + "/NZ-4.zip";
+    sktest::WriteZip(update, members);
+    Service.SetConfig(
+        QJsonObject{{"basedata", QJsonObject{{"NZ", QJsonObject{{"version", 4}, {"file", update}}}}}});
+
+    const auto openWith = [&](std::optional<int64_t> Free) {
+        Boxes.clear();
+        Service.ClearLog();
+        std::optional<trvtest::TFullDisk> disk;
+        if (Free)
+            disk.emplace(store.Path(), *Free);
+        MakeForm();
+        OpenForecast("E2.201311");
+        EXPECT_TRUE(trvtest::PumpUntil([&] { return !HeldChecks.empty(); }));
+        disk.reset();
+        EXPECT_EQ(Endpoints(Service), QStringList({"basedatainfo", "basedata"}));
+        RunHeldCheck(HeldChecks);
+        EXPECT_TRUE(trvtest::PumpUntil([&] { return Form->result() != 0; }));
+        EXPECT_EQ(Form->result(), QDialog::Accepted);
+        return Form->TakeOpenedSource();
+    };
+    int64_t written = 0;
+    for (const trvtest::ZipMember& refused : members) {
+        SCOPED_TRACE(refused.Name.toStdString());
+        const std::unique_ptr<TPackageSource> opened = openWith(written + refused.Data.size() / 2);
+        written += refused.Data.size();
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes.front().Title, "Base data");
+        EXPECT_EQ(
+            Boxes.front().Text,
+            QString("The base data of New Zealand could not be updated; the earlier base data on this "
+                    "computer stay in use. Cannot write file \"%1/.NZ.update/%2\". No space left on device")
+                .arg(store.Path(), refused.Name));
+        EXPECT_TRUE(files(store.Path()) == stored) << "the stored base data changed";
+        ASSERT_NE(opened, nullptr);
+        ASSERT_NE(opened->BasePkg(), nullptr) << "the forecast opens with the earlier base data";
+        EXPECT_EQ(opened->BasePkg()->Info().Version, 3);
+        EXPECT_NE(opened->Historical(), nullptr);
+    }
+
+    const std::unique_ptr<TPackageSource> opened = openWith(std::nullopt);
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
+    auto expected = stored;
+    for (const trvtest::ZipMember& m : members)
+        expected["NZ/" + m.Name] = m.Data;
+    EXPECT_TRUE(files(store.Path()) == expected) << "the update did not land whole";
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened->BasePkg(), nullptr);
+    EXPECT_EQ(opened->BasePkg()->Info().Version, 4);
+    EXPECT_NE(opened->Historical(), nullptr);
+
+    // Without earlier base data the words say only that none could be stored.
+    store.Clear();
+    const std::unique_ptr<TPackageSource> without = openWith(1500);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes.front().Text,
+              QString("The base data of New Zealand could not be stored on this computer. "
+                      "Cannot write file \"%1/.NZ.update/shp/Notes.txt\". No space left on "
+                      "device")
+                  .arg(store.Path()));
+    EXPECT_FALSE(store.HasData("NZ"));
+    ASSERT_NE(without, nullptr);
+    EXPECT_EQ(without->BasePkg(), nullptr);
 }
 
 // The cache keeps a package per service level, by the level's text: a user

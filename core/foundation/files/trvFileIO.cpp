@@ -16,6 +16,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <cerrno>
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -259,6 +262,53 @@ bool MoveDir(const QString& Source, const QString& Destination)
 bool DelDir(const QString& Folder)
 {
     return File_DirOperations_Datail(QStringLiteral("DELETE"), false, true, true, false, Folder, QString());
+}
+
+void MakeFolder(const QString& Folder)
+{
+    std::error_code error;
+    fs::create_directories(ToPath(Folder), error);
+    if (error)
+        throw EInOutError(
+            QStringLiteral("Cannot create the folder \"%1\". %2").arg(Folder, SystemErrorText(error.value())),
+            error.value());
+}
+
+void PutFolderInPlace(const QString& Staged, const QString& Folder)
+{
+    const QByteArray staged = QFile::encodeName(NormalizePathSeparators(Staged));
+    const QByteArray folder = QFile::encodeName(NormalizePathSeparators(Folder));
+    const auto fail = [&](int Error) {
+        throw EInOutError(QStringLiteral("Cannot put the folder \"%1\" in the place of \"%2\". %3")
+                              .arg(Staged, Folder, SystemErrorText(Error)),
+                          Error);
+    };
+    struct stat st
+    {
+    };
+    if (::lstat(folder.constData(), &st) != 0) {
+        if (errno != ENOENT)
+            fail(errno);
+        // Nothing to replace: the new folder only takes the name.
+        if (::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, folder.constData(), RENAME_NOREPLACE) == 0 ||
+            (errno == EINVAL && ::rename(staged.constData(), folder.constData()) == 0))
+            return;
+        fail(errno);
+    }
+    if (::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, folder.constData(), RENAME_EXCHANGE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS)
+        fail(errno);
+    // No exchange here (a network file system): three renames.
+    const QByteArray aside = staged + '~';
+    if (::rename(folder.constData(), aside.constData()) != 0)
+        fail(errno);
+    if (::rename(staged.constData(), folder.constData()) != 0) {
+        const int error = errno;
+        ::rename(aside.constData(), folder.constData());
+        fail(error);
+    }
+    ::rename(aside.constData(), staged.constData());
 }
 
 bool ForceFileDelete(const QString& FileName)

@@ -48,6 +48,20 @@ bool File_DirOperations_Datail(const QString& Operation, bool RenameOnCollision,
                                bool Silent, bool SimpleProgress, const QString& Source,
                                const QString& Destination);
 
+// Makes Folder and its missing parents; EInOutError "Cannot create the
+// folder "<Folder>". <the system's reason>" when it cannot.
+void MakeFolder(const QString& Folder);
+
+// Puts the folder Staged, a sibling of Folder, in Folder's place in one step
+// (an exchange of the two names), so that whoever looks finds Folder's old
+// content or the new one, whole, never neither; a kill at any moment leaves
+// one of them there. Afterwards Staged names what Folder held, and is gone
+// when there was no Folder. Where the file system cannot exchange names,
+// Folder moves to Staged's name through a third name and back on failure: a
+// kill between those renames leaves the old content whole under the third
+// name ("<Staged>~"), not under Folder. EInOutError with the system's reason.
+void PutFolderInPlace(const QString& Staged, const QString& Folder);
+
 // Deletes the file even when it is read-only; false when it does not exist.
 bool ForceFileDelete(const QString& FileName);
 // Deletes every file matching Mask (a path with wild cards); false when

@@ -75,6 +75,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -491,6 +492,27 @@ void ShowAndTypeSignIn(TOpenForm& Dialog, const QString& Password)
     EXPECT_TRUE(trvtest::WaitForWindowExposed(&Dialog));
     QTest::keyClicks(Dialog.LoginLayout()->UserNameEdit(), "demo@example.com");
     QTest::keyClicks(Dialog.LoginLayout()->PasswordEdit(), Password);
+}
+
+// Clicks the first country of the browser page and its newest forecast.
+void PickNewestForecast(TOpenDialogForecastBrowserLayout& Browser)
+{
+    QTest::mouseClick(Browser.CountryList()->viewport(), Qt::LeftButton, {},
+                      Browser.CountryList()->visualItemRect(Browser.CountryList()->item(0)).center());
+    QTest::mouseClick(Browser.ForecastList()->viewport(), Qt::LeftButton, {},
+                      Browser.ForecastList()->visualItemRect(Browser.ForecastList()->item(0)).center());
+}
+
+// What the Open dialog hands the controller once it has closed.
+TAppController::TOpenResult OpenResultOf(TOpenForm& Dialog)
+{
+    EXPECT_TRUE(trvtest::PumpUntil([&] { return Dialog.result() != 0; }));
+    TAppController::TOpenResult r;
+    if (Dialog.result() == QDialog::Accepted) {
+        r.FileName = Dialog.FileName();
+        r.SourceType = psOnline;
+    }
+    return r;
 }
 
 int LoginRequests(const sktest::FakeService& Service)
@@ -1184,11 +1206,8 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
         QTest::keyClick(dialog.LoginLayout()->PasswordEdit(), Qt::Key_Return);
         EXPECT_TRUE(trvtest::PumpUntil([&] { return dialog.ForecastBrowserLayout()->isVisible(); }));
         TOpenDialogForecastBrowserLayout* browser = dialog.ForecastBrowserLayout();
-        QTest::mouseClick(browser->CountryList()->viewport(), Qt::LeftButton, {},
-                          browser->CountryList()->visualItemRect(browser->CountryList()->item(0)).center());
+        PickNewestForecast(*browser);
         EXPECT_EQ(browser->ForecastList()->count(), 3);
-        QTest::mouseClick(browser->ForecastList()->viewport(), Qt::LeftButton, {},
-                          browser->ForecastList()->visualItemRect(browser->ForecastList()->item(0)).center());
         if (firstOpen)
             Shot("browser");
         QTest::mouseClick(browser->OpenButton(), Qt::LeftButton);
@@ -1204,13 +1223,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
             EXPECT_EQ(img.pixel(OnScreen(bar, QPoint(0, bar->height() / 2))), qRgb(0x14, 0x78, 0xC2));
             ++progressShots;
         }
-        EXPECT_TRUE(trvtest::PumpUntil([&] { return dialog.result() != 0; }));
-        TAppController::TOpenResult r;
-        if (dialog.result() == QDialog::Accepted) {
-            r.FileName = dialog.FileName();
-            r.SourceType = psOnline;
-        }
-        return r;
+        return OpenResultOf(dialog);
     };
     WalkWrongPasswordDismissedWithReturn(form, service, dir);
     c.SetOpenDialogRunner(openDialogRunner);
@@ -2029,6 +2042,90 @@ TEST(Road, AnExportRefusedOnAFullDiskKeepsTheEarlierImage)
             EXPECT_GT(bytes.size(), Room) << "the refused images had no room";
         }
     }
+}
+
+// Newer base data on the service, on a disk that refuses them part-way: the
+// program's box over the Open dialog says why and that the earlier base
+// data stay in use, and the forecast opens with the earlier data's normals,
+// boundaries and place names, the store byte for byte as it was.
+TEST(Road, ABaseDataUpdateRefusedOnAFullDiskOpensWithTheEarlierData)
+{
+    ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    const QString dir = trvtest::UserHome() + "/base-data-refused";
+    QDir(dir).removeRecursively();
+    const QString storeDir = dir + "/store";
+    skvtest::FillStore(storeDir);
+    const auto storedFiles = [&] {
+        std::map<QString, QByteArray> out;
+        QDirIterator it(storeDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+            out[f.fileName()] = f.readAll();
+        }
+        return out;
+    };
+    const auto before = storedFiles();
+    sktest::FakeService service(false);
+    ASSERT_TRUE(service.Running());
+    const QString update = dir + "/NZ-4.zip";
+    trvtest::WriteZip(update,
+                      {{"shp/Notes.txt", QByteArray(3000, 's')},
+                       {"Info.xml", "<basePkg><code>NZ</code><version>4</version><date>20140101</date>"
+                                    "</basePkg>"}});
+    service.SetConfig(
+        QJsonObject{{"basedata", QJsonObject{{"NZ", QJsonObject{{"version", 4}, {"file", update}}}}}});
+
+    TMainForm form(skvtest::TestFormOptions(storeDir));
+    ShowForm(form);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    TAppController& c = *form.Controller();
+    QStringList told;
+    trv::TMsgBoxPresenterScope realBox([&](const trv::TMsgBoxRequest& R) {
+        told << R.Title + ": " + R.Text;
+        QMessageBox box(QMessageBox::Critical, R.Title, R.Text, QMessageBox::Ok, R.Owner);
+        box.setTextFormat(Qt::PlainText);
+        QTimer::singleShot(0, &box, [&box] {
+            EXPECT_TRUE(trvtest::WaitForWindowExposed(&box));
+            const QImage screen = Shot("base-data-update-refused-box");
+            const QRect area = ScreenRect(&box);
+            const QImage drawn = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_LT(PixelsApart(drawn, screen.copy(area), drawn.rect()), area.width() * area.height() / 100)
+                << "the box is not on the screen";
+            QTest::keyClick(box.focusWidget() ? box.focusWidget() : static_cast<QWidget*>(&box),
+                            Qt::Key_Return);
+        });
+        return box.exec() == QMessageBox::Ok ? uint32_t(trv::IDOK) : 0u;
+    });
+    c.SetOpenDialogRunner([&](TAppController& C) {
+        TOpenForm dialog(C.MainWindow(), &C, RoadOpenOptions(service, dir));
+        ShowAndTypeSignIn(dialog, "demo");
+        QTest::keyClick(dialog.LoginLayout()->PasswordEdit(), Qt::Key_Return);
+        EXPECT_TRUE(trvtest::PumpUntil([&] { return dialog.ForecastBrowserLayout()->isVisible(); }));
+        PickNewestForecast(*dialog.ForecastBrowserLayout());
+        // Room for half of the first member.
+        trvtest::TFullDisk disk(storeDir, 1500);
+        QTest::mouseClick(dialog.ForecastBrowserLayout()->OpenButton(), Qt::LeftButton);
+        return OpenResultOf(dialog);
+    });
+    Click(form.TitlebarLayout()->Toolbar()->Button("Open"));
+    c.SetOpenDialogRunner(nullptr);
+    EXPECT_EQ(told,
+              QStringList({QStringLiteral("Base data: The base data of New Zealand could not be updated; the "
+                                          "earlier base data on this computer stay in use. Cannot write file "
+                                          "\"%1/.NZ.update/shp/Notes.txt\". No space left on device")
+                               .arg(storeDir)}));
+    EXPECT_TRUE(storedFiles() == before) << "the stored base data changed";
+    const TPackageSource* source = c.GetPackageSource();
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source->BasePkg(), nullptr);
+    EXPECT_EQ(source->BasePkg()->Info().Version, 3);
+    EXPECT_NE(source->Historical(), nullptr) << "the normals of the earlier base data";
+    EXPECT_EQ(form.windowTitle(), "Skyrandel Viewer - E2.201311 - New Zealand");
+    const auto& panels = form.ForecastHost()->Panels();
+    ASSERT_TRUE(skvtest::WaitForPanelImages(std::vector<TForecastPanelLayout*>(
+        panels.begin(), panels.begin() + form.ForecastHost()->NumPanels())));
+    Shot("base-data-update-refused-forecast-opens");
 }
 
 } // namespace
