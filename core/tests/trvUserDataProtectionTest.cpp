@@ -84,7 +84,7 @@ TEST(UserDataProtection, AKeyThatCannotBeMadeSaysWhereAndWhy)
         QString Words;
     } Cases[] = {
         {"the key's folder cannot be made", Above,
-         QStringLiteral("Cannot create the folder \"%1\": %2").arg(Keys, Denied)},
+         QStringLiteral("Cannot create the folder \"%1\". %2").arg(Keys, Denied)},
         {"the key's folder may not be written", Keys,
          QStringLiteral("Cannot create file \"%1\". %2").arg(Key, Denied)},
     };

@@ -434,13 +434,6 @@ QString WritableFileName(const QString& File)
     return QDir::home().filePath(info.fileName());
 }
 
-QString MakeFolder(const QString& Folder)
-{
-    std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(Folder).toStdString(), error);
-    return error ? SystemErrorText(error.value()) : QString();
-}
-
 QString GetFinalDirectoryName(const QString& Path)
 {
     QString path = NormalizePathSeparators(Path);

@@ -96,10 +96,6 @@ QString FreeFileName(const QString& File, const TFilesOfName& FilesOf = {});
 // folder cannot be made, the home folder under the same name.
 QString WritableFileName(const QString& File);
 
-// Makes Folder and the folders above it that are missing. Empty when it is
-// there, else the system's reason (QDir::mkpath gives none).
-QString MakeFolder(const QString& Folder);
-
 // The last folder name of a path (the folder of a path that names an existing
 // file); the empty text for a text of fewer than two characters.
 QString GetFinalDirectoryName(const QString& Path);

@@ -67,10 +67,7 @@ bool ReadKeyFile(const QByteArray& Path, TKey& Key)
 void CreateKeyFile(const QString& FileName)
 {
     try {
-        const QString Folder = QFileInfo(FileName).absolutePath();
-        const QString Unmade = MakeFolder(Folder);
-        if (!Unmade.isEmpty())
-            throw EInOutError(QStringLiteral("Cannot create the folder \"%1\": %2").arg(Folder, Unmade));
+        MakeFolder(QFileInfo(FileName).absolutePath());
         const TKey Key{TRandomBytesFactory::GetObject()->GetRandomBytes(KeySize)};
         TFileReplacer File(FileName, sfmOwnerOnly);
         File.Write(reinterpret_cast<const char*>(Key.Bytes.data()), KeySize);
