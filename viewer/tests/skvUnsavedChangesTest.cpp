@@ -38,28 +38,9 @@ namespace {
 
 const QString FileTooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
 
-// The names of the places the file holds, in its order.
-QStringList SavedPlaces()
-{
-    TMyPlacesDatabase saved;
-    if (QFile::exists(TAppConfig::GetPlacesFileName()))
-        saved.LoadFromFile(TAppConfig::GetPlacesFileName());
-    QStringList names;
-    for (int i = 0; i < saved.Count(); ++i)
-        names << saved.Item(i)->Name();
-    return names;
-}
-
-void AddPlace(TMainForm& Form, const QString& Name)
-{
-    TMyPlacesDatabase& db = Form.Controller()->ViewModel().MyPlacesDb();
-    auto place = std::make_unique<TPlace>(&db);
-    place->SetName(Name);
-    place->SetLatitude(-41.29);
-    place->SetLongitude(174.78);
-    place->SetCountryCode(QStringLiteral("NZ"));
-    db.Add(std::move(place));
-}
+using skvtest::AddPlace;
+using skvtest::FileSaysSlidesShown;
+using skvtest::SavedPlaceNames;
 
 void DeletePlace(TMainForm& Form, const QString& Name)
 {
@@ -173,7 +154,7 @@ TEST_F(UnsavedChangesTest, ChangesToldUnsavedAreSavedAtClosingOrTheUserChooses)
         ASSERT_TRUE(form->Created());
         AddPlace(*form, "Kept");
         AddPlace(*form, "Gone");
-        ASSERT_EQ(SavedPlaces(), QStringList({"Kept", "Gone"}));
+        ASSERT_EQ(SavedPlaceNames(), QStringList({"Kept", "Gone"}));
         const QByteArray oldPlaces = [] {
             QFile f(TAppConfig::GetPlacesFileName());
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -216,7 +197,7 @@ TEST_F(UnsavedChangesTest, ChangesToldUnsavedAreSavedAtClosingOrTheUserChooses)
         full.reset();
         Answer = nullptr;
         if (c.Saved) {
-            EXPECT_EQ(SavedPlaces(), QStringList({"Kept", "Added"}));
+            EXPECT_EQ(SavedPlaceNames(), QStringList({"Kept", "Added"}));
             TAppConfig::LoadConfig();
             EXPECT_TRUE(TAppConfig::ShownGettingStarted());
         } else {
@@ -231,7 +212,7 @@ TEST_F(UnsavedChangesTest, ChangesToldUnsavedAreSavedAtClosingOrTheUserChooses)
             Boxes.clear();
             EXPECT_TRUE(form->close());
             EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
-            EXPECT_EQ(SavedPlaces(), QStringList({"Kept", "Added"}));
+            EXPECT_EQ(SavedPlaceNames(), QStringList({"Kept", "Added"}));
         }
     }
 }
@@ -293,11 +274,11 @@ TEST_F(UnsavedChangesTest, AStartWithoutTheLockTakesItBeforeItSavesAndASecondCop
             ASSERT_TRUE(trvtest::PumpUntil([&] { return first->Session().InstanceLock()->IsLocked(); }));
             EXPECT_FALSE(first->Session().RetryTimer().isActive());
             // What waited is saved with the lock.
-            EXPECT_EQ(SavedPlaces(), QStringList({"Early"}));
+            EXPECT_EQ(SavedPlaceNames(), QStringList({"Early"}));
         } else if (c.Take == BySave) {
             AddPlace(*first, "Later");
             EXPECT_TRUE(first->Session().InstanceLock()->IsLocked());
-            EXPECT_EQ(SavedPlaces(), QStringList({"Early", "Later"}));
+            EXPECT_EQ(SavedPlaceNames(), QStringList({"Early", "Later"}));
         } else {
             second = Start();
             ASSERT_TRUE(second->Created());
@@ -309,14 +290,14 @@ TEST_F(UnsavedChangesTest, AStartWithoutTheLockTakesItBeforeItSavesAndASecondCop
             EXPECT_FALSE(first->Session().RetryTimer().isActive());
             EXPECT_EQ(Boxes, QStringList({QStringLiteral("Skyrandel Viewer: ") +
                                           TUserSession::LockTakenByAnotherText(lockFile)}));
-            EXPECT_EQ(SavedPlaces(), QStringList({"Second's"}));
+            EXPECT_EQ(SavedPlaceNames(), QStringList({"Second's"}));
             // Told once: this copy closes without asking, and saves nothing.
             Boxes.clear();
             EXPECT_TRUE(first->close());
             first.reset();
             EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
             AddPlace(*second, "Second's next");
-            EXPECT_EQ(SavedPlaces(), QStringList({"Second's", "Second's next"}));
+            EXPECT_EQ(SavedPlaceNames(), QStringList({"Second's", "Second's next"}));
             second.reset();
             continue;
         }
@@ -325,8 +306,8 @@ TEST_F(UnsavedChangesTest, AStartWithoutTheLockTakesItBeforeItSavesAndASecondCop
         EXPECT_EQ(Boxes, QStringList({refused}));
         second.reset();
         AddPlace(*first, "After");
-        EXPECT_EQ(SavedPlaces().last(), QStringLiteral("After"));
-        EXPECT_EQ(SavedPlaces().first(), QStringLiteral("Early"));
+        EXPECT_EQ(SavedPlaceNames().last(), QStringLiteral("After"));
+        EXPECT_EQ(SavedPlaceNames().first(), QStringLiteral("Early"));
         first.reset();
     }
 }
@@ -342,15 +323,6 @@ void RenamePlace(TMainForm& Form, const QString& Name, const QString& NewName)
             return;
         }
     ADD_FAILURE() << "no place " << Name.toStdString();
-}
-
-// Whether config.xml says the slides were shown (read from the file, not
-// from what this run holds).
-bool FileSaysSlidesShown()
-{
-    TAppConfig::SetShownGettingStarted(false);
-    TAppConfig::LoadConfig();
-    return TAppConfig::ShownGettingStarted();
 }
 
 } // namespace
@@ -377,7 +349,7 @@ TEST_F(UnsavedChangesTest, WhatWaitsIsSavedByTheRetryOnceTheDiskTakesIt)
     }
     ASSERT_TRUE(trvtest::PumpUntil([&] { return !form->Session().SomethingWaits(); }));
     EXPECT_FALSE(form->Session().RetryTimer().isActive());
-    EXPECT_EQ(SavedPlaces(), QStringList({"Kept", "Added"}));
+    EXPECT_EQ(SavedPlaceNames(), QStringList({"Kept", "Added"}));
     EXPECT_TRUE(FileSaysSlidesShown());
     EXPECT_EQ(Boxes, QStringList({"My Places: Your places could not be saved."}));
 }
@@ -415,7 +387,7 @@ TEST_F(UnsavedChangesTest, ASessionsEndSavesWhatWaitsWithoutAsking)
             TAppConfig::SetShownGettingStarted(true);
             EXPECT_FALSE(form->Session().SaveSettings().isEmpty());
         }
-        ASSERT_EQ(SavedPlaces(), QStringList({"Kept", "Gone"}));
+        ASSERT_EQ(SavedPlaceNames(), QStringList({"Kept", "Gone"}));
         ASSERT_TRUE(form->Session().SomethingWaits());
         ASSERT_EQ(::kill(::getpid(), c.Signal), 0);
         // Returns once the handler has ended the session and left the loop;
@@ -427,7 +399,7 @@ TEST_F(UnsavedChangesTest, ASessionsEndSavesWhatWaitsWithoutAsking)
         EXPECT_EQ(QCoreApplication::exec(), 0);
         EXPECT_EQ(sessionEnd.EndedBy(), c.Signal);
         EXPECT_TRUE(form->Session().Ended());
-        EXPECT_EQ(SavedPlaces(), QStringList({"Renamed", "Added"}));
+        EXPECT_EQ(SavedPlaceNames(), QStringList({"Renamed", "Added"}));
         EXPECT_TRUE(FileSaysSlidesShown());
         EXPECT_EQ(Boxes, QStringList({"My Places: Your places could not be saved."}));
         TInstanceLock next;

@@ -46,35 +46,9 @@ namespace sessionend {
 
 constexpr trvtest::TScreenSetup Screen{1280, 800, 1.0};
 
-void AddPlace(TMainForm& Form, const QString& Name, double Lat, double Lon)
-{
-    TMyPlacesDatabase& db = Form.Controller()->ViewModel().MyPlacesDb();
-    auto place = std::make_unique<TPlace>(&db);
-    place->SetName(Name);
-    place->SetLatitude(Lat);
-    place->SetLongitude(Lon);
-    place->SetCountryCode(QStringLiteral("NZ"));
-    db.Add(std::move(place));
-}
-
-QStringList SavedPlaces()
-{
-    TMyPlacesDatabase saved;
-    if (QFile::exists(TAppConfig::GetPlacesFileName()))
-        saved.LoadFromFile(TAppConfig::GetPlacesFileName());
-    QStringList names;
-    for (int i = 0; i < saved.Count(); ++i)
-        names << saved.Item(i)->Name();
-    return names;
-}
-
-// Whether config.xml says the slides were shown (read from the file).
-bool FileSaysSlidesShown()
-{
-    TAppConfig::SetShownGettingStarted(false);
-    TAppConfig::LoadConfig();
-    return TAppConfig::ShownGettingStarted();
-}
+using skvtest::AddPlace;
+using skvtest::FileSaysSlidesShown;
+using skvtest::SavedPlaceNames;
 
 // The whole screen, frames included, once the windows have painted.
 void ShotOfTheScreen(const char* Name)
@@ -130,7 +104,7 @@ protected:
 
     void ExpectWhatWaitedSaved()
     {
-        EXPECT_EQ(SavedPlaces(), QStringList({"Nelson", "Wellington", "Napier"}));
+        EXPECT_EQ(SavedPlaceNames(), QStringList({"Nelson", "Wellington", "Napier"}));
         EXPECT_TRUE(FileSaysSlidesShown());
         TInstanceLock next;
         EXPECT_TRUE(next.TryLock()) << "the lock is let go";
