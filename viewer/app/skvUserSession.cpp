@@ -203,8 +203,9 @@ void TUserSession::HoldLockBeforeSave()
 
 void TUserSession::UpdateRetry()
 {
-    const bool refused = FLock && FLock->Refused();
-    const bool needed = !FEnded && !refused && ((FLock && FLockPending) || SomethingWaits());
+    // Without a lock (a folder that cannot be read) nothing is saved behind
+    // one: the start said nothing will be, and nothing is tried again.
+    const bool needed = FLock && !FEnded && !FLock->Refused() && (FLockPending || SomethingWaits());
     if (!needed)
         FRetryTimer.stop();
     else if (!FRetryTimer.isActive())

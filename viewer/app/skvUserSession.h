@@ -87,7 +87,8 @@ public:
 
     // The per-user lock; null when the per-user folder cannot be read.
     TInstanceLock* InstanceLock() const { return FLock.get(); }
-    // Runs while the lock is not taken or something waits unsaved.
+    // Runs while the lock is not taken or something waits unsaved (never
+    // without a lock, nor once another copy holds it).
     const QTimer& RetryTimer() const { return FRetryTimer; }
     // Whether the places or the settings wait unsaved.
     bool SomethingWaits() const;
