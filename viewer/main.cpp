@@ -1,6 +1,8 @@
 #include "skvAppConfig.h"
 #include "skvLogger.h"
 #include "skvMainForm.h"
+#include "skvSessionEnd.h"
+#include "skvUserSession.h"
 #include "trvMemoryPolicy.h"
 #include "trvMessageBox.h"
 
@@ -41,6 +43,13 @@ int main(int argc, char* argv[])
     // box that said why was shown and the window stays hidden.
     if (!mainForm->Created())
         return 1;
+    // A logout or shutdown ends the program as Exit does, without a box.
+    std::unique_ptr<skv::TSessionEnd> sessionEnd;
+    try {
+        sessionEnd = std::make_unique<skv::TSessionEnd>(mainForm->Session());
+    } catch (const std::exception& E) {
+        skv::TLogger::Instance().LogError(QString::fromUtf8(E.what()));
+    }
     mainForm->show();
     return app.exec();
 }

@@ -31,6 +31,7 @@ struct TConfigState
     trv::TUnreadFileKeeper ConfigFileKeeper{QStringLiteral("settings"), QStringLiteral("Settings")};
     TAppConfig::TRestrictFolder RestrictFolder;
     bool ConfigUnsaved = false;
+    QString ConfigSaveFailure;
 };
 
 TConfigState& State()
@@ -84,6 +85,7 @@ void TAppConfig::LoadConfig(const std::function<void(const QString&)>& WhileRead
     s.ShownGettingStarted = false;
     s.ClearCacheOnStartup = false;
     s.ConfigUnsaved = false;
+    s.ConfigSaveFailure.clear();
     const QString fileName = GetConfigFileName();
     s.ConfigFileKeeper.SetUnread(fileName, QString());
     if (!QFile::exists(fileName))
@@ -112,28 +114,39 @@ QString TAppConfig::SaveConfig(const std::function<void()>& BeforeWrite)
                          false);
     trv::XmlSetChildText(root, ClearCacheOnStartupName, trv::BoolToStr(State().ClearCacheOnStartup, true),
                          false);
+    TConfigState& s = State();
     try {
         // The per-user folder may not exist yet on a first run.
         ForcePrivateDir();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Told at the start; the settings wait for the folder as the places do.
+        s.ConfigUnsaved = true;
+        s.ConfigSaveFailure = QString::fromUtf8(e.what());
         return QString();
     }
     const QString fileName = GetConfigFileName();
     try {
         if (BeforeWrite)
             BeforeWrite();
-        State().ConfigFileKeeper.Save(fileName, [&] { trv::XmlSaveDocument(doc, fileName); });
+        s.ConfigFileKeeper.Save(fileName, [&] { trv::XmlSaveDocument(doc, fileName); });
     } catch (const std::exception& e) {
-        State().ConfigUnsaved = true;
-        return QString::fromUtf8(e.what());
+        s.ConfigUnsaved = true;
+        s.ConfigSaveFailure = QString::fromUtf8(e.what());
+        return s.ConfigSaveFailure;
     }
-    State().ConfigUnsaved = false;
+    s.ConfigUnsaved = false;
+    s.ConfigSaveFailure.clear();
     return QString();
 }
 
 bool TAppConfig::ConfigUnsaved()
 {
     return State().ConfigUnsaved;
+}
+
+QString TAppConfig::ConfigSaveFailure()
+{
+    return State().ConfigSaveFailure;
 }
 
 QString TAppConfig::ConfigUnreadText()

@@ -29,13 +29,16 @@ public:
     // Returns why the file could not be written, naming it, for the caller
     // to tell under ConfigNotSavedText (the old file then stays as it was).
     // Empty when it was written, and when the per-user folder cannot be
-    // written at all: the start has told that. The settings stay for this
-    // run either way. BeforeWrite runs once the folder is there; what it
+    // made at all: the start has told that. Either failure leaves the
+    // settings unsaved (ConfigUnsaved), for a later save. BeforeWrite runs once the folder is there; what it
     // raises fails the save (the per-user lock not held).
     static QString SaveConfig(const std::function<void()>& BeforeWrite = {});
     // Whether the last save failed: the settings of this run are not those
     // of the file until a save goes. A load clears it.
     static bool ConfigUnsaved();
+    // Why the last save failed, naming the file or folder; empty after one
+    // that went.
+    static QString ConfigSaveFailure();
     static QString ConfigNotSavedText() { return QStringLiteral("Your settings could not be saved."); }
     // The words that tell the user the settings file did not read whole;
     // empty when it did.

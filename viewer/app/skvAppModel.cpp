@@ -139,8 +139,12 @@ bool TAppModel::TrySavePlacesDb()
         return true;
     } catch (const std::exception& e) {
         const QString cause = QString::fromUtf8(e.what());
+        // The retry meets the same failure again and again while the disk
+        // is full: it is logged once.
+        if (!FPlacesSaveFailed || cause != FPlacesSaveFailure)
+            TLogger::Instance().LogError(QStringLiteral("Failed to save \"MyPlaces\" database file. ") +
+                                         cause);
         FPlacesSaveFailure = cause;
-        TLogger::Instance().LogError(QStringLiteral("Failed to save \"MyPlaces\" database file. ") + cause);
         if (FPlacesSaveFailed)
             return false;
         FPlacesSaveFailed = true;

@@ -8,13 +8,13 @@
 #include "skvForecastPanelLayout.h"
 #include "skvGettingStarted.h"
 #include "skvHResize.h"
-#include "skvInstanceLock.h"
 #include "skvLogger.h"
 #include "skvMainMenuDropDownLayout.h"
 #include "skvMainTitlebarLayout.h"
 #include "skvMapFooter.h"
 #include "skvSidebarLayout.h"
 #include "skvSkyrandelPackage.h"
+#include "skvUserSession.h"
 #include "trvAppExceptionHandler.h"
 #include "trvCommandLine.h"
 #include "trvExternalResources.h"
@@ -32,28 +32,6 @@
 #include <QTimer>
 
 namespace skv {
-
-namespace {
-
-// What the user hears when the per-user folder cannot be written, for Why.
-QString UnsavedText(const QString& Why)
-{
-    return QStringLiteral("Your folder \"%1\" cannot be written (%2). Skyrandel Viewer runs, but downloaded "
-                          "data is kept only until it closes, and your places and settings are not saved "
-                          "while the folder cannot be written.")
-        .arg(TAppConfig::GetPrivateDir(), Why);
-}
-
-// What the user hears when the per-user folder cannot be entered or read,
-// for Why (the system's words).
-QString UnreadableText(const QString& Why)
-{
-    return QStringLiteral("Your folder \"%1\" cannot be read (%2). Skyrandel Viewer runs without the places, "
-                          "settings and downloaded data it holds, and nothing you change will be saved.")
-        .arg(TAppConfig::GetPrivateDir(), Why);
-}
-
-} // namespace
 
 const std::vector<TMainForm::TImageEntry>& TMainForm::Images()
 {
@@ -149,7 +127,9 @@ void TMainForm::FormCreate(const TOptions& Options)
     const bool restart = trv::TCommandLine::GetParamIndex(params, "delay") > 0;
     if (restart)
         QThread::msleep(2000);
-    if (!LockUserFolders(Options, restart))
+    FSession = std::make_unique<TUserSession>(
+        TUserSession::TOptions{Options.WhileAnotherCopyRuns, Options.RetryInterval});
+    if (!FSession->Start(restart, FStartNotes))
         return;
     trv::FitToScreen(*this);
     trv::CentreOnScreen(*this);
@@ -164,15 +144,17 @@ void TMainForm::FormCreate(const TOptions& Options)
     }
     TAppConfig::LoadConfig(Options.WhileReadingUserFile);
     FController = TAppController::CreateController(this, Options.BasePkgStoreDir);
-    if (FInstanceLock)
-        FController->ViewModel().SetBeforeSave([this] { HoldLockBeforeSave(); });
+    FSession->Attach(FController->ViewModel(),
+                     [this](const QString& Text, const QString& Title, const QString& Detail) {
+                         FController->ReportError(Text, Title, Detail);
+                     });
     if (!FController->ViewModel().StoreProblem().isEmpty() && FStartNotes.isEmpty())
-        FStartNotes << UnsavedText(FController->ViewModel().StoreProblem());
+        FStartNotes << TUserSession::UnsavedText(FController->ViewModel().StoreProblem());
     BuildContent();
     if (Options.ShowGettingStarted && !TAppConfig::ShownGettingStarted())
         FGettingStartedTimer.start();
     FMainTitlebarLayout->MainMenu()->ProgramParams = params;
-    FMainTitlebarLayout->MainMenu()->InstanceLock = FInstanceLock.get();
+    FMainTitlebarLayout->MainMenu()->Session = FSession.get();
     qApp->installEventFilter(this);
     // Logs and carries on when the file cannot be read.
     FController->ViewModel().LoadPlacesDb(Options.WhileReadingUserFile);
@@ -188,232 +170,21 @@ void TMainForm::FormCreate(const TOptions& Options)
         if (!failure.isEmpty())
             FStartNotes << failure;
         TAppConfig::SetClearCacheOnStartup(false);
-        const QString unsaved = SaveSettings();
+        const QString unsaved = FSession->SaveSettings();
         if (!unsaved.isEmpty())
             FStartNotes << TAppConfig::ConfigNotSavedText() + QLatin1Char(' ') + unsaved;
     }
     FCreated = true;
 }
 
-const QString TMainForm::AlreadyRunningText = QStringLiteral(
-    "Skyrandel Viewer is already running.\n\n"
-    "Please use the window that is open: a second copy would write over its places and settings.");
-
-bool TMainForm::LockUserFolders(const TOptions& Options, bool Restart)
-{
-    // Nothing there can be read or made, the lock file included: that is told
-    // once, as what it is, and what follows from it (no places, no lock, no
-    // stored base data) is not told again.
-    const QString unreadable = TAppConfig::PrivateDirUnreadable();
-    if (!unreadable.isEmpty()) {
-        TLogger::Instance().LogError(
-            QStringLiteral("The user folder \"%1\" cannot be read (%2); starting without it.")
-                .arg(TAppConfig::GetPrivateDir(), unreadable));
-        FStartNotes << UnreadableText(unreadable);
-        return true;
-    }
-    QString folderProblem;
-    try {
-        TAppConfig::ForcePrivateDir();
-    } catch (const std::exception& E) {
-        folderProblem = QString::fromUtf8(E.what());
-    }
-    // Made whatever the folder: every save first takes the lock through it.
-    FInstanceLock = std::make_unique<TInstanceLock>(TInstanceLock::UserFileName());
-    FInstanceLock->OnBusy = Options.WhileAnotherCopyRuns;
-    FInstanceLock->OnHolderNotFound = &TMainForm::AskToTakeOverLock;
-    if (!folderProblem.isEmpty()) {
-        // Nothing can be saved there by either copy until the folder can be
-        // made; a save then takes the lock first, and so does the retry, so
-        // that a second copy started by then is refused.
-        TLogger::Instance().LogError("Could not lock the user folder; starting without it. " + folderProblem);
-        FStartNotes << UnsavedText(folderProblem);
-        FLockRetryTimer.start(Options.LockRetryInterval);
-        return true;
-    }
-    if (FInstanceLock->TryLock(Restart ? std::chrono::milliseconds(RestartLockWait)
-                                       : std::chrono::milliseconds(0)))
-        return true;
-    if (FInstanceLock->Error() == QLockFile::LockFailedError) {
-        // A lock of another computer the user chose to keep was told in
-        // the question; every other refusal is told here.
-        const QString text = FInstanceLock->HolderStillHolds()
-                                 ? HolderStillRunsText(FInstanceLock->FileName(), FInstanceLock->HolderHost())
-                                 : AlreadyRunningText;
-        TLogger::Instance().LogError(
-            QStringLiteral("Not started: another copy holds the lock file \"%1\"%2.")
-                .arg(FInstanceLock->FileName(),
-                     FInstanceLock->HolderHost().isEmpty()
-                         ? QString()
-                         : QStringLiteral(" on the computer \"%1\"").arg(FInstanceLock->HolderHost())));
-        if (!FInstanceLock->AskedAboutHolder() || FInstanceLock->HolderStillHolds())
-            trv::TMsgBox::Error(text, "Skyrandel Viewer");
-        return false;
-    }
-    QString why = FInstanceLock->WhyNotMade();
-    if (why.isEmpty())
-        why = QStringLiteral("its cause is not known");
-    TLogger::Instance().LogError(
-        QStringLiteral("Could not make the lock file \"%1\" (%2); starting without it.")
-            .arg(FInstanceLock->FileName(), why));
-    FStartNotes << LockNotMadeText(FInstanceLock->FileName(), why);
-    // A second copy started once the file can be made must find it held.
-    FLockRetryTimer.start(Options.LockRetryInterval);
-    return true;
-}
-
-QString TMainForm::LockNotMadeText(const QString& FileName, const QString& Why)
-{
-    return QStringLiteral(
-               "Skyrandel Viewer could not make its lock file \"%1\" (%2), which keeps a second "
-               "copy from writing over your places and settings. It runs, and saves them as soon as "
-               "it can make that file; until then they are not saved. If another copy has started "
-               "by then, this one saves nothing.")
-        .arg(FileName, Why);
-}
-
-QString TMainForm::LockTakenByAnotherText(const QString& FileName)
-{
-    return QStringLiteral(
-               "Another copy of Skyrandel Viewer has started with your files and holds the lock file "
-               "\"%1\".\n\nThis window saves nothing from now on: please close it and use the "
-               "other one.")
-        .arg(FileName);
-}
-
-QString TMainForm::UnsavedOnClosingText(const QStringList& Failed)
-{
-    return Failed.join(QLatin1Char(' ')) +
-           QStringLiteral(
-               "\n\nIf you close Skyrandel Viewer now, your changes are lost. Mend the cause below "
-               "(free some space on the disk, say) and try again, or close without saving.");
-}
-
-void TMainForm::HoldLockBeforeSave()
-{
-    try {
-        FInstanceLock->HoldBeforeSave();
-    } catch (const trv::EInOutError& E) {
-        if (FInstanceLock->Refused() && !FToldLockTaken) {
-            FToldLockTaken = true;
-            FLockRetryTimer.stop();
-            TLogger::Instance().LogError(E.Message());
-            FController->ReportError(LockTakenByAnotherText(FInstanceLock->FileName()),
-                                     QStringLiteral("Skyrandel Viewer"), QString());
-        }
-        throw;
-    }
-}
-
-void TMainForm::RetryLock()
-{
-    if (!FController)
-        return;
-    try {
-        TAppConfig::ForcePrivateDir();
-    } catch (const std::exception&) {
-        // Not yet: the start told why.
-        return;
-    }
-    try {
-        HoldLockBeforeSave();
-    } catch (const trv::EInOutError&) {
-        // Not yet, or never (told).
-        return;
-    }
-    FLockRetryTimer.stop();
-    TLogger::Instance().LogError(
-        QStringLiteral("Took the lock file \"%1\" late; saving what waited.").arg(FInstanceLock->FileName()));
-    TAppModel& model = FController->ViewModel();
-    if (model.PlacesUnsaved())
-        model.TrySavePlacesDb();
-    if (TAppConfig::ConfigUnsaved())
-        SaveSettings();
-}
-
-QString TMainForm::SaveSettings()
-{
-    if (!FInstanceLock)
-        return TAppConfig::SaveConfig();
-    return TAppConfig::SaveConfig([this] { HoldLockBeforeSave(); });
-}
-
-bool TMainForm::SaveBeforeClosing()
-{
-    if (!FController)
-        return true;
-    // Told when it came to it: this copy saves nothing.
-    if (FInstanceLock && FInstanceLock->Refused())
-        return true;
-    TAppModel& model = FController->ViewModel();
-    for (;;) {
-        QStringList failed;
-        QStringList causes;
-        if (model.PlacesUnsaved() && !model.TrySavePlacesDb()) {
-            failed << TAppModel::PlacesNotSavedText();
-            causes << model.PlacesSaveFailure();
-        }
-        if (TAppConfig::ConfigUnsaved()) {
-            const QString why = SaveSettings();
-            if (!why.isEmpty()) {
-                failed << TAppConfig::ConfigNotSavedText();
-                causes << why;
-            }
-        }
-        if (failed.isEmpty())
-            return true;
-        trv::TMsgBoxRequest box{UnsavedOnClosingText(failed), QStringLiteral("Skyrandel Viewer"),
-                                trv::MB_YESNOCANCEL | trv::MB_ICONWARNING, this,
-                                causes.join(QLatin1Char('\n'))};
-        box.Captions = {{trv::IDYES, QStringLiteral("Try Again")},
-                        {trv::IDNO, QStringLiteral("Close Without Saving")}};
-        const uint32_t answer = trv::TMsgBox::Show(box);
-        if (answer == trv::IDNO) {
-            TLogger::Instance().LogError(QStringLiteral("Closed without saving: ") +
-                                         causes.join(QLatin1Char(' ')));
-            return true;
-        }
-        // Cancel, or a box that could not be shown: the window stays, and
-        // the changes with it.
-        if (answer != trv::IDYES)
-            return false;
-    }
-}
-
 void TMainForm::closeEvent(QCloseEvent* Event)
 {
     bool close = true;
-    trv::GuardHandler(this, [&] { close = SaveBeforeClosing(); });
+    trv::GuardHandler(this, [&] { close = !FController || FSession->SaveBeforeClosing(this); });
     if (close)
         QWidget::closeEvent(Event);
     else
         Event->ignore();
-}
-
-QString TMainForm::HolderStillRunsText(const QString& FileName, const QString& Host)
-{
-    const QString where = Host.isEmpty() ? QStringLiteral("on another computer")
-                                         : QStringLiteral("on the computer \"%1\"").arg(Host);
-    return QStringLiteral(
-               "Skyrandel Viewer is still running %1 with your files: it still holds the lock "
-               "file \"%2\".\n\n"
-               "Please close it there, then start Skyrandel Viewer here again. This copy ends now.")
-        .arg(where, FileName);
-}
-
-bool TMainForm::AskToTakeOverLock(const QString& FileName, const QString& Host)
-{
-    const QString holder = Host.isEmpty()
-                               ? QStringLiteral("The lock file \"%1\" does not say which copy of Skyrandel "
-                                                "Viewer holds it.")
-                                     .arg(FileName)
-                               : QStringLiteral("The lock file \"%1\" was left by a copy of Skyrandel Viewer "
-                                                "on the computer \"%2\".")
-                                     .arg(FileName, Host);
-    return trv::TMsgBox::YesNo(
-               holder + QStringLiteral("\n\nIf no copy of the program is running there with your files, "
-                                       "this one can take the lock over. Start anyway?"),
-               "Skyrandel Viewer") == trv::IDYES;
 }
 
 void TMainForm::ShowStartNotes()
@@ -446,8 +217,6 @@ void TMainForm::BuildContent()
     FHResize->OnMoved = [this](void*) { Layout(); };
     FHResize->setGeometry(200, 0, 4, 0);
     Layout();
-    QObject::connect(&FLockRetryTimer, &QTimer::timeout, this,
-                     [this] { trv::GuardHandler(this, [&] { RetryLock(); }); });
     QObject::connect(&FGettingStartedTimer, &QTimer::timeout, this,
                      [this] { trv::GuardHandler(this, [&] { GettingStartedTimerTimer(); }); });
 }
@@ -459,7 +228,7 @@ void TMainForm::GettingStartedTimerTimer()
         return;
     ShowGettingStarted(FController.get());
     TAppConfig::SetShownGettingStarted(true);
-    const QString unsaved = SaveSettings();
+    const QString unsaved = FSession->SaveSettings();
     if (!unsaved.isEmpty())
         FController->ReportError(TAppConfig::ConfigNotSavedText(), QStringLiteral("Settings"), unsaved);
 }

@@ -16,9 +16,9 @@ namespace skv {
 
 class TAppController;
 class TForecastHost;
-class TInstanceLock;
 class TMainTitlebarLayout;
 class TSidebarLayout;
+class TUserSession;
 class THResize;
 
 // The program's one main window: registers the images, loads the settings
@@ -49,28 +49,10 @@ public:
         // (the settings, the places), with the file's name: what it raises
         // counts as that read's (tests raise there).
         std::function<void(const QString& FileName)> WhileReadingUserFile;
-        // How often a start that could not make the per-user lock file tries
-        // again to take it (tests shorten it).
-        std::chrono::milliseconds LockRetryInterval{5000};
+        // How often the per-user lock not taken at the start, and the places
+        // and settings whose save failed, are tried again (tests shorten it).
+        std::chrono::milliseconds RetryInterval{5000};
     };
-
-    // How long a restart ("-delay") waits for the copy it replaces to end.
-    static constexpr std::chrono::seconds RestartLockWait{30};
-    // What a start refused because another copy runs says.
-    static const QString AlreadyRunningText;
-    // What a start says that was to take over the lock of a copy on another
-    // computer (Host; empty when the lock file does not say) and found that
-    // copy still holding FileName.
-    static QString HolderStillRunsText(const QString& FileName, const QString& Host);
-    // What a start says that could not make the lock file FileName, for Why
-    // (the system's words).
-    static QString LockNotMadeText(const QString& FileName, const QString& Why);
-    // What a copy says that found another holding the lock file FileName
-    // when it came to take it late.
-    static QString LockTakenByAnotherText(const QString& FileName);
-    // What closing asks when the changes in Failed (one text each) could
-    // not be saved.
-    static QString UnsavedOnClosingText(const QStringList& Failed);
 
     explicit TMainForm(QWidget* Parent = nullptr);
     explicit TMainForm(const TOptions& Options, QWidget* Parent = nullptr);
@@ -83,10 +65,8 @@ public:
     TMainTitlebarLayout* TitlebarLayout() const { return FMainTitlebarLayout; }
     TForecastHost* ForecastHost() const { return FForecastHost; }
     const QTimer& GettingStartedTimer() const { return FGettingStartedTimer; }
-    // Runs while the per-user lock could not be taken at the start.
-    const QTimer& LockRetryTimer() const { return FLockRetryTimer; }
-    // The per-user lock; null when the per-user folder cannot be read.
-    TInstanceLock* InstanceLock() const { return FInstanceLock.get(); }
+    // The per-user lock, what waits unsaved, and the ways out.
+    TUserSession& Session() const { return *FSession; }
     TSidebarLayout* Sidebar() const { return FSidebar; }
     THResize* Splitter() const { return FHResize; }
     // Flips the sidebar's visibility, lays the window out and reports it.
@@ -108,9 +88,6 @@ public:
     static const std::vector<TImageEntry>& Images();
     // Registers the images and loads the variable types; raises on failure.
     static void LoadResources();
-    // Asks the user whether to take over a lock held by a copy this computer
-    // cannot look for; true on Yes.
-    static bool AskToTakeOverLock(const QString& FileName, const QString& Host);
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
@@ -120,30 +97,12 @@ protected:
     // A space bar let go in another window never reaches this one: the
     // space-bar pan ends when the window is deactivated.
     void changeEvent(QEvent* Event) override;
-    // Saves what failed to save before; when that fails again the user
-    // chooses to try again, to close without saving, or to stay (as does a
-    // box that cannot be shown: the changes stay with the window). A copy
-    // that another holds the lock from was told it saves nothing, and closes
-    // without asking.
+    // Closes as the session says (TUserSession::SaveBeforeClosing): the
+    // window stays when the user chooses to.
     void closeEvent(QCloseEvent* Event) override;
 
 private:
     void FormCreate(const TOptions& Options);
-    // Takes the per-user lock; false (the user told) when another copy
-    // holds it.
-    bool LockUserFolders(const TOptions& Options, bool Restart);
-    // Before every save of the places and settings: the per-user lock is
-    // held, or what raises says why not. Tells the user once when another
-    // copy holds it now.
-    void HoldLockBeforeSave();
-    // The lock retry timer's tick: once the lock is taken, what could not be
-    // saved is saved.
-    void RetryLock();
-    // Saves the places and settings whose last save failed; true when the
-    // window may close.
-    bool SaveBeforeClosing();
-    // TAppConfig::SaveConfig behind the per-user lock.
-    QString SaveSettings();
     void BuildContent();
     void UpdateTitle();
     // Shows the Getting Started slides on the user's first start.
@@ -157,7 +116,7 @@ private:
     void SpaceUp();
 
     // First: let go of last, after everything that may still write.
-    std::unique_ptr<TInstanceLock> FInstanceLock;
+    std::unique_ptr<TUserSession> FSession;
     std::unique_ptr<TAppController> FController;
     TMainTitlebarLayout* FMainTitlebarLayout = nullptr;
     TForecastHost* FForecastHost = nullptr;
@@ -173,8 +132,6 @@ private:
     QStringList FStartNotes;
     bool FCheckForUpdate = true;
     QTimer FGettingStartedTimer;
-    QTimer FLockRetryTimer;
-    bool FToldLockTaken = false;
 };
 
 } // namespace skv

@@ -5,9 +5,9 @@
 #include "skvAppConfig.h"
 #include "skvAppController.h"
 #include "skvGettingStarted.h"
-#include "skvInstanceLock.h"
 #include "skvLogger.h"
 #include "skvTheme.h"
+#include "skvUserSession.h"
 #include "trvCommandLine.h"
 #include "trvMessageBox.h"
 #include "trvProxyEditor.h"
@@ -122,28 +122,29 @@ void TMainMenuDropDownLayout::ClearCache()
         "Clear cache?");
     if (!trv::ClickedYes(answer))
         return;
+    if (!Session) {
+        TLogger::Instance().LogError(QStringLiteral("Clear Cache: no session to hand over; nothing done."));
+        return;
+    }
+    // The restart clears the caches by its switch all the same; a save that
+    // fails waits, and the hand-over asks about it.
     TAppConfig::SetClearCacheOnStartup(true);
-    // The restart clears the caches by its switch all the same.
-    const QString unsaved = TAppConfig::SaveConfig([this] {
-        if (InstanceLock)
-            InstanceLock->HoldBeforeSave();
-    });
-    if (!unsaved.isEmpty())
-        trv::TMsgBox::ErrorWithDetail(TAppConfig::ConfigNotSavedText(), QStringLiteral("Settings"), unsaved);
+    Session->SaveSettings();
     // The program's other arguments (an installation settings file among
     // them) go with it; the restart's own switches only once.
     QStringList arguments{"-clear", "-delay"};
     for (const QString& p : ProgramParams)
         if (!trv::SameText(p, "-clear") && !trv::SameText(p, "-delay"))
             arguments << p;
-    // The new copy takes the per-user lock at its start.
-    const bool locked = InstanceLock && InstanceLock->IsLocked();
-    if (locked)
-        InstanceLock->Unlock();
-    if (!RestartProgram(arguments, ProgramStarter)) {
-        if (locked && !InstanceLock->TryLock())
-            TLogger::Instance().LogError(
-                QStringLiteral("Could not take the lock \"%1\" again").arg(InstanceLock->FileName()));
+    switch (Session->HandOver(Controller()->MainWindow(),
+                              [&] { return RestartProgram(arguments, ProgramStarter); })) {
+    case TUserSession::hoStayed:
+        // The user stays with the changes: no restart, and no clearing at
+        // the next start either.
+        TAppConfig::SetClearCacheOnStartup(false);
+        Session->SaveSettings();
+        return;
+    case TUserSession::hoStartFailed:
         // Closing now would leave the user without the program: it stays,
         // and the caches are cleared at its next start (the flag is saved).
         trv::TMsgBox::Error(QStringLiteral("Skyrandel Viewer could not start itself again (%1).\n\n"
@@ -151,8 +152,10 @@ void TMainMenuDropDownLayout::ClearCache()
                                 .arg(QCoreApplication::applicationFilePath()),
                             QStringLiteral("Clear cache"));
         return;
+    case TUserSession::hoStarted:
+        Exit();
+        return;
     }
-    Exit();
 }
 
 void TMainMenuDropDownLayout::Exit()

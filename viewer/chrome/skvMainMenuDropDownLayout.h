@@ -12,7 +12,7 @@
 namespace skv {
 
 class TAppButton;
-class TInstanceLock;
+class TUserSession;
 
 // An application button: Caption in PanelBackground on BlueText, the
 // theme's font at size 10.
@@ -37,18 +37,20 @@ public:
     QStringList ProgramParams;
     // Called when the menu has run a command (the drop-down hides then).
     trv::TNotifyEvent OnCommand;
-    // The running program's per-user lock (the main window's), or none: a
-    // restart lets go of it for the copy it starts.
-    TInstanceLock* InstanceLock = nullptr;
+    // The running program's session (the main window's): a restart saves
+    // what waits and hands the per-user lock over through it. Without one
+    // Clear Cache does nothing but log.
+    TUserSession* Session = nullptr;
 
     void ShowGettingStarted();
     void ShowForecastInfo();
     void ShowAbout();
     void ShowProxySettings();
-    // Asks, then stores the flag, saves the configuration, starts the
-    // program again with "-clear -delay" and its own other arguments, and
-    // ends this one. The per-user lock is let go of just before the start
-    // (nothing is written after it) and taken again when the start fails.
+    // Asks, then stores the flag and hands the session over to the program
+    // started again with "-clear -delay" and its own other arguments, and
+    // ends this one. The session saves what waits first (asking, as closing
+    // does, when that fails; the user may stay) and lets go of the per-user
+    // lock just before the start; it takes it again when the start fails.
     void ClearCache();
     void Exit();
 

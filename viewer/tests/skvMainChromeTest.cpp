@@ -11,6 +11,7 @@
 #include "skvMainToolbarLayout.h"
 #include "skvOpenDialogLayouts.h"
 #include "skvSidebarLayout.h"
+#include "skvUserSession.h"
 
 #include "FileSizeLimit.h"
 #include "TestSupport.h"
@@ -172,6 +173,8 @@ TEST_F(ChromeTest, ClearCacheAsksThenRestartsWithArguments)
 {
     TAppConfig::SetClearCacheOnStartup(false);
     TMainMenuDropDownLayout menu(nullptr, &Controller);
+    TUserSession session({});
+    menu.Session = &session;
     menu.show();
     QStringList started;
     menu.ProgramStarter = [&](const QString& Program, const QStringList& Arguments) {

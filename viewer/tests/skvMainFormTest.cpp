@@ -1,4 +1,5 @@
 #include "skvMainForm.h"
+#include "skvUserSession.h"
 
 #include "FileModeScope.h"
 #include "ManualExecutor.h"
@@ -1738,17 +1739,24 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysWhatWillBeSaved)
         const char* Name;
         bool ParentReadOnly; // else the folder itself
         QString Told;
+        // A setting changed meanwhile is in the file once the folder takes it.
+        bool ChangesASetting;
     } cases[] = {
         {"the folder read-only", false,
-         "Skyrandel Viewer: " + TMainForm::LockNotMadeText(dir + "/Skyrandel Viewer.lock",
-                                                           QString::fromLocal8Bit(std::strerror(EACCES)))},
+         "Skyrandel Viewer: " + TUserSession::LockNotMadeText(dir + "/Skyrandel Viewer.lock",
+                                                              QString::fromLocal8Bit(std::strerror(EACCES))),
+         false},
         {"a folder that cannot be made", true,
-         unsaved.arg(dir, QStringLiteral("Cannot create the folder \"%1\"").arg(dir))},
+         unsaved.arg(dir, QStringLiteral("Cannot create the folder \"%1\"").arg(dir)), false},
+        {"a setting changed while the folder cannot be made", true,
+         unsaved.arg(dir, QStringLiteral("Cannot create the folder \"%1\"").arg(dir)), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Form.reset();
         ASSERT_TRUE(QDir().mkpath(dir));
+        // Only a save of this run can put a setting there.
+        QFile::remove(dir + "/config.xml");
         if (c.ParentReadOnly)
             ASSERT_TRUE(QDir().rename(dir, aside));
         const QString locked = c.ParentReadOnly ? parent : dir;
@@ -1761,7 +1769,7 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysWhatWillBeSaved)
         QStringList boxes;
         trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
         TMainForm::TOptions o = skvtest::TestFormOptions(c.ParentReadOnly ? QString() : StoreDir);
-        o.LockRetryInterval = std::chrono::milliseconds(10);
+        o.RetryInterval = std::chrono::milliseconds(10);
         // The modes bind until the folder is made writable below, so the
         // retries before that find it as the start did, whenever they run.
         std::optional<trvtest::TFileModeScope> modesBind(std::in_place);
@@ -1774,16 +1782,31 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysWhatWillBeSaved)
         EXPECT_EQ(boxes[0], c.Told);
         EXPECT_EQ(QFile::permissions(locked) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
                   ownerRead);
+        if (c.ChangesASetting) {
+            // As closing the Getting Started slides does.
+            TAppConfig::SetShownGettingStarted(true);
+            EXPECT_EQ(Form->Session().SaveSettings(), QString()) << "told at the start";
+            EXPECT_TRUE(TAppConfig::ConfigUnsaved());
+        }
         // Once the folder can be made, the copy takes the lock by itself, so
         // a second copy started then is refused.
-        ASSERT_TRUE(Form->LockRetryTimer().isActive());
-        EXPECT_FALSE(Form->InstanceLock()->IsLocked());
+        ASSERT_TRUE(Form->Session().RetryTimer().isActive());
+        EXPECT_FALSE(Form->Session().InstanceLock()->IsLocked());
         ASSERT_TRUE(QFile::setPermissions(locked, ownerAll));
         if (c.ParentReadOnly)
             ASSERT_TRUE(QDir().rename(aside, dir));
         modesBind.reset();
-        ASSERT_TRUE(trvtest::PumpUntil([&] { return Form->InstanceLock()->IsLocked(); }));
-        EXPECT_FALSE(Form->LockRetryTimer().isActive());
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return Form->Session().InstanceLock()->IsLocked(); }));
+        EXPECT_FALSE(Form->Session().RetryTimer().isActive());
+        if (c.ChangesASetting) {
+            // Saved by the retry that took the lock: the file says so.
+            EXPECT_FALSE(TAppConfig::ConfigUnsaved());
+            TAppConfig::SetShownGettingStarted(false);
+            TAppConfig::LoadConfig();
+            EXPECT_TRUE(TAppConfig::ShownGettingStarted());
+            QFile::remove(TAppConfig::GetConfigFileName());
+            TAppConfig::LoadConfig();
+        }
         Form.reset();
     }
     Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));

@@ -5,6 +5,7 @@
 #include "skTestHelpers.h"
 #include "skvAppConfig.h"
 #include "skvAppController.h"
+#include "skvAppModel.h"
 #include "skvBasePkgLocalStore.h"
 #include "skvForecastHost.h"
 #include "skvMainForm.h"
@@ -86,6 +87,35 @@ void AddSamplePlace(skv::TMyPlacesDatabase& Db)
     place->SetLongitude(176.07);
     place->SetCountryCode("NZ");
     Db.Add(std::move(place));
+}
+
+void AddPlace(skv::TMainForm& Form, const QString& Name, double Lat, double Lon)
+{
+    skv::TMyPlacesDatabase& db = Form.Controller()->ViewModel().MyPlacesDb();
+    auto place = std::make_unique<skv::TPlace>(&db);
+    place->SetName(Name);
+    place->SetLatitude(Lat);
+    place->SetLongitude(Lon);
+    place->SetCountryCode(QStringLiteral("NZ"));
+    db.Add(std::move(place));
+}
+
+QStringList SavedPlaceNames()
+{
+    skv::TMyPlacesDatabase saved;
+    if (QFile::exists(skv::TAppConfig::GetPlacesFileName()))
+        saved.LoadFromFile(skv::TAppConfig::GetPlacesFileName());
+    QStringList names;
+    for (int i = 0; i < saved.Count(); ++i)
+        names << saved.Item(i)->Name();
+    return names;
+}
+
+bool FileSaysSlidesShown()
+{
+    skv::TAppConfig::SetShownGettingStarted(false);
+    skv::TAppConfig::LoadConfig();
+    return skv::TAppConfig::ShownGettingStarted();
 }
 
 void ShowMainWindowWithSample(const QString& StoreDir, std::unique_ptr<skv::TMainForm>& Form)

@@ -5,6 +5,7 @@
 // reach.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace sk {
@@ -30,6 +31,15 @@ QString ClimatologyPackage();
 void FillStore(const QString& Dir, bool WithClimatology = true);
 // Adds a place of the sample country to Db: Taupo, New Zealand.
 void AddSamplePlace(skv::TMyPlacesDatabase& Db);
+// Adds the place Name of the sample country at Lat, Lon to Form's places,
+// which saves them as every change does.
+void AddPlace(skv::TMainForm& Form, const QString& Name, double Lat = -41.29, double Lon = 174.78);
+// The names of the places the places file holds, in its order; none when
+// there is no file.
+QStringList SavedPlaceNames();
+// Whether the settings file says the Getting Started slides were shown:
+// read from the file, not from what this run holds.
+bool FileSaysSlidesShown();
 // Makes Form the main window as a user meets it, over a store filled at
 // StoreDir: shown, the sample forecast E2.201311 open, the sidebar out.
 // Fails the test when any step does not.

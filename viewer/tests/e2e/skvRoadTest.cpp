@@ -61,6 +61,7 @@
 #include "skvTestFormOptions.h"
 #include "skvToolbarLayout.h"
 #include "skvUpdateCheck.h"
+#include "skvUserSession.h"
 #include "skvViewerFixtures.h"
 #include "trvGraphics.h"
 #include "trvMessageBox.h"
@@ -2195,7 +2196,7 @@ TEST(Road, ExitAfterAFailedPlacesSaveAsksBeforeTheWindowGoes)
     Click(exitItem);
     full.reset();
     EXPECT_EQ(boxes, 2);
-    const QString asked = TMainForm::UnsavedOnClosingText({"Your places could not be saved."});
+    const QString asked = TUserSession::UnsavedOnClosingText({"Your places could not be saved."});
     EXPECT_EQ(told.mid(1), QStringList({"Skyrandel Viewer: " + asked, "Skyrandel Viewer: " + asked}));
     for (const QStringList& shown : captions) {
         EXPECT_TRUE(shown.contains("Try Again") && shown.contains("Close Without Saving"))
