@@ -21,6 +21,7 @@
 // process before the read. The program exits 1, after the runs, when one
 // costs more than 2 s or 100 MB.
 
+#include "TestProcess.h"
 #include "TestSourceTree.h"
 #include "TestXmlBuilt.h"
 #include "trvBenchAnchors.h"
@@ -246,17 +247,6 @@ QByteArray ShapeDocument(const TShape& Shape, int Units)
     return Shape.Head + Shape.Unit.repeated(Units) + Shape.Tail;
 }
 
-long StatusKb(const char* Field)
-{
-    QFile Status(QStringLiteral("/proc/self/status"));
-    if (!Status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& Line : Status.readAll().split('\n'))
-        if (Line.startsWith(Field))
-            return Line.mid(qsizetype(std::strlen(Field))).trimmed().split(' ').front().toLong();
-    return 0;
-}
-
 // The child ("--one=SHAPE" and "--units=N"): reads the shape's document
 // once; prints milliseconds, the peak above the process before the read in
 // MB, and the outcome.
@@ -266,7 +256,7 @@ int ReadOneShape(const QString& Name, int Units)
         if (Name != QLatin1String(Shape.Name))
             continue;
         const QByteArray Data = ShapeDocument(Shape, Units);
-        const long Before = StatusKb("VmRSS:");
+        const long Before = trvtest::StatusKb("VmRSS:");
         QElapsedTimer Clock;
         Clock.start();
         QString Outcome = QStringLiteral("read");
@@ -277,7 +267,7 @@ int ReadOneShape(const QString& Name, int Units)
             Outcome = E.Message().mid(4, 48);
         }
         const qint64 Ms = Clock.elapsed();
-        std::printf("%lld %.1f %s\n", (long long)Ms, double(StatusKb("VmHWM:") - Before) / 1024.0,
+        std::printf("%lld %.1f %s\n", (long long)Ms, double(trvtest::StatusKb("VmHWM:") - Before) / 1024.0,
                     qPrintable(Outcome));
         return 0;
     }

@@ -13,7 +13,8 @@ python3 "$here/../tools/sk_sample_data.py" --out "$sample" --res 4 >/dev/null
 
 sep=$'\n--part--\n'
 mkdir -p "$seeds"/{package,base_data,shapefile,polygon,dbf,layer_info,var_types,idrisi_doc,idrisi_image}
-mkdir -p "$seeds"/{place_names,shape_layer,netcdf}
+mkdir -p "$seeds"/{place_names,shape_layer,netcdf,prj}
+for f in "$here"/../testsupport/data/prj/*.prj; do cp "$f" "$seeds/prj/$(basename "$f")"; done
 for f in "$sample"/forecasts/*.skpkg "$sample"/base/*/clm.skpkg; do
   cp "$f" "$seeds/package/sample-$(basename "$(dirname "$f")")-$(basename "$f")"
 done

@@ -1,5 +1,6 @@
 #include "trvShapeFile.h"
 #include "FileModeScope.h"
+#include "FileOpenWatch.h"
 #include "ProgramHeap.h"
 #include "ShpFixture.h"
 #include "TestFreshProcess.h"
@@ -9,6 +10,7 @@
 #include "TestSupport.h"
 #include "trvNZGD2000ShapeFileConverter.h"
 #include "trvNZTMDLL.h"
+#include "trvPrjText.h"
 #include "trvShapePrjUtils.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +21,13 @@
 
 #include <proj.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace trv;
 using trvtest::ThrowsWithMessage;
@@ -473,10 +481,9 @@ TEST(PrjSystem, KnowsEverySpellingOfNZTMAndOfLatitudeAndLongitude)
         {NZTMWith("0.0174532925199433", "0.0174532925"), pskNZTM},
         {NZTMWith("\"Transverse_Mercator\"", "\"Transverse Mercator\""), pskNZTM},
         {NZTMWith("D_NZGD_2000", "New_Zealand_Geodetic_Datum_2000"), pskNZTM},
-        // codes and names the library's database knows
+        // codes the library's database knows
         {"EPSG:2193", pskNZTM},
-        {"NZGD2000", pskLatLon},
-        {"+proj=longlat +datum=WGS84 +type=crs", pskLatLon},
+        {"EPSG:4326", pskLatLon},
         {trvtest::Nzgd2000Prj, pskLatLon},
         {trvtest::Wgs84Prj, pskLatLon},
         {"GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137,298.257223563]],"
@@ -526,8 +533,9 @@ TEST(PrjSystem, TextsThatDescribeNoSystemSayWhy)
         {std::string(trvtest::NztmPrj).substr(0, 200), "missing , or ]"},
         {json.substr(0, json.size() / 2), "parse error"},
         {"{\"type\":\"ProjectedCRS\"}", "Missing \"base_crs\" key"},
-        {"NZGD 2000 Transverse Mercator", "unrecognized format / unknown name"},
-        {"+proj=longlat +datum=WGS84", "it describes a coordinate operation, not a coordinate system"},
+        {"NZGD 2000 Transverse Mercator", "it is neither WKT, PROJJSON nor an authority code"},
+        {"+proj=longlat +datum=WGS84", "it is a PROJ string"},
+        {"EPSG:1565", "not found"},
         {"DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137,298.257223563]]",
          "it describes a datum, not a coordinate system"},
         {"SPHEROID[\"WGS_1984\",6378137,298.257223563]",
@@ -553,6 +561,204 @@ TEST(PrjSystem, HostileTextsAreReadWithoutDeepRecursion)
     for (int i = 0; i < 200'000; ++i)
         wide += QStringLiteral(",\"\"\"\"");
     EXPECT_EQ(DescribePrjSystem(wide + QLatin1Char(']')).Kind, pskUnreadable);
+}
+
+// What a ".prj" may hold is text to read: nothing in it opens a file. The
+// folder holds a file a PROJ "+init" would read (a prime meridian of 100°),
+// a grid and a named pipe that this test keeps open for writing, so that an
+// open of it is told at once (and then let go, so that a reader sees its
+// end) instead of hanging the read.
+TEST(PrjSystem, HostileTextsOpenNoFileAndReturn)
+{
+    QTemporaryDir dir;
+    WriteShapeBytes(dir, "user.init", "<x> +proj=longlat +ellps=WGS84 +pm=100 +type=crs\n");
+    WriteShapeBytes(dir, "grid.gsb", QByteArray(4096, '\0'));
+    const QString pipe = dir.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString d = dir.path();
+    const struct
+    {
+        QString Text;
+        const char* Reason;
+    } cases[] = {
+        {"+init=" + d + "/user.init:x +type=crs", "it is a PROJ string"},
+        {"+init=" + d + "/pipe:x +type=crs", "it is a PROJ string"},
+        {"+proj=hgridshift +grids=" + d + "/grid.gsb", "it is a PROJ string"},
+        {"+proj=vgridshift +grids=" + d + "/pipe", "it is a PROJ string"},
+        {"+proj=hgridshift +grids=@" + d + "/pipe", "it is a PROJ string"},
+        // an operation is built as it is read, opening its grids
+        {"COORDINATEOPERATION[\"x\",SOURCECRS[" + QString(trvtest::Wgs84Prj) + "],TARGETCRS[" +
+             QString(trvtest::Nzgd2000Prj) +
+             "],METHOD[\"NTv2\",ID[\"EPSG\",9615]],PARAMETERFILE[\"Latitude and longitude difference "
+             "file\",\"" +
+             d + "/pipe\"]]",
+         "it describes a coordinate operation, not a coordinate system"},
+        {"{\"type\":\"Transformation\",\"name\":\"x\",\"source_crs\":" +
+             trvtest::PrjFixture(QStringLiteral("wgs84"), QStringLiteral("projjson")) + ",\"target_crs\":" +
+             trvtest::PrjFixture(QStringLiteral("nzgd2000"), QStringLiteral("projjson")) +
+             ",\"method\":{\"name\":\"NTv2\",\"id\":{\"authority\":\"EPSG\",\"code\":9615}},\"parameters\":"
+             "[{\"name\":\"Latitude and longitude difference file\",\"value\":\"" +
+             d + "/pipe\",\"id\":{\"authority\":\"EPSG\",\"code\":8656}}]}",
+         "it describes a coordinate operation, not a coordinate system"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        // Held open for writing, the pipe lets a reader's open return.
+        int writer = open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        trvtest::TFileOpenWatch watch(d);
+        ASSERT_TRUE(watch.Active()) << watch.Error().toStdString();
+        const int done = eventfd(0, EFD_CLOEXEC);
+        ASSERT_GE(done, 0);
+        TPrjSystem system;
+        std::thread reader([&] {
+            try {
+                system = DescribePrjSystem(c.Text);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+            const uint64_t one = 1;
+            EXPECT_EQ(write(done, &one, sizeof one), ssize_t(sizeof one));
+        });
+        QStringList opened;
+        for (bool finished = false; !finished;) {
+            pollfd waits[] = {{watch.Descriptor(), POLLIN, 0}, {done, POLLIN, 0}};
+            ASSERT_GT(poll(waits, 2, -1), 0);
+            opened << watch.TakeOpened();
+            if (!opened.isEmpty() && writer >= 0) {
+                close(writer); // the reader of the pipe sees its end
+                writer = -1;
+            }
+            finished = waits[1].revents & POLLIN;
+        }
+        reader.join();
+        opened << watch.TakeOpened();
+        if (writer >= 0)
+            close(writer);
+        close(done);
+        EXPECT_EQ(opened, QStringList());
+        EXPECT_EQ(system.Kind, pskUnreadable);
+        EXPECT_NE(system.PrimeMeridian, 100);
+        EXPECT_TRUE(system.Reason.startsWith(QString::fromUtf8(c.Reason))) << system.Reason.toStdString();
+    }
+}
+
+// Texts whose reading would cost work without bound are refused before the
+// library sees them, with the reason.
+TEST(PrjSystem, TextsBeyondTheBoundsAreRefusedWithTheReason)
+{
+    QString manyParameters = QStringLiteral("+proj=longlat +type=crs");
+    for (int i = 0; i < 100'000; ++i)
+        manyParameters += QStringLiteral(" +a=1");
+    QString manyValues = QStringLiteral("GEOGCS[\"x\"");
+    for (int i = 0; i < MaxPrjTextValues; ++i)
+        manyValues += QStringLiteral(",1");
+    QString deepWkt = QStringLiteral("GEOGCS(\"x\"");
+    for (int i = 0; i < MaxPrjTextDepth; ++i)
+        deepWkt += QStringLiteral(",A(1");
+    // WGS 84's ensemble with members added to 33 in all
+    QString wktMembers = trvtest::PrjFixture(QStringLiteral("wgs84"), QStringLiteral("wkt2_2019"));
+    QString jsonMembers = trvtest::PrjFixture(QStringLiteral("wgs84"), QStringLiteral("projjson"));
+    const int members = int(wktMembers.count(QStringLiteral("MEMBER[")));
+    wktMembers.insert(wktMembers.indexOf(QStringLiteral("MEMBER[")),
+                      QStringLiteral("MEMBER[\"x\"],").repeated(MaxPrjEnsembleMembers + 1 - members));
+    jsonMembers.insert(jsonMembers.indexOf(QStringLiteral("\"members\":[")) + 11,
+                       QStringLiteral("{\"name\":\"x\"},").repeated(MaxPrjEnsembleMembers + 1 - members));
+    const struct
+    {
+        QString Text;
+        const char* Reason;
+    } cases[] = {
+        {wktMembers, "its datum ensembles list more than 32 members, more than any datum has"},
+        {jsonMembers, "its datum ensembles list more than 32 members, more than any datum has"},
+        {manyParameters, "it is larger than 36 KiB, far larger than any coordinate system's text"},
+        {trvtest::NestedBoundCrsJson(100),
+         "it is larger than 36 KiB, far larger than any coordinate system's text"},
+        {trvtest::NestedBoundCrsJson(20), "it nests more than 20 levels deep, deeper than any coordinate "
+                                          "system's text"},
+        {deepWkt + QString(MaxPrjTextDepth + 1, QLatin1Char(')')),
+         "it nests more than 20 levels deep, deeper than any coordinate system's text"},
+        {manyValues + QLatin1Char(']'),
+         "it holds more than 2000 values, more than any coordinate system's text"},
+        {QStringLiteral("NZGD2000"), "it is neither WKT, PROJJSON nor an authority code such as EPSG:2193"},
+        {QStringLiteral("+proj=longlat +datum=WGS84 +type=crs"),
+         "it is a PROJ string, which a \".prj\" does not hold: it holds WKT, PROJJSON or an authority code "
+         "such as EPSG:2193"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text.left(200).toStdString());
+        const TPrjSystem system = DescribePrjSystem(c.Text);
+        EXPECT_EQ(system.Kind, pskUnreadable);
+        EXPECT_EQ(system.Reason, QString::fromUtf8(c.Reason));
+    }
+    // Within the bounds the same shapes are read.
+    EXPECT_EQ(DescribePrjSystem(trvtest::NestedBoundCrsJson(3)).Kind, pskLatLon);
+}
+
+// WKT may use round brackets for square ones, in every version and in its
+// outer clause too.
+TEST(PrjSystem, WktInRoundBracketsIsReadAsInSquareOnes)
+{
+    const struct
+    {
+        const char* System;
+        TPrjSystemKind Kind;
+    } cases[] = {{"nztm", pskNZTM}, {"wgs84", pskLatLon}, {"nzgd2000", pskLatLon}, {"ntf_paris", pskLatLon}};
+    for (const auto& c : cases)
+        for (const QString& form : trvtest::PrjFixtureForms()) {
+            if (form == QStringLiteral("projjson"))
+                continue;
+            SCOPED_TRACE(std::string(c.System) + "." + form.toStdString());
+            QString text = trvtest::PrjFixture(QLatin1String(c.System), form);
+            text.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')'));
+            const TPrjSystem system = DescribePrjSystem(text);
+            EXPECT_EQ(system.Kind, c.Kind) << system.Reason.toStdString();
+            EXPECT_EQ(system.Name,
+                      DescribePrjSystem(trvtest::PrjFixture(QLatin1String(c.System), form)).Name);
+        }
+}
+
+// Latitude and longitude come only from a plain geographic system: one
+// derived from another (a rotated pole) or counting longitude west is
+// another system, named, whatever order its axes are stated in.
+TEST(PrjSystem, OnlyPlainLatitudeAndLongitudeIsTakenForIt)
+{
+    const QString wgs84 = trvtest::PrjFixture(QStringLiteral("wgs84"), QStringLiteral("wkt2_2019"));
+    QString west = wgs84, south = wgs84, eastFirst = wgs84;
+    west.replace(QStringLiteral("(Lon)\",east"), QStringLiteral("(Lon)\",west"));
+    south.replace(QStringLiteral("(Lat)\",north"), QStringLiteral("(Lat)\",south"));
+    eastFirst.replace(QStringLiteral("latitude (Lat)\",north"), QStringLiteral("longitude (Lon)\",x"))
+        .replace(QStringLiteral("longitude (Lon)\",east"), QStringLiteral("latitude (Lat)\",north"))
+        .replace(QStringLiteral("longitude (Lon)\",x"), QStringLiteral("longitude (Lon)\",east"));
+    for (const QString& changed : {west, south, eastFirst})
+        ASSERT_NE(changed, wgs84);
+    const struct
+    {
+        const char* Row;
+        QString Text;
+        TPrjSystemKind Kind;
+        const char* Name;
+    } cases[] = {
+        {"rotated pole, WKT2 2015",
+         trvtest::PrjFixture(QStringLiteral("rotated_pole"), QStringLiteral("wkt2_2015")), pskOther,
+         "WGS 84 rotated pole"},
+        {"rotated pole, WKT2 2019",
+         trvtest::PrjFixture(QStringLiteral("rotated_pole"), QStringLiteral("wkt2_2019")), pskOther,
+         "WGS 84 rotated pole"},
+        {"rotated pole, PROJJSON",
+         trvtest::PrjFixture(QStringLiteral("rotated_pole"), QStringLiteral("projjson")), pskOther,
+         "WGS 84 rotated pole"},
+        {"longitude counted west", west, pskOther, "WGS 84"},
+        {"latitude counted south", south, pskOther, "WGS 84"},
+        {"latitude first, as EPSG states it", wgs84, pskLatLon, "WGS 84"},
+        {"longitude first", eastFirst, pskLatLon, "WGS 84"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row);
+        const TPrjSystem system = DescribePrjSystem(c.Text);
+        EXPECT_EQ(system.Kind, c.Kind) << system.Reason.toStdString();
+        EXPECT_EQ(system.Name, QString::fromUtf8(c.Name));
+    }
 }
 
 // Longitudes from the Paris meridian in grads come to degrees from
@@ -597,7 +803,7 @@ TEST(PrjSystem, IsReadBesideTheShapefileWhateverTheCaseOfItsExtension)
         const char* Shp;
         const char* Reason;
     } unreadable[] = {
-        {"big.shp", "it is larger than 1 MiB, far larger than any coordinate system's text"},
+        {"big.shp", "it is larger than 36 KiB, far larger than any coordinate system's text"},
         {"cut.shp", "missing , or ]"},
         {"empty.shp", "it is empty"},
         {"locked.shp", "Permission denied"},

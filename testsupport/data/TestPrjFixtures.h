@@ -15,4 +15,9 @@ QStringList PrjFixtureForms();
 // The text of System in Form; raises std::runtime_error when there is none.
 QString PrjFixture(const QString& System, const QString& Form);
 
+// PROJJSON of a system bound to WGS84, whose own system is bound again,
+// Levels times over (Levels 1: one plain bound system). The library's cost
+// for it grows with the square of its length.
+QString NestedBoundCrsJson(int Levels);
+
 } // namespace trvtest

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <malloc.h>
@@ -28,6 +29,16 @@ int64_t ResidentBytes()
     if (!(statm >> size >> resident))
         return -1;
     return resident * int64_t(sysconf(_SC_PAGESIZE));
+}
+
+long StatusKb(const char* Field)
+{
+    std::ifstream status("/proc/self/status");
+    const std::string field = Field;
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, field.size(), field) == 0)
+            return std::strtol(line.c_str() + field.size(), nullptr, 10);
+    return 0;
 }
 
 int64_t HeapBytesInUse()

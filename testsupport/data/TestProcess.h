@@ -17,6 +17,10 @@ int64_t MinorFaults();
 // cannot be read.
 int64_t ResidentBytes();
 
+// A field of /proc/self/status given in kB ("VmRSS:", "VmHWM:"), in kB; 0
+// when it cannot be read.
+long StatusKb(const char* Field);
+
 // The bytes the C library's heap has handed out and not yet taken back, in
 // every arena and in blocks of their own mappings (mallinfo2): what the
 // objects of the process hold, whatever of the freed memory stays resident.

@@ -367,7 +367,7 @@ void TAppController::AddShapeFile()
     QString fileName, label, projection;
     trv::TColor color = trv::clNavy;
     form->GetData(fileName, label, projection, color);
-    FViewModel->OpenedShapeFiles().Open(fileName, label, projection, color);
+    FViewModel->OpenedShapeFiles().Open(fileName, label, projection, color, form->PrjSystem());
 }
 
 void TAppController::CreateReport()

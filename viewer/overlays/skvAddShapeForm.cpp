@@ -59,6 +59,11 @@ void TAddShapeForm::GetData(QString& ShpFileName, QString& ShpLabel, QString& Pr
     }
 }
 
+std::optional<trv::TPrjSystem> TAddShapeForm::PrjSystem() const
+{
+    return FSourceList->SourceListType() == srcFile ? FBrowsePage->PrjSystem() : FLibraryPage->PrjSystem();
+}
+
 void TAddShapeForm::Layout()
 {
     // The source buttons on the left of the content, both pages 40 pixels

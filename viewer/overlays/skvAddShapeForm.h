@@ -6,6 +6,9 @@
 
 #include "skvAppDialog.h"
 #include "trvColor.h"
+#include "trvShapePrjUtils.h"
+
+#include <optional>
 
 namespace skv {
 
@@ -20,6 +23,8 @@ public:
     TAddShapeForm(QWidget* Owner, const QString& Title, TAppController* Controller);
 
     void GetData(QString& ShpFileName, QString& ShpLabel, QString& Projection, trv::TColor& ShpColor) const;
+    // The file's ".prj" as the check on OK read it, for the file's opening.
+    std::optional<trv::TPrjSystem> PrjSystem() const;
     // Closes with OK when the shown page's check passes.
     void Validate() override;
 

@@ -58,8 +58,14 @@ trv::TColor TAddShapeFromLibLayout::ShapeColor() const
 
 QString TAddShapeFromLibLayout::Projection() const
 {
-    const QString projection = ProjectionOfPrj(SelectedFileName());
+    const QString projection = ProjectionOfPrj(PrjSystem());
     return projection.isEmpty() ? QStringLiteral("WGS84") : projection;
+}
+
+const std::optional<trv::TPrjSystem>& TAddShapeFromLibLayout::PrjSystem() const
+{
+    FPrj.ReadFor(SelectedFileName());
+    return FPrj.System();
 }
 
 QString TAddShapeFromLibLayout::SelectedFileName() const
@@ -77,7 +83,7 @@ bool TAddShapeFromLibLayout::CheckData()
         trv::TMsgBox::Info(QStringLiteral("Please select a shape file."), QStringLiteral("Shape file"));
         return false;
     }
-    return AcceptsPrjOf(SelectedFileName(), Projection());
+    return AcceptsPrjOf(SelectedFileName(), PrjSystem(), Projection());
 }
 
 void TAddShapeFromLibLayout::UpdateList()

@@ -3,6 +3,7 @@
 // The Add Shape file dialog's Library page: the shapefiles of the open
 // country's base data, and the colour of the overlay.
 
+#include "skvAddShapeLayout.h"
 #include "skvAppComponent.h"
 #include "trvColor.h"
 
@@ -23,9 +24,11 @@ public:
     TAddShapeFromLibLayout(QWidget* Owner, TAppController* Controller);
 
     trv::TColor ShapeColor() const;
-    // "NZGD2000" when the selected file's ".prj" names the datum
-    // "D_NZGD_2000", "WGS84" otherwise.
+    // The projection the selected file's ".prj" calls for (ProjectionOfPrj),
+    // "WGS84" when it calls for none.
     QString Projection() const;
+    // The selected file's ".prj", read once while the selection stays.
+    const std::optional<trv::TPrjSystem>& PrjSystem() const;
     // The full name of the selected library file; raises "No file has been
     // selected" unless exactly one row is selected.
     QString SelectedFileName() const;
@@ -47,6 +50,7 @@ private:
     QLabel* FColorLabel;
     gpn::TRulerColorShape* FColorShape;
     QStringList FFiles;
+    mutable TPrjReading FPrj;
 };
 
 } // namespace skv

@@ -48,15 +48,32 @@ trv::TColor32 ToSwatch(trv::TColor Value)
 
 } // namespace
 
-QString ProjectionOfPrj(const QString& ShpFileName)
+bool TPrjReading::ReadFor(const QString& ShpFileName)
 {
-    trv::TPrjSystem system;
+    if (FRead && ShpFileName == FReadFor)
+        return false;
+    FRead = true;
+    FReadFor = ShpFileName;
     try {
-        system = trv::PrjSystemOf(ShpFileName);
+        FSystem = trv::PrjSystemOf(ShpFileName);
     } catch (const trv::Exception&) {
-        return QString(); // opening the file says why
+        FSystem.reset(); // opening the file says why
     }
-    switch (system.Kind) {
+    return true;
+}
+
+void TPrjReading::Forget()
+{
+    FRead = false;
+    FReadFor.clear();
+    FSystem.reset();
+}
+
+QString ProjectionOfPrj(const std::optional<trv::TPrjSystem>& System)
+{
+    if (!System)
+        return QString();
+    switch (System->Kind) {
     case trv::pskNZTM:
         return QStringLiteral("NZGD2000");
     case trv::pskLatLon:
@@ -71,20 +88,15 @@ QString ProjectionOfPrj(const QString& ShpFileName)
     return QString();
 }
 
-bool AcceptsPrjOf(const QString& ShpFileName, const QString& Projection)
+bool AcceptsPrjOf(const QString& ShpFileName, const std::optional<trv::TPrjSystem>& System,
+                  const QString& Projection)
 {
-    trv::TPrjSystem system;
-    try {
-        system = trv::PrjSystemOf(ShpFileName);
-    } catch (const trv::Exception&) {
-        return true; // opening the file says why
-    }
-    if (system.Kind != trv::pskUnreadable)
+    if (!System || System->Kind != trv::pskUnreadable)
         return true;
     return trv::TMsgBox::YesNo(
                QStringLiteral("The shape file \"%1\" has a \".prj\" that cannot be read: %2\n\n"
                               "Add it anyway, its coordinates read as %3?")
-                   .arg(QDir::toNativeSeparators(ShpFileName), system.Reason, Projection),
+                   .arg(QDir::toNativeSeparators(ShpFileName), System->Reason, Projection),
                QStringLiteral("Shape file")) == trv::IDYES;
 }
 
@@ -179,7 +191,7 @@ bool TAddShapeLayout::CheckData()
         trv::TMsgBox::Info(QStringLiteral("Please specify a label."), QStringLiteral("Label"));
         return false;
     }
-    return AcceptsPrjOf(ShapeFileName(), Projection());
+    return AcceptsPrjOf(ShapeFileName(), FPrj.System(), Projection());
 }
 
 void TAddShapeLayout::ApplyChosenFile(const QString& FileName)
@@ -187,16 +199,15 @@ void TAddShapeLayout::ApplyChosenFile(const QString& FileName)
     SetShapeFileName(FileName);
     if (ShapeName().isEmpty())
         SetShapeName(QFileInfo(FileName).completeBaseName());
-    FPrjReadFor.clear();
+    FPrj.Forget();
     ReadProjectionOf(FileName);
 }
 
 void TAddShapeLayout::ReadProjectionOf(const QString& FileName)
 {
-    if (FileName == FPrjReadFor)
+    if (!FPrj.ReadFor(FileName))
         return;
-    FPrjReadFor = FileName;
-    const QString projection = ProjectionOfPrj(FileName);
+    const QString projection = ProjectionOfPrj(FPrj.System());
     if (!projection.isEmpty())
         SetProjection(projection);
 }

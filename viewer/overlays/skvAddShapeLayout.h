@@ -5,6 +5,9 @@
 
 #include "skvAppComponent.h"
 #include "trvColor.h"
+#include "trvShapePrjUtils.h"
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -29,16 +32,36 @@ constexpr int AddShapeBrowseHeight = 23;
 void ChooseSwatchColor(gpn::TRulerColorShape& Swatch);
 // A swatch's colour in the stored form (no alpha).
 trv::TColor SwatchColor(const gpn::TRulerColorShape& Swatch);
-// The projection the ".prj" beside ShpFileName (found whatever the case of
-// its name) calls for: "NZGD2000" when it describes New Zealand Transverse
-// Mercator, "WGS84" when it describes latitude and longitude (on any datum,
-// in any angle unit, from any prime meridian); empty otherwise: no ".prj",
-// one that cannot be read, another system, or no projection library.
-QString ProjectionOfPrj(const QString& ShpFileName);
+// The ".prj" beside one shapefile, read once while the name stays the same:
+// the projection a page selects, the question it asks and the file's
+// opening all take this one reading. None when the projection library
+// cannot be loaded: opening the file then says why.
+class TPrjReading
+{
+public:
+    // Reads the ".prj" beside ShpFileName (found whatever the case of its
+    // name) unless it was the name read last; true when it read now.
+    bool ReadFor(const QString& ShpFileName);
+    void Forget();
+    const std::optional<trv::TPrjSystem>& System() const { return FSystem; }
+
+private:
+    bool FRead = false;
+    QString FReadFor;
+    std::optional<trv::TPrjSystem> FSystem;
+};
+
+// The projection a ".prj" as read calls for: "NZGD2000" when it describes
+// New Zealand Transverse Mercator, "WGS84" when it describes latitude and
+// longitude (on any datum, in any angle unit, from any prime meridian);
+// empty otherwise: no ".prj", one that cannot be read, another system, or
+// no projection library.
+QString ProjectionOfPrj(const std::optional<trv::TPrjSystem>& System);
 // Whether the user will have ShpFileName read as Projection: asked, with the
 // reason, when its ".prj" is there but cannot be read (it is not taken for
 // none unasked); true without asking otherwise.
-bool AcceptsPrjOf(const QString& ShpFileName, const QString& Projection);
+bool AcceptsPrjOf(const QString& ShpFileName, const std::optional<trv::TPrjSystem>& System,
+                  const QString& Projection);
 
 class TAddShapeLayout : public TAppComponent
 {
@@ -67,6 +90,8 @@ public:
     // What a choice in the file dialog does: takes the name, the label when
     // none was typed, and the projection its ".prj" names.
     void ApplyChosenFile(const QString& FileName);
+    // The ".prj" of the file named, as CheckData read it.
+    const std::optional<trv::TPrjSystem>& PrjSystem() const { return FPrj.System(); }
 
     // Lays out and takes the height of the lowest child.
     void UpdateSize() override;
@@ -95,8 +120,8 @@ private:
     gpn::TRulerColorShape* FColorShape;
     QLabel* FProjectionLabel;
     QComboBox* FProjectionList;
-    // The file name whose ".prj" was read last.
-    QString FPrjReadFor;
+    // The ".prj" of the file name read last.
+    TPrjReading FPrj;
 };
 
 } // namespace skv

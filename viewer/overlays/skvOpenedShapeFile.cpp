@@ -201,9 +201,10 @@ TOpenedShpFileList::~TOpenedShpFileList()
 }
 
 TOpenedShpFile* TOpenedShpFileList::Open(const QString& ShpFileName, const QString& ShpLabel,
-                                         const QString& Projection, trv::TColor ShpColor)
+                                         const QString& Projection, trv::TColor ShpColor,
+                                         const std::optional<trv::TPrjSystem>& PrjSystem)
 {
-    const trv::TPrjSystem system = trv::PrjSystemOf(ShpFileName);
+    const trv::TPrjSystem system = PrjSystem ? *PrjSystem : trv::PrjSystemOf(ShpFileName);
     RefuseOtherSystems(system, ShpFileName);
     trv::IShapePointConverterPtr converter = trv::TSHapePointConverterFactory::GetObject(Projection);
     const bool readAsNZTM = converter != nullptr;

@@ -5,9 +5,11 @@
 #include "trvColor.h"
 #include "trvEventList.h"
 #include "trvOwningList.h"
+#include "trvShapePrjUtils.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace trv {
@@ -79,9 +81,11 @@ public:
     // (trv::MeetsAreaOfUse), and shapes that lie wholly outside the world in
     // that projection, or that do not convert to latitude and longitude. A
     // ".prj" that cannot be read states nothing here: the Add Shape dialog
-    // has asked the user to go on (AcceptsPrjOf).
+    // has asked the user to go on (AcceptsPrjOf). PrjSystem is the ".prj"
+    // as the dialog read it; none: it is read here.
     TOpenedShpFile* Open(const QString& ShpFileName, const QString& ShpLabel, const QString& Projection,
-                         trv::TColor ShpColor);
+                         trv::TColor ShpColor,
+                         const std::optional<trv::TPrjSystem>& PrjSystem = std::nullopt);
     // Appends; OnAdded runs once the entry is in the list.
     TOpenedShpFile* Add(std::unique_ptr<TOpenedShpFile> Item);
     // OnRemoved runs after the entry has left the list, while it still exists.

@@ -1,5 +1,6 @@
 #include "skvAddShapeForm.h"
 
+#include "FileOpenWatch.h"
 #include "TestFreshProcess.h"
 #include "TestPrjFixtures.h"
 #include "TestShapeFiles.h"
@@ -151,7 +152,7 @@ TEST(AddShapeForm, APrjThatCannotBeReadIsToldAndTheUserDecides)
         {"cut", QByteArray(trvtest::NztmPrj).left(120), "missing , or ]"},
         {"empty", QByteArray(), "it is empty"},
         {"big", QByteArray(trvtest::NztmPrj) + QByteArray(1 << 20, ' '),
-         "it is larger than 1 MiB, far larger than any coordinate system's text"},
+         "it is larger than 36 KiB, far larger than any coordinate system's text"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Stem);
@@ -409,6 +410,62 @@ TEST(AddShapeForm, LibraryFilesOpenUnderTheirNames)
     EXPECT_TRUE(f.Boxes.isEmpty()) << f.Boxes.join('|').toStdString();
 }
 
+// A file's ".prj" is read once per add, from the choice to the file's
+// opening, on either page, and also when OK is pressed again after a No.
+TEST(AddShapeForm, APrjIsReadOncePerAdd)
+{
+    TAddShapeFixture f;
+    // one that cannot be read: asked twice, No then Yes
+    const QString browsed = f.Write(QStringLiteral("browsed"), false, QStringLiteral("GEOGCS[\"x\""));
+    // the library's last file is in NZTM
+    const QString library = f.Controller.GetPackageSource()->BasePkg()->ShapeFiles().last();
+    const QString libraryPrj = QFileInfo(library).path() + QLatin1Char('/') +
+                               QFileInfo(library).completeBaseName() + QStringLiteral(".prj");
+    QFile prj(libraryPrj);
+    ASSERT_TRUE(prj.open(QIODevice::WriteOnly) && prj.write(trvtest::NztmPrj) > 0);
+    prj.close();
+    const struct
+    {
+        const char* Page;
+        QString Prj;
+        std::function<void(TAddShapeForm&)> Drive;
+        const char* Projection;
+    } cases[] = {
+        {"Browse", QFileInfo(browsed).path() + QStringLiteral("/browsed.prj"),
+         [&](TAddShapeForm& Form) {
+             ClickAddShape(Form.SourceList()->BrowseButton());
+             Form.BrowsePage()->ApplyChosenFile(browsed);
+             ClickOK(Form);
+             EXPECT_TRUE(Form.isVisible()) << "No keeps the dialog open";
+             ClickOK(Form);
+         },
+         "WGS84"},
+        {"Library", libraryPrj,
+         [&](TAddShapeForm& Form) {
+             QTreeWidget* list = Form.LibraryPage()->List();
+             const QRect row = list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1));
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+             ClickOK(Form);
+         },
+         "NZGD2000"},
+    };
+    int answers = 0;
+    const trv::TMsgBoxPresenterScope presenter(
+        [&](const trv::TMsgBoxRequest&) { return uint32_t(++answers == 1 ? trv::IDNO : trv::IDYES); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Page);
+        trvtest::TFileOpenWatch watch(QFileInfo(c.Prj).path());
+        ASSERT_TRUE(watch.Active()) << watch.Error().toStdString();
+        const TOpenedShpFileList& list = f.Controller.ViewModel().OpenedShapeFiles();
+        const int listed = list.Count();
+        f.AddShapeFile(c.Drive, true);
+        ASSERT_EQ(list.Count(), listed + 1);
+        EXPECT_EQ(list.Item(listed)->Projection(), QLatin1String(c.Projection));
+        EXPECT_EQ(watch.TakeOpened().count(QFileInfo(c.Prj).fileName()), 1);
+    }
+    EXPECT_EQ(answers, 2);
+}
+
 // Title bar on top, button bar at the bottom with OK and Cancel kept at the
 // right edge, the source buttons and the pages between them, at the stored
 // size and at a larger one.
@@ -648,6 +705,13 @@ std::vector<QPointF> Wellington(TDistrictCoords Coords)
 // NZTM; nothing of a refused file is listed or drawn.
 TEST_F(AddShapeToTheMapsTest, DistrictsAreDrawnWhereTheyLieOrRefusedInWords)
 {
+    // Latitude and longitude that are not plain: a rotated pole, and
+    // longitudes counted west.
+    const std::string rotated =
+        trvtest::PrjFixture(QStringLiteral("rotated_pole"), QStringLiteral("wkt2_2019")).toStdString();
+    const std::string west = trvtest::PrjFixture(QStringLiteral("wgs84"), QStringLiteral("wkt2_2019"))
+                                 .replace(QStringLiteral("(Lon)\",east"), QStringLiteral("(Lon)\",west"))
+                                 .toStdString();
     const struct
     {
         const char* Stem;
@@ -664,6 +728,10 @@ TEST_F(AddShapeToTheMapsTest, DistrictsAreDrawnWhereTheyLieOrRefusedInWords)
         {"wgs84_degrees", trvtest::Wgs84Prj, dcDegrees, true, "WGS84", nullptr},
         {"wgs84_utm60s", trvtest::Wgs84Utm60SPrj, dcUTM60S, false, "WGS84",
          "in the coordinate system \"WGS 84 / UTM zone 60S\""},
+        {"rotated_pole", rotated.c_str(), dcDegrees, false, "WGS84",
+         "in the coordinate system \"WGS 84 rotated pole\", which the maps cannot draw"},
+        {"wgs84_west", west.c_str(), dcDegrees, false, "WGS84",
+         "in the coordinate system \"WGS 84\", which the maps cannot draw"},
         {"none_degrees", "", dcDegrees, false, "WGS84", nullptr},
         {"none_nztm", "", dcNZTM, true, "NZGD2000", nullptr},
         {"none_utm60s_as_nztm", "", dcUTM60S, true, "NZGD2000",

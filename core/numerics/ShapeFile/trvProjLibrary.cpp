@@ -24,13 +24,18 @@ TProjLibrary::TProjLibrary()
     library.Bind(LogFunc, "proj_log_func");
     library.Bind(LogLevel, "proj_log_level");
     library.Bind(ContextGetDatabasePath, "proj_context_get_database_path");
+    library.Bind(ContextSetEnableNetwork, "proj_context_set_enable_network");
     library.Bind(Create, "proj_create");
+    library.Bind(CreateFromWkt, "proj_create_from_wkt");
+    library.Bind(CreateFromDatabase, "proj_create_from_database");
+    library.Bind(StringListDestroy, "proj_string_list_destroy");
     library.Bind(Destroy, "proj_destroy");
     library.Bind(Trans, "proj_trans");
     library.Bind(GetType, "proj_get_type");
     library.Bind(GetName, "proj_get_name");
     library.Bind(GetSourceCrs, "proj_get_source_crs");
     library.Bind(CrsGetSubCrs, "proj_crs_get_sub_crs");
+    library.Bind(CrsIsDerived, "proj_crs_is_derived");
     library.Bind(CrsGetCoordinateSystem, "proj_crs_get_coordinate_system");
     library.Bind(CsGetAxisInfo, "proj_cs_get_axis_info");
     library.Bind(GetPrimeMeridian, "proj_get_prime_meridian");

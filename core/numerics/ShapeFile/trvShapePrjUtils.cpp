@@ -2,6 +2,7 @@
 
 #include "trvFileIO.h"
 #include "trvLatLonShapeFileConverter.h"
+#include "trvPrjText.h"
 #include "trvProjLibrary.h"
 #include "trvSysUtils.h"
 
@@ -64,6 +65,9 @@ public:
     {
         if (!FContext)
             throw Exception(QStringLiteral("The projection library cannot make a context"));
+        // Whatever the user's proj.ini says, reading a ".prj" reaches no
+        // network.
+        FProj.ContextSetEnableNetwork(FContext, 0);
         FProj.LogLevel(FContext, PJ_LOG_ERROR);
         FProj.LogFunc(FContext, this, [](void* Self, int Level, const char* Message) {
             if (Level != PJ_LOG_ERROR || !Message)
@@ -89,6 +93,9 @@ public:
         message.remove(routine);
         return message.isEmpty() ? FProj.LastError(FContext) : message;
     }
+
+    // A reason the library returns rather than logs.
+    void SetLastError(const QString& Message) { FLastError = Message; }
 
     // Whether the library's database is there to look codes and names up.
     bool HasDatabase() const { return FProj.ContextGetDatabasePath(FContext) != nullptr; }
@@ -352,6 +359,30 @@ TPrjSystem Unreadable(const QString& Reason)
     return result;
 }
 
+// Latitude north and longitude east, in either order (a shapefile holds
+// longitude first whatever its ".prj" says), of a system not derived from
+// another: a rotated pole or a longitude counted west is not latitude and
+// longitude as the maps draw them.
+bool IsPlainGeographic(PJ_CONTEXT* Context, const PJ* System)
+{
+    const TProjLibrary& proj = ProjLibrary();
+    if (proj.CrsIsDerived(Context, System))
+        return false;
+    const TProjObject axes(proj.CrsGetCoordinateSystem(Context, System));
+    if (!axes || proj.CsGetAxisCount(Context, axes.get()) < 2)
+        return false;
+    QStringList directions;
+    for (int i = 0; i < 2; ++i) {
+        const char* direction = nullptr;
+        if (!proj.CsGetAxisInfo(Context, axes.get(), i, nullptr, nullptr, &direction, nullptr, nullptr,
+                                nullptr, nullptr))
+            return false;
+        directions << Folded(direction);
+    }
+    directions.sort();
+    return directions == QStringList({QStringLiteral("east"), QStringLiteral("north")});
+}
+
 // Fills the angle unit and prime meridian of the geographic System; false
 // when the library cannot tell them.
 bool ReadLatLon(PJ_CONTEXT* Context, const PJ* System, TPrjSystem& Result)
@@ -373,21 +404,46 @@ bool ReadLatLon(PJ_CONTEXT* Context, const PJ* System, TPrjSystem& Result)
            std::isfinite(Result.PrimeMeridian);
 }
 
+// The object the screened Text describes. WKT goes to the library's WKT
+// reader, which takes round brackets too (the general reader looks a text
+// in round brackets up as a name); a code is looked up as a coordinate
+// system only, never as an operation the library would build.
+TProjObject Read(TProjContext& Context, const TPrjText& Text)
+{
+    const TProjLibrary& proj = ProjLibrary();
+    switch (Text.Form) {
+    case ptfWkt: {
+        PROJ_STRING_LIST warnings = nullptr, errors = nullptr;
+        TProjObject read(
+            proj.CreateFromWkt(Context.Get(), Text.Utf8.constData(), nullptr, &warnings, &errors));
+        if (!read && errors && errors[0])
+            Context.SetLastError(QString::fromUtf8(errors[0]));
+        proj.StringListDestroy(warnings);
+        proj.StringListDestroy(errors);
+        return read;
+    }
+    case ptfAuthorityCode:
+        return TProjObject(proj.CreateFromDatabase(Context.Get(), Text.Authority.constData(),
+                                                   Text.Code.constData(), PJ_CATEGORY_CRS, 0, nullptr));
+    case ptfProjJson:
+        return TProjObject(proj.Create(Context.Get(), Text.Utf8.constData()));
+    case ptfRefused:
+        break;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TPrjSystem DescribePrjSystem(const QString& Text)
 {
+    const TPrjText text = ScreenPrjText(Text);
+    if (text.Form == ptfRefused)
+        return Unreadable(text.Reason);
     const TProjLibrary& proj = ProjLibrary();
-    const TProjContext context;
+    TProjContext context;
     PJ_CONTEXT* ctx = context.Get();
-    // A byte-order mark some writers put first is no part of the text.
-    QString text = Text;
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text = Trim(text);
-    if (text.isEmpty())
-        return Unreadable(QStringLiteral("it is empty"));
-    TProjObject read(proj.Create(ctx, text.toUtf8().constData()));
+    TProjObject read = Read(context, text);
     if (!read) {
         QString reason = context.LastError();
         if (!context.HasDatabase())
@@ -410,7 +466,9 @@ TPrjSystem DescribePrjSystem(const QString& Text)
     switch (proj.GetType(system.get())) {
     case PJ_TYPE_GEOGRAPHIC_2D_CRS:
     case PJ_TYPE_GEOGRAPHIC_3D_CRS:
-        result.Kind = ReadLatLon(ctx, system.get(), result) ? pskLatLon : pskOther;
+        result.Kind = IsPlainGeographic(ctx, system.get()) && ReadLatLon(ctx, system.get(), result)
+                          ? pskLatLon
+                          : pskOther;
         break;
     case PJ_TYPE_PROJECTED_CRS:
         result.Kind = IsNZTM(ctx, system.get()) ? pskNZTM : pskOther;
@@ -427,8 +485,9 @@ TPrjSystem DescribePrjSystem(const QString& Text)
 
 TPrjSystem PrjSystemOf(const QString& ShpFileName)
 {
-    // A ".prj" is a line or two; anything far larger is not one.
-    constexpr qint64 MaxPrjSize = 1 << 20;
+    // Read no further than a text that could be one: a ".prj" is a line or
+    // two.
+    constexpr qint64 MaxPrjSize = MaxPrjTextBytes;
     QFile file(FindCompanionFile(ShpFileName, QStringLiteral(".prj")));
     if (!QFileInfo(file.fileName()).isFile())
         return {};
@@ -437,7 +496,8 @@ TPrjSystem PrjSystemOf(const QString& ShpFileName)
     const QByteArray bytes = file.read(MaxPrjSize + 1);
     if (bytes.size() > MaxPrjSize)
         return Unreadable(
-            QStringLiteral("it is larger than 1 MiB, far larger than any coordinate system's text"));
+            QStringLiteral("it is larger than %1 KiB, far larger than any coordinate system's text")
+                .arg(MaxPrjSize / 1024));
     if (file.error() != QFileDevice::NoError)
         return Unreadable(file.errorString());
     return DescribePrjSystem(QString::fromUtf8(bytes));

@@ -52,25 +52,31 @@ struct TPrjSystem
     TAreaOfUse Area;
 };
 
-// Reads the text of a ".prj" with the projection library, in every form that
-// library reads (WKT1 as GDAL and ESRI write it, WKT2, PROJJSON, and codes
-// and names its database knows), so that every spelling of a system is
-// known. A geographic system, with or without a height, is pskLatLon. A
+// Reads the text of a ".prj" with the projection library, in the forms a
+// ".prj" holds: WKT1 as GDAL and ESRI write it and WKT2, in square or round
+// brackets, PROJJSON, and authority codes its database knows ("EPSG:2193").
+// What the text may make the library do is bounded first (trvPrjText.h):
+// it opens no file but its database, reaches no network, and works in
+// bounded time and memory. A geographic system, with or without a height,
+// is pskLatLon when it is plain latitude and longitude: not derived from
+// another (a rotated pole), its longitude counted east, in any angle unit
+// from any prime meridian; the order of its axes is not heeded. A
 // projected system is pskNZTM when it is NZTM by what it is: Transverse
 // Mercator with NZTM's parameters on NZGD2000 (by its code or any of its
 // names) with GRS 1980 and Greenwich, easting and northing in metres in
 // either order, whatever the digits its units are written with. This needs
 // no database: the library reads WKT and PROJJSON without one. A compound
 // system is described by its horizontal part, and a system bound to WGS84
-// by its own. A text that is blank, that the library cannot read or that
-// describes no coordinate system is pskUnreadable. Raises Exception, with
-// the cause, when the library cannot be loaded.
+// by its own. A text that is blank, that is refused before the library
+// sees it, that the library cannot read or that describes no coordinate
+// system is pskUnreadable. Raises Exception, with the cause, when the
+// library cannot be loaded.
 TPrjSystem DescribePrjSystem(const QString& Text);
 
 // The system the ".prj" beside ShpFileName describes, its name found whatever
 // the case of its extension; pskUnknown when there is none (or a folder
-// has its name), pskUnreadable when it cannot be read or is too large to be
-// one. Raises as DescribePrjSystem does.
+// has its name, or it is no regular file), pskUnreadable when it cannot be
+// read or is too large to be one. Raises as DescribePrjSystem does.
 TPrjSystem PrjSystemOf(const QString& ShpFileName);
 
 // How far beyond the area of use a system's shapes may lie and still be

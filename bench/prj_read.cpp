@@ -1,0 +1,263 @@
+// The reading of a ".prj" (trv::DescribePrjSystem) over the costliest texts
+// its bounds let through (trvPrjText.h: size, nesting depth, number of
+// values), beside the largest real one (NZTM with NZVD2016 heights in
+// pretty-printed PROJJSON) and an authority code. Each text is read once in
+// each of several fresh processes (this program with "--one=NAME"), after a
+// first read there that loads the projection library: the processor time
+// (user and system) and the peak resident memory above the process before
+// the read. The table gives the least, the median and the most of the runs,
+// and what the reading made of the text; the program exits 1, after the
+// Google Benchmark runs of the same texts, when one costs more than 0.1 s
+// or 20 MB.
+
+#include "TestPrjFixtures.h"
+#include "TestProcess.h"
+#include "trvPrjText.h"
+#include "trvShapePrjUtils.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+struct TText
+{
+    const char* Name;
+    QString Text;
+};
+
+bool Accepted(const QString& Text)
+{
+    return trv::ScreenPrjText(Text).Form != trv::ptfRefused;
+}
+
+// Head, then Unit as often as the bounds let through, then Tail. The bounds
+// only grow stricter with more units: the most is found by halving.
+QString Filled(const QString& Head, const QString& Unit, const QString& Tail)
+{
+    int least = 0, most = int(trv::MaxPrjTextBytes / std::max<qsizetype>(1, Unit.size())) + 1;
+    while (least + 1 < most) {
+        const int units = (least + most) / 2;
+        if (Accepted(Head + Unit.repeated(units) + Tail))
+            least = units;
+        else
+            most = units;
+    }
+    return Head + Unit.repeated(least) + Tail;
+}
+
+// The bound system nested as deep as the bounds let through, its innermost
+// datum's name then lengthened to fill the size.
+QString DeepestBoundCrs()
+{
+    int levels = 1;
+    while (Accepted(trvtest::NestedBoundCrsJson(levels + 1)))
+        ++levels;
+    const QString text = trvtest::NestedBoundCrsJson(levels);
+    const QString name = QStringLiteral("\"name\":\"x\"");
+    const qsizetype at = text.indexOf(name) + name.size() - 1;
+    return Filled(text.left(at), QStringLiteral("x"), text.mid(at));
+}
+
+const std::vector<TText>& Texts()
+{
+    static const std::vector<TText> texts = [] {
+        const QString geogcs =
+            QStringLiteral("GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
+                           "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]");
+        const QString json =
+            trvtest::PrjFixture(QStringLiteral("wgs84"), QStringLiteral("projjson")).trimmed();
+        const QString member = QStringLiteral("{\"name\":\"World Geodetic System 1984 (G730)\"},");
+        const qsizetype members = json.indexOf(QStringLiteral("\"members\":[")) + 11;
+        QString deepWkt = geogcs;
+        for (int i = 0; i < trv::MaxPrjTextDepth - 2; ++i)
+            deepWkt += QStringLiteral(",A[\"a\"");
+        return std::vector<TText>{
+            {"real: NZTM + NZVD2016, PROJJSON",
+             trvtest::PrjFixture(QStringLiteral("nztm_nzvd2016"), QStringLiteral("projjson"))},
+            {"real: NZTM, WKT2 2019",
+             trvtest::PrjFixture(QStringLiteral("nztm"), QStringLiteral("wkt2_2019"))},
+            {"code: EPSG:2193", QStringLiteral("EPSG:2193")},
+            {"bound systems nested deepest", DeepestBoundCrs()},
+            {"PROJJSON, ensemble of most members", Filled(json.left(members), member, json.mid(members))},
+            {"WKT2, ensemble of most members",
+             [] {
+                 const QString wkt =
+                     trvtest::PrjFixture(QStringLiteral("wgs84"), QStringLiteral("wkt2_2019"));
+                 const qsizetype at = wkt.indexOf(QStringLiteral("MEMBER["));
+                 return Filled(wkt.left(at), QStringLiteral("MEMBER[\"World Geodetic System 1984 (G730)\"],"),
+                               wkt.mid(at));
+             }()},
+            {"WKT2, compound of most heights",
+             Filled(QStringLiteral("COMPOUNDCRS[\"x\",") +
+                        trvtest::PrjFixture(QStringLiteral("nzgd2000"), QStringLiteral("wkt2_2019")),
+                    QStringLiteral(",VERTCRS[\"NZVD2016 height\",VDATUM[\"New Zealand Vertical Datum 2016\"],"
+                                   "CS[vertical,1],AXIS[\"h\",up,LENGTHUNIT[\"metre\",1]]]"),
+                    QStringLiteral("]"))},
+            {"PROJJSON, compound of most heights",
+             [] {
+                 const QString height = QStringLiteral(
+                     "{\"type\":\"VerticalCRS\",\"name\":\"NZVD2016 height\",\"datum\":{\"type\":"
+                     "\"VerticalReferenceFrame\",\"name\":\"New Zealand Vertical Datum 2016\"},"
+                     "\"coordinate_system\":{\"subtype\":\"vertical\",\"axis\":[{\"name\":\"h\","
+                     "\"abbreviation\":\"H\",\"direction\":\"up\",\"unit\":\"metre\"}]}}");
+                 return Filled(
+                     QStringLiteral("{\"type\":\"CompoundCRS\",\"name\":\"x\",\"components\":[") +
+                         trvtest::PrjFixture(QStringLiteral("nzgd2000"), QStringLiteral("projjson")),
+                     QLatin1Char(',') + height, QStringLiteral("]}"));
+             }()},
+            {"WKT1, most authorities",
+             Filled(geogcs, QStringLiteral(",AUTHORITY[\"EPSG\",\"4326\"]"), QStringLiteral("]"))},
+            {"WKT1, most axes", Filled(geogcs, QStringLiteral(",AXIS[\"Lat\",NORTH]"), QStringLiteral("]"))},
+            {"WKT1, deepest, longest name",
+             Filled(deepWkt + QStringLiteral(",A[\""), QStringLiteral("x"),
+                    QStringLiteral("\"") + QString(trv::MaxPrjTextDepth, QLatin1Char(']')))},
+            {"PROJ string, refused", QStringLiteral("+proj=longlat +type=crs") +
+                                         QStringLiteral(" +a=1").repeated(int(trv::MaxPrjTextBytes / 6))},
+            {"WKT2, NZTM with the longest name",
+             [] {
+                 const QString nztm =
+                     trvtest::PrjFixture(QStringLiteral("nztm"), QStringLiteral("wkt2_2019"));
+                 const qsizetype at = nztm.indexOf(QLatin1Char('"')) + 1;
+                 return Filled(nztm.left(at), QStringLiteral("x"), nztm.mid(at));
+             }()},
+        };
+    }();
+    return texts;
+}
+
+QString Outcome(const trv::TPrjSystem& System)
+{
+    switch (System.Kind) {
+    case trv::pskLatLon:
+        return QStringLiteral("latitude and longitude");
+    case trv::pskNZTM:
+        return QStringLiteral("NZTM");
+    case trv::pskOther:
+        return QStringLiteral("other system");
+    case trv::pskUnknown:
+        return QStringLiteral("none");
+    case trv::pskUnreadable:
+        return QStringLiteral("refused: ") + System.Reason.left(60);
+    }
+    return {};
+}
+
+double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The child: loads the library with a first read, then reads the text once
+// and prints seconds of processor time, MB above the process before the
+// read, and the outcome.
+int ReadOne(const QString& Name)
+{
+    for (const TText& text : Texts()) {
+        if (Name != QLatin1String(text.Name))
+            continue;
+        trv::DescribePrjSystem(QStringLiteral("EPSG:4326"));
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5"); // the peak starts again from here
+        clear.close();
+        const long before = trvtest::StatusKb("VmRSS:");
+        const double start = ProcessorSeconds();
+        const trv::TPrjSystem system = trv::DescribePrjSystem(text.Text);
+        const double seconds = ProcessorSeconds() - start;
+        std::printf("%.4f %.2f %s\n", seconds, double(trvtest::StatusKb("VmHWM:") - before) / 1024.0,
+                    qPrintable(Outcome(system)));
+        return 0;
+    }
+    return 2;
+}
+
+struct TSpread
+{
+    double Least, Median, Most;
+};
+
+TSpread SpreadOf(std::vector<double> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    return {Values.front(), Values[Values.size() / 2], Values.back()};
+}
+
+bool TextsWithinBounds(const char* Self)
+{
+    constexpr int Runs = 7;
+    constexpr double MaxSeconds = 0.1, MaxMb = 20;
+    std::printf("Each text read once in %d fresh processes (bounds: %.1f s of processor time, %.0f MB above\n"
+                "the process before the read); least / median / most:\n",
+                Runs, MaxSeconds, MaxMb);
+    std::printf("%-36s %6s %22s %20s  %s\n", "text", "bytes", "processor ms", "MB",
+                "what the reading made of it");
+    bool within = true;
+    for (const TText& text : Texts()) {
+        std::vector<double> seconds, mb;
+        QString outcome;
+        for (int run = 0; run < Runs; ++run) {
+            QProcess child;
+            child.start(QString::fromLocal8Bit(Self), {QStringLiteral("--one=") + QLatin1String(text.Name)});
+            child.waitForFinished(-1);
+            const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+            const QStringList fields = out.split(QLatin1Char(' '));
+            if (child.exitCode() != 0 || fields.size() < 3) {
+                std::printf("%-36s failed: %s\n", text.Name, qPrintable(out));
+                within = false;
+                break;
+            }
+            seconds.push_back(fields[0].toDouble() * 1000);
+            mb.push_back(fields[1].toDouble());
+            outcome = fields.mid(2).join(QLatin1Char(' '));
+        }
+        if (seconds.size() != size_t(Runs))
+            continue;
+        const TSpread s = SpreadOf(seconds), m = SpreadOf(mb);
+        const bool over = s.Most > MaxSeconds * 1000 || m.Most > MaxMb;
+        within = within && !over;
+        std::printf("%-36s %6lld %6.1f /%6.1f /%6.1f %6.2f /%5.2f /%5.2f  %s%s\n", text.Name,
+                    (long long)text.Text.toUtf8().size(), s.Least, s.Median, s.Most, m.Least, m.Median,
+                    m.Most, qPrintable(outcome), over ? "  OVER THE BOUNDS" : "");
+    }
+    std::printf("\n");
+    return within;
+}
+
+void BM_Read(benchmark::State& State, const TText* Text)
+{
+    for (auto _ : State)
+        benchmark::DoNotOptimize(trv::DescribePrjSystem(Text->Text));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strncmp(argv[1], "--one=", 6) == 0) {
+        QCoreApplication app(argc, argv);
+        return ReadOne(QString::fromLocal8Bit(argv[1] + 6));
+    }
+    QCoreApplication app(argc, argv);
+    const bool within = TextsWithinBounds(argv[0]);
+    for (const TText& text : Texts())
+        benchmark::RegisterBenchmark(text.Name, BM_Read, &text)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return within ? 0 : 1;
+}
