@@ -247,24 +247,33 @@ public:
     // program knows are a handful.
     static constexpr int32_t DefaultMaxVars = 256;
     // An asset is a colour legend: the shipped ones are about 600 bytes for
-    // a dozen classes, and one of the most classes a legend may have (1,024)
-    // is about 48 KB, labels and all: 64 KiB holds it. Every legend is read
-    // at open, and a legend's reading costs more than its size alone (a
-    // comment the XML step lets through is read at a cost growing with its
-    // length: 4 MiB of them cost 0.5 s of processor as 1 MiB legends, 0.07 s
-    // as 64 KiB ones), so a legend is kept to what a sound one needs.
-    static constexpr int64_t DefaultMaxAssetSize = int64_t(64) * 1024;
+    // a dozen classes. The largest sound one has the most entries a legend
+    // may have (1,024), each labelled with 256 characters: in UTF-8, as
+    // legends are written, a label of Latin letters takes 256 bytes, of
+    // Cyrillic, Maori vowels with macrons or Greek 512, of Devanagari or CJK
+    // ideographs 768, of characters outside the Basic Multilingual Plane
+    // (CJK extensions, historic scripts) 1,024, the most a character takes.
+    // Measured on class legends of 1,024 such labels: 298 KB Latin, 560 KB
+    // Cyrillic, 822 KB CJK, 1,085 KB in four-byte characters; the class
+    // bounds at the longest a float writes ("%.4f", 45 characters) add 72 KB
+    // more. 1.25 MiB holds the largest of these with room for an indented
+    // document, and a legend is read in time that grows with its length
+    // alone.
+    static constexpr int64_t DefaultMaxAssetSize = int64_t(1280) * 1024;
     int64_t MaxAssetSize() const { return FMaxAssetSize; }
     void SetMaxAssetSize(int64_t Bytes) { FMaxAssetSize = Bytes; }
     // The most bytes the package's assets may unpack to together, counted
-    // as ReadAsset and ReadAssetXml unpack them; an asset whose directory
-    // entry declares more than is left is refused before it is read. By
-    // default what a sound package can hold, MaxVars legends of
-    // MaxAssetSize each (16 MiB), so a package whose every legend is within
-    // MaxAssetSize is read whole; a package of well under a megabyte can
-    // hold that much (a repeated text packs into a few hundred bytes), and
-    // its legends read in well under a second whatever they hold.
-    static constexpr int64_t DefaultMaxAssetBytes = DefaultMaxVars * DefaultMaxAssetSize;
+    // as ReadAssetXml and ReadAsset unpack them; an asset whose directory
+    // entry declares more than is left is refused before it is read. Every
+    // legend is read at open, at about 20 ns of processor a byte whatever
+    // it holds (unpacked, decoded, checked and built, a long comment as
+    // much as labels), and a package of well under a megabyte can unpack to
+    // hundreds of megabytes (a repeated text packs into a few hundred
+    // bytes): the sum keeps such an open under 2 s. 88 MiB holds MaxVars
+    // legends of 1,024 entries labelled with 100 characters in any script
+    // of the Basic Multilingual Plane (84 MiB with CJK labels), or 70
+    // legends at MaxAssetSize.
+    static constexpr int64_t DefaultMaxAssetBytes = int64_t(88) * 1024 * 1024;
     int64_t MaxAssetBytes() const { return FMaxAssetBytes; }
     void SetMaxAssetBytes(int64_t Bytes) { FMaxAssetBytes = Bytes; }
     int32_t MaxVars() const { return FMaxVars; }

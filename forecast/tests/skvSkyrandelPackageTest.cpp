@@ -788,8 +788,8 @@ TEST_F(BuiltPackage, MembersAreRefusedAboveTheirLimits)
     auto p = TSkyrandelPackage::OpenPackage(file);
     EXPECT_EQ(p->ReadAsset(QStringLiteral("big.xml")).size(), 4096);
     EXPECT_EQ(TSkyrandelPackage::DefaultMaxInfoSize, 1024 * 1024);
-    EXPECT_EQ(TSkyrandelPackage::DefaultMaxAssetSize, 64 * 1024);
-    EXPECT_EQ(TSkyrandelPackage::DefaultMaxAssetBytes, 256 * 64 * 1024);
+    EXPECT_EQ(TSkyrandelPackage::DefaultMaxAssetSize, 1280 * 1024);
+    EXPECT_EQ(TSkyrandelPackage::DefaultMaxAssetBytes, 88 * 1024 * 1024);
 }
 
 // The description is read as a stream: a name that cannot be a member
