@@ -24,6 +24,7 @@
 #include "TestSourceTree.h"
 #include "TestXmlBuilt.h"
 #include "trvBenchAnchors.h"
+#include "trvBenchMemory.h"
 #include "trvXml.h"
 
 #include <benchmark/benchmark.h>
@@ -246,16 +247,7 @@ QByteArray ShapeDocument(const TShape& Shape, int Units)
     return Shape.Head + Shape.Unit.repeated(Units) + Shape.Tail;
 }
 
-long StatusKb(const char* Field)
-{
-    QFile Status(QStringLiteral("/proc/self/status"));
-    if (!Status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& Line : Status.readAll().split('\n'))
-        if (Line.startsWith(Field))
-            return Line.mid(qsizetype(std::strlen(Field))).trimmed().split(' ').front().toLong();
-    return 0;
-}
+using trvbench::StatusKb;
 
 // The child ("--one=SHAPE" and "--units=N"): reads the shape's document
 // once; prints milliseconds, the peak above the process before the read in

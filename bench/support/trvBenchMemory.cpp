@@ -3,6 +3,8 @@
 #include "TestProcess.h"
 #include "trvMemoryPolicy.h"
 
+#include <QFile>
+
 #include <cstring>
 
 namespace trvbench {
@@ -32,6 +34,17 @@ std::string HeapPolicyText(bool PolicyOn)
                  "one heap, its free top trimmed past 64 MiB); --no-large-buffer-policy: glibc's defaults."
                : "Heap: glibc's defaults (--no-large-buffer-policy): large blocks in mappings of their own,\n"
                  "a heap per thread, trimmed early; NOT as the program runs.";
+}
+
+long StatusKb(const char* Field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(Field))
+            return line.mid(qsizetype(std::strlen(Field))).trimmed().split(' ').front().toLong();
+    return 0;
 }
 
 void SetFaultsPerIteration(benchmark::State& State, int64_t FaultsBefore)

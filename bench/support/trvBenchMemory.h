@@ -23,6 +23,10 @@ bool ApplyProgramHeapPolicy(int& argc, char** argv);
 // A line for a benchmark's heading saying how the heap was handled.
 std::string HeapPolicyText(bool PolicyOn);
 
+// A field of /proc/self/status in kB ("VmRSS:" resident now, "VmHWM:" the
+// resident peak so far); 0 when it cannot be read.
+long StatusKb(const char* Field);
+
 // Sets the counter "faults" to the page faults per iteration since
 // FaultsBefore (trvtest::MinorFaults, taken before the timed loop).
 void SetFaultsPerIteration(benchmark::State& State, int64_t FaultsBefore);
