@@ -276,6 +276,21 @@ public:
     static constexpr int64_t DefaultMaxAssetBytes = int64_t(88) * 1024 * 1024;
     int64_t MaxAssetBytes() const { return FMaxAssetBytes; }
     void SetMaxAssetBytes(int64_t Bytes) { FMaxAssetBytes = Bytes; }
+    // The most characters (UTF-16 code units, two bytes each as the program
+    // holds text) the XML assets ReadAssetXml reads may decode to together;
+    // the asset that passes it is refused as soon as it does. The legends
+    // read at open stay for as long as the package is open, their labels
+    // and names as text, so this bounds what they hold whatever their
+    // bytes: a package under a megabyte packs hundreds of legends of long
+    // labels of one repeated letter, and 256 legends of 1,024 Latin labels
+    // of 256 characters (76 MB) held 156 MB at the open's peak, read whole
+    // under MaxAssetBytes alone. Measured: MaxVars legends of 1,024
+    // entries labelled with 100 characters are 35.4 M characters of Latin
+    // (78 MB at the open's peak), 38.0 M of CJK; 40 Mi characters holds
+    // either.
+    static constexpr int64_t DefaultMaxAssetChars = int64_t(40) * 1024 * 1024;
+    int64_t MaxAssetChars() const { return FMaxAssetChars; }
+    void SetMaxAssetChars(int64_t Chars) { FMaxAssetChars = Chars; }
     int32_t MaxVars() const { return FMaxVars; }
     void SetMaxVars(int32_t Count) { FMaxVars = Count; }
     // The bytes of arrays the package keeps between reads (see
@@ -367,6 +382,8 @@ private:
     int64_t FMaxAssetSize = DefaultMaxAssetSize;
     int64_t FMaxAssetBytes = DefaultMaxAssetBytes;
     mutable int64_t FAssetBytes = 0; // unpacked so far
+    int64_t FMaxAssetChars = DefaultMaxAssetChars;
+    mutable int64_t FAssetChars = 0; // decoded so far by ReadAssetXml
     int32_t FMaxVars = DefaultMaxVars;
     std::function<void(const QString& Member)> FOnMemberRead;
     zip_t* FZip = nullptr;
