@@ -11,16 +11,21 @@
 // asset parsed and its lookup made.
 //
 // "--open=FILE" (any number of them) with "--runs=N" (default 5) runs no
-// benchmark: it opens each package N times, the packages in turn, as the
-// program's open does (TPackageSource::Open without base data: the package
-// checked and its legends read), and prints the time of each open, its
-// processor time and the longest wait between two reports of its progress,
-// where the open hears a Cancel. It exits 1 when an open takes more than 5 s
-// or 2 s of processor time (a package under a megabyte, whatever its legends
-// hold), or a wait more than 0.5 s. bench/mk_legend_packages.py writes
-// packages of many legends.
+// benchmark: it opens each package N times, the packages in turn, each open
+// in a fresh process of its own with the program's heap policy (as the
+// program's main applies it; --no-large-buffer-policy for glibc's defaults),
+// as the program's open does (TPackageSource::Open without base data: the
+// package checked and its legends read). It prints, median and range over
+// the runs, the time of each open, its processor time and its peak resident
+// memory above the process before it, and the longest wait between two
+// reports of its progress, where the open hears a Cancel. It exits 1 when
+// an open takes more than 5 s, 2 s of processor time or 100 MB (a package
+// under a megabyte, whatever its legends hold), or a wait more than 0.5 s.
+// bench/mk_legend_packages.py writes packages of many legends, sound and
+// hostile, to be printed side by side.
 
 #include "BenchMonthGrids.h"
+#include "TestProcess.h"
 #include "gpnIdrisiMapLayer.h"
 #include "gpnInterpolateImageCreator.h"
 #include "gpnLayerComponentFactory.h"
@@ -30,6 +35,7 @@
 #include "skvPackageSource.h"
 #include "skvSkyrandelPackage.h"
 #include "trvBenchAnchors.h"
+#include "trvBenchMemory.h"
 #include "trvXml.h"
 
 #include <benchmark/benchmark.h>
@@ -37,7 +43,9 @@
 #include <QApplication>
 #include <QDomDocument>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -174,19 +182,27 @@ double ProcessorSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+using trvtest::StatusKb;
+
 struct TOpenRun
 {
     double Seconds = 0;
     double ProcessorSeconds = 0;
     double LongestWait = 0; // between two reports of the open's progress
-    size_t Legends = 0;
-    size_t Refused = 0;
+    double PeakMb = 0;      // resident at the open's peak, above the process before it
+    int Legends = 0;
+    int Refused = 0;
     QString FirstReason, LastReason; // of the legends refused
 };
 
-TOpenRun OpenOnce(const QString& File)
+// The child ("--open-one=FILE"): opens the package once, as the program's
+// open does, in a process of its own with the program's heap policy, so its
+// peak is the open's alone; prints the run as one line of fields, then the
+// first and last reasons of the legends refused.
+int OpenOnce(const QString& File)
 {
     TOpenRun run;
+    const long residentBefore = StatusKb("VmRSS:");
     const double processorStart = ProcessorSeconds();
     QElapsedTimer clock;
     clock.start();
@@ -201,9 +217,10 @@ TOpenRun OpenOnce(const QString& File)
     run.LongestWait = std::max(run.LongestWait, double(end - last) / 1e9);
     run.Seconds = double(end) / 1e9;
     run.ProcessorSeconds = ProcessorSeconds() - processorStart;
+    run.PeakMb = double(StatusKb("VmHWM:") - residentBefore) / 1024.0;
     const skv::TForecastPackageType kind = source.Forecast() ? skv::ssForecast : skv::ssHistorical;
     if (const skv::TPackageLegends* legends = source.GetLegends(kind)) {
-        run.Refused = legends->Refused().size();
+        run.Refused = int(legends->Refused().size());
         if (run.Refused > 0) {
             run.FirstReason = legends->Refused().front().Reason;
             run.LastReason = legends->Refused().back().Reason;
@@ -211,42 +228,95 @@ TOpenRun OpenOnce(const QString& File)
         for (const QString& var : source.GetVars())
             run.Legends += legends->Has(var) ? 1 : 0;
     }
-    return run;
+    std::printf("%.6f %.6f %.6f %.3f %d %d\n%s\n%s\n", run.Seconds, run.ProcessorSeconds, run.LongestWait,
+                run.PeakMb, run.Legends, run.Refused, qPrintable(run.FirstReason.left(160)),
+                qPrintable(run.LastReason.left(160)));
+    return 0;
+}
+
+// One open in a fresh child process; false when the child failed.
+bool OpenInChild(const QString& Self, const QString& File, bool Policy, TOpenRun& Run)
+{
+    QProcess child;
+    QStringList args{QStringLiteral("--open-one=") + File};
+    if (!Policy)
+        args << QString::fromLatin1(trvbench::NoPolicySwitch);
+    child.start(Self, args);
+    // Qt's warnings of each child are shown only when it fails.
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s", child.readAllStandardError().constData());
+        return false;
+    }
+    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+    const QList<QByteArray> fields = lines.value(0).split(' ');
+    if (fields.size() != 6)
+        return false;
+    Run.Seconds = fields[0].toDouble();
+    Run.ProcessorSeconds = fields[1].toDouble();
+    Run.LongestWait = fields[2].toDouble();
+    Run.PeakMb = fields[3].toDouble();
+    Run.Legends = fields[4].toInt();
+    Run.Refused = fields[5].toInt();
+    Run.FirstReason = QString::fromUtf8(lines.value(1));
+    Run.LastReason = QString::fromUtf8(lines.value(2));
+    return true;
+}
+
+// "median min-max" of one figure over the runs.
+QString Spread(std::vector<double> Values, const char* Format)
+{
+    std::sort(Values.begin(), Values.end());
+    return QString::asprintf(Format, Values[Values.size() / 2]) + QLatin1Char(' ') +
+           QString::asprintf(Format, Values.front()) + QLatin1Char('-') +
+           QString::asprintf(Format, Values.back());
 }
 
 // The --open runs; the exit code.
-int TimeOpens(const QStringList& Files, int Runs)
+int TimeOpens(const QString& Self, const QStringList& Files, int Runs, bool Policy)
 {
-    constexpr double MaxOpen = 5.0, MaxProcessor = 2.0, MaxWait = 0.5;
+    constexpr double MaxOpen = 5.0, MaxProcessor = 2.0, MaxWait = 0.5, MaxPeakMb = 100;
     std::vector<std::vector<TOpenRun>> runs(size_t(Files.size()));
     for (int r = 0; r < Runs; ++r)
-        for (qsizetype f = 0; f < Files.size(); ++f)
-            runs[size_t(f)].push_back(OpenOnce(Files[f]));
+        for (qsizetype f = 0; f < Files.size(); ++f) {
+            TOpenRun run;
+            if (!OpenInChild(Self, Files[f], Policy, run)) {
+                std::fprintf(stderr, "the open of %s failed in its child process\n", qPrintable(Files[f]));
+                return 2;
+            }
+            runs[size_t(f)].push_back(run);
+        }
     std::printf(
-        "Package opens as the program's open does (no base data), %d runs each, packages in turn.\n"
-        "Bounds: an open within %.1f s and %.1f s of processor time, a Cancel heard within %.1f s.\n\n",
-        Runs, MaxOpen, MaxProcessor, MaxWait);
-    std::printf("%-36s %8s %10s %10s %10s %10s %8s %8s\n", "package", "KB", "open s", "min-max", "cpu max",
+        "Package opens as the program's open does (no base data), each in a fresh process, %d runs each,\n"
+        "packages in turn; figures are median min-max.\n%s\n"
+        "Bounds: an open within %.1f s and %.1f s of processor time, %.0f MB resident above the process\n"
+        "before it, a Cancel heard within %.1f s.\n\n",
+        Runs, trvbench::HeapPolicyText(Policy).c_str(), MaxOpen, MaxProcessor, MaxPeakMb, MaxWait);
+    std::printf("%-26s %6s %-20s %-20s %-20s %6s %7s %7s\n", "package", "KB", "open s", "cpu s", "peak MB",
                 "wait s", "legends", "refused");
     int code = 0;
     for (qsizetype f = 0; f < Files.size(); ++f) {
-        std::vector<TOpenRun>& all = runs[size_t(f)];
-        std::sort(all.begin(), all.end(),
-                  [](const TOpenRun& a, const TOpenRun& b) { return a.Seconds < b.Seconds; });
-        double wait = 0, processor = 0;
+        const std::vector<TOpenRun>& all = runs[size_t(f)];
+        std::vector<double> seconds, processor, peak;
+        double wait = 0;
         for (const TOpenRun& r : all) {
+            seconds.push_back(r.Seconds);
+            processor.push_back(r.ProcessorSeconds);
+            peak.push_back(r.PeakMb);
             wait = std::max(wait, r.LongestWait);
-            processor = std::max(processor, r.ProcessorSeconds);
         }
-        const TOpenRun& median = all[all.size() / 2];
-        std::printf("%-36s %8lld %10.3f %4.3f-%4.3f %10.3f %10.3f %8zu %8zu\n",
+        const TOpenRun& first = all.front();
+        std::printf("%-26s %6lld %-20s %-20s %-20s %6.3f %7d %7d\n",
                     qPrintable(QFileInfo(Files[f]).fileName()),
-                    (long long)(QFileInfo(Files[f]).size() / 1024), median.Seconds, all.front().Seconds,
-                    all.back().Seconds, processor, wait, median.Legends, median.Refused);
-        if (median.Refused > 0)
-            std::printf("  refused first: %s\n  refused last: %s\n", qPrintable(median.FirstReason.left(150)),
-                        qPrintable(median.LastReason.left(150)));
-        if (all.back().Seconds > MaxOpen || processor > MaxProcessor || wait > MaxWait) {
+                    (long long)(QFileInfo(Files[f]).size() / 1024), qPrintable(Spread(seconds, "%.3f")),
+                    qPrintable(Spread(processor, "%.3f")), qPrintable(Spread(peak, "%.1f")), wait,
+                    first.Legends, first.Refused);
+        if (first.Refused > 0)
+            std::printf("  refused first: %s\n  refused last: %s\n", qPrintable(first.FirstReason),
+                        qPrintable(first.LastReason));
+        const double slowest = *std::max_element(seconds.begin(), seconds.end());
+        const double busiest = *std::max_element(processor.begin(), processor.end());
+        const double highest = *std::max_element(peak.begin(), peak.end());
+        if (slowest > MaxOpen || busiest > MaxProcessor || highest > MaxPeakMb || wait > MaxWait) {
             std::printf("  OVER THE BOUNDS\n");
             code = 1;
         }
@@ -258,6 +328,12 @@ int TimeOpens(const QStringList& Files, int Runs)
 
 int main(int argc, char** argv)
 {
+    const bool policy = trvbench::ApplyProgramHeapPolicy(argc, argv);
+    if (argc == 2 && std::strncmp(argv[1], "--open-one=", 11) == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return OpenOnce(QString::fromLocal8Bit(argv[1] + 11));
+    }
     QStringList opens;
     int runs = 5;
     int kept = 1;
@@ -274,7 +350,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (!opens.isEmpty())
-        return TimeOpens(opens, runs);
+        return TimeOpens(QString::fromLocal8Bit(argv[0]), opens, runs, policy);
     trvbench::TAnchorReporter reporter(
         "A month step of a map panel (regrid and colouring, steady, finished on this thread) coloured\n"
         "with a package legend as the panel does: a clone per step of the legend read at open, whose\n"

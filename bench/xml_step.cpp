@@ -25,6 +25,7 @@
 #include "TestSourceTree.h"
 #include "TestXmlBuilt.h"
 #include "trvBenchAnchors.h"
+#include "trvBenchMemory.h"
 #include "trvXml.h"
 
 #include <benchmark/benchmark.h>

@@ -790,13 +790,24 @@ QDomDocument TSkyrandelPackage::ReadAssetXml(const QString& AssetName, const trv
     ReadAssetMember(AssetName, [&](int64_t Index, const QString& Member, int64_t Size) {
         trv::TXmlPiecewiseReader xml(Member, Limits);
         std::array<std::byte, XmlPieceBytes> piece;
+        const int64_t charsLeft = FMaxAssetChars - FAssetChars;
+        const auto checkChars = [&] {
+            if (int64_t(xml.Text().size()) > charsLeft)
+                Refuse(Member,
+                       QStringLiteral("is not read: with it the package's legends would hold more than "
+                                      "%1 characters of text together")
+                           .arg(FMaxAssetChars));
+        };
         ReadMemberChunks(
             Index, Member, Size, piece.size(), [&](size_t) { return piece.data(); },
             [&](std::span<const std::byte> Read) {
                 FAssetBytes += int64_t(Read.size());
                 xml.Add(QByteArrayView(Read.data(), qsizetype(Read.size())));
+                checkChars();
             });
         doc = xml.Document();
+        checkChars();
+        FAssetChars += int64_t(xml.Text().size());
     });
     return doc;
 }

@@ -247,26 +247,50 @@ public:
     // program knows are a handful.
     static constexpr int32_t DefaultMaxVars = 256;
     // An asset is a colour legend: the shipped ones are about 600 bytes for
-    // a dozen classes, and one of the most classes a legend may have (1,024)
-    // is about 48 KB, labels and all: 64 KiB holds it. Every legend is read
-    // at open, and a legend's reading costs more than its size alone (a
-    // comment the XML step lets through is read at a cost growing with its
-    // length: 4 MiB of them cost 0.5 s of processor as 1 MiB legends, 0.07 s
-    // as 64 KiB ones), so a legend is kept to what a sound one needs.
-    static constexpr int64_t DefaultMaxAssetSize = int64_t(64) * 1024;
+    // a dozen classes. The largest sound one has the most entries a legend
+    // may have (1,024), each labelled with 256 characters: in UTF-8, as
+    // legends are written, a label of Latin letters takes 256 bytes, of
+    // Cyrillic, Maori vowels with macrons or Greek 512, of Devanagari or CJK
+    // ideographs 768, of characters outside the Basic Multilingual Plane
+    // (CJK extensions, historic scripts) 1,024, the most a character takes.
+    // Measured on class legends of 1,024 such labels: 298 KB Latin, 560 KB
+    // Cyrillic, 822 KB CJK, 1,085 KB in four-byte characters; the class
+    // bounds at the longest a float writes ("%.4f", 45 characters) add 72 KB
+    // more. 1.25 MiB holds the largest of these with room for an indented
+    // document, and a legend is read in time that grows with its length
+    // alone.
+    static constexpr int64_t DefaultMaxAssetSize = int64_t(1280) * 1024;
     int64_t MaxAssetSize() const { return FMaxAssetSize; }
     void SetMaxAssetSize(int64_t Bytes) { FMaxAssetSize = Bytes; }
     // The most bytes the package's assets may unpack to together, counted
-    // as ReadAsset and ReadAssetXml unpack them; an asset whose directory
-    // entry declares more than is left is refused before it is read. By
-    // default what a sound package can hold, MaxVars legends of
-    // MaxAssetSize each (16 MiB), so a package whose every legend is within
-    // MaxAssetSize is read whole; a package of well under a megabyte can
-    // hold that much (a repeated text packs into a few hundred bytes), and
-    // its legends read in well under a second whatever they hold.
-    static constexpr int64_t DefaultMaxAssetBytes = DefaultMaxVars * DefaultMaxAssetSize;
+    // as ReadAssetXml and ReadAsset unpack them; an asset whose directory
+    // entry declares more than is left is refused before it is read. Every
+    // legend is read at open, at about 20 ns of processor a byte whatever
+    // it holds (unpacked, decoded, checked and built, a long comment as
+    // much as labels), and a package of well under a megabyte can unpack to
+    // hundreds of megabytes (a repeated text packs into a few hundred
+    // bytes): the sum keeps such an open under 2 s. 88 MiB holds MaxVars
+    // legends of 1,024 entries labelled with 100 characters in any script
+    // of the Basic Multilingual Plane (84 MiB with CJK labels), or 70
+    // legends at MaxAssetSize.
+    static constexpr int64_t DefaultMaxAssetBytes = int64_t(88) * 1024 * 1024;
     int64_t MaxAssetBytes() const { return FMaxAssetBytes; }
     void SetMaxAssetBytes(int64_t Bytes) { FMaxAssetBytes = Bytes; }
+    // The most characters (UTF-16 code units, two bytes each as the program
+    // holds text) the XML assets ReadAssetXml reads may decode to together;
+    // the asset that passes it is refused as soon as it does. The legends
+    // read at open stay for as long as the package is open, their labels
+    // and names as text, so this bounds what they hold whatever their
+    // bytes: a package under a megabyte packs hundreds of legends of long
+    // labels of one repeated letter, and 256 legends of 1,024 Latin labels
+    // of 256 characters (76 MB) held 156 MB at the open's peak, read whole
+    // under MaxAssetBytes alone. Measured: MaxVars legends of 1,024
+    // entries labelled with 100 characters are 35.4 M characters of Latin
+    // (78 MB at the open's peak), 38.0 M of CJK; 40 Mi characters holds
+    // either.
+    static constexpr int64_t DefaultMaxAssetChars = int64_t(40) * 1024 * 1024;
+    int64_t MaxAssetChars() const { return FMaxAssetChars; }
+    void SetMaxAssetChars(int64_t Chars) { FMaxAssetChars = Chars; }
     int32_t MaxVars() const { return FMaxVars; }
     void SetMaxVars(int32_t Count) { FMaxVars = Count; }
     // The bytes of arrays the package keeps between reads (see
@@ -358,6 +382,8 @@ private:
     int64_t FMaxAssetSize = DefaultMaxAssetSize;
     int64_t FMaxAssetBytes = DefaultMaxAssetBytes;
     mutable int64_t FAssetBytes = 0; // unpacked so far
+    int64_t FMaxAssetChars = DefaultMaxAssetChars;
+    mutable int64_t FAssetChars = 0; // decoded so far by ReadAssetXml
     int32_t FMaxVars = DefaultMaxVars;
     std::function<void(const QString& Member)> FOnMemberRead;
     zip_t* FZip = nullptr;

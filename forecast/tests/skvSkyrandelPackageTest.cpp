@@ -764,6 +764,17 @@ TEST_F(BuiltPackage, MembersAreRefusedAboveTheirLimits)
          "assets/small.xml",
          "The package member assets/small.xml is not read: with it the package's assets would unpack to more "
          "than 100 bytes together"},
+        // Counted in characters as the XML step decodes them, the one that
+        // passes the bound refused as it does.
+        {"the XML assets' text together", [](TSkyrandelPackage& P) { P.SetMaxAssetChars(60); },
+         [](TSkyrandelPackage& P) {
+             EXPECT_EQ(P.ReadAssetXml(QStringLiteral("doc.xml"), {}).documentElement().tagName(), "r");
+             P.ReadAssetXml(QStringLiteral("doc.xml"), {});
+         },
+         "assets/doc.xml",
+         "The package member assets/doc.xml is not read: with it the package's legends would hold more than "
+         "60 "
+         "characters of text together"},
         {"coordinates", [](TSkyrandelPackage& P) { P.SetMaxMemberSize(1024); },
          [](TSkyrandelPackage& P) {
              EXPECT_EQ(P.ReadCheckedMonth(QStringLiteral("precip"), 12, true).Data->size(), 6u);
@@ -788,8 +799,9 @@ TEST_F(BuiltPackage, MembersAreRefusedAboveTheirLimits)
     auto p = TSkyrandelPackage::OpenPackage(file);
     EXPECT_EQ(p->ReadAsset(QStringLiteral("big.xml")).size(), 4096);
     EXPECT_EQ(TSkyrandelPackage::DefaultMaxInfoSize, 1024 * 1024);
-    EXPECT_EQ(TSkyrandelPackage::DefaultMaxAssetSize, 64 * 1024);
-    EXPECT_EQ(TSkyrandelPackage::DefaultMaxAssetBytes, 256 * 64 * 1024);
+    EXPECT_EQ(TSkyrandelPackage::DefaultMaxAssetSize, 1280 * 1024);
+    EXPECT_EQ(TSkyrandelPackage::DefaultMaxAssetBytes, 88 * 1024 * 1024);
+    EXPECT_EQ(TSkyrandelPackage::DefaultMaxAssetChars, 40 * 1024 * 1024);
 }
 
 // The description is read as a stream: a name that cannot be a member

@@ -208,7 +208,8 @@ namespace {
 // One line per legend asset of the source's packages that is not used,
 // naming the package file (not its folder), the variable, what is shown in
 // its place (the resource folder's legend of its type, else the default
-// colours) and why.
+// colours) and why; then, once, what the user can do about it: the maps are
+// whole, only the package's own colours need a package that can be read.
 QString RefusedLegendsText(const TPackageSource& Source)
 {
     const sk::TSkVarTypes& types = sk::TSkVarTypes::Instance();
@@ -229,6 +230,10 @@ QString RefusedLegendsText(const TPackageSource& Source)
                          .arg(refused.Var, file, shown, refused.Reason);
         }
     }
+    if (lines.isEmpty())
+        return QString();
+    lines << QStringLiteral("The maps and values are shown all the same. To see the package's own colours, "
+                            "ask whoever made the package for one whose legends can be read.");
     return lines.join(QLatin1Char('\n'));
 }
 

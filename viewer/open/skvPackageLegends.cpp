@@ -6,20 +6,21 @@ namespace skv {
 
 namespace {
 
-// Makes the legend's lookup, once here and shared by every draw's clone;
-// raises for a legend that cannot colour. A lookup that asks the legend per
-// cell (a gradient of fewer than two stops) is tried at the ends and the
-// middle of the legend's range, where every draw would ask it.
+// Raises for a legend that cannot colour, as its draws would: its colour at
+// the ends and the middle of its range, asked as a draw's lookup asks it.
+// The lookup itself is made by the legend's first draw and shared by every
+// later clone: made here for every legend, a package of many large
+// gradients held hundreds of megabytes of lookups at open for the few
+// variables a user looks at.
 void CheckColours(gpn::IBaseColorCalculator& Calc)
 {
-    const gpn::TColorLookupPtr lookup = Calc.GetColorLookup();
-    if (!lookup->IsPerCell())
-        return;
+    float lo = 0, hi = 0;
     if (auto* ranged = dynamic_cast<gpn::IBaseMinMaxColorCalculator*>(&Calc)) {
-        const float lo = ranged->GetMinVal(), hi = ranged->GetMaxVal();
-        for (float v : {lo, lo + (hi - lo) / 2, hi})
-            lookup->ColorOf(v);
+        lo = ranged->GetMinVal();
+        hi = ranged->GetMaxVal();
     }
+    for (float v : {lo, lo + (hi - lo) / 2, hi})
+        Calc.GetColor(v);
 }
 
 } // namespace

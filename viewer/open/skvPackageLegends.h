@@ -3,10 +3,12 @@
 // The legends a package holds as assets ("<variable>.xml"), read and parsed
 // once, when the package source opens (on the thread that opens it): a draw
 // makes its calculator from what was parsed and never reads the package, so
-// a large legend costs its time once, not at every draw of every panel. Each
-// legend's colour lookup is made here too, once: its clones share it, so no
-// draw makes it on the main thread, and a legend that cannot colour is known
-// before any panel draws with it.
+// a large legend costs its time once, not at every draw of every panel. A
+// legend that cannot colour is known here, before any panel draws with it.
+// Its colour lookup is made by its first draw, once, and shared by every
+// later clone: a package may carry hundreds of legends, and the lookups of
+// large gradients, a megabyte or more each, are kept only for the legends
+// shown.
 
 #include "gpnBaseColorCalculator.h"
 #include "skvSkyrandelPackage.h"

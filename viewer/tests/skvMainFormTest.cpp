@@ -1088,7 +1088,8 @@ TEST_F(MainFormTest, APackageLegendThatCannotColourIsToldOnceAndTheOwnLegendShow
     EXPECT_EQ(boxes, QStringList(
                          {"Legend: The legend of precip in the package \"E2.201311.skpkg\" cannot be used, "
                           "so the program's own legend is shown. Two or more color stops are required to get "
-                          "gradient color"}));
+                          "gradient color\nThe maps and values are shown all the same. To see the package's "
+                          "own colours, ask whoever made the package for one whose legends can be read."}));
     boxes.clear();
     Panel(0).Model()->SetVarName("precip");
     Panel(0).Model()->NotifyUpdated();
@@ -1124,7 +1125,9 @@ TEST_F(MainFormTest, APackageLegendColoursAVariableWithoutAType)
         {"sst-legend.skpkg", "(0:#00FF00FF),(1:#000000FF)", true, nullptr},
         {"sst-legend-refused.skpkg", "(0.5:#FF0000FF)", false,
          "Legend: The legend of sst in the package \"sst-legend-refused.skpkg\" cannot be used, so the "
-         "default colours are shown. Two or more color stops are required to get gradient color"},
+         "default colours are shown. Two or more color stops are required to get gradient color\nThe maps "
+         "and values are shown all the same. To see the package's own colours, ask whoever made the package "
+         "for one whose legends can be read."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);

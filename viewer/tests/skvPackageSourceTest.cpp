@@ -1,6 +1,8 @@
 #include "skvPackageSource.h"
+#include "TestProcess.h"
 #include "TestSupport.h"
 #include "TestXmlDocs.h"
+#include "gpnColorCalcKinds.h"
 #include "gpnInterpolateImageCreator.h"
 #include "idlbIdrisiImages.h"
 #include "skTestHelpers.h"
@@ -370,6 +372,176 @@ TEST(PackageSource, PackageLegendsOfTheMostVariablesAreAllUsed)
     EXPECT_TRUE(without.isEmpty()) << without.join(QLatin1Char(' ')).toStdString();
 }
 
+namespace {
+
+// The label of entry Index: its number, then characters of Alphabet (code
+// points) up to Length characters in all.
+QString EntryLabel(const std::vector<char32_t>& Alphabet, int Index, int Length)
+{
+    QString label = QString::asprintf("%04d ", Index);
+    for (int k = 0; label.size() < 2 * Length && QStringView(label).toUcs4().size() < Length; ++k)
+        label += QString::fromUcs4(&Alphabet[size_t(k) % Alphabet.size()], 1);
+    return label;
+}
+
+// A legend's XML as a writer of legends writes it: UTF-8, declared.
+QByteArray LegendDocument(const QString& Type, const QString& Body)
+{
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<colorCalc colorCalcType=\"%1\">%2"
+                           "</colorCalc>\n")
+                .arg(Type, Body))
+        .toUtf8();
+}
+
+} // namespace
+
+// The largest legends that are sound: the most entries a legend may have,
+// each labelled with 256 characters of one script (a character outside the
+// Basic Multilingual Plane takes four bytes, the most there is), the class
+// bounds the longest numbers a float writes, and a gradient with every
+// optional element. Each is read whole, every label as it was written.
+TEST(PackageSource, PackageLegendsOfTheLargestSoundKindAreAllRead)
+{
+    const QString dir = trvtest::UserHome() + QStringLiteral("/largest-sound-legends");
+    QDir().mkpath(dir);
+    const QString plain = dir + QStringLiteral("/plain.skpkg"),
+                  file = dir + QStringLiteral("/forecast.skpkg");
+    const int entries = int(TLegendsDb::MaxLegendEntries), length = 256;
+    const struct
+    {
+        const char* Script;
+        std::vector<char32_t> Alphabet;
+    } scripts[] = {
+        {"Latin", {U'a', U'b', U'c', U'x', U'y', U'z'}},
+        {"Cyrillic", {U'\u0434', U'\u043E', U'\u0436', U'\u0434', U'\u044C'}},
+        {"Maori", {U'\u0101', U'\u0113', U'\u012B', U'\u014D', U'\u016B', U'w', U'h'}},
+        {"Devanagari", {U'\u0935', U'\u0930', U'\u094D', U'\u0937', U'\u093E'}},
+        {"CJK", {U'\u964D', U'\u6C34', U'\u91CF', U'\u504F', U'\u591A'}},
+        {"four-byte CJK", {U'\U00020000', U'\U00020001', U'\U0002A700', U'\U0002B740'}},
+    };
+    std::vector<trvtest::ZipMember> assets;
+    std::vector<std::vector<QString>> labels;
+    for (const auto& script : scripts) {
+        std::vector<QString> names;
+        QStringList classes;
+        for (int i = 0; i < entries; ++i) {
+            names.push_back(EntryLabel(script.Alphabet, i, length));
+            // Bounds near the largest float: the longest text "%.4f" writes.
+            classes << QString::asprintf("(\"%s\":%.4f:%.4f:#%02X%02X80FF)", qPrintable(names.back()),
+                                         double(float(-3.0e38 + i * 5.0e35)),
+                                         double(float(-3.0e38 + (i + 1) * 5.0e35)), i % 256, i / 4);
+        }
+        labels.push_back(names);
+        assets.push_back(
+            {QString::asprintf("v%03d.xml", int(assets.size()) + 1),
+             LegendDocument(QStringLiteral("ColorClassCalculator"),
+                            QStringLiteral("<outOfRangePolicy>0</outOfRangePolicy><colorClasses>%1"
+                                           "</colorClasses>")
+                                .arg(classes.join(QLatin1Char(','))))});
+    }
+    std::vector<QString> paletteNames;
+    QStringList colours, stops;
+    for (int i = 0; i < entries; ++i) {
+        paletteNames.push_back(EntryLabel(scripts[5].Alphabet, i, length));
+        colours << QString::asprintf("(\"%s\":#%02X40%02XFF)", qPrintable(paletteNames.back()), i % 256,
+                                     i / 4);
+        stops << QString::asprintf("(%.4f:#%02X%02X%02X%02X)", double(i) / (entries - 1), (i * 97) % 256,
+                                   (i * 57) % 256, (i * 31) % 256, 255 - i % 64);
+    }
+    assets.push_back(
+        {QStringLiteral("v007.xml"),
+         LegendDocument(QStringLiteral("BasicPaletteColorCalculator"),
+                        QStringLiteral("<reserveFirstColorForNoData>true</reserveFirstColorForNoData>"
+                                       "<colorKey>%1</colorKey><minVal>0</minVal><maxVal>1023"
+                                       "</maxVal>")
+                            .arg(colours.join(QLatin1Char(','))))});
+    assets.push_back(
+        {QStringLiteral("v008.xml"),
+         LegendDocument(QStringLiteral("GradientColorCalculator"),
+                        QStringLiteral("<defaultColor>#00000000</defaultColor><gradient>%1</gradient>"
+                                       "<minVal>-50.00000</minVal><maxVal>50.00000</maxVal>")
+                            .arg(stops.join(QLatin1Char(','))))});
+    ASSERT_GT(assets[5].Data.size(), 1024 * 1024) << "the four-byte labels are the largest legend";
+    skvtest::WriteManyVariablePackage(plain, int(assets.size()));
+    skvtest::WritePackageWithAssets(plain, file, assets);
+
+    TPackageSource source;
+    source.Open(file, nullptr);
+    const TPackageLegends* legends = source.GetLegends(ssForecast);
+    ASSERT_NE(legends, nullptr);
+    EXPECT_TRUE(legends->Refused().empty())
+        << legends->Refused().size() << " refused, the first: " << legends->Refused()[0].Reason.toStdString();
+    for (size_t s = 0; s < labels.size(); ++s) {
+        SCOPED_TRACE(scripts[s].Script);
+        const auto calc = std::dynamic_pointer_cast<gpn::IColorClassCalculator>(
+            legends->CreateColorCalc(QString::asprintf("v%03d", int(s) + 1)));
+        ASSERT_NE(calc, nullptr);
+        const gpn::TColorClassOwningList& classes = calc->GetColorClasses()->GetClasses();
+        ASSERT_EQ(classes.size(), size_t(entries));
+        for (int i : {0, 511, entries - 1}) {
+            EXPECT_EQ(classes[size_t(i)]->Name(), labels[s][size_t(i)]) << i;
+            const float inside = classes[size_t(i)]->MinValue() / 2 + classes[size_t(i)]->MaxValue() / 2;
+            EXPECT_EQ(calc->GetColor(inside), qRgb(i % 256, i / 4, 0x80)) << i;
+        }
+    }
+    const auto palette =
+        std::dynamic_pointer_cast<gpn::IBasicPaletteColorCalculator>(legends->CreateColorCalc("v007"));
+    ASSERT_NE(palette, nullptr);
+    ASSERT_EQ(palette->GetColorKey()->GetColors().size(), size_t(entries));
+    EXPECT_EQ(palette->GetColorKey()->GetColors().back().Name, paletteNames.back());
+    const auto gradient =
+        std::dynamic_pointer_cast<gpn::IGradientColorCalculator>(legends->CreateColorCalc("v008"));
+    ASSERT_NE(gradient, nullptr);
+    EXPECT_EQ(gradient->GetGradient()->GetStops().size(), size_t(entries));
+    EXPECT_EQ(gradient->GetColor(50.0f), qRgba((1023 * 97) % 256, (1023 * 57) % 256, (1023 * 31) % 256, 192));
+}
+
+// A gradient's colour lookup (its runs of one colour) is made by its first
+// draw, not at the open: a gradient of 1,024 stops whose every channel
+// swings holds megabytes of runs, and a package may carry hundreds of them
+// for the few variables a user looks at.
+TEST(PackageSource, PackageLegendsHoldTheirColourLookupsOnlyOnceDrawn)
+{
+    const int64_t before = trvtest::HeapBytesInUse();
+    if (before < 0)
+        GTEST_SKIP() << "the heap is not the C library's";
+    const QString dir = trvtest::UserHome() + QStringLiteral("/drawn-lookups");
+    QDir().mkpath(dir);
+    const QString plain = dir + QStringLiteral("/plain.skpkg"),
+                  file = dir + QStringLiteral("/forecast.skpkg");
+    const int entries = int(TLegendsDb::MaxLegendEntries), vars = 8;
+    QStringList stops;
+    for (int i = 0; i < entries; ++i)
+        stops << QString::asprintf("(%.4f:#%02X%02X%02X%02X)", double(i) / (entries - 1), (i * 97) % 256,
+                                   (i * 57) % 256, (i * 31) % 256, 255 - i % 64);
+    const QByteArray legend = GradientLegend(stops.join(QLatin1Char(',')));
+    std::vector<trvtest::ZipMember> assets;
+    for (int i = 1; i <= vars; ++i)
+        assets.push_back({QString::asprintf("v%03d.xml", i), legend});
+    skvtest::WriteManyVariablePackage(plain, vars);
+    skvtest::WritePackageWithAssets(plain, file, assets);
+
+    auto source = std::make_unique<TPackageSource>();
+    const int64_t heldBefore = trvtest::HeapBytesInUse();
+    source->Open(file, nullptr);
+    const int64_t opened = trvtest::HeapBytesInUse() - heldBefore;
+    const TPackageLegends* legends = source->GetLegends(ssForecast);
+    ASSERT_NE(legends, nullptr);
+    ASSERT_TRUE(legends->Refused().empty()) << legends->Refused()[0].Reason.toStdString();
+    // One draw: its lookup is made then, and gives the gradient's colours.
+    const gpn::IBaseColorCalculatorPtr calc = legends->CreateColorCalc(QStringLiteral("v001"));
+    const int64_t heldDrawn = trvtest::HeapBytesInUse();
+    const gpn::TColorLookupPtr lookup = calc->GetColorLookup();
+    const int64_t oneLookup = trvtest::HeapBytesInUse() - heldDrawn;
+    for (float v : {-1.0f, 0.0f, 12.5f, 37.25f, 50.0f})
+        EXPECT_EQ(lookup->ColorOf(v), calc->GetColor(v)) << v;
+    EXPECT_EQ(legends->CreateColorCalc(QStringLiteral("v001"))->GetColorLookup(), lookup)
+        << "a later draw's clone shares the lookup";
+    EXPECT_GT(oneLookup, 1024 * 1024);
+    EXPECT_LT(opened, oneLookup) << "the open held " << opened << " bytes, one lookup " << oneLookup
+                                 << ": it made lookups of legends no panel drew";
+}
+
 TEST(PackageSource, PackageLegendsThatCannotBeUsedGiveWayToTheProgramsOwn)
 {
     const auto store = MakeStore(QStringLiteral("refused-legends"));
@@ -399,7 +571,7 @@ TEST(PackageSource, PackageLegendsThatCannotBeUsedGiveWayToTheProgramsOwn)
          "The legend's colour calculator \"RainbowCalculator\" is of no known kind"},
         {"damaged XML", "<colorCalc colorCalcType=", "assets/precip.xml: "},
         {"over the asset limit", "<colorCalc>" + QByteArray(2 * 1024 * 1024, ' ') + "</colorCalc>",
-         "The package member assets/precip.xml is larger than 65536 bytes"},
+         "The package member assets/precip.xml is larger than 1310720 bytes"},
         {"a gradient of more stops than a legend may have", GradientOfStops(1025),
          "The legend has 1025 colour stops, more than the 1024 a legend may have"},
         {"more classes than a legend may have", LegendOfClasses(1025),

@@ -40,6 +40,11 @@ QString CStyleEscape(const QString& S)
 
 QString CStyleUnescape(const QString& S)
 {
+    // Most texts hold no escape: they are handed back shared, not rebuilt a
+    // character at a time (a legend of a thousand long labels spent a tenth
+    // of its reading here).
+    if (!S.contains(QLatin1Char('\\')))
+        return S;
     QString R;
     R.reserve(S.size());
     for (qsizetype I = 0; I < S.size(); ++I) {
