@@ -25,7 +25,6 @@
 #include "TestSourceTree.h"
 #include "TestXmlBuilt.h"
 #include "trvBenchAnchors.h"
-#include "trvBenchMemory.h"
 #include "trvXml.h"
 
 #include <benchmark/benchmark.h>
