@@ -12,52 +12,12 @@ TLonLatExtentBuilder::TLonLatExtentBuilder()
     FHigh.fill(-std::numeric_limits<double>::infinity());
 }
 
-bool TLonLatExtentBuilder::TakePlace(double Longitude, double Latitude)
+double TLonLatExtentBuilder::WithinTurn(double Longitude)
 {
-    if (!IsPlaceLongitude(Longitude) || !IsPlaceLatitude(Latitude)) {
-        ++FExtent.Others;
-        return false;
-    }
-    ++FExtent.Places;
-    FSouth = std::min(FSouth, Latitude);
-    FNorth = std::max(FNorth, Latitude);
-    FLowest = std::min(FLowest, Longitude);
-    FHighest = std::max(FHighest, Longitude);
-    return true;
-}
-
-void TLonLatExtentBuilder::AddPoint(double Longitude, double Latitude)
-{
-    if (TakePlace(Longitude, Latitude))
-        AddArc(Longitude, 0);
-}
-
-void TLonLatExtentBuilder::AddVertex(double Longitude, double Latitude)
-{
-    if (!TakePlace(Longitude, Latitude)) {
-        EndLine();
-        return;
-    }
-    if (!FInLine) {
-        FInLine = true;
-        FLineStart = FLast = Longitude;
-        FAlong = FLineWest = FLineEast = 0;
-        return;
-    }
-    FAlong += ShortWayStep(FLast, Longitude);
-    FLast = Longitude;
-    FLineWest = std::min(FLineWest, FAlong);
-    FLineEast = std::max(FLineEast, FAlong);
-}
-
-void TLonLatExtentBuilder::EndLine()
-{
-    if (!FInLine)
-        return;
-    FInLine = false;
-    // The start brought within a turn of 0 first, so a far one costs the
-    // arc no precision.
-    AddArc(std::remainder(FLineStart, LongitudeTurn) + FLineWest, FLineEast - FLineWest);
+    double from = std::fmod(Longitude, LongitudeTurn);
+    if (from < 0)
+        from += LongitudeTurn;
+    return from >= LongitudeTurn ? 0 : from; // a tiny negative rounded up to the turn
 }
 
 void TLonLatExtentBuilder::AddArc(double From, double Width)
@@ -66,11 +26,7 @@ void TLonLatExtentBuilder::AddArc(double From, double Width)
         FAllRound = true;
         return;
     }
-    double from = std::fmod(From, LongitudeTurn);
-    if (from < 0)
-        from += LongitudeTurn;
-    if (from >= LongitudeTurn) // a tiny negative rounded up to the turn
-        from = 0;
+    const double from = WithinTurn(From);
     const double to = from + Width;
     if (to <= LongitudeTurn) {
         AddWithinTurn(from, to);
@@ -94,10 +50,11 @@ void TLonLatExtentBuilder::AddWithinTurn(double From, double To)
     --FCovers[last];
 }
 
-TLonLatExtent TLonLatExtentBuilder::Extent()
+TLonLatExtent TLonLatExtentBuilder::Extent() const
 {
-    EndLine();
-    TLonLatExtent result = FExtent;
+    TLonLatExtent result;
+    result.Places = FPlaces;
+    result.Others = FOthers;
     if (result.Places == 0)
         return result;
     result.South = FSouth;

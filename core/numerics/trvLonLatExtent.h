@@ -6,6 +6,7 @@
 // line joined the short way, so shapes across 180° have the extent they are
 // drawn with (160.6 to 188.8, not the 331.8° the other way round).
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -67,30 +68,129 @@ struct TLonLatExtent
 };
 
 // Gathers the extent of points and of lines, a line's vertices taken in
-// order. A vertex that is no place (see IsPlaceLongitude, IsPlaceLatitude)
-// adds nothing and breaks its line, as the maps draw it. Exact wherever the
-// shapes leave a gap of more than a degree of longitude free; shapes that
-// leave none get the whole turn. Memory is fixed, whatever the shapes.
+// order (anything with fields X and Y, in degrees). A vertex that is no place
+// (see IsPlaceLongitude, IsPlaceLatitude) adds nothing and breaks its line,
+// as the maps draw it. Exact wherever the shapes leave a gap of more than a
+// degree of longitude free; shapes that leave none get the whole turn.
+// Memory is fixed, whatever the shapes. Inline: a file's every vertex passes
+// through it while loading.
 class TLonLatExtentBuilder
 {
 public:
     TLonLatExtentBuilder();
 
-    void AddPoint(double Longitude, double Latitude);
-    // A line's next vertex, joined to the one before it the short way.
-    void AddVertex(double Longitude, double Latitude);
-    // Ends the line: the next vertex starts another.
-    void EndLine();
+    void AddPoint(double X, double Y)
+    {
+        if (!IsPlaceLongitude(X) || !IsPlaceLatitude(Y)) {
+            ++FOthers;
+            return;
+        }
+        ++FPlaces;
+        FSouth = std::min(FSouth, Y);
+        FNorth = std::max(FNorth, Y);
+        FLowest = std::min(FLowest, X);
+        FHighest = std::max(FHighest, X);
+        AddPointArc(X);
+    }
 
-    // Ends the line and gives the extent so far.
-    TLonLatExtent Extent();
+    template <typename TPoints> void AddPoints(const TPoints& Points)
+    {
+        TTally tally(*this);
+        for (const auto& point : Points) {
+            const double x = point.X, y = point.Y;
+            if (tally.Take(x, y))
+                AddPointArc(x);
+        }
+        tally.Keep(*this);
+    }
+
+    // A line's vertices, each joined to the one before it the short way.
+    template <typename TPoints> void AddLine(const TPoints& Points)
+    {
+        TTally tally(*this);
+        bool inLine = false;
+        double start = 0, last = 0, along = 0, west = 0, east = 0;
+        for (const auto& point : Points) {
+            const double x = point.X, y = point.Y;
+            if (!tally.Take(x, y)) {
+                if (inLine)
+                    AddLineArc(start, west, east);
+                inLine = false;
+                continue;
+            }
+            if (!inLine) {
+                inLine = true;
+                start = last = x;
+                along = west = east = 0;
+                continue;
+            }
+            along += ShortWayStep(last, x);
+            last = x;
+            west = std::min(west, along);
+            east = std::max(east, along);
+        }
+        if (inLine)
+            AddLineArc(start, west, east);
+        tally.Keep(*this);
+    }
+
+    // The extent so far.
+    TLonLatExtent Extent() const;
 
 private:
     static constexpr int kBins = 360; // a degree each
 
-    // Counts a place's latitude; false (and counted) for no place.
-    bool TakePlace(double Longitude, double Latitude);
-    // Adds the arc from From running east Width degrees (below a turn).
+    // The counts and latitude and longitude bounds, kept in locals while a
+    // run of points is taken.
+    struct TTally
+    {
+        double South, North, Lowest, Highest;
+        uint64_t Places, Others;
+        explicit TTally(const TLonLatExtentBuilder& B)
+            : South(B.FSouth), North(B.FNorth), Lowest(B.FLowest), Highest(B.FHighest), Places(B.FPlaces),
+              Others(B.FOthers)
+        {}
+        // Counts the point; false for no place.
+        bool Take(double X, double Y)
+        {
+            if (!IsPlaceLongitude(X) || !IsPlaceLatitude(Y)) {
+                ++Others;
+                return false;
+            }
+            ++Places;
+            South = std::min(South, Y);
+            North = std::max(North, Y);
+            Lowest = std::min(Lowest, X);
+            Highest = std::max(Highest, X);
+            return true;
+        }
+        void Keep(TLonLatExtentBuilder& B) const
+        {
+            B.FSouth = South, B.FNorth = North, B.FLowest = Lowest, B.FHighest = Highest;
+            B.FPlaces = Places, B.FOthers = Others;
+        }
+    };
+
+    // A point at longitude X, a place.
+    void AddPointArc(double X)
+    {
+        double from = X < 0 ? X + LongitudeTurn : X;
+        if (!(from >= 0 && from < LongitudeTurn))
+            from = WithinTurn(X);
+        const int bin = int(from);
+        FLow[bin] = std::min(FLow[bin], from);
+        FHigh[bin] = std::max(FHigh[bin], from);
+    }
+    // A line that ran from West to East of its first vertex, at Start.
+    void AddLineArc(double Start, double West, double East)
+    {
+        // The start brought within a turn of 0 first, so a far one costs the
+        // arc no precision.
+        AddArc(std::remainder(Start, LongitudeTurn) + West, East - West);
+    }
+    // Longitude brought within 0..360 (below it).
+    static double WithinTurn(double Longitude);
+    // Adds the arc from From running east Width degrees.
     void AddArc(double From, double Width);
     // Adds From..To, both within 0..360 and From <= To.
     void AddWithinTurn(double From, double To);
@@ -101,12 +201,8 @@ private:
     std::array<double, kBins> FLow, FHigh;
     std::array<int64_t, kBins + 1> FCovers{};
     bool FAllRound = false;
-    // The line being walked: its first vertex's longitude as stored, and how
-    // far west and east of it the walk has gone.
-    bool FInLine = false;
-    double FLast = 0, FAlong = 0, FLineWest = 0, FLineEast = 0, FLineStart = 0;
-    TLonLatExtent FExtent;
     double FSouth, FNorth, FLowest, FHighest;
+    uint64_t FPlaces = 0, FOthers = 0;
 };
 
 } // namespace trv

@@ -14,7 +14,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct TLL
 {
-    double Lon, Lat;
+    double X, Y; // longitude, latitude
 };
 
 // Points (a line of one vertex stands for a point) and lines, gathered.
@@ -22,13 +22,10 @@ TLonLatExtent ExtentOf(const std::vector<std::vector<TLL>>& Lines)
 {
     TLonLatExtentBuilder builder;
     for (const auto& line : Lines) {
-        if (line.size() == 1) {
-            builder.AddPoint(line[0].Lon, line[0].Lat);
-            continue;
-        }
-        for (const TLL& v : line)
-            builder.AddVertex(v.Lon, v.Lat);
-        builder.EndLine();
+        if (line.size() == 1)
+            builder.AddPoints(line);
+        else
+            builder.AddLine(line);
     }
     return builder.Extent();
 }

@@ -84,19 +84,10 @@ template <typename TPoints> void TShapeFileReaderAdapter::ConvertPoints(TPoints&
         ConvertPoint(point);
 }
 
-template <typename TPoints> void TShapeFileReaderAdapter::AddPoints(const TPoints& Points)
-{
-    for (const auto& point : Points)
-        FExtent.AddPoint(point.X, point.Y);
-}
-
 template <typename TParts> void TShapeFileReaderAdapter::AddParts(const TParts& Parts)
 {
-    for (const auto& part : Parts) {
-        for (const auto& point : part)
-            FExtent.AddVertex(point.X, point.Y);
-        FExtent.EndLine();
-    }
+    for (const auto& part : Parts)
+        FExtent.AddLine(part);
 }
 
 void TShapeFileReaderAdapter::Finish()
@@ -188,7 +179,7 @@ TShapeFileReaderAdapter::TShapeFileReaderAdapter(TShapeFileReader& Reader, TShpF
                 ConvertPoints(Points);
                 ConvertBox(Box);
             }
-            AddPoints(Points);
+            FExtent.AddPoints(Points);
             List.emplace_back(RecordNo, Box, std::move(Points));
         };
     };

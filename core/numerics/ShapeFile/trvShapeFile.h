@@ -182,7 +182,6 @@ private:
     template <typename TPoint> void ConvertPoint(TPoint& Point);
     template <typename TBox> void ConvertBox(TBox& Box) const;
     template <typename TPoints> void ConvertPoints(TPoints&& Points);
-    template <typename TPoints> void AddPoints(const TPoints& Points);
     template <typename TParts> void AddParts(const TParts& Parts);
 
     TShapeFileReader& FReader;
