@@ -29,6 +29,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include <limits>
+
 using namespace trv;
 using trvtest::ThrowsWithMessage;
 using namespace shpfixture;
@@ -70,6 +72,12 @@ public:
         Lon = c.xy.x;
         Lat = c.xy.y;
     }
+    // The easting and northing of a longitude and latitude.
+    XY EastNorth(double Lon, double Lat) const
+    {
+        const PJ_COORD c = proj_trans(FTransform, PJ_INV, proj_coord(Lon, Lat, 0, 0));
+        return {c.xy.x, c.xy.y};
+    }
 
 private:
     PJ_CONTEXT* FContext;
@@ -96,6 +104,37 @@ TEST(NZTM, MatchesPROJWithinATenMillionthOfADegree)
         EXPECT_NEAR(lon, refLon, 1e-7);
         EXPECT_GT(lon, 166);
         EXPECT_LT(lat, -34);
+    }
+}
+
+// The projection library folds a northing beyond a pole over it onto the
+// opposite meridian: a corrupt one would land on the globe. Up to the poles
+// NZTM converts; beyond them it is no place.
+TEST(NZTM, NorthingsBeyondThePolesAreNoPlace)
+{
+    ProjReference proj;
+    ASSERT_TRUE(proj.Ready());
+    const struct
+    {
+        double Northing;
+        bool Place;
+    } cases[] = {
+        {19997964, true},  {2036, true},  {5428000, true},
+        {19997966, false}, {2034, false}, {2.1e7, false},
+        {1e17, false},     {-1e7, false}, {std::numeric_limits<double>::infinity(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Northing);
+        double lat = 0, lon = 0, refLon = 0, refLat = 0;
+        nztm_geod_r2d(c.Northing, 1600000, &lat, &lon);
+        if (c.Place) {
+            proj.LonLat(1600000, c.Northing, refLon, refLat);
+            EXPECT_NEAR(lat, refLat, 1e-7);
+            EXPECT_NEAR(lon, refLon, 1e-7);
+        } else {
+            EXPECT_TRUE(std::isnan(lat));
+            EXPECT_TRUE(std::isnan(lon));
+        }
     }
 }
 
@@ -142,11 +181,20 @@ TEST(ShapeFile, NZGD2000FileConvertsEveryPointButNotHeights)
     }
     EXPECT_EQ(ring[1].Z, 20);
     EXPECT_EQ(shp->PolygonZShapes()[0].BoundingBox.ZMax, 30);
-    // the box corners are converted as pairs
+    // the file's bounds are those of its places; a record's box corners are
+    // converted as pairs
+    double minLon = 360, maxLon = -360, minLat = 90, maxLat = -90;
+    for (const XY& p : kNZPoints) {
+        double lon = 0, lat = 0;
+        proj.LonLat(p.X, p.Y, lon, lat);
+        minLon = std::min(minLon, lon), maxLon = std::max(maxLon, lon);
+        minLat = std::min(minLat, lat), maxLat = std::max(maxLat, lat);
+    }
+    EXPECT_NEAR(shp->MinX(), minLon, 1e-7);
+    EXPECT_NEAR(shp->MaxX(), maxLon, 1e-7);
+    EXPECT_NEAR(shp->MinY(), minLat, 1e-7);
+    EXPECT_NEAR(shp->MaxY(), maxLat, 1e-7);
     double lon = 0, lat = 0;
-    proj.LonLat(1240000, 4846000, lon, lat);
-    EXPECT_NEAR(shp->MinX(), lon, 1e-7);
-    EXPECT_NEAR(shp->MinY(), lat, 1e-7);
     proj.LonLat(1570000, 5180000, lon, lat); // the record's (XMin, YMin)
     EXPECT_NEAR(shp->PolygonZShapes()[0].BoundingBox.XMin, lon, 1e-7);
     EXPECT_NEAR(shp->PolygonZShapes()[0].BoundingBox.YMin, lat, 1e-7);
@@ -181,10 +229,68 @@ TEST(ShapeFile, SortsRecordsIntoListsByKind)
     EXPECT_TRUE(shp->NullShapes().empty());
     EXPECT_TRUE(shp->PolyLineShapes().empty());
     EXPECT_TRUE(shp->MultiPointShapes().empty());
-    EXPECT_EQ(shp->MinX(), -1);
-    EXPECT_EQ(shp->MinY(), -2);
-    EXPECT_EQ(shp->MaxX(), 30);
-    EXPECT_EQ(shp->MaxY(), 40);
+    // the bounds are where the shapes lie; the header's box stays at hand
+    EXPECT_EQ(shp->MinX(), 0);
+    EXPECT_EQ(shp->MinY(), 0);
+    EXPECT_EQ(shp->MaxX(), 6);
+    EXPECT_EQ(shp->MaxY(), 6);
+    EXPECT_EQ(shp->PlaceExtent().Places, 9u);
+    EXPECT_EQ(shp->StoredBounds().XMin, -1);
+    EXPECT_EQ(shp->StoredBounds().YMax, 40);
+}
+
+// New Zealand's 200-nautical-mile zone, a box from 160.6 E to 171.2 W in
+// NZTM, converted, lies across 180 the short way, as it is drawn; its
+// header's corners alone would give it the other way round. Vertices and
+// points that are no place (not finite, or converted beyond the pole) leave
+// the bounds to the others.
+TEST(ShapeFile, BoundsAreThoseOfThePlacesTheShortWayRound)
+{
+    ProjReference proj;
+    ASSERT_TRUE(proj.Ready());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // The zone's edges in steps of a degree or less, as a ring in NZTM.
+    std::vector<XY> ring;
+    auto edge = [&](double Lon0, double Lat0, double Lon1, double Lat1) {
+        for (int i = 0; i < 30; ++i)
+            ring.push_back(proj.EastNorth(Lon0 + (Lon1 - Lon0) * i / 30, Lat0 + (Lat1 - Lat0) * i / 30));
+    };
+    edge(160.6, -55.95, 188.8, -55.95);
+    edge(188.8, -55.95, 188.8, -25.88);
+    edge(188.8, -25.88, 160.6, -25.88);
+    edge(160.6, -25.88, 160.6, -55.95);
+    ring.push_back(ring.front());
+    std::vector<XY> withNoPlaces = ring;
+    withNoPlaces.insert(withNoPlaces.begin(), {nan, 5e6});
+    withNoPlaces.insert(withNoPlaces.begin() + 20, {inf, 5e6});
+    withNoPlaces.insert(withNoPlaces.begin() + 40, {1.6e6, -inf});
+    withNoPlaces.insert(withNoPlaces.begin() + 60, {1.6e6, 1e17});
+    const struct
+    {
+        const char* Name;
+        std::vector<XY> Ring;
+        uint64_t Others;
+    } cases[] = {{"the zone", ring, 0}, {"the zone with vertices that are no place", withNoPlaces, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ShpFile file(5);
+        double minE = ring[0].X, maxE = minE, minN = ring[0].Y, maxN = minN;
+        for (const XY& p : ring) {
+            minE = std::min(minE, p.X), maxE = std::max(maxE, p.X);
+            minN = std::min(minN, p.Y), maxN = std::max(maxN, p.Y);
+        }
+        file.Box(minE, minN, maxE, maxN).Add(MultiPart(5, {0}, c.Ring));
+        QTemporaryDir dir;
+        const QString name = WriteShapeBytes(dir, "zone.shp", file.Bytes());
+        const auto shp = TShpFile::LoadFromFile(name, TSHapePointConverterFactory::GetObject("NZGD2000"));
+        EXPECT_EQ(shp->PlaceExtent().Places, ring.size());
+        EXPECT_EQ(shp->PlaceExtent().Others, c.Others);
+        EXPECT_NEAR(shp->MinX(), 160.6, 1e-7);
+        EXPECT_NEAR(shp->MaxX(), 188.8, 1e-7);
+        EXPECT_NEAR(shp->MinY(), -55.95, 1e-7);
+        EXPECT_NEAR(shp->MaxY(), -25.88, 1e-7);
+    }
 }
 
 TEST(ShapeFile, LoadFailsWithTheReadersMessage)

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace gpn {
 
@@ -91,9 +92,17 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
     auto localOf = [&](const TMapPoint& Pt) {
         return latLon ? TWrappingLatLonWorldSystem::LocalPointFor(Pt, meridian) : system.ToLocalPoint(Pt);
     };
+    // Whether a point (after its projection) is a place: one that is not has
+    // no pixel, even where the map would give it one at an edge.
+    auto isPlace = [](const TMapPoint& Pt) {
+        return IsPlaceLongitude(double(Pt.X)) && IsPlaceLatitude(double(Pt.Y));
+    };
     // False for a point without a pixel.
     auto pixelOf = [&](double X, double Y, QPoint& Pixel) {
-        const TMapPoint local = localOf(projected(X, Y));
+        const TMapPoint pt = projected(X, Y);
+        if (!isPlace(pt))
+            return false;
+        const TMapPoint local = localOf(pt);
         return toPixel.Map(local.X, local.Y, Pixel);
     };
     TPixelCanvas canvas(Bitmap, Color);
@@ -159,7 +168,7 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
             }
             last = stored;
             pt.X = along + onWorld;
-            if (!std::isfinite(pt.Y)) {
+            if (!IsPlaceLatitude(double(pt.Y))) {
                 joined = false;
                 continue;
             }
@@ -205,7 +214,8 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
         double last = Start < End ? Points[Start].X : 0;
         for (size_t k = Start; k < End; ++k) {
             const double x = Points[k].X;
-            if (!(x >= worldLeft && x <= worldRight && std::fabs(x - last) <= 180))
+            if (!(x >= worldLeft && x <= worldRight && std::fabs(x - last) <= 180 &&
+                  IsPlaceLatitude(Points[k].Y)))
                 return false;
             last = x;
         }
@@ -228,7 +238,12 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
         return true;
     };
     auto asStored = [](const trv::TShpPoint& Pt) { return TMapPoint(Pt.X, Pt.Y); };
-    auto onMap = [&](const trv::TShpPoint& Pt) { return localOf(projected(Pt.X, Pt.Y)); };
+    // A point that is no place has none on the map: its line breaks there.
+    auto onMap = [&](const trv::TShpPoint& Pt) {
+        const TMapPoint pt = projected(Pt.X, Pt.Y);
+        constexpr long double nowhere = std::numeric_limits<long double>::quiet_NaN();
+        return isPlace(pt) ? localOf(pt) : TMapPoint(nowhere, nowhere);
+    };
     auto drawParts = [&](const trv::TShpPartArr& Parts) {
         const trv::TShpPoint* points = Parts.Points().data();
         for (size_t i = 0; i < Parts.size(); ++i) {

@@ -6,9 +6,10 @@
 // way round, so a ring across the date line (written past 180, or from 178.5
 // to -178.5) stays whole, and is drawn at both edges of the world where it
 // crosses its seam; a track that winds round a pole is drawn on every turn,
-// and a step of more than a turn goes the short way too. A vertex whose
-// longitude is no place (see IsPlaceLongitude) is left out as one that is
-// not finite is: it draws nothing and breaks its line. The layer shares
+// and a step of more than a turn goes the short way too. A point or vertex
+// that is no place (its longitude beyond IsPlaceLongitude's, its latitude
+// beyond ±90° after the projection, or either not finite) is left out: it
+// draws nothing and breaks its line. The layer shares
 // ownership of its shapefile with the renders that draw it, so replacing or
 // dropping it while a render runs is safe.
 

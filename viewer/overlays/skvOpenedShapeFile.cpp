@@ -47,10 +47,10 @@ void RefuseOtherSystems(const trv::TPrjSystem& System, const QString& ShpFileNam
 
 // Refuses shapes read as NZTM whose stored extent no NZTM data of New
 // Zealand can have (degrees, UTM metres): converted, they would be drawn far
-// from where they are.
+// from where they are. Points that convert to no place are left out of it.
 void RefuseShapesOutsideNZTM(const trv::TShpFile& Shapes, const QString& ShpFileName)
 {
-    const trv::TShpBoundingBox& box = Shapes.StoredBounds();
+    const trv::TShpBoundingBox& box = Shapes.StoredPlaceBounds();
     if (trv::TNZTMRange::Contains(box.XMin, box.YMin, box.XMax, box.YMax))
         return;
     using R = trv::TNZTMRange;
@@ -70,54 +70,57 @@ void RefuseShapesOutsideNZTM(const trv::TShpFile& Shapes, const QString& ShpFile
             .arg(R::MaxNorthing, 0, 'f', 0));
 }
 
-// The shapes' extent as read (longitude, latitude after a conversion), each
-// range from its lower end.
-struct TExtent
-{
-    double MinX, MaxX, MinY, MaxY;
-};
-
-TExtent ExtentOf(const trv::TShpFile& Shapes)
-{
-    return {std::min(Shapes.MinX(), Shapes.MaxX()), std::max(Shapes.MinX(), Shapes.MaxX()),
-            std::min(Shapes.MinY(), Shapes.MaxY()), std::max(Shapes.MinY(), Shapes.MaxY())};
-}
-
-// Refuses shapes that lie wholly outside the world in the projection they
-// were read in (an NZTM file read as WGS84 lies millions of "degrees"
-// away): listed, they would be drawn nowhere. Longitudes count on either
-// side of the antimeridian (-180..360), as the maps draw them.
+// Refuses shapes none of whose points and vertices is a place in the
+// projection they were read in, or whose places all lie wholly outside the
+// world (an NZTM file read as WGS84 lies millions of "degrees" away):
+// listed, they would be drawn nowhere. Points and vertices that are no place
+// are left out where others are: they neither refuse a file nor widen its
+// extent. A file with no points at all has nothing to place. Longitudes
+// count on either side of the antimeridian (-180..360), as the maps draw
+// them.
 void RefuseShapesOutsideTheWorld(const trv::TShpFile& Shapes, const QString& ShpFileName,
                                  const QString& Projection)
 {
-    const auto [minX, maxX, minY, maxY] = ExtentOf(Shapes);
+    const trv::TLonLatExtent& extent = Shapes.PlaceExtent();
+    if (extent.Places == 0 && extent.Others == 0)
+        return;
+    if (extent.Places > 0 && extent.Highest >= -180 && extent.Lowest <= 360)
+        return;
     const QString name = QDir::toNativeSeparators(ShpFileName);
+    // With no place to tell, the header's box.
+    const bool none = extent.Places == 0;
+    const double minX = none ? std::min(Shapes.MinX(), Shapes.MaxX()) : extent.Lowest;
+    const double maxX = none ? std::max(Shapes.MinX(), Shapes.MaxX()) : extent.Highest;
+    const double minY = none ? std::min(Shapes.MinY(), Shapes.MaxY()) : extent.South;
+    const double maxY = none ? std::max(Shapes.MinY(), Shapes.MaxY()) : extent.North;
     if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
         throw trv::Exception(QStringLiteral("The shape file \"%1\" cannot be placed on the map in the "
                                             "projection %2: its extent does not convert to latitude and "
                                             "longitude. Choose the projection its coordinates are in.")
                                  .arg(name, Projection));
-    if (maxX < -180 || minX > 360 || maxY < -90 || minY > 90)
-        throw trv::Exception(QStringLiteral("The shape file \"%1\" lies outside the world in the projection "
-                                            "%2: its extent as longitude %3 to %4, latitude %5 to %6 is not "
-                                            "within longitude -180 to 360, latitude -90 to 90. Choose the "
-                                            "projection its coordinates are in.")
-                                 .arg(name, Projection)
-                                 .arg(minX, 0, 'g', 10)
-                                 .arg(maxX, 0, 'g', 10)
-                                 .arg(minY, 0, 'g', 10)
-                                 .arg(maxY, 0, 'g', 10));
+    throw trv::Exception(QStringLiteral("The shape file \"%1\" lies outside the world in the projection "
+                                        "%2: its extent as longitude %3 to %4, latitude %5 to %6 is not "
+                                        "within longitude -180 to 360, latitude -90 to 90. Choose the "
+                                        "projection its coordinates are in.")
+                             .arg(name, Projection)
+                             .arg(minX, 0, 'g', 10)
+                             .arg(maxX, 0, 'g', 10)
+                             .arg(minY, 0, 'g', 10)
+                             .arg(maxY, 0, 'g', 10));
 }
 
 // Refuses shapes converted from the system their ".prj" states that land far
-// from where that system is used (trv::MeetsAreaOfUse): degrees in a file
-// that says NZTM would be drawn near the South Pole.
+// from where that system is used (trv::MeetsAreaOfUse): UTM metres in a
+// file that says NZTM would be drawn in the Tasman Sea. (Degrees in such a
+// file lie beyond the South Pole: they convert to no place.)
 void RefuseShapesFarFromTheAreaOfUse(const trv::TShpFile& Shapes, const QString& ShpFileName,
                                      const trv::TPrjSystem& System)
 {
-    const auto [minX, maxX, minY, maxY] = ExtentOf(Shapes);
+    // Compared on the circle: shapes across 180° run east from West.
+    const trv::TLonLatExtent& extent = Shapes.PlaceExtent();
+    const double minX = extent.West, maxX = extent.East, minY = extent.South, maxY = extent.North;
     const trv::TAreaOfUse& area = System.Area;
-    if (trv::MeetsAreaOfUse(area, minX, minY, maxX, maxY))
+    if (extent.Places == 0 || trv::MeetsAreaOfUse(area, minX, minY, maxX, maxY))
         return;
     QString areaName = area.Name;
     if (areaName.endsWith(QLatin1Char('.')))

@@ -78,11 +78,14 @@ public:
     // NZTM whose ".prj" does not say NZTM and whose stored extent lies outside
     // New Zealand's NZTM range (trv::TNZTMRange), one read as NZTM whose
     // ".prj" says NZTM and whose shapes would lie far from NZTM's area of use
-    // (trv::MeetsAreaOfUse), and shapes that lie wholly outside the world in
-    // that projection, or that do not convert to latitude and longitude. A
-    // ".prj" that cannot be read states nothing here: the Add Shape dialog
-    // has asked the user to go on (AcceptsPrjOf). PrjSystem is the ".prj"
-    // as the dialog read it; none: it is read here.
+    // (trv::MeetsAreaOfUse, their extent taken the short way round, as they
+    // are drawn, across 180° too), and shapes that lie wholly outside the
+    // world in that projection, or none of whose points converts to a place.
+    // Points and vertices that are no place (trv::TShpFile::PlaceExtent)
+    // neither refuse a file nor widen its extent. A ".prj" that cannot be
+    // read states nothing here: the Add Shape dialog has asked the user to
+    // go on (AcceptsPrjOf). PrjSystem is the ".prj" as the dialog read it;
+    // none: it is read here.
     TOpenedShpFile* Open(const QString& ShpFileName, const QString& ShpLabel, const QString& Projection,
                          trv::TColor ShpColor,
                          const std::optional<trv::TPrjSystem>& PrjSystem = std::nullopt);

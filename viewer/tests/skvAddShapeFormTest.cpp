@@ -2,6 +2,7 @@
 
 #include "FileOpenWatch.h"
 #include "TestFreshProcess.h"
+#include "TestNZTM.h"
 #include "TestPrjFixtures.h"
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
@@ -39,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -561,6 +563,13 @@ TEST(AddShapeForm, ReturnAndEscapeActOnRelease)
 
 namespace {
 
+// Where shapes lie: West runs east to East, past 180 across it.
+struct TLonLatBox
+{
+    double West, East, South, North;
+};
+const TLonLatBox kWellington{174.7, 174.85, -41.3, -41.18};
+
 // The main window with the sample forecast in two panels, and message boxes
 // recorded instead of shown.
 class AddShapeToTheMapsTest : public ::testing::Test, public TRecordedBoxes
@@ -636,7 +645,12 @@ protected:
 
     // The one entry, listed as Projection, drawn on every panel over the
     // district of Wellington (see Wellington), and only there.
-    void ExpectDrawnAtWellington(const QString& Projection)
+    void ExpectDrawnAtWellington(const QString& Projection) { ExpectDrawnOver(Projection, kWellington); }
+
+    // The one entry, listed as Projection, its area on every panel Where;
+    // drawn within it (on any turn of the globe) and only there, and, when
+    // Seen, seen on the maps: the shapes of others lie out of their view.
+    void ExpectDrawnOver(const QString& Projection, const TLonLatBox& Where, bool Seen = true)
     {
         EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
         ASSERT_EQ(List().Count(), 1);
@@ -649,22 +663,37 @@ protected:
             gpn::TShapeFileLayer* layer = Panel(i).ShapeOverlay(item);
             ASSERT_NE(layer, nullptr);
             const gpn::TMapArea area = layer->LayerArea().Area;
-            const bool inPlace = std::fabs(double(area.Left) - 174.7) < 1e-5 &&
-                                 std::fabs(double(area.Right) - 174.85) < 1e-5 &&
-                                 std::fabs(double(area.Top) + 41.18) < 1e-5 &&
-                                 std::fabs(double(area.Bottom) + 41.3) < 1e-5;
+            const bool inPlace = std::fabs(double(area.Left) - Where.West) < 1e-5 &&
+                                 std::fabs(double(area.Right) - Where.East) < 1e-5 &&
+                                 std::fabs(double(area.Top) - Where.North) < 1e-5 &&
+                                 std::fabs(double(area.Bottom) - Where.South) < 1e-5;
             ASSERT_TRUE(inPlace) << "drawn over longitude " << double(area.Left) << " to "
                                  << double(area.Right) << ", latitude " << double(area.Bottom) << " to "
                                  << double(area.Top);
-            // Drawn there, and only there.
             const auto& view = Panel(i).Map()->Viewport();
-            const QRect where = QRect(view->MapPointToPoint(gpn::TMapPoint(174.7, -41.18)).ToPoint(),
-                                      view->MapPointToPoint(gpn::TMapPoint(174.85, -41.3)).ToPoint())
-                                    .adjusted(-2, -2, 2, 2);
-            ASSERT_TRUE(trvtest::PumpUntil([&] { return !PixelsOf(i, rgb).empty(); }));
+            if (Seen) {
+                ASSERT_TRUE(trvtest::PumpUntil([&] { return !PixelsOf(i, rgb).empty(); }));
+            } else {
+                const gpn::TMapArea visible = view->GetVisibleMapArea();
+                ASSERT_TRUE(trvtest::PumpUntil([&] {
+                    const gpn::TBufferedBitmap* drawn = layer->BufferedBitmap();
+                    return drawn && drawn->MapArea.Equals(visible);
+                }));
+            }
             trvtest::PumpUntil([&] { return !layer->IsRendering(); });
-            for (const QPoint& p : PixelsOf(i, rgb))
-                ASSERT_TRUE(where.contains(p)) << p.x() << "," << p.y() << " outside the district's pixels";
+            // Drawn there, and only there, on whichever turn the map shows.
+            std::vector<QRect> where;
+            for (const double turn : {-360.0, 0.0, 360.0})
+                where.push_back(
+                    QRect(view->MapPointToPoint(gpn::TMapPoint(Where.West + turn, Where.North)).ToPoint(),
+                          view->MapPointToPoint(gpn::TMapPoint(Where.East + turn, Where.South)).ToPoint())
+                        .adjusted(-2, -2, 2, 2));
+            const std::vector<QPoint> drawn = PixelsOf(i, rgb);
+            EXPECT_TRUE(Seen || drawn.empty()) << drawn.size() << " pixels drawn in view";
+            for (const QPoint& p : drawn)
+                ASSERT_TRUE(
+                    std::any_of(where.begin(), where.end(), [&](const QRect& r) { return r.contains(p); }))
+                    << p.x() << "," << p.y() << " outside the shapes' pixels";
         }
     }
 
@@ -696,13 +725,44 @@ std::vector<QPointF> Wellington(TDistrictCoords Coords)
 
 } // namespace
 
-// A district added through the Browse page, from the LAYERS list's Add
-// button, with the ".prj" its writer gave it: NZTM is read as NZTM, latitude
-// and longitude on either datum as latitude and longitude whatever was
-// picked before, and the district is drawn where it lies on every panel.
-// Other projected systems are refused naming the file and the system, and
-// so is a file without a ".prj" read as NZTM whose coordinates cannot be
-// NZTM; nothing of a refused file is listed or drawn.
+namespace {
+
+// A ring round the box, in steps of at most a degree along each edge.
+std::vector<QPointF> RingRound(const TLonLatBox& Box)
+{
+    std::vector<QPointF> ring;
+    const QPointF corners[] = {
+        {Box.West, Box.South}, {Box.East, Box.South}, {Box.East, Box.North}, {Box.West, Box.North}};
+    for (int k = 0; k < 4; ++k) {
+        const QPointF from = corners[k], to = corners[(k + 1) % 4];
+        const int steps =
+            int(std::ceil(std::max(std::fabs(to.x() - from.x()), std::fabs(to.y() - from.y()))));
+        for (int i = 0; i < steps; ++i)
+            ring.push_back(from + (to - from) * (double(i) / steps));
+    }
+    ring.push_back(ring.front());
+    return ring;
+}
+
+// New Zealand's 200-nautical-mile zone, from 160.6 E to 171.2 W; the Chatham
+// Rise, east of Banks Peninsula to past the Chatham Islands; the Kermadec
+// Islands (Raoul, Macauley, Curtis, L'Esperance Rock), all east of 180.
+const TLonLatBox kZone{160.6, 188.8, -55.95, -25.88};
+const TLonLatBox kChathamRise{173.5, 186, -45, -42.8};
+const std::vector<QPointF> kKermadecs{
+    {-177.92, -29.27}, {-178.44, -30.23}, {-178.56, -30.54}, {-178.8, -31.35}};
+const TLonLatBox kKermadecsBox{-178.8, -177.92, -31.35, -29.27};
+
+} // namespace
+
+// Shapes added through the Browse page, from the LAYERS list's Add button,
+// with the ".prj" their writer gave them: NZTM is read as NZTM, latitude and
+// longitude on either datum as latitude and longitude whatever was picked
+// before, and the shapes are drawn where they lie on every panel, across
+// 180° too. Other projected systems are refused naming the file and the
+// system, and so is a file without a ".prj" read as NZTM whose coordinates
+// cannot be NZTM, and one whose ".prj" says NZTM whose coordinates are
+// degrees; nothing of a refused file is listed or drawn.
 TEST_F(AddShapeToTheMapsTest, DistrictsAreDrawnWhereTheyLieOrRefusedInWords)
 {
     // Latitude and longitude that are not plain: a rotated pole, and
@@ -716,43 +776,64 @@ TEST_F(AddShapeToTheMapsTest, DistrictsAreDrawnWhereTheyLieOrRefusedInWords)
     {
         const char* Stem;
         const char* Prj; // none when empty
-        TDistrictCoords Coords;
+        std::vector<QPointF> Shape;
         bool PickNZGD2000;  // picked in the list before the name is typed
         const char* Shown;  // the projection the list shows once the name is read
-        const char* System; // what the refusal names; none when the district is drawn
+        const char* System; // what the refusal names; none when the shapes are drawn
+        trvtest::TTestShapeType Type = trvtest::tstPolyLine; // points: a record each
+        TLonLatBox Where = kWellington;
+        bool Seen = true; // drawn within the maps' view of New Zealand
     } cases[] = {
-        {"nztm", trvtest::NztmPrj, dcNZTM, false, "NZGD2000", nullptr},
-        {"nzgd2000_degrees", trvtest::Nzgd2000Prj, dcDegrees, true, "WGS84", nullptr},
-        {"nzgd2000_utm60s", trvtest::Nzgd2000Utm60SPrj, dcUTM60S, false, "WGS84",
+        {"nztm", trvtest::NztmPrj, Wellington(dcNZTM), false, "NZGD2000", nullptr},
+        {"nzgd2000_degrees", trvtest::Nzgd2000Prj, Wellington(dcDegrees), true, "WGS84", nullptr},
+        {"nzgd2000_utm60s", trvtest::Nzgd2000Utm60SPrj, Wellington(dcUTM60S), false, "WGS84",
          "in the coordinate system \"NZGD2000 / UTM zone 60S\""},
-        {"wgs84_degrees", trvtest::Wgs84Prj, dcDegrees, true, "WGS84", nullptr},
-        {"wgs84_utm60s", trvtest::Wgs84Utm60SPrj, dcUTM60S, false, "WGS84",
+        {"wgs84_degrees", trvtest::Wgs84Prj, Wellington(dcDegrees), true, "WGS84", nullptr},
+        {"wgs84_utm60s", trvtest::Wgs84Utm60SPrj, Wellington(dcUTM60S), false, "WGS84",
          "in the coordinate system \"WGS 84 / UTM zone 60S\""},
-        {"rotated_pole", rotated.c_str(), dcDegrees, false, "WGS84",
+        {"rotated_pole", rotated.c_str(), Wellington(dcDegrees), false, "WGS84",
          "in the coordinate system \"WGS 84 rotated pole\", which the maps cannot draw"},
-        {"wgs84_west", west.c_str(), dcDegrees, false, "WGS84",
+        {"wgs84_west", west.c_str(), Wellington(dcDegrees), false, "WGS84",
          "in the coordinate system \"WGS 84\", which the maps cannot draw"},
-        {"none_degrees", "", dcDegrees, false, "WGS84", nullptr},
-        {"none_nztm", "", dcNZTM, true, "NZGD2000", nullptr},
-        {"none_utm60s_as_nztm", "", dcUTM60S, true, "NZGD2000",
+        {"none_degrees", "", Wellington(dcDegrees), false, "WGS84", nullptr},
+        {"none_nztm", "", Wellington(dcNZTM), true, "NZGD2000", nullptr},
+        {"none_utm60s_as_nztm", "", Wellington(dcUTM60S), true, "NZGD2000",
          "cannot be in New Zealand Transverse Mercator"},
-        // a stated system is trusted near where it is used only
-        {"nztm_degrees", trvtest::NztmPrj, dcDegrees, false, "NZGD2000",
-         "as its \".prj\" says, but its shapes, converted, would lie at longitude 82.93 to 82.93, latitude "
-         "-75.82 to -75.82, far from where that system is used (New Zealand - North Island, South Island, "
+        // New Zealand's waters in NZTM, across 180
+        {"nztm_zone", trvtest::NztmPrj, trvtest::NZTMOf(RingRound(kZone)), false, "NZGD2000", nullptr,
+         trvtest::tstPolygon, kZone, false},
+        {"nztm_chatham_rise", trvtest::NztmPrj, trvtest::NZTMOf(RingRound(kChathamRise)), false, "NZGD2000",
+         nullptr, trvtest::tstPolygon, kChathamRise},
+        {"nztm_kermadecs", trvtest::NztmPrj, trvtest::NZTMOf(kKermadecs), false, "NZGD2000", nullptr,
+         trvtest::tstPoint, kKermadecsBox, false},
+        // a stated system is trusted near where it is used only; degrees as
+        // NZTM lie beyond the South Pole
+        {"nztm_degrees", trvtest::NztmPrj, Wellington(dcDegrees), false, "NZGD2000",
+         "cannot be placed on the map in the projection NZGD2000: its extent does not convert to latitude "
+         "and "
+         "longitude."},
+        {"nztm_utm60s", trvtest::NztmPrj, Wellington(dcUTM60S), false, "NZGD2000",
+         "as its \".prj\" says, but its shapes, converted, would lie at longitude 157.82 to 157.98, latitude "
+         "-40.31 to -40.21, far from where that system is used (New Zealand - North Island, South Island, "
          "Stewart Island - onshore: longitude 166.37 to 178.63, latitude -47.33 to -34.1)"},
     };
     const int layerCount = Panel(0).LayerManager()->GetLayers().Count();
     // One case; a failed assertion ends that case only.
     auto check = [&](const auto& c) {
         const QString file = Dir.filePath(QLatin1String(c.Stem) + QStringLiteral(".shp"));
-        trvtest::WriteTestShapeFile(Dir.filePath(QLatin1String(c.Stem)), trvtest::tstPolyLine,
-                                    {{Wellington(c.Coords)}}, QLatin1String(c.Prj));
+        std::vector<trvtest::TTestShapeRecord> records;
+        if (c.Type == trvtest::tstPoint)
+            for (const QPointF& p : c.Shape)
+                records.push_back({{p}});
+        else
+            records.push_back({c.Shape});
+        trvtest::WriteTestShapeFile(Dir.filePath(QLatin1String(c.Stem)), c.Type, records,
+                                    QLatin1String(c.Prj));
         AddTyped(file, c.PickNZGD2000, QLatin1String(c.Shown));
         if (c.System)
             ExpectRefused(file, QString::fromUtf8(c.System), layerCount);
         else
-            ExpectDrawnAtWellington(QLatin1String(c.Shown));
+            ExpectDrawnOver(QLatin1String(c.Shown), c.Where, c.Seen);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Stem);

@@ -1,5 +1,6 @@
 #include "skvAppModel.h"
 #include "FileModeScope.h"
+#include "TestNZTM.h"
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
 #include "skTestHelpers.h"
@@ -322,6 +323,72 @@ TEST(OpenedShpFileList, ShapesWhollyOutsideTheWorldAreRefused)
         EXPECT_TRUE(message.contains(QLatin1String(c.Refusal))) << message.toStdString();
         EXPECT_TRUE(message.contains(stem + ".shp")) << message.toStdString();
         EXPECT_EQ(list.Count(), 0);
+    }
+}
+
+// Points and vertices that are no place (not finite, or with a latitude
+// beyond the poles, as stored or once converted) neither refuse a file with
+// places nor widen its extent: it is listed where its places lie. Some
+// writers take a NaN met first as their least value: the header's box then
+// holds NaN.
+TEST(OpenedShpFileList, VerticesThatAreNoPlaceLeaveTheFileToItsPlaces)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QPointF from(174.7, -41.3), to(174.85, -41.18);
+    const std::vector<QPointF> grid = trvtest::NZTMOf(std::vector<QPointF>{from, to});
+    const struct
+    {
+        const char* Name;
+        std::vector<QPointF> Line;
+        const char* Projection;
+        const char* Prj;        // none when empty
+        bool NaNHeader = false; // the header's box written as NaN
+    } cases[] = {
+        {"an infinite longitude", {from, {inf, -41}, to}, "WGS84", ""},
+        {"an infinite latitude", {from, {174.8, -inf}, to}, "WGS84", ""},
+        {"a latitude far north", {from, {174.8, 1e17}, to}, "WGS84", ""},
+        {"a latitude far south", {from, {174.8, -1e300}, to}, "WGS84", ""},
+        {"NaN first", {{nan, -41}, from, to}, "WGS84", "", true},
+        {"infinite first", {{-inf, -41}, from, to}, "WGS84", ""},
+        {"grid metres far north", {grid[0], {1.6e6, 1e17}, grid[1]}, "NZGD2000", trvtest::NztmPrj},
+        {"infinite grid metres first", {{inf, 5.4e6}, grid[0], grid[1]}, "NZGD2000", trvtest::NztmPrj},
+        // read as NZTM with no ".prj" to say so: the coordinates that land
+        // on places are those that must lie in New Zealand's range
+        {"grid metres far north, unstated", {grid[0], {1.6e6, 1e17}, grid[1]}, "NZGD2000", ""},
+        {"NaN grid metres first, unstated", {{nan, 5.4e6}, grid[0], grid[1]}, "NZGD2000", "", true},
+    };
+    const QString dir = trvtest::UserHome() + QStringLiteral("/no-place");
+    QDir().mkpath(dir);
+    // One case; a failed assertion ends that case only.
+    auto check = [&](const auto& c) {
+        TOpenedShpFileList list;
+        const QString stem =
+            dir + QLatin1Char('/') + QString::fromLatin1(c.Name).replace(' ', '_').remove(QLatin1Char(','));
+        trvtest::WriteTestShapeFile(stem, trvtest::tstPolyLine, {{c.Line}}, QLatin1String(c.Prj));
+        if (c.NaNHeader) {
+            QFile shp(stem + ".shp");
+            ASSERT_TRUE(shp.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(shp.seek(36));
+            for (int i = 0; i < 4; ++i) {
+                const double le = qToLittleEndian(nan);
+                ASSERT_EQ(shp.write(reinterpret_cast<const char*>(&le), 8), 8);
+            }
+        }
+        const QString message = trvtest::MessageOf<trv::Exception>([&] {
+            list.Open(stem + ".shp", QStringLiteral("x"), QLatin1String(c.Projection), trv::TColor(0));
+        });
+        EXPECT_EQ(message, QStringLiteral("<no exception>"));
+        ASSERT_EQ(list.Count(), 1);
+        const trv::TShpFile& shapes = *list.Item(0)->ShpFile();
+        EXPECT_NEAR(shapes.MinX(), from.x(), 1e-7);
+        EXPECT_NEAR(shapes.MaxX(), to.x(), 1e-7);
+        EXPECT_NEAR(shapes.MinY(), from.y(), 1e-7);
+        EXPECT_NEAR(shapes.MaxY(), to.y(), 1e-7);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        check(c);
     }
 }
 

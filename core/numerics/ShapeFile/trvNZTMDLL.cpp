@@ -3,6 +3,9 @@
 #include "trvExceptions.h"
 #include "trvProjLibrary.h"
 
+#include <cmath>
+#include <limits>
+
 namespace trv {
 
 namespace {
@@ -52,8 +55,19 @@ private:
 
 } // namespace
 
+// The northing of either pole away from the false northing: GRS80's quarter
+// meridian (10 001 965.729 m) at NZTM's scale. Beyond it the projection
+// library folds a northing over the pole onto the opposite meridian, so a
+// corrupt 1e17 would land on the globe.
+constexpr double kFalseNorthing = 10000000;
+constexpr double kPoleNorthing = 0.9996 * 10001965.729;
+
 int nztm_geod_r2d(double Northing, double Easting, double* Latitude, double* Longitude)
 {
+    if (!(std::fabs(Northing - kFalseNorthing) <= kPoleNorthing)) {
+        *Latitude = *Longitude = std::numeric_limits<double>::quiet_NaN();
+        return 0;
+    }
     // PROJ objects are not shared between threads.
     thread_local TInverseNZTM inverse;
     const PJ_COORD result = inverse.Transform(Easting, Northing);

@@ -1,5 +1,7 @@
 #include "trvShapeFile.h"
 
+#include <algorithm>
+
 namespace trv {
 
 namespace {
@@ -47,14 +49,27 @@ std::unique_ptr<TShpFile> TShpFile::LoadFromFile(const QString& FileName,
     {
         TShapeFileReaderAdapter adapter(reader, *file, PointConverter);
         reader.ReadFile(FileName);
+        adapter.Finish();
     }
     file->FFileName = FileName;
     return file;
 }
 
-template <typename TPoint> void TShapeFileReaderAdapter::ConvertPoint(TPoint& Point) const
+template <typename TPoint> void TShapeFileReaderAdapter::ConvertPoint(TPoint& Point)
 {
-    FPointConverter->Convert(Point.X, Point.Y, Point.X, Point.Y);
+    const double x = Point.X, y = Point.Y;
+    FPointConverter->Convert(x, y, Point.X, Point.Y);
+    if (!IsPlaceLongitude(Point.X) || !IsPlaceLatitude(Point.Y))
+        return;
+    if (!FAnyStoredPlace) {
+        FAnyStoredPlace = true;
+        FStoredPlaces = {x, y, x, y};
+        return;
+    }
+    FStoredPlaces.XMin = std::min(FStoredPlaces.XMin, x);
+    FStoredPlaces.YMin = std::min(FStoredPlaces.YMin, y);
+    FStoredPlaces.XMax = std::max(FStoredPlaces.XMax, x);
+    FStoredPlaces.YMax = std::max(FStoredPlaces.YMax, y);
 }
 
 template <typename TBox> void TShapeFileReaderAdapter::ConvertBox(TBox& Box) const
@@ -63,10 +78,29 @@ template <typename TBox> void TShapeFileReaderAdapter::ConvertBox(TBox& Box) con
     FPointConverter->Convert(Box.XMax, Box.YMax, Box.XMax, Box.YMax);
 }
 
-template <typename TPoints> void TShapeFileReaderAdapter::ConvertPoints(TPoints&& Points) const
+template <typename TPoints> void TShapeFileReaderAdapter::ConvertPoints(TPoints&& Points)
 {
     for (auto& point : Points)
         ConvertPoint(point);
+}
+
+template <typename TParts> void TShapeFileReaderAdapter::AddParts(const TParts& Parts)
+{
+    for (const auto& part : Parts)
+        FExtent.AddLine(part);
+}
+
+void TShapeFileReaderAdapter::Finish()
+{
+    TShpFile& f = FShpFile;
+    f.FPlaceExtent = FExtent.Extent();
+    f.FStoredPlaceBounds = FAnyStoredPlace ? FStoredPlaces : f.FStoredBounds;
+    if (f.FPlaceExtent.Places == 0)
+        return;
+    f.FMinX = f.FPlaceExtent.West;
+    f.FMaxX = f.FPlaceExtent.East;
+    f.FMinY = f.FPlaceExtent.South;
+    f.FMaxY = f.FPlaceExtent.North;
 }
 
 TShapeFileReaderAdapter::TShapeFileReaderAdapter(TShapeFileReader& Reader, TShpFile& ShpFile,
@@ -103,18 +137,21 @@ TShapeFileReaderAdapter::TShapeFileReaderAdapter(TShapeFileReader& Reader, TShpF
         TShpPoint p = Point;
         if (convert)
             ConvertPoint(p);
+        FExtent.AddPoint(p.X, p.Y);
         f.FPoints.emplace_back(RecordNo, p);
     };
     FReader.OnPointMShape = [this, &f, convert](R*, uint32_t RecordNo, const R::TShpPointM& Point) {
         R::TShpPointM p = Point;
         if (convert)
             ConvertPoint(p);
+        FExtent.AddPoint(p.X, p.Y);
         f.FPointMs.emplace_back(RecordNo, p);
     };
     FReader.OnPointZShape = [this, &f, convert](R*, uint32_t RecordNo, const R::TShpPointZ& Point) {
         R::TShpPointZ p = Point;
         if (convert)
             ConvertPoint(p);
+        FExtent.AddPoint(p.X, p.Y);
         f.FPointZs.emplace_back(RecordNo, p);
     };
 
@@ -125,6 +162,7 @@ TShapeFileReaderAdapter::TShapeFileReaderAdapter(TShapeFileReader& Reader, TShpF
                 ConvertPoints(Parts.Points());
                 ConvertBox(Box);
             }
+            AddParts(Parts);
             List.emplace_back(RecordNo, Box, std::move(Parts));
         };
     };
@@ -141,6 +179,7 @@ TShapeFileReaderAdapter::TShapeFileReaderAdapter(TShapeFileReader& Reader, TShpF
                 ConvertPoints(Points);
                 ConvertBox(Box);
             }
+            FExtent.AddPoints(Points);
             List.emplace_back(RecordNo, Box, std::move(Points));
         };
     };

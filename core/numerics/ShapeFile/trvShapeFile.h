@@ -4,6 +4,7 @@
 // one list per shape kind, in file order, with the file's bounds and shape
 // type. Coordinates pass through an optional point converter while loading.
 
+#include "trvLonLatExtent.h"
 #include "trvShapeFileReader.h"
 #include "trvShapePointConverter.h"
 
@@ -117,12 +118,23 @@ public:
     const std::vector<TShpFileMultiPointZShape>& MultiPointZShapes() const { return FMultiPointZShapes; }
     const QString& FileName() const { return FFileName; }
     TShapeTypeEnum ShapeType() const { return FShapeType; }
+    // The file's bounds: its places' extent (PlaceExtent: MaxX past 180 for
+    // shapes across it) when it has any; else the header's box, its two
+    // corners converted.
     double MinX() const { return FMinX; }
     double MinY() const { return FMinY; }
     double MaxX() const { return FMaxX; }
     double MaxY() const { return FMaxY; }
+    // Where the points and vertices lie, read as longitude and latitude after
+    // any conversion: each part's vertices joined the short way, as the maps
+    // draw them, and those that are no place left out.
+    const TLonLatExtent& PlaceExtent() const { return FPlaceExtent; }
     // The bounds the file's header gives, as stored: before any conversion.
     const TShpBoundingBox& StoredBounds() const { return FStoredBounds; }
+    // The box, as stored, of the points and vertices that are places once
+    // converted (see PlaceExtent); StoredBounds when there was no
+    // conversion or no place.
+    const TShpBoundingBox& StoredPlaceBounds() const { return FStoredPlaceBounds; }
 
 private:
     friend class TShapeFileReaderAdapter;
@@ -147,6 +159,8 @@ private:
     double FMaxX = 0;
     double FMaxY = 0;
     TShpBoundingBox FStoredBounds;
+    TShpBoundingBox FStoredPlaceBounds;
+    TLonLatExtent FPlaceExtent;
     IShapePointConverterPtr FPointConverter;
 };
 
@@ -160,14 +174,22 @@ public:
     TShapeFileReaderAdapter(const TShapeFileReaderAdapter&) = delete;
     TShapeFileReaderAdapter& operator=(const TShapeFileReaderAdapter&) = delete;
 
+    // Gives the file its places' extent once every record is read.
+    void Finish();
+
 private:
-    template <typename TPoint> void ConvertPoint(TPoint& Point) const;
+    // Converts, and widens the stored box of places when it lands on one.
+    template <typename TPoint> void ConvertPoint(TPoint& Point);
     template <typename TBox> void ConvertBox(TBox& Box) const;
-    template <typename TPoints> void ConvertPoints(TPoints&& Points) const;
+    template <typename TPoints> void ConvertPoints(TPoints&& Points);
+    template <typename TParts> void AddParts(const TParts& Parts);
 
     TShapeFileReader& FReader;
     TShpFile& FShpFile;
     IShapePointConverterPtr FPointConverter;
+    TLonLatExtentBuilder FExtent;
+    bool FAnyStoredPlace = false;
+    TShpBoundingBox FStoredPlaces;
 };
 
 } // namespace trv

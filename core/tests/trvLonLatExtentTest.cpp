@@ -1,0 +1,131 @@
+#include "trvLonLatExtent.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+using namespace trv;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct TLL
+{
+    double X, Y; // longitude, latitude
+};
+
+// Points (a line of one vertex stands for a point) and lines, gathered.
+TLonLatExtent ExtentOf(const std::vector<std::vector<TLL>>& Lines)
+{
+    TLonLatExtentBuilder builder;
+    for (const auto& line : Lines) {
+        if (line.size() == 1)
+            builder.AddPoints(line);
+        else
+            builder.AddLine(line);
+    }
+    return builder.Extent();
+}
+
+} // namespace
+
+// The smallest span of longitude that holds every place and every line as
+// the maps draw it (joined the short way), across 180° or 0° as the shapes
+// lie; what is no place adds nothing and breaks its line.
+TEST(LonLatExtent, HoldsThePlacesAndTheirLinesTheShortWay)
+{
+    const struct
+    {
+        const char* Name;
+        std::vector<std::vector<TLL>> Lines;
+        double West, East, South, North;
+        uint64_t Places, Others;
+    } cases[] = {
+        {"a line near Wellington", {{{174.7, -41.3}, {174.85, -41.18}}}, 174.7, 174.85, -41.3, -41.18, 2, 0},
+        {"one point", {{{-150.25, 60}}}, -150.25, -150.25, 60, 60, 1, 0},
+        {"a line across 180", {{{160.6, -55.95}, {-171.2, -25.88}}}, 160.6, 188.8, -55.95, -25.88, 2, 0},
+        {"a line across 180 written past it", {{{160.6, -40}, {188.8, -40}}}, 160.6, 188.8, -40, -40, 2, 0},
+        {"points on both sides of 180", {{{175, -40}}, {{-175, -44}}}, 175, 185, -44, -40, 2, 0},
+        {"a line across 0", {{{-10, 5}, {10, 6}}}, -10, 10, 5, 6, 2, 0},
+        // neither -180..180 nor 0..360 holds both at their narrowest
+        {"lines across 0 and across 180", {{{-10, 0}, {10, 0}}, {{165, 0}, {-170, 0}}}, -10, 190, 0, 0, 4, 0},
+        {"a line the long way, in steps", {{{0, 0}, {120, 0}, {240, 0}}}, 0, 240, 0, 0, 3, 0},
+        {"a line winding once round",
+         {{{0, -60}, {120, -61}, {240, -62}, {0, -63}}},
+         -180,
+         180,
+         -63,
+         -60,
+         4,
+         0},
+        {"places all round, half a degree apart",
+         [] {
+             std::vector<std::vector<TLL>> out;
+             for (int i = 0; i < 720; ++i)
+                 out.push_back({{i * 0.5 + 0.25, 0}});
+             return out;
+         }(),
+         -180, 180, 0, 0, 720, 0},
+        {"places a degree apart but one",
+         [] {
+             std::vector<std::vector<TLL>> out;
+             for (int i = 0; i < 359; ++i)
+                 out.push_back({{i + 0.5, 0}});
+             return out;
+         }(),
+         0.5, 358.5, 0, 0, 359, 0},
+        {"a far longitude, a turn away many times",
+         {{{174.5 + 360 * 1e6, -41}}},
+         174.5,
+         174.5,
+         -41,
+         -41,
+         1,
+         0},
+        // what is no place adds nothing, and the line breaks there
+        {"a latitude beyond the pole inside a line",
+         {{{-100, -20}, {-80, 1e17}, {-60, -20}}},
+         -100,
+         -60,
+         -20,
+         -20,
+         2,
+         1},
+        {"no place first", {{{kNaN, -20}, {-100, -20}, {-80, -30}}}, -100, -80, -30, -20, 2, 1},
+        {"infinite coordinates",
+         {{{-100, -20}, {kInf, -20}, {-80, -kInf}, {-60, -20}}, {{-70, kInf}}},
+         -100,
+         -60,
+         -20,
+         -20,
+         2,
+         3},
+        {"a far latitude of either sign", {{{10, -1e300}}, {{20, 90}}, {{30, 90.5}}}, 20, 20, 90, 90, 1, 2},
+        {"a longitude beyond any turn", {{{10, 0}, {1e17, 0}, {20, 1}}}, 10, 20, 0, 1, 2, 1},
+        // joined across the gap, the line would reach round the whole turn
+        {"a break leaves its gap", {{{0, 0}, {179, 0}, {kNaN, 0}, {-179, 0}, {0, 0}}}, -179, 179, 0, 0, 4, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TLonLatExtent e = ExtentOf(c.Lines);
+        EXPECT_EQ(e.Places, c.Places);
+        EXPECT_EQ(e.Others, c.Others);
+        EXPECT_NEAR(e.West, c.West, 1e-9);
+        EXPECT_NEAR(e.East, c.East, 1e-9);
+        EXPECT_EQ(e.South, c.South);
+        EXPECT_EQ(e.North, c.North);
+    }
+}
+
+TEST(LonLatExtent, NothingThatIsAPlaceGivesNoExtent)
+{
+    const TLonLatExtent none = ExtentOf({});
+    EXPECT_EQ(none.Places, 0u);
+    EXPECT_EQ(none.Others, 0u);
+    const TLonLatExtent noPlace = ExtentOf({{{1748000, 5427000}, {1760000, 5440000}}, {{kNaN, kNaN}}});
+    EXPECT_EQ(noPlace.Places, 0u);
+    EXPECT_EQ(noPlace.Others, 3u);
+}
