@@ -81,16 +81,10 @@ public:
 
     void AddPoint(double X, double Y)
     {
-        if (!IsPlaceLongitude(X) || !IsPlaceLatitude(Y)) {
-            ++FOthers;
-            return;
-        }
-        ++FPlaces;
-        FSouth = std::min(FSouth, Y);
-        FNorth = std::max(FNorth, Y);
-        FLowest = std::min(FLowest, X);
-        FHighest = std::max(FHighest, X);
-        AddPointArc(X);
+        TTally tally(*this);
+        if (tally.Take(X, Y))
+            AddPointArc(X);
+        tally.Keep(*this);
     }
 
     template <typename TPoints> void AddPoints(const TPoints& Points)

@@ -111,6 +111,12 @@ TPrjText TooManyMembers()
 
 } // namespace
 
+QString PrjTextTooLargeReason()
+{
+    return QStringLiteral("it is larger than %1 KiB, far larger than any coordinate system's text")
+        .arg(MaxPrjTextBytes / 1024);
+}
+
 TPrjText ScreenPrjText(const QString& Text)
 {
     QString text = Text;
@@ -124,9 +130,7 @@ TPrjText ScreenPrjText(const QString& Text)
     result.Utf8 = text.toUtf8();
     const QByteArray& bytes = result.Utf8;
     if (bytes.size() > MaxPrjTextBytes)
-        return Refused(
-            QStringLiteral("it is larger than %1 KiB, far larger than any coordinate system's text")
-                .arg(MaxPrjTextBytes / 1024));
+        return Refused(PrjTextTooLargeReason());
 
     static const QRegularExpression code(QStringLiteral("^([A-Za-z][A-Za-z0-9_]*):([A-Za-z0-9_.\\-]+)$"));
     static const QRegularExpression wkt(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\s*[\\[(]"));

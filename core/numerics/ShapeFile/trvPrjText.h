@@ -47,4 +47,7 @@ struct TPrjText
 // Which form Text is in, or why it is refused. Linear in the text's length.
 TPrjText ScreenPrjText(const QString& Text);
 
+// Why a text of more than MaxPrjTextBytes is refused, as a clause.
+QString PrjTextTooLargeReason();
+
 } // namespace trv

@@ -487,17 +487,14 @@ TPrjSystem PrjSystemOf(const QString& ShpFileName)
 {
     // Read no further than a text that could be one: a ".prj" is a line or
     // two.
-    constexpr qint64 MaxPrjSize = MaxPrjTextBytes;
     QFile file(FindCompanionFile(ShpFileName, QStringLiteral(".prj")));
     if (!QFileInfo(file.fileName()).isFile())
         return {};
     if (!file.open(QIODevice::ReadOnly))
         return Unreadable(file.errorString());
-    const QByteArray bytes = file.read(MaxPrjSize + 1);
-    if (bytes.size() > MaxPrjSize)
-        return Unreadable(
-            QStringLiteral("it is larger than %1 KiB, far larger than any coordinate system's text")
-                .arg(MaxPrjSize / 1024));
+    const QByteArray bytes = file.read(MaxPrjTextBytes + 1);
+    if (bytes.size() > MaxPrjTextBytes)
+        return Unreadable(PrjTextTooLargeReason());
     if (file.error() != QFileDevice::NoError)
         return Unreadable(file.errorString());
     return DescribePrjSystem(QString::fromUtf8(bytes));
