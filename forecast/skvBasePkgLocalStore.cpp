@@ -151,14 +151,44 @@ void SyncFolders(const QString& Staged)
     }
 }
 
+// A set is whole once its description is there: it is written last.
+bool IsWholeSet(const QString& Folder)
+{
+    return QFileInfo(Folder).isDir() && QFileInfo(QDir(Folder).filePath(InfoName)).isFile();
+}
+
+// Where names cannot be exchanged, a kill between the renames that put an
+// update in place can leave the country's folder missing and the set in use
+// before it, whole, under the third name: it goes back in its place.
+void PutBackSetAside(const QString& Folder, const QString& Aside)
+{
+    const QFileInfo folder(Folder);
+    if (folder.exists() || folder.isSymLink() || QFileInfo(Aside).isSymLink() || !IsWholeSet(Aside))
+        return;
+    trv::PutFolderInPlace(Aside, Folder);
+    qCInfo(lcBaseStore) << "Base data an interrupted update had set aside was put back:" << Folder;
+}
+
+const QString AsideSuffix = QStringLiteral(".update~");
+
 } // namespace
 
 TBasePkgLocalStore::TBasePkgLocalStore(const QString& Path) : FPath(Path)
 {
     if (Path.isEmpty())
         throw trv::EArgumentException(QStringLiteral("Path"));
-    if (!QDir().mkpath(Path))
-        throw trv::EInOutError(QStringLiteral("Cannot create the folder %1").arg(Path));
+    trv::MakeFolder(Path);
+    for (const QFileInfo& entry : QDir(Path).entryInfoList(
+             {QStringLiteral(".*") + AsideSuffix}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString name = entry.fileName();
+        const QString code = name.mid(1, name.size() - 1 - AsideSuffix.size());
+        try {
+            PutBackSetAside(GetPath(code), trv::FolderPutAside(GetUpdatePath(code)));
+        } catch (const std::exception& E) {
+            // The next update of that country tries again, and tells why.
+            qCWarning(lcBaseStore) << "Base data set aside could not be put back:" << E.what();
+        }
+    }
 }
 
 QString TBasePkgLocalStore::GetPath(const QString& CountryCode) const
@@ -168,8 +198,7 @@ QString TBasePkgLocalStore::GetPath(const QString& CountryCode) const
 
 bool TBasePkgLocalStore::HasData(const QString& CountryCode) const
 {
-    const QString folder = GetPath(CountryCode);
-    return QFileInfo(folder).isDir() && QFileInfo(QDir(folder).filePath(InfoName)).isFile();
+    return IsWholeSet(GetPath(CountryCode));
 }
 
 std::unique_ptr<TBasePkgInfo> TBasePkgLocalStore::GetInfo(const QString& CountryCode) const
@@ -227,12 +256,17 @@ void TBasePkgLocalStore::AddData(const QString& CountryCode, zip_t* ZipFile) con
     }
 
     // What an update a kill ended left is no one's, and must not pass into
-    // this one.
-    if (QFileInfo::exists(staged) && !QDir(staged).removeRecursively())
-        throw trv::EInOutError(
-            QStringLiteral("Cannot remove the folder \"%1\" an earlier update left: not every entry could be "
-                           "removed.")
-                .arg(staged));
+    // this one; but the stored set it had put aside goes back first.
+    const QString aside = trv::FolderPutAside(staged);
+    PutBackSetAside(folder, aside);
+    for (const QString& left : {staged, aside}) {
+        if (QFileInfo::exists(left) && !QDir(left).removeRecursively())
+            throw trv::EInOutError(
+                QStringLiteral(
+                    "Cannot remove the folder \"%1\" an earlier update left: not every entry could "
+                    "be removed.")
+                    .arg(left));
+    }
     // Whatever ends this before the swap leaves the stored data as they were.
     auto dropStaged = qScopeGuard([&] {
         if (!QDir(staged).removeRecursively())
@@ -293,9 +327,11 @@ void TBasePkgLocalStore::Clear() const
             if (trv::SameText(file, QStringLiteral("info.xml")))
                 holdsInfo = true;
         }
-        // An update a kill ended is the store's too.
+        // An update a kill ended is the store's too, and so is what it set
+        // aside.
         const bool update =
-            sub.fileName().startsWith(QLatin1Char('.')) && sub.fileName().endsWith(QLatin1String(".update"));
+            sub.fileName().startsWith(QLatin1Char('.')) &&
+            (sub.fileName().endsWith(QLatin1String(".update")) || sub.fileName().endsWith(AsideSuffix));
         if (!holdsInfo && !update)
             continue;
         QDir target(sub.absoluteFilePath());

@@ -15,8 +15,9 @@ namespace sk {
 class TBasePkgLocalStore
 {
 public:
-    // Creates the folder when missing; an empty Path raises
-    // EArgumentException "Path".
+    // Creates the folder when missing (trv::MakeFolder's EInOutError when it
+    // cannot), and puts back a country's set an update killed part-way had
+    // set aside; an empty Path raises EArgumentException "Path".
     explicit TBasePkgLocalStore(const QString& Path);
 
     const QString& Path() const { return FPath; }
@@ -47,8 +48,10 @@ public:
     // the stored folder are not the store's and are not carried over.
     void AddData(const QString& CountryCode, zip_t* ZipFile) const;
     // Where AddData makes the country's new data: ".<code>.update" beside its
-    // folder. What a kill left there is removed by the next AddData and by
-    // Clear.
+    // folder. What a kill left there, and under ".<code>.update~" (where the
+    // file system cannot exchange names, the old set passes through it), is
+    // removed by the next AddData and by Clear; a set left whole there while
+    // the country's folder is missing is put back first.
     QString GetUpdatePath(const QString& CountryCode) const;
 
     // Deletes the country folders (those holding "info.xml" in any case) and

@@ -5,6 +5,7 @@
 #include "skvSkyrandelPackage.h"
 
 #include "FullDisk.h"
+#include "NoNameExchange.h"
 #include "trvSysUtils.h"
 
 #include <QDate>
@@ -316,6 +317,95 @@ TEST_F(BaseStore, AKillPartWayThroughAnUpdateLeavesTheStoredData)
     EXPECT_EQ(Tree(FStorePath).filter(QStringLiteral(".update")), QStringList());
 }
 
+// Where the file system cannot exchange two names, an update passes the
+// stored set through a third name in three renames. A kill at each step in
+// turn leaves a whole set in use, put back when the store is next opened or
+// updated, and the next two updates land.
+TEST_F(BaseStore, AKillAtEachRenameWhereNamesCannotBeExchanged)
+{
+    const QString store = QDir(FStorePath).canonicalPath();
+    const QString nz = store + QStringLiteral("/NZ");
+    const QString staged = store + QStringLiteral("/.NZ.update");
+    const QString aside = staged + QStringLiteral("~");
+    const sktest::TNoNameExchange noExchange(store);
+    using TSet = std::map<QString, QByteArray>;
+    const auto zipOf = [&](const TSet& Set) {
+        std::vector<ZipMember> members;
+        for (const auto& [name, data] : Set)
+            if (name != QLatin1String("Info.xml"))
+                members.push_back({name, data});
+        members.push_back({QStringLiteral("Info.xml"), Set.at(QStringLiteral("Info.xml"))});
+        return Zip(members);
+    };
+    const auto info = [](int Version) {
+        return QByteArray(GoodBaseInfo).replace("<version>4", "<version>" + QByteArray::number(Version));
+    };
+    const TSet stored = {{QStringLiteral("Info.xml"), info(4)},
+                         {QStringLiteral("shp/a.shp"), "4"},
+                         {QStringLiteral("shp/kept.shp"), "kept"}};
+    const QString killed = zipOf({{QStringLiteral("Info.xml"), info(5)}, {QStringLiteral("shp/a.shp"), "5"}});
+    const QString next = zipOf({{QStringLiteral("Info.xml"), info(6)}, {QStringLiteral("shp/a.shp"), "6"}});
+    const QString last = zipOf({{QStringLiteral("Info.xml"), info(7)}, {QStringLiteral("names/n.xml"), "7"}});
+    const struct
+    {
+        const char* Name;
+        QString From, To;
+        bool Done;
+        int Version; // in use after the kill
+    } steps[] = {
+        {"before the stored set goes aside", nz, aside, false, 4},
+        {"with the stored set aside and no folder", staged, nz, false, 4},
+        {"with the new set in place and the old aside", aside, staged, false, 5},
+        {"after the three renames", aside, staged, true, 5},
+    };
+    for (const auto& step : steps) {
+        for (const bool reopen : {true, false}) {
+            SCOPED_TRACE(std::string(step.Name) + (reopen ? ", the store opened" : ", the store updated"));
+            ASSERT_TRUE(QDir(store).removeRecursively() && QDir().mkpath(store));
+            Add(QStringLiteral("NZ"), zipOf(stored));
+            ASSERT_EQ(Contents(nz), stored);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const sktest::TNoNameExchange killAtStep(
+                    store, [&](const QString& From, const QString& To, bool Done) {
+                        if (From == step.From && To == step.To && Done == step.Done)
+                            ::kill(::getpid(), SIGKILL);
+                    });
+                try {
+                    Add(QStringLiteral("NZ"), killed);
+                } catch (...) {
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+            if (reopen) {
+                const TBasePkgLocalStore opened(FStorePath);
+                TSet inUse = stored;
+                if (step.Version == 5) {
+                    inUse[QStringLiteral("Info.xml")] = info(5);
+                    inUse[QStringLiteral("shp/a.shp")] = "5";
+                }
+                EXPECT_EQ(Contents(nz), inUse);
+                EXPECT_EQ(opened.Open(QStringLiteral("NZ"))->Info().Version, step.Version);
+            }
+            Add(QStringLiteral("NZ"), next);
+            EXPECT_EQ(Contents(nz), (TSet{{QStringLiteral("Info.xml"), info(6)},
+                                          {QStringLiteral("shp/a.shp"), "6"},
+                                          {QStringLiteral("shp/kept.shp"), "kept"}}));
+            Add(QStringLiteral("NZ"), last);
+            EXPECT_EQ(Contents(store), (TSet{{QStringLiteral("NZ/Info.xml"), info(7)},
+                                             {QStringLiteral("NZ/names/n.xml"), "7"},
+                                             {QStringLiteral("NZ/shp/a.shp"), "6"},
+                                             {QStringLiteral("NZ/shp/kept.shp"), "kept"}}));
+            EXPECT_EQ(FStore->Open(QStringLiteral("NZ"))->Info().Version, 7);
+            EXPECT_EQ(Tree(store).filter(QStringLiteral(".update")), QStringList());
+        }
+    }
+}
+
 // What an update ended by a kill left beside the data does not pass into
 // the next update, and Clear takes it with the data.
 TEST_F(BaseStore, WhatAKilledUpdateLeftIsNotTakenForData)
@@ -333,6 +423,7 @@ TEST_F(BaseStore, WhatAKilledUpdateLeftIsNotTakenForData)
                                              {QStringLiteral("NZ/shp/a.shp"), "1"}}));
 
     WriteStoreFile(left + QStringLiteral("/shp/half.shp"), "half");
+    WriteStoreFile(left + QStringLiteral("~/shp/a.shp"), "1");
     FStore->Clear();
     EXPECT_EQ(Tree(FStorePath), QStringList());
 }

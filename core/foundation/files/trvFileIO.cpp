@@ -300,7 +300,7 @@ void PutFolderInPlace(const QString& Staged, const QString& Folder)
     if (errno != EINVAL && errno != ENOSYS)
         fail(errno);
     // No exchange here (a network file system): three renames.
-    const QByteArray aside = staged + '~';
+    const QByteArray aside = QFile::encodeName(NormalizePathSeparators(FolderPutAside(Staged)));
     if (::rename(folder.constData(), aside.constData()) != 0)
         fail(errno);
     if (::rename(staged.constData(), folder.constData()) != 0) {
@@ -309,6 +309,11 @@ void PutFolderInPlace(const QString& Staged, const QString& Folder)
         fail(error);
     }
     ::rename(aside.constData(), staged.constData());
+}
+
+QString FolderPutAside(const QString& Staged)
+{
+    return Staged + QLatin1Char('~');
 }
 
 bool ForceFileDelete(const QString& FileName)

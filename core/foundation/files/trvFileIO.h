@@ -59,8 +59,11 @@ void MakeFolder(const QString& Folder);
 // when there was no Folder. Where the file system cannot exchange names,
 // Folder moves to Staged's name through a third name and back on failure: a
 // kill between those renames leaves the old content whole under the third
-// name ("<Staged>~"), not under Folder. EInOutError with the system's reason.
+// name (FolderPutAside), not under Folder. EInOutError with the system's
+// reason.
 void PutFolderInPlace(const QString& Staged, const QString& Folder);
+// That third name: "<Staged>~".
+QString FolderPutAside(const QString& Staged);
 
 // Deletes the file even when it is read-only; false when it does not exist.
 bool ForceFileDelete(const QString& FileName);
