@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <deque>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -42,6 +43,27 @@ bool OnDisk(const TDisk& Disk, int Fd)
     return n > 0 && std::string(path, size_t(n)).rfind(Disk.Folder, 0) == 0;
 }
 
+// Whether the folder that would hold Path is the disk's folder or below it.
+bool InFolder(const TDisk& Disk, const char* Path)
+{
+    std::string path = Path;
+    if (path.empty())
+        return false;
+    if (path[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd))
+            return false;
+        path = std::string(cwd) + "/" + path;
+    }
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    char parent[PATH_MAX];
+    const size_t slash = path.find_last_of('/');
+    if (!::realpath(path.substr(0, slash == 0 ? 1 : slash).c_str(), parent))
+        return false;
+    return (std::string(parent) + "/").rfind(Disk.Folder, 0) == 0;
+}
+
 } // namespace
 
 // The program's write(): the C library's calls it through here too, and so
@@ -62,6 +84,18 @@ extern "C" ssize_t write(int Fd, const void* Buf, size_t Count)
         return done;
     }
     return ssize_t(::syscall(SYS_write, Fd, Buf, Count));
+}
+
+// The program's mkdir(): a new folder takes room on a disk, and a full one
+// (no byte left) has none.
+extern "C" int mkdir(const char* Path, mode_t Mode) __THROW
+{
+    TDisk* disk = g_disk.load();
+    if (disk && disk->Free.load() <= 0 && InFolder(*disk, Path)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return int(::syscall(SYS_mkdirat, AT_FDCWD, Path, Mode));
 }
 
 namespace trvtest {

@@ -1,5 +1,6 @@
 #include "skvAppConfig.h"
 
+#include "trvFileIO.h"
 #include "trvSysUtils.h"
 #include "trvUnreadFileKeeper.h"
 #include "trvXml.h"
@@ -197,8 +198,7 @@ QString TAppConfig::ForcePrivateDir()
     const QString unreadable = PrivateDirUnreadable();
     if (!unreadable.isEmpty())
         throw trv::EInOutError(QStringLiteral("Cannot read the folder \"%1\": %2").arg(dir, unreadable));
-    if (!QDir().mkpath(dir))
-        throw trv::EInOutError(QStringLiteral("Cannot create the folder \"%1\"").arg(dir));
+    trv::MakeFolder(dir);
     // The folder holds the saved sign-in: only its owner may look inside.
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;

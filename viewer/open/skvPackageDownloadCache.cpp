@@ -2,6 +2,7 @@
 
 #include "skSafePath.h"
 #include "skvAppConfig.h"
+#include "trvFileIO.h"
 #include "trvFileReplacer.h"
 #include "trvSafePath.h"
 #include "trvSysUtils.h"
@@ -15,9 +16,7 @@ TPackageDownloadCache::TPackageDownloadCache(QString CacheDir)
     : FCacheDir(CacheDir.isEmpty() ? TAppConfig::ForcePrivateDir() + QStringLiteral("/DownloadCache")
                                    : std::move(CacheDir))
 {
-    if (!QDir().mkpath(FCacheDir))
-        throw trv::EInOutError(
-            QStringLiteral("Cannot create the download cache folder \"%1\"").arg(FCacheDir));
+    trv::MakeFolder(FCacheDir);
 }
 
 bool TPackageDownloadCache::Exists(const QString& CountryCode, const QString& ForecastID,

@@ -2,6 +2,7 @@
 
 #include "skvAppConfig.h"
 #include "trvEncryptor.h"
+#include "trvFileIO.h"
 #include "trvFileReplacer.h"
 #include "trvRandomBytesFactory.h"
 #include "trvSysUtils.h"
@@ -77,8 +78,8 @@ void TSavedLoginInfo::Save()
     const trv::TByteArray cipher = trv::TEncryptorFactory::GetObject()->Encrypt(FKey, iv, plain);
 
     const QString dir = QFileInfo(FFileName).absolutePath();
-    if (!QDir().mkpath(dir) ||
-        !QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    trv::MakeFolder(dir);
+    if (!QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw trv::EFCreateError(
             QStringLiteral("Cannot create file \"%1\": the folder cannot be made private").arg(FFileName));
     trv::TFileReplacer file(FFileName, trv::sfmOwnerOnly);

@@ -146,7 +146,7 @@ TEST(AppConfig, APlacesFileIsNamedInAFolderThatCannotBeRestrictedOnly)
 
     const skvtest::TUserFolderOutOfReach outOfReach;
     ASSERT_TRUE(outOfReach.Error().isEmpty()) << outOfReach.Error().toStdString();
-    const QString cannotMake = QStringLiteral("Cannot create the folder \"%1\"").arg(dir);
+    const QString cannotMake = QStringLiteral("Cannot create the folder \"%1\". Permission denied").arg(dir);
     EXPECT_EQ(trvtest::MessageOf<trv::EInOutError>([] { TAppConfig::GetPlacesFileName(); }), cannotMake);
     EXPECT_EQ(trvtest::MessageOf<trv::EInOutError>([] { TAppConfig::ForcePrivateDir(); }), cannotMake);
 }

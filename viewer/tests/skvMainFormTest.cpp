@@ -2,6 +2,7 @@
 #include "skvUserSession.h"
 
 #include "FileModeScope.h"
+#include "FullDisk.h"
 #include "ManualExecutor.h"
 #include "ProgramHeap.h"
 #include "TestProcess.h"
@@ -1723,9 +1724,10 @@ TEST_F(MainFormTest, TheSlidesOfAFirstStartWaitForTheStartBox)
 // what will be saved. A read-only folder holds no lock file: told with the
 // system's reason, the places and settings wait for it. A folder only its
 // owner may enter keeps its mode, read-only as it is; one that cannot be
-// made (its parent read-only) leaves the base data to a temporary folder for
-// the run, and nothing is saved until it can be made. Either way the copy
-// takes the lock by itself once it can, before any save.
+// made (its parent read-only, or a full disk) leaves the base data to a
+// temporary folder for the run, and nothing is saved until it can be made;
+// the words say why it cannot. Either way the copy takes the lock by itself
+// once it can, before any save.
 TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysWhatWillBeSaved)
 {
     const QString dir = TAppConfig::GetPrivateDir();
@@ -1737,22 +1739,31 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysWhatWillBeSaved)
                                            "Skyrandel Viewer runs, but downloaded data is kept only until it "
                                            "closes, and your places and settings are not saved while the "
                                            "folder cannot be written.");
+    const QString cannotMake = QStringLiteral("Cannot create the folder \"%1\". %2");
+    enum THow
+    {
+        FolderReadOnly,
+        ParentReadOnly,
+        DiskFull, // of the parent, the folder not there yet
+    };
     const struct
     {
         const char* Name;
-        bool ParentReadOnly; // else the folder itself
+        THow How;
         QString Told;
         // A setting changed meanwhile is in the file once the folder takes it.
         bool ChangesASetting;
     } cases[] = {
-        {"the folder read-only", false,
+        {"the folder read-only", FolderReadOnly,
          "Skyrandel Viewer: " + TUserSession::LockNotMadeText(dir + "/Skyrandel Viewer.lock",
                                                               QString::fromLocal8Bit(std::strerror(EACCES))),
          false},
-        {"a folder that cannot be made", true,
-         unsaved.arg(dir, QStringLiteral("Cannot create the folder \"%1\"").arg(dir)), false},
-        {"a setting changed while the folder cannot be made", true,
-         unsaved.arg(dir, QStringLiteral("Cannot create the folder \"%1\"").arg(dir)), true},
+        {"a folder that cannot be made", ParentReadOnly,
+         unsaved.arg(dir, cannotMake.arg(dir, QString::fromLocal8Bit(std::strerror(EACCES)))), false},
+        {"a setting changed while the folder cannot be made", ParentReadOnly,
+         unsaved.arg(dir, cannotMake.arg(dir, QString::fromLocal8Bit(std::strerror(EACCES)))), true},
+        {"a folder that cannot be made on a full disk", DiskFull,
+         unsaved.arg(dir, cannotMake.arg(dir, QString::fromLocal8Bit(std::strerror(ENOSPC)))), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1760,18 +1771,24 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysWhatWillBeSaved)
         ASSERT_TRUE(QDir().mkpath(dir));
         // Only a save of this run can put a setting there.
         QFile::remove(dir + "/config.xml");
-        if (c.ParentReadOnly)
+        const bool made = c.How != FolderReadOnly;
+        if (made)
             ASSERT_TRUE(QDir().rename(dir, aside));
-        const QString locked = c.ParentReadOnly ? parent : dir;
-        ASSERT_TRUE(QFile::setPermissions(locked, ownerRead));
+        const QString locked = c.How == FolderReadOnly ? dir : parent;
+        if (c.How != DiskFull)
+            ASSERT_TRUE(QFile::setPermissions(locked, ownerRead));
+        std::optional<trvtest::TFullDisk> full;
+        if (c.How == DiskFull)
+            full.emplace(parent, 0);
         const auto restore = qScopeGuard([&] {
+            full.reset();
             QFile::setPermissions(locked, ownerAll);
-            if (c.ParentReadOnly)
+            if (made)
                 QDir().rename(aside, dir);
         });
         QStringList boxes;
         trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
-        TMainForm::TOptions o = skvtest::TestFormOptions(c.ParentReadOnly ? QString() : StoreDir);
+        TMainForm::TOptions o = skvtest::TestFormOptions(made ? QString() : StoreDir);
         o.RetryInterval = std::chrono::milliseconds(10);
         // The modes bind until the folder is made writable below, so the
         // retries before that find it as the start did, whenever they run.
@@ -1783,8 +1800,10 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysWhatWillBeSaved)
         QCoreApplication::processEvents();
         ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
         EXPECT_EQ(boxes[0], c.Told);
-        EXPECT_EQ(QFile::permissions(locked) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
-                  ownerRead);
+        EXPECT_FALSE(QFileInfo::exists(dir) && made);
+        if (c.How != DiskFull)
+            EXPECT_EQ(QFile::permissions(locked) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                      ownerRead);
         if (c.ChangesASetting) {
             // As closing the Getting Started slides does.
             TAppConfig::SetShownGettingStarted(true);
@@ -1795,8 +1814,9 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysWhatWillBeSaved)
         // a second copy started then is refused.
         ASSERT_TRUE(Form->Session().RetryTimer().isActive());
         EXPECT_FALSE(Form->Session().InstanceLock()->IsLocked());
+        full.reset();
         ASSERT_TRUE(QFile::setPermissions(locked, ownerAll));
-        if (c.ParentReadOnly)
+        if (made)
             ASSERT_TRUE(QDir().rename(aside, dir));
         modesBind.reset();
         ASSERT_TRUE(trvtest::PumpUntil([&] { return Form->Session().InstanceLock()->IsLocked(); }));
@@ -1972,7 +1992,8 @@ TEST_F(MainFormTest, AFolderOutOfReachStillOpensAPackageAndSaysTheCachesWereNotC
     ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
     const QString notCleared =
         QStringLiteral(
-            "Skyrandel Viewer could not clear the download caches: Cannot create the folder \"%1\"")
+            "Skyrandel Viewer could not clear the download caches: Cannot create the folder \"%1\". "
+            "Permission denied")
             .arg(outOfReach.Folder());
     EXPECT_TRUE(boxes[0].endsWith("\n\n" + notCleared)) << boxes[0].toStdString();
     boxes.clear();

@@ -1195,11 +1195,11 @@ TEST_F(OpenFormTest, ASignInThatCannotBeSavedStillSignsIn)
     trvtest::DeliverPostedEvents();
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Title, "Login");
-    EXPECT_EQ(
-        Boxes[0].Text,
-        QStringLiteral("Your sign-in could not be saved for the next time. Cannot create file \"%1\": the "
-                       "folder cannot be made private")
-            .arg(SignInFile));
+    EXPECT_EQ(Boxes[0].Text,
+              QStringLiteral(
+                  "Your sign-in could not be saved for the next time. Cannot create the folder \"%1\". Not a "
+                  "directory")
+                  .arg(QFileInfo(SignInFile).absolutePath()));
     EXPECT_TRUE(OnBrowser());
 }
 

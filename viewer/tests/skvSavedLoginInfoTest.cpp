@@ -1,12 +1,15 @@
 #include "skvSavedLoginInfo.h"
 #include "TestSupport.h"
 #include "skSafePath.h"
+#include "skvBasePkgLocalStore.h"
 #include "skvPackageDownloadCache.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -279,4 +282,30 @@ TEST(PackageDownloadCache, DefaultsToThePrivateFolder)
     EXPECT_TRUE(cache.CacheDir().endsWith(QStringLiteral("/Trevalonics/Skyrandel Viewer/DownloadCache")));
     EXPECT_TRUE(QDir(cache.CacheDir()).exists());
     EXPECT_EQ(ModeOf(cache.CacheDir() + QStringLiteral("/..")), 0700u);
+}
+
+// A store whose folder cannot be made (here under a regular file, which
+// refuses even the superuser) names the folder and the system's reason.
+TEST(PackageDownloadCache, AFolderThatCannotBeMadeSaysWhy)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString blocker = tmp.filePath(QStringLiteral("blocker"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct
+    {
+        const char* Name;
+        std::function<void(const QString&)> Make;
+    } stores[] = {
+        {"the download cache", [](const QString& Dir) { TPackageDownloadCache cache(Dir); }},
+        {"the base-data store", [](const QString& Dir) { sk::TBasePkgLocalStore store(Dir); }},
+    };
+    for (const auto& s : stores) {
+        SCOPED_TRACE(s.Name);
+        const QString dir = blocker + QStringLiteral("/") + QLatin1String(s.Name);
+        EXPECT_EQ(trvtest::MessageOf<trv::EInOutError>([&] { s.Make(dir); }),
+                  QStringLiteral("Cannot create the folder \"%1\". Not a directory").arg(dir));
+    }
 }

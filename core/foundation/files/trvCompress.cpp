@@ -1,5 +1,6 @@
 #include "trvCompress.h"
 
+#include "trvFileIO.h"
 #include "trvFileReplacer.h"
 #include "trvSafePath.h"
 #include "trvString.h"
@@ -439,9 +440,7 @@ bool TTrevDecompressor::ExtractEntry(int32_t Index, const QString& NewFileName)
     try {
         entry = GetFileEntryAt(Index);
         if (FKeeySubdirs) {
-            const QString folder = QFileInfo(NewFileName).absolutePath();
-            if (!QDir(folder).exists())
-                QDir().mkpath(folder);
+            MakeFolder(QFileInfo(NewFileName).absolutePath());
         }
         if (QFileInfo::exists(NewFileName)) {
             if (!FOnOverwriteRequest)

@@ -1,5 +1,6 @@
 #include "trvConfig.h"
 
+#include "trvFileIO.h"
 #include "trvLog.h"
 #include "trvSpecialFolders.h"
 #include "trvString.h"
@@ -125,8 +126,9 @@ TTrevConfig::TTrevConfig(TCfgVisibility Visibility, const QString& Product, cons
     FFilename = GenFileName(Visibility, Product, Name);
     if (FFilename.isEmpty())
         OpenError(QStringLiteral("unable to get folder"));
-    if (!QDir().mkpath(QFileInfo(FFilename).absolutePath()))
-        OpenError(QStringLiteral("unable to create configuration directory"));
+    const QString unmade = TryMakeFolder(QFileInfo(FFilename).absolutePath());
+    if (!unmade.isEmpty())
+        OpenError(unmade);
     Open();
 }
 

@@ -1,5 +1,6 @@
 #include "trvFavourites.h"
 
+#include "trvFileIO.h"
 #include "trvSpecialFolders.h"
 #include "trvSysUtils.h"
 #include "trvXml.h"
@@ -24,7 +25,7 @@ QString FavouritesFileName(const QString& BaseName)
     if (AppData.isEmpty())
         return {};
     const QString Folder = AppData + QStringLiteral("/Trevalonics/Norvaki/Favourites");
-    if (!QDir().mkpath(Folder))
+    if (!TryMakeFolder(Folder).isEmpty())
         return {};
     return Folder + QLatin1Char('/') + BaseName + QStringLiteral(".xml");
 }

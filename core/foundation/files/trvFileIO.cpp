@@ -92,12 +92,19 @@ fs::path TargetFor(const fs::path& source, const fs::path& destination, bool ren
     return target;
 }
 
+// Every folder is made here: 0, or the system's error number.
+int MakeFolderError(const fs::path& Folder)
+{
+    std::error_code error;
+    fs::create_directories(Folder, error);
+    return error.value();
+}
+
 bool CopyTree(const fs::path& source, const fs::path& target)
 {
-    std::error_code ec;
-    fs::create_directories(target, ec);
-    if (ec)
+    if (MakeFolderError(target) != 0)
         return false;
+    std::error_code ec;
     fs::copy(source, target,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing |
                  fs::copy_options::copy_symlinks,
@@ -109,7 +116,7 @@ bool MoveTree(const fs::path& source, const fs::path& target)
 {
     std::error_code ec;
     if (!fs::exists(target, ec)) {
-        fs::create_directories(target.parent_path(), ec);
+        MakeFolderError(target.parent_path());
         fs::rename(source, target, ec);
         if (!ec)
             return true;
@@ -127,7 +134,7 @@ QString TempRoot(const QString& subFolder)
     if (subFolder.isEmpty())
         return folder;
     folder = QDir(folder).filePath(NormalizePathSeparators(subFolder));
-    QDir().mkpath(folder);
+    MakeFolder(folder);
     // The temporary folder is shared: a sub-folder that someone else made (or
     // a link planted in its place) must not receive our files.
     struct stat info
@@ -264,14 +271,25 @@ bool DelDir(const QString& Folder)
     return File_DirOperations_Datail(QStringLiteral("DELETE"), false, true, true, false, Folder, QString());
 }
 
+namespace {
+
+QString CannotMakeFolderText(const QString& Folder, int Error)
+{
+    return QStringLiteral("Cannot create the folder \"%1\". %2").arg(Folder, SystemErrorText(Error));
+}
+
+} // namespace
+
 void MakeFolder(const QString& Folder)
 {
-    std::error_code error;
-    fs::create_directories(ToPath(Folder), error);
-    if (error)
-        throw EInOutError(
-            QStringLiteral("Cannot create the folder \"%1\". %2").arg(Folder, SystemErrorText(error.value())),
-            error.value());
+    if (const int error = MakeFolderError(ToPath(Folder)))
+        throw EInOutError(CannotMakeFolderText(Folder, error), error);
+}
+
+QString TryMakeFolder(const QString& Folder)
+{
+    const int error = MakeFolderError(ToPath(Folder));
+    return error ? CannotMakeFolderText(Folder, error) : QString();
 }
 
 void PutFolderInPlace(const QString& Staged, const QString& Folder)
@@ -434,7 +452,7 @@ QString FreeFileName(const QString& File, const TFilesOfName& FilesOf)
 QString WritableFileName(const QString& File)
 {
     const QFileInfo info(File);
-    if (QDir().mkpath(info.path()))
+    if (TryMakeFolder(info.path()).isEmpty())
         return File;
     return QDir::home().filePath(info.fileName());
 }

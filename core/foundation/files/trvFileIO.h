@@ -49,8 +49,12 @@ bool File_DirOperations_Datail(const QString& Operation, bool RenameOnCollision,
                                const QString& Destination);
 
 // Makes Folder and its missing parents; EInOutError "Cannot create the
-// folder "<Folder>". <the system's reason>" when it cannot.
+// folder "<Folder>". <the system's reason>" when it cannot. Every folder the
+// program makes is made here, so that each refusal says why.
 void MakeFolder(const QString& Folder);
+// MakeFolder for those who go on without the folder: the empty text once it
+// is there, else why not, in MakeFolder's words.
+QString TryMakeFolder(const QString& Folder);
 
 // Puts the folder Staged, a sibling of Folder, in Folder's place in one step
 // (an exchange of the two names), so that whoever looks finds Folder's old

@@ -1,5 +1,7 @@
 #include "trvLog.h"
 
+#include "trvFileIO.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -76,7 +78,7 @@ QString TBaseLog::GetLogFileName() const
 void TBaseLog::Open()
 {
     const QString fileName = GetLogFileName();
-    if (QDir().mkpath(QFileInfo(fileName).absolutePath())) {
+    if (TryMakeFolder(QFileInfo(fileName).absolutePath()).isEmpty()) {
         auto file = std::make_unique<QFile>(fileName);
         if (file->open(QIODevice::WriteOnly | QIODevice::Truncate))
             FWriter = std::move(file);

@@ -1,5 +1,7 @@
 #include "trvSpecialFolders.h"
 
+#include "trvFileIO.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -62,7 +64,7 @@ bool TSpecialFolders::GetSpecialFolderString(QString& Path, int32_t PathID)
     if (Folder.isEmpty())
         return false;
     Folder = QDir::cleanPath(Folder);
-    if (!QDir(Folder).exists() && !(CreateMissing && QDir().mkpath(Folder)))
+    if (!QDir(Folder).exists() && !(CreateMissing && TryMakeFolder(Folder).isEmpty()))
         return false;
     Path = Folder;
     return true;

@@ -1,5 +1,6 @@
 #include "trvProxy.h"
 
+#include "trvFileIO.h"
 #include "trvSpecialFolders.h"
 #include "trvSysUtils.h"
 #include "trvUserDataProtection.h"
@@ -98,8 +99,8 @@ void TProxySettings::InitFilename()
     if (Local.isEmpty())
         return;
     const QString Folder = QDir(Local).filePath(QStringLiteral("Trevalonics/Settings"));
-    if (QDir().mkpath(Folder))
-        FFileName = QDir(Folder).filePath(QStringLiteral("Proxy Settings.xml"));
+    // Made by the save, which then tells why it cannot be.
+    FFileName = QDir(Folder).filePath(QStringLiteral("Proxy Settings.xml"));
 }
 
 void TProxySettings::RestoreDefaults()
@@ -163,6 +164,7 @@ void TProxySettings::SaveSettings()
     // The password's key is written with the settings: a key that cannot be
     // made is told as the settings' own failed write is.
     try {
+        MakeFolder(QFileInfo(FFileName).absolutePath());
         SetChildText(Doc, Root, QStringLiteral("password"),
                      FPassword.isEmpty() ? QString() : TUserDataProtection::ProtectText(FPassword));
         FUnreadFile.Save(FFileName, [&] { XmlSaveDocument(Doc, FFileName, sfmOwnerOnly); });

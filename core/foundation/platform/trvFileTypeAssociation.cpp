@@ -1,5 +1,6 @@
 #include "trvFileTypeAssociation.h"
 
+#include "trvFileIO.h"
 #include "trvFileReplacer.h"
 #include "trvRegistryUtils.h"
 #include "trvSpecialFolders.h"
@@ -72,7 +73,7 @@ QString DesktopEntryFile(const QString& FileTypeName)
 
 void WriteWhole(const QString& FileName, const QString& Text)
 {
-    QDir().mkpath(QFileInfo(FileName).path());
+    MakeFolder(QFileInfo(FileName).path());
     ReplaceFile(FileName, Text.toUtf8());
 }
 

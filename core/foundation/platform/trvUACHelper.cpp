@@ -1,6 +1,7 @@
 #include "trvUACHelper.h"
 
 #include "trvCommandLine.h"
+#include "trvFileIO.h"
 #include "trvIO.h"
 #include "trvSysUtils.h"
 
@@ -44,7 +45,7 @@ TCheckForResult TUACHelper::CheckForCreate(TUACHelperToken& Token)
     if (!QFileInfo(Token.Path).isDir()) {
         if (!Token.AllowDirCreate)
             return cfcFolderDoesNotExist;
-        if (!QDir().mkpath(Token.Path))
+        if (!TryMakeFolder(Token.Path).isEmpty())
             return cfcFolderCouldNotBeCreated;
     }
     const QString FileName =
