@@ -443,6 +443,28 @@ TEST(PlaceNamePinRenderer, APinLayerPutsEachCalloutTipOnItsPlace)
     EXPECT_TRUE(Map.Layer.RenderRects().empty());
 }
 
+// A view past 180 shows a name written west of 180 or east of it at its
+// longitude a turn on: the tip at the pixel of 183.44 E.
+TEST(PlaceNamePinRenderer, ANameEastOf180IsDrawnWhereAViewPastTheWorldsEdgeShowsIt)
+{
+    for (const char* Lon : {"-176.56", "183.44"}) {
+        SCOPED_TRACE(Lon);
+        TPinMap Map(QStringLiteral("<r><pin lat=\"-43.95\" lon=\"%1\" name=\"Waitangi\"/></r>")
+                        .arg(QLatin1String(Lon))
+                        .toUtf8()
+                        .constData());
+        Map.Viewport.SetScale(4);
+        Map.Viewport.SetCenter(gpn::TMapPoint(180, -44));
+        const QImage Image = Map.Paint(Map.Layer);
+        // The world's west edge lies at the translation, 4 pixels a degree.
+        const QPoint T = Map.Viewport.Translation();
+        const QPoint Tip(int(std::floor((183.44 + 180) * 4 + T.x())),
+                         int(std::floor((90 + 43.95) * 4 + T.y())));
+        EXPECT_NEAR(Image.pixelColor(Tip.x(), Tip.y() - 4).red(), 180, 2);
+        EXPECT_EQ(Image.pixel(Tip.x(), Tip.y() + 2), qRgb(0, 0, 255));
+    }
+}
+
 TEST(PlaceNamePinRenderer, PinsFarOffTheMapAreSkipped)
 {
     TPinMap Map("<r><pin lat=\"10\" lon=\"1e12\" name=\"East\"/>"

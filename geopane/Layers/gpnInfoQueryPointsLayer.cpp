@@ -6,6 +6,7 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <cmath>
 
 namespace gpn {
 
@@ -55,6 +56,9 @@ QString TInfoQueryPoint::LabelOrLocation() const
 
 // ---------------------------------------------------------------------------
 // Marker
+
+// How far a marker reaches beside its point (its default size, 20, and line).
+constexpr int32_t InfoPointReach = 16;
 
 void InfoPointPaint(const TMapPoint& Point, QPainter& Canvas, TColor32 Color, bool Translucent, int32_t Size,
                     int32_t LineWidth)
@@ -109,9 +113,21 @@ void TInfoQueryPointLayer::PointsNotify(TInfoQueryPoint* Point, TListNotificatio
 void TInfoQueryPointLayer::Paint(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas)
 {
     TBaseLayerManagerLayer::Paint(World, Viewport, Canvas);
+    // A point is marked where it was clicked and on every other copy of the
+    // world the view shows.
+    const TShownTurns Turns = Viewport.ShownTurns(InfoPointReach);
+    const IWorldSystemPtr System = Viewport.World() ? Viewport.World()->WorldSystem() : World.WorldSystem();
+    const bool LatLon = !System->Meridian().IsEmpty();
+    const long double WorldLeft = System->Area().Left;
     for (int i = 0; i < FPoints.Count(); ++i) {
         const TInfoQueryPoint* P = FPoints[i];
-        InfoPointPaint(Viewport.MapPointToPoint(P->Point()), Canvas, P->Color(), true, -1, 3);
+        const TMapPoint At = P->Point();
+        // The copy the point was clicked on.
+        const long double Own = LatLon ? std::floor((At.X - WorldLeft) / LongitudeTurn) : 0;
+        for (int64_t k = Turns.First; k <= Turns.Last; ++k)
+            InfoPointPaint(
+                Viewport.MapPointToPoint(TMapPoint(At.X + TShownTurns::Shift(k) - Own * LongitudeTurn, At.Y)),
+                Canvas, P->Color(), true, -1, 3);
     }
 }
 

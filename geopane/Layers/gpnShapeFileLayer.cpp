@@ -81,6 +81,14 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
     const bool latLon = dynamic_cast<const TWrappingLatLonWorldSystem*>(&system) != nullptr;
     const TMeridian meridian = system.Meridian();
     const TMapArea world = system.Area();
+    // The copies of the world the view shows: each line is drawn on every
+    // one, so that what lies a whole turn from a shown longitude shows there.
+    const TShownTurns shown = View.Local.ShownTurns(View.ViewSize);
+    const bool beyondWorld = shown.First != 0 || shown.Last != 0;
+    const long double shownLeft = world.Left + TShownTurns::Shift(shown.First);
+    const long double shownRight = world.Right + TShownTurns::Shift(shown.Last);
+    // A step's copies: its own and at most one per shown copy and two more.
+    const size_t maxCopies = size_t(shown.Last - shown.First) + 4;
     // The point in the file's longitudes (after its projection) and in the
     // map's own; not finite for a point that has none.
     auto projected = [&](double X, double Y) {
@@ -97,26 +105,30 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
     auto isPlace = [](const TMapPoint& Pt) {
         return IsPlaceLongitude(double(Pt.X)) && IsPlaceLatitude(double(Pt.Y));
     };
-    // False for a point without a pixel.
-    auto pixelOf = [&](double X, double Y, QPoint& Pixel) {
+    // False for a point without a pixel; Shift moves it onto a copy of the
+    // world.
+    auto pixelOf = [&](double X, double Y, long double Shift, QPoint& Pixel) {
         const TMapPoint pt = projected(X, Y);
         if (!isPlace(pt))
             return false;
         const TMapPoint local = localOf(pt);
-        return toPixel.Map(local.X, local.Y, Pixel);
+        return toPixel.Map(local.X + Shift, local.Y, Pixel);
     };
     TPixelCanvas canvas(Bitmap, Color);
     for (const trv::TShpFilePoint& p : ShpFile.Points()) {
         if (View.ShouldStop())
             return false;
-        QPoint px;
-        if (!pixelOf(p.Point.X, p.Point.Y, px))
-            continue;
-        // A marker reaches two pixels round its point: one further off the
-        // bitmap draws nothing, and a saturated position would overflow.
-        if (px.x() < -1 || px.x() > Bitmap.width() + 1 || px.y() < -1 || px.y() > Bitmap.height() + 1)
-            continue;
-        canvas.FillRect(QRect(px.x() - 2, px.y() - 2, 4, 4));
+        for (int64_t k = shown.First; k <= shown.Last; ++k) {
+            QPoint px;
+            if (!pixelOf(p.Point.X, p.Point.Y, TShownTurns::Shift(k), px))
+                break;
+            // A marker reaches two pixels round its point: one further off
+            // the bitmap draws nothing, and a saturated position would
+            // overflow.
+            if (px.x() < -1 || px.x() > Bitmap.width() + 1 || px.y() < -1 || px.y() > Bitmap.height() + 1)
+                continue;
+            canvas.FillRect(QRect(px.x() - 2, px.y() - 2, 4, 4));
+        }
     }
     TPolylineBuilder line(canvas);
     // A vertex's pixel on the copy of its part moved Turns whole turns west.
@@ -134,9 +146,10 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
     // stopped it. Steps are taken the short way in the file's own longitudes
     // (where a step of a whole turn is one the file made) and the part is
     // moved onto the world as its first point is. Each step is drawn there
-    // and on every copy of it whole turns away that reaches into the world,
-    // so a ring across the seam shows at both edges and a track that winds
-    // round a pole shows every turn; a step has at most three such copies.
+    // and on every copy of it whole turns away that reaches into the shown
+    // copies of the world, so a ring across the seam shows at both edges, a
+    // part wholly past an edge shows there too, and a track that winds round
+    // a pole shows every turn.
     auto walkPart = [&](const trv::TShpPoint* Points, size_t Start, size_t End) {
         // The file's longitudes are doubles: the walk keeps to them.
         double last = 0, along = 0;
@@ -146,7 +159,7 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
         // on the copies the step to it was drawn on.
         bool joined = false;
         TMapPoint prev;
-        std::array<TCopyPixel, 4> prevAt{}, at{};
+        std::vector<TCopyPixel> prevAt(maxCopies), at(maxCopies);
         size_t prevCount = 0;
         for (size_t k = Start; k < End; ++k) {
             if (View.ShouldStop())
@@ -175,14 +188,14 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
             size_t count = 0;
             if (joined) {
                 // Copy 0 where the walk put it, then those whole turns away
-                // that reach into the world: Turns > (lo - Right) / turn and
-                // Turns < (hi - Left) / turn.
+                // that reach into the shown copies: Turns > (lo - Right) /
+                // turn and Turns < (hi - Left) / turn.
                 const long double lo = std::min(prev.X, pt.X), hi = std::max(prev.X, pt.X);
                 int64_t firstTurns = 1, lastTurns = 0; // none
-                if (lo < world.Left || hi > world.Right) {
-                    firstTurns = int64_t(std::floor((lo - world.Right) / LongitudeTurn)) + 1;
-                    lastTurns =
-                        std::min(int64_t(std::ceil((hi - world.Left) / LongitudeTurn)) - 1, firstTurns + 2);
+                if (lo < world.Left || hi > world.Right || beyondWorld) {
+                    firstTurns = int64_t(std::floor((lo - shownRight) / LongitudeTurn)) + 1;
+                    lastTurns = std::min(int64_t(std::ceil((hi - shownLeft) / LongitudeTurn)) - 1,
+                                         firstTurns + int64_t(maxCopies) - 2);
                 }
                 auto drawCopy = [&](int64_t Turns) {
                     size_t i = 0;
@@ -244,11 +257,24 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
         constexpr long double nowhere = std::numeric_limits<long double>::quiet_NaN();
         return isPlace(pt) ? localOf(pt) : TMapPoint(nowhere, nowhere);
     };
+    // A part inside the world is drawn as stored on each shown copy.
+    auto drawInside = [&](const trv::TShpPoint* Points, size_t Start, size_t End) {
+        for (int64_t k = shown.First; k <= shown.Last; ++k) {
+            const long double shift = TShownTurns::Shift(k);
+            const bool drawn = k == 0 ? drawStraight(Points, Start, End, asStored)
+                                      : drawStraight(Points, Start, End, [shift](const trv::TShpPoint& Pt) {
+                                            return TMapPoint(Pt.X + shift, Pt.Y);
+                                        });
+            if (!drawn)
+                return false;
+        }
+        return true;
+    };
     auto drawParts = [&](const trv::TShpPartArr& Parts) {
         const trv::TShpPoint* points = Parts.Points().data();
         for (size_t i = 0; i < Parts.size(); ++i) {
             const size_t start = Parts.Start(i), end = Parts.End(i);
-            const bool drawn = liesInside(points, start, end) ? drawStraight(points, start, end, asStored)
+            const bool drawn = liesInside(points, start, end) ? drawInside(points, start, end)
                                : latLon                       ? walkPart(points, start, end)
                                                               : drawStraight(points, start, end, onMap);
             if (!drawn)

@@ -6,7 +6,9 @@
 // way round, so a ring across the date line (written past 180, or from 178.5
 // to -178.5) stays whole, and is drawn at both edges of the world where it
 // crosses its seam; a track that winds round a pole is drawn on every turn,
-// and a step of more than a turn goes the short way too. A point or vertex
+// and a step of more than a turn goes the short way too. Everything is drawn
+// again on each copy of the world a view reaching past its edge shows
+// (TWorldViewportLocal::ShownTurns). A point or vertex
 // that is no place (its longitude beyond IsPlaceLongitude's, its latitude
 // beyond ±90° after the projection, or either not finite) is left out: it
 // draws nothing and breaks its line. The layer shares

@@ -26,40 +26,45 @@ bool TVectorFileLayer::DrawVectorFile(const idl::TVector& Vector, trv::TColor32 
     const TPixelMapper toPixel(View.Local);
     TPixelCanvas canvas(Bitmap, Color);
     TPolylineBuilder line(canvas);
-    for (int32_t f = 0; f < Vector.Count(); ++f) {
-        const idl::TFeature& feature = *Vector.GetFeature(f);
-        bool penDown = false;
-        TMapPoint previous;
-        for (int32_t i = 0; i < feature.Count(); ++i) {
-            if (View.ShouldStop())
-                return false;
-            const idl::TGeoPoint& p = feature.GetPoint(i);
-            if (p.X() == 0.0f && p.Y() == 0.0f) {
-                // A (0, 0) point separates the pieces of a feature.
-                line.Flush();
-                penDown = false;
-                continue;
+    // Drawn on every copy of the world the view shows.
+    const TShownTurns shown = View.Local.ShownTurns(View.ViewSize);
+    for (int64_t k = shown.First; k <= shown.Last; ++k) {
+        const long double shift = TShownTurns::Shift(k);
+        for (int32_t f = 0; f < Vector.Count(); ++f) {
+            const idl::TFeature& feature = *Vector.GetFeature(f);
+            bool penDown = false;
+            TMapPoint previous;
+            for (int32_t i = 0; i < feature.Count(); ++i) {
+                if (View.ShouldStop())
+                    return false;
+                const idl::TGeoPoint& p = feature.GetPoint(i);
+                if (p.X() == 0.0f && p.Y() == 0.0f) {
+                    // A (0, 0) point separates the pieces of a feature.
+                    line.Flush();
+                    penDown = false;
+                    continue;
+                }
+                const TMapPoint mapPt(p.X(), p.Y());
+                if (penDown && i > 0 && system.Wraps(previous, mapPt)) {
+                    line.Flush();
+                    penDown = false;
+                }
+                previous = mapPt;
+                const TMapPoint world = system.ToWorldPoint(mapPt);
+                if (!penDown)
+                    line.Flush();
+                QPoint px;
+                if (!toPixel.Map(world.X + shift, world.Y, px)) {
+                    // The line breaks where a point has no pixel.
+                    line.Flush();
+                    penDown = false;
+                    continue;
+                }
+                line.Add(px);
+                penDown = true;
             }
-            const TMapPoint mapPt(p.X(), p.Y());
-            if (penDown && i > 0 && system.Wraps(previous, mapPt)) {
-                line.Flush();
-                penDown = false;
-            }
-            previous = mapPt;
-            const TMapPoint world = system.ToWorldPoint(mapPt);
-            if (!penDown)
-                line.Flush();
-            QPoint px;
-            if (!toPixel.Map(world.X, world.Y, px)) {
-                // The line breaks where a point has no pixel.
-                line.Flush();
-                penDown = false;
-                continue;
-            }
-            line.Add(px);
-            penDown = true;
+            line.Flush();
         }
-        line.Flush();
     }
     return true;
 }

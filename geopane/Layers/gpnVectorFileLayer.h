@@ -2,7 +2,8 @@
 
 // An Idrisi vector file drawn in one colour on the render pool: the lines and
 // polygon outlines of its features, the pen lifted at (0, 0) points and
-// where a segment wraps around the world.
+// where a segment wraps around the world; drawn on each copy of the world
+// the view shows.
 
 #include "gpnBaseShapeLayer.h"
 

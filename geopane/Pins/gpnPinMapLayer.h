@@ -90,9 +90,11 @@ public:
     TPinMapLayerPinRenderer* PinRenderer() const { return FPinRenderer; }
     void SetPinRenderer(TPinMapLayerPinRenderer* Value) { FPinRenderer = Value; }
 
-    // Draws the pins in list order (later pins on top) and records the
-    // rectangles of the pins the renderer drew. Without a renderer or pins
-    // nothing is drawn and the rectangles of the last paint stay.
+    // Draws the pins in list order (later pins on top), each on every copy
+    // of the world the view shows, and records the rectangles of the pins
+    // the renderer drew (of a pin's copies, one on the view). Without a
+    // renderer or pins nothing is drawn and the rectangles of the last
+    // paint stay.
     void Paint(const TWorld& World, const TWorldViewport& Viewport, QPainter& Canvas) override;
     QString GetLayerTypeName() const override { return QStringLiteral("Pins"); }
     QString ClassName() const override { return QStringLiteral("TPinMapLayer"); }

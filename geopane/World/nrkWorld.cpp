@@ -4,6 +4,7 @@
 #include "trvSysUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -91,6 +92,27 @@ TMapPoint TWorldViewportLocal::PointToMapPoint(const TMapPoint& Pt) const
     return {X, Y};
 }
 
+TShownTurns TWorldViewportLocal::ShownTurns(const QSize& ViewSize, int32_t Reach) const
+{
+    const IWorldSystem& S = CheckedSystem(World);
+    if (S.Meridian().IsEmpty())
+        return {};
+    const TMapArea A = S.Area();
+    const long double West = PointToMapPoint(TMapPoint(-Reach, 0)).X;
+    const long double East = PointToMapPoint(TMapPoint(int64_t(ViewSize.width()) + Reach, 0)).X;
+    // Copy k spans A.Left + k turns to A.Right + k turns: those that reach
+    // into West..East, more than touching it.
+    const auto turns = [](long double V) {
+        return std::isfinite(V) ? std::clamp<long double>(V, -MaxShownTurns - 1, MaxShownTurns + 1) : 0;
+    };
+    TShownTurns R;
+    R.First = int64_t(std::floor(turns((West - A.Right) / LongitudeTurn))) + 1;
+    R.Last = int64_t(std::ceil(turns((East - A.Left) / LongitudeTurn))) - 1;
+    if (R.First > R.Last)
+        R.First = R.Last = 0;
+    return R;
+}
+
 // ---------------------------------------------------------------------------
 // TWorldViewport
 
@@ -149,6 +171,11 @@ TMapArea TWorldViewport::GetWorldRect() const
     const long double L = FTranslation.x();
     const long double T = FTranslation.y();
     return TMapArea(L, T, L + S.Width, T + S.Height);
+}
+
+TShownTurns TWorldViewport::ShownTurns(int32_t Reach) const
+{
+    return GetLocal().ShownTurns(FViewSize, Reach);
 }
 
 TMapPoint TWorldViewport::GetCenter() const

@@ -10,11 +10,26 @@
 #include <QPoint>
 #include <QSize>
 
+#include <cstdint>
 #include <vector>
 
 namespace gpn {
 
 class TWorldViewport;
+
+// The copies of its world a view shows: a lat/lon world's area moved k
+// whole turns east for each k from First to Last. The view may reach past
+// the world's edges, and what lies on the world is drawn at each copy, so
+// that a longitude shows what lies a whole turn from it. A plane world
+// shows itself only (0 to 0).
+struct TShownTurns
+{
+    int64_t First = 0;
+    int64_t Last = 0;
+
+    // The translation that moves a longitude of the world onto copy Turns.
+    static long double Shift(int64_t Turns) { return Turns * LongitudeTurn; }
+};
 
 // Swallows a subscriber's exception; the rest still run.
 class TWorldViewportEventList : public trv::TEventList<TWorldViewport*>
@@ -63,7 +78,15 @@ struct TWorldViewportLocal
     // (positive, non-positive) raises ENotImplemented.
     TMapPoint MapPointToPoint(const TMapPoint& MapPoint) const;
     TMapPoint PointToMapPoint(const TMapPoint& Pt) const;
+    // The copies of the world that reach into a view of ViewSize, widened
+    // by Reach pixels each side for what is drawn beside its point (a pin, a
+    // name); a copy that only touches its edge is not one. At most
+    // MaxShownTurns either way of the world: a view further out is no view a
+    // user pans or zooms to, and each copy costs a drawing.
+    TShownTurns ShownTurns(const QSize& ViewSize, int32_t Reach = 0) const;
 };
+
+inline constexpr int64_t MaxShownTurns = 32;
 
 class TWorldViewport
 {
@@ -105,6 +128,8 @@ public:
     TMapArea GetVisibleMapArea() const;
     TMapSize GetWorldSize() const;
     TMapArea GetWorldRect() const;
+    // The copies of the world this view shows (TWorldViewportLocal::ShownTurns).
+    TShownTurns ShownTurns(int32_t Reach = 0) const;
     TMapPoint GetCenter() const;
     void SetCenter(const TMapPoint& Point, bool Notify = true);
 

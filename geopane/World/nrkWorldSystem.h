@@ -56,7 +56,9 @@ public:
 using IWorldSystemPtr = std::shared_ptr<IWorldSystem>;
 
 // Whether a point of a map lies on its world's area, edges included. A view
-// may reach past the area, where a map draws nothing and reads no value.
+// may reach past the area, where a map reads no value and shows no raster;
+// the shapes, pins and query points a whole turn away are drawn there
+// (TWorldViewportLocal::ShownTurns).
 bool OnWorld(const IWorldSystem& System, const TMapPoint& Pt);
 
 // Where a place lies on a world. Places are written either way round the

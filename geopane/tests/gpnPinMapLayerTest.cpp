@@ -70,7 +70,9 @@ TEST(PinMapLayer, DrawsEachPinAtItsMapPointAndRecordsItsRectangle)
     EXPECT_EQ(Layer.RenderRects().at(Wellington), QRectF(352, 128, 7, 7));
     EXPECT_EQ(Layer.RenderRects().at(Origin), QRectF(177, 87, 7, 7));
     EXPECT_EQ(Layer.RenderRects().count(Skipped), 0u);
-    EXPECT_EQ(R.Layers.size(), 3u);
+    // Each pin once, and Wellington's once more at 185 W, just past the
+    // view's west edge, where its pin still reaches into the view.
+    EXPECT_EQ(R.Layers.size(), 4u);
     EXPECT_EQ(R.Layers.front(), &Layer);
 }
 

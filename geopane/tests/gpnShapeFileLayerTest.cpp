@@ -722,6 +722,34 @@ TEST_F(ShapeLayerTest, VectorFileLiftsThePenAtZeroPointsAndAtTheWrap)
     EXPECT_EQ(Rendered(map, *points).pixel(Px(map, QPointF(15, 10))), kWhite);
 }
 
+// A view past the world's east edge shows a line west of 180 at its
+// longitude a turn on, on worlds from -180 and from 0 (whose view past 0 is
+// its west edge).
+TEST_F(ShapeLayerTest, VectorFileIsDrawnOnEveryCopyOfTheWorldTheViewShows)
+{
+    const QString file = Dir.filePath(QStringLiteral("east.vct"));
+    const auto vector = LineFile(file, {{{-177, -44}, {-173, -44}}});
+    const struct
+    {
+        IWorldSystemPtr World;
+        long double Centre; // the view's middle, past the world's edge
+        double Shown;       // where the line's west end lies on the view
+    } cases[] = {{TLatLonWorldSystemFactory::GetObject(), 183, 183},
+                 {TLatLonAntimeridianWorldSystemFactory::GetObject(), -175, -177}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.World->Identifier().toStdString());
+        TTestMap map(QSize(360, 180), c.World);
+        map.Viewport->SetScale(20);
+        map.Viewport->SetCenter(TMapPoint(c.Centre, -44));
+        auto layer = std::make_unique<TVectorFileLayer>(map.Manager);
+        layer->SetColor(kInk);
+        layer->SetVectorFile(vector);
+        const QImage image = Rendered(map, *layer);
+        for (const double along : {0.5, 2.0, 3.5})
+            EXPECT_TRUE(PixelNear(image, Px(map, QPointF(c.Shown + along, -44)), kInk)) << along;
+    }
+}
+
 TEST_F(ShapeLayerTest, VectorFileVerticesThatAreNotFiniteDrawNothingAndBreakTheirLine)
 {
     // Each file must draw as its twin without the bad vertices, whose lines

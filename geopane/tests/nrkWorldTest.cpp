@@ -338,3 +338,50 @@ TEST(WorldViewportTest, AViewportOutlivingItsWorldRefusesToConvert)
         },
         "The viewport's world no longer exists"));
 }
+
+TEST(WorldViewportTest, TheCopiesOfItsWorldAViewShows)
+{
+    // A 360 x 180 view at Scale pixels a degree, its translation set so
+    // that pixel 0 lies at longitude West (the world from -180 or from 0).
+    struct Case
+    {
+        const char* Name;
+        bool FromZero;
+        long double Scale, West;
+        int32_t Reach;
+        int64_t First, Last;
+    } cases[] = {
+        {"the whole world, edge to edge", false, 1, -180, 0, 0, 0},
+        {"the whole world from 0, edge to edge", true, 1, 0, 0, 0, 0},
+        {"a pixel past its east edge", false, 1, -179, 0, 0, 1},
+        {"a pixel past its west edge", true, 1, -1, 0, -1, 0},
+        {"inside, within reach of the east edge", false, 4, 80, 41, 0, 1},
+        {"inside, reaching just to the east edge", false, 4, 80, 40, 0, 0},
+        {"wholly past the east edge", false, 4, 185, 0, 1, 1},
+        {"wholly past the west edge of a world from 0", true, 4, -100, 0, -1, -1},
+        {"two turns and a half", false, 0.5, -360, 0, -1, 1},
+        // Further out than any user goes: the copies nearest the world.
+        {"zoomed out to the floor", false, 0.0001L, -1e6L, 0, -32, 32},
+        {"panned a hundred turns east", false, 4, 36000, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWorld world(c.FromZero ? TLatLonAntimeridianWorldSystemFactory::GetObject()
+                                : TLatLonWorldSystemFactory::GetObject());
+        TWorldViewport view(&world);
+        view.SetViewSize(QSize(360, 180));
+        view.SetScale(c.Scale);
+        const long double left = world.WorldSystem()->Area().Left;
+        view.SetTranslation(QPoint(int(std::nearbyint(double((left - c.West) * c.Scale))), 0));
+        const TShownTurns shown = view.ShownTurns(c.Reach);
+        EXPECT_EQ(shown.First, c.First);
+        EXPECT_EQ(shown.Last, c.Last);
+    }
+    // A plane world shows only itself.
+    TWorld plane(TNZMGWorldSystemFactory::GetObject());
+    TWorldViewport view(&plane);
+    view.SetViewSize(QSize(360, 180));
+    const TShownTurns shown = view.ShownTurns(1000);
+    EXPECT_EQ(shown.First, 0);
+    EXPECT_EQ(shown.Last, 0);
+}

@@ -9,6 +9,7 @@
 
 #include "FileSizeLimit.h"
 #include "FullDisk.h"
+#include "TestNZTM.h"
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
 #include "TestTools.h"
@@ -20,12 +21,14 @@
 #include "gpnTextBoxObject.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImageTypes.h"
+#include "nrkLatLonWorldSystem.h"
 #include "nrkWorld.h"
 #include "skFakeService.h"
 #include "skvAddShapeForm.h"
 #include "skvAddShapeLayout.h"
 #include "skvAddShapeSourceListLayout.h"
 #include "skvAppButton.h"
+#include "skvAppComponent.h"
 #include "skvAppConfig.h"
 #include "skvAppController.h"
 #include "skvBasePkgLocalStore.h"
@@ -356,6 +359,19 @@ private:
             R = Handler(*d);
         }
     }
+};
+
+// The boxes a walk meets, kept as "Title: Text" and answered OK, and its
+// dialogs, each worked by its driver, while it lives.
+struct TWalkDialogs
+{
+    std::vector<QString> Boxes;
+    TDialogDrivers Drivers;
+    trv::TMsgBoxPresenterScope Presenter{[this](const trv::TMsgBoxRequest& R) {
+        Boxes.push_back(R.Title + ": " + R.Text);
+        return uint32_t(trv::IDOK);
+    }};
+    trv::TModalDialogRunnerScope Runner{[this](QDialog& D) { return Drivers.Run(D); }};
 };
 
 // Gives the core's file dialog a full file name in its name box and clicks
@@ -1148,13 +1164,9 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
     QDir(dir).removeRecursively();
     const QString installFile = WriteInstallSettings(dir, service.BaseUrl());
     TAppConfig::SetInstallSettingsFileName(installFile);
-    std::vector<QString> boxes;
-    trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
-        boxes.push_back(R.Title + ": " + R.Text);
-        return uint32_t(trv::IDOK);
-    });
-    TDialogDrivers dialogs;
-    trv::TModalDialogRunnerScope runner([&](QDialog& D) { return dialogs.Run(D); });
+    TWalkDialogs walk;
+    std::vector<QString>& boxes = walk.Boxes;
+    TDialogDrivers& dialogs = walk.Drivers;
 
     // The first start shows the Getting Started slides: each fits its box
     // without a scroll bar; keep a screenshot of the second and close them.
@@ -1902,6 +1914,201 @@ TEST(Road, PlacesOnBothSidesOf180HoldTheValueOfTheGridUnderThem)
     ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
     ExpectPlacesAcrossTheDateline(0, "from-0");
     ExpectPlacesAcrossTheDateline(-180, "from-minus-180");
+}
+
+// The Chatham Islands and Pitt Island, coarse, in degrees east of 180 as
+// the map shows them past the edge of its world.
+const std::vector<QPointF> ChathamRings[] = {
+    {{183.40, -43.73},
+     {183.77, -43.76},
+     {183.80, -43.95},
+     {183.55, -44.10},
+     {183.45, -44.25},
+     {183.20, -44.10},
+     {183.15, -43.85},
+     {183.40, -43.73}},
+    {{183.70, -44.22}, {183.82, -44.25}, {183.78, -44.33}, {183.65, -44.30}, {183.70, -44.22}},
+};
+
+// The pixels of Colour on the panel's map east of 180.5 degrees, in screen
+// coordinates.
+TPixelSet EastOf180(const QImage& Screen, TForecastPanelLayout& Panel, QRgb Colour)
+{
+    const QRect map = ScreenRect(Panel.Map());
+    const int seam =
+        OnScreen(Panel.Map(), Panel.Map()->Viewport()->MapPointToPoint({180.5, 0}).ToPoint()).x();
+    const QRect east(QPoint(std::max(seam, map.left()), map.top()), map.bottomRight());
+    TPixelSet out;
+    for (const auto& [x, y] : PixelsOf(Screen, east, Colour))
+        out.insert({x + east.left(), y + east.top()});
+    return out;
+}
+
+// Where a place's pin image lies on the screen: its tip on the place's pixel.
+QRect PinRectAt(TForecastPanelLayout& Panel, double Lon, double Lat)
+{
+    const QImage* mask = RegisteredImage("pin_mask");
+    EXPECT_NE(mask, nullptr);
+    const QSize size = mask ? mask->size() : QSize();
+    const gpn::TMapPoint tip = Panel.Map()->Viewport()->MapPointToPoint(gpn::TMapPoint(Lon, Lat));
+    const QPoint at = OnScreen(Panel.Map(), QPoint(trv::RoundToInt(double(tip.X) - size.width() / 2.0),
+                                                   trv::RoundToInt(double(tip.Y) - size.height())));
+    return QRect(at, size);
+}
+
+// The sample forecast of New Zealand panned east of 180 degrees: the
+// Chatham Islands, a New Zealand grid shapefile, drawn over their own
+// pixels; the pins of a place typed west and east of 180 on the same
+// pixels; a place added by a click there pinned where the user clicked.
+TEST(Road, TheChathamsAndTheirPinsEastOf180AreDrawnWhereTheMapShowsThem)
+{
+    ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    const QString dir = trvtest::UserHome() + "/chathams";
+    QDir(dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    // Written in New Zealand grid metres through the project's own
+    // conversion, as a ".prj" of NZTM says.
+    trvtest::TTestShapeRecord islands;
+    for (const std::vector<QPointF>& ring : ChathamRings)
+        islands.push_back(trvtest::NZTMOf(ring));
+    trvtest::WriteTestShapeFile(dir + "/chathams_nztm", trvtest::tstPolygon, {islands}, trvtest::NztmPrj);
+
+    TWalkDialogs walk;
+    std::vector<QString>& boxes = walk.Boxes;
+    TDialogDrivers& dialogs = walk.Drivers;
+    skvtest::FillStore(dir + "/store");
+    TMainForm form(skvtest::TestFormOptions(dir + "/store"));
+    ShowForm(form);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    TAppController& c = *form.Controller();
+    TMainToolbarLayout* toolbar = form.TitlebarLayout()->Toolbar();
+    c.OpenPackage(skvtest::SamplePackage("E2.201311"), psOffline);
+    ASSERT_GE(form.ForecastHost()->NumPanels(), 1);
+    Click(toolbar->Button("One Panel"));
+    ASSERT_EQ(form.ForecastHost()->NumPanels(), 1);
+    if (!form.Sidebar()->isVisible())
+        Click(toolbar->Button("Show/hide Sidebar"));
+    ASSERT_TRUE(skvtest::WaitForPanelImages(form.ForecastHost()->Panels()));
+    TForecastPanelLayout& panel = *form.ForecastHost()->Panels().front();
+    ASSERT_EQ(panel.Map()->WorldSystem(), gpn::TLatLonWorldSystemFactory::GetObject());
+
+    const QRgb islandsColour = qRgb(0xFF, 0x00, 0xFF);
+    TOpenedShpFile* overlay = c.ViewModel().OpenedShapeFiles().Open(
+        dir + "/chathams_nztm.shp", "Chatham Islands", "NZGD2000", trv::ColorFromRGB(0xFF, 0x00, 0xFF));
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NE(panel.ShapeOverlay(overlay), nullptr);
+
+    // New Zealand, then a drag with the Pan tool westwards until the middle
+    // of the map lies a degree east of 180.
+    gpn::TWorldViewport* view = panel.Map()->Viewport();
+    ASSERT_TRUE(view->ZoomTo(gpn::TMapArea(168, -38, 180, -48)));
+    Click(toolbar->ToolButton(mptPan));
+    ASSERT_EQ(c.MapTool(), mptPan);
+    const QPoint middle(panel.Map()->width() / 2, panel.Map()->height() / 2);
+    const int by = int(std::lround(double((181 - view->GetCenter().X) * view->Scale())));
+    ASSERT_LT(by, panel.Map()->width() - 40) << "the drag fits the map";
+    const QPoint from(std::min(middle.x() + by / 2, panel.Map()->width() - 20), middle.y());
+    const QPoint to = from - QPoint(by, 0);
+    QTest::mousePress(panel.Map(), Qt::LeftButton, {}, from);
+    for (int k = 1; k <= 8; ++k)
+        QTest::mouseMove(panel.Map(), from - QPoint(by * k / 8, 0));
+    QTest::mouseRelease(panel.Map(), Qt::LeftButton, {}, to);
+    EXPECT_NEAR(double(view->GetCenter().X), 181, 0.1) << "the map panned east of 180";
+    Click(toolbar->ToolButton(mptSelect));
+
+    // The islands' outline, a hundredth of a degree at a time between their
+    // vertices, has their colour at or beside its pixel on the screen, and
+    // their colour lies nowhere else east of 180.
+    const QImage screen = Shot("chathams-east-of-180-outline");
+    const TPixelSet drawn = EastOf180(screen, panel, islandsColour);
+    TPixelSet outline;
+    int missing = 0, points = 0;
+    for (const std::vector<QPointF>& ring : ChathamRings)
+        for (size_t k = 0; k + 1 < ring.size(); ++k) {
+            const int steps = int(std::ceil(QLineF(ring[k], ring[k + 1]).length() / 0.01));
+            for (int i = 0; i <= steps; ++i) {
+                const QPointF p = ring[k] + (ring[k + 1] - ring[k]) * (double(i) / steps);
+                const QPoint px =
+                    OnScreen(panel.Map(), view->MapPointToPoint(gpn::TMapPoint(p.x(), p.y())).ToPoint());
+                ++points;
+                bool near = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        outline.insert({px.x() + dx, px.y() + dy});
+                        near = near || drawn.count({px.x() + dx, px.y() + dy}) > 0;
+                    }
+                missing += near ? 0 : 1;
+            }
+        }
+    int strays = 0;
+    for (const auto& p : drawn)
+        strays += outline.count(p) ? 0 : 1;
+    EXPECT_GT(points, 100);
+    EXPECT_EQ(missing, 0) << "points of the islands' outline without their colour, of " << points;
+    EXPECT_EQ(strays, 0) << "pixels of the islands' colour away from their outline, of " << drawn.size();
+
+    // A place typed west of 180, then the same place typed east of it: each
+    // pin on the same pixels, the later over the earlier.
+    const TRoadPlace west = DatelinePlaces[0], east = DatelinePlaces[1];
+    const QRect pinRect = PinRectAt(panel, east.Lon, east.Lat);
+    TPlace* westPlace = AddRoadPlace(c.ViewModel().MyPlacesDb(), west);
+    const TPixelSet westPin = EastOf180(Shot("chathams-east-of-180-west-pin"), panel, west.Color);
+    TPlace* eastPlace = AddRoadPlace(c.ViewModel().MyPlacesDb(), east);
+    const QImage both = Shot("chathams-east-of-180-both-pins");
+    const TPixelSet eastPin = EastOf180(both, panel, east.Color);
+    EXPECT_FALSE(westPin.empty()) << "the pin of the place typed west of 180";
+    EXPECT_EQ(westPin, eastPin) << "the two pins on the same pixels";
+    EXPECT_TRUE(EastOf180(both, panel, west.Color).empty()) << "the later pin covers the earlier";
+    for (const auto& [x, y] : eastPin)
+        EXPECT_TRUE(pinRect.contains(x, y))
+            << "a pin pixel at " << x << ", " << y << " off the pin at the place";
+
+    // A place added by a click with the Add to Places tool on Pitt Island.
+    const TRoadPlace clickedPlace = {"Pitt Island", -44.27, 183.72, qRgb(0xA0, 0x50, 0x00)};
+    Click(toolbar->ToolButton(mptAddPlace));
+    ASSERT_EQ(c.MapTool(), mptAddPlace);
+    const QPoint at = view->MapPointToPoint(gpn::TMapPoint(clickedPlace.Lon, clickedPlace.Lat)).ToPoint();
+    const gpn::TMapPoint clicked = view->PixelToMapPoint(at);
+    dialogs.Colour = [&](trw::TColorChooserDialog& D) {
+        return ChooseColour(D, QColor(clickedPlace.Color).name(QColor::HexRgb).toUpper());
+    };
+    int asked = 0;
+    dialogs.Place = [&](TEditPlaceForm& D) {
+        ++asked;
+        ShowAt(D, QPoint(300, 120));
+        TEditPlaceLayout* data = D.EditPlaceData();
+        Click(data->NameEdit());
+        QTest::keyClick(data->NameEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(data->NameEdit(), clickedPlace.Name);
+        QTest::mouseClick(data->ColorShape(), Qt::LeftButton);
+        Click(D.Buttons()->RightButtons().at(0)); // OK
+        return ResultOf(D);
+    };
+    QTest::mouseClick(panel.Map(), Qt::LeftButton, {}, at);
+    dialogs.Place = nullptr;
+    dialogs.Colour = nullptr;
+    Click(toolbar->ToolButton(mptSelect));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+    TPlacesSidebarLayout* places = form.Sidebar()->PlacesLayout();
+    ASSERT_EQ(places->PlaceIndex().size(), 3u);
+    TPlace* added = places->PlaceIndex().back();
+    ASSERT_EQ(added->Name(), clickedPlace.Name);
+    // Where the user clicked, to within a tenth of a pixel.
+    const double tenth = 0.1 / double(view->Scale());
+    EXPECT_NEAR(std::remainder(added->Longitude() - double(clicked.X), 360), 0, tenth);
+    EXPECT_NEAR(added->Latitude(), double(clicked.Y), tenth);
+    const QImage shown = Shot("chathams-east-of-180-clicked-place");
+    const TPixelSet clickedPin = EastOf180(shown, panel, clickedPlace.Color);
+    const QRect clickedRect = PinRectAt(panel, double(clicked.X), double(clicked.Y));
+    EXPECT_FALSE(clickedPin.empty()) << "the pin of the place added by a click";
+    for (const auto& [x, y] : clickedPin)
+        EXPECT_TRUE(clickedRect.contains(x, y))
+            << "a pin pixel at " << x << ", " << y << " off the clicked point";
+
+    for (TPlace* place : {westPlace, eastPlace, added})
+        c.ViewModel().MyPlacesDb().Remove(place);
+    c.ViewModel().OpenedShapeFiles().Clear();
 }
 
 // Answers Yes in the file dialog's own question whether to replace a file
