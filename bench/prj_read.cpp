@@ -136,6 +136,35 @@ const std::vector<TText>& Texts()
                  return Filled(nztm.left(at), QStringLiteral("x"), nztm.mid(at));
              }()},
         };
+        // The most systems the bounds let through, as ESRI names them: each
+        // distinct datum name costs the library a search of its aliases.
+        const QString esriNztm =
+            trvtest::PrjFixture(QStringLiteral("nztm"), QStringLiteral("wkt1_esri")).trimmed();
+        const QStringList datums{QStringLiteral("D_NZGD_2000"), QStringLiteral("D_WGS_1984"),
+                                 QStringLiteral("D_North_American_1983"), QStringLiteral("D_European_1950")};
+        const auto esriGeographic = [](const QString& Datum) {
+            return QStringLiteral(
+                       "GEOGCS[\"GCS_%1\",DATUM[\"%2\",SPHEROID[\"GRS_1980\",6378137.0,298.257222101]],"
+                       "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]")
+                .arg(Datum.mid(2), Datum);
+        };
+        const auto bound = [](const QString& Source, const QString& Target) {
+            return QStringLiteral("BOUNDCRS[SOURCECRS[%1],TARGETCRS[%2],ABRIDGEDTRANSFORMATION[\"t\",METHOD["
+                                  "\"Geocentric translations (geog2D domain)\",ID[\"EPSG\",9603]],PARAMETER["
+                                  "\"X-axis translation\",1,ID[\"EPSG\",8605]]]]")
+                .arg(Source, Target);
+        };
+        QString geographic = esriGeographic(datums[0]), projected = esriNztm;
+        for (int i = 1; i < 4; ++i)
+            geographic = bound(geographic, esriGeographic(datums[i]));
+        for (int i = 1; i < 3; ++i)
+            projected = bound(projected, QString(esriNztm).replace(datums[0], datums[i]));
+        texts.push_back({"WKT1, compound of 3 ESRI NZTMs, distinct datums",
+                         QStringLiteral("COMPD_CS[\"x\",%1,%2,%3]")
+                             .arg(esriNztm, QString(esriNztm).replace(datums[0], datums[1]),
+                                  QString(esriNztm).replace(datums[0], datums[2]))});
+        texts.push_back({"WKT, bound systems of 4 ESRI geographic ones", geographic});
+        texts.push_back({"WKT, bound systems of 3 ESRI NZTMs", projected});
         // Texts the library once read past the screening, each refused now:
         // PROJ strings naming files that are not there, and the costliest
         // texts within the former bounds.

@@ -179,13 +179,15 @@ std::vector<TNamedPrjText> CostlyPrjTexts()
     QString members = Fixture("wgs84", "wkt2_2019");
     members.insert(
         members.indexOf(QStringLiteral("MEMBER[")),
-        QStringLiteral("Member [\"World Geodetic System 1984 (G730)\"],MEMBER\t[\"x\"],").repeated(150));
+        QStringLiteral("Member [\"World Geodetic System 1984 (G730)\"],MEMBER\t[\"World Geodetic System 1984 "
+                       "(G873)\"],")
+            .repeated(150));
     QString ensemble = Fixture("wgs84", "projjson");
     ensemble.insert(ensemble.indexOf(QStringLiteral("\"members\":[")) + 11,
                     QStringLiteral("{\"name\":\"World Geodetic System 1984 (G730)\"},").repeated(752));
     QString shortMembers = Fixture("wgs84", "projjson");
     shortMembers.insert(shortMembers.indexOf(QStringLiteral("\"members\":[")) + 11,
-                        QStringLiteral("{\"name\":\"x\"},").repeated(1892));
+                        QStringLiteral("{\"name\":\"ETRF89\"},").repeated(1892));
     // Bound systems of NZTM as ESRI writes it, nested as deep as the
     // library reads.
     QString bound = esriNztm;
