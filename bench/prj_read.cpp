@@ -1,7 +1,10 @@
 // The reading of a ".prj" (trv::DescribePrjSystem) over the costliest texts
 // its bounds let through (trvPrjText.h: size, nesting depth, number of
-// values), beside the largest real one (NZTM with NZVD2016 heights in
-// pretty-printed PROJJSON) and an authority code. Each text is read once in
+// values, members, systems, parts, parameters), beside the largest real one
+// (NZTM with NZVD2016 heights in pretty-printed PROJJSON), an authority
+// code, and the texts refused that the library once read (PROJ strings
+// hidden in WKT and PROJJSON, the costliest texts within the former
+// bounds: trvtest::CostlyPrjTexts). Each text is read once in
 // each of several fresh processes (this program with "--one=NAME"), after a
 // first read there that loads the projection library: the processor time
 // (user and system) and the peak resident memory above the process before
@@ -83,7 +86,7 @@ const std::vector<TText>& Texts()
         QString deepWkt = geogcs;
         for (int i = 0; i < trv::MaxPrjTextDepth - 2; ++i)
             deepWkt += QStringLiteral(",A[\"a\"");
-        return std::vector<TText>{
+        std::vector<TText> texts{
             {"real: NZTM + NZVD2016, PROJJSON",
              trvtest::PrjFixture(QStringLiteral("nztm_nzvd2016"), QStringLiteral("projjson"))},
             {"real: NZTM, WKT2 2019",
@@ -133,6 +136,44 @@ const std::vector<TText>& Texts()
                  return Filled(nztm.left(at), QStringLiteral("x"), nztm.mid(at));
              }()},
         };
+        // The most systems the bounds let through, as ESRI names them: each
+        // distinct datum name costs the library a search of its aliases.
+        const QString esriNztm =
+            trvtest::PrjFixture(QStringLiteral("nztm"), QStringLiteral("wkt1_esri")).trimmed();
+        const QStringList datums{QStringLiteral("D_NZGD_2000"), QStringLiteral("D_WGS_1984"),
+                                 QStringLiteral("D_North_American_1983"), QStringLiteral("D_European_1950")};
+        const auto esriGeographic = [](const QString& Datum) {
+            return QStringLiteral(
+                       "GEOGCS[\"GCS_%1\",DATUM[\"%2\",SPHEROID[\"GRS_1980\",6378137.0,298.257222101]],"
+                       "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]")
+                .arg(Datum.mid(2), Datum);
+        };
+        const auto bound = [](const QString& Source, const QString& Target) {
+            return QStringLiteral("BOUNDCRS[SOURCECRS[%1],TARGETCRS[%2],ABRIDGEDTRANSFORMATION[\"t\",METHOD["
+                                  "\"Geocentric translations (geog2D domain)\",ID[\"EPSG\",9603]],PARAMETER["
+                                  "\"X-axis translation\",1,ID[\"EPSG\",8605]]]]")
+                .arg(Source, Target);
+        };
+        QString geographic = esriGeographic(datums[0]), projected = esriNztm;
+        for (int i = 1; i < 4; ++i)
+            geographic = bound(geographic, esriGeographic(datums[i]));
+        for (int i = 1; i < 3; ++i)
+            projected = bound(projected, QString(esriNztm).replace(datums[0], datums[i]));
+        texts.push_back({"WKT1, compound of 3 ESRI NZTMs, distinct datums",
+                         QStringLiteral("COMPD_CS[\"x\",%1,%2,%3]")
+                             .arg(esriNztm, QString(esriNztm).replace(datums[0], datums[1]),
+                                  QString(esriNztm).replace(datums[0], datums[2]))});
+        texts.push_back({"WKT, bound systems of 4 ESRI geographic ones", geographic});
+        texts.push_back({"WKT, bound systems of 3 ESRI NZTMs", projected});
+        // Texts the library once read past the screening, each refused now:
+        // PROJ strings naming files that are not there, and the costliest
+        // texts within the former bounds.
+        for (const trvtest::TNamedPrjText& text :
+             trvtest::PrjTextsNamingFiles(QStringLiteral("/nonexistent")))
+            texts.push_back({text.Name, text.Text});
+        for (const trvtest::TNamedPrjText& text : trvtest::CostlyPrjTexts())
+            texts.push_back({text.Name, text.Text});
+        return texts;
     }();
     return texts;
 }
@@ -204,7 +245,7 @@ bool TextsWithinBounds(const char* Self)
     std::printf("Each text read once in %d fresh processes (bounds: %.1f s of processor time, %.0f MB above\n"
                 "the process before the read); least / median / most:\n",
                 Runs, MaxSeconds, MaxMb);
-    std::printf("%-36s %6s %22s %20s  %s\n", "text", "bytes", "processor ms", "MB",
+    std::printf("%-52s %6s %22s %20s  %s\n", "text", "bytes", "processor ms", "MB",
                 "what the reading made of it");
     bool within = true;
     for (const TText& text : Texts()) {
@@ -217,7 +258,7 @@ bool TextsWithinBounds(const char* Self)
             const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
             const QStringList fields = out.split(QLatin1Char(' '));
             if (child.exitCode() != 0 || fields.size() < 3) {
-                std::printf("%-36s failed: %s\n", text.Name, qPrintable(out));
+                std::printf("%-52s failed: %s\n", text.Name, qPrintable(out));
                 within = false;
                 break;
             }
@@ -230,7 +271,7 @@ bool TextsWithinBounds(const char* Self)
         const TSpread s = SpreadOf(seconds), m = SpreadOf(mb);
         const bool over = s.Most > MaxSeconds * 1000 || m.Most > MaxMb;
         within = within && !over;
-        std::printf("%-36s %6lld %6.1f /%6.1f /%6.1f %6.2f /%5.2f /%5.2f  %s%s\n", text.Name,
+        std::printf("%-52s %6lld %6.1f /%6.1f /%6.1f %6.2f /%5.2f /%5.2f  %s%s\n", text.Name,
                     (long long)text.Text.toUtf8().size(), s.Least, s.Median, s.Most, m.Least, m.Median,
                     m.Most, qPrintable(outcome), over ? "  OVER THE BOUNDS" : "");
     }

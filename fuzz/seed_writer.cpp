@@ -5,6 +5,7 @@
 // instead (see fuzz/sample-seeds.sh).
 #include "FuzzMapControl.h"
 #include "ShpFixture.h"
+#include "TestPrjFixtures.h"
 #include "TestXmlDocs.h"
 #include "TestZipFiles.h"
 #include "gpnArcInfoAsciiGridRasterFrame.h"
@@ -554,6 +555,24 @@ void XmlRefusedSeeds()
              "<layers/><specialLayers/>"));
 }
 
+// The ".prj" texts the screening refuses that the library once read: PROJ
+// strings hidden in WKT and PROJJSON, naming files in a folder that is not
+// there, and the costliest texts within the former bounds. The real texts
+// come from fuzz/sample-seeds.sh.
+void PrjSeeds()
+{
+    std::vector<trvtest::TNamedPrjText> texts = trvtest::PrjTextsNamingFiles(QStringLiteral("/nonexistent"));
+    for (trvtest::TNamedPrjText& text : trvtest::CostlyPrjTexts())
+        texts.push_back(std::move(text));
+    for (const trvtest::TNamedPrjText& text : texts) {
+        QString name = QString::fromUtf8(text.Name);
+        for (QChar& c : name)
+            if (!c.isLetterOrNumber())
+                c = QLatin1Char('-');
+        Seed("prj", name, text.Text.toUtf8());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -576,5 +595,6 @@ int main(int argc, char** argv)
     ArcInfoSeeds();
     MapSeeds();
     XmlRefusedSeeds();
+    PrjSeeds();
     return 0;
 }

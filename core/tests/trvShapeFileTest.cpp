@@ -682,6 +682,13 @@ TEST(PrjSystem, HostileTextsOpenNoFileAndReturn)
     const QString pipe = dir.filePath("pipe");
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString d = dir.path();
+    const std::vector<trvtest::TNamedPrjText> namingFiles = trvtest::PrjTextsNamingFiles(d);
+    const auto named = [&](const char* Name) { return trvtest::PrjTextNamed(namingFiles, Name); };
+    const char* const hiddenInExtension =
+        "it hides a PROJ string in EXTENSION[\"PROJ4\", ...], which is not read";
+    const char* const hiddenInMethod =
+        "it hides a PROJ string in a method named \"PROJ ...\" or \"PROJ-based "
+        "operation method: ...\", which is not read";
     const struct
     {
         QString Text;
@@ -706,6 +713,22 @@ TEST(PrjSystem, HostileTextsOpenNoFileAndReturn)
              "[{\"name\":\"Latitude and longitude difference file\",\"value\":\"" +
              d + "/pipe\",\"id\":{\"authority\":\"EPSG\",\"code\":8656}}]}",
          "it describes a coordinate operation, not a coordinate system"},
+        // PROJ strings the library builds from WKT and PROJJSON
+        {named("WKT1, EXTENSION[\"PROJ4\"] with +init"), hiddenInExtension},
+        {named("WKT1, EXTENSION[\"PROJ4\"] with +grids"), hiddenInExtension},
+        {named("WKT1, extension (\"proj4\") naming a pipe"), hiddenInExtension},
+        {named("WKT2, CONVERSION of a PROJ-based method"), hiddenInMethod},
+        {named("WKT2, PROJCRS of a PROJ method naming a grid"), hiddenInMethod},
+        {named("WKT2, PROJCRS of a PROJ-based method in printed quotes"), hiddenInMethod},
+        {named("WKT1, PROJECTION of a PROJ method naming a pipe"), hiddenInMethod},
+        {named("WKT2, COMPOUNDCRS whose first part has a PROJ method"), hiddenInMethod},
+        {named("PROJJSON, Conversion of a PROJ-based method"), hiddenInMethod},
+        {named("PROJJSON, ProjectedCRS of a PROJ method"), hiddenInMethod},
+        {named("WKT2, rotated pole with a grid as a parameter"), hiddenInMethod},
+        {named("PROJJSON, rotated pole with a grid as a parameter"), hiddenInMethod},
+        // the library would read up to the NUL
+        {named("PROJJSON, Transformation naming a pipe, then a NUL"),
+         "it holds a NUL character, which no coordinate system's text holds"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text.toStdString());
@@ -770,6 +793,10 @@ TEST(PrjSystem, TextsBeyondTheBoundsAreRefusedWithTheReason)
                       QStringLiteral("MEMBER[\"x\"],").repeated(MaxPrjEnsembleMembers + 1 - members));
     jsonMembers.insert(jsonMembers.indexOf(QStringLiteral("\"members\":[")) + 11,
                        QStringLiteral("{\"name\":\"x\"},").repeated(MaxPrjEnsembleMembers + 1 - members));
+    const std::vector<trvtest::TNamedPrjText> costlyTexts = trvtest::CostlyPrjTexts();
+    const auto costly = [&](const char* Name) { return trvtest::PrjTextNamed(costlyTexts, Name); };
+    const char* const compoundParts =
+        "its compound systems have more than 3 parts, more than any compound system has";
     const struct
     {
         QString Text;
@@ -787,6 +814,23 @@ TEST(PrjSystem, TextsBeyondTheBoundsAreRefusedWithTheReason)
         {manyValues + QLatin1Char(']'),
          "it holds more than 2000 values, more than any coordinate system's text"},
         {QStringLiteral("NZGD2000"), "it is neither WKT, PROJJSON nor an authority code such as EPSG:2193"},
+        // counted as the library reads them, within the former bounds
+        {costly("WKT1, compound of 66 projected parts"), compoundParts},
+        {costly("WKT1, compound of 133 geographic parts, ESRI names"), compoundParts},
+        {costly("WKT1, compound of 133 geographic parts, datum names"), compoundParts},
+        {costly("WKT1, 133 parts behind a \" in printed quotes"), compoundParts},
+        {costly("WKT2, PROJCRS of 330 parameters"),
+         "it gives a method more than 20 parameters, more than any method takes"},
+        {costly("WKT2, 307 members as Member [ and MEMBER\\t["),
+         "its datum ensembles list more than 32 members, more than any datum has"},
+        {costly("WKT, bound systems of 6 ESRI NZTMs"),
+         "it holds more than 8 coordinate systems, more than any coordinate system's text"},
+        {costly("PROJJSON, 760 members behind a NUL"),
+         "it holds a NUL character, which no coordinate system's text holds"},
+        {costly("PROJJSON, 1,900 members behind a NUL"),
+         "it holds a NUL character, which no coordinate system's text holds"},
+        {QStringLiteral("{\"type\":\"GeographicCRS\","),
+         "it is PROJJSON with a parse error at byte 24: unterminated object"},
         {QStringLiteral("+proj=longlat +datum=WGS84 +type=crs"),
          "it is a PROJ string, which a \".prj\" does not hold: it holds WKT, PROJJSON or an authority code "
          "such as EPSG:2193"},

@@ -3,6 +3,9 @@
 #include "TestSourceTree.h"
 
 #include <QFile>
+#include <QRegularExpression>
+
+#include <cstring>
 
 #include <stdexcept>
 
@@ -47,6 +50,177 @@ QString NestedBoundCrsJson(int Levels)
         crs =
             QStringLiteral(R"j({"type":"BoundCRS","source_crs":%1,%2,%3})j").arg(crs, target, transformation);
     return crs;
+}
+
+namespace {
+
+// A fixture on one line: the projection library's tool indents its WKT.
+QString OneLine(const QString& Text)
+{
+    static const QRegularExpression indent(QStringLiteral("\\n\\s*"));
+    return QString(Text).replace(indent, QString()).trimmed();
+}
+
+QString Repeated(const QString& Part, int Times)
+{
+    QStringList parts;
+    for (int i = 0; i < Times; ++i)
+        parts << Part;
+    return parts.join(QLatin1Char(','));
+}
+
+QString Fixture(const char* System, const char* Form)
+{
+    return OneLine(PrjFixture(QLatin1String(System), QLatin1String(Form)));
+}
+
+// NZTM in WKT2 with its conversion replaced by Conversion.
+QString NztmWithConversion(const QString& Conversion)
+{
+    const QString nztm = Fixture("nztm", "wkt2_2019");
+    const qsizetype from = nztm.indexOf(QStringLiteral("CONVERSION["));
+    const qsizetype to = nztm.indexOf(QStringLiteral(",CS["));
+    return nztm.left(from) + Conversion + nztm.mid(to);
+}
+
+QString NztmJsonWithMethod(const QString& Method)
+{
+    QString json = Fixture("nztm", "projjson");
+    return json.replace(QStringLiteral("\"name\":\"Transverse Mercator\""),
+                        QStringLiteral("\"name\":\"%1\"").arg(Method));
+}
+
+const char* const Wgs84Geogcs =
+    "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
+    "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]";
+
+// WKT1 as GDAL writes a system it has no name for.
+QString Proj4Extension(const QString& Extension)
+{
+    return QStringLiteral("PROJCS[\"unnamed\",%1,PROJECTION[\"custom_proj4\"],UNIT[\"Meter\",1],%2]")
+        .arg(QLatin1String(Wgs84Geogcs), Extension);
+}
+
+const char* const VerticalPart = "VERTCRS[\"NZVD2016 height\",VDATUM[\"New Zealand Vertical Datum 2016\"],"
+                                 "CS[vertical,1],AXIS[\"h\",up,LENGTHUNIT[\"metre\",1]]]";
+
+} // namespace
+
+std::vector<TNamedPrjText> PrjTextsNamingFiles(const QString& Folder)
+{
+    const QString init = Folder + QStringLiteral("/user.init:x"), grid = Folder + QStringLiteral("/grid.gsb"),
+                  pipe = Folder + QStringLiteral("/pipe");
+    const QString transformation =
+        QStringLiteral(
+            "{\"type\":\"Transformation\",\"name\":\"x\",\"source_crs\":%1,\"target_crs\":%2,"
+            "\"method\":{\"name\":\"NTv2\",\"id\":{\"authority\":\"EPSG\",\"code\":9615}},"
+            "\"parameters\":[{\"name\":\"Latitude and longitude difference file\",\"value\":\"%3\","
+            "\"id\":{\"authority\":\"EPSG\",\"code\":8656}}]}")
+            .arg(Fixture("wgs84", "projjson"), Fixture("nzgd2000", "projjson"), pipe);
+    const QString projBased = QStringLiteral("PROJ-based operation method: +proj=tmerc +init=") + init;
+    return {
+        {"WKT1, EXTENSION[\"PROJ4\"] with +init",
+         Proj4Extension(QStringLiteral("EXTENSION[\"PROJ4\",\"+proj=tmerc +init=%1 +type=crs\"]").arg(init))},
+        {"WKT1, EXTENSION[\"PROJ4\"] with +grids",
+         Proj4Extension(QStringLiteral("EXTENSION[\"PROJ4\",\"+proj=hgridshift +grids=%1\"]").arg(grid))},
+        {"WKT1, extension (\"proj4\") naming a pipe",
+         Proj4Extension(
+             QStringLiteral("extension\t(\"proj4\",\"+proj=tmerc +init=%1/pipe:x\")").arg(Folder))},
+        {"WKT2, CONVERSION of a PROJ-based method",
+         QStringLiteral("CONVERSION[\"x\",METHOD[\"%1\"]]").arg(projBased)},
+        {"WKT2, PROJCRS of a PROJ method naming a grid",
+         NztmWithConversion(
+             QStringLiteral("CONVERSION[\"x\",METHOD[\"PROJ hgridshift grids=%1\"]]").arg(grid))},
+        {"WKT2, PROJCRS of a PROJ-based method in printed quotes",
+         NztmWithConversion(QStringLiteral("CONVERSION[\"x\",METHOD[\u201C%1\u201D]]").arg(projBased))},
+        {"WKT1, PROJECTION of a PROJ method naming a pipe",
+         QStringLiteral("PROJCS[\"unnamed\",%1,PROJECTION[\"PROJ tmerc init=%2/pipe:x\"],UNIT[\"Meter\",1]]")
+             .arg(QLatin1String(Wgs84Geogcs), Folder)},
+        {"WKT2, COMPOUNDCRS whose first part has a PROJ method",
+         QStringLiteral("COMPOUNDCRS[\"x\",%1,%2]")
+             .arg(NztmWithConversion(
+                      QStringLiteral("CONVERSION[\"x\",METHOD[\"PROJ tmerc init=%1\"]]").arg(init)),
+                  QLatin1String(VerticalPart))},
+        {"PROJJSON, Conversion of a PROJ-based method",
+         QStringLiteral(
+             "{\"type\":\"Conversion\",\"name\":\"x\",\"method\":{\"name\":\"PROJ-based operation method: "
+             "+proj=hgridshift +grids=%1\"}}")
+             .arg(pipe)},
+        {"PROJJSON, ProjectedCRS of a PROJ method",
+         NztmJsonWithMethod(QStringLiteral("PROJ tmerc init=") + init)},
+        // The library adds a PROJ method's parameters to its PROJ string by
+        // name: a grid named by a number, looked for in the current folder.
+        {"WKT2, rotated pole with a grid as a parameter",
+         Fixture("rotated_pole", "wkt2_2019")
+             .replace(QStringLiteral("\"lon_0\""), QStringLiteral("\"nadgrids\""))},
+        {"PROJJSON, rotated pole with a grid as a parameter",
+         Fixture("rotated_pole", "projjson")
+             .replace(QStringLiteral("\"lon_0\""), QStringLiteral("\"nadgrids\""))},
+        {"PROJJSON, Transformation naming a pipe, then a NUL",
+         transformation + QChar(0) + QStringLiteral("}")},
+    };
+}
+
+std::vector<TNamedPrjText> CostlyPrjTexts()
+{
+    const QString esriNztm = Fixture("nztm", "wkt1_esri");
+    const QString esriGeographic =
+        QStringLiteral("GEOGCS[\"GCS_NZGD_2000\",DATUM[\"D_NZGD_2000\",SPHEROID[\"GRS_1980\",6378137.0,"
+                       "298.257222101,AUTHORITY[\"EPSG\",\"7019\"]],AUTHORITY[\"EPSG\",\"6167\"]],PRIMEM["
+                       "\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]");
+    const QString namedGeographic = QStringLiteral(
+        "GEOGCS[\"NZGD2000\",DATUM[\"New_Zealand_Geodetic_Datum_2000\",SPHEROID[\"GRS 1980\",6378137,"
+        "298.257222101,AUTHORITY[\"EPSG\",\"7019\"]],AUTHORITY[\"EPSG\",\"6167\"]],PRIMEM[\"Greenwich\",0],"
+        "UNIT[\"degree\",0.0174532925199433]]");
+    QString parameters = Fixture("nztm", "wkt2_2019");
+    parameters.insert(parameters.indexOf(QStringLiteral(",CS[")) - 1,
+                      QStringLiteral(",PARAMETER[\"False easting\",1600000]").repeated(325));
+    // WGS 84's ensemble with members added, each keyword spelt otherwise.
+    QString members = Fixture("wgs84", "wkt2_2019");
+    members.insert(
+        members.indexOf(QStringLiteral("MEMBER[")),
+        QStringLiteral("Member [\"World Geodetic System 1984 (G730)\"],MEMBER\t[\"World Geodetic System 1984 "
+                       "(G873)\"],")
+            .repeated(150));
+    QString ensemble = Fixture("wgs84", "projjson");
+    ensemble.insert(ensemble.indexOf(QStringLiteral("\"members\":[")) + 11,
+                    QStringLiteral("{\"name\":\"World Geodetic System 1984 (G730)\"},").repeated(752));
+    QString shortMembers = Fixture("wgs84", "projjson");
+    shortMembers.insert(shortMembers.indexOf(QStringLiteral("\"members\":[")) + 11,
+                        QStringLiteral("{\"name\":\"ETRF89\"},").repeated(1892));
+    // Bound systems of NZTM as ESRI writes it, nested as deep as the
+    // library reads.
+    QString bound = esriNztm;
+    for (int i = 0; i < 5; ++i)
+        bound =
+            QStringLiteral("BOUNDCRS[SOURCECRS[%1],TARGETCRS[%2],ABRIDGEDTRANSFORMATION[\"t\",METHOD["
+                           "\"Geocentric translations (geog2D domain)\",ID[\"EPSG\",9603]],PARAMETER["
+                           "\"X-axis translation\",1,ID[\"EPSG\",8605]],PARAMETER[\"Y-axis translation\",2,"
+                           "ID[\"EPSG\",8606]],PARAMETER[\"Z-axis translation\",3,ID[\"EPSG\",8607]]]]")
+                .arg(bound, esriNztm);
+    return {
+        {"WKT1, compound of 66 projected parts",
+         QStringLiteral("COMPD_CS[\"x\",%1]").arg(Repeated(esriNztm, 66))},
+        {"WKT1, compound of 133 geographic parts, ESRI names",
+         QStringLiteral("COMPD_CS[\"x\",%1]").arg(Repeated(esriGeographic, 133))},
+        {"WKT1, compound of 133 geographic parts, datum names",
+         QStringLiteral("COMPD_CS[\"x\",%1]").arg(Repeated(namedGeographic, 133))},
+        {"WKT1, 133 parts behind a \" in printed quotes",
+         QStringLiteral("COMPD_CS[\u201Cx\"\u201D,%1]").arg(Repeated(esriGeographic, 133))},
+        {"WKT2, PROJCRS of 330 parameters", parameters},
+        {"WKT2, 307 members as Member [ and MEMBER\\t[", members},
+        {"PROJJSON, 760 members behind a NUL", ensemble + QChar(0) + QStringLiteral("]")},
+        {"PROJJSON, 1,900 members behind a NUL", shortMembers + QChar(0) + QStringLiteral("]")},
+        {"WKT, bound systems of 6 ESRI NZTMs", bound},
+    };
+}
+
+QString PrjTextNamed(const std::vector<TNamedPrjText>& Texts, const char* Name)
+{
+    for (const TNamedPrjText& text : Texts)
+        if (std::strcmp(text.Name, Name) == 0)
+            return text.Text;
+    throw std::runtime_error(std::string("no .prj text named ") + Name);
 }
 
 } // namespace trvtest

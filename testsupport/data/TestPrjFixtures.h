@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace trvtest {
 
 // The forms, as the files name them: WKT1 as GDAL and as ESRI write it,
@@ -19,5 +21,24 @@ QString PrjFixture(const QString& System, const QString& Form);
 // Levels times over (Levels 1: one plain bound system). The library's cost
 // for it grows with the square of its length.
 QString NestedBoundCrsJson(int Levels);
+
+struct TNamedPrjText
+{
+    const char* Name;
+    QString Text;
+};
+
+// Texts that make the projection library, reading them, open a file in
+// Folder: "user.init" (a PROJ "+init" file), "grid.gsb" (a grid) or "pipe":
+// PROJ strings hidden in WKT's EXTENSION["PROJ4", ...] and in methods named
+// "PROJ ...", and PROJJSON read by the library up to a NUL.
+std::vector<TNamedPrjText> PrjTextsNamingFiles(const QString& Folder);
+// Texts once inside the screening's bounds that cost the library 0.2 s and
+// more of processor time: compound systems of many parts, a conversion of
+// hundreds of parameters, counts blinded by printed quotation marks and
+// keywords spelt otherwise, an ensemble behind a NUL.
+std::vector<TNamedPrjText> CostlyPrjTexts();
+// The text of that Name in Texts; raises std::runtime_error when there is none.
+QString PrjTextNamed(const std::vector<TNamedPrjText>& Texts, const char* Name);
 
 } // namespace trvtest

@@ -7,31 +7,299 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace trv {
 
 namespace {
 
-// How deep brackets nest and how many values they hold, outside quoted
-// strings; the scan stops once a bound is passed.
-struct TNesting
+// What the screening counts in a text; a scan stops once a bound is passed.
+struct TTally
 {
     int Depth = 0;
     int Values = 1;
-    int Members = 0; // of datum ensembles, in WKT
+    int Members = 0; // of datum ensembles
+    int Systems = 0;
+    int Parts = 0;      // most of one compound system
+    int Parameters = 0; // most of one method
+    QString Hidden;     // why a PROJ string the text hides is refused
 };
 
-TNesting NestingOf(const QByteArray& Text, bool Json)
+bool PastTheBounds(const TTally& Tally)
 {
-    TNesting most;
+    return Tally.Depth > MaxPrjTextDepth || Tally.Values > MaxPrjTextValues ||
+           Tally.Members > MaxPrjEnsembleMembers || Tally.Systems > MaxPrjSystems ||
+           Tally.Parts > MaxPrjCompoundParts || Tally.Parameters > MaxPrjParameters ||
+           !Tally.Hidden.isEmpty();
+}
+
+QString HiddenInExtension()
+{
+    return QStringLiteral("it hides a PROJ string in EXTENSION[\"PROJ4\", ...], which is not read");
+}
+
+QString HiddenInMethod()
+{
+    return QStringLiteral("it hides a PROJ string in a method named \"PROJ ...\" or \"PROJ-based operation "
+                          "method: ...\", which is not read");
+}
+
+// Blanks as the library's WKT reader tells them (the C locale's).
+bool IsBlank(char C)
+{
+    return C == ' ' || (C >= '\t' && C <= '\r');
+}
+
+QByteArray AsciiUpper(const QByteArray& Text)
+{
+    QByteArray upper = Text;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return upper;
+}
+
+// Name without the quotation marks and blanks around it, in upper case.
+QByteArray BareName(const QByteArray& Value)
+{
+    qsizetype from = 0, to = Value.size();
+    while (from < to && (Value[from] == '"' || IsBlank(Value[from])))
+        ++from;
+    while (to > from && (Value[to - 1] == '"' || IsBlank(Value[to - 1])))
+        --to;
+    return AsciiUpper(Value.mid(from, to - from));
+}
+
+// The library builds the operation of a method named "PROJ-based operation
+// method: <PROJ string>" or "PROJ <name> <key>=<value>..." from that PROJ
+// string. Read more widely here: any case, any blanks.
+bool IsProjMethod(const QString& Name)
+{
+    const QByteArray name = BareName(Name.left(64).toUtf8());
+    return name.startsWith("PROJ") && name.size() > 4 && (IsBlank(name[4]) || name[4] == '-');
+}
+
+// The one such method real texts hold, as the library writes a rotated
+// pole. The library adds each parameter to the PROJ string under the
+// parameter's name (a "nadgrids" would name a grid), so with it only the
+// rotation's own are let through.
+bool IsRotatedPoleMethod(const QString& Name)
+{
+    static const QRegularExpression form(QStringLiteral("^PROJ ob_tran o_proj=[a-z]+$"));
+    return form.match(Name).hasMatch();
+}
+
+bool IsRotatedPoleParameter(const QString& Name)
+{
+    static const QRegularExpression form(QStringLiteral("^(o_[a-z0-9_]+|lon_0)$"));
+    return form.match(Name).hasMatch();
+}
+
+// A WKT value as a name: without the quotation marks around it.
+QString Unquoted(const QByteArray& Value)
+{
+    const bool quoted = Value.size() >= 2 && Value.startsWith('"') && Value.endsWith('"');
+    return QString::fromUtf8(quoted ? Value.mid(1, Value.size() - 2) : Value);
+}
+
+// WKT1's EXTENSION["PROJ4", "<PROJ string>"] makes the library build the
+// system from the PROJ string; EXTENSION["PROJ4_GRIDS", ...] names a height
+// grid it does not open here.
+bool IsProj4Extension(const QByteArray& Name)
+{
+    return BareName(Name) == "PROJ4";
+}
+
+bool IsCompoundKeyword(const QByteArray& Keyword)
+{
+    return Keyword == "COMPOUNDCRS" || Keyword == "COMPD_CS";
+}
+
+// The library's keywords of coordinate systems all end so (GEOGCS,
+// VERT_CS, PROJCRS, BASEGEOGCRS, ...); the wrappers of a bound system's
+// parts and a system's axes are not systems.
+bool IsSystemKeyword(const QByteArray& Keyword)
+{
+    return (Keyword.endsWith("CRS") || Keyword.endsWith("CS")) && Keyword != "CS" && Keyword != "SOURCECRS" &&
+           Keyword != "TARGETCRS" && Keyword != "INTERPOLATIONCRS";
+}
+
+// WKT counted as the library's reader takes it apart: a value runs to a
+// bracket, a comma or a blank outside quotes; '"' quotes (doubled inside a
+// quote), and so do the printed marks U+201C and U+201D, between which '"'
+// is text; a value followed by an opening bracket, blanks between, is a
+// keyword, in any case.
+class TWktTally
+{
+public:
+    explicit TWktTally(const QByteArray& Text)
+    {
+        static const char opening[] = "\xE2\x80\x9C", closing[] = "\xE2\x80\x9D";
+        const auto at = [&](qsizetype I, const char* Mark) {
+            return I + 3 <= Text.size() && std::memcmp(Text.constData() + I, Mark, 3) == 0;
+        };
+        const qsizetype size = Text.size();
+        for (qsizetype i = 0; i < size && !PastTheBounds(FTally); ++i) {
+            const char c = Text[i];
+            if (FQuote == qMarks) {
+                if (c == '"') {
+                    if (i + 1 < size && Text[i + 1] == '"')
+                        ++i;
+                    else
+                        FQuote = qNone;
+                }
+                Add(c);
+                continue;
+            }
+            if (FQuote == qPrinted) {
+                if (at(i, closing)) {
+                    FQuote = qNone;
+                    Add('"');
+                    i += 2;
+                } else {
+                    Add(c);
+                }
+                continue;
+            }
+            if (c == '"' || at(i, opening)) {
+                if (FEnded)
+                    Place(false);
+                FQuote = c == '"' ? qMarks : qPrinted;
+                Add('"');
+                if (FQuote == qPrinted)
+                    i += 2;
+                continue;
+            }
+            switch (c) {
+            case '[':
+            case '(':
+                Place(true);
+                break;
+            case ',':
+                if (FPending)
+                    Place(false);
+                ++FTally.Values;
+                break;
+            case ']':
+            case ')':
+                if (FPending)
+                    Place(false);
+                if (!FNodes.empty())
+                    Close();
+                break;
+            default:
+                if (IsBlank(c)) {
+                    FEnded = FPending;
+                } else {
+                    if (FEnded) // the library stops here; counting on is safe
+                        Place(false);
+                    Add(c);
+                }
+                break;
+            }
+        }
+        while (!FNodes.empty())
+            Close();
+    }
+
+    const TTally& Tally() const { return FTally; }
+
+private:
+    // The first bytes of a value are all the checks need.
+    static constexpr qsizetype KeptBytes = 64;
+
+    struct TNode
+    {
+        QByteArray Keyword; // upper case
+        int Children = 0;
+        bool RotatedPole = false;    // its method is a rotated pole's
+        bool OtherParameter = false; // it has a parameter a rotated pole has not
+        int Parts = 0;
+        int Parameters = 0;
+    };
+
+    void Add(char C)
+    {
+        FPending = true;
+        if (FValue.size() < KeptBytes)
+            FValue += C;
+    }
+
+    // The value read ends, as a child of the innermost open keyword, itself
+    // a keyword when Keyword.
+    void Place(bool Keyword)
+    {
+        TNode* parent = FNodes.empty() ? nullptr : &FNodes.back();
+        // a method's conversion, a parameter's
+        TNode* owner = FNodes.size() >= 2 ? &FNodes[FNodes.size() - 2] : nullptr;
+        if (parent) {
+            // The library reads a method's, a parameter's and an extension's
+            // name from the first child; any child is looked at here.
+            const bool first = parent->Children++ == 0;
+            if ((parent->Keyword == "METHOD" || parent->Keyword == "PROJECTION") &&
+                IsProjMethod(QString::fromUtf8(FValue))) {
+                if (first && owner && IsRotatedPoleMethod(Unquoted(FValue)))
+                    owner->RotatedPole = true;
+                else
+                    FTally.Hidden = HiddenInMethod();
+            } else if (parent->Keyword == "EXTENSION" && IsProj4Extension(FValue)) {
+                FTally.Hidden = HiddenInExtension();
+            } else if (parent->Keyword == "PARAMETER" && first && owner &&
+                       !IsRotatedPoleParameter(Unquoted(FValue))) {
+                owner->OtherParameter = true;
+            }
+        }
+        if (Keyword) {
+            const QByteArray keyword = AsciiUpper(FValue);
+            if (parent && IsCompoundKeyword(parent->Keyword) && IsSystemKeyword(keyword))
+                FTally.Parts = std::max(FTally.Parts, ++parent->Parts);
+            if (parent && (keyword == "PARAMETER" || keyword == "PARAMETERFILE"))
+                FTally.Parameters = std::max(FTally.Parameters, ++parent->Parameters);
+            if (keyword == "MEMBER")
+                ++FTally.Members;
+            if (IsSystemKeyword(keyword))
+                ++FTally.Systems;
+            FNodes.push_back({keyword});
+            FTally.Depth = std::max(FTally.Depth, int(FNodes.size()));
+        }
+        FValue.clear();
+        FPending = FEnded = false;
+    }
+
+    void Close()
+    {
+        if (FNodes.back().RotatedPole && FNodes.back().OtherParameter)
+            FTally.Hidden = HiddenInMethod();
+        FNodes.pop_back();
+    }
+
+    enum TQuote
+    {
+        qNone,
+        qMarks,
+        qPrinted
+    };
+
+    TTally FTally;
+    std::vector<TNode> FNodes;
+    QByteArray FValue;
+    bool FPending = false; // a value has begun
+    bool FEnded = false;   // and a blank ended it
+    TQuote FQuote = qNone;
+};
+
+// How deep PROJJSON nests and how many values it holds, outside strings.
+TTally JsonNesting(const QByteArray& Text)
+{
+    TTally tally;
     int depth = 0;
     bool quoted = false;
-    for (qsizetype i = 0; i < Text.size() && most.Depth <= MaxPrjTextDepth && most.Values <= MaxPrjTextValues;
-         ++i) {
+    for (qsizetype i = 0; i < Text.size() && !PastTheBounds(tally); ++i) {
         const char c = Text[i];
         if (quoted) {
-            // WKT doubles a quotation mark inside a string, which reads as
-            // leaving and entering it; JSON escapes it.
-            if (Json && c == '\\')
+            if (c == '\\')
                 ++i;
             else if (c == '"')
                 quoted = false;
@@ -42,58 +310,73 @@ TNesting NestingOf(const QByteArray& Text, bool Json)
             quoted = true;
             break;
         case '[':
-        case '(':
-            if (!Json && i >= 6 && Text.mid(i - 6, 6).toUpper() == "MEMBER")
-                ++most.Members;
-            [[fallthrough]];
         case '{':
-            most.Depth = std::max(most.Depth, ++depth);
+            tally.Depth = std::max(tally.Depth, ++depth);
             break;
         case ']':
-        case ')':
         case '}':
             depth = std::max(0, depth - 1);
             break;
         case ',':
-            ++most.Values;
+            ++tally.Values;
             break;
         default:
             break;
         }
     }
-    return most;
+    return tally;
+}
+
+// Adds the ensemble members, compound parts, parameters and PROJ-based
+// methods of Value, a PROJJSON value under Key, to Tally. Qt's reader and
+// the library's both keep the last of a repeated key.
+void AddJson(const QJsonValue& Value, const QString& Key, TTally& Tally)
+{
+    if (Value.isArray()) {
+        const QJsonArray array = Value.toArray();
+        const int size = int(array.size());
+        if (Key == QStringLiteral("members"))
+            Tally.Members += size;
+        else if (Key == QStringLiteral("components"))
+            Tally.Parts = std::max(Tally.Parts, size);
+        else if (Key == QStringLiteral("parameters"))
+            Tally.Parameters = std::max(Tally.Parameters, size);
+        for (const QJsonValue& item : array)
+            AddJson(item, QString(), Tally);
+    } else if (Value.isObject()) {
+        const QJsonObject object = Value.toObject();
+        // A projected system's base may leave its type out.
+        if (object.value(QStringLiteral("type")).toString().endsWith(QStringLiteral("CRS")) ||
+            Key == QStringLiteral("base_crs"))
+            ++Tally.Systems;
+        const QString method =
+            object.value(QStringLiteral("method")).toObject().value(QStringLiteral("name")).toString();
+        if (IsProjMethod(method)) {
+            bool rotatedPole = IsRotatedPoleMethod(method);
+            for (const QJsonValue& parameter : object.value(QStringLiteral("parameters")).toArray())
+                rotatedPole =
+                    rotatedPole &&
+                    IsRotatedPoleParameter(parameter.toObject().value(QStringLiteral("name")).toString());
+            if (!rotatedPole)
+                Tally.Hidden = HiddenInMethod();
+        }
+        for (auto i = object.begin(); i != object.end(); ++i)
+            AddJson(i.value(), i.key(), Tally);
+    }
 }
 
 bool IsOperationKeyword(const QByteArray& Keyword)
 {
-    const QByteArray upper = Keyword.toUpper();
-    return upper == "COORDINATEOPERATION" || upper == "CONCATENATEDOPERATION" ||
+    const QByteArray upper = AsciiUpper(Keyword);
+    return upper == "CONVERSION" || upper == "COORDINATEOPERATION" || upper == "CONCATENATEDOPERATION" ||
            upper == "POINTMOTIONOPERATION";
-}
-
-// The members of the datum ensembles in Value, a PROJJSON object or array.
-int EnsembleMembers(const QJsonValue& Value)
-{
-    int members = 0;
-    if (Value.isArray()) {
-        for (const QJsonValue& item : Value.toArray())
-            members += EnsembleMembers(item);
-    } else if (Value.isObject()) {
-        const QJsonObject object = Value.toObject();
-        for (auto i = object.begin(); i != object.end(); ++i) {
-            if (i.key() == QStringLiteral("members") && i.value().isArray())
-                members += int(i.value().toArray().size());
-            members += EnsembleMembers(i.value());
-        }
-    }
-    return members;
 }
 
 bool IsOperationJson(const QJsonDocument& Document)
 {
     const QString type = Document.object().value(QStringLiteral("type")).toString();
-    return type == QStringLiteral("Transformation") || type == QStringLiteral("ConcatenatedOperation") ||
-           type == QStringLiteral("PointMotionOperation");
+    return type == QStringLiteral("Conversion") || type == QStringLiteral("Transformation") ||
+           type == QStringLiteral("ConcatenatedOperation") || type == QStringLiteral("PointMotionOperation");
 }
 
 TPrjText Refused(const QString& Reason)
@@ -103,10 +386,32 @@ TPrjText Refused(const QString& Reason)
     return result;
 }
 
-TPrjText TooManyMembers()
+// Why Tally, of a text of its form, is refused; empty when it is not.
+QString Refusal(const TTally& Tally)
 {
-    return Refused(QStringLiteral("its datum ensembles list more than %1 members, more than any datum has")
-                       .arg(MaxPrjEnsembleMembers));
+    if (Tally.Depth > MaxPrjTextDepth)
+        return QStringLiteral("it nests more than %1 levels deep, deeper than any coordinate system's text")
+            .arg(MaxPrjTextDepth);
+    if (Tally.Values > MaxPrjTextValues)
+        return QStringLiteral("it holds more than %1 values, more than any coordinate system's text")
+            .arg(MaxPrjTextValues);
+    if (!Tally.Hidden.isEmpty())
+        return Tally.Hidden;
+    if (Tally.Members > MaxPrjEnsembleMembers)
+        return QStringLiteral("its datum ensembles list more than %1 members, more than any datum has")
+            .arg(MaxPrjEnsembleMembers);
+    if (Tally.Systems > MaxPrjSystems)
+        return QStringLiteral(
+                   "it holds more than %1 coordinate systems, more than any coordinate system's text")
+            .arg(MaxPrjSystems);
+    if (Tally.Parts > MaxPrjCompoundParts)
+        return QStringLiteral(
+                   "its compound systems have more than %1 parts, more than any compound system has")
+            .arg(MaxPrjCompoundParts);
+    if (Tally.Parameters > MaxPrjParameters)
+        return QStringLiteral("it gives a method more than %1 parameters, more than any method takes")
+            .arg(MaxPrjParameters);
+    return QString();
 }
 
 } // namespace
@@ -126,6 +431,10 @@ TPrjText ScreenPrjText(const QString& Text)
     text = Trim(text);
     if (text.isEmpty())
         return Refused(QStringLiteral("it is empty"));
+    // The library reads a text up to its first NUL: what lies behind one
+    // would be screened but not read.
+    if (text.contains(QChar(0)))
+        return Refused(QStringLiteral("it holds a NUL character, which no coordinate system's text holds"));
     TPrjText result;
     result.Utf8 = text.toUtf8();
     const QByteArray& bytes = result.Utf8;
@@ -152,27 +461,34 @@ TPrjText ScreenPrjText(const QString& Text)
     else
         return Refused(QStringLiteral("it is neither WKT, PROJJSON nor an authority code such as EPSG:2193"));
 
-    const TNesting nesting = NestingOf(bytes, result.Form == ptfProjJson);
-    if (nesting.Depth > MaxPrjTextDepth)
-        return Refused(
-            QStringLiteral("it nests more than %1 levels deep, deeper than any coordinate system's text")
-                .arg(MaxPrjTextDepth));
-    if (nesting.Values > MaxPrjTextValues)
-        return Refused(QStringLiteral("it holds more than %1 values, more than any coordinate system's text")
-                           .arg(MaxPrjTextValues));
+    static const QString operation =
+        QStringLiteral("it describes a coordinate operation, not a coordinate system");
     if (result.Form == ptfWkt) {
-        if (nesting.Members > MaxPrjEnsembleMembers)
-            return TooManyMembers();
+        const QString refusal = Refusal(TWktTally(bytes).Tally());
+        if (!refusal.isEmpty())
+            return Refused(refusal);
         if (IsOperationKeyword(keyword.captured(1).toUtf8()))
-            return Refused(QStringLiteral("it describes a coordinate operation, not a coordinate system"));
-    } else {
-        // Within the bounds above, Qt's reader is linear and shallow.
-        const QJsonDocument document = QJsonDocument::fromJson(bytes);
-        if (EnsembleMembers(document.object()) > MaxPrjEnsembleMembers)
-            return TooManyMembers();
-        if (IsOperationJson(document))
-            return Refused(QStringLiteral("it describes a coordinate operation, not a coordinate system"));
+            return Refused(operation);
+        return result;
     }
+    const QString nesting = Refusal(JsonNesting(bytes));
+    if (!nesting.isEmpty())
+        return Refused(nesting);
+    // Within the bounds above, Qt's reader is linear and shallow; what it
+    // cannot read is not handed on to be read otherwise.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return Refused(QStringLiteral("it is PROJJSON with a parse error at byte %1: %2")
+                           .arg(error.offset)
+                           .arg(error.errorString()));
+    TTally tally;
+    AddJson(document.object(), QString(), tally);
+    const QString refusal = Refusal(tally);
+    if (!refusal.isEmpty())
+        return Refused(refusal);
+    if (IsOperationJson(document))
+        return Refused(operation);
     return result;
 }
 

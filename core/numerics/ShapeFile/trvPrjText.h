@@ -2,15 +2,19 @@
 
 // The text of a ".prj", told apart and bounded before the projection library
 // sees it. A ".prj" holds WKT (any version, in square or round brackets),
-// PROJJSON or an authority code ("EPSG:2193"); nothing else is handed on.
-// PROJ strings are not: no writer of ".prj" files writes them, and they are
-// the form that names files (+init, +grids, pipelines of grid shifts) and
-// costs work growing with its length. Nor is a coordinate operation: the
-// library builds one as it reads it, opening the grids it names. The
-// bounds are fitted to real texts: PROJJSON of NZTM with NZVD2016 heights,
-// pretty-printed, is 3.6 KB, 7 levels deep and 73 values; any text
-// within them is read or refused in bounded work (bench_prj_read measures
-// the costliest).
+// PROJJSON or an authority code ("EPSG:2193"); nothing else is handed on,
+// and the library reads exactly the text screened here. PROJ strings are
+// not: no writer of ".prj" files writes them, and they are the form that
+// names files (+init, +grids, pipelines of grid shifts) and costs work
+// growing with its length; nor are those the library builds from WKT or
+// PROJJSON (EXTENSION["PROJ4", ...], methods named "PROJ ..."). Nor is a
+// coordinate operation: the library builds one as it reads it, opening the
+// grids it names. The text is counted as the library's WKT reader reads it
+// (printed quotation marks as marks, keywords in any case, blanks before a
+// bracket). The bounds are fitted to real texts: PROJJSON of NZTM with
+// NZVD2016 heights, pretty-printed, is 3.6 KB, 7 levels deep and 73
+// values; any text within them is read or refused in bounded work
+// (bench_prj_read measures the costliest).
 
 #include <QByteArray>
 #include <QString>
@@ -20,9 +24,17 @@ namespace trv {
 constexpr qsizetype MaxPrjTextBytes = 36 * 1024;
 constexpr int MaxPrjTextDepth = 20;
 constexpr int MaxPrjTextValues = 2000;
-// The library looks each member of a datum ensemble up in its database, at
-// a millisecond or more each: WGS 84's lists 8 and ETRS89's 13.
+// The library looks each member of a datum ensemble, each part of a
+// compound system and each parameter up in its database, at a millisecond
+// or more each. WGS 84's ensemble lists 8 members and ETRS89's 13; a
+// compound system joins a horizontal system to heights (and a time); EPSG's
+// conversions take at most 7 parameters, its transformations 15. A system
+// bound to WGS 84 by a transformation, of NZTM and heights, holds 6 systems
+// (the bound one, the compound one, NZTM and its base, heights and WGS 84).
 constexpr int MaxPrjEnsembleMembers = 32;
+constexpr int MaxPrjSystems = 8;
+constexpr int MaxPrjCompoundParts = 3;
+constexpr int MaxPrjParameters = 20;
 
 enum TPrjTextForm
 {
