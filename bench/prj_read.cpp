@@ -296,7 +296,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const bool within = TextsWithinBounds(argv[0]);
     for (const TText& text : Texts())
-        benchmark::RegisterBenchmark(text.Name, BM_Read, &text)->Unit(benchmark::kMillisecond);
+        // The reading runs on a thread of its own: the process's time counts.
+        benchmark::RegisterBenchmark(text.Name, BM_Read, &text)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

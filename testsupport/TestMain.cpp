@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "TestUserFolders.h"
+#include "trvExecutor.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@ namespace trvtest {
 extern QString g_userHome;
 }
 
-int main(int argc, char** argv)
+namespace {
+
+int RunTests(int argc, char** argv)
 {
     // No test may touch the real user's folders or need a display.
     QTemporaryDir home;
@@ -44,4 +47,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int result = RunTests(argc, argv);
+    trv::EndProcessIfOwnThreadsRun(result);
+    return result;
 }

@@ -3,6 +3,7 @@
 #include "skvMainForm.h"
 #include "skvSessionEnd.h"
 #include "skvUserSession.h"
+#include "trvExecutor.h"
 #include "trvMemoryPolicy.h"
 #include "trvMessageBox.h"
 
@@ -10,7 +11,9 @@
 
 #include <memory>
 
-int main(int argc, char* argv[])
+namespace {
+
+int RunProgram(int argc, char* argv[])
 {
     // Grids, images and bitmaps are made again at every step: keep their
     // pages in the heap, within the bounds the policy sets. First, before
@@ -52,4 +55,14 @@ int main(int argc, char* argv[])
     }
     mainForm->show();
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const int code = RunProgram(argc, argv);
+    // A reading of a ".prj" may still be inside the projection library.
+    trv::EndProcessIfOwnThreadsRun(code);
+    return code;
 }

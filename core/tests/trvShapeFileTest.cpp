@@ -8,9 +8,12 @@
 #include "TestProcess.h"
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
+#include "trvExecutor.h"
 #include "trvNZGD2000ShapeFileConverter.h"
 #include "trvNZTMDLL.h"
 #include "trvPrjText.h"
+#include "trvProjContext.h"
+#include "trvProjLibrary.h"
 #include "trvShapePrjUtils.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +32,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include <atomic>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using namespace trv;
 using trvtest::ThrowsWithMessage;
@@ -669,6 +676,51 @@ TEST(PrjSystem, HostileTextsAreReadWithoutDeepRecursion)
     EXPECT_EQ(DescribePrjSystem(wide + QLatin1Char(']')).Kind, pskUnreadable);
 }
 
+namespace {
+
+// The files of Folder opened while Read runs on a thread of its own. Pipe, a
+// named pipe in Folder, is held open for writing meanwhile, so that an open
+// of it is told at once (and then let go, so that a reader sees its end)
+// instead of hanging the read.
+QStringList FilesOpenedWhile(const QString& Folder, const QString& Pipe, const std::function<void()>& Read)
+{
+    int writer = open(QFile::encodeName(Pipe).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(writer, 0);
+    trvtest::TFileOpenWatch watch(Folder);
+    EXPECT_TRUE(watch.Active()) << watch.Error().toStdString();
+    const int done = eventfd(0, EFD_CLOEXEC);
+    EXPECT_GE(done, 0);
+    std::thread reader([&] {
+        try {
+            Read();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        const uint64_t one = 1;
+        EXPECT_EQ(write(done, &one, sizeof one), ssize_t(sizeof one));
+    });
+    QStringList opened;
+    for (bool finished = false; !finished;) {
+        pollfd waits[] = {{watch.Descriptor(), POLLIN, 0}, {done, POLLIN, 0}};
+        const bool told = poll(waits, 2, int(trvtest::HangLimit.count())) > 0;
+        EXPECT_TRUE(told) << "the reading hangs";
+        opened << watch.TakeOpened();
+        if ((!told || !opened.isEmpty()) && writer >= 0) {
+            close(writer); // the reader of the pipe sees its end
+            writer = -1;
+        }
+        finished = waits[1].revents & POLLIN;
+    }
+    reader.join();
+    opened << watch.TakeOpened();
+    if (writer >= 0)
+        close(writer);
+    close(done);
+    return opened;
+}
+
+} // namespace
+
 // What a ".prj" may hold is text to read: nothing in it opens a file. The
 // folder holds a file a PROJ "+init" would read (a prime meridian of 100°),
 // a grid and a named pipe that this test keeps open for writing, so that an
@@ -732,44 +784,182 @@ TEST(PrjSystem, HostileTextsOpenNoFileAndReturn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text.toStdString());
-        // Held open for writing, the pipe lets a reader's open return.
-        int writer = open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(writer, 0);
-        trvtest::TFileOpenWatch watch(d);
-        ASSERT_TRUE(watch.Active()) << watch.Error().toStdString();
-        const int done = eventfd(0, EFD_CLOEXEC);
-        ASSERT_GE(done, 0);
         TPrjSystem system;
-        std::thread reader([&] {
-            try {
-                system = DescribePrjSystem(c.Text);
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << e.what();
-            }
-            const uint64_t one = 1;
-            EXPECT_EQ(write(done, &one, sizeof one), ssize_t(sizeof one));
-        });
-        QStringList opened;
-        for (bool finished = false; !finished;) {
-            pollfd waits[] = {{watch.Descriptor(), POLLIN, 0}, {done, POLLIN, 0}};
-            ASSERT_GT(poll(waits, 2, -1), 0);
-            opened << watch.TakeOpened();
-            if (!opened.isEmpty() && writer >= 0) {
-                close(writer); // the reader of the pipe sees its end
-                writer = -1;
-            }
-            finished = waits[1].revents & POLLIN;
-        }
-        reader.join();
-        opened << watch.TakeOpened();
-        if (writer >= 0)
-            close(writer);
-        close(done);
+        const QStringList opened = FilesOpenedWhile(d, pipe, [&] { system = DescribePrjSystem(c.Text); });
         EXPECT_EQ(opened, QStringList());
         EXPECT_EQ(system.Kind, pskUnreadable);
         EXPECT_NE(system.PrimeMeridian, 100);
         EXPECT_TRUE(system.Reason.startsWith(QString::fromUtf8(c.Reason))) << system.Reason.toStdString();
     }
+}
+
+namespace {
+
+// Texts the library reads as PROJ strings hidden in WKT and PROJJSON, %1
+// naming the file: a file of the user's (File, in the test's folder), a
+// named pipe or standard input.
+struct THostileText
+{
+    const char* Name;
+    QString Text;
+    TPrjTextForm Form;
+    const char* File;
+    // Read by the library in a context of its own, which takes none of ours.
+    bool OwnContext;
+};
+
+std::vector<THostileText> HostileTexts()
+{
+    const QString geogcs = QString::fromLatin1(trvtest::Wgs84Prj);
+    const QString basecrs = QStringLiteral("BASEGEOGCRS[\"WGS 84\",DATUM[\"World Geodetic System 1984\","
+                                           "ELLIPSOID[\"WGS 84\",6378137,298.257223563]],"
+                                           "ANGLEUNIT[\"degree\",0.0174532925199433]]");
+    const QString cartesian =
+        QStringLiteral("CS[Cartesian,2],AXIS[\"e\",east],AXIS[\"n\",north],LENGTHUNIT[\"metre\",1]");
+    const QString projcrs =
+        "PROJCRS[\"x\"," + basecrs + ",CONVERSION[\"x\",METHOD[\"%1\"]]," + cartesian + "]";
+    const QString geojson = trvtest::PrjFixture(QStringLiteral("wgs84"), QStringLiteral("projjson"));
+    const QString cartesianJson =
+        QStringLiteral("{\"subtype\":\"Cartesian\",\"axis\":[{\"name\":\"e\",\"abbreviation\":\"E\","
+                       "\"direction\":\"east\",\"unit\":\"metre\"},{\"name\":\"n\",\"abbreviation\":\"N\","
+                       "\"direction\":\"north\",\"unit\":\"metre\"}]}");
+    return {
+        {"an +init in WKT1's EXTENSION",
+         "PROJCS[\"unnamed\"," + geogcs +
+             ",PROJECTION[\"custom_proj4\"],UNIT[\"Meter\",1],EXTENSION[\"PROJ4\",\"+proj=tmerc +init=%1:x "
+             "+type=crs\"]]",
+         ptfWkt, "user.init", true},
+        {"+grids in WKT1's EXTENSION",
+         "PROJCS[\"unnamed\"," + geogcs +
+             ",PROJECTION[\"custom_proj4\"],UNIT[\"Meter\",1],EXTENSION[\"PROJ4\",\"+proj=hgridshift "
+             "+grids=%1\"]]",
+         ptfWkt, "grid.gsb", true},
+        {"a PROJ method in a conversion of its own", "CONVERSION[\"x\",METHOD[\"PROJ hgridshift grids=%1\"]]",
+         ptfWkt, "grid.gsb", false},
+        {"a PROJ method in a projected system's conversion", projcrs.arg("PROJ hgridshift grids=%1"), ptfWkt,
+         "grid.gsb", false},
+        {"a PROJ-based method with an +init in a projected system's conversion",
+         projcrs.arg("PROJ-based operation method: +proj=tmerc +init=%1:x"), ptfWkt, "user.init", false},
+        {"a PROJ method in WKT1's PROJECTION",
+         "PROJCS[\"x\"," + geogcs + ",PROJECTION[\"PROJ hgridshift grids=%1\"],UNIT[\"Meter\",1]]", ptfWkt,
+         "grid.gsb", false},
+        {"a PROJ method in a compound system's first part",
+         "COMPOUNDCRS[\"x\"," + projcrs.arg("PROJ hgridshift grids=%1") +
+             ",VERTCRS[\"h\",VDATUM[\"v\"],CS[vertical,1],AXIS[\"h\",up],LENGTHUNIT[\"metre\",1]]]",
+         ptfWkt, "grid.gsb", false},
+        {"a PROJ method in a PROJJSON conversion",
+         "{\"type\":\"Conversion\",\"name\":\"x\",\"method\":{\"name\":\"PROJ hgridshift grids=%1\"}}",
+         ptfProjJson, "grid.gsb", false},
+        {"a PROJ method in a PROJJSON projected system's conversion",
+         "{\"type\":\"ProjectedCRS\",\"name\":\"x\",\"base_crs\":" + geojson +
+             ",\"conversion\":{\"name\":\"x\",\"method\":{\"name\":\"PROJ hgridshift grids=%1\"}},"
+             "\"coordinate_system\":" +
+             cartesianJson + "}",
+         ptfProjJson, "grid.gsb", false},
+        {"a PROJJSON transformation before a NUL",
+         "{\"type\":\"Transformation\",\"name\":\"x\",\"source_crs\":" + geojson + ",\"target_crs\":" +
+             trvtest::PrjFixture(QStringLiteral("nzgd2000"), QStringLiteral("projjson")) +
+             ",\"method\":{\"name\":\"NTv2\",\"id\":{\"authority\":\"EPSG\",\"code\":9615}},\"parameters\":"
+             "[{\"name\":\"Latitude and longitude difference file\",\"value\":\"%1\",\"id\":{\"authority\":"
+             "\"EPSG\",\"code\":8656}}]}" +
+             QChar(0) + geojson,
+         ptfProjJson, "grid.gsb", false},
+    };
+}
+
+// Runs Read(Text, the file named) for each hostile text naming each of its
+// files, on a thread of its own, and fails where a file of Dir is opened
+// meanwhile. Dir holds the files: a "user.init" a PROJ "+init" would read (a
+// prime meridian of 100°), a grid, and a named pipe (FilesOpenedWhile) that
+// stands in for standard input too.
+void ExpectNoFileOpened(const std::vector<THostileText>& Texts,
+                        const std::function<void(const THostileText& Text, const QString& File)>& Read)
+{
+    QTemporaryDir dir;
+    WriteShapeBytes(dir, "user.init", "<x> +proj=longlat +ellps=WGS84 +pm=100 +type=crs\n");
+    WriteShapeBytes(dir, "grid.gsb", QByteArray(4096, '\0'));
+    const QString pipe = dir.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int input = dup(STDIN_FILENO);
+    ASSERT_GE(input, 0);
+    for (const THostileText& c : Texts) {
+        for (const QString& file :
+             {dir.filePath(QLatin1String(c.File)), pipe, QStringLiteral("/dev/stdin")}) {
+            SCOPED_TRACE(std::string(c.Name) + ", naming " + file.toStdString());
+            const int reading = open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(reading, 0);
+            ASSERT_EQ(dup2(reading, STDIN_FILENO), STDIN_FILENO);
+            close(reading);
+            const QStringList opened = FilesOpenedWhile(dir.path(), pipe, [&] { Read(c, file); });
+            EXPECT_EQ(dup2(input, STDIN_FILENO), STDIN_FILENO);
+            EXPECT_EQ(opened, QStringList());
+        }
+    }
+    close(input);
+}
+
+} // namespace
+
+// Whatever a text makes the library open, its reading opens no file, the
+// screening passed by: the reading's thread is sealed, which also holds for
+// the contexts the library makes for itself.
+TEST(PrjSystem, TheLibraryOpensNoFileWhateverTheTextNames)
+{
+    ExpectNoFileOpened(HostileTexts(), [](const THostileText& Text, const QString& File) {
+        TPrjText text;
+        text.Form = Text.Form;
+        text.Utf8 = Text.Text.arg(File).toUtf8();
+        EXPECT_NE(DescribeScreenedPrjText(text).PrimeMeridian, 100);
+    });
+}
+
+// The reading context on its own, on a thread that is not sealed: the
+// library opens nothing through it but its own files, the conversions it
+// builds as they are asked for included.
+TEST(PrjSystem, TheReadingContextOpensOnlyTheLibrarysFiles)
+{
+    std::vector<THostileText> texts = HostileTexts();
+    std::erase_if(texts, [](const THostileText& Text) { return Text.OwnContext; });
+    ExpectNoFileOpened(texts, [](const THostileText& Text, const QString& File) {
+        const TProjLibrary& proj = ProjLibrary();
+        TProjContext context;
+        const QByteArray utf8 = Text.Text.arg(File).toUtf8();
+        PJ* read = Text.Form == ptfWkt
+                       ? proj.CreateFromWkt(context.Get(), utf8.constData(), nullptr, nullptr, nullptr)
+                       : proj.Create(context.Get(), utf8.constData());
+        PJ* part = read && proj.GetType(read) == PJ_TYPE_COMPOUND_CRS
+                       ? proj.CrsGetSubCrs(context.Get(), read, 0)
+                       : nullptr;
+        PJ* conversion = proj.CrsGetCoordoperation(context.Get(), part ? part : read);
+        for (PJ* object : {conversion, part, read})
+            proj.Destroy(object);
+    });
+}
+
+// A reading still in the library when the program ends, on a thread of its
+// own that nothing waits for (as the Add Shape pages read a ".prj"), lets the
+// program end as usual.
+TEST(PrjSystem, AReadingUnderWayLetsTheProgramEnd)
+{
+    if (trvtest::RanInFreshProcess())
+        return;
+    // WGS 84 with an ensemble the library takes seconds over, unscreened
+    QString wkt = trvtest::PrjFixture(QStringLiteral("wgs84"), QStringLiteral("wkt2_2019"));
+    wkt.insert(wkt.indexOf(QStringLiteral("MEMBER[")), QStringLiteral("MEMBER[\"x\"],").repeated(1000));
+    TPrjText text;
+    text.Form = ptfWkt;
+    text.Utf8 = wkt.toUtf8();
+    const auto readings = std::make_shared<std::atomic<int>>(0);
+    ASSERT_TRUE(OwnThreadExecutor().Execute(
+        [text, readings] {
+            for (;;) {
+                DescribeScreenedPrjText(text);
+                ++*readings;
+            }
+        },
+        TCancellationTokenFactory::GetObject()));
+    // One reading has ended: the next is in the library as the program ends.
+    EXPECT_TRUE(trvtest::WaitUntil([&] { return *readings >= 1; }));
 }
 
 // Texts whose reading would cost work without bound are refused before the

@@ -20,6 +20,13 @@ TAddShapeForm::TAddShapeForm(QWidget* Owner, const QString& Title, TAppControlle
     FBrowsePage = new TAddShapeLayout(this, Controller);
     FBrowsePage->InitData();
     FBrowsePage->hide();
+    // OK pressed while the ".prj" was read is pressed again once it has been.
+    const auto validateWhenRead = [this] {
+        if (FValidateWhenRead)
+            Validate();
+    };
+    FLibraryPage->OnPrjRead = validateWhenRead;
+    FBrowsePage->OnPrjRead = validateWhenRead;
     AddOkCancel();
 
     FSourceList->resize(85, FSourceList->height());
@@ -37,10 +44,12 @@ void TAddShapeForm::ShowSourcePage()
 
 void TAddShapeForm::Validate()
 {
-    const bool ok =
-        FSourceList->SourceListType() == srcFile ? FBrowsePage->CheckData() : FLibraryPage->CheckData();
-    if (ok)
+    FValidateWhenRead = false;
+    const bool file = FSourceList->SourceListType() == srcFile;
+    if (file ? FBrowsePage->CheckData() : FLibraryPage->CheckData())
         accept();
+    else
+        FValidateWhenRead = file ? FBrowsePage->WaitsForPrj() : FLibraryPage->WaitsForPrj();
 }
 
 void TAddShapeForm::GetData(QString& ShpFileName, QString& ShpLabel, QString& Projection,

@@ -25,7 +25,8 @@ public:
     void GetData(QString& ShpFileName, QString& ShpLabel, QString& Projection, trv::TColor& ShpColor) const;
     // The file's ".prj" as the check on OK read it, for the file's opening.
     std::optional<trv::TPrjSystem> PrjSystem() const;
-    // Closes with OK when the shown page's check passes.
+    // Closes with OK when the shown page's check passes; while the page's
+    // ".prj" is being read, checks again when it has been.
     void Validate() override;
 
     TAddShapeSourceListLayout* SourceList() const { return FSourceList; }
@@ -41,6 +42,7 @@ private:
     TAddShapeSourceListLayout* FSourceList = nullptr;
     TAddShapeFromLibLayout* FLibraryPage = nullptr;
     TAddShapeLayout* FBrowsePage = nullptr;
+    bool FValidateWhenRead = false;
 };
 
 } // namespace skv

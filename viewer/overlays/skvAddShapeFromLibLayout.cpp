@@ -6,6 +6,7 @@
 #include "skvBasePkg.h"
 #include "skvPackageSource.h"
 #include "skvTheme.h"
+#include "trvAppExceptionHandler.h"
 #include "trvMessageBox.h"
 #include "trvSysUtils.h"
 #include "trwPaintHelpers.h"
@@ -28,7 +29,10 @@ constexpr int LibListGap = 10;
 } // namespace
 
 TAddShapeFromLibLayout::TAddShapeFromLibLayout(QWidget* Owner, TAppController* Controller)
-    : TAppComponent(Owner, Controller)
+    : TAppComponent(Owner, Controller), FPrj([this] {
+          if (OnPrjRead)
+              trv::GuardHandler(this, [&] { OnPrjRead(); });
+      })
 {
     SetColor(Theme().DocBackground);
     FList = new QTreeWidget(this);
@@ -39,6 +43,10 @@ TAddShapeFromLibLayout::TAddShapeFromLibLayout(QWidget* Owner, TAppController* C
     FList->setFrameShape(QFrame::NoFrame);
     FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FList->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(FList, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (FList->selectedItems().size() == 1)
+            trv::GuardHandler(this, [&] { FPrj.ReadFor(SelectedFileName()); });
+    });
     FColorLabel = new QLabel(QStringLiteral("Color:"), this);
     QPalette pal = FColorLabel->palette();
     pal.setColor(QPalette::WindowText, trw::VclToQColor(Theme().GeneralText));
@@ -62,12 +70,6 @@ QString TAddShapeFromLibLayout::Projection() const
     return projection.isEmpty() ? QStringLiteral("WGS84") : projection;
 }
 
-const std::optional<trv::TPrjSystem>& TAddShapeFromLibLayout::PrjSystem() const
-{
-    FPrj.ReadFor(SelectedFileName());
-    return FPrj.System();
-}
-
 QString TAddShapeFromLibLayout::SelectedFileName() const
 {
     const QList<QTreeWidgetItem*> rows = FList->selectedItems();
@@ -79,11 +81,14 @@ QString TAddShapeFromLibLayout::SelectedFileName() const
 
 bool TAddShapeFromLibLayout::CheckData()
 {
+    FWaitsForPrj = false;
     if (FList->selectedItems().size() != 1) {
         trv::TMsgBox::Info(QStringLiteral("Please select a shape file."), QStringLiteral("Shape file"));
         return false;
     }
-    return AcceptsPrjOf(SelectedFileName(), PrjSystem(), Projection());
+    FPrj.ReadFor(SelectedFileName());
+    FWaitsForPrj = FPrj.Reading();
+    return !FWaitsForPrj && AcceptsPrjOf(SelectedFileName(), PrjSystem(), Projection());
 }
 
 void TAddShapeFromLibLayout::UpdateList()

@@ -5,6 +5,7 @@
 #include "skvTheme.h"
 #include "trvAppExceptionHandler.h"
 #include "trvBrowseFileDialogs.h"
+#include "trvMainThread.h"
 #include "trvMessageBox.h"
 #include "trvShapePrjUtils.h"
 #include "trvSysUtils.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <algorithm>
 
 namespace skv {
@@ -48,23 +50,75 @@ trv::TColor32 ToSwatch(trv::TColor Value)
 
 } // namespace
 
+QString PrjReadingTooLongReason(std::chrono::milliseconds Deadline)
+{
+    return QStringLiteral("it took longer than %1 s to read")
+        .arg(QString::number(double(Deadline.count()) / 1000));
+}
+
+TPrjReading::TPrjReading(std::function<void()> OnRead)
+    : FOnRead(std::move(OnRead)), FExecutor(&trv::OwnThreadExecutor()),
+      FDeadlineTimer(std::make_unique<QTimer>())
+{
+    FDeadlineTimer->setSingleShot(true);
+    QObject::connect(FDeadlineTimer.get(), &QTimer::timeout, [this] {
+        trv::TPrjSystem late;
+        late.Kind = trv::pskUnreadable;
+        late.Reason = PrjReadingTooLongReason(FDeadline);
+        End(late);
+    });
+}
+
+// A reading under way finds FLatest gone and drops its result.
+TPrjReading::~TPrjReading() = default;
+
 bool TPrjReading::ReadFor(const QString& ShpFileName)
 {
     if (FRead && ShpFileName == FReadFor)
         return false;
+    Forget();
     FRead = true;
+    FReading = true;
     FReadFor = ShpFileName;
-    try {
-        FSystem = trv::PrjSystemOf(ShpFileName);
-    } catch (const trv::Exception&) {
-        FSystem.reset(); // opening the file says why
-    }
+    FLatest = std::make_shared<TPrjReading*>(this);
+    const std::weak_ptr<TPrjReading*> latest = FLatest;
+    const bool started = FExecutor->Execute(
+        [latest, ShpFileName] {
+            std::optional<trv::TPrjSystem> system;
+            try {
+                system = trv::PrjSystemOf(ShpFileName);
+            } catch (const std::exception&) {
+                // opening the file says why
+            }
+            trv::QueueToMainThread([latest, system] {
+                if (const std::shared_ptr<TPrjReading*> reading = latest.lock())
+                    (*reading)->End(system);
+            });
+        },
+        trv::TCancellationTokenFactory::GetObject());
+    if (started)
+        FDeadlineTimer->start(FDeadline);
+    else
+        End(std::nullopt); // the program is ending
     return true;
+}
+
+void TPrjReading::End(std::optional<trv::TPrjSystem> System)
+{
+    FDeadlineTimer->stop();
+    FLatest.reset();
+    FReading = false;
+    FSystem = std::move(System);
+    if (FOnRead)
+        FOnRead();
 }
 
 void TPrjReading::Forget()
 {
+    FDeadlineTimer->stop();
+    FLatest.reset();
     FRead = false;
+    FReading = false;
     FReadFor.clear();
     FSystem.reset();
 }
@@ -101,7 +155,7 @@ bool AcceptsPrjOf(const QString& ShpFileName, const std::optional<trv::TPrjSyste
 }
 
 TAddShapeLayout::TAddShapeLayout(QWidget* Owner, TAppController* Controller)
-    : TAppComponent(Owner, Controller)
+    : TAppComponent(Owner, Controller), FPrj([this] { trv::GuardHandler(this, [&] { PrjRead(); }); })
 {
     SetDocumentLook();
 
@@ -127,6 +181,7 @@ TAddShapeLayout::TAddShapeLayout(QWidget* Owner, TAppController* Controller)
     FProjectionLabel = new QLabel(QStringLiteral("Projection:"), this);
     FProjectionList = new QComboBox(this);
     FProjectionList->setEditable(false);
+    connect(FProjectionList, &QComboBox::activated, this, [this] { FPickedWhileReading = FPrj.Reading(); });
     for (QLabel* l : {FFileNameLabel, FLabelLabel, FColorLabel, FProjectionLabel})
         l->adjustSize();
     UpdateSize();
@@ -181,6 +236,7 @@ void TAddShapeLayout::InitData()
 
 bool TAddShapeLayout::CheckData()
 {
+    FWaitsForPrj = false;
     const QFileInfo file(ShapeFileName());
     if (ShapeFileName().isEmpty() || !file.exists() || !file.isFile()) {
         trv::TMsgBox::Info(QStringLiteral("Please specify a shape file."), QStringLiteral("Shape file"));
@@ -191,7 +247,8 @@ bool TAddShapeLayout::CheckData()
         trv::TMsgBox::Info(QStringLiteral("Please specify a label."), QStringLiteral("Label"));
         return false;
     }
-    return AcceptsPrjOf(ShapeFileName(), FPrj.System(), Projection());
+    FWaitsForPrj = FPrj.Reading();
+    return !FWaitsForPrj && AcceptsPrjOf(ShapeFileName(), FPrj.System(), Projection());
 }
 
 void TAddShapeLayout::ApplyChosenFile(const QString& FileName)
@@ -205,11 +262,17 @@ void TAddShapeLayout::ApplyChosenFile(const QString& FileName)
 
 void TAddShapeLayout::ReadProjectionOf(const QString& FileName)
 {
-    if (!FPrj.ReadFor(FileName))
-        return;
+    if (FPrj.ReadFor(FileName))
+        FPickedWhileReading = false;
+}
+
+void TAddShapeLayout::PrjRead()
+{
     const QString projection = ProjectionOfPrj(FPrj.System());
-    if (!projection.isEmpty())
+    if (!projection.isEmpty() && !FPickedWhileReading)
         SetProjection(projection);
+    if (OnPrjRead)
+        OnPrjRead();
 }
 
 void TAddShapeLayout::Browse()

@@ -5,11 +5,16 @@
 
 #include "skvAppComponent.h"
 #include "trvColor.h"
+#include "trvExecutor.h"
 #include "trvShapePrjUtils.h"
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
+class QTimer;
 class QLabel;
 class QLineEdit;
 
@@ -32,23 +37,56 @@ constexpr int AddShapeBrowseHeight = 23;
 void ChooseSwatchColor(gpn::TRulerColorShape& Swatch);
 // A swatch's colour in the stored form (no alpha).
 trv::TColor SwatchColor(const gpn::TRulerColorShape& Swatch);
+// How long the reading of a ".prj" may take before it is told unreadable
+// (PrjReadingTooLongReason): a real one is read in milliseconds.
+constexpr std::chrono::milliseconds PrjReadingDeadline{5000};
+// "it took longer than 5 s to read"
+QString PrjReadingTooLongReason(std::chrono::milliseconds Deadline);
+
 // The ".prj" beside one shapefile, read once while the name stays the same:
 // the projection a page selects, the question it asks and the file's
-// opening all take this one reading. None when the projection library
-// cannot be loaded: opening the file then says why.
+// opening all take this one reading. It is read off the window's thread, so
+// that the window answers whatever the projection library does with the
+// text, and is told unreadable once the deadline has passed; a reading that
+// ends later is dropped, as is one whose name or page has gone. None when
+// the projection library cannot be loaded: opening the file then says why.
 class TPrjReading
 {
 public:
-    // Reads the ".prj" beside ShpFileName (found whatever the case of its
-    // name) unless it was the name read last; true when it read now.
+    // OnRead runs on the main thread when a reading ends, read or not.
+    explicit TPrjReading(std::function<void()> OnRead = {});
+    ~TPrjReading();
+    TPrjReading(const TPrjReading&) = delete;
+    TPrjReading& operator=(const TPrjReading&) = delete;
+
+    // Starts reading the ".prj" beside ShpFileName (found whatever the case
+    // of its name) unless it is the name read, or being read, last; true
+    // when it started now.
     bool ReadFor(const QString& ShpFileName);
     void Forget();
+    // A reading has started and not ended.
+    bool Reading() const { return FReading; }
     const std::optional<trv::TPrjSystem>& System() const { return FSystem; }
 
+    // Where readings run (a thread of their own each, trv::OwnThreadExecutor)
+    // and how long they may take: options that tests set.
+    void SetExecutor(trv::IExecutor& Executor) { FExecutor = &Executor; }
+    void SetDeadline(std::chrono::milliseconds Value) { FDeadline = Value; }
+
 private:
+    void End(std::optional<trv::TPrjSystem> System);
+
+    std::function<void()> FOnRead;
+    trv::IExecutor* FExecutor;
+    std::chrono::milliseconds FDeadline = PrjReadingDeadline;
+    std::unique_ptr<QTimer> FDeadlineTimer;
     bool FRead = false;
+    bool FReading = false;
     QString FReadFor;
     std::optional<trv::TPrjSystem> FSystem;
+    // What the reading under way hands its result to, new for each reading:
+    // an earlier one finds it gone.
+    std::shared_ptr<TPrjReading*> FLatest;
 };
 
 // The projection a ".prj" as read calls for: "NZGD2000" when it describes
@@ -83,15 +121,22 @@ public:
     void InitData() override;
     // False, after telling the user, when no file of that name exists or the
     // label is blank, or when the user will not have the file read as the
-    // projection chosen after being told that its ".prj" cannot be read. A
-    // name typed since the last choice has its ".prj" read first, as a
-    // chosen file has.
+    // projection chosen after being told that its ".prj" cannot be read;
+    // false, telling nothing, while its ".prj" is still being read (OnPrjRead
+    // says when it has been). A name typed since the last choice has its
+    // ".prj" read first, as a chosen file has.
     bool CheckData();
     // What a choice in the file dialog does: takes the name, the label when
     // none was typed, and the projection its ".prj" names.
     void ApplyChosenFile(const QString& FileName);
     // The ".prj" of the file named, as CheckData read it.
     const std::optional<trv::TPrjSystem>& PrjSystem() const { return FPrj.System(); }
+    TPrjReading& PrjReading() { return FPrj; }
+    // Whether the last CheckData was false only because the ".prj" was being
+    // read.
+    bool WaitsForPrj() const { return FWaitsForPrj; }
+    // Runs when a reading of a ".prj" has ended.
+    std::function<void()> OnPrjRead;
 
     // Lays out and takes the height of the lowest child.
     void UpdateSize() override;
@@ -107,9 +152,11 @@ protected:
 
 private:
     void Browse();
-    // Selects the projection the ".prj" beside FileName names, if any, once
-    // per name: a projection picked after that stays picked.
+    // Reads the ".prj" beside FileName, once per name; when read, it selects
+    // the projection the ".prj" names, if any, unless one was picked meanwhile:
+    // a projection picked after the choice stays picked.
     void ReadProjectionOf(const QString& FileName);
+    void PrjRead();
 
     QLabel* FFileNameLabel;
     QLineEdit* FFileNameEdit;
@@ -122,6 +169,8 @@ private:
     QComboBox* FProjectionList;
     // The ".prj" of the file name read last.
     TPrjReading FPrj;
+    bool FPickedWhileReading = false;
+    bool FWaitsForPrj = false;
 };
 
 } // namespace skv

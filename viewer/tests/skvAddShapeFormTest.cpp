@@ -1,6 +1,7 @@
 #include "skvAddShapeForm.h"
 
 #include "FileOpenWatch.h"
+#include "ManualExecutor.h"
 #include "TestFreshProcess.h"
 #include "TestNZTM.h"
 #include "TestPrjFixtures.h"
@@ -59,6 +60,15 @@ struct TRecordedBoxes
     }};
 };
 
+// Waits until neither page is reading a ".prj": they read it off the
+// window's thread.
+void WaitForPrjReadings(TAddShapeForm& Form)
+{
+    EXPECT_TRUE(trvtest::PumpUntil([&] {
+        return !Form.BrowsePage()->PrjReading().Reading() && !Form.LibraryPage()->PrjReading().Reading();
+    }));
+}
+
 // Runs Start, which opens the Add Shape file dialog (the controller's
 // command, or what the user does to run it); Drive works the shown dialog
 // and says whether the dialog should have closed with OK.
@@ -74,6 +84,7 @@ void RunAddShapeDialog(const std::function<void(TAddShapeForm&)>& Drive, bool Ex
             return int(QDialog::Rejected);
         form->show();
         Drive(*form);
+        WaitForPrjReadings(*form); // an OK pressed meanwhile acts then
         const int result = form->isVisible() ? int(QDialog::Rejected) : form->result();
         EXPECT_EQ(result == QDialog::Accepted, ExpectAccepted);
         return result;
@@ -122,8 +133,10 @@ void ClickAddShape(QWidget* W)
     QTest::mouseClick(W, Qt::LeftButton, Qt::NoModifier, W->rect().center());
 }
 
+// Once the ".prj" has been read.
 void ClickOK(TAddShapeForm& Form)
 {
+    WaitForPrjReadings(Form);
     ClickAddShape(Form.Buttons()->RightButtons().at(0));
 }
 
@@ -172,6 +185,7 @@ TEST(AddShapeForm, APrjThatCannotBeReadIsToldAndTheUserDecides)
             [&](TAddShapeForm& Form) {
                 ClickAddShape(Form.SourceList()->BrowseButton());
                 Form.BrowsePage()->ApplyChosenFile(file);
+                WaitForPrjReadings(Form);
                 QTest::keyClick(Form.BrowsePage()->ProjectionList(), Qt::Key_Down);
                 ASSERT_EQ(Form.BrowsePage()->Projection(), QStringLiteral("NZGD2000"));
                 ClickOK(Form);
@@ -295,11 +309,13 @@ TEST(AddShapeForm, TypedFilesOpenWithTheirDatumOrAreRefused)
                 QTest::keyClicks(name, file);
                 if (c.Return) {
                     QTest::keyPress(name, Qt::Key_Return);
+                    WaitForPrjReadings(Form);
                     EXPECT_EQ(Form.BrowsePage()->ProjectionList()->currentText(), QLatin1String(c.Projection))
                         << "shown before the dialog closes";
                     QTest::keyRelease(name, Qt::Key_Return);
                 } else {
-                    ClickOK(Form);
+                    ClickOK(Form); // which reads the name's ".prj" and acts once it is read
+                    WaitForPrjReadings(Form);
                 }
                 EXPECT_FALSE(Form.isVisible());
             },
@@ -338,6 +354,7 @@ TEST(AddShapeForm, APickedProjectionWinsOverTheReadOne)
         [&](TAddShapeForm& Form) {
             ClickAddShape(Form.SourceList()->BrowseButton());
             Form.BrowsePage()->ApplyChosenFile(nztm);
+            WaitForPrjReadings(Form);
             ASSERT_EQ(Form.BrowsePage()->Projection(), QStringLiteral("NZGD2000"));
             Form.BrowsePage()->SetProjection(QStringLiteral("WGS84"));
             ClickOK(Form);
@@ -468,6 +485,82 @@ TEST(AddShapeForm, APrjIsReadOncePerAdd)
     EXPECT_EQ(answers, 2);
 }
 
+// The ".prj" is read off the window's thread. While its reading is held the
+// dialog takes keys and clicks, and an OK pressed meanwhile acts once the
+// reading ends: at once when it is read, or, past the deadline, by asking
+// about a ".prj" that took too long; a result that comes later changes
+// nothing. Each add reads the ".prj" once.
+TEST(AddShapeForm, TheDialogAnswersWhileAPrjIsRead)
+{
+    TAddShapeFixture f;
+    QStringList asked;
+    const trv::TMsgBoxPresenterScope answers([&](const trv::TMsgBoxRequest& r) {
+        asked << r.Title + QStringLiteral(": ") + r.Text;
+        return uint32_t(trv::IDYES);
+    });
+    const QString file = f.Write(QStringLiteral("held"), true, QLatin1String(trvtest::NztmPrj));
+    const struct
+    {
+        const char* Name;
+        std::chrono::milliseconds Deadline;
+        const char* Reason; // asked with this when past the deadline
+    } cases[] = {
+        {"read in time", std::chrono::hours(1), nullptr},
+        {"past the deadline", std::chrono::milliseconds(50), "it took longer than 0.05 s to read"},
+    };
+    const TOpenedShpFileList& list = f.Controller.ViewModel().OpenedShapeFiles();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        asked.clear();
+        const int listed = list.Count();
+        trvtest::TManualExecutor executor;
+        trvtest::TFileOpenWatch watch(f.Dir.path());
+        ASSERT_TRUE(watch.Active()) << watch.Error().toStdString();
+        f.AddShapeFile(
+            [&](TAddShapeForm& Form) {
+                ClickAddShape(Form.SourceList()->BrowseButton());
+                TAddShapeLayout& page = *Form.BrowsePage();
+                page.PrjReading().SetExecutor(executor);
+                page.PrjReading().SetDeadline(c.Deadline);
+                page.ApplyChosenFile(file);
+                ASSERT_EQ(executor.QueuedCount(), 1);
+                // Held: typing, picking and OK are taken.
+                QTest::keyClicks(page.LabelEdit(), QStringLiteral(" roads"));
+                QTest::keyClick(page.ProjectionList(), Qt::Key_Down);
+                ClickAddShape(Form.Buttons()->RightButtons().at(0));
+                EXPECT_EQ(page.LabelEdit()->text(), QStringLiteral("held roads"));
+                EXPECT_EQ(page.Projection(), QStringLiteral("NZGD2000"));
+                EXPECT_TRUE(Form.isVisible());
+                EXPECT_TRUE(page.PrjReading().Reading());
+                EXPECT_EQ(asked, QStringList());
+                if (!c.Reason) {
+                    EXPECT_TRUE(executor.RunNext());
+                    WaitForPrjReadings(Form);
+                    EXPECT_EQ(page.PrjSystem()->Kind, trv::pskNZTM);
+                } else {
+                    WaitForPrjReadings(Form);
+                    // The reading ends late, its result dropped.
+                    EXPECT_TRUE(executor.RunNext());
+                    trvtest::DeliverPostedEvents();
+                    EXPECT_EQ(page.PrjSystem()->Reason, QLatin1String(c.Reason));
+                }
+                EXPECT_FALSE(Form.isVisible()) << "OK acts once the reading has ended";
+            },
+            true);
+        EXPECT_EQ(executor.QueuedCount(), 0);
+        EXPECT_EQ(watch.TakeOpened().count(QStringLiteral("held.prj")), 1);
+        const QStringList question{QStringLiteral("Shape file: The shape file \"") + file +
+                                   QStringLiteral("\" has a \".prj\" that cannot be read: ") +
+                                   QLatin1String(c.Reason) +
+                                   QStringLiteral("\n\nAdd it anyway, its coordinates read as NZGD2000?")};
+        EXPECT_EQ(asked, c.Reason ? question : QStringList());
+        ASSERT_EQ(list.Count(), listed + 1);
+        EXPECT_EQ(list.Item(listed)->ShpLabel(), QStringLiteral("held roads"));
+        EXPECT_EQ(list.Item(listed)->Projection(), QStringLiteral("NZGD2000"));
+        EXPECT_GT(list.Item(listed)->ShpFile()->MinX(), 174.0) << "in degrees";
+    }
+}
+
 // Title bar on top, button bar at the bottom with OK and Cancel kept at the
 // right edge, the source buttons and the pages between them, at the stored
 // size and at a larger one.
@@ -541,6 +634,7 @@ TEST(AddShapeForm, ReturnAndEscapeActOnRelease)
                 if (c.Browse) {
                     ClickAddShape(Form.SourceList()->BrowseButton());
                     Form.BrowsePage()->ApplyChosenFile(file);
+                    WaitForPrjReadings(Form);
                     target = Form.BrowsePage()->LabelEdit();
                 } else {
                     Form.LibraryPage()->List()->clearSelection();
@@ -623,6 +717,7 @@ protected:
                 QTest::keyClicks(page.LabelEdit(), QStringLiteral("District"));
                 QTest::keyClicks(page.FileNameEdit(), File);
                 QTest::keyPress(page.FileNameEdit(), Qt::Key_Return);
+                WaitForPrjReadings(Dialog);
                 EXPECT_EQ(page.ProjectionList()->currentText(), Shown);
                 QTest::keyRelease(page.FileNameEdit(), Qt::Key_Return);
             },

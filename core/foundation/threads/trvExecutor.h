@@ -30,4 +30,17 @@ public:
     virtual bool Execute(TExecutorJob Job, std::shared_ptr<ICancellationToken> Cancel) = 0;
 };
 
+// Runs each job on a thread of its own that nothing waits for: work that may
+// never end (a call into a library that cannot be stopped) holds no pool's
+// thread, and the program ends without it (its hand-overs to the main
+// thread are dropped once they close). Refuses jobs once they are closed.
+// An exception leaving a job is dropped.
+IExecutor& OwnThreadExecutor();
+
+// Ends the process at once with Status, its output flushed, when a job of
+// OwnThreadExecutor still runs: it may be inside a library whose static
+// objects the process's end would destroy under it. Returns otherwise. Call
+// at the end of main, once the application and main's objects have gone.
+void EndProcessIfOwnThreadsRun(int Status);
+
 } // namespace trv

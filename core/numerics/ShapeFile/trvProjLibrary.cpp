@@ -2,6 +2,10 @@
 
 #include "trvSharedLibrary.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
 namespace trv {
 
 namespace {
@@ -25,6 +29,8 @@ TProjLibrary::TProjLibrary()
     library.Bind(LogLevel, "proj_log_level");
     library.Bind(ContextGetDatabasePath, "proj_context_get_database_path");
     library.Bind(ContextSetEnableNetwork, "proj_context_set_enable_network");
+    library.Bind(ContextSetFileapi, "proj_context_set_fileapi");
+    library.Bind(ContextSetSearchPaths, "proj_context_set_search_paths");
     library.Bind(Create, "proj_create");
     library.Bind(CreateFromWkt, "proj_create_from_wkt");
     library.Bind(CreateFromDatabase, "proj_create_from_database");
@@ -51,6 +57,25 @@ TProjLibrary::TProjLibrary()
     library.Bind(GetIdAuthName, "proj_get_id_auth_name");
     library.Bind(GetIdCode, "proj_get_id_code");
     library.Bind(GetAreaOfUse, "proj_get_area_of_use");
+
+    // Before any other context is made from the default one.
+    if (PJ_CONTEXT* probe = ContextCreate()) {
+        if (const char* database = ContextGetDatabasePath(probe)) {
+            const std::unique_ptr<char, decltype(&std::free)> real(realpath(database, nullptr), &std::free);
+            if (real) {
+                DataFolder = QByteArray(real.get());
+                DataFolder.truncate(std::max<qsizetype>(DataFolder.lastIndexOf('/'), 0));
+            }
+        }
+        ContextDestroy(probe);
+    }
+    ContextSetEnableNetwork(nullptr, 0);
+    // PROJ's own contexts would write their errors to the standard error.
+    LogLevel(nullptr, PJ_LOG_NONE);
+    if (!DataFolder.isEmpty()) {
+        const char* paths[] = {DataFolder.constData()};
+        ContextSetSearchPaths(nullptr, 1, paths);
+    }
 }
 
 QString TProjLibrary::LastError(PJ_CONTEXT* Context) const
@@ -61,7 +86,7 @@ QString TProjLibrary::LastError(PJ_CONTEXT* Context) const
 
 const TProjLibrary& ProjLibrary()
 {
-    static const TProjLibrary library;
+    static const TProjLibrary& library = *new TProjLibrary;
     return library;
 }
 

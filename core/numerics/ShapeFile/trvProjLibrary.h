@@ -8,6 +8,7 @@
 
 #include <proj.h>
 
+#include <QByteArray>
 #include <QString>
 
 namespace trv {
@@ -26,6 +27,8 @@ public:
     decltype(&proj_log_level) LogLevel = nullptr;
     decltype(&proj_context_get_database_path) ContextGetDatabasePath = nullptr;
     decltype(&proj_context_set_enable_network) ContextSetEnableNetwork = nullptr;
+    decltype(&proj_context_set_fileapi) ContextSetFileapi = nullptr;
+    decltype(&proj_context_set_search_paths) ContextSetSearchPaths = nullptr;
     decltype(&proj_create) Create = nullptr;
     decltype(&proj_create_from_wkt) CreateFromWkt = nullptr;
     decltype(&proj_create_from_database) CreateFromDatabase = nullptr;
@@ -55,9 +58,16 @@ public:
 
     // The reason PROJ gives for the last failure in Context.
     QString LastError(PJ_CONTEXT* Context) const;
+
+    // The folder of the database PROJ finds as it is loaded (PROJ_DATA, the
+    // user's copy, the installed one), its links resolved; empty when it
+    // finds none. PROJ's default context, which the contexts PROJ makes for
+    // itself copy, is set then to search only there and never the network.
+    QByteArray DataFolder;
 };
 
-// Loaded once; a failed load raises Exception with the loader's reason and
+// Loaded once, and never freed: a thread may still be in it when static
+// objects go. A failed load raises Exception with the loader's reason and
 // is tried again at the next call.
 const TProjLibrary& ProjLibrary();
 

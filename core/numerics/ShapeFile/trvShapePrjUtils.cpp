@@ -3,13 +3,13 @@
 #include "trvFileIO.h"
 #include "trvLatLonShapeFileConverter.h"
 #include "trvPrjText.h"
+#include "trvProjContext.h"
 #include "trvProjLibrary.h"
 #include "trvSysUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -52,59 +52,6 @@ struct TProjObjectDeleter
     void operator()(PJ* Object) const { ProjLibrary().Destroy(Object); }
 };
 using TProjObject = std::unique_ptr<PJ, TProjObjectDeleter>;
-
-// A context for one reading: contexts are not shared between threads. It
-// logs nothing but keeps the last error the library reports, which says
-// more than its error code ("missing , or ]" where the code says "Invalid
-// PROJ string syntax"). Declared before the objects made in it, so that it
-// goes after them.
-class TProjContext
-{
-public:
-    TProjContext() : FProj(ProjLibrary()), FContext(FProj.ContextCreate())
-    {
-        if (!FContext)
-            throw Exception(QStringLiteral("The projection library cannot make a context"));
-        // Whatever the user's proj.ini says, reading a ".prj" reaches no
-        // network.
-        FProj.ContextSetEnableNetwork(FContext, 0);
-        FProj.LogLevel(FContext, PJ_LOG_ERROR);
-        FProj.LogFunc(FContext, this, [](void* Self, int Level, const char* Message) {
-            if (Level != PJ_LOG_ERROR || !Message)
-                return;
-            try {
-                static_cast<TProjContext*>(Self)->FLastError = QString::fromUtf8(Message);
-            } catch (...) { // nothing crosses the library's call
-            }
-        });
-    }
-    ~TProjContext() { FProj.ContextDestroy(FContext); }
-    TProjContext(const TProjContext&) = delete;
-    TProjContext& operator=(const TProjContext&) = delete;
-
-    PJ_CONTEXT* Get() const { return FContext; }
-
-    // Why the last call failed: the library's message without the name of
-    // the routine it starts with, else what its error code says.
-    QString LastError() const
-    {
-        static const QRegularExpression routine(QStringLiteral("^[A-Za-z_]+: "));
-        QString message = Trim(FLastError);
-        message.remove(routine);
-        return message.isEmpty() ? FProj.LastError(FContext) : message;
-    }
-
-    // A reason the library returns rather than logs.
-    void SetLastError(const QString& Message) { FLastError = Message; }
-
-    // Whether the library's database is there to look codes and names up.
-    bool HasDatabase() const { return FProj.ContextGetDatabasePath(FContext) != nullptr; }
-
-private:
-    const TProjLibrary& FProj;
-    PJ_CONTEXT* FContext;
-    QString FLastError;
-};
 
 constexpr double DegreeInRadians = std::numbers::pi / 180;
 
@@ -433,20 +380,15 @@ TProjObject Read(TProjContext& Context, const TPrjText& Text)
     return nullptr;
 }
 
-} // namespace
-
-TPrjSystem DescribePrjSystem(const QString& Text)
+// What the screened Text describes, read in Context.
+TPrjSystem Describe(TProjContext& Context, const TPrjText& Text)
 {
-    const TPrjText text = ScreenPrjText(Text);
-    if (text.Form == ptfRefused)
-        return Unreadable(text.Reason);
     const TProjLibrary& proj = ProjLibrary();
-    TProjContext context;
-    PJ_CONTEXT* ctx = context.Get();
-    TProjObject read = Read(context, text);
+    PJ_CONTEXT* ctx = Context.Get();
+    TProjObject read = Read(Context, Text);
     if (!read) {
-        QString reason = context.LastError();
-        if (!context.HasDatabase())
+        QString reason = Context.LastError();
+        if (!Context.HasDatabase())
             reason += QStringLiteral(" (the projection library's database, proj.db, cannot be found)");
         return Unreadable(reason);
     }
@@ -457,7 +399,7 @@ TPrjSystem DescribePrjSystem(const QString& Text)
     TAreaOfUse area = AreaOfUse(ctx, read.get());
     const TProjObject system = HorizontalPart(ctx, std::move(read));
     if (!system)
-        return Unreadable(context.LastError());
+        return Unreadable(Context.LastError());
     TPrjSystem result;
     const char* name = proj.GetName(system.get());
     result.Name = name ? QString::fromUtf8(name) : QString();
@@ -480,6 +422,22 @@ TPrjSystem DescribePrjSystem(const QString& Text)
         break;
     }
     result.Area = area;
+    return result;
+}
+
+} // namespace
+
+TPrjSystem DescribePrjSystem(const QString& Text)
+{
+    return DescribeScreenedPrjText(ScreenPrjText(Text));
+}
+
+TPrjSystem DescribeScreenedPrjText(const TPrjText& Text)
+{
+    if (Text.Form == ptfRefused)
+        return Unreadable(Text.Reason);
+    TPrjSystem result;
+    ReadInProjContext([&](TProjContext& Context) { result = Describe(Context, Text); });
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trvPrjText.h"
 #include "trvShapePointConverter.h"
 
 #include <QString>
@@ -55,23 +56,30 @@ struct TPrjSystem
 // Reads the text of a ".prj" with the projection library, in the forms a
 // ".prj" holds: WKT1 as GDAL and ESRI write it and WKT2, in square or round
 // brackets, PROJJSON, and authority codes its database knows ("EPSG:2193").
-// What the text may make the library do is bounded first (trvPrjText.h):
-// it opens no file but its database, reaches no network, and works in
-// bounded time and memory. A geographic system, with or without a height,
-// is pskLatLon when it is plain latitude and longitude: not derived from
-// another (a rotated pole), its longitude counted east, in any angle unit
-// from any prime meridian; the order of its axes is not heeded. A
-// projected system is pskNZTM when it is NZTM by what it is: Transverse
-// Mercator with NZTM's parameters on NZGD2000 (by its code or any of its
-// names) with GRS 1980 and Greenwich, easting and northing in metres in
-// either order, whatever the digits its units are written with. This needs
-// no database: the library reads WKT and PROJJSON without one. A compound
+// What the text may make the library do is bounded first (trvPrjText.h),
+// and the library reads it in a context that opens no file but its own
+// database and resource files, on a thread that opens none at all once
+// that context is ready, reaching no network (trvProjContext.h). A
+// geographic system, with or without a height, is pskLatLon when it is
+// plain latitude and longitude: not derived from another (a rotated pole),
+// its longitude counted east, in any angle unit from any prime meridian;
+// the order of its axes is not heeded. A projected system is pskNZTM when
+// it is NZTM by what it is: Transverse Mercator with NZTM's parameters on
+// NZGD2000 (by its code or any of its names) with GRS 1980 and Greenwich,
+// easting and northing in metres in either order, whatever the digits its
+// units are written with. This needs no database: the library reads WKT
+// and PROJJSON without one. A compound
 // system is described by its horizontal part, and a system bound to WGS84
 // by its own. A text that is blank, that is refused before the library
 // sees it, that the library cannot read or that describes no coordinate
 // system is pskUnreadable. Raises Exception, with the cause, when the
 // library cannot be loaded.
 TPrjSystem DescribePrjSystem(const QString& Text);
+
+// The reading behind DescribePrjSystem, of a text as ScreenPrjText gives it.
+// A text of any form made by hand reaches the library unscreened: what it
+// may make the library open rests on the context alone (tests, fuzzing).
+TPrjSystem DescribeScreenedPrjText(const TPrjText& Text);
 
 // The system the ".prj" beside ShpFileName describes, its name found whatever
 // the case of its extension; pskUnknown when there is none (or a folder

@@ -1327,6 +1327,7 @@ TEST(Road, FromSignInToTheOfferOfANewerVersion)
             QTest::keyClicks(D.BrowsePage()->LabelEdit(), adding->Label);
             Click(D.BrowsePage()->BrowseButton());
             EXPECT_EQ(D.BrowsePage()->FileNameEdit()->text(), adding->File);
+            EXPECT_TRUE(trvtest::PumpUntil([&] { return !D.BrowsePage()->PrjReading().Reading(); }));
             // The ".prj" beside the grid file chose its projection.
             EXPECT_EQ(D.BrowsePage()->ProjectionList()->currentText(), adding->Projection);
             QTest::mouseClick(D.BrowsePage()->ColorShape(), Qt::LeftButton);
