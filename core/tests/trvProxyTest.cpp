@@ -56,8 +56,11 @@ protected:
 
 TEST_F(ProxySettingsTest, LivesInTheLocalApplicationDataFolder)
 {
-    EXPECT_EQ(TProxySettings().FileName(), FileName());
-    EXPECT_TRUE(QDir(QFileInfo(FileName()).absolutePath()).exists());
+    TProxySettings settings;
+    EXPECT_EQ(settings.FileName(), FileName());
+    // The folder is made by the save, which says why when it cannot be.
+    settings.Save();
+    EXPECT_TRUE(QFileInfo(FileName()).isFile());
 }
 
 // A file that does not read whole keeps the values read before the fault and

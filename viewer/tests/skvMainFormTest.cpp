@@ -56,6 +56,7 @@
 #include "skvViewerFixtures.h"
 #include "trvDesktopOpener.h"
 #include "trvExternalResources.h"
+#include "trvFileIO.h"
 #include "trvGradient.h"
 #include "trvMessageBox.h"
 #include "trvMonthsType.h"
@@ -125,6 +126,7 @@ protected:
     // Writes a user file that the next start reads.
     static void WriteUserFile(const QString& File, const QByteArray& Bytes)
     {
+        trv::MakeFolder(QFileInfo(File).absolutePath());
         QFile f(File);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(Bytes);
