@@ -1,15 +1,104 @@
 #include "trvLonLatExtent.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace trv {
+
+namespace {
+
+// The lowest and highest longitude and latitude of a run of vertices, and
+// their sums: NaN when any value is NaN, and then the lowest and highest
+// mean nothing.
+struct TRunBox
+{
+    double MinX, MinY, MaxX, MaxY, SumX, SumY;
+};
+
+TRunBox BoxOfRun(const char* First, size_t Count, size_t Stride)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+#if defined(__SSE2__)
+    // Longitude and latitude side by side in one register, two vertices a
+    // step in chains of their own. A NaN may reach the lowest or highest
+    // (the instructions give their second operand then), but never leaves
+    // the sum.
+    __m128d low0 = _mm_set1_pd(inf), low1 = low0, high0 = _mm_set1_pd(-inf), high1 = high0;
+    __m128d sum0 = _mm_setzero_pd(), sum1 = sum0;
+    auto at = [&](size_t I) { return _mm_loadu_pd(reinterpret_cast<const double*>(First + I * Stride)); };
+    size_t i = 0;
+    for (; i + 1 < Count; i += 2) {
+        const __m128d a = at(i), b = at(i + 1);
+        low0 = _mm_min_pd(low0, a), high0 = _mm_max_pd(high0, a), sum0 = _mm_add_pd(sum0, a);
+        low1 = _mm_min_pd(low1, b), high1 = _mm_max_pd(high1, b), sum1 = _mm_add_pd(sum1, b);
+    }
+    if (i < Count) {
+        const __m128d a = at(i);
+        low0 = _mm_min_pd(low0, a), high0 = _mm_max_pd(high0, a), sum0 = _mm_add_pd(sum0, a);
+    }
+    double low[2], high[2], sum[2];
+    _mm_storeu_pd(low, _mm_min_pd(low0, low1));
+    _mm_storeu_pd(high, _mm_max_pd(high0, high1));
+    _mm_storeu_pd(sum, _mm_add_pd(sum0, sum1));
+    return {low[0], low[1], high[0], high[1], sum[0], sum[1]};
+#else
+    TRunBox box{inf, inf, -inf, -inf, 0, 0};
+    for (size_t i = 0; i < Count; ++i) {
+        double xy[2];
+        std::memcpy(xy, First + i * Stride, sizeof xy);
+        box.MinX = xy[0] < box.MinX ? xy[0] : box.MinX;
+        box.MaxX = xy[0] > box.MaxX ? xy[0] : box.MaxX;
+        box.MinY = xy[1] < box.MinY ? xy[1] : box.MinY;
+        box.MaxY = xy[1] > box.MaxY ? xy[1] : box.MaxY;
+        box.SumX += xy[0];
+        box.SumY += xy[1];
+    }
+    return box;
+#endif
+}
+
+} // namespace
 
 TLonLatExtentBuilder::TLonLatExtentBuilder()
     : FSouth(std::numeric_limits<double>::infinity()), FNorth(-FSouth), FLowest(FSouth), FHighest(-FSouth)
 {
     FLow.fill(std::numeric_limits<double>::infinity());
     FHigh.fill(-std::numeric_limits<double>::infinity());
+}
+
+bool TLonLatExtentBuilder::AddWholeRun(const char* First, size_t Count, size_t Stride)
+{
+    const TRunBox box = BoxOfRun(First, Count, Stride);
+    if (std::isnan(box.SumX) || std::isnan(box.SumY))
+        return false;
+    // No NaN: every vertex lies within the box. When all of one coordinate
+    // lie beyond the places' bound on one side, none is a place (a projected
+    // file read as degrees).
+    auto beyond = [](double Low, double High, bool (*IsPlace)(double)) {
+        return (Low > 0 && !IsPlace(Low)) || (High < 0 && !IsPlace(High));
+    };
+    if (beyond(box.MinX, box.MaxX, IsPlaceLongitude) || beyond(box.MinY, box.MaxY, IsPlaceLatitude)) {
+        FOthers += Count;
+        return true;
+    }
+    if (!IsPlaceLongitude(box.MinX) || !IsPlaceLongitude(box.MaxX) || !IsPlaceLatitude(box.MinY) ||
+        !IsPlaceLatitude(box.MaxY) || !(box.MaxX - box.MinX <= LongitudeTurn / 2))
+        return false;
+    // Every vertex a place, and no step longer than half a turn: each step
+    // the short way is the step as given, and the line runs from its lowest
+    // longitude to its highest.
+    FPlaces += Count;
+    FSouth = std::min(FSouth, box.MinY);
+    FNorth = std::max(FNorth, box.MaxY);
+    FLowest = std::min(FLowest, box.MinX);
+    FHighest = std::max(FHighest, box.MaxX);
+    AddLineArc(box.MinX, 0, box.MaxX - box.MinX);
+    return true;
 }
 
 double TLonLatExtentBuilder::WithinTurn(double Longitude)

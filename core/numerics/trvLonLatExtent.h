@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <type_traits>
 
 namespace trv {
 
@@ -101,6 +104,14 @@ public:
     // A line's vertices, each joined to the one before it the short way.
     template <typename TPoints> void AddLine(const TPoints& Points)
     {
+        using TPoint = std::remove_cvref_t<decltype(*std::data(Points))>;
+        static_assert(std::is_standard_layout_v<TPoint> && offsetof(TPoint, Y) == offsetof(TPoint, X) + 8,
+                      "a point's Y follows its X");
+        if (std::empty(Points))
+            return;
+        if (AddWholeRun(reinterpret_cast<const char*>(std::data(Points)) + offsetof(TPoint, X),
+                        std::size(Points), sizeof(TPoint)))
+            return;
         TTally tally(*this);
         bool inLine = false;
         double start = 0, last = 0, along = 0, west = 0, east = 0;
@@ -165,6 +176,14 @@ private:
         }
     };
 
+    // A line of Count vertices, the first's X at First and each Stride bytes
+    // after the one before, its Y 8 bytes after its X, taken whole from one
+    // pass that gives its box: true when every vertex is a place and the
+    // longitudes span half a turn or less, or when none is a place. False,
+    // taking nothing, for any other line (one across the seam, round a pole,
+    // or broken by a vertex that is no place), which is walked vertex by
+    // vertex.
+    bool AddWholeRun(const char* First, size_t Count, size_t Stride);
     // A point at longitude X, a place.
     void AddPointArc(double X)
     {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace trv;
@@ -17,15 +18,29 @@ struct TLL
     double X, Y; // longitude, latitude
 };
 
-// Points (a line of one vertex stands for a point) and lines, gathered.
-TLonLatExtent ExtentOf(const std::vector<std::vector<TLL>>& Lines)
+// A vertex with a height and a measure after it, as the Z kinds store
+// them: values that would be places, were they read as the vertex.
+struct TLLZM
+{
+    double X, Y, Z = -170, M = 80;
+};
+
+// Points (a line of one vertex stands for a point) and lines, gathered;
+// with Heights, each vertex carries a height and a measure.
+TLonLatExtent ExtentOf(const std::vector<std::vector<TLL>>& Lines, bool Heights = false)
 {
     TLonLatExtentBuilder builder;
     for (const auto& line : Lines) {
-        if (line.size() == 1)
+        if (line.size() == 1) {
             builder.AddPoints(line);
-        else
+        } else if (Heights) {
+            std::vector<TLLZM> withHeights;
+            for (const TLL& p : line)
+                withHeights.push_back({p.X, p.Y});
+            builder.AddLine(withHeights);
+        } else {
             builder.AddLine(line);
+        }
     }
     return builder.Extent();
 }
@@ -107,16 +122,63 @@ TEST(LonLatExtent, HoldsThePlacesAndTheirLinesTheShortWay)
         {"a longitude beyond any turn", {{{10, 0}, {1e17, 0}, {20, 1}}}, 10, 20, 0, 1, 2, 1},
         // joined across the gap, the line would reach round the whole turn
         {"a break leaves its gap", {{{0, 0}, {179, 0}, {kNaN, 0}, {-179, 0}, {0, 0}}}, -179, 179, 0, 0, 4, 1},
+        // a line is taken whole only when its longitudes span half a turn or
+        // less and each is a place; these are not, and are walked
+        {"a line across 180 in steps",
+         {{{175, -40}, {178, -41}, {-179, -42}, {-176, -43}}},
+         175,
+         184,
+         -43,
+         -40,
+         4,
+         0},
+        {"a step longer than half a turn goes the other way", {{{-100, 0}, {100, 0}}}, 100, 260, 0, 0, 2, 0},
+        {"a ring round the South Pole",
+         {{{-135, -80}, {-45, -81}, {45, -82}, {135, -83}, {-135, -80}}},
+         -180,
+         180,
+         -83,
+         -80,
+         5,
+         0},
+        {"a line of vertices that are no place",
+         {{{kNaN, kNaN}, {kInf, 0}, {10, 95}, {20, -1e17}}, {{-60, 30}, {-50, 31}}},
+         -60,
+         -50,
+         30,
+         31,
+         2,
+         4},
+        // joined across the break, the first line would fill the largest gap
+        {"a latitude that is no place breaks a line within half a turn",
+         {{{0, 0}, {10, 0}, {5, kNaN}, {170, 0}, {180, 0}}, {{190, 0}, {350, 0}}},
+         170,
+         370,
+         0,
+         0,
+         6,
+         1},
+        {"a long line reaching furthest at its last vertex",
+         [] {
+             std::vector<TLL> line;
+             for (int i = 0; i < 100; ++i)
+                 line.push_back({100.0 + i, -10});
+             line.push_back({200, -20});
+             return std::vector<std::vector<TLL>>{line};
+         }(),
+         100, 200, -20, -10, 101, 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const TLonLatExtent e = ExtentOf(c.Lines);
-        EXPECT_EQ(e.Places, c.Places);
-        EXPECT_EQ(e.Others, c.Others);
-        EXPECT_NEAR(e.West, c.West, 1e-9);
-        EXPECT_NEAR(e.East, c.East, 1e-9);
-        EXPECT_EQ(e.South, c.South);
-        EXPECT_EQ(e.North, c.North);
+    for (const bool heights : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (heights ? ", with heights" : ""));
+            const TLonLatExtent e = ExtentOf(c.Lines, heights);
+            EXPECT_EQ(e.Places, c.Places);
+            EXPECT_EQ(e.Others, c.Others);
+            EXPECT_NEAR(e.West, c.West, 1e-9);
+            EXPECT_NEAR(e.East, c.East, 1e-9);
+            EXPECT_EQ(e.South, c.South);
+            EXPECT_EQ(e.North, c.North);
+        }
     }
 }
 
