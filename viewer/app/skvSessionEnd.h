@@ -4,8 +4,9 @@
 // session ends around it: SIGTERM (a logout, a shutdown), SIGHUP (its
 // terminal gone) and SIGINT (Ctrl+C) save what waits and let go of the lock
 // (TUserSession::EndWithoutAsking), then leave the event loop. The display
-// connection lost is ended by Qt with exit(), which runs no window code: an
-// exit handler ends the session then.
+// connection lost is ended by Qt with exit() on the main thread, which runs
+// no window code: a thread-local object of that thread ends the session
+// then, before exit() destroys any static the save may reach.
 //
 // The signal handlers only write the signal's number to a pipe; the event
 // loop reads it, so that no Qt or file code runs inside a handler.

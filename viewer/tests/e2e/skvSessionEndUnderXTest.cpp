@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QTimer>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -159,7 +160,8 @@ TEST_F(SessionEndUnderX, ALogoutSavesWhatWaitedAndTheNextStartShowsIt)
 
 // The display connection lost (the X server gone at a logout): Qt ends the
 // program with exit(1) without closing its window; what waited is saved
-// all the same and the lock let go.
+// all the same, before the statics made during the run are destroyed, and
+// the lock let go.
 TEST_F(SessionEndUnderX, TheDisplayGoneSavesWhatWaited)
 {
     if (trvtest::RanOnFramedScreen(Screen))
@@ -169,11 +171,26 @@ TEST_F(SessionEndUnderX, TheDisplayGoneSavesWhatWaited)
             InTheTestsFolders();
             ChangeUnderAFullDisk();
             TSessionEnd sessionEnd(Form->Session());
+            // A static made after the watch began, as the program makes them
+            // at any time: exit() destroys it, and the save must come first.
+            struct TMadeLater
+            {
+                TUserSession* Session;
+                ~TMadeLater()
+                {
+                    std::fputs(Session->Ended() ? "Saved before the statics went.\n"
+                                                : "A static went before the save.\n",
+                               stderr);
+                }
+            };
+            static const TMadeLater madeLater{&Form->Session()};
             auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
             ::shutdown(xcb_get_file_descriptor(x11->connection()), SHUT_RDWR);
             for (;;)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         },
-        ::testing::ExitedWithCode(1), "The X11 connection broke");
+        ::testing::ExitedWithCode(1),
+        ::testing::AllOf(::testing::HasSubstr("The X11 connection broke"),
+                         ::testing::HasSubstr("Saved before the statics went.")));
     ExpectWhatWaitedSaved();
 }
