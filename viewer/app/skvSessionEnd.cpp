@@ -78,6 +78,14 @@ QString SignalName(int Signal)
 
 } // namespace
 
+void RefuseWritesPastFileSizeLimit()
+{
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 TSessionEnd::TSessionEnd(TUserSession& Session) : FSession(Session)
 {
     if (::pipe2(GPipe, O_CLOEXEC | O_NONBLOCK) != 0)

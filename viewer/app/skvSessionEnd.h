@@ -19,6 +19,13 @@ namespace skv {
 
 class TUserSession;
 
+// A write past the process's file-size limit (ulimit -f, a login's or a
+// batch system's limits) ends the process by SIGXFSZ unless the signal is
+// ignored: from then on such a write fails with EFBIG ("File too large"), as
+// a full disk refuses one, and is told as every refused write is. The
+// program's first step; what it starts inherits the signal ignored.
+void RefuseWritesPastFileSizeLimit();
+
 class TSessionEnd
 {
 public:
