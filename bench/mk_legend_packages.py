@@ -9,6 +9,8 @@ Sound legends (SIZE: the characters of each label or name, by default 100):
   cjk       1,024 classes, labels of CJK ideographs (three bytes each in UTF-8)
   wide      1,024 classes, labels of ideographs outside the Basic Multilingual Plane (four bytes each,
             the most a character takes): with SIZE 256 the largest legend a package may carry
+  references 1,024 classes, labels of CJK ideographs and ampersands each written as a character
+            reference ("&#x4E2D;", "&amp;")
   palette   a palette of 1,024 named colours, with every optional element
   gradient  a gradient of 1,024 stops with every optional element, its colours a wide spread
 
@@ -39,6 +41,9 @@ ALPHABETS = {
 
 def label(kind, i, size):
     # One text told apart by its entry's number, as a legend's labels are: a package of them packs small.
+    if kind == "references":
+        text = label("cjk", i, size)
+        return text[:5] + "".join("&amp;" if k % 8 == 7 else "&#x%X;" % ord(c) for k, c in enumerate(text[5:]))
     alphabet = ALPHABETS[kind]
     number = "%04d " % i
     return number + "".join(alphabet[k % len(alphabet)] for k in range(size - len(number)))
@@ -52,7 +57,7 @@ def colour(i):
 def sound(kind, size):
     if kind == "sound":
         return LEGEND + "</colorCalc>\n"
-    if kind in ("classes", "cjk", "wide"):
+    if kind in ("classes", "cjk", "wide", "references"):
         return (HEAD + '<colorCalc colorCalcType="ColorClassCalculator"><outOfRangePolicy>0</outOfRangePolicy>'
                 '<colorClasses>'
                 + ",".join('("%s":%.4f:%.4f:%s)' % (label(kind, i, size), 1000 + i, 1001 + i, colour(i))

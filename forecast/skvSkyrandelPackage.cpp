@@ -791,8 +791,17 @@ QDomDocument TSkyrandelPackage::ReadAssetXml(const QString& AssetName, const trv
         trv::TXmlPiecewiseReader xml(Member, Limits);
         std::array<std::byte, XmlPieceBytes> piece;
         const int64_t charsLeft = FMaxAssetChars - FAssetChars;
+        int64_t references = 0;
+        qsizetype searched = 0;
+        // The text so far, each reference counted at its cost.
+        const auto counted = [&] {
+            const QStringView text = xml.Text();
+            references += text.mid(searched).count(u'&');
+            searched = text.size();
+            return int64_t(text.size()) + ReferenceAssetChars * references;
+        };
         const auto checkChars = [&] {
-            if (int64_t(xml.Text().size()) > charsLeft)
+            if (counted() > charsLeft)
                 Refuse(Member,
                        QStringLiteral("is not read: with it the package's legends would hold more than "
                                       "%1 characters of text together")
@@ -807,7 +816,7 @@ QDomDocument TSkyrandelPackage::ReadAssetXml(const QString& AssetName, const trv
             });
         doc = xml.Document();
         checkChars();
-        FAssetChars += int64_t(xml.Text().size());
+        FAssetChars += counted();
     });
     return doc;
 }

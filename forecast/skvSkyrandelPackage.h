@@ -284,11 +284,17 @@ public:
     // bytes: a package under a megabyte packs hundreds of legends of long
     // labels of one repeated letter, and 256 legends of 1,024 Latin labels
     // of 256 characters (76 MB) held 156 MB at the open's peak, read whole
-    // under MaxAssetBytes alone. Measured: MaxVars legends of 1,024
-    // entries labelled with 100 characters are 35.4 M characters of Latin
-    // (78 MB at the open's peak), 38.0 M of CJK; 40 Mi characters holds
-    // either.
-    static constexpr int64_t DefaultMaxAssetChars = int64_t(40) * 1024 * 1024;
+    // under MaxAssetBytes alone. It bounds the open's time too: a character
+    // costs the reading about 430 instructions in CJK text, the costliest
+    // script, 250 in Latin, and a character reference ("&amp;", "&#x4E2D;")
+    // about three characters more than its own, so each counts that much
+    // more (ReferenceAssetChars). Measured: MaxVars legends of 1,024 entries
+    // labelled with 100 characters are 35.4 M characters in any script of
+    // the Basic Multilingual Plane (78 MB at the open's peak); 36 Mi holds
+    // them, and the costliest text it lets through opens in about 1.8 s of
+    // processor time.
+    static constexpr int64_t DefaultMaxAssetChars = int64_t(36) * 1024 * 1024;
+    static constexpr int64_t ReferenceAssetChars = 3;
     int64_t MaxAssetChars() const { return FMaxAssetChars; }
     void SetMaxAssetChars(int64_t Chars) { FMaxAssetChars = Chars; }
     int32_t MaxVars() const { return FMaxVars; }

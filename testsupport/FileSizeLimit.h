@@ -7,8 +7,9 @@ namespace trvtest {
 
 // While it lives, no file of this process can grow past Bytes: a write past
 // it is refused with EFBIG ("File too large"), as a full disk refuses one
-// with ENOSPC, whatever the machine's free space. SIGXFSZ, which would end
-// the process, is ignored meanwhile. Both come back when the scope goes.
+// with ENOSPC, whatever the machine's free space. SIGXFSZ is ignored
+// meanwhile, as the program ignores it from its start
+// (skv::RefuseWritesPastFileSizeLimit). Both come back when the scope goes.
 // The limit binds every thread of the process: keep the scope around the
 // save under test alone.
 class TFileSizeLimit

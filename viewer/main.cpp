@@ -15,6 +15,8 @@ namespace {
 
 int RunProgram(int argc, char* argv[])
 {
+    // A file-size limit refuses a write instead of ending the program.
+    skv::RefuseWritesPastFileSizeLimit();
     // Grids, images and bitmaps are made again at every step: keep their
     // pages in the heap, within the bounds the policy sets. First, before
     // any thread: all threads share the one heap.

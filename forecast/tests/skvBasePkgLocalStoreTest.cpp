@@ -274,8 +274,9 @@ TEST_F(BaseStore, AnUpdateRefusedAtAnyMemberKeepsTheStoredData)
 }
 
 // A kill part-way through an update, at each member in turn (the signal of
-// a file-size limit, whose default ends the process at the write), leaves
-// the stored data byte for byte and in use; the next update lands whole.
+// a file-size limit at its default, which ends the process at the write; the
+// program ignores it), leaves the stored data byte for byte and in use; the
+// next update lands whole.
 TEST_F(BaseStore, AKillPartWayThroughAnUpdateLeavesTheStoredData)
 {
     Add(QStringLiteral("NZ"),

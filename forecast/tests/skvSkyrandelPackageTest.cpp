@@ -736,6 +736,8 @@ TEST_F(BuiltPackage, MembersAreRefusedAboveTheirLimits)
     members.push_back({QStringLiteral("assets/small.xml"), QByteArray(64, ' ')});
     members.push_back({QStringLiteral("assets/big.xml"), QByteArray(4096, ' ')});
     members.push_back({QStringLiteral("assets/doc.xml"), "<r>" + QByteArray(40, ' ') + "</r>"});
+    // 44 characters, six of them references: counted as 62.
+    members.push_back({QStringLiteral("assets/refs.xml"), "<r>&amp;&#x4E2D;&amp;&#x4E2D;&#38;&#x26;</r>"});
     const QString file = Write(members);
     const struct
     {
@@ -775,6 +777,11 @@ TEST_F(BuiltPackage, MembersAreRefusedAboveTheirLimits)
          "The package member assets/doc.xml is not read: with it the package's legends would hold more than "
          "60 "
          "characters of text together"},
+        // A character reference counted at what it costs the reading.
+        {"references", [](TSkyrandelPackage& P) { P.SetMaxAssetChars(61); },
+         [](TSkyrandelPackage& P) { P.ReadAssetXml(QStringLiteral("refs.xml"), {}); }, "assets/refs.xml",
+         "The package member assets/refs.xml is not read: with it the package's legends would hold more than "
+         "61 characters of text together"},
         {"coordinates", [](TSkyrandelPackage& P) { P.SetMaxMemberSize(1024); },
          [](TSkyrandelPackage& P) {
              EXPECT_EQ(P.ReadCheckedMonth(QStringLiteral("precip"), 12, true).Data->size(), 6u);
@@ -801,7 +808,9 @@ TEST_F(BuiltPackage, MembersAreRefusedAboveTheirLimits)
     EXPECT_EQ(TSkyrandelPackage::DefaultMaxInfoSize, 1024 * 1024);
     EXPECT_EQ(TSkyrandelPackage::DefaultMaxAssetSize, 1280 * 1024);
     EXPECT_EQ(TSkyrandelPackage::DefaultMaxAssetBytes, 88 * 1024 * 1024);
-    EXPECT_EQ(TSkyrandelPackage::DefaultMaxAssetChars, 40 * 1024 * 1024);
+    EXPECT_EQ(TSkyrandelPackage::DefaultMaxAssetChars, 36 * 1024 * 1024);
+    EXPECT_EQ(p->ReadAssetXml(QStringLiteral("refs.xml"), {}).documentElement().text(),
+              QStringLiteral("&\u4E2D&\u4E2D&&"));
 }
 
 // The description is read as a stream: a name that cannot be a member

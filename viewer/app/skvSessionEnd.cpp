@@ -9,7 +9,6 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,7 +23,7 @@ constexpr std::array<int, 3> EndSignals = {SIGTERM, SIGHUP, SIGINT};
 // The pipe's ends: the handler writes to [1], the event loop reads [0].
 int GPipe[2] = {-1, -1};
 struct sigaction GPrevious[EndSignals.size()];
-// The session the exit handler ends; null when none is watched.
+// The session the exit-time save ends; null when none is watched.
 TUserSession* GSession = nullptr;
 
 extern "C" void WriteSignal(int Signal)
@@ -53,6 +52,16 @@ void EndAtExit()
     }
 }
 
+// Ends the session when the thread that made it ends by exit(); once main
+// has returned the session is gone and it does nothing.
+struct TEndAtExit
+{
+    TEndAtExit() = default;
+    TEndAtExit(const TEndAtExit&) = delete;
+    TEndAtExit& operator=(const TEndAtExit&) = delete;
+    ~TEndAtExit() { EndAtExit(); }
+};
+
 QString SignalName(int Signal)
 {
     switch (Signal) {
@@ -69,6 +78,14 @@ QString SignalName(int Signal)
 
 } // namespace
 
+void RefuseWritesPastFileSizeLimit()
+{
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 TSessionEnd::TSessionEnd(TUserSession& Session) : FSession(Session)
 {
     if (::pipe2(GPipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -83,10 +100,11 @@ TSessionEnd::TSessionEnd(TUserSession& Session) : FSession(Session)
     for (size_t i = 0; i < EndSignals.size(); ++i)
         ::sigaction(EndSignals[i], &action, &GPrevious[i]);
     GSession = &Session;
-    static const bool registered = std::atexit(&EndAtExit) == 0;
-    if (!registered)
-        TLogger::Instance().LogError(QStringLiteral("Could not register the exit handler: what waits is not "
-                                                    "saved when the display connection is lost."));
+    // Not an atexit handler: exit() destroys every static made after one was
+    // registered before it runs it, and the save reaches statics made at any
+    // time. The thread-local objects of the thread that calls exit() (Qt's
+    // main thread) go before any static.
+    thread_local const TEndAtExit endAtExit;
 }
 
 TSessionEnd::~TSessionEnd()

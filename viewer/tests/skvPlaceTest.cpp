@@ -333,8 +333,9 @@ TEST(PlacesDb, NodeConversionsRefuseNil)
 }
 
 // A save killed in the middle of its write leaves the old file whole. The
-// child may write only half of the new file: the system ends it at that byte
-// (SIGXFSZ), in the middle of the write whatever the machine's speed.
+// child may write only half of the new file, the signal of the limit at its
+// default (the program ignores it): the system ends the child at that byte,
+// in the middle of the write whatever the machine's speed.
 TEST(PlacesDb, ASaveKilledMidWriteLeavesAWholeFile)
 {
     const QString fileName = TestDir(QStringLiteral("killed")) + QStringLiteral("/MyPlaces.xml");

@@ -121,6 +121,11 @@ bool FileSaysSlidesShown()
 void ShowMainWindowWithSample(const QString& StoreDir, std::unique_ptr<skv::TMainForm>& Form)
 {
     FillStore(StoreDir);
+    ShowMainWindowOverStore(StoreDir, Form);
+}
+
+void ShowMainWindowOverStore(const QString& StoreDir, std::unique_ptr<skv::TMainForm>& Form)
+{
     Form = std::make_unique<skv::TMainForm>(TestFormOptions(StoreDir));
     ASSERT_TRUE(Form->Created());
     Form->show();

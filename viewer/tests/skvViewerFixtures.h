@@ -44,6 +44,8 @@ bool FileSaysSlidesShown();
 // StoreDir: shown, the sample forecast E2.201311 open, the sidebar out.
 // Fails the test when any step does not.
 void ShowMainWindowWithSample(const QString& StoreDir, std::unique_ptr<skv::TMainForm>& Form);
+// The same over the store FillStore filled at StoreDir.
+void ShowMainWindowOverStore(const QString& StoreDir, std::unique_ptr<skv::TMainForm>& Form);
 
 // While it lives, the per-user folder cannot be made, as on a read-only file
 // system, even for the superuser: the folder is moved aside, its parent is

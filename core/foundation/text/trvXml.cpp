@@ -270,6 +270,9 @@ public:
     TXmlTextCheck(const QString& Source, const TXmlLimits& Limits) : FSource(Source), FLimits(Limits)
     {
         FReader.setNamespaceProcessing(false);
+        // Text, read as UTF-8 whatever encoding the declaration names: the
+        // reader is handed the UTF-8 the build reads again (XmlBuildChecked).
+        FReader.addData(QString());
     }
 
     // Last: no piece follows.
@@ -293,6 +296,9 @@ public:
     }
 
     const QString& Text() const { return FText; }
+    // The text the stream read, in UTF-8: all of it once the last piece
+    // passed.
+    const QByteArray& Utf8() const { return FUtf8; }
 
 private:
     static constexpr QLatin1String EntityDeclaration{"<!ENTITY"};
@@ -432,7 +438,9 @@ private:
             if (FEnded)
                 FReader.readNext();
             FEnded = false;
-            FReader.addData(FText.mid(FFed, Through - FFed));
+            const QByteArray Bytes = QStringView(FText).mid(FFed, Through - FFed).toUtf8();
+            FUtf8 += Bytes;
+            FReader.addData(Bytes);
             FFed = Through;
         } else if (FEnded) {
             return;
@@ -501,6 +509,7 @@ private:
     int64_t FMarkupNodes = 0;
 
     QXmlStreamReader FReader;
+    QByteArray FUtf8;
     qsizetype FFed = 0;  // the text handed to the reader
     bool FEnded = false; // the reader told the end of the document
     int32_t FDepth = 0;
@@ -550,14 +559,19 @@ QString XmlDecodeNext(QStringDecoder& Decoder, QByteArrayView Bytes, const QStri
     return Text;
 }
 
-// The document of a text that passed the check.
-QDomDocument XmlBuildChecked(const QString& Text, const QString& Source)
+// The document of a text that passed the check, read from the UTF-8 the
+// check made of it (as Qt's reader makes from text) rather than made again.
+QDomDocument XmlBuildChecked(const TXmlTextCheck& Check, const QString& Source)
 {
+    QXmlStreamReader Reader;
+    Reader.setNamespaceProcessing(false);
+    Reader.addData(QString());
+    Reader.addData(Check.Utf8());
     QDomDocument Doc;
     QString Error;
     int Line = 0;
     int Column = 0;
-    if (!Doc.setContent(Text, &Error, &Line, &Column))
+    if (!Doc.setContent(&Reader, false, &Error, &Line, &Column))
         throw EXmlDocError(DocErrorText(Source, Error, Line, Column));
     XmlRestoreHeldChars(Doc);
     return Doc;
@@ -611,7 +625,7 @@ QDomDocument TXmlPiecewiseReader::Document()
         Rest = XmlDecodeNext(*F->Decoder, F->Head, F->Source);
     }
     F->Check.Add(Rest, true);
-    return XmlBuildChecked(F->Check.Text(), F->Source);
+    return XmlBuildChecked(F->Check, F->Source);
 }
 
 const QString& TXmlPiecewiseReader::Text() const
@@ -664,8 +678,9 @@ void TXmlStream::ForEachRootChild(const QString& Name,
 
 QDomDocument XmlParseText(const QString& Text, const QString& Source, const TXmlLimits& Limits)
 {
-    XmlCheckText(Text, Source, Limits);
-    return XmlBuildChecked(Text, Source);
+    TXmlTextCheck Check(Source, Limits);
+    Check.Add(Text, true);
+    return XmlBuildChecked(Check, Source);
 }
 
 QDomDocument XmlParseDocument(const QByteArray& Data, const QString& Source, const TXmlLimits& Limits)

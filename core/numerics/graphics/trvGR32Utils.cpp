@@ -30,14 +30,20 @@ bool IsHexDigit(QChar C)
 }
 
 // One channel of a colour text: the two characters at Index (0-based) read
-// as a "$" hexadecimal integer. Anything but two hexadecimal digits fails with
-// the integer-conversion error, which quotes "$" and the pair.
+// as a hexadecimal number. Anything but two hexadecimal digits fails with the
+// integer-conversion error, which quotes "$" and the pair. Read here, not
+// through StrToInt: a legend's thousand colours are read at every open.
 uint8_t HexPair(const QString& Text, int Index)
 {
-    const QString pair = Text.mid(Index, 2);
-    if (!IsHexDigit(pair[0]) || !IsHexDigit(pair[1]))
-        throw EConvertError(QStringLiteral("'$%1' is not a valid integer value").arg(pair));
-    return uint8_t(StrToInt(QLatin1Char('$') + pair));
+    const QChar high = Text[Index];
+    const QChar low = Text[Index + 1];
+    if (!IsHexDigit(high) || !IsHexDigit(low))
+        throw EConvertError(QStringLiteral("'$%1' is not a valid integer value").arg(Text.mid(Index, 2)));
+    const auto digit = [](QChar C) {
+        const char16_t c = C.unicode();
+        return c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10;
+    };
+    return uint8_t(digit(high) * 16 + digit(low));
 }
 
 uint8_t ClampChannel(int32_t Value)
