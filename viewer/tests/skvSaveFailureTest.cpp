@@ -32,6 +32,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace skv;
 
@@ -83,6 +84,31 @@ std::unique_ptr<TPlace> NewPlace(TMyPlacesDatabase* Db, const QString& Name)
     place->SetLongitude(174.78);
     place->SetCountryCode(QStringLiteral("NZ"));
     return place;
+}
+
+// Puts a user file of this process back as it was (or away, when it was
+// not there) when it goes.
+using TUserFileGuard = trvtest::TRestoreGuard<std::optional<QByteArray>>;
+TUserFileGuard KeepUserFile(const QString& File)
+{
+    return TUserFileGuard(
+        [File]() -> std::optional<QByteArray> {
+            QFile file(File);
+            if (!file.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            return file.readAll();
+        },
+        [File](const std::optional<QByteArray>& Saved) {
+            if (!Saved) {
+                QFile::remove(File);
+                return;
+            }
+            try {
+                trv::ReplaceFile(File, *Saved, trv::sfmOwnerOnly);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "not put back: " << e.what();
+            }
+        });
 }
 
 const trv::TByteArray SignInKey{0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87,
@@ -374,6 +400,10 @@ const TSavedFile SavedFiles[] = {
 // where the refusal comes.
 TEST(SaveFailure, EverySavedFileStaysAsItWasAndTheUserIsTold)
 {
+    // The proxy rows change the settings every web request of this process
+    // reads, and the key: both go back as they were.
+    const auto proxy = KeepUserFile(trv::TProxySettings().FileName());
+    const auto key = KeepUserFile(trv::TUserDataProtection::KeyFileName());
     QStringList boxes;
     const trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& Box) {
         boxes << Box.Title + QStringLiteral(": ") + Box.Text;
