@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 
 #include <atomic>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace trvtest {
 
@@ -16,6 +19,14 @@ QString g_userHome;
 QString UserHome()
 {
     return g_userHome;
+}
+
+unsigned ModeOf(const QString& Path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(Path).constData(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0xFFFFu;
 }
 
 QImage Grab(QWidget& Widget)

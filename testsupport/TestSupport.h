@@ -27,6 +27,10 @@ namespace trvtest {
 // XDG_CONFIG_HOME for the whole test run. Removed when the run ends.
 QString UserHome();
 
+// The permission bits (mode & 0777) of the file or folder Path; 0xFFFF when
+// it is not there.
+unsigned ModeOf(const QString& Path);
+
 // What Widget paints, in Format_ARGB32 (transparent where it paints
 // nothing).
 QImage Grab(QWidget& Widget);

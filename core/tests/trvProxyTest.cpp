@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 using namespace trv;
@@ -308,6 +310,79 @@ TEST_F(ProxySettingsTest, AClearPasswordIsWrittenBackProtected)
     const QString Stored = ReadRoot().firstChildElement(QStringLiteral("password")).text();
     EXPECT_TRUE(TUserDataProtection::IsProtectedText(Stored));
     EXPECT_EQ(TProxySettings().Password(), QStringLiteral("old clear"));
+}
+
+// A password saved with a key that no longer opens it reads as none, not as
+// the protected text (which a proxy would only refuse as wrong), and the user
+// is told to enter it again and why. A key readable by others still opens
+// what it protected: the next save then sets it aside for a new one.
+TEST_F(ProxySettingsTest, APasswordItsKeyNoLongerOpensMustBeEnteredAgain)
+{
+    const QString Key = TUserDataProtection::KeyFileName();
+    const QString Aside = QFileInfo(Key).absolutePath() + QStringLiteral("/user-backup.key");
+    const auto Again = [](const QString& Why) {
+        return QStringLiteral("Your saved proxy password must be entered again in the proxy settings: %1.")
+            .arg(Why);
+    };
+    const TMsgBoxPresenterScope NoBoxes([](const TMsgBoxRequest&) { return uint32_t(0); });
+    const struct
+    {
+        const char* Why;
+        std::function<void()> Spoil;
+        QString Password;
+        QString Told;
+    } Cases[] = {
+        {"its key readable by others",
+         [&] { ASSERT_EQ(::chmod(QFile::encodeName(Key).constData(), 0644), 0); }, QStringLiteral("secret"),
+         QString()},
+        {"its key cut short", [&] { ASSERT_TRUE(QFile::resize(Key, 10)); }, QString(),
+         Again(QStringLiteral("the per-user key \"%1\" cannot be used (10 bytes long, not 32)").arg(Key))},
+        {"its key gone", [&] { ASSERT_TRUE(QFile::remove(Key)); }, QString(),
+         Again(QStringLiteral("the per-user key \"%1\" is not there").arg(Key))},
+        // The key, readable by others, is set aside by the save of another
+        // password; the file as it was before comes back (a copy kept).
+        {"its key set aside",
+         [&] {
+             const QByteArray Before = FileBytes();
+             ASSERT_EQ(::chmod(QFile::encodeName(Key).constData(), 0644), 0);
+             {
+                 TProxySettings Other;
+                 Other.SetPassword(QStringLiteral("other"));
+                 Other.Save();
+             }
+             ASSERT_TRUE(QFile::exists(Aside));
+             WriteFile(Before);
+         },
+         QString(),
+         Again(QStringLiteral(
+                   "it was protected with another per-user key than \"%1\" (one set aside, or another "
+                   "user's)")
+                   .arg(Key))},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Why);
+        QFile::remove(Key);
+        QFile::remove(Aside);
+        {
+            TProxySettings S;
+            S.SetEnabled(true);
+            S.SetUsername(QStringLiteral("bob"));
+            S.SetPassword(QStringLiteral("secret"));
+            S.Save();
+        }
+        C.Spoil();
+        TProxySettings Read;
+        EXPECT_EQ(Read.Username(), QStringLiteral("bob"));
+        EXPECT_EQ(Read.Password(), C.Password);
+        EXPECT_EQ(Read.PasswordLostText(), C.Told);
+        // A password entered again is read back.
+        Read.SetPassword(QStringLiteral("entered again"));
+        EXPECT_EQ(Read.PasswordLostText(), QString());
+        Read.Save();
+        EXPECT_EQ(TProxySettings().Password(), QStringLiteral("entered again"));
+        EXPECT_EQ(TProxySettings().PasswordLostText(), QString());
+    }
+    QFile::remove(Aside);
 }
 
 TEST_F(ProxySettingsTest, WritesOnDestructionOnlyWhenChanged)

@@ -158,8 +158,10 @@ void TMainForm::FormCreate(const TOptions& Options)
     qApp->installEventFilter(this);
     // Logs and carries on when the file cannot be read.
     FController->ViewModel().LoadPlacesDb(Options.WhileReadingUserFile);
+    // A proxy password that must be entered again matters while the proxy is used.
+    const trv::TProxySettings proxy;
     for (const QString& unread : {TAppConfig::ConfigUnreadText(), FController->ViewModel().PlacesUnreadText(),
-                                  trv::TProxySettings().UnreadText()})
+                                  proxy.UnreadText(), proxy.Enabled() ? proxy.PasswordLostText() : QString()})
         if (!unread.isEmpty())
             FStartNotes << unread;
     FTitleToken =

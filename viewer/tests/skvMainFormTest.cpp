@@ -63,6 +63,7 @@
 #include "trvOpenUrl.h"
 #include "trvProxy.h"
 #include "trvProxyEditor.h"
+#include "trvUserDataProtection.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -2286,4 +2287,48 @@ TEST_F(MainFormTest, AProxyFileNotReadIsToldOnceAtStartAndKeptUntilTheDialogSave
     EXPECT_EQ(saved.UnreadText(), QString());
     EXPECT_EQ(saved.Port(), 8080);
     EXPECT_EQ(saved.Server(), "corp.proxy");
+}
+
+// A proxy password saved with a key that was set aside is told at start as
+// to be entered again, while the proxy is used; never sent as it is stored.
+TEST_F(MainFormTest, AProxyPasswordItsKeyNoLongerOpensIsToldAtStart)
+{
+    Form.reset();
+    const QString file = trv::TProxySettings().FileName();
+    const QString key = trv::TUserDataProtection::KeyFileName();
+    const QString aside = QFileInfo(key).absolutePath() + "/user-backup.key";
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(file);
+        QFile::remove(aside);
+    });
+    for (bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "proxy on" : "proxy off");
+        {
+            trv::TProxySettings saved;
+            saved.SetEnabled(enabled);
+            saved.SetServer("corp.proxy");
+            saved.SetPort(8080);
+            saved.SetUsername("me");
+            saved.SetPassword("pw");
+            saved.Save();
+        }
+        QFile::remove(aside);
+        ASSERT_TRUE(QFile::rename(key, aside));
+        trv::TUserDataProtection::ProtectText("a new key"); // made in its place
+        QStringList boxes;
+        trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
+        StartShown();
+        if (enabled)
+            EXPECT_EQ(boxes, QStringList{QStringLiteral(
+                                             "Skyrandel Viewer: Your saved proxy password must be entered "
+                                             "again in the proxy settings: it was protected with another "
+                                             "per-user key than \"%1\" (one set aside, or another user's).")
+                                             .arg(key)});
+        else
+            EXPECT_EQ(boxes, QStringList());
+        trv::THttpProxyParams request;
+        trv::TProxySettings::ApplyTo(request);
+        EXPECT_EQ(request.ProxyPassword, QString());
+        Form.reset();
+    }
 }

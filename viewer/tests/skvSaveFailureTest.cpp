@@ -13,7 +13,9 @@
 #include "skvPlace.h"
 #include "skvSavedLoginInfo.h"
 #include "trvEnhancedStringGrid.h"
+#include "trvFileReplacer.h"
 #include "trvImageSave.h"
+#include "trvMessageBox.h"
 #include "trvNamedPoint.h"
 #include "trvProxy.h"
 #include "trvSysUtils.h"
@@ -30,6 +32,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace skv;
 
@@ -83,6 +86,31 @@ std::unique_ptr<TPlace> NewPlace(TMyPlacesDatabase* Db, const QString& Name)
     return place;
 }
 
+// Puts a user file of this process back as it was (or away, when it was
+// not there) when it goes.
+using TUserFileGuard = trvtest::TRestoreGuard<std::optional<QByteArray>>;
+TUserFileGuard KeepUserFile(const QString& File)
+{
+    return TUserFileGuard(
+        [File]() -> std::optional<QByteArray> {
+            QFile file(File);
+            if (!file.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            return file.readAll();
+        },
+        [File](const std::optional<QByteArray>& Saved) {
+            if (!Saved) {
+                QFile::remove(File);
+                return;
+            }
+            try {
+                trv::ReplaceFile(File, *Saved, trv::sfmOwnerOnly);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "not put back: " << e.what();
+            }
+        });
+}
+
 const trv::TByteArray SignInKey{0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87,
                                 0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F};
 
@@ -100,7 +128,60 @@ struct TSavedFile
     // system's reason; when not given, the words name the file and give
     // the reason.
     std::function<QString(const QString& File, const QString& Reason)> Words = nullptr;
+    // Checks what the save that the disk takes left, given the file's old
+    // content and the boxes it showed.
+    std::function<void(const QString& File, const QByteArray& Old, const QStringList& Boxes)> Then = nullptr;
 };
+
+// A per-user key that is there but cannot be used for a new password, as a
+// plain copy of the profile (mode 0644) or a damaged disk (cut short)
+// leaves it; the save of a proxy password then makes a new key.
+std::function<std::pair<QString, std::function<QString()>>(const QString&)>
+ArrangeUnusableKey(const QByteArray& Bytes, QFile::Permissions Mode)
+{
+    return [Bytes, Mode](const QString&) {
+        const QString key = trv::TUserDataProtection::KeyFileName();
+        trv::ReplaceFile(key, Bytes);
+        EXPECT_TRUE(QFile::setPermissions(key, Mode));
+        return std::pair{key, std::function<QString()>([] {
+                             trv::TProxySettings changed;
+                             changed.SetEnabled(true);
+                             changed.SetServer(QStringLiteral("proxy.example"));
+                             changed.SetPort(3128);
+                             changed.SetUsername(QStringLiteral("user"));
+                             changed.SetPassword(QStringLiteral("secret"));
+                             return WordsOf([&] { changed.Save(); });
+                         })};
+    };
+}
+
+std::function<QString(const QString&, const QString&)> UnusableKeyWords(const QString& Why)
+{
+    return [Why](const QString& File, const QString& Reason) {
+        return QStringLiteral("The proxy settings could not be written\n"
+                              "The per-user key \"%1\" cannot be used (%2), and a new one could not be "
+                              "created\n"
+                              "Cannot write file \"%1\". %3")
+            .arg(File, Why, Reason);
+    };
+}
+
+// The unusable key is kept beside the new one, which is the owner's alone,
+// and the password reads back; the user is told once, in a box.
+void NewKeyMadeBesideTheUnusableOne(const QString& File, const QByteArray& Old, const QStringList& Boxes,
+                                    const QString& Why)
+{
+    const QString aside = QFileInfo(File).absolutePath() + QStringLiteral("/user-backup.key");
+    EXPECT_EQ(ReadBytes(aside), Old);
+    EXPECT_EQ(trvtest::ModeOf(aside), 0600u);
+    EXPECT_EQ(ReadBytes(File).size(), 32);
+    EXPECT_EQ(trvtest::ModeOf(File), 0600u);
+    EXPECT_EQ(trv::TProxySettings().Password(), QStringLiteral("secret"));
+    EXPECT_EQ(Boxes,
+              QStringList{QStringLiteral("Proxy: The per-user key \"%1\" could not be used (%2). It is kept "
+                                         "as \"%3\", and a new key is made.")
+                              .arg(File, Why, aside)});
+}
 
 const TSavedFile SavedFiles[] = {
     {"the places, on adding a place",
@@ -181,6 +262,19 @@ const TSavedFile SavedFiles[] = {
                                "The per-user key could not be created\n"
                                "Cannot write file \"%1\". %2")
              .arg(File, Reason);
+     }},
+    {"the per-user key, readable by others, for the proxy password",
+     ArrangeUnusableKey(QByteArray(32, 'k'),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),
+     false, UnusableKeyWords(QStringLiteral("readable by others, mode 0644")),
+     [](const QString& File, const QByteArray& Old, const QStringList& Boxes) {
+         NewKeyMadeBesideTheUnusableOne(File, Old, Boxes, QStringLiteral("readable by others, mode 0644"));
+     }},
+    {"the per-user key, cut short, for the proxy password",
+     ArrangeUnusableKey(QByteArray(10, 'k'), QFile::ReadOwner | QFile::WriteOwner), false,
+     UnusableKeyWords(QStringLiteral("10 bytes long, not 32")),
+     [](const QString& File, const QByteArray& Old, const QStringList& Boxes) {
+         NewKeyMadeBesideTheUnusableOne(File, Old, Boxes, QStringLiteral("10 bytes long, not 32"));
      }},
     {"the saved sign-in",
      [](const QString& Dir) {
@@ -306,6 +400,15 @@ const TSavedFile SavedFiles[] = {
 // where the refusal comes.
 TEST(SaveFailure, EverySavedFileStaysAsItWasAndTheUserIsTold)
 {
+    // The proxy rows change the settings every web request of this process
+    // reads, and the key: both go back as they were.
+    const auto proxy = KeepUserFile(trv::TProxySettings().FileName());
+    const auto key = KeepUserFile(trv::TUserDataProtection::KeyFileName());
+    QStringList boxes;
+    const trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& Box) {
+        boxes << Box.Title + QStringLiteral(": ") + Box.Text;
+        return uint32_t(0);
+    });
     const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
     for (const TSavedFile& saved : SavedFiles)
         for (rlim_t limit : {rlim_t(0), rlim_t(16)}) {
@@ -334,8 +437,11 @@ TEST(SaveFailure, EverySavedFileStaysAsItWasAndTheUserIsTold)
                     << "told: " << told.toStdString();
 
             // The same save on a disk that takes it replaces the file.
+            boxes.clear();
             EXPECT_EQ(save(), QString());
             EXPECT_FALSE(ReadBytes(file) == old);
+            if (saved.Then)
+                saved.Then(file, old, boxes);
             QDir(dir).removeRecursively();
             for (const QString& name : QDir(QFileInfo(file).path()).entryList({QStringLiteral("*-backup*")}))
                 QFile::remove(QFileInfo(file).path() + QLatin1Char('/') + name);

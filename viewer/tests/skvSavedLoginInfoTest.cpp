@@ -11,7 +11,6 @@
 #include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace skv;
 
@@ -31,14 +30,6 @@ void WriteLoginBytes(const QString& FileName, const QByteArray& Data)
     QFile file(FileName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(Data);
-}
-
-unsigned ModeOf(const QString& Path)
-{
-    struct stat st
-    {
-    };
-    return ::stat(QFile::encodeName(Path).constData(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0xFFFFu;
 }
 
 class SavedLoginInfo : public ::testing::Test
@@ -65,8 +56,8 @@ TEST_F(SavedLoginInfo, ReadsBackAndTheOpensslCommandDeciphersIt)
     info.SetPassword(QStringLiteral("pa55 wörd"));
     info.Save();
     ASSERT_TRUE(info.Exists());
-    EXPECT_EQ(ModeOf(FFile), 0600u);
-    EXPECT_EQ(ModeOf(FDir), 0700u);
+    EXPECT_EQ(trvtest::ModeOf(FFile), 0600u);
+    EXPECT_EQ(trvtest::ModeOf(FDir), 0700u);
 
     TSavedLoginInfo back(Key, FFile);
     back.Load();
@@ -281,7 +272,7 @@ TEST(PackageDownloadCache, DefaultsToThePrivateFolder)
     TPackageDownloadCache cache;
     EXPECT_TRUE(cache.CacheDir().endsWith(QStringLiteral("/Trevalonics/Skyrandel Viewer/DownloadCache")));
     EXPECT_TRUE(QDir(cache.CacheDir()).exists());
-    EXPECT_EQ(ModeOf(cache.CacheDir() + QStringLiteral("/..")), 0700u);
+    EXPECT_EQ(trvtest::ModeOf(cache.CacheDir() + QStringLiteral("/..")), 0700u);
 }
 
 // A store whose folder cannot be made (here under a regular file, which

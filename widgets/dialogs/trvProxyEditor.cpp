@@ -113,6 +113,10 @@ void TProxyEditor::FillControls()
     edPort->setText(QString::number(FProxy->Port()));
     edUsername->setText(FProxy->Username());
     edPassword->setText(FProxy->Password());
+    // A saved password that cannot be read shows as none, and says so.
+    const QString lost = FProxy->PasswordLostText();
+    edPassword->setPlaceholderText(lost.isEmpty() ? QString() : QStringLiteral("Enter it again"));
+    edPassword->setToolTip(lost);
 }
 
 void TProxyEditor::UpdateEnabling()

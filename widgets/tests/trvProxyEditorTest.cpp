@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "trvMessageBox.h"
 #include "trvProxy.h"
+#include "trvUserDataProtection.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,35 @@ TEST_F(ProxyEditorTest, SettingsMakeTheRoundTripThroughTheFile)
     EXPECT_EQ(again.PasswordEdit()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(again.windowTitle(), QStringLiteral("Proxy"));
     EXPECT_EQ(again.size(), QSize(510, 244));
+}
+
+// A saved password whose key is gone shows as none, asks to be entered
+// again and says why; typed again, it is saved and read back.
+TEST_F(ProxyEditorTest, APasswordThatMustBeEnteredAgainShowsAsNoneAndSaysWhy)
+{
+    {
+        TProxySettings saved;
+        saved.SetEnabled(true);
+        saved.SetPort(8080);
+        saved.SetUsername(QStringLiteral("ann"));
+        saved.SetPassword(QStringLiteral("s3cret-Pw!"));
+        saved.Save();
+    }
+    ASSERT_TRUE(QFile::remove(TUserDataProtection::KeyFileName()));
+    TProxyEditor editor;
+    editor.show();
+    EXPECT_EQ(editor.PasswordEdit()->text(), QString());
+    EXPECT_EQ(editor.PasswordEdit()->placeholderText(), QStringLiteral("Enter it again"));
+    EXPECT_EQ(
+        editor.PasswordEdit()->toolTip(),
+        QStringLiteral("Your saved proxy password must be entered again in the proxy settings: the per-user "
+                       "key \"%1\" is not there.")
+            .arg(TUserDataProtection::KeyFileName()));
+    QTest::keyClicks(editor.PasswordEdit(), QStringLiteral("s3cret-Pw!"));
+    QTest::mouseClick(editor.OKButton(), Qt::LeftButton);
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(TProxySettings().Password(), QStringLiteral("s3cret-Pw!"));
+    EXPECT_EQ(TProxyEditor().PasswordEdit()->placeholderText(), QString());
 }
 
 TEST_F(ProxyEditorTest, BadPortsAreRefusedAndChangeNothing)

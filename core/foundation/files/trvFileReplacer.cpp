@@ -289,9 +289,11 @@ void TFileReplacer::Commit()
     SyncFolder();
 }
 
-bool TFileReplacer::CommitUnlessThere()
+bool TFileReplacer::CommitUnlessThere(const std::function<void()>& MakeRoom)
 {
     Finish();
+    if (MakeRoom)
+        MakeRoom();
     // A link, unlike a rename, never replaces a file that is there. Through
     // /proc as QSaveFile links its unnamed temporary; a named one then
     // loses its own name as the save is dropped.

@@ -47,6 +47,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -92,8 +93,11 @@ public:
     // As Commit, but the file is linked in only where no file has its name
     // yet: false, and the file there stays as it was, when one has. For a
     // file that two copies of the program may make at once and that must
-    // not change once made (a key).
-    bool CommitUnlessThere();
+    // not change once made (a key). MakeRoom, when given, runs once the file
+    // is whole on the disk and before the link: it takes away what stands in
+    // the name's place (a key that cannot be used), so that a refused write
+    // leaves that as it was.
+    bool CommitUnlessThere(const std::function<void()>& MakeRoom = nullptr);
 
     const QString& FileName() const { return FFileName; }
 

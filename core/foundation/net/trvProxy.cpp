@@ -1,6 +1,7 @@
 #include "trvProxy.h"
 
 #include "trvFileIO.h"
+#include "trvMessageBox.h"
 #include "trvSpecialFolders.h"
 #include "trvSysUtils.h"
 #include "trvUserDataProtection.h"
@@ -84,6 +85,7 @@ void TProxySettings::SetUsername(const QString& Value)
 void TProxySettings::SetPassword(const QString& Value)
 {
     FPassword = Value;
+    FPasswordLost.clear();
     FChanged = true;
 }
 
@@ -110,6 +112,7 @@ void TProxySettings::RestoreDefaults()
     FPort = 0;
     FUserName.clear();
     FPassword.clear();
+    FPasswordLost.clear();
 }
 
 void TProxySettings::LoadSettings()
@@ -140,10 +143,21 @@ void TProxySettings::LoadSettings()
     FPort = Port;
     FUserName = ChildText(Root, QStringLiteral("username"));
     const QString Stored = ChildText(Root, QStringLiteral("password"));
-    // Older files hold the password in the clear; a value that cannot be
-    // unprotected is taken as it stands.
-    if (!TUserDataProtection::UnprotectText(Stored, FPassword))
+    // Older files hold the password in the clear. A protected one that
+    // cannot be opened is no password: sent as it stands it would only be
+    // refused as wrong.
+    if (!TUserDataProtection::IsProtectedText(Stored))
         FPassword = Stored;
+    else
+        TUserDataProtection::UnprotectText(Stored, FPassword, &FPasswordLost);
+}
+
+QString TProxySettings::PasswordLostText() const
+{
+    if (FPasswordLost.isEmpty())
+        return QString();
+    return QStringLiteral("Your saved proxy password must be entered again in the proxy settings: %1.")
+        .arg(FPasswordLost);
 }
 
 void TProxySettings::SaveSettings()
@@ -165,8 +179,13 @@ void TProxySettings::SaveSettings()
     // made is told as the settings' own failed write is.
     try {
         MakeFolder(QFileInfo(FFileName).absolutePath());
+        QString aside;
         SetChildText(Doc, Root, QStringLiteral("password"),
-                     FPassword.isEmpty() ? QString() : TUserDataProtection::ProtectText(FPassword));
+                     FPassword.isEmpty() ? QString() : TUserDataProtection::ProtectText(FPassword, &aside));
+        // Told at once: the old key stays set aside whether the file is
+        // written or not.
+        if (!aside.isEmpty())
+            TMsgBox::Info(aside, QStringLiteral("Proxy"));
         FUnreadFile.Save(FFileName, [&] { XmlSaveDocument(Doc, FFileName, sfmOwnerOnly); });
     } catch (const Exception&) {
         std::throw_with_nested(EInOutError(QStringLiteral("The proxy settings could not be written")));

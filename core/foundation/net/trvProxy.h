@@ -7,7 +7,9 @@
 // protected at the next save. A file that does not read whole is not lost:
 // the values read before the fault are used, the file stays as it is until a
 // save, which first keeps a copy of it beside it, and the program tells the
-// user at start (UnreadText).
+// user at start (UnreadText). A password protected with a key that is set
+// aside, lost or cannot be used reads as none, and the user is told to enter
+// it again (PasswordLostText).
 
 #include "trvUnreadFileKeeper.h"
 
@@ -55,7 +57,8 @@ public:
 
     // Writes the file now, atomically and with mode 0600; raises on failure.
     // A file that did not read whole is first copied beside it (it is not
-    // replaced when that fails).
+    // replaced when that fails). A per-user key set aside for the password
+    // is told in a box at once.
     void Save();
 
     // Sets the client's proxy parameters from these settings.
@@ -68,6 +71,10 @@ public:
     // The words that tell the user the file did not read whole, naming it
     // and saying why; empty when it did or is not there.
     QString UnreadText() const { return FUnreadFile.UnreadText(); }
+    // The words that tell the user the saved password cannot be read and
+    // must be entered again, saying why; empty when it was read or none is
+    // saved. A password set since clears them.
+    QString PasswordLostText() const;
 
 private:
     void InitFilename();
@@ -80,6 +87,8 @@ private:
     int32_t FPort = 0;
     QString FUserName;
     QString FPassword;
+    // Why the saved password could not be read; empty when it was.
+    QString FPasswordLost;
     bool FEnabled = false;
     QString FFileName;
     TUnreadFileKeeper FUnreadFile{QStringLiteral("proxy settings"), QStringLiteral("Proxy")};

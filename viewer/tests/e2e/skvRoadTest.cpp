@@ -71,6 +71,7 @@
 #include "trvMessageBoxForm.h"
 #include "trvProxy.h"
 #include "trvProxyEditor.h"
+#include "trvUserDataProtection.h"
 #include "trwColorChooserDialog.h"
 #include "trwPaintHelpers.h"
 
@@ -2344,6 +2345,81 @@ TEST(Road, ABaseDataUpdateRefusedOnAFullDiskOpensWithTheEarlierData)
 // try again or to close without saving. Tried again while the disk still
 // refuses, it asks again; tried once the disk takes the file, the places are
 // saved and the window goes.
+// A proxy password saved while the per-user key is readable by others (a
+// plain copy of the profile left it mode 0644): the program's box over the
+// dialog says the key was set aside and a new one made, and the password is
+// saved with the new key.
+TEST(Road, AProxyPasswordSavedOverAKeyOthersCanReadGetsANewKey)
+{
+    ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    const QString dir = trvtest::UserHome() + "/proxy-key";
+    QDir(dir).removeRecursively();
+    skvtest::FillStore(dir + "/store");
+    const QString key = trv::TUserDataProtection::KeyFileName();
+    const QString aside = QFileInfo(key).absolutePath() + "/user-backup.key";
+    QFile::remove(key);
+    QFile::remove(aside);
+    {
+        trv::TProxySettings saved;
+        saved.SetEnabled(true);
+        saved.SetServer("proxy.example");
+        saved.SetPort(3128);
+        saved.SetUsername("me");
+        saved.SetPassword("old pw");
+        saved.Save();
+    }
+    ASSERT_TRUE(QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                               QFile::ReadOther));
+    TMainForm form(skvtest::TestFormOptions(dir + "/store"));
+    ShowForm(form);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    QStringList told;
+    trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
+        told << R.Title + ": " + R.Text;
+        QTimer::singleShot(0, [&] {
+            auto* box = dynamic_cast<trv::TMessageBoxForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(trvtest::WaitForWindowExposed(box));
+            const QImage screen = Shot("proxy-password-key-0644");
+            const QRect area = ScreenRect(box);
+            const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_LT(PixelsApart(drawn, screen.copy(area), drawn.rect()), area.width() * area.height() / 100)
+                << "the box is not on the screen";
+            Click(box->Buttons()->button(QDialogButtonBox::Ok));
+        });
+        return trv::TMsgBox::DefaultPresenter(R);
+    });
+    TDialogDrivers dialogs;
+    int shown = 0;
+    dialogs.Proxy = [&](trw::TProxyEditor& D) {
+        ++shown;
+        ShowAt(D, QPoint(350, 150));
+        // The key still opens what it protected.
+        EXPECT_EQ(D.PasswordEdit()->text(), "old pw");
+        D.PasswordEdit()->selectAll();
+        QTest::keyClicks(D.PasswordEdit(), "new pw");
+        Click(D.OKButton());
+        return ResultOf(D);
+    };
+    trv::TModalDialogRunnerScope runner([&](QDialog& D) { return dialogs.Run(D); });
+    Click(form.TitlebarLayout()->MenuButton());
+    TAppButton* item = form.TitlebarLayout()->MainMenu()->Button("Proxy settings");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return item->isVisible(); }));
+    Click(item);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(told,
+              QStringList(QStringLiteral("Proxy: The per-user key \"%1\" could not be used (readable by "
+                                         "others, mode 0644). It is kept as \"%2\", and a new key is made.")
+                              .arg(key, aside)));
+    EXPECT_EQ(trv::TProxySettings().Password(), "new pw");
+    EXPECT_EQ(QFile::permissions(key) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    EXPECT_TRUE(QFile::exists(aside));
+    QFile::remove(trv::TProxySettings().FileName());
+    QFile::remove(aside);
+}
+
 TEST(Road, ExitAfterAFailedPlacesSaveAsksBeforeTheWindowGoes)
 {
     ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "run under xvfb-run with QT_QPA_PLATFORM=xcb";
