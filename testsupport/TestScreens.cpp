@@ -94,7 +94,7 @@ bool RanOnScreen(const TScreenSetup& Screen)
                               "QT_SCALE_FACTOR=" + QString::number(Screen.Scale).toStdString()});
 }
 
-bool RanOnFramedScreen(const TScreenSetup& Screen)
+bool RanOnFramedScreen(const TScreenSetup& Screen, const std::vector<std::string>& Environment)
 {
     if (IsFreshRun())
         return false;
@@ -126,8 +126,10 @@ bool RanOnFramedScreen(const TScreenSetup& Screen)
                        QDir(UserHome()).filePath(QStringLiteral("openbox.log")), false, display))
         return true;
     // The test waits there for the window manager to frame its windows.
-    RanInFreshProcess({"DISPLAY=" + display.toStdString(), "QT_QPA_PLATFORM=xcb",
-                       "QT_SCALE_FACTOR=" + QString::number(Screen.Scale).toStdString()});
+    std::vector<std::string> environment = {"DISPLAY=" + display.toStdString(), "QT_QPA_PLATFORM=xcb",
+                                            "QT_SCALE_FACTOR=" + QString::number(Screen.Scale).toStdString()};
+    environment.insert(environment.end(), Environment.begin(), Environment.end());
+    RanInFreshProcess(environment);
     return true;
 }
 

@@ -6,6 +6,8 @@
 // controls can be reached.
 
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 class QRect;
 class QWidget;
@@ -37,8 +39,9 @@ bool RanOnScreen(const TScreenSetup& Screen);
 
 // As RanOnScreen, on a real X server of Screen's size (Xvfb) with a window
 // manager (openbox) that frames the windows, through Qt's xcb platform.
-// Fails the test when either cannot be started.
-bool RanOnFramedScreen(const TScreenSetup& Screen);
+// Fails the test when either cannot be started. Environment: "NAME=value"
+// entries the test's process gets besides (a factor of the screen's own).
+bool RanOnFramedScreen(const TScreenSetup& Screen, const std::vector<std::string>& Environment = {});
 
 // Fails the test unless Window, frame included, lies inside its screen's
 // available area.

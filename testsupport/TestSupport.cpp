@@ -37,6 +37,19 @@ QImage Grab(QWidget& Widget)
     return image;
 }
 
+namespace {
+
+void DeliverMouseEvent(QWindow* Window, QPointF InWindow, QPointF Global, QEvent::Type Type,
+                       Qt::MouseButton Button, Qt::MouseButtons Held)
+{
+    QTest::lastMouseTimestamp += 1000;
+    qt_handleMouseEvent(Window, InWindow, Global, Held, Button, Type, Qt::NoModifier,
+                        QTest::lastMouseTimestamp);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
 void SendWindowMouseEvent(QWidget& Target, QEvent::Type Type, QPointF At, Qt::MouseButton Button,
                           Qt::MouseButtons Held)
 {
@@ -45,10 +58,17 @@ void SendWindowMouseEvent(QWidget& Target, QEvent::Type Type, QPointF At, Qt::Mo
     // Whole pixels between the widget and its window: Qt's own mapping of
     // a fractional point (QWidget::mapTo) rounds it.
     const QPointF inWindow = At + QPointF(Target.mapTo(window, QPoint(0, 0)));
-    QTest::lastMouseTimestamp += 1000;
-    qt_handleMouseEvent(window->windowHandle(), inWindow, window->windowHandle()->mapToGlobal(inWindow), Held,
-                        Button, Type, Qt::NoModifier, QTest::lastMouseTimestamp);
-    QCoreApplication::processEvents();
+    DeliverMouseEvent(window->windowHandle(), inWindow, window->windowHandle()->mapToGlobal(inWindow), Type,
+                      Button, Held);
+}
+
+void SendDeviceMouseEvent(QWidget& Window, QPoint Device, QPoint Origin, QEvent::Type Type,
+                          Qt::MouseButton Button, Qt::MouseButtons Held)
+{
+    QWindow* window = Window.window()->windowHandle();
+    ASSERT_NE(window, nullptr) << "the widget is not shown";
+    const double ratio = window->devicePixelRatio();
+    DeliverMouseEvent(window, QPointF(Device) / ratio, QPointF(Origin + Device) / ratio, Type, Button, Held);
 }
 
 bool PumpUntil(const std::function<bool()>& Done, std::chrono::milliseconds Timeout)

@@ -43,6 +43,14 @@ QImage Grab(QWidget& Widget);
 // the event. Events are apart in time, so no two make a double click.
 void SendWindowMouseEvent(QWidget& Target, QEvent::Type Type, QPointF At, Qt::MouseButton Button,
                           Qt::MouseButtons Held);
+// As SendWindowMouseEvent, the pointer on device pixel Device of Window's
+// window, which lies at device pixel Origin of the screen, given as Qt's
+// xcb platform gives a real pointer: its position in the window and on the
+// screen are its device positions over the window's ratio. Qt keeps the
+// window's own place in whole pixels, which Origin over the ratio need not
+// be (at 110 %, device pixel 41 is pixel 37.27).
+void SendDeviceMouseEvent(QWidget& Window, QPoint Device, QPoint Origin, QEvent::Type Type,
+                          Qt::MouseButton Button, Qt::MouseButtons Held);
 
 // How long a wait for an event goes on before the test fails: only there to
 // turn a hang into a failure, well inside CTest's limit for one test, and far

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -36,19 +37,19 @@ namespace {
 // One notch of a mouse wheel.
 constexpr int kWheelStep = 120;
 
-// The pointer's own position in Control. Qt (6.4) maps a mouse event's
-// position from its window to the widget in whole pixels, so on a scaled
-// screen it can lie in the pixel right of or below the pointer; the
-// position in the window (scenePosition) keeps the fraction. An event sent
-// to the control itself may carry its own position there too: then that
-// lies off by the control's place in its window, and the widget's position
-// is taken as it is.
-QPointF PointerPosition(const QWidget& Control, const QMouseEvent& Event)
+// The pointer's own position in Control, its position in their window being
+// InWindow. Qt (6.4) maps a mouse event's position from its window to the
+// widget in whole pixels, so on a scaled screen it can lie in the pixel right
+// of or below the pointer; the position in the window keeps the fraction. An
+// event sent to the control itself may carry its own position there too:
+// then that lies off by the control's place in its window, and the widget's
+// position is taken as it is.
+QPointF PointerPosition(const QWidget& Control, const QMouseEvent& Event, const QPointF& InWindow)
 {
-    const QPointF inWindow = Event.scenePosition() - QPointF(Control.mapTo(Control.window(), QPoint(0, 0)));
+    const QPointF exact = InWindow - QPointF(Control.mapTo(Control.window(), QPoint(0, 0)));
     const QPointF given = Event.position();
     const auto axis = [](qreal Exact, qreal Given) { return std::abs(Exact - Given) <= 0.5 ? Exact : Given; };
-    return QPointF(axis(inWindow.x(), given.x()), axis(inWindow.y(), given.y()));
+    return QPointF(axis(exact.x(), given.x()), axis(exact.y(), given.y()));
 }
 
 // A special layer the control can make: its access flag and its maker.
@@ -84,11 +85,71 @@ constexpr TSpecialLayers kOverlayDrawingOrder[] = {slInfoQueryPointLayer, slRule
 
 } // namespace
 
+// Qt (6.4) hands a widget a move that comes into it from another widget with
+// the position in the window taken again from the global one, through the
+// window's position, which it keeps in whole pixels: on a scaled screen up to
+// half a pixel from the pointer (at 110 % a window whose corner lies on
+// device pixel 57 stands at pixel 52, 57.2 device pixels). The window's own
+// event still has the position the window system gave, the device position
+// over the window's ratio: watched here, it is what the control takes for
+// the event of the same pointer position. (A position from the global one
+// would need the window's place in device pixels, which Qt does not tell.)
+class TGeoPaneControl::TWindowPointer : public QObject
+{
+public:
+    // Watches the window Control lies in, from now on.
+    void Watch(const QWidget& Control)
+    {
+        QWindow* window = Control.window()->windowHandle();
+        if (window == FWindow)
+            return;
+        if (FWindow)
+            FWindow->removeEventFilter(this);
+        FWindow = window;
+        FSeen = false;
+        if (window)
+            window->installEventFilter(this);
+    }
+
+    // The pointer's position in the window when the window's last mouse
+    // event was Event's; else Event's own.
+    QPointF InWindow(const QMouseEvent& Event) const
+    {
+        return FSeen && Event.globalPosition() == FGlobal ? FInWindow : Event.scenePosition();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        switch (Event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<const QMouseEvent*>(Event);
+            FGlobal = mouse->globalPosition();
+            FInWindow = mouse->position();
+            FSeen = true;
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWindow> FWindow;
+    bool FSeen = false;
+    QPointF FGlobal, FInWindow;
+};
+
 TGeoPaneControl::TGeoPaneControl(QWidget* Parent) : TGeoPaneControl(Parent, DefaultSpecialLayerAccess()) {}
 
 TGeoPaneControl::TGeoPaneControl(QWidget* Parent, TSpecialLayerAccess SpecialLayerAccess,
                                  const TMapModeToolMaker& MakeTool)
-    : QWidget(Parent), FSpecialLayerAccess(SpecialLayerAccess)
+    : QWidget(Parent), FSpecialLayerAccess(SpecialLayerAccess),
+      FWindowPointer(std::make_unique<TWindowPointer>())
 {
     for (size_t mode = 0; mode < MapModeCount; ++mode) {
         FTools[mode] = MakeTool ? MakeTool(TMapMode(mode)) : CreateMapModeTool(TMapMode(mode));
@@ -963,19 +1024,32 @@ void TGeoPaneControl::MouseUp(Qt::MouseButton Button, const QPointF& Pos)
     EffectiveTool().Release(*this, Pos, wasDown);
 }
 
+QPointF TGeoPaneControl::PointerAt(const QMouseEvent& Event)
+{
+    FWindowPointer->Watch(*this);
+    return PointerPosition(*this, Event, FWindowPointer->InWindow(Event));
+}
+
+void TGeoPaneControl::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    // Before the pointer first comes in.
+    FWindowPointer->Watch(*this);
+}
+
 void TGeoPaneControl::mousePressEvent(QMouseEvent* Event)
 {
-    GuardHandler(this, [&] { MouseDown(Event->button(), PointerPosition(*this, *Event)); });
+    GuardHandler(this, [&] { MouseDown(Event->button(), PointerAt(*Event)); });
 }
 
 void TGeoPaneControl::mouseMoveEvent(QMouseEvent* Event)
 {
-    GuardHandler(this, [&] { MouseMove(PointerPosition(*this, *Event)); });
+    GuardHandler(this, [&] { MouseMove(PointerAt(*Event)); });
 }
 
 void TGeoPaneControl::mouseReleaseEvent(QMouseEvent* Event)
 {
-    GuardHandler(this, [&] { MouseUp(Event->button(), PointerPosition(*this, *Event)); });
+    GuardHandler(this, [&] { MouseUp(Event->button(), PointerAt(*Event)); });
 }
 
 void TGeoPaneControl::leaveEvent(QEvent* Event)

@@ -9,7 +9,7 @@
 //
 // The map is composed in the control's own pixels. On a screen scaled by a
 // whole number each pixel covers whole device pixels; at a fractional scale
-// (125 %, 150 %, 175 %) a device pixel straddles two pixels, and the
+// (110 %, 125 %, 150 %, ...) a device pixel straddles two pixels, and the
 // control draws each device pixel from the pixel holding that device
 // pixel's centre (DrawComposite), rather than leaving the choice to Qt's
 // scaling, so that PointerPixel names the very pixel the screen shows
@@ -225,8 +225,11 @@ protected:
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
     void leaveEvent(QEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
 
 private:
+    class TWindowPointer;
+
     void Setup();
     void RegisterLayerManagerEvents();
     void UnregisterLayerManagerEvents();
@@ -251,6 +254,8 @@ private:
     // went, so the held press is cut off as above (a middle-button pan
     // stops where it is) and the space bar's pan ends.
     void EndHeldInput();
+    // The pointer's own position in the control's pixels that Event tells.
+    QPointF PointerAt(const QMouseEvent& Event);
     // Pos is the pointer's own position (TMapModeTool).
     void MouseDown(Qt::MouseButton Button, const QPointF& Pos);
     void MouseMove(const QPointF& Pos);
@@ -310,6 +315,7 @@ private:
     TMapModeTool* FPressTool = nullptr;
     // Where the cursor was last seen, for a press that is cut off.
     QPointF FLastMousePos;
+    std::unique_ptr<TWindowPointer> FWindowPointer;
 
     std::unique_ptr<TMapModeChangedEventList> FOnModeChanged;
     QMenu* FPopupMenu = nullptr;

@@ -3,6 +3,8 @@
 #include "gpnGeoPaneControl.h"
 #include "nrkWorld.h"
 
+#include <QWindow>
+
 #include <cmath>
 
 namespace gpn {
@@ -23,16 +25,23 @@ int PixelHoldingDeviceCentre(double Offset, double Scale)
 
 QPoint PointerPixel(const TGeoPaneControl& Map, const QPointF& Pos)
 {
-    const double scale = Map.devicePixelRatioF();
+    // Qt paints at the widget's ratio, which it keeps in steps of 1/65536
+    // (110 % paints at 1.0999908), but gives the pointer's position as the
+    // device position over the window's own ratio (exactly 1.1). Taken back
+    // by the painting's ratio, the pointer would fall one device pixel short
+    // at every position; by the window's, it is the device pixel itself.
+    const double paint = Map.devicePixelRatioF();
+    const QWindow* window = Map.window()->windowHandle();
+    const double pointer = window ? window->devicePixelRatio() : paint;
     // Where the control's first pixel lies on its window's device pixels,
     // which start on whole device pixels: at 1.25 a control 1 pixel in
     // starts a quarter of the way into a device pixel.
-    const QPointF origin = QPointF(Map.mapTo(Map.window(), QPoint(0, 0))) * scale;
-    const auto pixel = [&](double At, double Origin) {
-        const double device = std::floor(At * scale + Origin + OnTheEdge);
-        return PixelHoldingDeviceCentre(device - Origin, scale);
+    const QPoint inWindow = Map.mapTo(Map.window(), QPoint(0, 0));
+    const auto pixel = [&](double At, int Offset) {
+        const double device = std::floor((At + Offset) * pointer + OnTheEdge);
+        return PixelHoldingDeviceCentre(device - Offset * paint, paint);
     };
-    return QPoint(pixel(Pos.x(), origin.x()), pixel(Pos.y(), origin.y()));
+    return QPoint(pixel(Pos.x(), inWindow.x()), pixel(Pos.y(), inWindow.y()));
 }
 
 TMapPoint PointerMapPoint(const TGeoPaneControl& Map, const QPointF& Pos)

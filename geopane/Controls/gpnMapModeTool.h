@@ -32,7 +32,13 @@ int PixelHoldingDeviceCentre(double Offset, double Scale);
 // right-hand device pixel of pixel x; at 1.25 a device pixel straddles two
 // pixels and shows the one holding its centre, which is not always the one
 // holding Pos. Rounding Pos would give the pixel right of or below the
-// pointer.
+// pointer. Qt gives a real pointer's position as its device position in the
+// window over the window's own ratio (QWindow::devicePixelRatio: 1.1 at
+// 110 %, to 1e-14 wherever the window lies), but paints at the widget's
+// ratio, which it keeps in steps of 1/65536 (1.0999908): the device pixel is
+// taken back by the window's ratio, the pixel it shows by the painting's.
+// (The global position, QCursor::pos() and the window's geometry are whole
+// logical pixels, up to half a pixel off the pointer: no way back to it.)
 QPoint PointerPixel(const TGeoPaneControl& Map, const QPointF& Pos);
 // What the pointer at Pos reads on Map (which has a viewport): the centre of
 // the pixel the screen shows there, where the map takes that pixel's

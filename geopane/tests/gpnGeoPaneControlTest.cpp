@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <cmath>
 #include <vector>
@@ -934,13 +935,16 @@ class MapOnScaledScreenTest : public ::testing::TestWithParam<std::tuple<double,
 
 } // namespace
 
-// At 100 % to 200 % (110 % too, where Qt's own scaling of an image does
-// not always show the pixel holding a device pixel's centre), with the map
-// at a whole device pixel of its window or
-// a fraction into one (1 pixel in at 125 % is 1.25 device pixels), a move
-// to each device pixel of a block of the window, grabbed in device pixels,
-// tells the custom mode the pixel whose colour the screen shows there, and
-// that pixel's centre.
+// At 100 % to 250 % (110 % too, where Qt's own scaling of an image does
+// not always show the pixel holding a device pixel's centre, and 110 %,
+// 120 % and 133 %, which Qt paints at a ratio a little under the window's),
+// with the map at a whole device pixel of its window or a fraction into one
+// (1 pixel in at 125 % is 1.25 device pixels), in a window whose corner lies
+// on a device pixel of the screen that is no whole pixel (Qt keeps the
+// window's place in whole pixels), a move to each device pixel of a block of
+// the window, given as the platform gives a real pointer, every other one
+// coming from a widget beside the map, and grabbed in device pixels, tells
+// the custom mode the pixel whose colour the screen shows there.
 TEST_P(MapOnScaledScreenTest, APointerOnADevicePixelReadsThePixelTheScreenShowsThere)
 {
     const auto [scale, offset] = GetParam();
@@ -948,8 +952,12 @@ TEST_P(MapOnScaledScreenTest, APointerOnADevicePixelReadsThePixelTheScreenShowsT
         return;
     QWidget window;
     window.resize(300, 200);
+    window.move(37, 23);
     TGeoPaneControl* map = new TGeoPaneControl(&window);
     map->setGeometry(offset, offset, 200, 150);
+    QWidget* beside = new QWidget(&window);
+    beside->setGeometry(220, 0, 80, 200);
+    beside->setMouseTracking(true);
     ILayerManagerPtr manager = TLayerManagerFactory::GetObject();
     map->SetLayerManager(manager);
     manager->GetLayers().Add(std::make_unique<TPixelNamingLayer>(manager));
@@ -958,18 +966,32 @@ TEST_P(MapOnScaledScreenTest, APointerOnADevicePixelReadsThePixelTheScreenShowsT
     map->SetMode(mdCustom);
     window.show();
     ASSERT_TRUE(trvtest::WaitForWindowExposed(&window));
-    // 110 % comes out a little under 1.1.
+    // 110 % paints a little under 1.1; the window's own ratio is exact.
     ASSERT_NEAR(window.devicePixelRatioF(), scale, 1e-4);
-    const double ratio = window.devicePixelRatioF();
+    const double ratio = window.windowHandle()->devicePixelRatio();
+    ASSERT_EQ(ratio, scale);
+    // The window's corner on the screen: a device pixel whose place in
+    // pixels Qt rounds to its whole-pixel place of the window, and not that
+    // place itself where one lies within half a pixel.
+    const QPoint place = window.windowHandle()->position();
+    const auto corner = [&](int At) {
+        const int device = int(std::nearbyint(At * ratio));
+        return device == At * ratio && ratio >= 2 ? device - 1 : device;
+    };
+    const QPoint origin(corner(place.x()), corner(place.y()));
+    ASSERT_LE(std::abs(origin.x() / ratio - place.x()), 0.5);
+    ASSERT_LE(std::abs(origin.y() / ratio - place.y()), 0.5);
     const QImage shot = window.grab().toImage();
     int mismatches = 0;
     for (int y = 40; y < 52; ++y)
         for (int x = 40; x < 52; ++x) {
             const QRgb shown = shot.pixel(x, y);
             ASSERT_EQ(qBlue(shown), 128) << x << "," << y;
+            if ((x + y) % 2 == 1)
+                trvtest::SendDeviceMouseEvent(window, QPoint(int(260 * ratio), y), origin, QEvent::MouseMove,
+                                              Qt::NoButton, Qt::NoButton);
             custom->Calls.clear();
-            trvtest::SendWindowMouseEvent(*map, QEvent::MouseMove,
-                                          QPointF(x, y) / ratio - QPointF(offset, offset), Qt::NoButton,
+            trvtest::SendDeviceMouseEvent(window, QPoint(x, y), origin, QEvent::MouseMove, Qt::NoButton,
                                           Qt::NoButton);
             ASSERT_FALSE(custom->Calls.empty());
             const QString want = QString("move %1,%2").arg(qRed(shown)).arg(qGreen(shown));
@@ -982,5 +1004,5 @@ TEST_P(MapOnScaledScreenTest, APointerOnADevicePixelReadsThePixelTheScreenShowsT
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, MapOnScaledScreenTest,
-                         ::testing::Combine(::testing::Values(1.0, 1.1, 1.25, 1.5, 1.75, 2.0),
+                         ::testing::Combine(::testing::Values(1.0, 1.1, 1.2, 1.25, 1.33, 1.5, 1.75, 2.0, 2.5),
                                             ::testing::Values(0, 1)));

@@ -5,9 +5,13 @@
 // apart from the panel's own layer.
 
 #include "TestSupport.h"
+#include "gpnBaseColorCalculator.h"
 #include "gpnGeoPaneControl.h"
 #include "gpnIdrisiMapLayer.h"
+#include "gpnLegendObject.h"
+#include "gpnRectangleObject.h"
 #include "gpnRegriddedImage.h"
+#include "gpnTextBoxObject.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImageTypes.h"
 #include "nrkWorld.h"
@@ -15,7 +19,10 @@
 #include "skvAppController.h"
 #include "skvForecastHost.h"
 #include "skvForecastPanelLayout.h"
+#include "skvInfoPopupForm.h"
 #include "skvMainForm.h"
+#include "skvMainTitlebarLayout.h"
+#include "skvMainToolbarLayout.h"
 #include "skvMapFooter.h"
 #include "skvPackageSource.h"
 #include "skvTestFormOptions.h"
@@ -25,6 +32,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -141,6 +149,96 @@ protected:
                     }
             }
         return coast;
+    }
+
+    // Picks a main toolbar tool with a real click on its button.
+    void ClickTool(const char* Hint)
+    {
+        skv::TIconButtonGroupItem* button = Form->TitlebarLayout()->Toolbar()->Button(QLatin1String(Hint));
+        ASSERT_NE(button, nullptr) << Hint;
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    }
+
+    // The values windows open, which Info mode's clicks open.
+    std::vector<skv::TInfoPopupForm*> Windows() const
+    {
+        std::vector<skv::TInfoPopupForm*> result;
+        for (QObject* child : Form->children())
+            if (auto* w = dynamic_cast<skv::TInfoPopupForm*>(child))
+                result.push_back(w);
+        return result;
+    }
+
+    // Where a blank part of a map shows, a colour no legend here uses.
+    static constexpr QRgb kBlank = 0xFF01FE7F;
+
+    // Each panel's map shows its raster alone, over kBlank: pins and names
+    // would cover it.
+    void ShowRastersAlone()
+    {
+        for (skv::TForecastPanelLayout* panel : Form->ForecastHost()->Panels()) {
+            gpn::TGeoPaneControl* map = panel->Map();
+            map->SetBackgroundColor(kBlank);
+            const gpn::TMapLayerList& layers = map->LayerManager()->GetLayers();
+            for (int k = 1; k < layers.Count(); ++k)
+                layers.Items(k)->SetIsVisible(false);
+        }
+    }
+
+    // What panel I's footer shows: its value, or "none".
+    QString FooterShows(int I)
+    {
+        skv::TMapFooter* footer = Panel(I).Footer();
+        return footer->ColorValue()->IsVisible() ? footer->ColorValue()->Text() : QStringLiteral("none");
+    }
+
+    // Whether a value shown as Shown ("%.2f") has the colour Colour by
+    // panel I's legend: the value shown stands for any value that rounds to
+    // it.
+    bool HasColour(int I, const QString& Shown, QRgb Colour)
+    {
+        bool ok = false;
+        const double v = Shown.toDouble(&ok);
+        gpn::IBaseColorCalculator& calc = *Panel(I).Footer()->Layer()->ColorCalc();
+        if (!ok)
+            return false;
+        for (const double d : {0.0, -0.005, 0.005})
+            if (qRgb(qRed(calc.GetColor(v + d)), qGreen(calc.GetColor(v + d)), qBlue(calc.GetColor(v + d))) ==
+                (Colour | 0xFF000000))
+                return true;
+        return false;
+    }
+
+    // The union of panel I's footer decorations, which cover the map.
+    QRect FooterBox(int I)
+    {
+        skv::TMapFooter* footer = Panel(I).Footer();
+        QRect box;
+        for (const trv::TRect& r :
+             {footer->Background()->Rect(), footer->Legend()->Rect(), footer->MapTitle()->Rect(),
+              footer->ColorValue()->Rect(), footer->ColorBox()->Rect()})
+            box |= QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
+        return box.adjusted(-2, -2, 2, 2);
+    }
+
+    // The device pixels of row Y of Shot, from Left on for Width, within two
+    // of a change of colour between two pixels OnMap; counts the changes
+    // between two colours (Edges) and between a colour and kBlank (Coasts).
+    static std::vector<int> NearColourChanges(const QImage& Shot, int Y, int Left, int Width,
+                                              const std::function<bool(QPoint)>& OnMap, int& Edges,
+                                              int& Coasts)
+    {
+        std::vector<int> near;
+        for (int x = Left + 1; x < Left + Width; ++x) {
+            const QRgb before = Shot.pixel(x - 1, Y), here = Shot.pixel(x, Y);
+            if (!OnMap(QPoint(x - 1, Y)) || !OnMap(QPoint(x, Y)) || before == here)
+                continue;
+            ((before == kBlank) != (here == kBlank) ? Coasts : Edges)++;
+            for (int d = -2; d <= 1; ++d)
+                if (near.empty() || near.back() < x + d)
+                    near.push_back(x + d);
+        }
+        return near;
     }
 
     QString StoreDir;

@@ -64,14 +64,6 @@ protected:
             C().ViewModel().MyPlacesDb().Clear();
     }
 
-    // Picks a main toolbar tool with a real click on its button.
-    void ClickTool(const char* Hint)
-    {
-        TIconButtonGroupItem* button = Form->TitlebarLayout()->Toolbar()->Button(QLatin1String(Hint));
-        ASSERT_NE(button, nullptr) << Hint;
-        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-    }
-
     // Clicks panel I's map at the pixel of Pt; gives the centre of the
     // clicked pixel, where the map takes the colour it paints there.
     gpn::TMapPoint ClickMap(int I, const gpn::TMapPoint& Pt) { return ClickPixel(I, PixelOf(I, Pt)); }
@@ -97,15 +89,6 @@ protected:
                    Panel(0).Map()->rect().contains(PixelOf(0, Pt)) &&
                    Panel(1).Map()->rect().contains(PixelOf(1, Pt));
         });
-    }
-
-    std::vector<TInfoPopupForm*> Windows() const
-    {
-        std::vector<TInfoPopupForm*> result;
-        for (QObject* child : Form->children())
-            if (auto* w = dynamic_cast<TInfoPopupForm*>(child))
-                result.push_back(w);
-        return result;
     }
 };
 
@@ -432,9 +415,6 @@ protected:
             ValuesAtLocationTest::SetUp();
     }
 
-    // Where a blank part of a map shows, a colour no legend here uses.
-    static constexpr QRgb kBlank = 0xFF01FE7F;
-
     // A mouse event at device pixel Device of the form's window, as the
     // window system gives it, to whichever of its widgets lies there.
     void AtWindowDevicePixel(gpn::TGeoPaneControl* Map, QEvent::Type Type, QPoint Device,
@@ -443,42 +423,6 @@ protected:
         const QPointF inMap =
             QPointF(Device) / Form->devicePixelRatioF() - QPointF(Map->mapTo(Form.get(), QPoint()));
         trvtest::SendWindowMouseEvent(*Map, Type, inMap, Button, Held);
-    }
-
-    // What panel I's footer shows: its value, or "none".
-    QString FooterShows(int I)
-    {
-        TMapFooter* footer = Panel(I).Footer();
-        return footer->ColorValue()->IsVisible() ? footer->ColorValue()->Text() : QStringLiteral("none");
-    }
-
-    // Whether a value shown as Shown ("%.2f") has the colour Colour by
-    // panel I's legend: the value shown stands for any value that rounds to
-    // it.
-    bool HasColour(int I, const QString& Shown, QRgb Colour)
-    {
-        bool ok = false;
-        const double v = Shown.toDouble(&ok);
-        gpn::IBaseColorCalculator& calc = *Panel(I).Footer()->Layer()->ColorCalc();
-        if (!ok)
-            return false;
-        for (const double d : {0.0, -0.005, 0.005})
-            if (qRgb(qRed(calc.GetColor(v + d)), qGreen(calc.GetColor(v + d)), qBlue(calc.GetColor(v + d))) ==
-                (Colour | 0xFF000000))
-                return true;
-        return false;
-    }
-
-    // The union of panel I's footer decorations, which cover the map.
-    QRect FooterBox(int I)
-    {
-        TMapFooter* footer = Panel(I).Footer();
-        QRect box;
-        for (const trv::TRect& r :
-             {footer->Background()->Rect(), footer->Legend()->Rect(), footer->MapTitle()->Rect(),
-              footer->ColorValue()->Rect(), footer->ColorBox()->Rect()})
-            box |= QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
-        return box.adjusted(-2, -2, 2, 2);
     }
 };
 
@@ -498,14 +442,7 @@ TEST_P(PointerOnScreensTest, TheFooterAndAClickGiveTheValueOfTheColourUnderThePo
     ASSERT_EQ(scale, screen.Screen.Scale);
     ClickTool("Info");
     ASSERT_EQ(C().ViewModel().CustomMode(), csmInfo);
-    for (int i = 0; i < 2; ++i) {
-        gpn::TGeoPaneControl* map = Panel(i).Map();
-        map->SetBackgroundColor(kBlank);
-        // The raster alone: pins and names would cover it.
-        const gpn::TMapLayerList& layers = map->LayerManager()->GetLayers();
-        for (int k = 1; k < layers.Count(); ++k)
-            layers.Items(k)->SetIsVisible(false);
-    }
+    ShowRastersAlone();
     std::optional<QPoint> shotAt;
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -556,17 +493,7 @@ TEST_P(PointerOnScreensTest, TheFooterAndAClickGiveTheValueOfTheColourUnderThePo
             for (int y = top; y < top + height; y += zoomed ? std::max(1, height / 24) : 1) {
                 const int left = int(std::ceil(origin.x() * scale)), width = int(map->width() * scale);
                 // The device pixels within two of a change of colour.
-                std::vector<int> near;
-                for (int x = left + 1; x < left + width; ++x) {
-                    if (!onMap(QPoint(x - 1, y)) || !onMap(QPoint(x, y)) ||
-                        shot.pixel(x - 1, y) == shot.pixel(x, y))
-                        continue;
-                    const bool coastHere = (shot.pixel(x - 1, y) == kBlank) != (shot.pixel(x, y) == kBlank);
-                    (coastHere ? coasts : edges)++;
-                    for (int d = -2; d <= 1; ++d)
-                        if (near.empty() || near.back() < x + d)
-                            near.push_back(x + d);
-                }
+                const std::vector<int> near = NearColourChanges(shot, y, left, width, onMap, edges, coasts);
                 for (const int x : near) {
                     const QPoint device(x, y);
                     if (!onMap(device))

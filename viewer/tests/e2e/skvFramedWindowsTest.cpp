@@ -10,6 +10,7 @@
 
 #include "TestScreens.h"
 #include "TestSupport.h"
+#include "TestXServer.h"
 #include "skvAppButton.h"
 #include "skvAppController.h"
 #include "skvDialogLayouts.h"
@@ -37,7 +38,6 @@
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
 
 #include <array>
 #include <cmath>
@@ -46,6 +46,12 @@
 #include <memory>
 
 using namespace skv;
+using trvtest::AskWindowManager;
+using trvtest::XAtom;
+using trvtest::XConnection;
+using trvtest::XOuterWindow;
+using trvtest::XServerGeometry;
+using trvtest::XViewable;
 
 namespace {
 
@@ -55,75 +61,20 @@ namespace {
 // with their failures inside CTest's limit.
 constexpr std::chrono::milliseconds SettleLimit = std::chrono::seconds(30);
 
-xcb_connection_t* Connection()
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 std::string Text(const QRect& R)
 {
     return QString::asprintf("%d,%d %dx%d", R.x(), R.y(), R.width(), R.height()).toStdString();
 }
 
-// The top-level X window that holds Window: the window manager's frame once
-// it framed it, else Window itself.
-xcb_window_t OuterWindow(const QWidget& Window)
-{
-    xcb_connection_t* c = Connection();
-    xcb_window_t w = xcb_window_t(Window.winId());
-    for (;;) {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-        if (!tree)
-            return w;
-        const xcb_window_t parent = tree->parent;
-        const xcb_window_t root = tree->root;
-        std::free(tree);
-        if (parent == root || parent == XCB_NONE)
-            return w;
-        w = parent;
-    }
-}
-
-// The geometry of an X window in device pixels of the screen.
-QRect ServerGeometry(xcb_window_t W)
-{
-    xcb_connection_t* c = Connection();
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, W), nullptr);
-    if (!g)
-        return QRect();
-    const xcb_window_t root = g->root;
-    const QSize size(g->width + 2 * g->border_width, g->height + 2 * g->border_width);
-    std::free(g);
-    xcb_translate_coordinates_reply_t* at =
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, W, root, 0, 0), nullptr);
-    if (!at)
-        return QRect();
-    const QRect r(QPoint(at->dst_x, at->dst_y), size);
-    std::free(at);
-    return r;
-}
-
 // Window's frame on the X server.
 QRect ServerFrame(const QWidget& Window)
 {
-    return ServerGeometry(OuterWindow(Window));
+    return XServerGeometry(XOuterWindow(Window));
 }
 
 bool Framed(const QWidget& Window)
 {
-    return OuterWindow(Window) != xcb_window_t(Window.winId());
-}
-
-// Whether the X window shows on the screen (a window destroyed does not).
-bool Viewable(xcb_window_t W)
-{
-    xcb_connection_t* c = Connection();
-    xcb_get_window_attributes_reply_t* a =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, W), nullptr);
-    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(a);
-    return viewable;
+    return XOuterWindow(Window) != xcb_window_t(Window.winId());
 }
 
 QScreen& ScreenOf(const QWidget& Window)
@@ -138,28 +89,17 @@ QRect DeviceArea(const QWidget& Window)
     const QRect area = screen.availableGeometry();
     const double scale = screen.devicePixelRatio();
     const auto device = [scale](int V) { return int(std::nearbyint(V * scale)); };
-    xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(Connection())).data;
+    xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(XConnection())).data;
     return QRect(device(area.x()), device(area.y()), device(area.width()), device(area.height()))
         .intersected(QRect(0, 0, root->width_in_pixels, root->height_in_pixels));
-}
-
-// The X server's atom of Name.
-xcb_atom_t Atom(const char* Name)
-{
-    xcb_connection_t* c = Connection();
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(Name)), Name), nullptr);
-    const xcb_atom_t a = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(atom);
-    return a;
 }
 
 // The frame the window manager says it puts around Window
 // (_NET_FRAME_EXTENTS), in device pixels; none before it says.
 QMargins ServerFrameExtents(const QWidget& Window)
 {
-    xcb_connection_t* c = Connection();
-    const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
+    xcb_connection_t* c = XConnection();
+    const xcb_atom_t extents = XAtom("_NET_FRAME_EXTENTS");
     if (extents == XCB_ATOM_NONE)
         return QMargins();
     xcb_get_property_reply_t* p = xcb_get_property_reply(
@@ -181,7 +121,7 @@ bool Settled(const QWidget& Window)
 {
     const double scale = ScreenOf(Window).devicePixelRatio();
     const QRect qt = Window.geometry();
-    const QRect server = ServerGeometry(xcb_window_t(Window.winId()));
+    const QRect server = XServerGeometry(xcb_window_t(Window.winId()));
     if (ServerFrame(Window) != server.marginsAdded(ServerFrameExtents(Window)))
         return false;
     const int slack = int(std::ceil(scale)) + 1;
@@ -196,7 +136,7 @@ bool Settled(const QWidget& Window)
 QSize ServerFrameRoom(const QWidget& Window)
 {
     const double scale = ScreenOf(Window).devicePixelRatio();
-    const QSize extra = ServerFrame(Window).size() - ServerGeometry(xcb_window_t(Window.winId())).size();
+    const QSize extra = ServerFrame(Window).size() - XServerGeometry(xcb_window_t(Window.winId())).size();
     return QSize(int(std::ceil(extra.width() / scale)), int(std::ceil(extra.height() / scale)));
 }
 
@@ -212,24 +152,6 @@ void ExpectFramedInsideScreen(const QWidget& Window)
         << name << ": frame " << Text(ServerFrame(Window))
         << " (device pixels) outside the screen's available " << Text(DeviceArea(Window))
         << "; Qt has the window at " << Text(Window.geometry());
-}
-
-// Asks the window manager for what a user does with the mouse on Window's
-// frame: a message to the root window about Window, from the user's side
-// (source 2), as a pager or the frame's own title bar sends it.
-void AskWindowManager(const QWidget& Window, const char* Type, const std::array<uint32_t, 5>& Data)
-{
-    xcb_connection_t* c = Connection();
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = xcb_window_t(Window.winId());
-    message.type = Atom(Type);
-    std::copy(Data.begin(), Data.end(), message.data.data32);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
 }
 
 constexpr uint32_t FromTheUser = 2;
@@ -253,8 +175,8 @@ void UserMovesAndResizes(const QWidget& Window, const QRect& Frame)
 void UserSetsMaximised(const QWidget& Window, bool Maximised)
 {
     AskWindowManager(Window, "_NET_WM_STATE",
-                     {Maximised ? 1u : 0u, Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                      Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), FromTheUser, 0});
+                     {Maximised ? 1u : 0u, XAtom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                      XAtom("_NET_WM_STATE_MAXIMIZED_HORZ"), FromTheUser, 0});
 }
 
 // The whole screen as a user sees it, frames included.
@@ -287,10 +209,10 @@ void CheckDialog(QDialog& Dialog, const std::vector<QWidget*>& Buttons, const ch
         trvtest::ExpectReachable(*button);
     ScreenShot(ShotName);
     // Gone from the screen, frame and all, before the next shot.
-    const xcb_window_t outer = OuterWindow(Dialog);
+    const xcb_window_t outer = XOuterWindow(Dialog);
     Dialog.close();
     EXPECT_FALSE(Dialog.isVisible());
-    EXPECT_TRUE(trvtest::PumpUntil([&] { return !Viewable(outer); })) << "the frame stays on the screen";
+    EXPECT_TRUE(trvtest::PumpUntil([&] { return !XViewable(outer); })) << "the frame stays on the screen";
 }
 
 class FramedWindowsTest : public ::testing::TestWithParam<trvtest::TScreenSetup>
@@ -300,7 +222,7 @@ protected:
     // sidebar out.
     void ShowMainForm()
     {
-        ASSERT_NE(Connection(), nullptr) << "not on an X server";
+        ASSERT_NE(XConnection(), nullptr) << "not on an X server";
         skvtest::ShowMainWindowWithSample(trvtest::UserHome() + "/framed-store", Form);
     }
 
@@ -419,7 +341,7 @@ TEST_P(FramedWindowsTest, AWindowRestoredFromMaximisedIsWhereTheUserLeftIt)
     const double scale = ScreenOf(form).devicePixelRatio();
     const QSize smallest =
         QSize(int(std::ceil(form.minimumWidth() * scale)), int(std::ceil(form.minimumHeight() * scale))) +
-        (shown.size() - ServerGeometry(xcb_window_t(form.winId())).size());
+        (shown.size() - XServerGeometry(xcb_window_t(form.winId())).size());
     const QSize size = (shown.size() + smallest.expandedTo(shown.size() / 2)) / 2;
     const QRect put(
         QPoint(area.right() + 1 - size.width() * 3 / 4, area.bottom() + 1 - size.height() * 3 / 4), size);

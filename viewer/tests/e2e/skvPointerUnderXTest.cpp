@@ -1,0 +1,304 @@
+// The real pointer on the forecast's maps in a real window: an X server with
+// a window manager, at the scales desktops set (the program's own factor
+// and a screen's), the window moved to several places on the screen. The
+// X server moves the pointer (XTEST) as a user's mouse moves it, to every
+// device pixel by the class edges and coasts of rows of each panel's map:
+// the footer shows a value of the class of the colour the screen shows
+// there, read back from the X server, and a click in Info mode lists the
+// value the footer shows.
+
+#include "TestScreens.h"
+#include "TestSupport.h"
+#include "TestXServer.h"
+#include "skvInfoPopupLayout.h"
+#include "skvMapUtils.h"
+#include "skvOpenPanelsFixture.h"
+
+#include <QDir>
+#include <QMouseEvent>
+#include <QWindow>
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+using namespace skv;
+
+namespace {
+
+// A screen scaled by the program's factor (Screen.Scale, QT_SCALE_FACTOR)
+// and the screen's own (QT_SCREEN_SCALE_FACTORS, when given).
+struct TPointerScale
+{
+    trvtest::TScreenSetup Screen;
+    const char* ScreenFactor;
+    // Device pixels to a pixel of the window: both factors.
+    double Ratio;
+};
+
+void PrintTo(const TPointerScale& S, std::ostream* Os)
+{
+    *Os << "at " << S.Ratio;
+    if (S.ScreenFactor)
+        *Os << " (" << S.Screen.Scale << " on a screen of its own " << S.ScreenFactor << ")";
+}
+
+// The scales: whole, in quarters and in steps Qt paints a little under
+// (110 %, 120 %, 133 %), and a screen's own factor alone and over the
+// program's. A screen of 1280 x 800 pixels.
+constexpr TPointerScale PointerScales[] = {
+    {{1408, 880, 1.1}, nullptr, 1.1},    {{1536, 960, 1.2}, nullptr, 1.2},
+    {{1600, 1000, 1.25}, nullptr, 1.25}, {{1703, 1064, 1.33}, nullptr, 1.33},
+    {{1920, 1200, 1.5}, nullptr, 1.5},   {{2240, 1400, 1.75}, nullptr, 1.75},
+    {{2560, 1600, 2.0}, nullptr, 2.0},   {{3200, 2000, 2.5}, nullptr, 2.5},
+    {{1408, 880, 1.0}, "1.1", 1.1},      {{1760, 1100, 1.1}, "1.25", 1.1 * 1.25},
+};
+
+// Where the window's own top-left corner is put, in device pixels of the
+// screen: whole pixels of the window start there at every fraction.
+const QPoint WindowPlaces[] = {{40, 61}, {57, 74}, {83, 99}};
+
+// Counts the mouse events a widget gets and keeps the last one's global
+// position and position in its window.
+class TMouseWatch : public QObject
+{
+public:
+    explicit TMouseWatch(QWidget* Watched) { Watched->installEventFilter(this); }
+    int Moves = 0, Presses = 0, Releases = 0;
+    QPointF Global, InWindow;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        const QEvent::Type t = Event->type();
+        if (t == QEvent::MouseMove || t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease) {
+            Global = static_cast<QMouseEvent*>(Event)->globalPosition();
+            InWindow = static_cast<QMouseEvent*>(Event)->scenePosition();
+            if (getenv("PDEBUG"))
+                std::printf("DEBUG map event %d global %.4f,%.4f scene %.4f,%.4f spont %d\n", int(t),
+                            Global.x(), Global.y(), static_cast<QMouseEvent*>(Event)->scenePosition().x(),
+                            static_cast<QMouseEvent*>(Event)->scenePosition().y(), Event->spontaneous());
+            (t == QEvent::MouseMove ? Moves : t == QEvent::MouseButtonPress ? Presses : Releases)++;
+        }
+        return false;
+    }
+};
+
+class PointerUnderXTest : public skvtest::OpenPanelsTest, public ::testing::WithParamInterface<TPointerScale>
+{
+protected:
+    // The main window opens in the run on the screen only.
+    void SetUp() override
+    {
+        if (trvtest::IsFreshRun())
+            OpenPanelsTest::SetUp();
+    }
+
+    xcb_window_t Window() const { return xcb_window_t(Form->winId()); }
+
+    // Asks the window manager to put the window's own top-left corner at
+    // At, as a user drags it, and waits until the server has it there.
+    void PutWindowAt(QPoint At)
+    {
+        // Static gravity (the window's own corner is placed), x and y
+        // given, from the user's side.
+        trvtest::AskWindowManager(*Form, "_NET_MOVERESIZE_WINDOW",
+                                  {10 | 3 << 8 | 2 << 12, uint32_t(At.x()), uint32_t(At.y()), 0, 0});
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return trvtest::XServerGeometry(Window()).topLeft() == At; }))
+            << "the window manager left the window at " << trvtest::XServerGeometry(Window()).x() << ","
+            << trvtest::XServerGeometry(Window()).y();
+    }
+
+    // The real pointer to device pixel Device of the window; waits until
+    // Watch's widget has the move there. Qt tells that move's global
+    // position (the pointer's on the screen over the window's ratio; the
+    // screen lies at the origin) or its position in the window (the device
+    // position over the ratio) exactly, and at times the other one rounded
+    // through whole pixels.
+    void PointAt(QPoint Device, TMouseWatch& Watch)
+    {
+        const double ratio = Form->windowHandle()->devicePixelRatio();
+        const QPoint onScreen = trvtest::XServerGeometry(Window()).topLeft() + Device;
+        const auto at = [](QPointF Position, QPoint Pixel) {
+            return std::abs(Position.x() - Pixel.x()) < 1e-6 && std::abs(Position.y() - Pixel.y()) < 1e-6;
+        };
+        const int moves = Watch.Moves;
+        trvtest::XMovePointer(onScreen);
+        ASSERT_TRUE(trvtest::PumpUntil([&] {
+            return Watch.Moves > moves &&
+                   (at(Watch.Global * ratio, onScreen) || at(Watch.InWindow * ratio, Device));
+        })) << "the map got no move to device pixel "
+            << Device.x() << "," << Device.y() << " (" << Watch.Moves - moves << " moves, the last at "
+            << (Watch.Global * ratio).x() << "," << (Watch.Global * ratio).y() << " on the screen)";
+    }
+
+    // A left click of the real pointer where it is; waits for the release.
+    void ClickHere(TMouseWatch& Watch)
+    {
+        const int releases = Watch.Releases;
+        trvtest::XPressButton(1, true);
+        trvtest::XPressButton(1, false);
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return Watch.Releases > releases; })) << "the click never came";
+    }
+
+    // What the values window the last click opened lists for panel I's
+    // source; closes it and waits until it is off the screen.
+    std::optional<double> ListedAndClosed(int I)
+    {
+        std::optional<double> listed;
+        const std::vector<TInfoPopupForm*> windows = Windows();
+        EXPECT_EQ(windows.size(), 1u);
+        if (windows.empty())
+            return listed;
+        for (const auto& row : windows.front()->Layout()->Data())
+            if (row->SourceType == Panel(I).Model()->SelectedSource())
+                listed = row->Value;
+        const xcb_window_t frame = trvtest::XOuterWindow(*windows.front());
+        windows.front()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(trvtest::PumpUntil([&] { return !trvtest::XViewable(frame); }))
+            << "the values window stays on the screen";
+        return listed;
+    }
+};
+
+// Every device pixel within two of a change of colour along rows of each
+// panel's whole map, at three places of the window, the pointer coming from
+// the pixel before or from the other map: the footer shows a value whose
+// legend colour is the colour the screen shows under the pointer, none where
+// the map is blank, and a click on every twentieth lists the value the
+// footer shows.
+TEST_P(PointerUnderXTest, TheFooterAndAClickGiveTheValueOfTheColourTheScreenShowsUnderThePointer)
+{
+    const TPointerScale& scale = GetParam();
+    std::vector<std::string> environment;
+    if (scale.ScreenFactor)
+        environment.push_back(std::string("QT_SCREEN_SCALE_FACTORS=") + scale.ScreenFactor);
+    if (trvtest::RanOnFramedScreen(scale.Screen, environment))
+        return;
+    ASSERT_NE(trvtest::XConnection(), nullptr) << "not on an X server";
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(Form.get()));
+    ASSERT_DOUBLE_EQ(Form->windowHandle()->devicePixelRatio(), scale.Ratio);
+    // Qt paints at this ratio (a little under the window's at 110 %).
+    const double paint = Form->devicePixelRatioF();
+    ClickTool("Info");
+    ASSERT_EQ(C().ViewModel().CustomMode(), csmInfo);
+    ShowRastersAlone();
+    FinishPanelImages(C());
+    std::vector<std::unique_ptr<TMouseWatch>> watches;
+    for (int i = 0; i < 2; ++i)
+        watches.push_back(std::make_unique<TMouseWatch>(Panel(i).Map()));
+
+    std::optional<QPoint> shotAt;
+    int checked = 0, mismatches = 0, clicks = 0;
+    for (const QPoint place : WindowPlaces) {
+        SCOPED_TRACE(QString::asprintf("the window at %d,%d", place.x(), place.y()).toStdString());
+        ASSERT_NO_FATAL_FAILURE(PutWindowAt(place));
+        // The screen as it shows with the pointer off the maps: no
+        // crosshair.
+        trvtest::XMovePointer(QPoint(0, 0));
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return !C().ViewModel().CursorOnMap(); }));
+        trvtest::DeliverPostedEvents();
+        Form->repaint();
+        const QImage screen =
+            trvtest::XServerPixels(Window(), QRect(QPoint(), trvtest::XServerGeometry(Window()).size()));
+        ASSERT_FALSE(screen.isNull());
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            gpn::TGeoPaneControl* map = Panel(i).Map();
+            const QPoint origin = map->mapTo(Form.get(), QPoint());
+            const QRect inMap = map->rect().adjusted(2, 2, -2, -2);
+            const QRect footer = FooterBox(i);
+            // Whether a device pixel shows the map, clear of its edges and
+            // footer, by either ratio.
+            const auto onMap = [&](QPoint Device) {
+                for (const double r : {paint, scale.Ratio}) {
+                    const QPoint p = QPoint(int(std::floor((Device.x() + 0.5) / r)),
+                                            int(std::floor((Device.y() + 0.5) / r))) -
+                                     origin;
+                    if (!inMap.contains(p) || footer.contains(p))
+                        return false;
+                }
+                return true;
+            };
+            gpn::TGeoPaneControl* other = Panel(1 - i).Map();
+            const QPoint otherMiddle =
+                ((QPointF(other->mapTo(Form.get(), QPoint())) + QPointF(other->rect().center())) * paint)
+                    .toPoint();
+            const int top = int(std::ceil(origin.y() * paint)), height = int(map->height() * paint);
+            const int left = int(std::ceil(origin.x() * paint)), width = int(map->width() * paint);
+            int edges = 0, coasts = 0;
+            // Rows a little apart, at each place of the window other ones.
+            for (int y = top + height / 8 + place.x() % 7; y < top + height * 7 / 8; y += height / 5) {
+                const std::vector<int> near = NearColourChanges(screen, y, left, width, onMap, edges, coasts);
+                for (const int x : near) {
+                    const QPoint device(x, y);
+                    if (!onMap(device))
+                        continue;
+                    const QRgb shown = screen.pixel(device);
+                    // Every other one the pointer comes from the other map,
+                    // as it comes into a map from the widgets round it.
+                    if (checked % 2 == 1) {
+                        ASSERT_NO_FATAL_FAILURE(PointAt(otherMiddle, *watches[size_t(1 - i)]));
+                    }
+                    ASSERT_NO_FATAL_FAILURE(PointAt(device, *watches[size_t(i)]));
+                    const QString value = FooterShows(i);
+                    bool right =
+                        shown == kBlank ? value == QStringLiteral("none") : HasColour(i, value, shown);
+                    std::optional<double> listed;
+                    if (checked++ % 20 == 0) {
+                        ++clicks;
+                        ASSERT_NO_FATAL_FAILURE(ClickHere(*watches[size_t(i)]));
+                        listed = ListedAndClosed(i);
+                        right = right && (listed ? QString::asprintf("%.2f", *listed)
+                                                 : QStringLiteral("none")) == value;
+                    }
+                    const QRgb west = screen.pixel(x - 1, y);
+                    const QPoint middle =
+                        ((QPointF(origin) + QPointF(map->rect().center())) * paint).toPoint();
+                    if (right && i == 0 && shown != kBlank && west != kBlank && west != shown &&
+                        (!shotAt ||
+                         (device - middle).manhattanLength() < (*shotAt - middle).manhattanLength()))
+                        shotAt = device;
+                    if (!right && ++mismatches <= 6)
+                        ADD_FAILURE() << "device pixel " << x << "," << y << " shows " << std::hex << shown
+                                      << std::dec << ": the footer shows " << value.toStdString()
+                                      << (listed ? ", a click lists " + QString::number(*listed).toStdString()
+                                                 : std::string());
+                }
+            }
+            // Both class edges and coasts lay under the pointer.
+            EXPECT_GT(edges, 0);
+            EXPECT_GT(coasts, 0);
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << checked << " device pixels (" << clicks << " clicked)";
+    std::printf("%d device pixels under the real pointer, %d clicked, %d read another class\n", checked,
+                clicks, mismatches);
+
+    // To be looked at: the whole screen, the pointer on a class edge of the
+    // first panel (the crosshair marks it), the footer showing its value;
+    // and the device pixels round the pointer, eight times as large.
+    ASSERT_TRUE(shotAt);
+    ASSERT_NO_FATAL_FAILURE(PointAt(*shotAt, *watches[0]));
+    ASSERT_NE(FooterShows(0), QStringLiteral("none"));
+    trvtest::DeliverPostedEvents();
+    Form->repaint();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(trvtest::XConnection())).data->root;
+    const QImage whole =
+        trvtest::XServerPixels(root, QRect(QPoint(), QSize(scale.Screen.Width, scale.Screen.Height)));
+    const QString dir = QStringLiteral(FORECASTDESK_FRAMED_SHOTS "/pointer");
+    QDir().mkpath(dir);
+    const QString name = dir + QString::asprintf("/footer-across-an-edge-at-%g", scale.Ratio) +
+                         (scale.ScreenFactor ? QStringLiteral("-screen-factor") : QString());
+    EXPECT_TRUE(whole.save(name + ".png")) << name.toStdString();
+    const QPoint onScreen = trvtest::XServerGeometry(Window()).topLeft() + *shotAt;
+    EXPECT_TRUE(whole.copy(QRect(onScreen - QPoint(12, 12), QSize(25, 25)))
+                    .scaled(200, 200, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                    .save(name + "-close-up.png"))
+        << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PointerUnderXTest, ::testing::ValuesIn(PointerScales));
+
+} // namespace
