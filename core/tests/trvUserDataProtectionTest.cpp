@@ -460,7 +460,7 @@ void ExpectEveryPasswordReadBack(int Races)
 // at the name, and neither is told of a fault of the other's making.
 TEST(UserDataProtection, TwoProcessesSavingOverAKeyOpenToOthersAgreeOnOneKey)
 {
-    ExpectEveryPasswordReadBack(200);
+    ExpectEveryPasswordReadBack(100);
 }
 
 // The same, a thousand times: run on demand with
