@@ -298,9 +298,15 @@ QString MoveAside(const QString& FileName, const TFound& Found)
 // else is moved as it is.
 QString SetAsideKeyFile(const QString& FileName, const TFound& Found)
 {
-    if (!S_ISREG(Found.St.st_mode) || Found.St.st_uid != ::geteuid() || (Found.St.st_mode & 077) == 0 ||
-        (Found.St.st_mode & S_IRUSR) == 0)
-        return MoveAside(FileName, Found);
+    const bool Ours = S_ISREG(Found.St.st_mode) && Found.St.st_uid == ::geteuid();
+    if (!Ours || (Found.St.st_mode & 077) == 0 || (Found.St.st_mode & S_IRUSR) == 0) {
+        const QString Aside = MoveAside(FileName, Found);
+        // One that even its owner may not read cannot be copied: made the
+        // owner's alone once moved.
+        if (Ours && !Aside.isEmpty())
+            ::chmod(QFile::encodeName(Aside).constData(), S_IRUSR | S_IWUSR);
+        return Aside;
+    }
     const QString Aside = KeepOwnerOnlyCopy(FileName, Found);
     Step();
     const QByteArray Path = QFile::encodeName(FileName);
