@@ -113,6 +113,15 @@ TShownTurns TWorldViewportLocal::ShownTurns(const QSize& ViewSize, int32_t Reach
     return R;
 }
 
+TViewLongitudes TWorldViewportLocal::ViewLongitudes(const QSize& ViewSize, int32_t Reach) const
+{
+    TViewLongitudes r;
+    r.West = PointToMapPoint(TMapPoint(-Reach, 0)).X;
+    r.East = PointToMapPoint(TMapPoint(int64_t(ViewSize.width()) + Reach, 0)).X;
+    r.Shown = ShownTurns(ViewSize, Reach);
+    return r;
+}
+
 // ---------------------------------------------------------------------------
 // TWorldViewport
 
@@ -205,12 +214,22 @@ void TWorldViewport::SetCenter(const TMapPoint& Point, bool Notify)
         FTranslation = Value;
 }
 
+long double TWorldViewport::LowestScale() const
+{
+    // A world that wraps is seen at most a turn across, so a view shows at
+    // most two copies of it, each in part.
+    if (FWorld && !FWorld->WorldSystem()->Meridian().IsEmpty())
+        return std::max<long double>(ScaleFloor, FViewSize.width() / (long double)LongitudeTurn);
+    return ScaleFloor;
+}
+
 void TWorldViewport::SetScale(long double Value)
 {
-    if (Value == FScale)
+    const long double Scale = std::max(std::min(Value, FMaxScale), LowestScale());
+    if (Scale == FScale)
         return;
     const TMapPoint C = GetCenter();
-    FScale = std::max(std::min(Value, FMaxScale), ScaleFloor);
+    FScale = Scale;
     SetCenter(C, true);
     FOnChanged.Send(this);
 }
@@ -229,6 +248,8 @@ void TWorldViewport::SetViewSize(const QSize& Value)
         return;
     const TMapPoint C = GetCenter();
     FViewSize = Value;
+    // A view widened past a turn of a wrapping world zooms in to it.
+    FScale = std::max(FScale, std::min(LowestScale(), FMaxScale));
     SetCenter(C, false);
     FOnChanged.Send(this);
     FOnViewSizeChanged.Send(this);
