@@ -58,6 +58,9 @@ void TWorld::SetWorldSystem(const IWorldSystemPtr& Value)
     if (Value == FWorldSystem)
         return;
     FWorldSystem = Value;
+    // A view of a world that wraps now is at most a turn across.
+    for (TWorldViewport* V : FViewports)
+        V->KeepToLowestScale();
     // A subscriber may destroy a viewport; only those still listed are told.
     const std::vector<TWorldViewport*> Snapshot = FViewports;
     for (TWorldViewport* V : Snapshot)
@@ -223,6 +226,16 @@ long double TWorldViewport::LowestScale() const
     return ScaleFloor;
 }
 
+void TWorldViewport::KeepToLowestScale()
+{
+    const long double Lowest = std::min(LowestScale(), FMaxScale);
+    if (FScale >= Lowest)
+        return;
+    const TMapPoint C = GetCenter();
+    FScale = Lowest;
+    SetCenter(C, false);
+}
+
 void TWorldViewport::SetScale(long double Value)
 {
     const long double Scale = std::max(std::min(Value, FMaxScale), LowestScale());
@@ -248,8 +261,7 @@ void TWorldViewport::SetViewSize(const QSize& Value)
         return;
     const TMapPoint C = GetCenter();
     FViewSize = Value;
-    // A view widened past a turn of a wrapping world zooms in to it.
-    FScale = std::max(FScale, std::min(LowestScale(), FMaxScale));
+    KeepToLowestScale();
     SetCenter(C, false);
     FOnChanged.Send(this);
     FOnViewSizeChanged.Send(this);

@@ -179,7 +179,7 @@ public:
     void SetScale(long double Value);
     void SetTranslation(const QPoint& Value);
     // Keeps the map point at the centre; a scale below the new size's
-    // LowestScale rises to it.
+    // LowestScale rises to it, as it does when the world's system changes.
     void SetViewSize(const QSize& Value);
 
     void StartPan();
@@ -195,6 +195,11 @@ public:
 
 private:
     friend class TWorld;
+
+    // Raises a scale below LowestScale to it (the world's system or the
+    // view's size changed), keeping the map point at the centre; sends
+    // nothing.
+    void KeepToLowestScale();
 
     QPoint FPanOrigin;
     bool FIsPanning = false;

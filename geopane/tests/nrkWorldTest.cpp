@@ -380,6 +380,15 @@ TEST(WorldViewportTest, AViewOfAWorldThatWrapsIsAtMostATurnAcross)
     EXPECT_EQ(view.Scale(), 3);
     view.SetViewSize(QSize(360, 360));
     EXPECT_EQ(view.Scale(), 3);
+    // A plane world zoomed out to the floor, turned into a world that
+    // wraps, zooms in to a turn.
+    TWorld plane(TNZMGWorldSystemFactory::GetObject());
+    TWorldViewport planeView(&plane);
+    planeView.SetViewSize(QSize(720, 360));
+    planeView.SetScale(0.0001L);
+    ASSERT_EQ(planeView.Scale(), 0.0001L);
+    plane.SetWorldSystem(TLatLonWorldSystemFactory::GetObject());
+    EXPECT_EQ(planeView.Scale(), 2);
 }
 
 TEST(WorldViewportTest, TheCopiesOfItsWorldAViewShows)
