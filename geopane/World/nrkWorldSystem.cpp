@@ -7,12 +7,24 @@
 #include "trvExceptions.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace gpn {
 
 bool OnWorld(const IWorldSystem& System, const TMapPoint& Pt)
 {
     return System.Area().Contains(Pt);
+}
+
+TMapPoint WrapOntoWorld(const IWorldSystem& System, const TMapPoint& Pt)
+{
+    const TMapArea area = System.Area();
+    if (System.Meridian().IsEmpty() || !std::isfinite(Pt.X) || (Pt.X >= area.Left && Pt.X <= area.Right))
+        return Pt;
+    long double x = std::fmod(Pt.X - area.Left, (long double)LongitudeTurn);
+    if (x < 0)
+        x += LongitudeTurn;
+    return TMapPoint(area.Left + x, Pt.Y);
 }
 
 std::optional<TMapPoint> PlaceOnWorld(const IWorldSystem& System, const TMapPoint& Place)

@@ -56,10 +56,16 @@ public:
 using IWorldSystemPtr = std::shared_ptr<IWorldSystem>;
 
 // Whether a point of a map lies on its world's area, edges included. A view
-// may reach past the area, where a map reads no value and shows no raster;
-// the shapes, pins and query points a whole turn away are drawn there
-// (TWorldViewportLocal::ShownTurns).
+// may reach past the area of a world that wraps: what lies a whole turn
+// away (shapes, pins, query points, the grid) is drawn there
+// (TWorldViewportLocal::ShownTurns), and a point there reads as the point on
+// the world a whole number of turns from it (WrapOntoWorld).
 bool OnWorld(const IWorldSystem& System, const TMapPoint& Pt);
+
+// The point moved a whole number of turns onto the area of a world that
+// wraps (a lat/lon world); a point on the area, and any point of a world
+// that does not wrap, as it is.
+TMapPoint WrapOntoWorld(const IWorldSystem& System, const TMapPoint& Pt);
 
 // Where a place lies on a world. Places are written either way round the
 // globe, a longitude from -180 to 360 (west of Greenwich negative, or

@@ -1038,9 +1038,10 @@ TEST_F(ValuesOfASmallGridTest, EveryPlaceHasItsValueWhicheverWayItsLongitudeIsWr
     EXPECT_LE((now - pixel).manhattanLength(), 1) << double(centre.X);
 }
 
-// A click in the values mode past the map's world, where the map is blank,
-// lists no value, though the place a turn away has one.
-TEST_F(ValuesOfASmallGridTest, AClickPastTheWorldsEdgeListsNoValue)
+// A click in the values mode over the copy of the world past its edge reads
+// the place a turn away, which the copy shows: the window stands there and
+// lists what a values window there lists.
+TEST_F(ValuesOfASmallGridTest, AClickPastTheWorldsEdgeReadsThePlaceATurnAway)
 {
     Open({-40, -41}, {-180, -90, 0, 90}, {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000});
     TIconButtonGroupItem* info = Form->TitlebarLayout()->Toolbar()->Button(QLatin1String("Info"));
@@ -1051,14 +1052,6 @@ TEST_F(ValuesOfASmallGridTest, AClickPastTheWorldsEdgeListsNoValue)
     map->SetCenter(gpn::TMapPoint(180, -40.5));
     const QPoint pixel = map->Viewport()->MapPointToPoint(gpn::TMapPoint(200, -40.5)).ToPoint();
     ASSERT_TRUE(map->rect().contains(pixel));
-    QImage painted(map->size(), QImage::Format_ARGB32_Premultiplied);
-    painted.fill(Qt::transparent);
-    {
-        QPainter painter(&painted);
-        Panel().Footer()->Layer()->Paint(*map->World(), *map->Viewport(), painter);
-    }
-    ASSERT_EQ(qAlpha(painted.pixel(pixel)), 0);
-    ASSERT_TRUE(ValuesWindowValue(-40.5, 200 - 360).Value);
 
     QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, pixel);
     std::vector<TInfoPopupForm*> windows;
@@ -1066,9 +1059,14 @@ TEST_F(ValuesOfASmallGridTest, AClickPastTheWorldsEdgeListsNoValue)
         if (auto* w = dynamic_cast<TInfoPopupForm*>(child))
             windows.push_back(w);
     ASSERT_EQ(windows.size(), 1u);
-    EXPECT_GT(double(windows[0]->Point().X), 180);
-    EXPECT_TRUE(windows[0]->Layout()->Data().empty());
-    EXPECT_EQ(windows[0]->Layout()->ValueList()->topLevelItemCount(), 0);
+    const gpn::TMapPoint at = windows[0]->Point();
+    EXPECT_NEAR(double(at.X), 200 - 360, 1 / double(map->Viewport()->Scale()));
+    const TShown there = ValuesWindowValue(double(at.Y), double(at.X));
+    std::optional<double> listed;
+    for (const auto& row : windows[0]->Layout()->Data())
+        if (row->SourceType == ssForecast)
+            listed = row->Value;
+    EXPECT_EQ(listed, there.Value);
 }
 
 } // namespace
