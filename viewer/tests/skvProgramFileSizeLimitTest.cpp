@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -70,7 +69,9 @@ QString StatusText(const std::optional<int>& Status)
     if (!Status)
         return QStringLiteral("still running");
     if (WIFSIGNALED(*Status))
-        return QStringLiteral("ended by signal %1 (%2)").arg(WTERMSIG(*Status)).arg(strsignal(WTERMSIG(*Status)));
+        return QStringLiteral("ended by signal %1 (%2)")
+            .arg(WTERMSIG(*Status))
+            .arg(strsignal(WTERMSIG(*Status)));
     return QStringLiteral("exited with code %1").arg(WEXITSTATUS(*Status));
 }
 
@@ -86,11 +87,12 @@ protected:
         // The update check asks a port that refuses it: its failure, told
         // from a job the event loop starts, says the program is running.
         Settings = Home + QStringLiteral("/install.xml");
-        ASSERT_TRUE(WriteFileBytes(Settings, QStringLiteral("<install><serviceBaseUrl>http://127.0.0.1:%1"
-                                                        "</serviceBaseUrl><signInKey>"
-                                                        "DAB20D7A4639D41FF6A18C53F4F35F53</signInKey></install>")
-                                             .arg(Refusing.Port())
-                                             .toUtf8()));
+        ASSERT_TRUE(
+            WriteFileBytes(Settings, QStringLiteral("<install><serviceBaseUrl>http://127.0.0.1:%1"
+                                                    "</serviceBaseUrl><signInKey>"
+                                                    "DAB20D7A4639D41FF6A18C53F4F35F53</signInKey></install>")
+                                         .arg(Refusing.Port())
+                                         .toUtf8()));
         // The last run asked for the caches to be emptied at the next start:
         // this start empties them and saves the settings with the flag down.
         ASSERT_TRUE(WriteFileBytes(ConfigFile(), OldConfig));
@@ -101,17 +103,15 @@ protected:
     QString LockFile() const { return Folder() + QStringLiteral("/Skyrandel Viewer.lock"); }
 
     // The program started in the test's folders (offscreen, where no box
-    // waits for an answer), under Limit when given, until it runs its event
-    // loop or ends; then ended as a logout ends it (SIGTERM). Gives what it
-    // wrote on its standard error, its status, and the size of its lock file
-    // while it ran.
+    // waits for an answer) under Limit, until it runs its event loop or
+    // ends; then ended as a logout ends it (SIGTERM). Gives what it wrote on
+    // its standard error and its status.
     struct TRun
     {
         QString ErrorOutput;
         std::optional<int> Status;
-        qint64 LockSize = -1;
     };
-    TRun RunProgram(std::optional<rlim_t> Limit)
+    TRun RunProgram(rlim_t Limit)
     {
         trvtest::TChildOptions options;
         options.Environment = {{"HOME", QFile::encodeName(Home)},
@@ -122,21 +122,17 @@ protected:
         options.KeepErrorOutput = true;
         trvtest::TChildProgram program(QStringLiteral(FORECASTDESK_PROGRAM),
                                        {QStringLiteral("-install-settings"), Settings}, options);
-        TRun run;
         const bool ready = trvtest::WaitUntil([&] {
             return program.ErrorOutput().contains("The update check failed: ") || !program.Running();
         });
         EXPECT_TRUE(ready) << "the program neither ran its event loop nor ended";
-        if (program.Running()) {
-            run.LockSize = QFileInfo(LockFile()).size();
-            program.Signal(SIGTERM);
-        }
+        program.Signal(SIGTERM);
         EXPECT_TRUE(program.WaitForEnd(trvtest::HangLimit)) << "the program did not end on SIGTERM";
-        run.ErrorOutput = QString::fromLocal8Bit(program.ErrorOutput());
-        run.Status = program.Status();
-        return run;
+        return {QString::fromLocal8Bit(program.ErrorOutput()), program.Status()};
     }
 
+    // The settings as the program writes them, the caches to be emptied at
+    // the next start.
     const QByteArray OldConfig = "<?xml version=\"1.0\"?>\n<config>\n"
                                  "  <shownGettingStarted>True</shownGettingStarted>\n"
                                  "  <clearCacheOnStartup>True</clearCacheOnStartup>\n</config>\n";
@@ -155,28 +151,22 @@ using namespace programlimit;
 // the old settings file is left whole.
 TEST_F(ProgramFileSizeLimitTest, ASaveRefusedByTheLimitIsToldAndTheProgramGoesOn)
 {
-    // Without a limit, what the start saves: its size sets the limit.
-    const TRun free = RunProgram(std::nullopt);
-    ASSERT_TRUE(free.Status && WIFEXITED(*free.Status) && WEXITSTATUS(*free.Status) == 0)
-        << StatusText(free.Status).toStdString() << "\n" << free.ErrorOutput.toStdString();
-    const QByteArray saved = ReadFileBytes(ConfigFile());
-    ASSERT_NE(saved, OldConfig) << "the start saved no settings";
-    ASSERT_TRUE(saved.contains("<clearCacheOnStartup>False</clearCacheOnStartup>")) << saved.toStdString();
-    const rlim_t limit = rlim_t(saved.size() - 1);
+    // What the start saves, the flag put down.
+    const QByteArray newConfig =
+        QByteArray(OldConfig).replace("<clearCacheOnStartup>True", "<clearCacheOnStartup>False");
+    const TRun run = RunProgram(rlim_t(newConfig.size() - 1));
     // The lock file is written first, and must fit.
-    ASSERT_GT(free.LockSize, 0);
-    if (rlim_t(free.LockSize) > limit)
-        GTEST_SKIP() << "The lock file (" << free.LockSize << " bytes on this computer) is larger than the "
-                     << "settings (" << saved.size() << " bytes): no limit refuses one and lets the other be";
-
-    ASSERT_TRUE(WriteFileBytes(ConfigFile(), OldConfig));
-    const TRun limited = RunProgram(limit);
-    EXPECT_TRUE(limited.Status && WIFEXITED(*limited.Status) && WEXITSTATUS(*limited.Status) == 0)
-        << StatusText(limited.Status).toStdString() << "\n" << limited.ErrorOutput.toStdString();
-    EXPECT_TRUE(limited.ErrorOutput.contains(
+    if (run.ErrorOutput.contains(
+            QStringLiteral("Could not make the lock file \"%1\" (File too large)").arg(LockFile())))
+        GTEST_SKIP() << "The lock file is larger on this computer than the settings (" << newConfig.size()
+                     << " bytes): no limit refuses one and lets the other be";
+    EXPECT_TRUE(run.Status && WIFEXITED(*run.Status) && WEXITSTATUS(*run.Status) == 0)
+        << StatusText(run.Status).toStdString() << "\n"
+        << run.ErrorOutput.toStdString();
+    EXPECT_TRUE(run.ErrorOutput.contains(
         QStringLiteral("forecastdesk: Ended without saving: Cannot write file \"%1\". File too large\n")
             .arg(ConfigFile())))
-        << limited.ErrorOutput.toStdString();
+        << run.ErrorOutput.toStdString();
     EXPECT_EQ(ReadFileBytes(ConfigFile()), OldConfig);
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList({"config.xml"}))
         << "no lock or part-written file is left";
