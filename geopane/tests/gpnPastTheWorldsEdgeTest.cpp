@@ -52,16 +52,16 @@ struct TPastEdgeCase
     double Scale, CentreLon;
     std::vector<double> RingWests; // the ring's west edge as written
     std::vector<double> ShownRingWests;
-    std::vector<double> PlaceLons; // the place's longitude as written
+    std::vector<double> PlaceLons; // the place's longitude as written, or turns round
     std::vector<double> ShownPlaceLons;
 };
 
 constexpr double kCentreLat = -44, kRingNorth = -42, kRingSouth = -46, kRingWidth = 4, kPlaceLat = -43.95;
 
 const TPastEdgeCase kCases[] = {
-    {"past 180 on a world from -180", false, 4, 180, {-177, 183}, {183}, {183.44, -176.56}, {183.44}},
+    {"past 180 on a world from -180", false, 4, 180, {-177, 183}, {183}, {183.44, -176.56, 543.44}, {183.44}},
     {"past -180 on a world from -180", false, 4, -180, {170}, {-190}, {170.37}, {-189.63}},
-    {"past 0 on a world from 0", true, 4, 0, {-10, 350}, {-10}, {-9.63, 350.37}, {-9.63}},
+    {"past 0 on a world from 0", true, 4, 0, {-10, 350}, {-10}, {-9.63, 350.37, -729.63}, {-9.63}},
     {"past 360 on a world from 0", true, 4, 360, {5}, {365}, {5.37}, {365.37}},
     // Zoomed out further than the map goes (it stops at a turn across),
     // centred on an edge: the world and the copy past it, each in half.
