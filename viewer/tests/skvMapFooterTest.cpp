@@ -825,16 +825,9 @@ TEST_F(MapFooterTest, UnderARestingPointerTheFooterReadsWhatAChangeLeavesThere)
     // the footer, a few apart.
     const QImage painted = PaintedRaster(0);
     const QRect footer = FooterBox(0);
-    std::vector<QPoint> edges;
-    for (int y = map->height() / 6; y < map->height() * 2 / 3; y += map->height() / 24)
-        for (int x = map->width() / 5; x < map->width() * 4 / 5; ++x) {
-            const QRgb before = painted.pixel(x - 1, y), here = painted.pixel(x, y);
-            if (qAlpha(before) == 0 || qAlpha(here) == 0 || before == here || footer.contains(x, y))
-                continue;
-            edges.push_back(QPoint(x - 1, y));
-            edges.push_back(QPoint(x, y));
-            x += 8;
-        }
+    const std::vector<QPoint> edges = ClassEdgePixels(
+        painted, QRect(map->width() / 5, map->height() / 6, map->width() * 3 / 5, map->height() / 2), 12, 8,
+        [&](QPoint P) { return !footer.contains(P); });
     ASSERT_GE(edges.size(), 40u);
 
     // Notches of the wheel where the pointer is, as a mouse's wheel turns.
@@ -843,12 +836,6 @@ TEST_F(MapFooterTest, UnderARestingPointerTheFooterReadsWhatAChangeLeavesThere)
         QWheelEvent event(at, QPointF(QCursor::pos()), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(map, &event);
-    };
-    const auto toMonth = [&](int Index) {
-        C().MoveMonthBy(Index - m.SelectedMonthIndex(), &m);
-        // The new month arrives from the render pool.
-        ASSERT_TRUE(skvtest::WaitForPanelImages({&Panel(0)}));
-        ASSERT_EQ(m.SelectedMonthIndex(), Index);
     };
     const struct
     {
@@ -864,7 +851,7 @@ TEST_F(MapFooterTest, UnderARestingPointerTheFooterReadsWhatAChangeLeavesThere)
              QCoreApplication::processEvents();
              ASSERT_EQ(Form->size(), windowSize + QSize(90, 70));
          }},
-        {"the next month", [&] { toMonth(month + 1); }},
+        {"the next month", [&] { ShowMonth(0, month + 1); }},
     };
     int otherClass = 0;
     for (const auto& change : changes) {
@@ -875,8 +862,9 @@ TEST_F(MapFooterTest, UnderARestingPointerTheFooterReadsWhatAChangeLeavesThere)
                 Form->resize(windowSize);
                 QCoreApplication::processEvents();
             }
-            if (m.SelectedMonthIndex() != month)
-                ASSERT_NO_FATAL_FAILURE(toMonth(month));
+            if (m.SelectedMonthIndex() != month) {
+                ASSERT_NO_FATAL_FAILURE(ShowMonth(0, month));
+            }
             map->Viewport()->SetScale(scale);
             map->Viewport()->SetTranslation(translation);
             ASSERT_TRUE(map->Viewport()->PixelToMapPoint(QPoint()).Equals(corner));
