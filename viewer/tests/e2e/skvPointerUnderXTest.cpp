@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 using namespace skv;
 
@@ -431,6 +432,22 @@ TEST_P(PointerUnderXTest, AfterAChangeUnderTheRestingPointerTheFooterGivesTheCol
                 mismatches);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, PointerUnderXTest, ::testing::ValuesIn(PointerScales));
+// The scales the tests run at: every one in the ordinary build; under the
+// sanitizers, where a walk costs several times as much, 110 % (a step Qt
+// paints a little under) and 200 % (a whole one).
+std::vector<TPointerScale> TestedScales()
+{
+    std::vector<TPointerScale> scales;
+    for (const TPointerScale& s : PointerScales) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        if (s.ScreenFactor || (s.Ratio != 1.1 && s.Ratio != 2.0))
+            continue;
+#endif
+        scales.push_back(s);
+    }
+    return scales;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PointerUnderXTest, ::testing::ValuesIn(TestedScales()));
 
 } // namespace
