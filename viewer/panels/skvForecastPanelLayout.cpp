@@ -10,6 +10,7 @@
 #include "gpnColorKey.h"
 #include "gpnGradientColorCalculator.h"
 #include "gpnIdrisiMapLayer.h"
+#include "gpnMapModeTool.h"
 #include "gpnShapeFileLayer.h"
 #include "idlbIdrisiImageHeader.h"
 #include "idlbIdrisiImages.h"
@@ -31,11 +32,13 @@
 #include "trvGradient.h"
 #include "trvGraphics.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <cmath>
 #include <optional>
 
 namespace skv {
@@ -136,12 +139,17 @@ void TForecastPanelLayout::CreateMap()
                                                                   gpn::slDisableObjectLegendControlOption});
     FModel->SetMap(FMap);
     TAppModel* app = &Controller()->ViewModel();
-    FMap->OnMouseCursorLocationChanged = [app](gpn::TGeoPaneControl* Map, const QPoint&,
-                                               const gpn::TMapPoint& Pt) {
+    FMap->OnMouseCursorLocationChanged = [this, app](gpn::TGeoPaneControl* Map, const QPoint& Pixel,
+                                                     const gpn::TMapPoint& Pt) {
+        FPointerPixel = Pixel;
         app->SetMapPt(Pt, OnMapWorld(*Map, Pt));
         app->SetCursorOnMap(true);
     };
-    FMap->OnMouseLeave = [app](void*) { app->SetCursorOnMap(false); };
+    FMap->OnMouseLeave = [this, app](void*) {
+        FPointerPixel.reset();
+        app->SetCursorOnMap(false);
+    };
+    FMap->OnViewportUpdated = [this](void*) { ReadRestingPointer(); };
     FMap->SetCustomModeObject(FCustomModeObject);
     FMap->SetCrosshairThickness(PanelCrosshairThickness);
     FMap->SetCrosshairHighlights(true);
@@ -169,6 +177,23 @@ void TForecastPanelLayout::UpdateCrosshair()
     // Only a map showing a package marks the cursor, and only while the cursor
     // is on one of the maps.
     FMap->SetShowCrosshair(app.CursorOnMap() && RasterLayer());
+}
+
+void TForecastPanelLayout::ReadRestingPointer()
+{
+    // A pointer that has not moved on this map since it came reads nothing
+    // yet, as before any move.
+    if (!FPointerPixel || !FMap->underMouse() || !FMap->Viewport())
+        return;
+    // The last move's pixel is exact at any scale; QCursor::pos() is in
+    // whole pixels, up to half a pixel off the pointer, so it serves only
+    // when the map itself moved under the pointer (a resize of the panels).
+    const QPointF cursor = FMap->mapFromGlobal(QPointF(QCursor::pos()));
+    QPoint pixel = *FPointerPixel;
+    if (std::abs(cursor.x() - (pixel.x() + 0.5)) > 1.5 || std::abs(cursor.y() - (pixel.y() + 0.5)) > 1.5)
+        pixel = gpn::PointerPixel(*FMap, cursor);
+    const gpn::TMapPoint pt = FMap->Viewport()->PixelToMapPoint(pixel);
+    Controller()->ViewModel().SetMapPt(pt, OnMapWorld(*FMap, pt));
 }
 
 void TForecastPanelLayout::DoLayout()

@@ -13,8 +13,11 @@
 #include "skvForecastPanelModel.h"
 #include "trvEventList.h"
 
+#include <QPoint>
+
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace skv {
 class TGradientsDb;
@@ -119,6 +122,12 @@ private:
     // The crosshair at the application's map point, shown while the cursor
     // is on a map and this map shows a package.
     void UpdateCrosshair();
+    // The view changed under a pointer resting on this map (a wheel zoom,
+    // the map drawn in another world, a resize): the pixel under it shows
+    // another point, which the application's map point becomes, as a move
+    // there would set it, so that the footers and crosshairs read it.
+    // Nothing until the pointer has moved on this map.
+    void ReadRestingPointer();
     void LoadPlaceNames();
     // One pin per place of the open package's country on the "My Places"
     // layer (made at the top of the stack when missing).
@@ -152,6 +161,8 @@ private:
     // A draw asked for while the panel was hidden.
     bool FRedrawWhenShown = false;
     gpn::TGeoPaneControl* FMap = nullptr;
+    // The pixel of the map the pointer's last move on it named.
+    std::optional<QPoint> FPointerPixel;
     trv::TEventSubscription FUpdatedToken;
     trv::TEventSubscription FSourceToken;
     trv::TEventSubscription FMapPtToken;

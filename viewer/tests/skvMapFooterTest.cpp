@@ -40,9 +40,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -802,6 +805,92 @@ TEST_F(MapFooterBeforeThePointer, NoValueIsShownUntilThePointerHasBeenOnAMap)
     QTest::mouseMove(map, map->Viewport()->MapPointToPoint(gpn::TMapPoint(0.25L, 0.25L)).ToPoint());
     EXPECT_EQ(panels[0]->Footer()->ColorValue()->Text(), QStringLiteral("2.50"));
     EXPECT_TRUE(panels[0]->Footer()->ColorBox()->IsVisible());
+}
+
+// The view, the window or the month changes under a pointer resting on a
+// class edge of the forecast's map, and nothing moves the pointer: the
+// footer shows a value of the class of the colour the map now paints under
+// the pointer (none where it paints nothing).
+TEST_F(MapFooterTest, UnderARestingPointerTheFooterReadsWhatAChangeLeavesThere)
+{
+    ASSERT_TRUE(trvtest::WaitForWindowExposed(Form.get()));
+    ShowRastersAlone();
+    gpn::TGeoPaneControl* map = Panel(0).Map();
+    TForecastPanelModel& m = *Panel(0).Model();
+    const int month = m.SelectedMonthIndex();
+    const QSize windowSize = Form->size();
+    const long double scale = map->Viewport()->Scale();
+    const QPoint translation = map->Viewport()->Translation();
+    const gpn::TMapPoint corner = map->Viewport()->PixelToMapPoint(QPoint());
+
+    // Both pixels of class edges along rows of the map's middle, clear of
+    // the footer, a few apart.
+    const QImage painted = PaintedRaster(0);
+    const QRect footer = FooterBox(0);
+    const std::vector<QPoint> edges = ClassEdgePixels(
+        painted, QRect(map->width() / 5, map->height() / 6, map->width() * 3 / 5, map->height() / 2), 12, 8,
+        [&](QPoint P) { return !footer.contains(P); });
+    ASSERT_GE(edges.size(), 40u);
+
+    // Notches of the wheel where the pointer is, as a mouse's wheel turns.
+    const auto wheel = [&](int Notches) {
+        const QPointF at = map->mapFromGlobal(QPointF(QCursor::pos()));
+        QWheelEvent event(at, QPointF(QCursor::pos()), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(map, &event);
+    };
+    const struct
+    {
+        const char* What;
+        std::function<void()> Change;
+    } changes[] = {
+        {"a notch of the wheel in", [&] { wheel(1); }},
+        {"ten notches in", [&] { wheel(10); }},
+        {"ten notches out", [&] { wheel(-10); }},
+        {"the window made larger",
+         [&] {
+             Form->resize(windowSize + QSize(90, 70));
+             QCoreApplication::processEvents();
+             ASSERT_EQ(Form->size(), windowSize + QSize(90, 70));
+         }},
+        {"the next month", [&] { ShowMonth(0, month + 1); }},
+    };
+    int otherClass = 0;
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.What);
+        int mismatches = 0;
+        for (const QPoint p : edges) {
+            if (Form->size() != windowSize) {
+                Form->resize(windowSize);
+                QCoreApplication::processEvents();
+            }
+            if (m.SelectedMonthIndex() != month) {
+                ASSERT_NO_FATAL_FAILURE(ShowMonth(0, month));
+            }
+            map->Viewport()->SetScale(scale);
+            map->Viewport()->SetTranslation(translation);
+            ASSERT_TRUE(map->Viewport()->PixelToMapPoint(QPoint()).Equals(corner));
+            // From the pixel below, so that the pointer moves onto p.
+            QTest::mouseMove(map, p + QPoint(0, 1));
+            QTest::mouseMove(map, p);
+            ASSERT_TRUE(C().ViewModel().MapPt().Equals(map->Viewport()->PixelToMapPoint(p)))
+                << "the move to " << p.x() << "," << p.y() << " did not reach the map";
+
+            ASSERT_NO_FATAL_FAILURE(change.Change());
+            const QPoint under = map->mapFromGlobal(QCursor::pos());
+            const QRgb shown = PaintedRaster(0).pixel(under);
+            otherClass += shown != painted.pixel(p);
+            const QString value = FooterShows(0);
+            const bool right =
+                qAlpha(shown) == 0 ? value == QStringLiteral("none") : HasColour(0, value, shown);
+            if (!right && ++mismatches <= 3)
+                ADD_FAILURE() << "pixel " << under.x() << "," << under.y() << " shows " << std::hex << shown
+                              << std::dec << ": the footer shows " << value.toStdString();
+        }
+        EXPECT_EQ(mismatches, 0) << "of " << edges.size() << " pixels";
+    }
+    // The changes brought other colours under the resting pointer.
+    EXPECT_GT(otherClass, 0);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "skvMainToolbarLayout.h"
 #include "skvMapFooter.h"
 #include "skvPackageSource.h"
+#include "skvTestData.h"
 #include "skvTestFormOptions.h"
 #include "skvViewerFixtures.h"
 #include "trmSpatialConst.h"
@@ -239,6 +240,39 @@ protected:
                     near.push_back(x + d);
         }
         return near;
+    }
+
+    // Panel I shows its month Index, once the render pool has drawn it.
+    void ShowMonth(int I, int Index)
+    {
+        skv::TForecastPanelModel& m = *Panel(I).Model();
+        C().MoveMonthBy(Index - m.SelectedMonthIndex(), &m);
+        ASSERT_TRUE(WaitForPanelImages({&Panel(I)}));
+        ASSERT_EQ(m.SelectedMonthIndex(), Index);
+    }
+
+    // Pairs of pixels of Shot either side of a change between two colours
+    // (neither transparent nor kBlank), along Rows rows spread over Area,
+    // each pair at least Spacing right of the one before on its row, both
+    // pixels passing Accept.
+    static std::vector<QPoint> ClassEdgePixels(const QImage& Shot, const QRect& Area, int Rows, int Spacing,
+                                               const std::function<bool(QPoint)>& Accept)
+    {
+        const auto coloured = [&](QPoint P) { return qAlpha(Shot.pixel(P)) != 0 && Shot.pixel(P) != kBlank; };
+        std::vector<QPoint> pixels;
+        for (int k = 1; k <= Rows; ++k) {
+            const int y = Area.top() + Area.height() * k / (Rows + 1);
+            for (int x = Area.left() + 1; x <= Area.right(); ++x) {
+                const QPoint west(x - 1, y), here(x, y);
+                if (!coloured(west) || !coloured(here) || Shot.pixel(west) == Shot.pixel(here) ||
+                    !Accept(west) || !Accept(here))
+                    continue;
+                pixels.push_back(west);
+                pixels.push_back(here);
+                x += Spacing - 1;
+            }
+        }
+        return pixels;
     }
 
     QString StoreDir;

@@ -17,10 +17,12 @@
 #include <QDir>
 #include <QMouseEvent>
 #include <QWindow>
+#include <functional>
 
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 using namespace skv;
 
@@ -58,19 +60,21 @@ constexpr TPointerScale PointerScales[] = {
 // screen: whole pixels of the window start there at every fraction.
 const QPoint WindowPlaces[] = {{40, 61}, {57, 74}, {83, 99}};
 
-// Counts the mouse events a widget gets and keeps the last one's global
-// position and position in its window.
+// Counts the mouse and wheel events a widget gets and keeps the last mouse
+// event's global position and position in its window.
 class TMouseWatch : public QObject
 {
 public:
     explicit TMouseWatch(QWidget* Watched) { Watched->installEventFilter(this); }
-    int Moves = 0, Presses = 0, Releases = 0;
+    int Moves = 0, Presses = 0, Releases = 0, Wheels = 0;
     QPointF Global, InWindow;
 
 protected:
     bool eventFilter(QObject*, QEvent* Event) override
     {
         const QEvent::Type t = Event->type();
+        if (t == QEvent::Wheel)
+            ++Wheels;
         if (t == QEvent::MouseMove || t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease) {
             Global = static_cast<QMouseEvent*>(Event)->globalPosition();
             InWindow = static_cast<QMouseEvent*>(Event)->scenePosition();
@@ -91,6 +95,82 @@ protected:
     }
 
     xcb_window_t Window() const { return xcb_window_t(Form->winId()); }
+
+    // True in the test program as run: the test ran on an X server at
+    // Scale's factors (RanOnFramedScreen).
+    static bool RanAtScale(const TPointerScale& Scale)
+    {
+        std::vector<std::string> environment;
+        if (Scale.ScreenFactor)
+            environment.push_back(std::string("QT_SCREEN_SCALE_FACTORS=") + Scale.ScreenFactor);
+        return trvtest::RanOnFramedScreen(Scale.Screen, environment);
+    }
+
+    // On the X server: the window shown at Scale's ratio, each map showing
+    // its raster alone, drawn.
+    void ShowRasters(const TPointerScale& Scale)
+    {
+        ASSERT_NE(trvtest::XConnection(), nullptr) << "not on an X server";
+        ASSERT_TRUE(trvtest::WaitForWindowExposed(Form.get()));
+        ASSERT_DOUBLE_EQ(Form->windowHandle()->devicePixelRatio(), Scale.Ratio);
+        ShowRastersAlone();
+        FinishPanelImages(C());
+    }
+
+    // What the screen shows of the window, read back from the X server.
+    QImage Screen()
+    {
+        trvtest::DeliverPostedEvents();
+        Form->repaint();
+        return trvtest::XServerPixels(Window(), QRect(QPoint(), trvtest::XServerGeometry(Window()).size()));
+    }
+
+    // Panel I's map in device pixels of the window, as Qt paints it (a
+    // little under the window's ratio at 110 %), and its middle.
+    QRect DeviceArea(int I)
+    {
+        const double paint = Form->devicePixelRatioF();
+        gpn::TGeoPaneControl* map = Panel(I).Map();
+        const QPoint origin = map->mapTo(Form.get(), QPoint());
+        return QRect(int(std::ceil(origin.x() * paint)), int(std::ceil(origin.y() * paint)),
+                     int(map->width() * paint), int(map->height() * paint));
+    }
+    QPoint DeviceMiddle(int I)
+    {
+        gpn::TGeoPaneControl* map = Panel(I).Map();
+        return ((QPointF(map->mapTo(Form.get(), QPoint())) + QPointF(map->rect().center())) *
+                Form->devicePixelRatioF())
+            .toPoint();
+    }
+
+    // Whether a device pixel shows panel I's map, clear of its edges and
+    // footer, by either ratio (Qt's painting's and the window's, Ratio).
+    std::function<bool(QPoint)> OnMap(int I, double Ratio)
+    {
+        const double paint = Form->devicePixelRatioF();
+        gpn::TGeoPaneControl* map = Panel(I).Map();
+        const QPoint origin = map->mapTo(Form.get(), QPoint());
+        const QRect inMap = map->rect().adjusted(2, 2, -2, -2);
+        const QRect footer = FooterBox(I);
+        return [=](QPoint Device) {
+            for (const double r : {paint, Ratio}) {
+                const QPoint p =
+                    QPoint(int(std::floor((Device.x() + 0.5) / r)), int(std::floor((Device.y() + 0.5) / r))) -
+                    origin;
+                if (!inMap.contains(p) || footer.contains(p))
+                    return false;
+            }
+            return true;
+        };
+    }
+
+    // Whether what panel I's footer shows is of the colour Shown (none on
+    // the blank).
+    bool FooterShowsClassOf(int I, QRgb Shown)
+    {
+        const QString value = FooterShows(I);
+        return Shown == kBlank ? value == QStringLiteral("none") : HasColour(I, value, Shown);
+    }
 
     // Asks the window manager to put the window's own top-left corner at
     // At, as a user drags it, and waits until the server has it there.
@@ -171,20 +251,11 @@ protected:
 TEST_P(PointerUnderXTest, TheFooterAndAClickGiveTheValueOfTheColourTheScreenShowsUnderThePointer)
 {
     const TPointerScale& scale = GetParam();
-    std::vector<std::string> environment;
-    if (scale.ScreenFactor)
-        environment.push_back(std::string("QT_SCREEN_SCALE_FACTORS=") + scale.ScreenFactor);
-    if (trvtest::RanOnFramedScreen(scale.Screen, environment))
+    if (RanAtScale(scale))
         return;
-    ASSERT_NE(trvtest::XConnection(), nullptr) << "not on an X server";
-    ASSERT_TRUE(trvtest::WaitForWindowExposed(Form.get()));
-    ASSERT_DOUBLE_EQ(Form->windowHandle()->devicePixelRatio(), scale.Ratio);
-    // Qt paints at this ratio (a little under the window's at 110 %).
-    const double paint = Form->devicePixelRatioF();
+    ASSERT_NO_FATAL_FAILURE(ShowRasters(scale));
     ClickTool("Info");
     ASSERT_EQ(C().ViewModel().CustomMode(), csmInfo);
-    ShowRastersAlone();
-    FinishPanelImages(C());
     std::vector<std::unique_ptr<TMouseWatch>> watches;
     for (int i = 0; i < 2; ++i)
         watches.push_back(std::make_unique<TMouseWatch>(Panel(i).Map()));
@@ -198,35 +269,14 @@ TEST_P(PointerUnderXTest, TheFooterAndAClickGiveTheValueOfTheColourTheScreenShow
         // crosshair.
         trvtest::XMovePointer(QPoint(0, 0));
         ASSERT_TRUE(trvtest::PumpUntil([&] { return !C().ViewModel().CursorOnMap(); }));
-        trvtest::DeliverPostedEvents();
-        Form->repaint();
-        const QImage screen =
-            trvtest::XServerPixels(Window(), QRect(QPoint(), trvtest::XServerGeometry(Window()).size()));
+        const QImage screen = Screen();
         ASSERT_FALSE(screen.isNull());
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
-            gpn::TGeoPaneControl* map = Panel(i).Map();
-            const QPoint origin = map->mapTo(Form.get(), QPoint());
-            const QRect inMap = map->rect().adjusted(2, 2, -2, -2);
-            const QRect footer = FooterBox(i);
-            // Whether a device pixel shows the map, clear of its edges and
-            // footer, by either ratio.
-            const auto onMap = [&](QPoint Device) {
-                for (const double r : {paint, scale.Ratio}) {
-                    const QPoint p = QPoint(int(std::floor((Device.x() + 0.5) / r)),
-                                            int(std::floor((Device.y() + 0.5) / r))) -
-                                     origin;
-                    if (!inMap.contains(p) || footer.contains(p))
-                        return false;
-                }
-                return true;
-            };
-            gpn::TGeoPaneControl* other = Panel(1 - i).Map();
-            const QPoint otherMiddle =
-                ((QPointF(other->mapTo(Form.get(), QPoint())) + QPointF(other->rect().center())) * paint)
-                    .toPoint();
-            const int top = int(std::ceil(origin.y() * paint)), height = int(map->height() * paint);
-            const int left = int(std::ceil(origin.x() * paint)), width = int(map->width() * paint);
+            const std::function<bool(QPoint)> onMap = OnMap(i, scale.Ratio);
+            const QPoint otherMiddle = DeviceMiddle(1 - i);
+            const QRect area = DeviceArea(i);
+            const int top = area.top(), height = area.height(), left = area.left(), width = area.width();
             int edges = 0, coasts = 0;
             // Rows a little apart, at each place of the window other ones.
             for (int y = top + height / 8 + place.x() % 7; y < top + height * 7 / 8; y += height / 5) {
@@ -243,12 +293,10 @@ TEST_P(PointerUnderXTest, TheFooterAndAClickGiveTheValueOfTheColourTheScreenShow
                     }
                     ASSERT_NO_FATAL_FAILURE(PointAt(device, *watches[size_t(i)]));
                     const QString value = FooterShows(i);
-                    bool right =
-                        shown == kBlank ? value == QStringLiteral("none") : HasColour(i, value, shown);
+                    const bool right = FooterShowsClassOf(i, shown);
                     ++checked;
                     const QRgb west = screen.pixel(x - 1, y);
-                    const QPoint middle =
-                        ((QPointF(origin) + QPointF(map->rect().center())) * paint).toPoint();
+                    const QPoint middle = DeviceMiddle(i);
                     if (right && i == 0 && shown != kBlank && west != kBlank && west != shown &&
                         (!shotAt ||
                          (device - middle).manhattanLength() < (*shotAt - middle).manhattanLength()))
@@ -299,6 +347,107 @@ TEST_P(PointerUnderXTest, TheFooterAndAClickGiveTheValueOfTheColourTheScreenShow
     EXPECT_EQ(QString::asprintf("%.2f", *listed), footer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, PointerUnderXTest, ::testing::ValuesIn(PointerScales));
+// The wheel turned, or the month stepped, under the real pointer resting on
+// a class edge of the forecast's map, and nothing moves the pointer: the
+// footer shows a value of the class of the colour the screen now shows under
+// the pointer, read back from the X server.
+TEST_P(PointerUnderXTest, AfterAChangeUnderTheRestingPointerTheFooterGivesTheColourTheScreenShowsThere)
+{
+    const TPointerScale& scale = GetParam();
+    if (RanAtScale(scale))
+        return;
+    ASSERT_NO_FATAL_FAILURE(ShowRasters(scale));
+    ASSERT_NO_FATAL_FAILURE(PutWindowAt(WindowPlaces[0]));
+    gpn::TGeoPaneControl* map = Panel(0).Map();
+    TForecastPanelModel& m = *Panel(0).Model();
+    TMouseWatch watch(map), otherWatch(Panel(1).Map());
+    const int month = m.SelectedMonthIndex();
+    const long double zoom = map->Viewport()->Scale();
+    const QPoint translation = map->Viewport()->Translation();
+
+    // The screen with the pointer off the maps: no crosshair.
+    trvtest::XMovePointer(QPoint(0, 0));
+    ASSERT_TRUE(trvtest::PumpUntil([&] { return !C().ViewModel().CursorOnMap(); }));
+    const QImage before = Screen();
+    ASSERT_FALSE(before.isNull());
+    const QRect area = DeviceArea(0);
+    const std::vector<QPoint> edges = ClassEdgePixels(
+        before, area.adjusted(area.width() / 5, 0, -area.width() / 5, 0), 3, 30, OnMap(0, scale.Ratio));
+    ASSERT_GE(edges.size(), 8u);
+
+    // Notches of the real wheel (buttons 4 and 5) where the pointer is.
+    const auto wheel = [&](int Notches) {
+        const int wheels = watch.Wheels;
+        for (int k = 0; k < std::abs(Notches); ++k) {
+            trvtest::XPressButton(Notches > 0 ? 4 : 5, true);
+            trvtest::XPressButton(Notches > 0 ? 4 : 5, false);
+        }
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return watch.Wheels >= wheels + std::abs(Notches); }))
+            << watch.Wheels - wheels << " of " << std::abs(Notches) << " notches reached the map";
+    };
+    const struct
+    {
+        const char* What;
+        std::function<void()> Change;
+    } changes[] = {
+        {"a notch of the wheel in", [&] { wheel(1); }},
+        {"ten notches out", [&] { wheel(-10); }},
+        {"the next month", [&] { ShowMonth(0, month + 1); }},
+    };
+    int checked = 0, mismatches = 0, otherColour = 0;
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.What);
+        for (const QPoint device : edges) {
+            if (m.SelectedMonthIndex() != month) {
+                ASSERT_NO_FATAL_FAILURE(ShowMonth(0, month));
+            }
+            map->Viewport()->SetScale(zoom);
+            map->Viewport()->SetTranslation(translation);
+            // From the other map, so that the pointer moves onto the pixel.
+            ASSERT_NO_FATAL_FAILURE(PointAt(DeviceMiddle(1), otherWatch));
+            ASSERT_NO_FATAL_FAILURE(PointAt(device, watch));
+            const int moves = watch.Moves;
+
+            ASSERT_NO_FATAL_FAILURE(change.Change());
+            trvtest::DeliverPostedEvents();
+            ASSERT_EQ(watch.Moves, moves) << "the pointer moved";
+            // What the screen shows there, the crosshair taken off it.
+            for (int i = 0; i < 2; ++i)
+                Panel(i).Map()->SetShowCrosshair(false);
+            Form->repaint();
+            const QImage shot = trvtest::XServerPixels(Window(), QRect(device, QSize(1, 1)));
+            ASSERT_FALSE(shot.isNull());
+            const QRgb shown = shot.pixel(0, 0) | 0xFF000000;
+            ++checked;
+            otherColour += shown != before.pixel(device);
+            if (!FooterShowsClassOf(0, shown) && ++mismatches <= 6)
+                ADD_FAILURE() << "device pixel " << device.x() << "," << device.y() << " shows " << std::hex
+                              << shown << std::dec << ": the footer shows " << FooterShows(0).toStdString();
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << checked << " device pixels";
+    // The changes brought other colours under the resting pointer.
+    EXPECT_GT(otherColour, 0);
+    std::printf("%d changes under the resting pointer, %d left another class in the footer\n", checked,
+                mismatches);
+}
+
+// The scales the tests run at: every one in the ordinary build; under the
+// sanitizers, where a walk costs several times as much, 110 % (a step Qt
+// paints a little under) and 200 % (a whole one).
+std::vector<TPointerScale> TestedScales()
+{
+    std::vector<TPointerScale> scales;
+    for (const TPointerScale& s : PointerScales) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        if (s.ScreenFactor || (s.Ratio != 1.1 && s.Ratio != 2.0))
+            continue;
+#endif
+        scales.push_back(s);
+    }
+    return scales;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PointerUnderXTest, ::testing::ValuesIn(TestedScales()));
 
 } // namespace
