@@ -38,6 +38,11 @@ std::vector<TNamedPrjText> PrjTextsNamingFiles(const QString& Folder);
 // hundreds of parameters, counts blinded by printed quotation marks and
 // keywords spelt otherwise, an ensemble behind a NUL.
 std::vector<TNamedPrjText> CostlyPrjTexts();
+// Projected systems whose conversion names a grid file that the library's
+// data folder holds under a name its database knows, on their own, as a
+// compound system's first part and as a bound system's source: the library
+// (9.1) dereferences a null pointer when the conversion is asked for.
+std::vector<TNamedPrjText> PrjTextsStoppingTheLibrary();
 // The text of that Name in Texts; raises std::runtime_error when there is none.
 QString PrjTextNamed(const std::vector<TNamedPrjText>& Texts, const char* Name);
 
