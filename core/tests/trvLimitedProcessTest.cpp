@@ -1,6 +1,6 @@
 #include "trvLimitedProcess.h"
-#include "trvSysUtils.h"
 #include "TestSupport.h"
+#include "trvSysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,16 @@ using trvtest::ThrowsWithMessage;
 
 namespace {
 
-TLimitedProcessResult RunShell(const QString& Script, const QByteArray& Input = {}, TProcessLimits Limits = {})
+// Limits that a loaded machine does not pass.
+TProcessLimits Generous()
+{
+    TProcessLimits limits;
+    limits.Deadline = trvtest::HangLimit;
+    return limits;
+}
+
+TLimitedProcessResult RunShell(const QString& Script, const QByteArray& Input = {},
+                               TProcessLimits Limits = Generous())
 {
     return RunLimitedProcess(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), Script}, Input, Limits);
 }
@@ -45,10 +54,9 @@ TEST(LimitedProcess, TellsHowTheChildEnded)
 {
     TProcessLimits shortDeadline;
     shortDeadline.Deadline = std::chrono::milliseconds(300);
-    TProcessLimits oneSecond;
+    TProcessLimits oneSecond = Generous();
     oneSecond.CpuSeconds = 1;
-    oneSecond.Deadline = std::chrono::seconds(60);
-    TProcessLimits littleOutput;
+    TProcessLimits littleOutput = Generous();
     littleOutput.MaxOutputBytes = 1000;
     const struct
     {
@@ -61,10 +69,11 @@ TEST(LimitedProcess, TellsHowTheChildEnded)
         {"past the deadline", "echo $$; exec sleep 60", shortDeadline, TLimitedProcessResult::lpeDeadline, 0},
         {"its output closed, past the deadline", "echo $$; exec sleep 60 >&-", shortDeadline,
          TLimitedProcessResult::lpeDeadline, 0},
-        {"past its processor time", "echo $$; while :; do :; done", oneSecond, TLimitedProcessResult::lpeSignalled,
-         SIGXCPU},
-        {"writing without end", "echo $$; exec yes", littleOutput, TLimitedProcessResult::lpeOutputTooLong, 0},
-        {"crashed", "echo $$; kill -SEGV $$", TProcessLimits{}, TLimitedProcessResult::lpeSignalled, SIGSEGV},
+        {"past its processor time", "echo $$; while :; do :; done", oneSecond,
+         TLimitedProcessResult::lpeSignalled, SIGXCPU},
+        {"writing without end", "echo $$; exec yes", littleOutput, TLimitedProcessResult::lpeOutputTooLong,
+         0},
+        {"crashed", "echo $$; kill -SEGV $$", Generous(), TLimitedProcessResult::lpeSignalled, SIGSEGV},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -87,7 +96,8 @@ TEST(LimitedProcess, TheChildGetsNoOtherDescriptor)
     const int open = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(open, 3);
     const TLimitedProcessResult result = RunShell(
-        QStringLiteral("[ -e /proc/self/fd/%1 ] && echo open || echo closed; [ -e /proc/self/fd/2 ] && echo error")
+        QStringLiteral(
+            "[ -e /proc/self/fd/%1 ] && echo open || echo closed; [ -e /proc/self/fd/2 ] && echo error")
             .arg(open));
     close(open);
     EXPECT_EQ(result.Output, QByteArray("closed\nerror\n"));

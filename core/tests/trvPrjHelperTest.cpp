@@ -1,7 +1,7 @@
 #include "trvPrjHelper.h"
-#include "trvSysUtils.h"
 #include "TestPrjFixtures.h"
 #include "TestSupport.h"
+#include "trvSysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -60,14 +60,24 @@ void ExpectSame(const TPrjSystem& Got, const TPrjSystem& Expected)
 // next reading is read as before.
 TEST(PrjHelper, ATextThatStopsTheLibraryIsUnreadableAndTheProgramGoesOn)
 {
+    QTemporaryDir dir;
     for (const trvtest::TNamedPrjText& text : trvtest::PrjTextsStoppingTheLibrary()) {
         SCOPED_TRACE(text.Name);
         const TPrjSystem system = DescribeScreenedPrjText(Unscreened(text.Text));
         EXPECT_EQ(system.Kind, pskUnreadable);
         EXPECT_EQ(system.Reason, QStringLiteral("the coordinate system library stopped while reading it"));
+        // As the ".prj" beside a shapefile.
+        QFile prj(dir.filePath(QStringLiteral("grid.prj")));
+        ASSERT_TRUE(prj.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        prj.write(text.Text.toUtf8());
+        prj.close();
+        const TPrjSystem beside = PrjSystemOf(dir.filePath(QStringLiteral("grid.shp")));
+        EXPECT_EQ(beside.Kind, pskUnreadable);
+        EXPECT_EQ(beside.Reason, QStringLiteral("the coordinate system library stopped while reading it"));
     }
-    EXPECT_EQ(DescribePrjSystem(trvtest::PrjFixture(QStringLiteral("nztm"), QStringLiteral("wkt1_esri"))).Kind,
-              pskNZTM);
+    EXPECT_EQ(
+        DescribePrjSystem(trvtest::PrjFixture(QStringLiteral("nztm"), QStringLiteral("wkt1_esri"))).Kind,
+        pskNZTM);
 }
 
 // What the helper answers comes back whole: every field of real readings,
@@ -98,27 +108,28 @@ TEST(PrjHelper, AnAnswerNotWellFormedIsUnreadable)
 {
     const char* const answers[] = {
         "",
-        "kind nztm",                                    // cut short
-        "kind nztm\nname x\nname y\n",                  // a key twice
-        "name x\nkind nztm\n",                          // the kind not first
-        "kind nztm\nsize 3\n",                          // no such key
-        "kind round\n",                                 // no such kind
-        "kind latlon\nunit 1,5\n",                      // not a number
-        "kind latlon\nunit nan\n",                      // not a finite one
-        "kind latlon\nname a\\tb\n",                    // no such escape
-        "kind latlon\nname a\\\n",                      // an escape cut short
-        "kind nztm\narea 1 2 3\nareaname a\n",          // three bounds
-        "kind nztm\narea 1 2 3 4\n",                    // an area without its name
-        "kind unreadable\nreason \n",                   // unreadable without a reason
-        "kind nztm\nname\n",                            // no space after the key
-        "kind nztm\n\n",                                // an empty line
-        "error the library\nkind nztm\n",               // an error among lines
+        "kind nztm",                           // cut short
+        "kind nztm\nname x\nname y\n",         // a key twice
+        "name x\nkind nztm\n",                 // the kind not first
+        "kind nztm\nsize 3\n",                 // no such key
+        "kind round\n",                        // no such kind
+        "kind latlon\nunit 1,5\n",             // not a number
+        "kind latlon\nunit nan\n",             // not a finite one
+        "kind latlon\nname a\\tb\n",           // no such escape
+        "kind latlon\nname a\\\n",             // an escape cut short
+        "kind nztm\narea 1 2 3\nareaname a\n", // three bounds
+        "kind nztm\narea 1 2 3 4\n",           // an area without its name
+        "kind unreadable\nreason \n",          // unreadable without a reason
+        "kind nztm\nname\n",                   // no space after the key
+        "kind nztm\n\n",                       // an empty line
+        "error the library\nkind nztm\n",      // an error among lines
     };
     for (const char* answer : answers) {
         SCOPED_TRACE(answer);
         const TPrjSystem system = PrjSystemOfAnswer(QByteArray(answer));
         EXPECT_EQ(system.Kind, pskUnreadable);
-        EXPECT_EQ(system.Reason, QStringLiteral("the coordinate system library gave an answer that cannot be read"));
+        EXPECT_EQ(system.Reason,
+                  QStringLiteral("the coordinate system library gave an answer that cannot be read"));
     }
     EXPECT_TRUE(ThrowsWithMessage<Exception>([] { PrjSystemOfAnswer("error no library\\nhere\n"); },
                                              QStringLiteral("no library\nhere")));
@@ -132,17 +143,16 @@ TEST(PrjHelper, AHelperPastItsLimitsIsTold)
     TPrjHelperOptions sleeping;
     sleeping.Program = WriteScript(dir, "sleeping", QStringLiteral("exec sleep 60"));
     sleeping.Limits.Deadline = std::chrono::milliseconds(300);
-    TPrjHelperOptions spinning;
+    TPrjHelperOptions spinning = DefaultPrjHelperOptions();
     spinning.Program = WriteScript(dir, "spinning", QStringLiteral("while :; do :; done"));
     spinning.Limits.CpuSeconds = 1;
-    spinning.Limits.Deadline = std::chrono::seconds(60);
-    TPrjHelperOptions small;
+    TPrjHelperOptions small = DefaultPrjHelperOptions();
     small.Limits.AddressSpaceBytes = uint64_t(PrjHelperTestAddressSpaceMb) << 20;
-    TPrjHelperOptions garbled;
+    TPrjHelperOptions garbled = DefaultPrjHelperOptions();
     garbled.Program = WriteScript(dir, "garbled", QStringLiteral("printf 'kind nztm\\nname x'"));
-    TPrjHelperOptions failing;
+    TPrjHelperOptions failing = DefaultPrjHelperOptions();
     failing.Program = WriteScript(dir, "failing", QStringLiteral("echo 'kind nztm'; exit 1"));
-    TPrjHelperOptions chatty;
+    TPrjHelperOptions chatty = DefaultPrjHelperOptions();
     chatty.Program = WriteScript(dir, "chatty", QStringLiteral("exec yes"));
     const struct
     {
@@ -151,7 +161,8 @@ TEST(PrjHelper, AHelperPastItsLimitsIsTold)
         QString Reason;
     } cases[] = {
         {"past the deadline", sleeping, QStringLiteral("it took longer than 0.3 s to read")},
-        {"past its processor time", spinning, QStringLiteral("it took more than 1 s of processor time to read")},
+        {"past its processor time", spinning,
+         QStringLiteral("it took more than 1 s of processor time to read")},
         {"past its memory", small,
          QStringLiteral("reading it needs more memory than the coordinate system library may use (%1 MB)")
              .arg(PrjHelperTestAddressSpaceMb)},
@@ -161,7 +172,8 @@ TEST(PrjHelper, AHelperPastItsLimitsIsTold)
          QStringLiteral("the coordinate system library gave an answer that cannot be read")},
         {"failing", failing, QStringLiteral("the coordinate system library stopped while reading it")},
     };
-    const TPrjText nztm = ScreenPrjText(trvtest::PrjFixture(QStringLiteral("nztm"), QStringLiteral("wkt2_2019")));
+    const TPrjText nztm =
+        ScreenPrjText(trvtest::PrjFixture(QStringLiteral("nztm"), QStringLiteral("wkt2_2019")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const TPrjSystem system = ReadPrjTextInHelper(nztm, c.Options);

@@ -163,7 +163,8 @@ TLimitedProcessResult RunLimitedProcess(const QString& Program, const QStringLis
             result.End = TLimitedProcessResult::lpeDeadline;
             break;
         }
-        pollfd fds[3] = {{inParent.Get(), POLLOUT, 0}, {outputOpen ? outParent.Get() : -1, POLLIN, 0},
+        pollfd fds[3] = {{inParent.Get(), POLLOUT, 0},
+                         {outputOpen ? outParent.Get() : -1, POLLIN, 0},
                          {exited ? -1 : ended.Get(), POLLIN, 0}};
         const int ready = poll(fds, 3, int(std::min<int64_t>(left.count(), 1000)));
         if (ready < 0 && errno != EINTR)
@@ -171,8 +172,8 @@ TLimitedProcessResult RunLimitedProcess(const QString& Program, const QStringLis
         if (ready <= 0)
             continue;
         if (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) {
-            const ssize_t n = send(inParent.Get(), Input.constData() + written, size_t(Input.size() - written),
-                                   MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t n = send(inParent.Get(), Input.constData() + written,
+                                   size_t(Input.size() - written), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0)
                 written += n;
             if ((n < 0 && errno != EAGAIN && errno != EINTR) || written >= Input.size())

@@ -140,6 +140,26 @@ QString ProgramFolder()
 
 } // namespace
 
+namespace {
+
+TPrjHelperOptions& DefaultOptions()
+{
+    static TPrjHelperOptions options;
+    return options;
+}
+
+} // namespace
+
+void SetDefaultPrjHelperOptions(const TPrjHelperOptions& Options)
+{
+    DefaultOptions() = Options;
+}
+
+const TPrjHelperOptions& DefaultPrjHelperOptions()
+{
+    return DefaultOptions();
+}
+
 QString PrjReadingTooLongReason(std::chrono::milliseconds Deadline)
 {
     return QStringLiteral("it took longer than %1 s to read")
@@ -238,9 +258,9 @@ TPrjSystem PrjSystemOfAnswer(const QByteArray& Answer)
 
 TPrjSystem ReadPrjTextInHelper(const TPrjText& Text, const TPrjHelperOptions& Options)
 {
-    const QString program =
-        Options.Program.isEmpty() ? ProgramFolder() + QLatin1Char('/') + QLatin1String(PrjHelperName)
-                                  : Options.Program;
+    const QString program = Options.Program.isEmpty()
+                                ? ProgramFolder() + QLatin1Char('/') + QLatin1String(PrjHelperName)
+                                : Options.Program;
     const TLimitedProcessResult run = RunLimitedProcess(program, {}, PrjHelperRequest(Text), Options.Limits);
     switch (run.End) {
     case TLimitedProcessResult::lpeDeadline:
@@ -250,15 +270,16 @@ TPrjSystem ReadPrjTextInHelper(const TPrjText& Text, const TPrjHelperOptions& Op
     case TLimitedProcessResult::lpeSignalled:
         if (run.Signal == SIGXCPU)
             return UnreadablePrjSystem(QStringLiteral("it took more than %1 s of processor time to read")
-                                  .arg(Options.Limits.CpuSeconds));
+                                           .arg(Options.Limits.CpuSeconds));
         return UnreadablePrjSystem(PrjLibraryStoppedReason());
     case TLimitedProcessResult::lpeExited:
         break;
     }
     if (run.ExitCode == PrjHelperOutOfMemory)
-        return UnreadablePrjSystem(QStringLiteral("reading it needs more memory than the coordinate system library "
-                                         "may use (%1 MB)")
-                              .arg(Options.Limits.AddressSpaceBytes >> 20));
+        return UnreadablePrjSystem(
+            QStringLiteral("reading it needs more memory than the coordinate system library "
+                           "may use (%1 MB)")
+                .arg(Options.Limits.AddressSpaceBytes >> 20));
     if (run.ExitCode != 0)
         return UnreadablePrjSystem(PrjLibraryStoppedReason());
     return PrjSystemOfAnswer(run.Output);

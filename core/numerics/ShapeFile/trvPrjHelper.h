@@ -44,10 +44,17 @@ struct TPrjHelperOptions
     TProcessLimits Limits{PrjReadingDeadline, 5, uint64_t(1) << 30, 1024 * 1024};
 };
 
+// The options DescribeScreenedPrjText reads with: the program's, unless a
+// test program set others before its first reading (a deadline that a
+// loaded machine does not pass).
+void SetDefaultPrjHelperOptions(const TPrjHelperOptions& Options);
+const TPrjHelperOptions& DefaultPrjHelperOptions();
+
 // Reads Text, as ScreenPrjText gives it or made by hand, in a helper:
 // DescribeScreenedPrjText's reading. Raises Exception, with the cause, when
 // the helper cannot be started or cannot load the projection library.
-TPrjSystem ReadPrjTextInHelper(const TPrjText& Text, const TPrjHelperOptions& Options = {});
+TPrjSystem ReadPrjTextInHelper(const TPrjText& Text,
+                               const TPrjHelperOptions& Options = DefaultPrjHelperOptions());
 
 // What the helper is given: the form on a line of its own, then the text.
 QByteArray PrjHelperRequest(const TPrjText& Text);

@@ -86,7 +86,8 @@ TEST_F(PrjUnderX, ATextThatStopsTheLibraryIsToldAndThePlaceIsSavedAtExit)
     for (const trvtest::TNamedPrjText& text : trvtest::PrjTextsStoppingTheLibrary()) {
         SCOPED_TRACE(text.Name);
         const QString stem = dir.filePath(QStringLiteral("grid%1").arg(asked.size()));
-        trvtest::WriteTestShapeFile(stem, trvtest::tstPolyLine, {{{{174.7, -41.3}, {174.85, -41.18}}}}, text.Text);
+        trvtest::WriteTestShapeFile(stem, trvtest::tstPolyLine, {{{{174.7, -41.3}, {174.85, -41.18}}}},
+                                    text.Text);
         const QString file = stem + QStringLiteral(".shp");
         asked.clear();
         trv::TModalDialogRunnerScope runner([&](QDialog& Dialog) {
@@ -133,7 +134,8 @@ TEST_F(PrjUnderX, TheDisplayLostDuringAReadingEndsTheProgramAsQtEndsIt)
             // WGS 84 with an ensemble the library takes a while over,
             // unscreened, read over and over.
             QString wkt = trvtest::PrjFixture(QStringLiteral("wgs84"), QStringLiteral("wkt2_2019"));
-            wkt.insert(wkt.indexOf(QStringLiteral("MEMBER[")), QStringLiteral("MEMBER[\"x\"],").repeated(1000));
+            wkt.insert(wkt.indexOf(QStringLiteral("MEMBER[")),
+                       QStringLiteral("MEMBER[\"x\"],").repeated(1000));
             trv::TPrjText text;
             text.Form = trv::ptfWkt;
             text.Utf8 = wkt.toUtf8();
