@@ -39,7 +39,8 @@ void ChooseSwatchColor(gpn::TRulerColorShape& Swatch);
 // A swatch's colour in the stored form (no alpha).
 trv::TColor SwatchColor(const gpn::TRulerColorShape& Swatch);
 // How long the reading of a ".prj" may take before it is told unreadable
-// (PrjReadingTooLongReason), as its helper's deadline (trvPrjHelper.h).
+// (PrjReadingTooLongReason): its helper's deadline (trvPrjHelper.h), which
+// a reading takes unless a test sets another.
 using trv::PrjReadingDeadline;
 using trv::PrjReadingTooLongReason;
 
@@ -79,7 +80,7 @@ private:
 
     std::function<void()> FOnRead;
     trv::IExecutor* FExecutor;
-    std::chrono::milliseconds FDeadline = PrjReadingDeadline;
+    std::chrono::milliseconds FDeadline = trv::DefaultPrjHelperOptions().Limits.Deadline;
     std::unique_ptr<QTimer> FDeadlineTimer;
     bool FRead = false;
     bool FReading = false;
