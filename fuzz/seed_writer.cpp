@@ -557,13 +557,17 @@ void XmlRefusedSeeds()
 
 // The ".prj" texts the screening refuses that the library once read: PROJ
 // strings hidden in WKT and PROJJSON, naming files in a folder that is not
-// there, and the costliest texts within the former bounds. The real texts
-// come from fuzz/sample-seeds.sh.
+// there, map projections naming grids, and the costliest texts within the
+// former bounds; and those it reads in part or that name a grid soundly:
+// GDAL's WKT1 with a PROJ4 extension, systems bound to WGS 84 by a grid.
+// The real texts come from fuzz/sample-seeds.sh.
 void PrjSeeds()
 {
     std::vector<trvtest::TNamedPrjText> texts = trvtest::PrjTextsNamingFiles(QStringLiteral("/nonexistent"));
-    for (trvtest::TNamedPrjText& text : trvtest::CostlyPrjTexts())
-        texts.push_back(std::move(text));
+    for (auto more : {trvtest::CostlyPrjTexts, trvtest::ConversionsNamingGrids, trvtest::BoundToWgs84ByAGrid,
+                      trvtest::GdalProj4ExtensionTexts})
+        for (trvtest::TNamedPrjText& text : more())
+            texts.push_back(std::move(text));
     for (const trvtest::TNamedPrjText& text : texts) {
         QString name = QString::fromUtf8(text.Name);
         for (QChar& c : name)

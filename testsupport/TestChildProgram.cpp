@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -27,9 +28,32 @@ TExecArguments::TExecArguments(const QString& Program, const QStringList& Args)
     FArgv.push_back(nullptr);
 }
 
-TChildProgram::TChildProgram(const QString& Program, const QStringList& Args) : FProgram(Program)
+TChildProgram::TChildProgram(const QString& Program, const QStringList& Args, const TChildOptions& Options)
+    : FProgram(Program)
 {
     const TExecArguments argv(Program, Args);
+    // The environment is made here: the child may only call what is safe in
+    // a forked child of a threaded process.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : Options.Environment)
+        environment.insert(QString::fromLocal8Bit(name), QString::fromLocal8Bit(value));
+    std::vector<QByteArray> variables;
+    for (const QString& variable : environment.toStringList())
+        variables.push_back(variable.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    int errorPipe[2] = {-1, -1};
+    if (Options.KeepErrorOutput && pipe2(errorPipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "No pipe for the standard error of " << Program.toStdString() << ": "
+                      << strerror(errno);
+        return;
+    }
+    rlimit fileSize{};
+    getrlimit(RLIMIT_FSIZE, &fileSize);
+    if (Options.FileSizeLimit)
+        fileSize.rlim_cur = *Options.FileSizeLimit;
     const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
     const pid_t parent = getpid();
     const pid_t pid = fork();
@@ -43,11 +67,23 @@ TChildProgram::TChildProgram(const QString& Program, const QStringList& Args) : 
             _exit(127);
         if (nowhere >= 0)
             dup2(nowhere, STDOUT_FILENO);
-        execvp(argv.Argv()[0], argv.Argv());
+        if (errorPipe[1] >= 0)
+            dup2(errorPipe[1], STDERR_FILENO);
+        if (Options.FileSizeLimit) {
+            signal(SIGXFSZ, SIG_DFL);
+            if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+                _exit(127);
+        }
+        execvpe(argv.Argv()[0], argv.Argv(), envp.data());
         _exit(127);
     }
     if (nowhere >= 0)
         close(nowhere);
+    if (errorPipe[1] >= 0)
+        close(errorPipe[1]);
+    FErrorPipe = errorPipe[0];
+    if (FErrorPipe >= 0)
+        fcntl(FErrorPipe, F_SETFL, O_NONBLOCK);
     if (pid < 0)
         ADD_FAILURE() << Program.toStdString() << " did not start: " << strerror(errno);
     else
@@ -57,6 +93,27 @@ TChildProgram::TChildProgram(const QString& Program, const QStringList& Args) : 
 TChildProgram::~TChildProgram()
 {
     End();
+    if (FErrorPipe >= 0)
+        close(FErrorPipe);
+}
+
+void TChildProgram::Signal(int Signal)
+{
+    if (FPid >= 0)
+        kill(FPid, Signal);
+}
+
+QByteArray TChildProgram::ErrorOutput()
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = FErrorPipe >= 0 ? read(FErrorPipe, buffer, sizeof buffer) : 0;
+        if (got > 0)
+            FErrorOutput.append(buffer, got);
+        else if (!(got < 0 && errno == EINTR))
+            break;
+    }
+    return FErrorOutput;
 }
 
 bool TChildProgram::WaitForEnd(std::chrono::milliseconds For)
@@ -68,6 +125,8 @@ bool TChildProgram::WaitForEnd(std::chrono::milliseconds For)
         int status = 0;
         const pid_t ended = waitpid(FPid, &status, WNOHANG);
         if (ended == FPid || (ended < 0 && errno != EINTR)) {
+            if (ended == FPid)
+                FStatus = status;
             FPid = -1;
             return true;
         }

@@ -12,8 +12,11 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 namespace trvtest {
@@ -32,15 +35,30 @@ private:
     std::vector<char*> FArgv;
 };
 
+// How a program is started, beyond its arguments.
+struct TChildOptions
+{
+    // Variables set in its environment, over this process's.
+    std::vector<std::pair<QByteArray, QByteArray>> Environment;
+    // No file of the program may grow past this many bytes (RLIMIT_FSIZE),
+    // the limit's signal, SIGXFSZ, at its default whatever this process
+    // does with it: the program starts as "ulimit -f" leaves it.
+    std::optional<rlim_t> FileSizeLimit;
+    // Its standard error is kept for ErrorOutput rather than passed on, in
+    // a pipe: a program that writes much there stops once the pipe is full
+    // until ErrorOutput reads it.
+    bool KeepErrorOutput = false;
+};
+
 class TChildProgram
 {
 public:
-    // Starts Program (looked up on PATH) with Args; its standard output goes
-    // nowhere, its standard error is this process's. Fails the test when it
-    // cannot start. The program is killed when the thread that starts it
-    // ends, and so when the test process ends however it does: start it on
-    // the test's main thread.
-    TChildProgram(const QString& Program, const QStringList& Args);
+    // Starts Program (looked up on PATH) with Args as Options say; its
+    // standard output goes nowhere, its standard error is this process's
+    // unless Options keep it. Fails the test when it cannot start. The
+    // program is killed when the thread that starts it ends, and so when the
+    // test process ends however it does: start it on the test's main thread.
+    TChildProgram(const QString& Program, const QStringList& Args, const TChildOptions& Options = {});
     // Ends it as End does.
     ~TChildProgram();
     TChildProgram(const TChildProgram&) = delete;
@@ -54,9 +72,19 @@ public:
     // and fails the test when even the kill does not end it within that.
     void End();
 
+    // Sends it Signal while it runs.
+    void Signal(int Signal);
+    // What it wrote on its standard error so far (KeepErrorOutput).
+    QByteArray ErrorOutput();
+    // How it ended (a waitpid status); none while it runs.
+    std::optional<int> Status() const { return FStatus; }
+
 private:
     QString FProgram;
     pid_t FPid = -1;
+    std::optional<int> FStatus;
+    int FErrorPipe = -1;
+    QByteArray FErrorOutput;
 };
 
 } // namespace trvtest

@@ -445,7 +445,7 @@ void TTestHttpServer::Serve(int Fd)
     }
 
     const TTestHttpReply Reply = FHandler ? FHandler(Request) : TTestHttpReply::Ok(QByteArray());
-    if (Reply.DelayMs != 0 && !WaitOrStop(Reply.DelayMs))
+    if (Reply.CloseWithoutReply || (Reply.DelayMs != 0 && !WaitOrStop(Reply.DelayMs)))
         return;
     QByteArray Out = "HTTP/1.1 " + QByteArray::number(Reply.Status) + ' ' + Reply.Reason + "\r\n";
     for (const auto& [Name, Value] : Reply.Headers)

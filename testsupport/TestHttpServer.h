@@ -66,6 +66,8 @@ struct TTestHttpReply
     // the server's stop.
     int ChunkBytes = 0;
     int64_t HoldAfterBytes = -1;
+    // Close the connection without answering at all.
+    bool CloseWithoutReply = false;
 
     static TTestHttpReply Ok(const QByteArray& Body);
     static TTestHttpReply WithStatus(int Code, const QByteArray& Reason, const QByteArray& Body = {});

@@ -42,18 +42,32 @@ inline bool IsPlaceLatitude(double Latitude)
 // joins the seam given twice, as a ring cut at the seam runs along it. A
 // step of more than a turn drops its whole turns first, each end brought
 // exactly within half a turn of 0, so a far longitude costs the step no
-// precision.
+// precision. The difference is judged with its rounding error: one that
+// only rounds to a whole turn (179.99999999999997 to -180) is the tiny step
+// across the seam it is, not a turn round the globe.
 inline double ShortWayStep(double From, double To)
 {
-    double step = To - From;
-    if (!(std::fabs(step) <= LongitudeTurn))
-        step = std::remainder(To, LongitudeTurn) - std::remainder(From, LongitudeTurn);
-    else if (std::fabs(step) == LongitudeTurn)
+    double to = To, from = From;
+    double step = to - from;
+    const bool oneTurnAtMost = std::fabs(step) <= LongitudeTurn; // false for NaN
+    if (!oneTurnAtMost) {
+        to = std::remainder(To, LongitudeTurn);
+        from = std::remainder(From, LongitudeTurn);
+        step = to - from;
+    }
+    // to - from == step + error exactly (Knuth's two-sum), the ends being
+    // finite and within a turn of each other.
+    const double toPart = step + from;
+    const double fromPart = toPart - step;
+    const double error = (to - toPart) - (from - fromPart);
+    if (oneTurnAtMost && error == 0 && std::fabs(step) == LongitudeTurn)
         return step;
-    if (step > LongitudeTurn / 2)
-        return step - LongitudeTurn;
-    if (step < -LongitudeTurn / 2)
-        return step + LongitudeTurn;
+    // step - or + a turn is exact (step within half a turn to a turn of 0):
+    // the error added last rounds the short step once.
+    if (step > LongitudeTurn / 2 || (step == LongitudeTurn / 2 && error > 0))
+        return (step - LongitudeTurn) + error;
+    if (step < -LongitudeTurn / 2 || (step == -LongitudeTurn / 2 && error < 0))
+        return (step + LongitudeTurn) + error;
     return step;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
 #include <limits>
 #include <string>
 #include <vector>
@@ -133,6 +135,16 @@ TEST(LonLatExtent, HoldsThePlacesAndTheirLinesTheShortWay)
          4,
          0},
         {"a step longer than half a turn goes the other way", {{{-100, 0}, {100, 0}}}, 100, 260, 0, 0, 2, 0},
+        // the difference rounds to a whole turn; the step is one place's
+        // width across the seam
+        {"a line across 180 by the last place's width",
+         {{{179.99999999999997, 10}, {-180, 11}}},
+         179.99999999999997,
+         180,
+         10,
+         11,
+         2,
+         0},
         {"a ring round the South Pole",
          {{{-135, -80}, {-45, -81}, {45, -82}, {135, -83}, {-135, -80}}},
          -180,
@@ -190,4 +202,67 @@ TEST(LonLatExtent, NothingThatIsAPlaceGivesNoExtent)
     const TLonLatExtent noPlace = ExtentOf({{{1748000, 5427000}, {1760000, 5440000}}, {{kNaN, kNaN}}});
     EXPECT_EQ(noPlace.Places, 0u);
     EXPECT_EQ(noPlace.Others, 3u);
+}
+
+// The step between two longitudes the short way: at most half a turn either
+// way, exact where the ends are, and a whole turn only where the file gave
+// the seam twice.
+TEST(LonLatExtent, AStepGoesTheShortWayRound)
+{
+    constexpr double kBelow180 = 179.99999999999997; // 180 - 2^-45
+    const struct
+    {
+        const char* Name;
+        double From, To, Step;
+    } cases[] = {
+        {"east", 10, 20, 10},
+        {"west", 20, 10, -10},
+        {"east across the seam", 170, -170, 20},
+        {"west across the seam", -170, 170, -20},
+        {"the seam given twice, east", -180, 180, 360},
+        {"the seam given twice, west", 180, -180, -360},
+        // the differences round to a whole turn
+        {"a place's width east across the seam", kBelow180, -180, 0x1p-45},
+        {"a place's width west across the seam", -180, kBelow180, -0x1p-45},
+        {"a place's width east from the seam", 180, -kBelow180, 0x1p-45},
+        {"a place's width west onto the seam", -kBelow180, 180, -0x1p-45},
+        {"far ends a place's width apart", -900, kBelow180, -0x1p-45},
+        // just over half a turn east is just under half a turn west
+        {"half a turn and a little", -0x1p-60, 180, -180},
+        {"half a turn", 0, 180, 180},
+        {"two turns are no step", 540, -180, 0},
+        {"a turn and a half", -180, 360, 180},
+        {"a far longitude", 360 * 1e6 + 170, -170, 20},
+        {"from far west", -360 * 1e9 - 10, 10, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ShortWayStep(c.From, c.To), c.Step);
+    }
+
+    // Around the seams and their neighbouring places, every pair: the step
+    // lies within half a turn and differs from To - From by whole turns
+    // exactly (long double holds these differences exactly), or is the
+    // whole turn the two ends are apart.
+    std::vector<double> longitudes;
+    for (int turns = -6; turns <= 6; ++turns)
+        for (int places = -2; places <= 2; ++places)
+            longitudes.push_back(turns * 90.0 + places * 0x1p-45);
+    for (const double from : longitudes)
+        for (const double to : longitudes) {
+            SCOPED_TRACE(testing::Message() << std::setprecision(17) << from << " to " << to);
+            const long double apart = (long double)to - from;
+            const double step = ShortWayStep(from, to);
+            if (std::fabs(apart) == 360) {
+                EXPECT_EQ(step, apart);
+                continue;
+            }
+            EXPECT_LE(std::fabs(step), 180);
+            const long double turns = (apart - step) / 360;
+            EXPECT_EQ(turns, std::nearbyint(turns));
+        }
+    for (const double noPlace : {kNaN, kInf, -kInf}) {
+        EXPECT_TRUE(std::isnan(ShortWayStep(noPlace, 10)));
+        EXPECT_TRUE(std::isnan(ShortWayStep(10, noPlace)));
+    }
 }

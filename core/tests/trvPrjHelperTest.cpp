@@ -57,7 +57,8 @@ void ExpectSame(const TPrjSystem& Got, const TPrjSystem& Expected)
 
 // Texts on which the library crashes, the screening passed by, stop its
 // helper and not this process: each is unreadable with the reason, and the
-// next reading is read as before.
+// next reading is read as before. Beside a shapefile, the screening refuses
+// them.
 TEST(PrjHelper, ATextThatStopsTheLibraryIsUnreadableAndTheProgramGoesOn)
 {
     QTemporaryDir dir;
@@ -66,14 +67,16 @@ TEST(PrjHelper, ATextThatStopsTheLibraryIsUnreadableAndTheProgramGoesOn)
         const TPrjSystem system = DescribeScreenedPrjText(Unscreened(text.Text));
         EXPECT_EQ(system.Kind, pskUnreadable);
         EXPECT_EQ(system.Reason, QStringLiteral("the coordinate system library stopped while reading it"));
-        // As the ".prj" beside a shapefile.
+        // As the ".prj" beside a shapefile: refused before the library sees it.
         QFile prj(dir.filePath(QStringLiteral("grid.prj")));
         ASSERT_TRUE(prj.open(QIODevice::WriteOnly | QIODevice::Truncate));
         prj.write(text.Text.toUtf8());
         prj.close();
         const TPrjSystem beside = PrjSystemOf(dir.filePath(QStringLiteral("grid.shp")));
         EXPECT_EQ(beside.Kind, pskUnreadable);
-        EXPECT_EQ(beside.Reason, QStringLiteral("the coordinate system library stopped while reading it"));
+        EXPECT_EQ(
+            beside.Reason,
+            QStringLiteral("its map projection names a grid or model file, which no map projection takes"));
     }
     EXPECT_EQ(
         DescribePrjSystem(trvtest::PrjFixture(QStringLiteral("nztm"), QStringLiteral("wkt1_esri"))).Kind,

@@ -1035,6 +1035,120 @@ TEST(PrjSystem, TextsBeyondTheBoundsAreRefusedWithTheReason)
     EXPECT_EQ(DescribePrjSystem(trvtest::NestedBoundCrsJson(3)).Kind, pskLatLon);
 }
 
+// A map projection takes no grid or model file: a ".prj" whose projection
+// names one is refused, wherever the projection sits, in the reader's
+// words; a transformation binding a system to WGS 84 by a grid is read.
+TEST(PrjSystem, MapProjectionsNamingAFileAreRefusedWithTheReason)
+{
+    QTemporaryDir dir;
+    const auto prjSystemOf = [&](const QString& Text) {
+        WriteShapeBytes(dir, "x.prj", Text.toUtf8());
+        return PrjSystemOf(dir.filePath("x.shp"));
+    };
+    for (const trvtest::TNamedPrjText& text : trvtest::ConversionsNamingGrids()) {
+        SCOPED_TRACE(text.Name);
+        const TPrjSystem system = prjSystemOf(text.Text);
+        EXPECT_EQ(system.Kind, pskUnreadable);
+        EXPECT_EQ(
+            system.Reason,
+            QStringLiteral("its map projection names a grid or model file, which no map projection takes"));
+    }
+    for (const trvtest::TNamedPrjText& text : trvtest::BoundToWgs84ByAGrid()) {
+        SCOPED_TRACE(text.Name);
+        const TPrjSystem system = prjSystemOf(text.Text);
+        EXPECT_EQ(system.Kind, pskNZTM) << system.Reason.toStdString();
+        EXPECT_EQ(system.Name, QStringLiteral("NZGD2000 / New Zealand Transverse Mercator 2000"));
+    }
+}
+
+// WKT1 as GDAL writes it, a PROJ string in EXTENSION["PROJ4", ...] beside
+// the system's own clauses, is read by those clauses and named as they name
+// it; where the extension alone describes the system, it is refused.
+TEST(PrjSystem, GdalsProj4ExtensionIsSetAsideForTheSystemsOwnClauses)
+{
+    const std::vector<trvtest::TNamedPrjText> texts = trvtest::GdalProj4ExtensionTexts();
+    const struct
+    {
+        const char* Given; // to GDAL
+        TPrjSystemKind Kind;
+        const char* Name;   // of the system read
+        const char* Reason; // of a refusal
+    } cases[] = {
+        {"EPSG:3857", pskOther, "WGS 84 / Pseudo-Mercator", ""},
+        {"ESRI:102100", pskOther, "WGS_1984_Web_Mercator_Auxiliary_Sphere", ""},
+        {"ESRI:102113", pskOther, "WGS_1984_Web_Mercator", ""},
+        {"+proj=geos +h=35785831 +lon_0=0 +sweep=x +datum=WGS84", pskOther, "unknown", ""},
+        {"+proj=healpix +datum=WGS84", pskUnreadable, "",
+         "it hides a PROJ string in EXTENSION[\"PROJ4\", ...], which is not read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Given);
+        const TPrjSystem system = DescribePrjSystem(trvtest::PrjTextNamed(texts, c.Given));
+        EXPECT_EQ(system.Kind, c.Kind);
+        EXPECT_EQ(system.Name, QString::fromUtf8(c.Name));
+        EXPECT_EQ(system.Reason, QString::fromUtf8(c.Reason));
+    }
+}
+
+// The library reads the text less each PROJ4 extension set aside, its
+// leading comma with it, every other byte kept; an extension anywhere else,
+// or beside clauses that describe nothing without it, is refused.
+TEST(PrjSystem, AProj4ExtensionIsSetAsideWithItsCommaOnly)
+{
+    const QString geogcs = QString::fromLatin1(trvtest::Wgs84Prj);
+    const QString mercator =
+        QStringLiteral("PROJECTION[\"Mercator_1SP\"],PARAMETER[\"central_meridian\",0],UNIT[\"metre\",1]");
+    const QString projcs = QStringLiteral("PROJCS[\"m\",") + geogcs + QLatin1Char(',') + mercator;
+    const QString extension = QStringLiteral("EXTENSION[\"PROJ4\",\"+proj=merc +a=6378137 +b=6378137\"]");
+    const char* const hidden = "it hides a PROJ string in EXTENSION[\"PROJ4\", ...], which is not read";
+    const QString inName = "PROJCS[\"m," + QString(extension).replace('"', QStringLiteral("\"\"")) + "\"," +
+                           geogcs + "," + mercator + "]";
+    const struct
+    {
+        const char* Row;
+        QString Text;
+        QString Read; // the text the library reads; none when refused
+        const char* Reason;
+    } cases[] = {
+        {"last", projcs + "," + extension + "]", projcs + "]", ""},
+        {"before the authority", projcs + "," + extension + ",AUTHORITY[\"EPSG\",\"3857\"]]",
+         projcs + ",AUTHORITY[\"EPSG\",\"3857\"]]", ""},
+        {"blanks around, round brackets, any case, printed quotes",
+         projcs + " ,\n extension (\u201Cproj4\u201D, \u201C+proj=merc ]\u201D) ]", projcs + "  ]", ""},
+        {"a \" inside printed quotes", projcs + ",EXTENSION[\"PROJ4\",\u201C\"]\u201D],UNIT[\"metre\",1]]",
+         projcs + ",UNIT[\"metre\",1]]", ""},
+        {"in each projected part of a compound system",
+         "COMPD_CS[\"c\"," + projcs + "," + extension + "]," + projcs + "," + extension + "]]",
+         "COMPD_CS[\"c\"," + projcs + "]," + projcs + "]]", ""},
+        {"within a name, left as it is", inName, inName, ""},
+        {"custom_proj4",
+         "PROJCS[\"m\"," + geogcs + ",PROJECTION[\u201Ccustom_proj4\u201D]," + extension + "]", QString(),
+         hidden},
+        {"no PROJECTION", "PROJCS[\"m\"," + geogcs + ",UNIT[\"metre\",1]," + extension + "]", QString(),
+         hidden},
+        {"in the geographic system",
+         "PROJCS[\"m\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298]],"
+         "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]," +
+             extension + "]," + mercator + "]",
+         QString(), hidden},
+        {"of a geographic system", geogcs.chopped(1) + "," + extension + "]", QString(), hidden},
+        {"without a comma before it", "PROJCS[" + extension + "," + geogcs + "," + mercator + "]", QString(),
+         hidden},
+        {"unclosed", projcs + "," + extension.chopped(1), QString(), hidden},
+        {"in WKT2",
+         trvtest::PrjFixture(QStringLiteral("nztm"), QStringLiteral("wkt2_2019"))
+             .replace(QStringLiteral("USAGE["), extension + ",USAGE["),
+         QString(), hidden},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row);
+        const TPrjText screened = ScreenPrjText(c.Text);
+        EXPECT_EQ(screened.Reason, QString::fromUtf8(c.Reason));
+        EXPECT_EQ(QString::fromUtf8(screened.Utf8), c.Read);
+        EXPECT_EQ(screened.Form, c.Read.isEmpty() ? ptfRefused : ptfWkt);
+    }
+}
+
 // WKT may use round brackets for square ones, in every version and in its
 // outer clause too.
 TEST(PrjSystem, WktInRoundBracketsIsReadAsInSquareOnes)

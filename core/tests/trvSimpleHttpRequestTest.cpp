@@ -1,5 +1,6 @@
 #include "trvSimpleHttpRequest.h"
 #include "HttpTestSupport.h"
+#include "TestHttpProxy.h"
 #include "TestHttpServer.h"
 #include "trvMainThread.h"
 #include "trvProxy.h"
@@ -680,11 +681,12 @@ TEST_F(HttpRequestTest, StopsWhileAWorkerWaitsInAHandOver)
 
 namespace {
 
-void StoreProxy(bool Enabled, quint16 Port, const QString& User = {}, const QString& Password = {})
+void StoreProxy(bool Enabled, quint16 Port, const QString& User = {}, const QString& Password = {},
+                const QString& Server = QStringLiteral("127.0.0.1"))
 {
     TProxySettings Settings;
     Settings.SetEnabled(Enabled);
-    Settings.SetServer(QStringLiteral("127.0.0.1"));
+    Settings.SetServer(Server);
     Settings.SetPort(Port);
     Settings.SetUsername(User);
     Settings.SetPassword(Password);
@@ -772,4 +774,171 @@ TEST_F(HttpRequestTest, ADisabledProxyMeansDirectEvenWithProxyVariables)
     QFile::remove(TProxySettings().FileName());
     EXPECT_EQ(AsText(HttpRequestSync("GET", Target.Url(), {})), QStringLiteral("direct"));
     EXPECT_EQ(Proxy.ConnectionCount(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// A proxy that asks for credentials
+
+namespace {
+
+// Fails the test on any other outcome than EHttpException; returns it.
+EHttpException FailureOf(const std::function<void()>& Request)
+{
+    try {
+        Request();
+    } catch (const EHttpException& E) {
+        return E;
+    } catch (const std::exception& E) {
+        ADD_FAILURE() << "unexpected failure: " << E.what();
+        return EHttpException(QString());
+    }
+    ADD_FAILURE() << "the request succeeded";
+    return EHttpException(QString());
+}
+
+class ProxyCredentials : public HttpRequestTest,
+                         public testing::WithParamInterface<std::tuple<TProxyAuthScheme, const char*>>
+{
+};
+
+} // namespace
+
+// The body is sent whole again with the credentials, however many chunks it
+// takes, and the upload's progress starts again with it.
+TEST_P(ProxyCredentials, TheRequestGoesAgainWholeWithTheCredentials)
+{
+    const auto [Scheme, MethodName] = GetParam();
+    const QString Method = QString::fromLatin1(MethodName);
+    const bool HasBody = Method != QLatin1String("GET");
+    TTestHttpServer Target(Echo("direct"));
+    TTestHttpProxy Proxy(Scheme, "alice", "s3cr:t",
+                         [](const TTestHttpRequest&) { return TTestHttpReply::Ok("passed on"); });
+    StoreProxy(true, Proxy.Port(), QStringLiteral("alice"), QStringLiteral("s3cr:t"));
+
+    // More than one of libcurl's upload buffers.
+    QByteArray Big;
+    for (int I = 0; Big.size() < 200000; ++I)
+        Big += QByteArray::number(I) + 'x';
+    const QByteArray Value = HasBody ? Big : QByteArray("1");
+    std::vector<std::pair<int64_t, int64_t>> Progress;
+    EXPECT_EQ(AsText(HttpRequestSync(Method, Target.Url(QStringLiteral("/login/")),
+                                     {{"data", QString::fromLatin1(Value)}},
+                                     [&](int64_t Pos, int64_t Max) { Progress.emplace_back(Pos, Max); })),
+              QStringLiteral("passed on"));
+
+    const QList<TTestProxyExchange> Record = Proxy.Record();
+    ASSERT_EQ(Record.size(), 2) << Proxy.RecordText().toStdString();
+    const QByteArray Line = MethodName + (" " + Target.Url(QStringLiteral("/login/")).toUtf8()) +
+                            (HasBody ? "" : "?data=1") + " HTTP/1.1";
+    EXPECT_EQ(Record[0].RequestLine, Line);
+    EXPECT_EQ(Record[0].AuthScheme, QByteArray());
+    EXPECT_EQ(Record[0].Status, 407);
+    EXPECT_EQ(Record[1].RequestLine, Line);
+    EXPECT_EQ(Record[1].AuthScheme, SchemeName(Scheme));
+    EXPECT_EQ(Record[1].Status, 200);
+    const QByteArray Body = HasBody ? "data=" + Value : QByteArray();
+    EXPECT_TRUE(Record[1].Body == Body) << Record[1].Body.size() << " bytes arrived of " << Body.size();
+    EXPECT_EQ(Target.RequestCount(), 0);
+
+    // Each try reports its upload from a begin at the body's size up to it.
+    std::vector<std::pair<int64_t, int64_t>> Uploads;
+    for (const auto& P : Progress) {
+        EXPECT_LE(P.first, P.second) << "progress past its end";
+        if (P.second == Body.size() && P.first == Body.size())
+            Uploads.push_back(P);
+    }
+    if (HasBody)
+        EXPECT_EQ(Uploads.size(), 2u) << "an upload that did not end, or was not told";
+}
+
+INSTANTIATE_TEST_SUITE_P(SchemesAndMethods, ProxyCredentials,
+                         testing::Combine(testing::Values(TProxyAuthScheme::Basic, TProxyAuthScheme::Digest),
+                                          testing::Values("POST", "PUT", "GET")),
+                         [](const auto& Info) {
+                             return SchemeName(std::get<0>(Info.param)).toStdString() +
+                                    std::get<1>(Info.param);
+                         });
+
+TEST_F(HttpRequestTest, AProxyThatRefusesTheCredentialsIsNamed)
+{
+    const QString Refused = QStringLiteral("The proxy server 127.0.0.1:%1 did not accept the user name and "
+                                           "password (HTTP status 407). Check them in the proxy settings.");
+    const QString Missing = QStringLiteral("The proxy server 127.0.0.1:%1 asks for a user name and password "
+                                           "(HTTP status 407). Enter them in the proxy settings.");
+    struct
+    {
+        TProxyAuthScheme Scheme;
+        bool Tunnel; // an https address: the proxy is asked for a tunnel
+        QString User;
+        QString Password;
+        QString Words;
+    } const Cases[] = {
+        {TProxyAuthScheme::Basic, false, QStringLiteral("alice"), QStringLiteral("wr0ng"), Refused},
+        {TProxyAuthScheme::Digest, false, QStringLiteral("alice"), QStringLiteral("wr0ng"), Refused},
+        {TProxyAuthScheme::Basic, true, QStringLiteral("alice"), QStringLiteral("wr0ng"), Refused},
+        {TProxyAuthScheme::Digest, true, QStringLiteral("mallory"), QStringLiteral("s3cr:t"), Refused},
+        {TProxyAuthScheme::Basic, false, QString(), QString(), Missing},
+        {TProxyAuthScheme::Digest, true, QString(), QString(), Missing},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(SchemeName(C.Scheme).toStdString() + (C.Tunnel ? " tunnel " : " ") +
+                     C.User.toStdString());
+        TTestHttpServer Target(Echo("direct"),
+                               C.Tunnel ? std::optional(TestCa().IssueServer()) : std::nullopt);
+        TTestHttpProxy Proxy(C.Scheme, "alice", "s3cr:t");
+        StoreProxy(true, Proxy.Port(), C.User, C.Password);
+        const EHttpException E = FailureOf([&] { HttpRequestSync("POST", Target.Url(), {{"a", "1"}}); });
+        EXPECT_EQ(E.Message(), C.Words.arg(Proxy.Port()));
+        EXPECT_EQ(E.StatusCode(), 407);
+        const QList<TTestProxyExchange> Record = Proxy.Record();
+        ASSERT_EQ(Record.size(), C.User.isEmpty() ? 1 : 2) << Proxy.RecordText().toStdString();
+        EXPECT_EQ(Record.last().AuthScheme, C.User.isEmpty() ? QByteArray() : SchemeName(C.Scheme));
+        EXPECT_EQ(Record.last().Status, 407);
+        EXPECT_EQ(Target.RequestCount(), 0);
+    }
+}
+
+TEST_F(HttpRequestTest, AProxyThatCannotBeReachedOrHangsUpIsNamed)
+{
+    TTestHttpServer Target(Echo("direct"));
+    TTestHttpServer HangsUp([](const TTestHttpRequest&) {
+        TTestHttpReply Reply;
+        Reply.CloseWithoutReply = true;
+        return Reply;
+    });
+    const QString Closed = QString::number(TTestHttpServer().Port()); // stopped: nothing listens
+    const QString Open = QString::number(HangsUp.Port());
+    struct
+    {
+        QString Server;
+        quint16 Port;
+        QString Words;
+    } const Cases[] = {
+        {QStringLiteral("127.0.0.1"), quint16(Closed.toUShort()),
+         QStringLiteral(
+             "The proxy server 127.0.0.1:%1 could not be reached: Couldn't connect to server. Check "
+             "the proxy settings.")
+             .arg(Closed)},
+        // Credentials written into the server text stay out of the words;
+        // a port written there is the one used.
+        {QStringLiteral("http://bob:hunter2@127.0.0.1:") + Closed, 1,
+         QStringLiteral(
+             "The proxy server 127.0.0.1:%1 could not be reached: Couldn't connect to server. Check "
+             "the proxy settings.")
+             .arg(Closed)},
+        {QStringLiteral("127.0.0.1"), quint16(Open.toUShort()),
+         QStringLiteral(
+             "The connection through the proxy server 127.0.0.1:%1 failed: Server returned nothing "
+             "(no headers, no data).")
+             .arg(Open)},
+    };
+    for (const auto& C : Cases) {
+        StoreProxy(true, C.Port, QStringLiteral("alice"), QStringLiteral("s3cr:t"), C.Server);
+        const EHttpException E = FailureOf([&] {
+            HttpRequestSync("POST", Target.Url(), {{"password", "s3cr:t"}});
+        });
+        EXPECT_EQ(E.Message(), C.Words) << C.Server.toStdString();
+        EXPECT_EQ(E.StatusCode(), 0);
+    }
+    EXPECT_EQ(Target.RequestCount(), 0);
 }

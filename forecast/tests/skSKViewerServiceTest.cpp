@@ -3,7 +3,9 @@
 #include "skFakeService.h"
 #include "skTestHelpers.h"
 
+#include "TestHttpProxy.h"
 #include "trvHttpTransport.h"
+#include "trvProxy.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -684,6 +686,68 @@ TEST(ServiceClientTls, AnUntrustedCertificateFails)
     EXPECT_TRUE(trvtest::PumpUntil([&] { return errors + successes > 0; }));
     EXPECT_EQ(errors, 1) << "the test authority is not among the system's roots";
 }
+
+// Signing in through a proxy that asks for a password, as the user's proxy
+// settings say.
+class SignInThroughProxy : public testing::TestWithParam<trvtest::TProxyAuthScheme>
+{
+protected:
+    void SetUp() override { QFile::remove(trv::TProxySettings().FileName()); }
+    void TearDown() override { QFile::remove(trv::TProxySettings().FileName()); }
+};
+
+TEST_P(SignInThroughProxy, TheSignInGoesAgainWholeWithTheCredentials)
+{
+    trvtest::TTestHttpProxy proxy(GetParam(), "alice", "s3cr:t", [](const trvtest::TTestHttpRequest&) {
+        return trvtest::TTestHttpReply::Ok("<info status=\"OK\"><name>Demo User</name><email>demo@example.com"
+                                           "</email><token>tok-demo-1</token><level>2</level></info>");
+    });
+    {
+        trv::TProxySettings settings;
+        settings.SetEnabled(true);
+        settings.SetServer(QStringLiteral("127.0.0.1"));
+        settings.SetPort(proxy.Port());
+        settings.SetUsername(QStringLiteral("alice"));
+        settings.SetPassword(QStringLiteral("s3cr:t"));
+        settings.Save();
+    }
+    // The proxy answers for the service: nothing listens there.
+    const QString base = QStringLiteral("http://127.0.0.1:9");
+
+    Outcome<TLoginStatus> o;
+    std::unique_ptr<TUserInfo> user;
+    TSKViewerService(base).Login(
+        QStringLiteral("demo@example.com"), QStringLiteral("demo"),
+        [&](std::unique_ptr<TUserInfo> info, TLoginStatus status) {
+            o.Succeeded(status);
+            user = std::move(info);
+        },
+        o.OnError());
+    o.Await();
+    ASSERT_EQ(o.successes, 1) << o.error.toStdString();
+    EXPECT_EQ(o.status, lamOK);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->AccessToken(), QStringLiteral("tok-demo-1"));
+
+    const QList<trvtest::TTestProxyExchange> record = proxy.Record();
+    // Kept in the test report: what the proxy saw, without the secret.
+    RecordProperty("proxy_record", proxy.RecordText().toStdString());
+    ASSERT_EQ(record.size(), 2) << proxy.RecordText().toStdString();
+    const QByteArray line = "POST http://127.0.0.1:9/skviewerservice/login/ HTTP/1.1";
+    EXPECT_EQ(record[0].RequestLine, line);
+    EXPECT_EQ(record[0].AuthScheme, QByteArray());
+    EXPECT_EQ(record[0].Status, 407);
+    EXPECT_EQ(record[1].RequestLine, line);
+    EXPECT_EQ(record[1].AuthScheme, trvtest::SchemeName(GetParam()));
+    EXPECT_EQ(record[1].Status, 200);
+    EXPECT_EQ(record[1].Body, QByteArray("password=demo&username=demo%40example%2Ecom&v=2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, SignInThroughProxy,
+                         testing::Values(trvtest::TProxyAuthScheme::Basic, trvtest::TProxyAuthScheme::Digest),
+                         [](const testing::TestParamInfo<trvtest::TProxyAuthScheme>& info) {
+                             return trvtest::SchemeName(info.param).toStdString();
+                         });
 
 TEST(ServiceState, KeepsTheLatestObjects)
 {

@@ -46,7 +46,10 @@ QPoint PointerPixel(const TGeoPaneControl& Map, const QPointF& Pos)
 
 TMapPoint PointerMapPoint(const TGeoPaneControl& Map, const QPointF& Pos)
 {
-    return Map.Viewport()->PixelToMapPoint(PointerPixel(Map, Pos));
+    // Over a copy of a world that wraps, the point on the world it shows.
+    const TWorldViewport& viewport = *Map.Viewport();
+    const TMapPoint pt = viewport.PixelToMapPoint(PointerPixel(Map, Pos));
+    return viewport.World() ? WrapOntoWorld(*viewport.World()->WorldSystem(), pt) : pt;
 }
 
 TMapModeTool::~TMapModeTool() = default;

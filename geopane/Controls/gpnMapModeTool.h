@@ -42,7 +42,9 @@ int PixelHoldingDeviceCentre(double Offset, double Scale);
 QPoint PointerPixel(const TGeoPaneControl& Map, const QPointF& Pos);
 // What the pointer at Pos reads on Map (which has a viewport): the centre of
 // the pixel the screen shows there, where the map takes that pixel's
-// colour.
+// colour; over a copy of a world that wraps, moved the whole turns back onto
+// the world (WrapOntoWorld), so the toolbar, a click and the values read
+// there name the place the copy shows.
 TMapPoint PointerMapPoint(const TGeoPaneControl& Map, const QPointF& Pos);
 
 // Pos below is the pointer's own position in the control's pixels. A tool

@@ -11,8 +11,17 @@
 #include <QRect>
 
 #include <cmath>
+#include <cstdint>
 
 namespace gpn {
+
+// The work a drawing of shapes did: the points, and the vertices of lines
+// (a step drawn by a walk counts its end), mapped to pixels, once for each
+// copy of the world each was drawn on.
+struct TShapeDrawWork
+{
+    int64_t Vertices = 0;
+};
 
 // A viewport snapshot's MapPointToPoint followed by ToPoint, with the
 // world system's area read once instead of once per point. The arithmetic is

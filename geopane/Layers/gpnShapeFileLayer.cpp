@@ -71,7 +71,8 @@ std::unique_ptr<trv::TShpFile> TShapeFileLayer::LoadShpFile(const QString& FileN
 }
 
 bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFileProjection& Projection,
-                                    trv::TColor32 Color, const TBufferRenderView& View, QImage& Bitmap)
+                                    trv::TColor32 Color, const TBufferRenderView& View, QImage& Bitmap,
+                                    TShapeDrawWork* Work)
 {
     const IWorldSystem& system = *View.Local.World->WorldSystem();
     const TPixelMapper toPixel(View.Local);
@@ -81,12 +82,15 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
     const bool latLon = dynamic_cast<const TWrappingLatLonWorldSystem*>(&system) != nullptr;
     const TMeridian meridian = system.Meridian();
     const TMapArea world = system.Area();
-    // The copies of the world the view shows: each line is drawn on every
-    // one, so that what lies a whole turn from a shown longitude shows there.
-    const TShownTurns shown = View.Local.ShownTurns(View.ViewSize);
+    // The view's longitudes, widened by what a marker reaches beside its
+    // point and a pixel for rounding, and the copies of the world it shows.
+    // What lies a whole turn from a shown longitude shows there, but a part,
+    // step or point is drawn only on the copies where it, moved by the
+    // copy's turns, meets the view: each copy costs a drawing, and most
+    // parts meet one copy only.
+    const TViewLongitudes view = View.Local.ViewLongitudes(View.ViewSize, 3);
+    const TShownTurns& shown = view.Shown;
     const bool beyondWorld = shown.First != 0 || shown.Last != 0;
-    const long double shownLeft = world.Left + TShownTurns::Shift(shown.First);
-    const long double shownRight = world.Right + TShownTurns::Shift(shown.Last);
     // A step's copies: its own and at most one per shown copy and two more.
     const size_t maxCopies = size_t(shown.Last - shown.First) + 4;
     // The point in the file's longitudes (after its projection) and in the
@@ -105,23 +109,21 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
     auto isPlace = [](const TMapPoint& Pt) {
         return IsPlaceLongitude(double(Pt.X)) && IsPlaceLatitude(double(Pt.Y));
     };
-    // False for a point without a pixel; Shift moves it onto a copy of the
-    // world.
-    auto pixelOf = [&](double X, double Y, long double Shift, QPoint& Pixel) {
-        const TMapPoint pt = projected(X, Y);
-        if (!isPlace(pt))
-            return false;
-        const TMapPoint local = localOf(pt);
-        return toPixel.Map(local.X + Shift, local.Y, Pixel);
-    };
     TPixelCanvas canvas(Bitmap, Color);
     for (const trv::TShpFilePoint& p : ShpFile.Points()) {
         if (View.ShouldStop())
             return false;
-        for (int64_t k = shown.First; k <= shown.Last; ++k) {
+        const TMapPoint pt = projected(p.Point.X, p.Point.Y);
+        if (!isPlace(pt))
+            continue;
+        const TMapPoint local = localOf(pt);
+        const TShownTurns meets = view.Meeting(local.X, local.X);
+        for (int64_t k = meets.First; k <= meets.Last; ++k) {
             QPoint px;
-            if (!pixelOf(p.Point.X, p.Point.Y, TShownTurns::Shift(k), px))
+            if (!toPixel.Map(local.X + TShownTurns::Shift(k), local.Y, px))
                 break;
+            if (Work)
+                ++Work->Vertices;
             // A marker reaches two pixels round its point: one further off
             // the bitmap draws nothing, and a saturated position would
             // overflow.
@@ -146,8 +148,8 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
     // stopped it. Steps are taken the short way in the file's own longitudes
     // (where a step of a whole turn is one the file made) and the part is
     // moved onto the world as its first point is. Each step is drawn there
-    // and on every copy of it whole turns away that reaches into the shown
-    // copies of the world, so a ring across the seam shows at both edges, a
+    // and on every copy of it whole turns away that meets the view, so a
+    // ring across the seam shows at both edges, a
     // part wholly past an edge shows there too, and a track that winds round
     // a pole shows every turn.
     auto walkPart = [&](const trv::TShpPoint* Points, size_t Start, size_t End) {
@@ -188,13 +190,13 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
             size_t count = 0;
             if (joined) {
                 // Copy 0 where the walk put it, then those whole turns away
-                // that reach into the shown copies: Turns > (lo - Right) /
-                // turn and Turns < (hi - Left) / turn.
+                // that meet the view: Turns >= (lo - view's east) / turn and
+                // Turns <= (hi - view's west) / turn.
                 const long double lo = std::min(prev.X, pt.X), hi = std::max(prev.X, pt.X);
                 int64_t firstTurns = 1, lastTurns = 0; // none
                 if (lo < world.Left || hi > world.Right || beyondWorld) {
-                    firstTurns = int64_t(std::floor((lo - shownRight) / LongitudeTurn)) + 1;
-                    lastTurns = std::min(int64_t(std::ceil((hi - shownLeft) / LongitudeTurn)) - 1,
+                    firstTurns = int64_t(std::ceil((lo - view.East) / LongitudeTurn));
+                    lastTurns = std::min(int64_t(std::floor((hi - view.West) / LongitudeTurn)),
                                          firstTurns + int64_t(maxCopies) - 2);
                 }
                 auto drawCopy = [&](int64_t Turns) {
@@ -205,6 +207,8 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
                     const QPoint to = pixelOn(pt, Turns);
                     canvas.Segment(from, to);
                     at[count++] = {Turns, to};
+                    if (Work)
+                        ++Work->Vertices;
                 };
                 drawCopy(0);
                 for (int64_t turns = firstTurns; turns <= lastTurns; ++turns)
@@ -221,16 +225,21 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
     // Most parts lie inside the world with short steps: they are drawn as
     // stored, with no walk.
     const double worldLeft = double(world.Left), worldRight = double(world.Right);
-    auto liesInside = [&](const trv::TShpPoint* Points, size_t Start, size_t End) {
+    // Such a part's longitudes run from West to East.
+    auto liesInside = [&](const trv::TShpPoint* Points, size_t Start, size_t End, double& West,
+                          double& East) {
         if (!latLon || !identity)
             return false;
         double last = Start < End ? Points[Start].X : 0;
+        West = East = last;
         for (size_t k = Start; k < End; ++k) {
             const double x = Points[k].X;
             if (!(x >= worldLeft && x <= worldRight && std::fabs(x - last) <= 180 &&
                   IsPlaceLatitude(Points[k].Y)))
                 return false;
             last = x;
+            West = std::min(West, x);
+            East = std::max(East, x);
         }
         return true;
     };
@@ -248,6 +257,8 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
                 line.Flush(); // the line breaks where a point has no pixel
         }
         line.Flush();
+        if (Work)
+            Work->Vertices += int64_t(End - Start);
         return true;
     };
     auto asStored = [](const trv::TShpPoint& Pt) { return TMapPoint(Pt.X, Pt.Y); };
@@ -257,9 +268,11 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
         constexpr long double nowhere = std::numeric_limits<long double>::quiet_NaN();
         return isPlace(pt) ? localOf(pt) : TMapPoint(nowhere, nowhere);
     };
-    // A part inside the world is drawn as stored on each shown copy.
-    auto drawInside = [&](const trv::TShpPoint* Points, size_t Start, size_t End) {
-        for (int64_t k = shown.First; k <= shown.Last; ++k) {
+    // A part inside the world is drawn as stored on each copy it meets the
+    // view on.
+    auto drawInside = [&](const trv::TShpPoint* Points, size_t Start, size_t End, double West, double East) {
+        const TShownTurns meets = view.Meeting(West, East);
+        for (int64_t k = meets.First; k <= meets.Last; ++k) {
             const long double shift = TShownTurns::Shift(k);
             const bool drawn = k == 0 ? drawStraight(Points, Start, End, asStored)
                                       : drawStraight(Points, Start, End, [shift](const trv::TShpPoint& Pt) {
@@ -274,9 +287,11 @@ bool TShapeFileLayer::DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFi
         const trv::TShpPoint* points = Parts.Points().data();
         for (size_t i = 0; i < Parts.size(); ++i) {
             const size_t start = Parts.Start(i), end = Parts.End(i);
-            const bool drawn = liesInside(points, start, end) ? drawInside(points, start, end)
-                               : latLon                       ? walkPart(points, start, end)
-                                                              : drawStraight(points, start, end, onMap);
+            double west = 0, east = 0;
+            const bool drawn = liesInside(points, start, end, west, east)
+                                   ? drawInside(points, start, end, west, east)
+                               : latLon ? walkPart(points, start, end)
+                                        : drawStraight(points, start, end, onMap);
             if (!drawn)
                 return false;
         }

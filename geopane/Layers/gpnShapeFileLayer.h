@@ -6,9 +6,10 @@
 // way round, so a ring across the date line (written past 180, or from 178.5
 // to -178.5) stays whole, and is drawn at both edges of the world where it
 // crosses its seam; a track that winds round a pole is drawn on every turn,
-// and a step of more than a turn goes the short way too. Everything is drawn
-// again on each copy of the world a view reaching past its edge shows
-// (TWorldViewportLocal::ShownTurns). A point or vertex
+// and a step of more than a turn goes the short way too. Where a view
+// reaches past the world's edge (TWorldViewportLocal::ShownTurns), a part,
+// step or point is drawn again only on the copies of the world where it,
+// moved by the copy's turns, meets the view. A point or vertex
 // that is no place (its longitude beyond IsPlaceLongitude's, its latitude
 // beyond ±90° after the projection, or either not finite) is left out: it
 // draws nothing and breaks its line. The layer shares
@@ -35,6 +36,8 @@ public:
 };
 
 using IShapeFileProjectionPtr = std::shared_ptr<const IShapeFileProjection>;
+
+struct TShapeDrawWork;
 
 // Unchanged: files in other datums are converted to degrees when loaded.
 class TWGS84ShapeFileProjection : public IShapeFileProjection
@@ -69,9 +72,11 @@ public:
     // ".prj" means no datum. A load error passes on.
     static std::unique_ptr<trv::TShpFile> LoadShpFile(const QString& FileName);
     // Draws the file's plain points, polylines and polygon rings into
-    // Bitmap; false when View.ShouldStop stopped it.
+    // Bitmap; false when View.ShouldStop stopped it. Work, when given, adds
+    // up what was drawn.
     static bool DrawShapeFile(const trv::TShpFile& ShpFile, const IShapeFileProjection& Projection,
-                              trv::TColor32 Color, const TBufferRenderView& View, QImage& Bitmap);
+                              trv::TColor32 Color, const TBufferRenderView& View, QImage& Bitmap,
+                              TShapeDrawWork* Work = nullptr);
 
     void CreateLegendComponent() override;
     TLayerOptionFlags GetLayerOptionFlags() const override;

@@ -5,6 +5,10 @@
 #include "idVectorFile.h"
 #include "trvGraphics.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace gpn {
 
 void TVectorFileLayer::SetVectorFile(std::shared_ptr<const idl::TVector> Value)
@@ -17,7 +21,7 @@ void TVectorFileLayer::SetVectorFile(std::shared_ptr<const idl::TVector> Value)
 }
 
 bool TVectorFileLayer::DrawVectorFile(const idl::TVector& Vector, trv::TColor32 Color,
-                                      const TBufferRenderView& View, QImage& Bitmap)
+                                      const TBufferRenderView& View, QImage& Bitmap, TShapeDrawWork* Work)
 {
     const trm::TLayerType kind = Vector.LayerType;
     if (kind != trm::ltLine && kind != trm::ltPoly)
@@ -26,12 +30,25 @@ bool TVectorFileLayer::DrawVectorFile(const idl::TVector& Vector, trv::TColor32 
     const TPixelMapper toPixel(View.Local);
     TPixelCanvas canvas(Bitmap, Color);
     TPolylineBuilder line(canvas);
-    // Drawn on every copy of the world the view shows.
-    const TShownTurns shown = View.Local.ShownTurns(View.ViewSize);
-    for (int64_t k = shown.First; k <= shown.Last; ++k) {
-        const long double shift = TShownTurns::Shift(k);
-        for (int32_t f = 0; f < Vector.Count(); ++f) {
-            const idl::TFeature& feature = *Vector.GetFeature(f);
+    // Each feature is drawn on the copies of the world the view shows where
+    // its points on the world, moved the copy's turns, meet the view.
+    const TViewLongitudes view = View.Local.ViewLongitudes(View.ViewSize, 1);
+    for (int32_t f = 0; f < Vector.Count(); ++f) {
+        const idl::TFeature& feature = *Vector.GetFeature(f);
+        long double west = std::numeric_limits<long double>::infinity(), east = -west;
+        for (int32_t i = 0; i < feature.Count(); ++i) {
+            const idl::TGeoPoint& p = feature.GetPoint(i);
+            if (p.X() == 0.0f && p.Y() == 0.0f)
+                continue;
+            const long double x = system.ToWorldPoint(TMapPoint(p.X(), p.Y())).X;
+            if (std::isfinite(x)) {
+                west = std::min(west, x);
+                east = std::max(east, x);
+            }
+        }
+        const TShownTurns meets = view.Meeting(west, east);
+        for (int64_t k = meets.First; k <= meets.Last; ++k) {
+            const long double shift = TShownTurns::Shift(k);
             bool penDown = false;
             TMapPoint previous;
             for (int32_t i = 0; i < feature.Count(); ++i) {
@@ -62,6 +79,8 @@ bool TVectorFileLayer::DrawVectorFile(const idl::TVector& Vector, trv::TColor32 
                 }
                 line.Add(px);
                 penDown = true;
+                if (Work)
+                    ++Work->Vertices;
             }
             line.Flush();
         }

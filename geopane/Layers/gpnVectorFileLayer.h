@@ -2,8 +2,8 @@
 
 // An Idrisi vector file drawn in one colour on the render pool: the lines and
 // polygon outlines of its features, the pen lifted at (0, 0) points and
-// where a segment wraps around the world; drawn on each copy of the world
-// the view shows.
+// where a segment wraps around the world; a feature is drawn again on each
+// copy of the world the view shows that it meets the view on.
 
 #include "gpnBaseShapeLayer.h"
 
@@ -14,6 +14,8 @@ class TVector;
 }
 
 namespace gpn {
+
+struct TShapeDrawWork;
 
 class TVectorFileLayer : public TBaseShapeLayer
 {
@@ -26,9 +28,11 @@ public:
     void SetVectorFile(std::shared_ptr<const idl::TVector> Value);
 
     // Draws line and polygon files into Bitmap (other kinds draw nothing);
-    // false when View.ShouldStop stopped it.
+    // false when View.ShouldStop stopped it. Each feature is drawn on the
+    // copies of the world where it meets the view. Work, when given, adds
+    // up what was drawn.
     static bool DrawVectorFile(const idl::TVector& Vector, trv::TColor32 Color, const TBufferRenderView& View,
-                               QImage& Bitmap);
+                               QImage& Bitmap, TShapeDrawWork* Work = nullptr);
 
     void CreateLegendComponent() override;
     TLayerOptionFlags GetLayerOptionFlags() const override;

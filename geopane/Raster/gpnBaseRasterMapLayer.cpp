@@ -109,20 +109,28 @@ void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport&
     const long double bh = FBitmap->height();
     Canvas.save();
     Canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Each piece is painted again on every copy of a world that wraps the
+    // view shows, as the shapes are.
+    const TShownTurns shown = Viewport.ShownTurns();
+    auto onCopy = [](TMapArea Piece, int64_t Turns) {
+        Piece.XTranslate += TShownTurns::Shift(Turns);
+        return Piece;
+    };
     if (Within) {
         // Pixel X spans X to X + 1 (as Qt paints it).
         QRegion clip;
-        for (const TMapArea& piece : system->TranslateArea(*Within)) {
-            const TMapArea r = Viewport.GetRect(piece);
-            const QPoint a(int(std::ceil(r.Left - 0.5L)), int(std::ceil(r.Top - 0.5L)));
-            const QPoint b(int(std::floor(r.Right - 0.5L)), int(std::floor(r.Bottom - 0.5L)));
-            if (a.x() <= b.x() && a.y() <= b.y())
-                clip += QRect(a, b);
-        }
+        for (const TMapArea& piece : system->TranslateArea(*Within))
+            for (int64_t k = shown.First; k <= shown.Last; ++k) {
+                const TMapArea r = Viewport.GetRect(onCopy(piece, k));
+                const QPoint a(int(std::ceil(r.Left - 0.5L)), int(std::ceil(r.Top - 0.5L)));
+                const QPoint b(int(std::floor(r.Right - 0.5L)), int(std::floor(r.Bottom - 0.5L)));
+                if (a.x() <= b.x() && a.y() <= b.y())
+                    clip += QRect(a, b);
+            }
         Canvas.setClipRegion(clip, Qt::IntersectClip);
     }
-    for (const TMapArea& piece : system->TranslateArea(layer)) {
-        const TMapArea r = Viewport.GetRect(piece);
+    // A piece of the layer's area drawn at R, its place on the view.
+    auto paintPiece = [&](const TMapArea& piece, const TMapArea& r) {
         if (Within) {
             // Where the piece lies, to the fraction of a pixel: Qt colours
             // each pixel whose centre lies on it from the cell under that
@@ -136,7 +144,7 @@ void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport&
                                 double((piece.Top - piece.Bottom) / layerHeight * bh));
             if (target.isValid() && source.isValid())
                 Canvas.drawImage(target, *FBitmap, source);
-            continue;
+            return;
         }
         const QPoint a = TMapPoint(r.Left, r.Top).ToPoint();
         const QPoint b = TMapPoint(r.Right, r.Bottom).ToPoint();
@@ -145,10 +153,13 @@ void TBaseRasterMapLayer::PaintBitmap(const TWorld& World, const TWorldViewport&
         const int32_t top = trv::RoundToInt((layer.Top - piece.Top) / layerHeight * bh);
         const int32_t bottom = trv::RoundToInt((layer.Top - piece.Bottom) / layerHeight * bh);
         if (right <= left || bottom <= top || b.x() <= a.x() || b.y() <= a.y())
-            continue;
+            return;
         Canvas.drawImage(QRect(a.x(), a.y(), b.x() - a.x(), b.y() - a.y()), *FBitmap,
                          QRect(left, top, right - left, bottom - top));
-    }
+    };
+    for (const TMapArea& piece : system->TranslateArea(layer))
+        for (int64_t k = shown.First; k <= shown.Last; ++k)
+            paintPiece(piece, Viewport.GetRect(onCopy(piece, k)));
     Canvas.restore();
 }
 

@@ -391,14 +391,16 @@ void TIdrisiMapLayer::PaintRegridded(const TRegriddedImage& Image, const TWorld&
     // latitude), so that the map is coloured exactly where a value is shown:
     // along the grid's outer edges, across the seam of longitudes that wrap,
     // and along every coast and hole inside it (a cell without a value is
-    // transparent in the bitmap).
+    // transparent in the bitmap). A column over a copy of a world that wraps
+    // shows the world's column a whole number of turns from it.
     const QSize view = Viewport.ViewSize();
-    const TMapArea world = World.WorldSystem()->Area();
+    const IWorldSystem& system = *World.WorldSystem();
+    const TMapArea world = system.Area();
     std::vector<int32_t> columns(size_t(std::max(view.width(), 0)), -1);
     std::vector<int32_t> rows(size_t(std::max(view.height(), 0)), -1);
     int32_t left = view.width(), right = -1, top = view.height(), bottom = -1;
     for (int32_t px = 0; px < view.width(); ++px) {
-        const long double x = Viewport.PixelToMapPoint(QPoint(px, 0)).X;
+        const long double x = WrapOntoWorld(system, Viewport.PixelToMapPoint(QPoint(px, 0))).X;
         int32_t column = 0;
         if (x >= world.Left && x <= world.Right && Image.ColumnAt(double(x), column)) {
             columns[size_t(px)] = int32_t(int64_t(column) * bitmap->width() / h.Width);

@@ -58,6 +58,9 @@ void TWorld::SetWorldSystem(const IWorldSystemPtr& Value)
     if (Value == FWorldSystem)
         return;
     FWorldSystem = Value;
+    // A view of a world that wraps now is at most a turn across.
+    for (TWorldViewport* V : FViewports)
+        V->KeepToLowestScale();
     // A subscriber may destroy a viewport; only those still listed are told.
     const std::vector<TWorldViewport*> Snapshot = FViewports;
     for (TWorldViewport* V : Snapshot)
@@ -111,6 +114,15 @@ TShownTurns TWorldViewportLocal::ShownTurns(const QSize& ViewSize, int32_t Reach
     if (R.First > R.Last)
         R.First = R.Last = 0;
     return R;
+}
+
+TViewLongitudes TWorldViewportLocal::ViewLongitudes(const QSize& ViewSize, int32_t Reach) const
+{
+    TViewLongitudes r;
+    r.West = PointToMapPoint(TMapPoint(-Reach, 0)).X;
+    r.East = PointToMapPoint(TMapPoint(int64_t(ViewSize.width()) + Reach, 0)).X;
+    r.Shown = ShownTurns(ViewSize, Reach);
+    return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -205,12 +217,32 @@ void TWorldViewport::SetCenter(const TMapPoint& Point, bool Notify)
         FTranslation = Value;
 }
 
-void TWorldViewport::SetScale(long double Value)
+long double TWorldViewport::LowestScale() const
 {
-    if (Value == FScale)
+    // A world that wraps is seen at most a turn across, so a view shows at
+    // most two copies of it, each in part.
+    if (FWorld && !FWorld->WorldSystem()->Meridian().IsEmpty())
+        return std::max<long double>(ScaleFloor, FViewSize.width() / (long double)LongitudeTurn);
+    return ScaleFloor;
+}
+
+void TWorldViewport::KeepToLowestScale()
+{
+    const long double Lowest = std::min(LowestScale(), FMaxScale);
+    if (FScale >= Lowest)
         return;
     const TMapPoint C = GetCenter();
-    FScale = std::max(std::min(Value, FMaxScale), ScaleFloor);
+    FScale = Lowest;
+    SetCenter(C, false);
+}
+
+void TWorldViewport::SetScale(long double Value)
+{
+    const long double Scale = std::max(std::min(Value, FMaxScale), LowestScale());
+    if (Scale == FScale)
+        return;
+    const TMapPoint C = GetCenter();
+    FScale = Scale;
     SetCenter(C, true);
     FOnChanged.Send(this);
 }
@@ -229,6 +261,7 @@ void TWorldViewport::SetViewSize(const QSize& Value)
         return;
     const TMapPoint C = GetCenter();
     FViewSize = Value;
+    KeepToLowestScale();
     SetCenter(C, false);
     FOnChanged.Send(this);
     FOnViewSizeChanged.Send(this);

@@ -10,6 +10,8 @@
 #include <QPoint>
 #include <QSize>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -19,9 +21,14 @@ class TWorldViewport;
 
 // The copies of its world a view shows: a lat/lon world's area moved k
 // whole turns east for each k from First to Last. The view may reach past
-// the world's edges, and what lies on the world is drawn at each copy, so
-// that a longitude shows what lies a whole turn from it. A plane world
-// shows itself only (0 to 0).
+// the world's edges, and every copy it shows shows the same map: the
+// forecast's grid, shapes, vector files, pins, names and query points are
+// drawn at each copy (each where it meets the view), so that a longitude
+// shows what lies a whole turn from it, and the pointer reads there what the
+// world holds a whole turn away. A viewport is at most one turn across
+// (TWorldViewport::LowestScale), so it shows at most two copies, each in
+// part, and a redraw costs at most twice a drawing of the world once. A
+// plane world shows itself only (0 to 0).
 struct TShownTurns
 {
     int64_t First = 0;
@@ -29,6 +36,31 @@ struct TShownTurns
 
     // The translation that moves a longitude of the world onto copy Turns.
     static long double Shift(int64_t Turns) { return Turns * LongitudeTurn; }
+};
+
+// The map's longitudes a view spans (widened by what is drawn beside a
+// point) and the copies of its world it shows.
+struct TViewLongitudes
+{
+    long double West = 0, East = 0;
+    TShownTurns Shown;
+
+    // Those of the shown copies on which what spans West to East on the
+    // world, moved the copy's turns, meets the view: a part or a feature is
+    // drawn on these only, as most meet one. None (First > Last) when no
+    // copy's does, or for bounds that are not finite.
+    TShownTurns Meeting(long double AWest, long double AEast) const
+    {
+        if (!std::isfinite(AWest) || !std::isfinite(AEast))
+            return {1, 0};
+        // AWest + k turns <= East and AEast + k turns >= West.
+        const long double first = std::ceil((West - AEast) / LongitudeTurn);
+        const long double last = std::floor((East - AWest) / LongitudeTurn);
+        TShownTurns r;
+        r.First = first > Shown.Last ? Shown.Last + 1 : std::max(Shown.First, int64_t(first));
+        r.Last = last < Shown.First ? Shown.First - 1 : std::min(Shown.Last, int64_t(last));
+        return r;
+    }
 };
 
 // Swallows a subscriber's exception; the rest still run.
@@ -84,6 +116,9 @@ struct TWorldViewportLocal
     // MaxShownTurns either way of the world: a view further out is no view a
     // user pans or zooms to, and each copy costs a drawing.
     TShownTurns ShownTurns(const QSize& ViewSize, int32_t Reach = 0) const;
+    // The longitudes of a view of ViewSize widened by Reach pixels each side
+    // and the copies it shows.
+    TViewLongitudes ViewLongitudes(const QSize& ViewSize, int32_t Reach = 0) const;
 };
 
 inline constexpr int64_t MaxShownTurns = 32;
@@ -133,10 +168,18 @@ public:
     TMapPoint GetCenter() const;
     void SetCenter(const TMapPoint& Point, bool Notify = true);
 
-    // Clamped to [0.0001, MaxScale], keeping the map point at the centre.
+    // The lowest scale SetScale keeps to: 0.0001, or for a world that wraps
+    // (lat/lon) the scale at which the view is one turn across. Further out
+    // a view would show the world again and again, each copy costing a
+    // drawing, and show a forecaster nothing more. The view may still be
+    // panned past the world's edges (TShownTurns).
+    long double LowestScale() const;
+    // Clamped to [LowestScale, MaxScale], keeping the map point at the
+    // centre.
     void SetScale(long double Value);
     void SetTranslation(const QPoint& Value);
-    // Keeps the map point at the centre.
+    // Keeps the map point at the centre; a scale below the new size's
+    // LowestScale rises to it, as it does when the world's system changes.
     void SetViewSize(const QSize& Value);
 
     void StartPan();
@@ -152,6 +195,11 @@ public:
 
 private:
     friend class TWorld;
+
+    // Raises a scale below LowestScale to it (the world's system or the
+    // view's size changed), keeping the map point at the centre; sends
+    // nothing.
+    void KeepToLowestScale();
 
     QPoint FPanOrigin;
     bool FIsPanning = false;

@@ -7,6 +7,7 @@
 #include "trvExceptions.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace gpn {
 
@@ -15,12 +16,36 @@ bool OnWorld(const IWorldSystem& System, const TMapPoint& Pt)
     return System.Area().Contains(Pt);
 }
 
+TMapPoint WrapOntoWorld(const IWorldSystem& System, const TMapPoint& Pt)
+{
+    const TMapArea area = System.Area();
+    if (System.Meridian().IsEmpty() || !std::isfinite(Pt.X) || (Pt.X >= area.Left && Pt.X <= area.Right))
+        return Pt;
+    long double x = std::fmod(Pt.X - area.Left, (long double)LongitudeTurn);
+    if (x < 0)
+        x += LongitudeTurn;
+    return TMapPoint(area.Left + x, Pt.Y);
+}
+
 std::optional<TMapPoint> PlaceOnWorld(const IWorldSystem& System, const TMapPoint& Place)
 {
-    const bool latLon = !System.Meridian().IsEmpty();
-    if (latLon && !(Place.X >= -180 && Place.X <= 360))
-        return std::nullopt;
-    const TMapPoint local = System.ToLocalPoint(Place);
+    TMapPoint onTurn = Place;
+    if (!System.Meridian().IsEmpty()) {
+        // A longitude that names no place (not finite, or too far out to tell
+        // places apart) lies on no world.
+        if (!IsPlaceLongitude(double(Place.X)))
+            return std::nullopt;
+        // Written a turn or more further round: whole turns off, exactly, to
+        // where the same place is written within -180..360.
+        if (onTurn.X > 360) {
+            onTurn.X = std::fmod(onTurn.X, (long double)LongitudeTurn);
+        } else if (onTurn.X < -180) {
+            onTurn.X = std::fmod(onTurn.X, (long double)LongitudeTurn);
+            if (onTurn.X < -180)
+                onTurn.X += LongitudeTurn;
+        }
+    }
+    const TMapPoint local = System.ToLocalPoint(onTurn);
     if (!OnWorld(System, local))
         return std::nullopt;
     return local;

@@ -56,19 +56,27 @@ public:
 using IWorldSystemPtr = std::shared_ptr<IWorldSystem>;
 
 // Whether a point of a map lies on its world's area, edges included. A view
-// may reach past the area, where a map reads no value and shows no raster;
-// the shapes, pins and query points a whole turn away are drawn there
-// (TWorldViewportLocal::ShownTurns).
+// may reach past the area of a world that wraps: what lies a whole turn
+// away (shapes, pins, query points, the grid) is drawn there
+// (TWorldViewportLocal::ShownTurns), and a point there reads as the point on
+// the world a whole number of turns from it (WrapOntoWorld).
 bool OnWorld(const IWorldSystem& System, const TMapPoint& Pt);
+
+// The point moved a whole number of turns onto the area of a world that
+// wraps (a lat/lon world); a point on the area, and any point of a world
+// that does not wrap, as it is.
+TMapPoint WrapOntoWorld(const IWorldSystem& System, const TMapPoint& Pt);
 
 // Where a place lies on a world. Places are written either way round the
 // globe, a longitude from -180 to 360 (west of Greenwich negative, or
-// counted on east past 180), and either latitude/longitude world measures
-// them one way: the longitude goes a turn on or back to where the world
-// measures it (ToLocalPoint). None when that lies off the world's area:
-// a longitude further round is no place but a point past a view's edges,
-// and a plane world holds no latitudes and longitudes. What a map shows of
-// a place (its pin, its values) is found through here.
+// counted on east past 180) or whole turns further round (543.44 is
+// 183.44), and either latitude/longitude world measures them one way: the
+// longitude goes whole turns on or back to where the world measures it
+// (ToLocalPoint). None when that lies off the world's area (a latitude past
+// a pole; a plane world holds no latitudes and longitudes) and for a
+// longitude that names no place (IsPlaceLongitude). What a map shows of a
+// place (its pin, its values) is found through here; a point of a view past
+// the world's edges is no place (OnWorld).
 std::optional<TMapPoint> PlaceOnWorld(const IWorldSystem& System, const TMapPoint& Place);
 
 // What the three systems share: a fixed area, north-up orientation, north-up

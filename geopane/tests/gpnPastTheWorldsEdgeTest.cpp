@@ -52,20 +52,21 @@ struct TPastEdgeCase
     double Scale, CentreLon;
     std::vector<double> RingWests; // the ring's west edge as written
     std::vector<double> ShownRingWests;
-    std::vector<double> PlaceLons; // the place's longitude as written
+    std::vector<double> PlaceLons; // the place's longitude as written, or turns round
     std::vector<double> ShownPlaceLons;
 };
 
 constexpr double kCentreLat = -44, kRingNorth = -42, kRingSouth = -46, kRingWidth = 4, kPlaceLat = -43.95;
 
 const TPastEdgeCase kCases[] = {
-    {"past 180 on a world from -180", false, 4, 180, {-177, 183}, {183}, {183.44, -176.56}, {183.44}},
+    {"past 180 on a world from -180", false, 4, 180, {-177, 183}, {183}, {183.44, -176.56, 543.44}, {183.44}},
     {"past -180 on a world from -180", false, 4, -180, {170}, {-190}, {170.37}, {-189.63}},
-    {"past 0 on a world from 0", true, 4, 0, {-10, 350}, {-10}, {-9.63, 350.37}, {-9.63}},
+    {"past 0 on a world from 0", true, 4, 0, {-10, 350}, {-10}, {-9.63, 350.37, -729.63}, {-9.63}},
     {"past 360 on a world from 0", true, 4, 360, {5}, {365}, {5.37}, {365.37}},
-    // Zoomed out past both edges: every copy the view reaches.
-    {"two turns on a world from -180", false, 0.5, 0, {170}, {-190, 170}, {170.37}, {-189.63, 170.37}},
-    {"two turns on a world from 0", true, 0.5, 180, {-10, 350}, {-10, 350}, {-9.63, 350.37}, {-9.63, 350.37}},
+    // Zoomed out further than the map goes (it stops at a turn across),
+    // centred on an edge: the world and the copy past it, each in half.
+    {"zoomed out on a world from -180", false, 0.5, 180, {170}, {170}, {170.37}, {170.37}},
+    {"zoomed out on a world from 0", true, 0.5, 360, {-10, 350}, {350}, {-9.63, 350.37}, {350.37}},
 };
 
 class PastTheWorldsEdgeTest : public MapControlTest
@@ -226,5 +227,54 @@ TEST_F(PastTheWorldsEdgeTest, APinAndAQueryPointAreDrawnOnEveryCopyOfTheirLongit
             const QPoint px = PixelOn(at, kPlaceLat);
             EXPECT_EQ(shown.pixel(px - QPoint(0, 10)) & 0xFFFFFF, kQueryColour) << at;
         }
+    }
+}
+
+// Over any copy of the world the view shows, the toolbar's reading and a
+// click's point are the longitude on the world a whole number of turns from
+// the pointer's, within the world's own span.
+TEST_F(PastTheWorldsEdgeTest, ThePointerReadsTheLongitudeOnTheWorldOverEveryCopy)
+{
+    struct Case
+    {
+        const char* Name;
+        bool FromZero;
+        double Scale, CentreLon;
+        int Px;
+        const char* Read; // at the pixel's centre
+    } cases[] = {
+        {"past 180", false, 4, 180, 300, "-149.875, -0.125"},
+        {"past -180", false, 4, -180, 20, "140.125, -0.125"},
+        {"on the world", false, 4, 180, 100, "160.125, -0.125"},
+        {"past 360 on a world from 0", true, 4, 360, 340, "40.125, -0.125"},
+        {"past 0 on a world from 0", true, 4, 0, 0, "315.125, -0.125"},
+        {"zoomed out, two turns east", false, 1, 540, 359, "-0.500, -0.500"},
+    };
+    TInfoQueryPointLayer* queries = Map->SpecialInfoQueryPointsLayer();
+    ASSERT_NE(queries, nullptr);
+    QString read;
+    Map->OnMouseCursorLocationChanged = [&](TGeoPaneControl*, const QPoint&, const TMapPoint& MapPt) {
+        read = MapPt.ToString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Manager->GetLayers().Clear();
+        Homed = false;
+        const IWorldSystemPtr world = c.FromZero ? TLatLonAntimeridianWorldSystemFactory::GetObject()
+                                                 : TLatLonWorldSystemFactory::GetObject();
+        AddSquare(world->Area(), kWhite, world);
+        Map->Viewport()->SetScale(c.Scale);
+        Map->Viewport()->SetCenter(TMapPoint(c.CentreLon, 0));
+        const QPointF at(c.Px + 0.5, 90.5);
+        Map->SetMode(mdNone);
+        read.clear();
+        MouseAt(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(read, c.Read) << "the toolbar";
+        Map->SetMode(mdInfoQuery);
+        queries->Points().Clear();
+        MouseAt(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        MouseAt(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(queries->Points().Count(), 1);
+        EXPECT_EQ(queries->Points().Items(0)->Point().ToString(), c.Read) << "a click";
     }
 }

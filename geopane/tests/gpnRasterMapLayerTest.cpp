@@ -379,6 +379,22 @@ TEST_F(RasterLayerTest, ImageAcrossTheAntimeridianDrawsBothSidesFromTheirColumns
     EXPECT_EQ(At(painted, 0, 0), Map->BackgroundColor());
 }
 
+TEST_F(RasterLayerTest, AnImageIsPaintedOnEveryCopyOfTheWorldTheViewShows)
+{
+    // Cells at the world's west edge, -180 to -170: the view centred on 180
+    // shows them a turn east, on the copy past the world's east edge.
+    AddSquare(TMapArea(-100, -80, -99, -81), kRed);
+    const IBaseColorCalculatorPtr calc = GreyRamp();
+    AddRaster(MakeImage(-180, -170, -10, 10, 2, 1, {3, 9}), calc);
+    Map->Viewport()->SetScale(4);
+    Map->Viewport()->SetCenter(TMapPoint(180, 0));
+    const QImage painted = Painted();
+    EXPECT_EQ(At(painted, 182.5, 0), calc->GetColor(3));
+    EXPECT_EQ(At(painted, 187.5, 0), calc->GetColor(9));
+    EXPECT_EQ(At(painted, 175, 0), Map->BackgroundColor());
+    EXPECT_EQ(At(painted, 195, 0), Map->BackgroundColor());
+}
+
 TEST_F(RasterLayerTest, SetImageTwiceShowsTheSecondImageAndFreesOwnedOnes)
 {
     const IBaseColorCalculatorPtr calc = GreyRamp();

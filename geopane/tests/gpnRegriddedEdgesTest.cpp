@@ -513,6 +513,12 @@ protected:
     int CountMiscoloured(TIdrisiMapLayer& Layer, const TColourGrid& G, const TMapArea& View)
     {
         Map->Viewport()->ZoomTo(View);
+        return CountMiscolouredShown(Layer, G);
+    }
+    // The same over the view as it is. Past the edge of the world a pixel
+    // must show what the world shows a whole number of turns from it.
+    int CountMiscolouredShown(TIdrisiMapLayer& Layer, const TColourGrid& G)
+    {
         const QImage painted = Painted();
         const QRgb background = Map->BackgroundColor();
         const IWorldSystemPtr& system = Layer.LayerArea().WorldSystem;
@@ -529,7 +535,8 @@ protected:
         std::vector<double> xs, ys;
         for (int py = 0; py < painted.height(); ++py)
             for (int px = 0; px < painted.width(); ++px) {
-                const TMapPoint at = Map->Viewport()->PointToMapPoint(TMapPoint(px + 0.5L, py + 0.5L));
+                const TMapPoint at = WrapOntoWorld(
+                    *Map->WorldSystem(), Map->Viewport()->PointToMapPoint(TMapPoint(px + 0.5L, py + 0.5L)));
                 const TMapPoint local = system->ToLocalPoint(at);
                 const double x = double(local.X), y = double(local.Y);
                 float value = 0;
@@ -649,6 +656,46 @@ TEST_F(PaintedColoursTest, EveryPixelIsPaintedInTheColourOfTheValueShownThere)
 }
 
 // Whether longitudes wrap is decided from the axis alone.
+// A world that wraps shows the same map on every copy a view shows, the
+// grid too: zoomed out as far as the map goes and panned past either edge,
+// or close up across an edge, every pixel is painted in the colour of the
+// value shown where the world lies a whole number of turns from it.
+TEST_F(PaintedColoursTest, EveryCopyOfTheWorldAViewShowsShowsTheGrid)
+{
+    const TColourGrid grids[] = {
+        GlobalColourGrid("1 degree from -180", AxisOf(-90, 1, 181), AxisOf(-180, 1, 360)),
+        GlobalColourGrid("2.5 degrees from 0", AxisOf(-90, 2.5, 73), AxisOf(0, 2.5, 144)),
+        RegionalColourGrid("1.2 degrees from 170.6", AxisOf(-49.4, 1.2, 10), AxisOf(170.6, 1.2, 12)),
+    };
+    for (const TColourGrid& g : grids) {
+        SCOPED_TRACE(g.What);
+        TearDown();
+        SetUp();
+        Map->resize(720, 360);
+        TIdrisiMapLayer* layer = Show(g);
+        ASSERT_TRUE(Map->WorldSystem());
+        const TMapArea world = Map->WorldSystem()->Area();
+        struct View
+        {
+            const char* Name;
+            long double Scale, CentreLon, CentreLat;
+        } views[] = {
+            {"zoomed out, centred on the east edge", 0.0001L, world.Right, 0},
+            {"zoomed out, centred on the west edge", 0.0001L, world.Left, 0},
+            {"zoomed out, three quarters of a turn east", 0.0001L, world.Right + 90, 0},
+            {"10 pixels a degree across the east edge", 10, world.Right, -44},
+        };
+        for (const View& v : views) {
+            SCOPED_TRACE(v.Name);
+            Map->Viewport()->SetScale(v.Scale);
+            Map->Viewport()->SetCenter(TMapPoint(v.CentreLon, v.CentreLat));
+            ASSERT_NE(Map->Viewport()->ShownTurns().First, Map->Viewport()->ShownTurns().Last)
+                << "the view shows two copies";
+            EXPECT_EQ(CountMiscolouredShown(*layer, g), 0);
+        }
+    }
+}
+
 TEST(LongitudesWrapTest, AWholeTurnWithinAFloatsRounding)
 {
     const auto axis = [](double First, double Step, int Count) {

@@ -436,6 +436,134 @@ TEST_F(ShapeLayerTest, TracksAreDrawnTheShortWayOnEveryTurn)
     }
 }
 
+// The view of a lat/lon world Viewport holds, as a render draws it.
+TBufferRenderView RenderViewOf(const TWorldViewport& Viewport)
+{
+    TBufferRenderView view;
+    view.ViewSize = Viewport.ViewSize();
+    view.VisibleArea = Viewport.GetVisibleMapArea();
+    view.Local = Viewport.GetLocal();
+    view.ShouldStop = [] { return false; };
+    return view;
+}
+
+// The file drawn on the view: its ink and the work it took.
+std::pair<QImage, int64_t> DrawnWithWork(const trv::TShpFile& File, const TWorldViewport& Viewport)
+{
+    QImage image(Viewport.ViewSize(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    TShapeDrawWork work;
+    EXPECT_TRUE(TShapeFileLayer::DrawShapeFile(File, TWGS84ShapeFileProjection(), kInk,
+                                               RenderViewOf(Viewport), image, &work));
+    return {image, work.Vertices};
+}
+
+// 164 E to 184 E at 10 pixels a degree, 30 S at the top: a view of the
+// world and the copy east of it.
+struct TPastTheSeamView
+{
+    TWorld World{TLatLonWorldSystemFactory::GetObject()};
+    TWorldViewport Viewport{&World};
+    TPastTheSeamView()
+    {
+        Viewport.SetViewSize(QSize(200, 200));
+        Viewport.SetScale(10);
+        Viewport.SetTranslation(QPoint(-(164 + 180) * 10, -(90 + 30) * 10));
+    }
+};
+
+// Whether the image has ink near the longitude (at 40 S), or none anywhere
+// for a NaN longitude.
+void ExpectInkAt(const QImage& Image, const TWorldViewport& Viewport, double Lon)
+{
+    if (std::isnan(Lon)) {
+        int inked = 0;
+        for (int y = 0; y < Image.height(); ++y)
+            for (int x = 0; x < Image.width(); ++x)
+                inked += Image.pixel(x, y) == kInk ? 1 : 0;
+        EXPECT_EQ(inked, 0);
+        return;
+    }
+    const QPoint at = Viewport.MapPointToPoint(TMapPoint(Lon, -40)).ToPoint();
+    EXPECT_TRUE(PixelNear(Image, at, kInk)) << "ink at " << at.x() << "," << at.y();
+}
+
+TEST_F(ShapeLayerTest, APartIsDrawnOnlyOnTheCopiesOfTheWorldItMeetsTheViewOn)
+{
+    // Each record must be drawn once, where it shows, however many copies
+    // the view shows.
+    const TPastTheSeamView past;
+    const TWorldViewport& viewport = past.Viewport;
+    ASSERT_EQ(viewport.ShownTurns().First, 0);
+    ASSERT_EQ(viewport.ShownTurns().Last, 1);
+    auto ring = [](double West, double East) {
+        return trvtest::TTestShapePart{{West, -40}, {East, -40}, {East, -45}, {West, -45}, {West, -40}};
+    };
+    struct Case
+    {
+        const char* Name;
+        trvtest::TTestShapeType Type;
+        TTestShapeRecord Record;
+        int64_t Work;  // vertices and points drawn, each once
+        double InkLon; // where it shows on the view (at 40 S); NaN: nowhere
+    } cases[] = {
+        {"a ring on the world", trvtest::tstPolygon, {ring(170, 175)}, 5, 172.5},
+        {"a ring west of the seam, shown on the copy east", trvtest::tstPolygon, {ring(-179, -177)}, 5, 182},
+        {"a ring off the view on every copy", trvtest::tstPolygon, {ring(0, 5)}, 0, NAN},
+        {"a line across the seam, walked",
+         trvtest::tstPolyLine,
+         {{{178.5, -40}, {181.5, -40}, {181.5, -45}}},
+         2,
+         180.5},
+        {"a point on the world", trvtest::tstPoint, {{{170, -40}}}, 1, 170},
+        {"a point west of the seam", trvtest::tstPoint, {{{-178, -40}}}, 1, 182},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString stem = Dir.filePath(QStringLiteral("copy%1").arg(n++));
+        trvtest::WriteTestShapeFile(stem, c.Type, {c.Record});
+        const auto file = trv::TShpFile::LoadFromFile(stem + QStringLiteral(".shp"));
+        const auto [image, work] = DrawnWithWork(*file, viewport);
+        EXPECT_EQ(work, c.Work);
+        ExpectInkAt(image, viewport, c.InkLon);
+    }
+}
+
+// A file with shapes all round the world, drawn zoomed out as far as the map
+// goes and panned anywhere, or close up across an edge: no drawing does more
+// than twice the work of drawing the world once.
+TEST_F(ShapeLayerTest, ARedrawAtAnyZoomCostsAtMostTwiceTheWorldOnce)
+{
+    std::vector<TTestShapeRecord> rings;
+    for (double west = -178; west < 180; west += 14)
+        rings.push_back({{{west, 10}, {west + 12, 10}, {west + 12, -10}, {west, -10}, {west, 10}}});
+    rings.push_back({{{175, 20}, {185, 20}, {185, 30}, {175, 30}, {175, 20}}}); // across the seam
+    const QString stem = Dir.filePath(QStringLiteral("round"));
+    trvtest::WriteTestShapeFile(stem, trvtest::tstPolygon, rings);
+    const auto file = trv::TShpFile::LoadFromFile(stem + QStringLiteral(".shp"));
+    for (const IWorldSystemPtr& system :
+         {TLatLonWorldSystemFactory::GetObject(), TLatLonAntimeridianWorldSystemFactory::GetObject()}) {
+        SCOPED_TRACE(system->Identifier().toStdString());
+        TWorld world(system);
+        TWorldViewport viewport(&world);
+        viewport.SetViewSize(QSize(400, 200));
+        // The world once, edge to edge.
+        viewport.SetScale(400.0L / 360);
+        viewport.SetTranslation(QPoint(0, 0));
+        ASSERT_EQ(viewport.ShownTurns().First, viewport.ShownTurns().Last);
+        const int64_t once = DrawnWithWork(*file, viewport).second;
+        ASSERT_GT(once, 0);
+        for (const long double scale : {0.0001L, 0.5L, 1.0L, 4.0L})
+            for (const double centre : {-180.0, 0.0, 90.0, 180.0, 270.0, 360.0, 3600.0}) {
+                SCOPED_TRACE(::testing::Message() << "scale " << double(scale) << ", centred on " << centre);
+                viewport.SetScale(scale);
+                viewport.SetCenter(TMapPoint(centre, 0));
+                EXPECT_LE(DrawnWithWork(*file, viewport).second, 2 * once);
+            }
+    }
+}
+
 // Moves every point ten degrees east.
 class TShiftEast : public IShapeFileProjection
 {
@@ -747,6 +875,33 @@ TEST_F(ShapeLayerTest, VectorFileIsDrawnOnEveryCopyOfTheWorldTheViewShows)
         const QImage image = Rendered(map, *layer);
         for (const double along : {0.5, 2.0, 3.5})
             EXPECT_TRUE(PixelNear(image, Px(map, QPointF(c.Shown + along, -44)), kInk)) << along;
+    }
+}
+
+TEST_F(ShapeLayerTest, AVectorFeatureIsDrawnOnlyOnTheCopiesOfTheWorldItMeetsTheViewOn)
+{
+    const TPastTheSeamView past;
+    const struct
+    {
+        const char* Name;
+        std::vector<QPointF> Feature;
+        int64_t Work;
+        double InkLon;
+    } cases[] = {
+        {"on the world", {{170, -40}, {175, -40}}, 2, 172.5},
+        {"west of the seam, shown on the copy east", {{-179, -40}, {-177, -40}}, 2, 182},
+        {"off the view on every copy", {{0, -40}, {5, -40}}, 0, NAN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto vector = LinesInMemory({c.Feature});
+        QImage image(past.Viewport.ViewSize(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        TShapeDrawWork work;
+        EXPECT_TRUE(
+            TVectorFileLayer::DrawVectorFile(*vector, kInk, RenderViewOf(past.Viewport), image, &work));
+        EXPECT_EQ(work.Vertices, c.Work);
+        ExpectInkAt(image, past.Viewport, c.InkLon);
     }
 }
 

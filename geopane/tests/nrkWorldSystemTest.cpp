@@ -6,6 +6,8 @@
 #include "nrkWorldSystemFactory.h"
 #include "trvExceptions.h"
 
+#include <limits>
+
 using namespace gpn;
 
 namespace {
@@ -161,8 +163,8 @@ TEST(WorldSystemTest, WrappingPointsAndAreas)
     EXPECT_TRUE(SameArea(NZ->ToWorldArea(TMapArea(-10, 10, 10, -10)), TMapArea(-10, 10, 10, -10)));
 }
 
-// A place written either way round the globe lies on either lat/lon world
-// where that world measures it; a longitude past a turn is no place.
+// A place written either way round the globe, or whole turns further
+// round, lies on either lat/lon world where that world measures it.
 TEST(WorldSystemTest, APlaceLiesOnTheWorldWhicheverWayItsLongitudeIsWritten)
 {
     const auto LL = TLatLonWorldSystemFactory::GetObject();
@@ -188,11 +190,25 @@ TEST(WorldSystemTest, APlaceLiesOnTheWorldWhicheverWayItsLongitudeIsWritten)
         {AM, {0, 90}, TMapPoint(0, 90)},
         {AM, {360, 0}, TMapPoint(360, 0)},
         {NZ, {2500000, 6000000}, TMapPoint(2500000, 6000000)},
-        // Past a turn, off the poles, or degrees on a plane world.
-        {LL, {540, 0}, std::nullopt},
-        {LL, {-180.01L, 0}, std::nullopt},
-        {AM, {360.01L, 0}, std::nullopt},
-        {AM, {-539.75L, 0}, std::nullopt},
+        // Whole turns further round, exactly.
+        {LL, {540, 0}, TMapPoint(180, 0)},
+        {LL, {-180.01L, 0}, TMapPoint(-180.01L + 360, 0)},
+        {LL, {543.44L, -44}, TMapPoint(543.44L - 720, -44)},
+        {LL, {903.44L, -44}, TMapPoint(903.44L - 1080, -44)},
+        {LL, {-536.56L, -44}, TMapPoint(-536.56L + 360, -44)},
+        {LL, {-720, 5}, TMapPoint(0, 5)},
+        {LL, {0x1p32L, 10}, TMapPoint(256 - 360, 10)},
+        {AM, {360.01L, 0}, TMapPoint(360.01L - 360, 0)},
+        {AM, {-539.75L, 0}, TMapPoint(-539.75L + 720, 0)},
+        {AM, {543.44L, -44}, TMapPoint(543.44L - 360, -44)},
+        {AM, {-896.56L, -44}, TMapPoint(-896.56L + 1080, -44)},
+        {AM, {-540, 0}, TMapPoint(180, 0)},
+        // No place: a longitude not finite or too far out to tell places
+        // apart; off the poles; degrees on a plane world.
+        {LL, {1e300L, 0}, std::nullopt},
+        {AM, {-0x1p33L, 0}, std::nullopt},
+        {LL, {std::numeric_limits<long double>::quiet_NaN(), 0}, std::nullopt},
+        {AM, {-std::numeric_limits<long double>::infinity(), 0}, std::nullopt},
         {LL, {10, 90.5L}, std::nullopt},
         {AM, {10, -91}, std::nullopt},
         {NZ, {174.76L, -36.85L}, std::nullopt},

@@ -165,7 +165,7 @@ TEST(WorldViewportTest, ScaleLimitsAndTheCentreStays)
     struct Case
     {
         long double In, Out;
-    } Cases[] = {{1e-9L, 0.0001L}, {1e9L, 100000}, {4, 4}, {0.05L, 0.05L}};
+    } Cases[] = {{1e-9L, 1}, {1e9L, 100000}, {4, 4}, {0.05L, 1}, {1.5L, 1.5L}}; // 1: a turn across
     for (const Case& K : Cases) {
         F.Viewport.SetScale(1);
         F.Viewport.SetCenter({170, -40});
@@ -177,9 +177,9 @@ TEST(WorldViewportTest, ScaleLimitsAndTheCentreStays)
         EXPECT_NEAR(double(F.Viewport.GetCenter().Y), -40, Tolerance) << double(K.In);
     }
     // MinScale is kept but does not bound the scale; MaxScale does.
-    F.Viewport.SetMinScale(0.1L);
-    F.Viewport.SetScale(0.001L);
-    EXPECT_EQ(F.Viewport.Scale(), 0.001L);
+    F.Viewport.SetMinScale(2);
+    F.Viewport.SetScale(1.5L);
+    EXPECT_EQ(F.Viewport.Scale(), 1.5L);
     F.Viewport.SetMaxScale(50);
     F.Viewport.SetScale(80);
     EXPECT_EQ(F.Viewport.Scale(), 50);
@@ -204,10 +204,10 @@ TEST(WorldViewportTest, CentringRoundsPixelsHalfToEven)
         TMapPoint Centre;
         QPoint Translation;
     } Cases[] = {
-        {0.25L, {-90, 0}, {180 - 22, 90 - 22}},    // 22.5 -> 22
-        {0.75L, {-90, 0}, {180 - 68, 90 - 68}},    // 67.5 -> 68
-        {1.25L, {-90, 0}, {180 - 112, 90 - 112}},  // 112.5 -> 112
-        {0.25L, {-270, 180}, {180 + 22, 90 + 22}}, // -22.5 -> -22
+        {1.25L, {-90, 0}, {180 - 112, 90 - 112}},    // 112.5 -> 112
+        {1.75L, {-90, 0}, {180 - 158, 90 - 158}},    // 157.5 -> 158
+        {2.25L, {-90, 0}, {180 - 202, 90 - 202}},    // 202.5 -> 202
+        {1.25L, {-270, 180}, {180 + 112, 90 + 112}}, // -112.5 -> -112
     };
     for (const Case& C : Cases) {
         F.Viewport.SetScale(C.Scale);
@@ -263,6 +263,8 @@ TEST(WorldViewportTest, PanFromTheOrigin)
 TEST(WorldViewportTest, ResizingKeepsTheCentreAndNotifiesInOrder)
 {
     LatLonView F;
+    // Close enough that the wider view stays within a turn.
+    F.Viewport.SetScale(2);
     F.Viewport.SetCenter({100, 20});
     F.Events.clear();
     F.Viewport.SetViewSize(QSize(360, 180));
@@ -339,6 +341,56 @@ TEST(WorldViewportTest, AViewportOutlivingItsWorldRefusesToConvert)
         "The viewport's world no longer exists"));
 }
 
+// A view of a world that wraps is at most one turn across, whatever scale
+// is asked for and however wide the view grows; a plane world zooms out to
+// the floor.
+TEST(WorldViewportTest, AViewOfAWorldThatWrapsIsAtMostATurnAcross)
+{
+    struct Case
+    {
+        const char* Name;
+        IWorldSystemPtr System;
+        long double Asked, Scale;
+    } cases[] = {
+        {"lat/lon, to the floor", TLatLonWorldSystemFactory::GetObject(), 0.0001L, 2},
+        {"lat/lon from 0, a little past a turn", TLatLonAntimeridianWorldSystemFactory::GetObject(), 1.9L, 2},
+        {"lat/lon, a turn exactly", TLatLonWorldSystemFactory::GetObject(), 2, 2},
+        {"lat/lon, closer", TLatLonWorldSystemFactory::GetObject(), 3, 3},
+        {"a plane world, to the floor", TNZMGWorldSystemFactory::GetObject(), 0.0001L, 0.0001L},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWorld world(c.System);
+        TWorldViewport view(&world);
+        view.SetViewSize(QSize(720, 360));
+        view.SetScale(c.Asked);
+        EXPECT_EQ(view.Scale(), c.Scale);
+        const long double across =
+            (view.PointToMapPoint(TMapPoint(720, 0)).X - view.PointToMapPoint({0, 0}).X);
+        if (!c.System->Meridian().IsEmpty())
+            EXPECT_LE(across, 360);
+    }
+    // Widened past a turn, the view zooms in to a turn; narrowed, it keeps
+    // its scale.
+    TWorld world(TLatLonWorldSystemFactory::GetObject());
+    TWorldViewport view(&world);
+    view.SetViewSize(QSize(720, 360));
+    view.SetScale(0.0001L);
+    view.SetViewSize(QSize(1080, 360));
+    EXPECT_EQ(view.Scale(), 3);
+    view.SetViewSize(QSize(360, 360));
+    EXPECT_EQ(view.Scale(), 3);
+    // A plane world zoomed out to the floor, turned into a world that
+    // wraps, zooms in to a turn.
+    TWorld plane(TNZMGWorldSystemFactory::GetObject());
+    TWorldViewport planeView(&plane);
+    planeView.SetViewSize(QSize(720, 360));
+    planeView.SetScale(0.0001L);
+    ASSERT_EQ(planeView.Scale(), 0.0001L);
+    plane.SetWorldSystem(TLatLonWorldSystemFactory::GetObject());
+    EXPECT_EQ(planeView.Scale(), 2);
+}
+
 TEST(WorldViewportTest, TheCopiesOfItsWorldAViewShows)
 {
     // A 360 x 180 view at Scale pixels a degree, its translation set so
@@ -368,12 +420,12 @@ TEST(WorldViewportTest, TheCopiesOfItsWorldAViewShows)
         SCOPED_TRACE(c.Name);
         TWorld world(c.FromZero ? TLatLonAntimeridianWorldSystemFactory::GetObject()
                                 : TLatLonWorldSystemFactory::GetObject());
-        TWorldViewport view(&world);
-        view.SetViewSize(QSize(360, 180));
-        view.SetScale(c.Scale);
+        // A render's snapshot: any scale, below the lowest a viewport keeps
+        // to as well.
         const long double left = world.WorldSystem()->Area().Left;
-        view.SetTranslation(QPoint(int(std::nearbyint(double((left - c.West) * c.Scale))), 0));
-        const TShownTurns shown = view.ShownTurns(c.Reach);
+        const TWorldViewportLocal view(&world, c.Scale,
+                                       QPoint(int(std::nearbyint(double((left - c.West) * c.Scale))), 0));
+        const TShownTurns shown = view.ShownTurns(QSize(360, 180), c.Reach);
         EXPECT_EQ(shown.First, c.First);
         EXPECT_EQ(shown.Last, c.Last);
     }

@@ -261,6 +261,141 @@ std::vector<TNamedPrjText> PrjTextsStoppingTheLibrary()
     return texts;
 }
 
+namespace {
+
+// A projected system on GRS 1980 whose conversion is Conversion.
+QString ProjectedWith(const QString& Conversion)
+{
+    return QStringLiteral("PROJCRS[\"p\",BASEGEOGCRS[\"g\",DATUM[\"d\",ELLIPSOID[\"GRS 1980\",6378137,"
+                          "298.257222101]]],%1,CS[Cartesian,2],AXIS[\"x\",east,LENGTHUNIT[\"metre\",1]],"
+                          "AXIS[\"y\",north,LENGTHUNIT[\"metre\",1]]]")
+        .arg(Conversion);
+}
+
+QString Ntv2Conversion(const QString& Grid)
+{
+    return QStringLiteral("CONVERSION[\"x\",METHOD[\"NTv2\"],PARAMETERFILE[\"Latitude and longitude "
+                          "difference file\",\"%1\"]]")
+        .arg(Grid);
+}
+
+const char* const Ntv2Transformation =
+    "ABRIDGEDTRANSFORMATION[\"NZGD2000 to WGS 84 by NTv2\",METHOD[\"NTv2\",ID[\"EPSG\",9615]],"
+    "PARAMETERFILE[\"Latitude and longitude difference file\",\"nzgd2kgrid0005.gsb\",ID[\"EPSG\",8656]]]";
+
+} // namespace
+
+std::vector<TNamedPrjText> ConversionsNamingGrids()
+{
+    const QString nztmGrid = ProjectedWith(Ntv2Conversion(QStringLiteral("nzgd2kgrid0005.gsb")));
+    QString json = Fixture("nztm", "projjson");
+    const qsizetype parameters =
+        json.indexOf(QStringLiteral("\"parameters\":["), json.indexOf("\"conversion\""));
+    json.insert(parameters + 14, QStringLiteral("{\"name\":\"Latitude and longitude difference file\","
+                                                "\"value\":\"nzgd2kgrid0005.gsb\"},"));
+    return {
+        {"WKT2, NTv2 naming nzgd2kgrid0005.gsb", nztmGrid},
+        {"WKT2, NTv2 naming BETA2007.gsb", ProjectedWith(Ntv2Conversion(QStringLiteral("BETA2007.gsb")))},
+        {"WKT2, NTv2 naming ntf_r93.gsb", ProjectedWith(Ntv2Conversion(QStringLiteral("ntf_r93.gsb")))},
+        {"WKT2, gtx naming BETA2007.gsb",
+         ProjectedWith(
+             QStringLiteral("CONVERSION[\"x\",METHOD[\"Geographic3D to GravityRelatedHeight (gtx)\"],"
+                            "PARAMETERFILE[\"Geoid (height correction) model file\",\"BETA2007.gsb\"]]"))},
+        {"WKT2, NZLVD naming ntf_r93.gsb",
+         ProjectedWith(
+             QStringLiteral("CONVERSION[\"x\",METHOD[\"Vertical Offset by Grid Interpolation (NZLVD)\"],"
+                            "PARAMETERFILE[\"Vertical offset file\",\"ntf_r93.gsb\"]]"))},
+        {"WKT2, a file as a parameter's value",
+         ProjectedWith(QStringLiteral("CONVERSION[\"x\",METHOD[\"NTv2\"],PARAMETER[\"Latitude and longitude "
+                                      "difference file\",\"nzgd2kgrid0005.gsb\"]]"))},
+        {"WKT2, parameterfile ( in printed quotes",
+         ProjectedWith(QStringLiteral("CONVERSION[\"x\",METHOD[\"NTv2\"],parameterfile (\u201CLatitude and "
+                                      "longitude difference file\u201D,\u201Cnzgd2kgrid0005.gsb\u201D)]"))},
+        {"WKT2, COMPOUNDCRS whose first part names a grid",
+         QStringLiteral("COMPOUNDCRS[\"c\",%1,%2]").arg(nztmGrid, QLatin1String(VerticalPart))},
+        {"WKT2, BOUNDCRS whose source names a grid",
+         QStringLiteral("BOUNDCRS[SOURCECRS[%1],TARGETCRS[%2],%3]")
+             .arg(nztmGrid, Fixture("wgs84", "wkt2_2019"), QLatin1String(Ntv2Transformation))},
+        {"WKT2, DERIVEDPROJCRS whose conversion names a grid",
+         QStringLiteral(
+             "DERIVEDPROJCRS[\"d\",BASEPROJCRS[\"p\",BASEGEOGCRS[\"g\",DATUM[\"d\",ELLIPSOID["
+             "\"GRS 1980\",6378137,298.257222101]]],CONVERSION[\"t\",METHOD[\"Transverse Mercator\"],"
+             "PARAMETER[\"Scale factor at natural origin\",0.9996]]],DERIVINGCONVERSION[\"x\","
+             "METHOD[\"NTv2\"],PARAMETERFILE[\"Latitude and longitude difference file\","
+             "\"nzgd2kgrid0005.gsb\"]],CS[Cartesian,2],AXIS[\"x\",east,LENGTHUNIT[\"metre\",1]],"
+             "AXIS[\"y\",north,LENGTHUNIT[\"metre\",1]]]")},
+        {"WKT1, PROJCS with a PARAMETERFILE",
+         QStringLiteral("PROJCS[\"p\",%1,PROJECTION[\"Transverse_Mercator\"],PARAMETERFILE[\"Latitude and "
+                        "longitude difference file\",\"nzgd2kgrid0005.gsb\"],UNIT[\"metre\",1]]")
+             .arg(QLatin1String(Wgs84Geogcs))},
+        {"PROJJSON, NZTM whose conversion names a grid", json},
+    };
+}
+
+std::vector<TNamedPrjText> BoundToWgs84ByAGrid()
+{
+    const QString transformation = QString::fromLatin1(
+        R"j("transformation":{"name":"NZGD2000 to WGS 84 by NTv2","method":{"name":"NTv2","id":)j"
+        R"j({"authority":"EPSG","code":9615}},"parameters":[{"name":"Latitude and longitude difference )j"
+        R"j(file","value":"nzgd2kgrid0005.gsb","id":{"authority":"EPSG","code":8656}}]})j");
+    return {
+        {"WKT2, NZTM bound to WGS 84 by NTv2",
+         QStringLiteral("BOUNDCRS[SOURCECRS[%1],TARGETCRS[%2],%3]")
+             .arg(Fixture("nztm", "wkt2_2019"), Fixture("wgs84", "wkt2_2019"),
+                  QLatin1String(Ntv2Transformation))},
+        {"PROJJSON, NZTM bound to WGS 84 by NTv2",
+         QStringLiteral("{\"type\":\"BoundCRS\",\"source_crs\":%1,\"target_crs\":%2,%3}")
+             .arg(Fixture("nztm", "projjson"), Fixture("wgs84", "projjson"), transformation)},
+    };
+}
+
+std::vector<TNamedPrjText> GdalProj4ExtensionTexts()
+{
+    // GDAL 3.6's WKT1 of each: gdalsrsinfo -o wkt1 --single-line <system>
+    const QString geogcs = QStringLiteral(
+        "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563,AUTHORITY[\"EPSG\","
+        "\"7030\"]],AUTHORITY[\"EPSG\",\"6326\"]],PRIMEM[\"Greenwich\",0,AUTHORITY[\"EPSG\",\"8901\"]],UNIT["
+        "\"degree\",0.0174532925199433,AUTHORITY[\"EPSG\",\"9122\"]],AUTHORITY[\"EPSG\",\"4326\"]]");
+    const QString mercator = QStringLiteral(
+        "PROJECTION[\"Mercator_1SP\"],PARAMETER[\"central_meridian\",0],PARAMETER[\"scale_factor\",1],"
+        "PARAMETER[\"false_easting\",0],PARAMETER[\"false_northing\",0],UNIT[\"metre\",1,AUTHORITY[\"EPSG\","
+        "\"9001\"]],AXIS[\"Easting\",EAST],AXIS[\"Northing\",NORTH],EXTENSION[\"PROJ4\",\"+proj=merc "
+        "+a=6378137 +b=6378137 +lat_ts=0 +lon_0=0 +x_0=0 +y_0=0 +k=1 +units=m +nadgrids=@null +wktext "
+        "+no_defs\"]");
+    const QString unknownGeogcs = QStringLiteral(
+        "GEOGCS[\"unknown\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563,AUTHORITY[\"EPSG\","
+        "\"7030\"]],AUTHORITY[\"EPSG\",\"6326\"]],PRIMEM[\"Greenwich\",0,AUTHORITY[\"EPSG\",\"8901\"]],UNIT["
+        "\"degree\",0.0174532925199433,AUTHORITY[\"EPSG\",\"9122\"]]]");
+    return {
+        {"EPSG:3857",
+         QStringLiteral("PROJCS[\"WGS 84 / Pseudo-Mercator\",%1,%2,AUTHORITY[\"EPSG\",\"3857\"]]")
+             .arg(geogcs, mercator)},
+        {"ESRI:102100",
+         QStringLiteral(
+             "PROJCS[\"WGS_1984_Web_Mercator_Auxiliary_Sphere (deprecated)\",GEOGCS[\"WGS 84\",DATUM["
+             "\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563,AUTHORITY[\"EPSG\",\"7030\"]],"
+             "AUTHORITY[\"EPSG\",\"6326\"]],PRIMEM[\"Greenwich\",0],UNIT[\"Degree\","
+             "0.0174532925199433]],%1,AUTHORITY[\"ESRI\",\"102100\"]]")
+             .arg(mercator)},
+        {"ESRI:102113",
+         QStringLiteral("PROJCS[\"WGS_1984_Web_Mercator (deprecated)\",%1,%2,AUTHORITY[\"ESRI\",\"102113\"]]")
+             .arg(geogcs, mercator)},
+        {"+proj=geos +h=35785831 +lon_0=0 +sweep=x +datum=WGS84",
+         QStringLiteral("PROJCS[\"unknown\",%1,PROJECTION[\"Geostationary_Satellite\"],PARAMETER["
+                        "\"central_meridian\",0],PARAMETER[\"satellite_height\",35785831],PARAMETER["
+                        "\"false_easting\",0],PARAMETER[\"false_northing\",0],UNIT[\"metre\",1,AUTHORITY["
+                        "\"EPSG\",\"9001\"]],AXIS[\"Easting\",EAST],AXIS[\"Northing\",NORTH],EXTENSION["
+                        "\"PROJ4\",\"+proj=geos +sweep=x +lon_0=0 +h=35785831 +x_0=0 +y_0=0 +datum=WGS84 "
+                        "+units=m +no_defs\"]]")
+             .arg(unknownGeogcs)},
+        {"+proj=healpix +datum=WGS84",
+         QStringLiteral("PROJCS[\"unknown\",%1,PROJECTION[\"custom_proj4\"],UNIT[\"metre\",1,AUTHORITY["
+                        "\"EPSG\",\"9001\"]],AXIS[\"Easting\",EAST],AXIS[\"Northing\",NORTH],EXTENSION["
+                        "\"PROJ4\",\"+proj=healpix +datum=WGS84 +wktext +no_defs\"]]")
+             .arg(unknownGeogcs)},
+    };
+}
+
 QString PrjTextNamed(const std::vector<TNamedPrjText>& Texts, const char* Name)
 {
     for (const TNamedPrjText& text : Texts)

@@ -43,6 +43,17 @@ std::vector<TNamedPrjText> CostlyPrjTexts();
 // compound system's first part and as a bound system's source: the library
 // (9.1) dereferences a null pointer when the conversion is asked for.
 std::vector<TNamedPrjText> PrjTextsStoppingTheLibrary();
+// Map projections naming a grid or model file that the library's database
+// knows: exporting such a conversion, the library fails outright. In WKT
+// whole, spelt otherwise, as a compound system's first part, as a bound
+// system's source, as a derived system's conversion, and in PROJJSON.
+std::vector<TNamedPrjText> ConversionsNamingGrids();
+// NZTM bound to WGS84 by NTv2, naming its grid: in WKT2 and in PROJJSON.
+std::vector<TNamedPrjText> BoundToWgs84ByAGrid();
+// WKT1 as GDAL writes it with EXTENSION["PROJ4", ...] beside the system's
+// own clauses, named by what GDAL was given; and "+proj=healpix", which
+// GDAL writes as PROJECTION["custom_proj4"] with the extension alone.
+std::vector<TNamedPrjText> GdalProj4ExtensionTexts();
 // The text of that Name in Texts; raises std::runtime_error when there is none.
 QString PrjTextNamed(const std::vector<TNamedPrjText>& Texts, const char* Name);
 

@@ -169,7 +169,7 @@ TEST(AddShapeForm, APrjThatCannotBeReadIsToldAndTheUserDecides)
         {"big", QByteArray(trvtest::NztmPrj) + QByteArray(1 << 20, ' '),
          "it is larger than 36 KiB, far larger than any coordinate system's text"},
         {"grid", trvtest::PrjTextsStoppingTheLibrary().front().Text.toUtf8(),
-         "the coordinate system library stopped while reading it"},
+         "its map projection names a grid or model file, which no map projection takes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Stem);
@@ -869,6 +869,19 @@ TEST_F(AddShapeToTheMapsTest, DistrictsAreDrawnWhereTheyLieOrRefusedInWords)
     const std::string west = trvtest::PrjFixture(QStringLiteral("wgs84"), QStringLiteral("wkt2_2019"))
                                  .replace(QStringLiteral("(Lon)\",east"), QStringLiteral("(Lon)\",west"))
                                  .toStdString();
+    // Web Mercator as GDAL writes it, a PROJ string in an extension beside
+    // its own clauses: read by them, not offered to be read as degrees.
+    const std::vector<trvtest::TNamedPrjText> gdal = trvtest::GdalProj4ExtensionTexts();
+    const std::string webMercator = trvtest::PrjTextNamed(gdal, "EPSG:3857").toStdString();
+    const std::string esriWebMercator = trvtest::PrjTextNamed(gdal, "ESRI:102100").toStdString();
+    const char* const cannotDraw =
+        "which the maps cannot draw: they draw latitude and longitude, and New Zealand Transverse Mercator "
+        "2000 "
+        "on the NZGD2000 datum in metres. Convert the file to one of these and add it again.";
+    const std::string webMercatorRefusal =
+        std::string("is in the coordinate system \"WGS 84 / Pseudo-Mercator\", ") + cannotDraw;
+    const std::string esriWebMercatorRefusal =
+        std::string("is in the coordinate system \"WGS 1984 Web Mercator Auxiliary Sphere\", ") + cannotDraw;
     const struct
     {
         const char* Stem;
@@ -892,6 +905,10 @@ TEST_F(AddShapeToTheMapsTest, DistrictsAreDrawnWhereTheyLieOrRefusedInWords)
          "in the coordinate system \"WGS 84 rotated pole\", which the maps cannot draw"},
         {"wgs84_west", west.c_str(), Wellington(dcDegrees), false, "WGS84",
          "in the coordinate system \"WGS 84\", which the maps cannot draw"},
+        {"web_mercator", webMercator.c_str(), Wellington(dcUTM60S), false, "WGS84",
+         webMercatorRefusal.c_str()},
+        {"esri_web_mercator", esriWebMercator.c_str(), Wellington(dcUTM60S), false, "WGS84",
+         esriWebMercatorRefusal.c_str()},
         {"none_degrees", "", Wellington(dcDegrees), false, "WGS84", nullptr},
         {"none_nztm", "", Wellington(dcNZTM), true, "NZGD2000", nullptr},
         {"none_utm60s_as_nztm", "", Wellington(dcUTM60S), true, "NZGD2000",

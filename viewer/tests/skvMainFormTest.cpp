@@ -82,6 +82,8 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace skv;
 
@@ -141,6 +143,17 @@ protected:
         ASSERT_TRUE(Form->Created());
         Form->show();
         QCoreApplication::processEvents();
+    }
+
+    // Opens the main menu and clicks its item Caption, as the user does.
+    void ClickMenuItem(const QString& Caption)
+    {
+        TAppButton* menu = Form->TitlebarLayout()->MenuButton();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rect().center());
+        TAppButton* item = Form->TitlebarLayout()->MainMenu()->Button(Caption);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(trvtest::PumpUntil([&] { return item->isVisible(); }));
+        QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
     }
 
     // A message-box presenter that adds each box to Boxes as "<title>: <text>"
@@ -2273,12 +2286,7 @@ TEST_F(MainFormTest, AProxyFileNotReadIsToldOnceAtStartAndKeptUntilTheDialogSave
         QTest::mouseClick(editor.OKButton(), Qt::LeftButton);
         return editor.result();
     });
-    TAppButton* menu = Form->TitlebarLayout()->MenuButton();
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rect().center());
-    TAppButton* item = Form->TitlebarLayout()->MainMenu()->Button("Proxy settings");
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(trvtest::PumpUntil([&] { return item->isVisible(); }));
-    QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
+    ClickMenuItem("Proxy settings");
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(contents(backup), bytes);
     EXPECT_EQ(boxes.size(), 1) << "the start told it; the save tells nothing more\n"
@@ -2287,6 +2295,130 @@ TEST_F(MainFormTest, AProxyFileNotReadIsToldOnceAtStartAndKeptUntilTheDialogSave
     EXPECT_EQ(saved.UnreadText(), QString());
     EXPECT_EQ(saved.Port(), 8080);
     EXPECT_EQ(saved.Server(), "corp.proxy");
+}
+
+// A named pipe or a link at the per-user key's name, with the proxy on and a
+// password saved: the window comes and the user is told to enter the
+// password again, saying what is at the key's name. The proxy dialog's save
+// then keeps that aside, says so, and makes a new key in the Keys folder;
+// nothing is ever written through the link.
+TEST_F(MainFormTest, ANamedPipeOrALinkAtTheKeysNameIsToldAtStartAndSetAsideAtASave)
+{
+    Form.reset();
+    const QString file = trv::TProxySettings().FileName();
+    const QString key = trv::TUserDataProtection::KeyFileName();
+    const QString keys = QFileInfo(key).absolutePath();
+    const QString aside = keys + "/user-backup.key";
+    const QString elsewhere = trvtest::UserHome() + "/elsewhere";
+    const QString goodKey = elsewhere + "/good.key";
+    const QString nowhere = elsewhere + "/nowhere/user.key";
+    const QByteArray goodBytes(32, 'g');
+    const auto clear = [&] {
+        QFile::remove(file);
+        for (const QString& name : {key, aside})
+            ::unlink(QFile::encodeName(name).constData());
+        QDir(elsewhere).removeRecursively();
+    };
+    const auto cleanUp = qScopeGuard(clear);
+    const auto linkTo = [&](const QString& Target) {
+        ASSERT_EQ(::symlink(QFile::encodeName(Target).constData(), QFile::encodeName(key).constData()), 0);
+    };
+    const auto bytesOf = [](const QString& File) {
+        QFile f(File);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const struct
+    {
+        const char* What;
+        std::function<void()> Put;
+        QString Why;
+        // What is at the key's name, or kept aside, is what was put there,
+        // and whatever a link leads to is as it was.
+        std::function<void(const QString& At)> Untouched;
+    } cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(key).constData(), 0600), 0); },
+         "a named pipe",
+         [](const QString& At) {
+             struct stat st
+             {
+             };
+             ASSERT_EQ(::lstat(QFile::encodeName(At).constData(), &st), 0);
+             EXPECT_TRUE(S_ISFIFO(st.st_mode));
+         }},
+        {"a link to a good key",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(elsewhere));
+             WriteUserFile(goodKey, goodBytes);
+             ASSERT_TRUE(QFile::setPermissions(goodKey, QFile::ReadOwner | QFile::WriteOwner));
+             linkTo(goodKey);
+         },
+         "a symbolic link",
+         [&](const QString& At) {
+             EXPECT_EQ(QFileInfo(At).symLinkTarget(), goodKey);
+             EXPECT_EQ(bytesOf(goodKey), goodBytes);
+             EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                       QStringList{"good.key"});
+         }},
+        {"a link to /dev/zero", [&] { linkTo("/dev/zero"); }, "a symbolic link",
+         [](const QString& At) {
+             EXPECT_EQ(QFileInfo(At).symLinkTarget(), "/dev/zero");
+             EXPECT_TRUE(QFileInfo("/dev/zero").exists());
+         }},
+        {"a link to nowhere", [&] { linkTo(nowhere); }, "a symbolic link",
+         [&](const QString& At) {
+             EXPECT_EQ(QFileInfo(At).symLinkTarget(), nowhere);
+             EXPECT_FALSE(QFileInfo::exists(QFileInfo(nowhere).absolutePath()));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        clear();
+        {
+            trv::TProxySettings saved;
+            saved.SetEnabled(true);
+            saved.SetServer("corp.proxy");
+            saved.SetPort(8080);
+            saved.SetUsername("me");
+            saved.SetPassword("pw");
+            saved.Save();
+        }
+        ASSERT_TRUE(QFile::remove(key));
+        c.Put();
+        QStringList boxes;
+        trv::TMsgBoxPresenterScope presenter(CollectBoxes(boxes));
+        StartShown();
+        EXPECT_TRUE(Form->isVisible());
+        EXPECT_EQ(boxes,
+                  QStringList{QStringLiteral("Skyrandel Viewer: Your saved proxy password must be entered "
+                                             "again in the proxy settings: the per-user key \"%1\" "
+                                             "cannot be used (%2).")
+                                  .arg(key, c.Why)});
+        c.Untouched(key);
+
+        boxes.clear();
+        trv::TModalDialogRunnerScope runner([&](QDialog& Dialog) {
+            auto& editor = dynamic_cast<trw::TProxyEditor&>(Dialog);
+            editor.show();
+            QTest::keyClicks(editor.PasswordEdit(), "entered again");
+            QTest::mouseClick(editor.OKButton(), Qt::LeftButton);
+            return editor.result();
+        });
+        ClickMenuItem("Proxy settings");
+        EXPECT_EQ(boxes,
+                  QStringList{QStringLiteral("Proxy: The per-user key \"%1\" could not be used (%2). It "
+                                             "is kept as \"%3\", and a new key is made.")
+                                  .arg(key, c.Why, aside)});
+        c.Untouched(aside);
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(key).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(st.st_size, 32);
+        EXPECT_EQ(trv::TProxySettings().Password(), "entered again");
+        Form.reset();
+    }
 }
 
 // A proxy password saved with a key that was set aside is told at start as

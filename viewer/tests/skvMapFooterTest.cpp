@@ -622,11 +622,13 @@ TEST_F(MapFooterTest, PastTheWorldsLongitudesNoValueIsShown)
     TMapFooter* footer = Panel(0).Footer();
     C().ViewModel().SetMapPt(*valued);
     ASSERT_TRUE(footer->ColorBox()->IsVisible());
-    const gpn::TMapArea world = Panel(0).Map()->WorldSystem()->Area();
+    gpn::TGeoPaneControl* map = Panel(0).Map();
+    const gpn::TMapArea world = map->WorldSystem()->Area();
     for (const long double turns : {-1.0L, 1.0L}) {
         const gpn::TMapPoint past(valued->X + 360 * turns, valued->Y);
         ASSERT_TRUE(past.X < world.Left || past.X > world.Right);
-        C().ViewModel().SetMapPt(past);
+        // As the map hands on the point under the pointer.
+        map->OnMouseCursorLocationChanged(map, QPoint(), past);
         EXPECT_FALSE(footer->ColorBox()->IsVisible()) << double(past.X);
         EXPECT_EQ(footer->ColorValue()->Text(), QString());
     }

@@ -35,6 +35,7 @@
 #include "skvTestController.h"
 #include "skvTestData.h"
 #include "trvFloatUtils.h"
+#include "trvLonLatExtent.h"
 #include "trvMessageBox.h"
 #include "trvMonthsType.h"
 
@@ -49,6 +50,7 @@
 #include <QPointer>
 #include <QTest>
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 using namespace skv;
@@ -761,9 +763,9 @@ protected:
 
     // The forecast's row in a values window opened at the point, and the
     // text of its value column.
-    TShown ValuesWindowValue(double Lat, double Lon)
+    TShown ValuesWindowValue(double Lat, double Lon, bool OnMap = true)
     {
-        TInfoPopupForm window(Form.get(), &C(), gpn::TMapPoint(Lon, Lat));
+        TInfoPopupForm window(Form.get(), &C(), gpn::TMapPoint(Lon, Lat), OnMap);
         TShown shown;
         const auto& rows = window.Layout()->Data();
         for (size_t i = 0; i < rows.size(); ++i)
@@ -776,17 +778,18 @@ protected:
 
     // The value of the cell the map paints at (Lat, Lon), read from the
     // package apart from the panel's layer, the longitude written whichever
-    // way round lies on the grid: what a click there lists. None off the
-    // grid or on a flag.
+    // way round, up to three turns on or back, lies on the grid: what a
+    // click there lists. None off the grid or on a flag.
     std::optional<double> PaintedCell(double Lat, double Lon)
     {
         const std::unique_ptr<idl::TAbstractImage> image =
             skvtest::PanelPackageImage(*C().GetPackageSource(), *Panel().Model());
-        if (!image)
+        // A longitude that names no place lies on no grid.
+        if (!image || !trv::IsPlaceLongitude(Lon))
             return std::nullopt;
-        for (const double x : {Lon, Lon + 360, Lon - 360}) {
+        for (const int turns : {0, 1, -1, 2, -2, 3, -3}) {
             float v = 0;
-            if (gpn::ImageCellValueAt(*image, x, Lat, v))
+            if (gpn::ImageCellValueAt(*image, Lon + 360.0 * turns, Lat, v))
                 return trm::TSpatialConst::IsValue(v) ? std::optional<double>(v) : std::nullopt;
         }
         return std::nullopt;
@@ -914,15 +917,24 @@ TEST_F(ValuesOfASmallGridTest, AGlobalGridsValuesWrapAcrossTheSeam)
     });
     // A view may reach past the world's edges, where the map is blank: a
     // click there lists no value, though the longitude falls on the grid a
-    // turn away.
-    for (const double lon : {180.0 + 360, -179.75 - 360, 45.0 + 720}) {
-        SCOPED_TRACE(lon);
-        EXPECT_FALSE(ValuesWindowValue(-40.5, lon).Value);
+    // turn away. A place written there is the place on the grid, with its
+    // blend.
+    const struct
+    {
+        double Lon, Blend;
+    } turnsAway[] = {{180.0 + 360, 8}, {-179.75 - 360, 7}, {45.0 + 720, 8.5}};
+    for (const auto& away : turnsAway) {
+        SCOPED_TRACE(away.Lon);
+        const gpn::TMapPoint clicked(away.Lon, -40.5);
+        EXPECT_FALSE(ValuesWindowValue(-40.5, away.Lon, OnMapWorld(*Panel().Map(), clicked)).Value);
+        const TShown list = PlacesListValue(-40.5, away.Lon);
+        ASSERT_TRUE(list.Value);
+        EXPECT_NEAR(*list.Value, away.Blend, 1e-4);
     }
 }
 
-// Places written either way round the globe, on grids measured from 0 and
-// from -180 and on one across the date line, each package opened after the
+// Places written either way round the globe, and whole turns further round,
+// on grids measured from 0 and from -180 and on one across the date line, each package opened after the
 // others in either order and with an overlay on the maps: the places list
 // and the report give the grid's blend at each place, a values window the
 // cell the map paints there (none off the grid), and the map takes the grid's own world. Two rows of four (or
@@ -956,7 +968,8 @@ TEST_F(ValuesOfASmallGridTest, EveryPlaceHasItsValueWhicheverWayItsLongitudeIsWr
     struct TPlaceCase
     {
         const char* What;
-        // The longitude written both ways.
+        // The longitude written both ways, and further round: two turns
+        // back from the west, a turn on from the east.
         double West, East;
         // By grid kind; none off the grid.
         std::optional<double> Expected[3];
@@ -969,6 +982,13 @@ TEST_F(ValuesOfASmallGridTest, EveryPlaceHasItsValueWhicheverWayItsLongitudeIsWr
         {"New York", -74.01, 285.99, {54.67, 41.776667, std::nullopt}},
         // 89.99 of 90 degrees past 270, past -90.
         {"Greenwich's west", -0.01, 359.99, {30.003333, 49.998889, std::nullopt}},
+        // A place file is outside input: a longitude that names no place has
+        // no value anywhere.
+        {"a longitude past any turn", -1e300, 1e300, {std::nullopt, std::nullopt, std::nullopt}},
+        {"a longitude that is no number",
+         -std::numeric_limits<double>::infinity(),
+         std::numeric_limits<double>::quiet_NaN(),
+         {std::nullopt, std::nullopt, std::nullopt}},
     };
     const double lat = -40.5;
 
@@ -977,13 +997,16 @@ TEST_F(ValuesOfASmallGridTest, EveryPlaceHasItsValueWhicheverWayItsLongitudeIsWr
         SCOPED_TRACE(grid.Name);
         EXPECT_EQ(Panel().Map()->WorldSystem(), grid.World);
         for (const TPlaceCase& p : places)
-            for (const double lon : {p.West, p.East}) {
-                SCOPED_TRACE(std::string(p.What) + " at " + std::to_string(lon));
+            for (const double lon : trv::IsPlaceLongitude(p.West)
+                                        ? std::vector<double>{p.West - 720, p.West, p.East, p.East + 360}
+                                        : std::vector<double>{p.West, p.East}) {
+                SCOPED_TRACE(std::string(p.What) + " at " + QString::number(lon, 'g', 17).toStdString());
                 const std::optional<double>& expected = p.Expected[Kind];
                 const TShown list = PlacesListValue(lat, lon);
-                const TShown window = ValuesWindowValue(lat, lon);
                 const std::optional<double> report = ReportValue(lat, lon);
-                ExpectWindowListsThePaintedCell(window, lat, lon, expected.has_value());
+                if (lon == p.West || lon == p.East)
+                    ExpectWindowListsThePaintedCell(ValuesWindowValue(lat, lon), lat, lon,
+                                                    expected.has_value());
                 ASSERT_EQ(list.Value.has_value(), expected.has_value());
                 ASSERT_EQ(report.has_value(), expected.has_value());
                 if (!expected)
@@ -1038,9 +1061,10 @@ TEST_F(ValuesOfASmallGridTest, EveryPlaceHasItsValueWhicheverWayItsLongitudeIsWr
     EXPECT_LE((now - pixel).manhattanLength(), 1) << double(centre.X);
 }
 
-// A click in the values mode past the map's world, where the map is blank,
-// lists no value, though the place a turn away has one.
-TEST_F(ValuesOfASmallGridTest, AClickPastTheWorldsEdgeListsNoValue)
+// A click in the values mode over the copy of the world past its edge reads
+// the place a turn away, which the copy shows: the window stands there and
+// lists what a values window there lists.
+TEST_F(ValuesOfASmallGridTest, AClickPastTheWorldsEdgeReadsThePlaceATurnAway)
 {
     Open({-40, -41}, {-180, -90, 0, 90}, {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000});
     TIconButtonGroupItem* info = Form->TitlebarLayout()->Toolbar()->Button(QLatin1String("Info"));
@@ -1051,14 +1075,6 @@ TEST_F(ValuesOfASmallGridTest, AClickPastTheWorldsEdgeListsNoValue)
     map->SetCenter(gpn::TMapPoint(180, -40.5));
     const QPoint pixel = map->Viewport()->MapPointToPoint(gpn::TMapPoint(200, -40.5)).ToPoint();
     ASSERT_TRUE(map->rect().contains(pixel));
-    QImage painted(map->size(), QImage::Format_ARGB32_Premultiplied);
-    painted.fill(Qt::transparent);
-    {
-        QPainter painter(&painted);
-        Panel().Footer()->Layer()->Paint(*map->World(), *map->Viewport(), painter);
-    }
-    ASSERT_EQ(qAlpha(painted.pixel(pixel)), 0);
-    ASSERT_TRUE(ValuesWindowValue(-40.5, 200 - 360).Value);
 
     QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, pixel);
     std::vector<TInfoPopupForm*> windows;
@@ -1066,9 +1082,14 @@ TEST_F(ValuesOfASmallGridTest, AClickPastTheWorldsEdgeListsNoValue)
         if (auto* w = dynamic_cast<TInfoPopupForm*>(child))
             windows.push_back(w);
     ASSERT_EQ(windows.size(), 1u);
-    EXPECT_GT(double(windows[0]->Point().X), 180);
-    EXPECT_TRUE(windows[0]->Layout()->Data().empty());
-    EXPECT_EQ(windows[0]->Layout()->ValueList()->topLevelItemCount(), 0);
+    const gpn::TMapPoint at = windows[0]->Point();
+    EXPECT_NEAR(double(at.X), 200 - 360, 1 / double(map->Viewport()->Scale()));
+    const TShown there = ValuesWindowValue(double(at.Y), double(at.X));
+    std::optional<double> listed;
+    for (const auto& row : windows[0]->Layout()->Data())
+        if (row->SourceType == ssForecast)
+            listed = row->Value;
+    EXPECT_EQ(listed, there.Value);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include <chrono>
@@ -133,6 +134,59 @@ TUrl ParseUrl(const QString& Address)
     return Url;
 }
 
+// The proxy as libcurl reaches it, "host:port": the port written in the
+// server text, else the port setting, else libcurl's default proxy port.
+// A user name or password written into the server text is left out.
+QString ProxyAddress(const THttpProxyParams& Proxy)
+{
+    constexpr int32_t CurlDefaultProxyPort = 1080;
+    QString Host = Proxy.ProxyServer.trimmed();
+    QString Port;
+    TUrl Url(Curl().Url());
+    if (Url &&
+        Curl().UrlSet(Url.get(), CURLUPART_URL, Host.toUtf8().constData(), CURLU_GUESS_SCHEME) == CURLUE_OK) {
+        Host = UrlPart(Url.get(), CURLUPART_HOST);
+        Port = UrlPart(Url.get(), CURLUPART_PORT);
+    } else {
+        Host = Host.mid(Host.lastIndexOf(QLatin1Char('@')) + 1);
+    }
+    if (Port.isEmpty())
+        Port = QString::number(Proxy.ProxyPort > 0 ? Proxy.ProxyPort : CurlDefaultProxyPort);
+    return Host + QLatin1Char(':') + Port;
+}
+
+// The words for a request through the proxy that the proxy refused for
+// want of credentials (407, on the request or on its tunnel).
+QString ProxyRefusedText(const THttpProxyParams& Proxy)
+{
+    if (Proxy.ProxyUsername.isEmpty())
+        return QStringLiteral(
+                   "The proxy server %1 asks for a user name and password (HTTP status 407). Enter "
+                   "them in the proxy settings.")
+            .arg(ProxyAddress(Proxy));
+    return QStringLiteral("The proxy server %1 did not accept the user name and password (HTTP status 407). "
+                          "Check them in the proxy settings.")
+        .arg(ProxyAddress(Proxy));
+}
+
+// The words for a transport failure through the proxy; Reason is libcurl's
+// fixed text for the code.
+QString ProxyFailureText(const THttpProxyParams& Proxy, CURLcode Code, const QString& Reason)
+{
+    switch (Code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("The proxy server %1 could not be found: %2. Check the proxy settings.")
+            .arg(ProxyAddress(Proxy), Reason);
+    case CURLE_COULDNT_CONNECT:
+        // libcurl connects to nothing but the proxy.
+        return QStringLiteral("The proxy server %1 could not be reached: %2. Check the proxy settings.")
+            .arg(ProxyAddress(Proxy), Reason);
+    default:
+        return QStringLiteral("The connection through the proxy server %1 failed: %2.")
+            .arg(ProxyAddress(Proxy), Reason);
+    }
+}
+
 struct TSlistDeleter
 {
     void operator()(curl_slist* L) const { Curl().SlistFreeAll(L); }
@@ -231,6 +285,19 @@ struct THttpClient::TTransfer
         if (N > 0 && C->OnWork && !T->Report([&] { C->OnWork(static_cast<int64_t>(T->Sent)); }))
             return CURL_READFUNC_ABORT;
         return N;
+    }
+
+    // libcurl sends the body again when a proxy or server asks for
+    // credentials after the first try: back to the start, and the upload's
+    // progress begins anew.
+    static int OnSeek(void* User, curl_off_t Offset, int Origin)
+    {
+        auto* T = static_cast<TTransfer*>(User);
+        if (Origin != SEEK_SET || Offset < 0 || Offset > T->Body->size())
+            return CURL_SEEKFUNC_CANTSEEK;
+        T->Sent = static_cast<size_t>(Offset);
+        T->UploadBegun = false;
+        return CURL_SEEKFUNC_OK;
     }
 
     static size_t OnHeader(char* Buffer, size_t Size, size_t Count, void* User)
@@ -365,6 +432,8 @@ QByteArray THttpClient::Perform(const THttpClientRequest& Request)
         Api.EasySetopt(Handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Request.Body.size()));
         Api.EasySetopt(Handle, CURLOPT_READFUNCTION, &TTransfer::OnRead);
         Api.EasySetopt(Handle, CURLOPT_READDATA, &T);
+        Api.EasySetopt(Handle, CURLOPT_SEEKFUNCTION, &TTransfer::OnSeek);
+        Api.EasySetopt(Handle, CURLOPT_SEEKDATA, &T);
         const QByteArray ContentType =
             "Content-Type:" + (Request.ContentType.isEmpty() ? QByteArray() : " " + Request.ContentType);
         Headers.reset(Api.SlistAppend(Headers.release(), ContentType.constData()));
@@ -387,6 +456,9 @@ QByteArray THttpClient::Perform(const THttpClientRequest& Request)
     const CURLcode Code = Api.EasyPerform(Handle);
     long Status = 0;
     Api.EasyGetinfo(Handle, CURLINFO_RESPONSE_CODE, &Status);
+    long TunnelStatus = 0;
+    Api.EasyGetinfo(Handle, CURLINFO_HTTP_CONNECTCODE, &TunnelStatus);
+    const bool ViaProxy = !ProxyServer.isEmpty();
     FLastStatusCode = static_cast<int32_t>(Status);
     FLastStatusLine = Status != 0 ? T.StatusLine : QString();
     // Drop the handle's reference to the parsed address before it goes.
@@ -399,9 +471,14 @@ QByteArray THttpClient::Perform(const THttpClientRequest& Request)
             throw EHttpException(QStringLiteral("Read timed out."));
         if (T.Aborted)
             throw EAbort(QStringLiteral("The request was cancelled"));
+        if (ViaProxy && TunnelStatus == 407)
+            throw EHttpException(ProxyRefusedText(FProxy), 407);
         // libcurl's fixed text for the code: it never holds the address.
-        throw EHttpException(QString::fromUtf8(Api.EasyStrerror(Code)));
+        const QString Reason = QString::fromUtf8(Api.EasyStrerror(Code));
+        throw EHttpException(ViaProxy ? ProxyFailureText(FProxy, Code, Reason) : Reason);
     }
+    if (ViaProxy && Status == 407)
+        throw EHttpException(ProxyRefusedText(FProxy), 407);
     if (Status < 200 || Status > 299)
         throw EHttpException(T.StatusLine.isEmpty() ? QStringLiteral("HTTP status %1").arg(Status)
                                                     : T.StatusLine,

@@ -11,7 +11,12 @@
 // - A transfer that moves no byte for the stall limit (30 s) fails.
 // - The stored proxy settings apply; a disabled proxy is a direct
 //   connection whatever the environment's proxy variables say.
-// - Error texts never hold the address (it may carry access tokens).
+// - Credentials go to a proxy only when it asks, in the scheme it asks for;
+//   a request's body is then sent again whole with them.
+// - Error texts never hold the address (it may carry access tokens). A
+//   failure through the proxy (refused credentials, no connection, a
+//   connection it drops) names the proxy's host and port, never its user
+//   name or password.
 
 #include "trvProxy.h"
 #include "trvSysUtils.h"

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace trv {
 
 class TUserDataProtection
@@ -21,14 +23,31 @@ public:
 
     // Raises trv::Exception when no key can be had; one that cannot be made
     // carries, nested, the save's error that names the key file and gives
-    // the system's reason. A key file that is there but cannot be used for a
-    // new secret (readable by others: it may be known; not 32 bytes; not a
-    // file of this user's) is set aside under a free name beside it (never
-    // deleted: it may be the only key that opens values stored before) and
-    // a new key made in its place, through the link that two makers share;
-    // SetAside then receives words for the user that name both files and
-    // say what was wrong. A refused write of the new key leaves the old one
-    // as it was.
+    // the system's reason.
+    //
+    // The key's name is looked at without following a link, and only a
+    // regular file of this user's is opened (never waiting, whatever is
+    // there): anything else is told as what it is ("a symbolic link", "a
+    // named pipe", "a folder", "a device", "a socket").
+    //
+    // A key file that is there but cannot be used for a new secret
+    // (readable by others: it may be known; not 32 bytes; not a file of this
+    // user's) is set aside under a free name beside it (its bytes are never
+    // lost: they may be the only key that opens values stored before) and a
+    // new key made in the Keys folder; SetAside then receives words for the
+    // user that name both files and say what was wrong. Nothing is ever
+    // written through a link at the key's name.
+    // - A regular file of this user's stays in place until the new key is
+    //   whole on the disk, so a refused write leaves it as it was. One that
+    //   others may read is kept as a copy of the owner's alone before it
+    //   leaves the name: whenever the process is stopped, no second name
+    //   holds its bytes readable by others.
+    // - Anything else is moved away first (a new file must not be made
+    //   through it) and comes back when the new key cannot be made.
+    // Copies of the program that find no usable key take turns under a lock
+    // of the Keys folder and look again under it: the later one takes the
+    // key the first made, so every protected text opens with the key at the
+    // name.
     static QString ProtectText(const QString& Clear, QString* SetAside = nullptr);
     // False (Clear untouched) when Stored is not a protected text, or when it
     // cannot be unprotected with this user's key; WhyNot then receives why in
@@ -37,6 +56,10 @@ public:
     // A key readable by others still opens what it protected.
     static bool UnprotectText(const QString& Stored, QString& Clear, QString* WhyNot = nullptr);
     static bool IsProtectedText(const QString& Stored);
+
+    // For tests: Hook is called between the steps of setting a key aside
+    // and making a new one, so that a test can stop the process there.
+    static void SetStepHook(std::function<void()> Hook);
 
     // The key file: "Trevalonics/Keys/user.key" in the per-user config folder.
     static QString KeyFileName();

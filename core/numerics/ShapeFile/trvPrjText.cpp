@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace trv {
@@ -22,9 +23,13 @@ struct TTally
     int Values = 1;
     int Members = 0; // of datum ensembles
     int Systems = 0;
-    int Parts = 0;      // most of one compound system
-    int Parameters = 0; // most of one method
-    QString Hidden;     // why a PROJ string the text hides is refused
+    int Parts = 0;          // most of one compound system
+    int Parameters = 0;     // most of one method
+    QString Hidden;         // why a PROJ string the text hides is refused
+    bool NamesFile = false; // a map projection names a grid or model file
+    // WKT only: the byte ranges [first, second) of the EXTENSION["PROJ4", ...]
+    // set aside, each with its leading comma.
+    std::vector<std::pair<qsizetype, qsizetype>> SetAside;
 };
 
 bool PastTheBounds(const TTally& Tally)
@@ -32,7 +37,7 @@ bool PastTheBounds(const TTally& Tally)
     return Tally.Depth > MaxPrjTextDepth || Tally.Values > MaxPrjTextValues ||
            Tally.Members > MaxPrjEnsembleMembers || Tally.Systems > MaxPrjSystems ||
            Tally.Parts > MaxPrjCompoundParts || Tally.Parameters > MaxPrjParameters ||
-           !Tally.Hidden.isEmpty();
+           !Tally.Hidden.isEmpty() || Tally.NamesFile;
 }
 
 QString HiddenInExtension()
@@ -44,6 +49,11 @@ QString HiddenInMethod()
 {
     return QStringLiteral("it hides a PROJ string in a method named \"PROJ ...\" or \"PROJ-based operation "
                           "method: ...\", which is not read");
+}
+
+QString NamesFileReason()
+{
+    return QStringLiteral("its map projection names a grid or model file, which no map projection takes");
 }
 
 // Blanks as the library's WKT reader tells them (the C locale's).
@@ -106,10 +116,27 @@ QString Unquoted(const QByteArray& Value)
 
 // WKT1's EXTENSION["PROJ4", "<PROJ string>"] makes the library build the
 // system from the PROJ string; EXTENSION["PROJ4_GRIDS", ...] names a height
-// grid it does not open here.
+// grid it does not open here. GDAL writes one beside the system's own
+// clauses where WKT1 cannot say all of it (Web Mercator's sphere); those
+// clauses are read instead, the extension set aside. A PROJECTION of
+// GDAL's "custom_proj4" describes nothing without it.
 bool IsProj4Extension(const QByteArray& Name)
 {
     return BareName(Name) == "PROJ4";
+}
+
+bool IsCustomProj4Projection(const QByteArray& Name)
+{
+    return BareName(Name) == "CUSTOM_PROJ4";
+}
+
+// A transformation may name a grid (a system bound to WGS84 by NTv2); a
+// conversion, a map projection, takes none: the library, exporting one
+// that names a grid it knows, fails outright.
+bool IsTransformationKeyword(const QByteArray& Keyword)
+{
+    return Keyword == "ABRIDGEDTRANSFORMATION" || Keyword == "COORDINATEOPERATION" ||
+           Keyword == "POINTMOTIONOPERATION";
 }
 
 bool IsCompoundKeyword(const QByteArray& Keyword)
@@ -181,13 +208,15 @@ public:
                 if (FPending)
                     Place(false);
                 ++FTally.Values;
+                FComma = i;
                 break;
             case ']':
             case ')':
                 if (FPending)
                     Place(false);
+                FComma = -1;
                 if (!FNodes.empty())
-                    Close();
+                    Close(i);
                 break;
             default:
                 if (IsBlank(c)) {
@@ -201,7 +230,7 @@ public:
             }
         }
         while (!FNodes.empty())
-            Close();
+            Close(-1);
     }
 
     const TTally& Tally() const { return FTally; }
@@ -218,6 +247,12 @@ private:
         bool OtherParameter = false; // it has a parameter a rotated pole has not
         int Parts = 0;
         int Parameters = 0;
+        qsizetype Comma = -1;          // the comma before it, blanks between; -1 when none
+        bool Proj4 = false;            // an EXTENSION["PROJ4", ...]
+        bool Projection = false;       // a PROJECTION
+        bool CustomProjection = false; // a PROJECTION["custom_proj4"]
+        // its PROJ4 extensions, set aside if its own clauses describe it
+        std::vector<std::pair<qsizetype, qsizetype>> Extensions;
     };
 
     void Add(char C)
@@ -245,11 +280,17 @@ private:
                 else
                     FTally.Hidden = HiddenInMethod();
             } else if (parent->Keyword == "EXTENSION" && IsProj4Extension(FValue)) {
-                FTally.Hidden = HiddenInExtension();
+                parent->Proj4 = true;
             } else if (parent->Keyword == "PARAMETER" && first && owner &&
                        !IsRotatedPoleParameter(Unquoted(FValue))) {
                 owner->OtherParameter = true;
             }
+            if (parent->Keyword == "PROJECTION" && owner && IsCustomProj4Projection(FValue))
+                owner->CustomProjection = true;
+            // A parameter's value in quotes is a file's name.
+            if (parent->Keyword == "PARAMETER" && parent->Children == 2 && FValue.startsWith('"') && owner &&
+                !IsTransformationKeyword(owner->Keyword))
+                FTally.NamesFile = true;
         }
         if (Keyword) {
             const QByteArray keyword = AsciiUpper(FValue);
@@ -257,21 +298,48 @@ private:
                 FTally.Parts = std::max(FTally.Parts, ++parent->Parts);
             if (parent && (keyword == "PARAMETER" || keyword == "PARAMETERFILE"))
                 FTally.Parameters = std::max(FTally.Parameters, ++parent->Parameters);
+            if (parent && keyword == "PARAMETERFILE" && !IsTransformationKeyword(parent->Keyword))
+                FTally.NamesFile = true;
+            if (parent && keyword == "PROJECTION")
+                parent->Projection = true;
             if (keyword == "MEMBER")
                 ++FTally.Members;
             if (IsSystemKeyword(keyword))
                 ++FTally.Systems;
-            FNodes.push_back({keyword});
+            TNode node;
+            node.Keyword = keyword;
+            node.Comma = FComma;
+            FNodes.push_back(std::move(node));
             FTally.Depth = std::max(FTally.Depth, int(FNodes.size()));
         }
         FValue.clear();
         FPending = FEnded = false;
+        FComma = -1;
     }
 
-    void Close()
+    // The innermost node ends, at its closing bracket End; -1 when the text
+    // ends first.
+    void Close(qsizetype End)
     {
-        if (FNodes.back().RotatedPole && FNodes.back().OtherParameter)
+        TNode& node = FNodes.back();
+        TNode* parent = FNodes.size() >= 2 ? &FNodes[FNodes.size() - 2] : nullptr;
+        if (node.RotatedPole && node.OtherParameter)
             FTally.Hidden = HiddenInMethod();
+        // A PROJ4 extension is set aside only where GDAL writes it: in a
+        // WKT1 projected system after a comma, the system described by its
+        // own PROJECTION.
+        if (node.Proj4) {
+            if (parent && parent->Keyword == "PROJCS" && node.Comma >= 0 && End >= 0)
+                parent->Extensions.emplace_back(node.Comma, End + 1);
+            else
+                FTally.Hidden = HiddenInExtension();
+        }
+        if (!node.Extensions.empty()) {
+            if (node.Projection && !node.CustomProjection && End >= 0)
+                FTally.SetAside.insert(FTally.SetAside.end(), node.Extensions.begin(), node.Extensions.end());
+            else
+                FTally.Hidden = HiddenInExtension();
+        }
         FNodes.pop_back();
     }
 
@@ -288,6 +356,7 @@ private:
     bool FPending = false; // a value has begun
     bool FEnded = false;   // and a blank ended it
     TQuote FQuote = qNone;
+    qsizetype FComma = -1; // the last comma, while no value or bracket followed it
 };
 
 // How deep PROJJSON nests and how many values it holds, outside strings.
@@ -327,9 +396,16 @@ TTally JsonNesting(const QByteArray& Text)
     return tally;
 }
 
-// Adds the ensemble members, compound parts, parameters and PROJ-based
-// methods of Value, a PROJJSON value under Key, to Tally. Qt's reader and
-// the library's both keep the last of a repeated key.
+bool IsTransformationJson(const QString& Type)
+{
+    return Type == QStringLiteral("Transformation") || Type == QStringLiteral("ConcatenatedOperation") ||
+           Type == QStringLiteral("PointMotionOperation");
+}
+
+// Adds the ensemble members, compound parts, parameters, PROJ-based methods
+// and files named outside a transformation of Value, a PROJJSON value under
+// Key, to Tally. Qt's reader and the library's both keep the last of a
+// repeated key.
 void AddJson(const QJsonValue& Value, const QString& Key, TTally& Tally)
 {
     if (Value.isArray()) {
@@ -360,6 +436,12 @@ void AddJson(const QJsonValue& Value, const QString& Key, TTally& Tally)
             if (!rotatedPole)
                 Tally.Hidden = HiddenInMethod();
         }
+        // A parameter's value given as a string is a file's name.
+        if (Key != QStringLiteral("transformation") &&
+            !IsTransformationJson(object.value(QStringLiteral("type")).toString()))
+            for (const QJsonValue& parameter : object.value(QStringLiteral("parameters")).toArray())
+                if (parameter.toObject().value(QStringLiteral("value")).isString())
+                    Tally.NamesFile = true;
         for (auto i = object.begin(); i != object.end(); ++i)
             AddJson(i.value(), i.key(), Tally);
     }
@@ -375,8 +457,7 @@ bool IsOperationKeyword(const QByteArray& Keyword)
 bool IsOperationJson(const QJsonDocument& Document)
 {
     const QString type = Document.object().value(QStringLiteral("type")).toString();
-    return type == QStringLiteral("Conversion") || type == QStringLiteral("Transformation") ||
-           type == QStringLiteral("ConcatenatedOperation") || type == QStringLiteral("PointMotionOperation");
+    return type == QStringLiteral("Conversion") || IsTransformationJson(type);
 }
 
 TPrjText Refused(const QString& Reason)
@@ -397,6 +478,8 @@ QString Refusal(const TTally& Tally)
             .arg(MaxPrjTextValues);
     if (!Tally.Hidden.isEmpty())
         return Tally.Hidden;
+    if (Tally.NamesFile)
+        return NamesFileReason();
     if (Tally.Members > MaxPrjEnsembleMembers)
         return QStringLiteral("its datum ensembles list more than %1 members, more than any datum has")
             .arg(MaxPrjEnsembleMembers);
@@ -464,11 +547,20 @@ TPrjText ScreenPrjText(const QString& Text)
     static const QString operation =
         QStringLiteral("it describes a coordinate operation, not a coordinate system");
     if (result.Form == ptfWkt) {
-        const QString refusal = Refusal(TWktTally(bytes).Tally());
+        TTally tally = TWktTally(bytes).Tally();
+        const QString refusal = Refusal(tally);
         if (!refusal.isEmpty())
             return Refused(refusal);
         if (IsOperationKeyword(keyword.captured(1).toUtf8()))
             return Refused(operation);
+        std::sort(tally.SetAside.begin(), tally.SetAside.end());
+        QByteArray read;
+        qsizetype from = 0;
+        for (const auto& [first, end] : tally.SetAside) {
+            read += bytes.mid(from, first - from);
+            from = end;
+        }
+        result.Utf8 = read + bytes.mid(from);
         return result;
     }
     const QString nesting = Refusal(JsonNesting(bytes));

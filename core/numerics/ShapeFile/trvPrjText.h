@@ -3,13 +3,19 @@
 // The text of a ".prj", told apart and bounded before the projection library
 // sees it. A ".prj" holds WKT (any version, in square or round brackets),
 // PROJJSON or an authority code ("EPSG:2193"); nothing else is handed on,
-// and the library reads exactly the text screened here. PROJ strings are
-// not: no writer of ".prj" files writes them, and they are the form that
-// names files (+init, +grids, pipelines of grid shifts) and costs work
-// growing with its length; nor are those the library builds from WKT or
-// PROJJSON (EXTENSION["PROJ4", ...], methods named "PROJ ..."). Nor is a
+// and the library reads exactly the text screened here, less what is set
+// aside. PROJ strings are not: no writer of ".prj" files writes them, and
+// they are the form that names files (+init, +grids, pipelines of grid
+// shifts) and costs work growing with its length; nor are those the
+// library builds from WKT or PROJJSON (methods named "PROJ ...",
+// EXTENSION["PROJ4", ...]). GDAL writes that extension beside WKT1's own
+// clauses of a projected system (Web Mercator): it is set aside, comma and
+// all, and the system read by its clauses; where they describe nothing
+// without it (PROJECTION["custom_proj4"]) the text is refused. Nor is a
 // coordinate operation: the library builds one as it reads it, opening the
-// grids it names. The text is counted as the library's WKT reader reads it
+// grids it names; nor a map projection naming a grid or model file, which
+// only a transformation takes (a system bound to WGS84 by NTv2 is read).
+// The text is counted as the library's WKT reader reads it
 // (printed quotation marks as marks, keywords in any case, blanks before a
 // bracket). The bounds are fitted to real texts: PROJJSON of NZTM with
 // NZVD2016 heights, pretty-printed, is 3.6 KB, 7 levels deep and 73
@@ -47,7 +53,8 @@ enum TPrjTextForm
 struct TPrjText
 {
     TPrjTextForm Form = ptfRefused;
-    // The text in UTF-8, without a byte-order mark and surrounding blanks.
+    // The text in UTF-8, without a byte-order mark and surrounding blanks,
+    // and without the PROJ4 extensions set aside.
     QByteArray Utf8;
     // ptfAuthorityCode only: "EPSG" and "2193".
     QByteArray Authority;

@@ -69,8 +69,8 @@ using namespace prjunderx;
 
 // Each text on which the projection library crashes, in the ".prj" of a
 // shapefile picked in the Add Shape dialog: the user is told it cannot be
-// read, with the reason, the window goes on, and a place added before is
-// saved at Exit.
+// read, with the reason (the screening's: the library never sees it), the
+// window goes on, and a place added before is saved at Exit.
 TEST_F(PrjUnderX, ATextThatStopsTheLibraryIsToldAndThePlaceIsSavedAtExit)
 {
     if (trvtest::RanOnFramedScreen(PrjScreen))
@@ -105,9 +105,10 @@ TEST_F(PrjUnderX, ATextThatStopsTheLibraryIsToldAndThePlaceIsSavedAtExit)
         });
         Form->Controller()->AddShapeFile();
         EXPECT_EQ(asked, QStringList({QStringLiteral("The shape file \"") + file +
-                                      QStringLiteral("\" has a \".prj\" that cannot be read: the coordinate "
-                                                     "system library stopped while reading it\n\nAdd it "
-                                                     "anyway, its coordinates read as WGS84?")}));
+                                      QStringLiteral("\" has a \".prj\" that cannot be read: its map "
+                                                     "projection names a grid or model file, which no map "
+                                                     "projection takes\n\nAdd it anyway, its coordinates "
+                                                     "read as WGS84?")}));
     }
     EXPECT_EQ(Form->Controller()->ViewModel().OpenedShapeFiles().Count(), 0);
     EXPECT_TRUE(Form->isVisible());
