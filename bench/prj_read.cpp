@@ -1,20 +1,23 @@
-// The reading of a ".prj" (trv::DescribePrjSystem) over the costliest texts
-// its bounds let through (trvPrjText.h: size, nesting depth, number of
-// values, members, systems, parts, parameters), beside the largest real one
-// (NZTM with NZVD2016 heights in pretty-printed PROJJSON), an authority
-// code, and the texts refused that the library once read (PROJ strings
-// hidden in WKT and PROJJSON, the costliest texts within the former
-// bounds: trvtest::CostlyPrjTexts). Each text is read once in
-// each of several fresh processes (this program with "--one=NAME"), after a
-// first read there that loads the projection library: the processor time
-// (user and system) and the peak resident memory above the process before
-// the read. The table gives the least, the median and the most of the runs,
-// and what the reading made of the text; the program exits 1, after the
-// Google Benchmark runs of the same texts, when one costs more than 0.1 s
-// or 20 MB.
+// The reading of a ".prj" (trv::DescribePrjSystem), through the program's
+// helper (trvPrjHelper.h: a process started for each reading), over the
+// costliest texts its bounds let through (trvPrjText.h: size, nesting
+// depth, number of values, members, systems, parts, parameters), beside the
+// largest real one (NZTM with NZVD2016 heights in pretty-printed PROJJSON),
+// sound NZTM texts (WKT2 and an authority code), and the texts refused that
+// the library once read (PROJ strings hidden in WKT and PROJJSON, the
+// costliest texts within the former bounds: trvtest::CostlyPrjTexts). Each
+// text is read once in each of several fresh processes (this program with
+// "--one=NAME"), after a first reading here that brings the helper and the
+// library's files into the page cache: the wall time of the reading, the
+// helper's start included, the processor time (user and system) of this
+// process and the helper together, and the helper's peak resident memory.
+// The table gives the least, the median and the most of the runs, and what
+// the reading made of the text; the program exits 1, after the Google
+// Benchmark runs of the same texts, when a sound NZTM text takes more than
+// 0.1 s of wall time (median) or a text more than 0.2 s of processor time
+// (0.1 s of reading, the rest the helper's start).
 
 #include "TestPrjFixtures.h"
-#include "TestProcess.h"
 #include "trvPrjText.h"
 #include "trvShapePrjUtils.h"
 
@@ -25,6 +28,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -173,6 +177,9 @@ const std::vector<TText>& Texts()
             texts.push_back({text.Name, text.Text});
         for (const trvtest::TNamedPrjText& text : trvtest::CostlyPrjTexts())
             texts.push_back({text.Name, text.Text});
+        // A projected system naming a grid, on which the library crashes.
+        const trvtest::TNamedPrjText stopping = trvtest::PrjTextsStoppingTheLibrary().front();
+        texts.push_back({stopping.Name, stopping.Text});
         return texts;
     }();
     return texts;
@@ -195,32 +202,35 @@ QString Outcome(const trv::TPrjSystem& System)
     return {};
 }
 
-double ProcessorSeconds()
+double Seconds(const timeval& User, const timeval& System)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(User.tv_sec + System.tv_sec) + double(User.tv_usec + System.tv_usec) / 1e6;
 }
 
-// The child: loads the library with a first read, then reads the text once
-// and prints seconds of processor time, MB above the process before the
-// read, and the outcome.
+// Processor time of this process and of its ended children (the helper).
+double ProcessorSeconds()
+{
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return Seconds(self.ru_utime, self.ru_stime) + Seconds(children.ru_utime, children.ru_stime);
+}
+
+// The child: reads the text once and prints milliseconds of wall and of
+// processor time, the helper's peak resident MB, and the outcome.
 int ReadOne(const QString& Name)
 {
     for (const TText& text : Texts()) {
         if (Name != QLatin1String(text.Name))
             continue;
-        trv::DescribePrjSystem(QStringLiteral("EPSG:4326"));
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5"); // the peak starts again from here
-        clear.close();
-        const long before = trvtest::StatusKb("VmRSS:");
-        const double start = ProcessorSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        const double processor = ProcessorSeconds();
         const trv::TPrjSystem system = trv::DescribePrjSystem(text.Text);
-        const double seconds = ProcessorSeconds() - start;
-        std::printf("%.4f %.2f %s\n", seconds, double(trvtest::StatusKb("VmHWM:") - before) / 1024.0,
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = ProcessorSeconds() - processor;
+        rusage helper{};
+        getrusage(RUSAGE_CHILDREN, &helper);
+        std::printf("%.2f %.2f %.2f %s\n", wall * 1000, seconds * 1000, double(helper.ru_maxrss) / 1024.0,
                     qPrintable(Outcome(system)));
         return 0;
     }
@@ -238,18 +248,25 @@ TSpread SpreadOf(std::vector<double> Values)
     return {Values.front(), Values[Values.size() / 2], Values.back()};
 }
 
+bool IsSoundNztm(const char* Name)
+{
+    return std::strcmp(Name, "real: NZTM, WKT2 2019") == 0 || std::strcmp(Name, "code: EPSG:2193") == 0;
+}
+
 bool TextsWithinBounds(const char* Self)
 {
     constexpr int Runs = 7;
-    constexpr double MaxSeconds = 0.1, MaxMb = 20;
-    std::printf("Each text read once in %d fresh processes (bounds: %.1f s of processor time, %.0f MB above\n"
-                "the process before the read); least / median / most:\n",
-                Runs, MaxSeconds, MaxMb);
-    std::printf("%-52s %6s %22s %20s  %s\n", "text", "bytes", "processor ms", "MB",
+    constexpr double MaxNztmWallMs = 100, MaxProcessorMs = 200;
+    trv::DescribePrjSystem(QStringLiteral("EPSG:4326")); // the page cache
+    std::printf("Each text read once through the helper in %d fresh processes (bounds: a sound NZTM text\n"
+                "in %.0f ms of wall time, the median; any text in %.0f ms of processor time, helper's start\n"
+                "included); least / median / most:\n",
+                Runs, MaxNztmWallMs, MaxProcessorMs);
+    std::printf("%-52s %6s %22s %22s %20s  %s\n", "text", "bytes", "wall ms", "processor ms", "helper MB",
                 "what the reading made of it");
     bool within = true;
     for (const TText& text : Texts()) {
-        std::vector<double> seconds, mb;
+        std::vector<double> wall, processor, mb;
         QString outcome;
         for (int run = 0; run < Runs; ++run) {
             QProcess child;
@@ -257,23 +274,25 @@ bool TextsWithinBounds(const char* Self)
             child.waitForFinished(-1);
             const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
             const QStringList fields = out.split(QLatin1Char(' '));
-            if (child.exitCode() != 0 || fields.size() < 3) {
+            if (child.exitCode() != 0 || fields.size() < 4) {
                 std::printf("%-52s failed: %s\n", text.Name, qPrintable(out));
                 within = false;
                 break;
             }
-            seconds.push_back(fields[0].toDouble() * 1000);
-            mb.push_back(fields[1].toDouble());
-            outcome = fields.mid(2).join(QLatin1Char(' '));
+            wall.push_back(fields[0].toDouble());
+            processor.push_back(fields[1].toDouble());
+            mb.push_back(fields[2].toDouble());
+            outcome = fields.mid(3).join(QLatin1Char(' '));
         }
-        if (seconds.size() != size_t(Runs))
+        if (wall.size() != size_t(Runs))
             continue;
-        const TSpread s = SpreadOf(seconds), m = SpreadOf(mb);
-        const bool over = s.Most > MaxSeconds * 1000 || m.Most > MaxMb;
+        const TSpread w = SpreadOf(wall), p = SpreadOf(processor), m = SpreadOf(mb);
+        const bool over = (IsSoundNztm(text.Name) && w.Median > MaxNztmWallMs) || p.Most > MaxProcessorMs;
         within = within && !over;
-        std::printf("%-52s %6lld %6.1f /%6.1f /%6.1f %6.2f /%5.2f /%5.2f  %s%s\n", text.Name,
-                    (long long)text.Text.toUtf8().size(), s.Least, s.Median, s.Most, m.Least, m.Median,
-                    m.Most, qPrintable(outcome), over ? "  OVER THE BOUNDS" : "");
+        std::printf("%-52s %6lld %6.1f /%6.1f /%6.1f %6.1f /%6.1f /%6.1f %6.1f /%5.1f /%5.1f  %s%s\n",
+                    text.Name, (long long)text.Text.toUtf8().size(), w.Least, w.Median, w.Most, p.Least,
+                    p.Median, p.Most, m.Least, m.Median, m.Most, qPrintable(outcome),
+                    over ? "  OVER THE BOUNDS" : "");
     }
     std::printf("\n");
     return within;
@@ -296,10 +315,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const bool within = TextsWithinBounds(argv[0]);
     for (const TText& text : Texts())
-        // The reading runs on a thread of its own: the process's time counts.
-        benchmark::RegisterBenchmark(text.Name, BM_Read, &text)
-            ->Unit(benchmark::kMillisecond)
-            ->MeasureProcessCPUTime();
+        // The reading runs in the helper: its wall time counts.
+        benchmark::RegisterBenchmark(text.Name, BM_Read, &text)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,8 +1,12 @@
-// The text of a ".prj": every text is read or refused in bounded work
-// (trvPrjText.h). The bound checked is the program's 0.1 s of processor time
-// made ten times larger for this build's coverage and sanitizers; a text
-// that costs more aborts with its cost.
+// The text of a ".prj", as the program's helper reads it: every text is
+// refused by the screening or read by the helper's own reading routine
+// (trvPrjHelper.h) in bounded work, and its answer parses back. The bound
+// checked is the program's 0.1 s of processor time made ten times larger
+// for this build's coverage and sanitizers, counted over the whole process:
+// the reading runs on a thread of its own. A text that costs more aborts
+// with its cost.
 #include "FuzzSupport.h"
+#include "trvPrjHelper.h"
 #include "trvShapePrjUtils.h"
 
 #include <cstdio>
@@ -11,10 +15,10 @@
 
 namespace {
 
-double ThreadSeconds()
+double ProcessSeconds()
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
@@ -29,14 +33,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     constexpr double MaxSeconds = 1.0;
-    const QString text = QString::fromUtf8(trvfuzz::Bytes(Data, Size));
-    const double start = ThreadSeconds();
+    const trv::TPrjText text = trv::ScreenPrjText(QString::fromUtf8(trvfuzz::Bytes(Data, Size)));
+    if (text.Form == trv::ptfRefused)
+        return 0;
+    const double start = ProcessSeconds();
+    const QByteArray answer = trv::PrjHelperAnswer(trv::PrjHelperRequest(text));
+    const double seconds = ProcessSeconds() - start;
     try {
-        const trv::TPrjSystem system = trv::DescribePrjSystem(text);
+        const trv::TPrjSystem system = trv::PrjSystemOfAnswer(answer);
         trv::LatLonConverterOf(system);
     } catch (const trv::Exception&) {
     }
-    const double seconds = ThreadSeconds() - start;
     if (seconds > MaxSeconds) {
         std::fprintf(stderr, "a text of %zu bytes took %.2f s of processor time to read\n", Size, seconds);
         std::abort();

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "TestUserFolders.h"
 #include "trvExecutor.h"
+#include "trvPrjHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,13 @@ int RunTests(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen));
     }
     trvtest::g_userHome = home.path();
+
+    // A ".prj" read through the helper is not told too long on a loaded
+    // machine; tests of the deadline set their own.
+    trv::TPrjHelperOptions prj;
+    prj.Limits.Deadline = trvtest::HangLimit;
+    prj.Limits.CpuSeconds = int(std::chrono::duration_cast<std::chrono::seconds>(trvtest::HangLimit).count());
+    trv::SetDefaultPrjHelperOptions(prj);
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -3,7 +3,6 @@
 #include "skvMainForm.h"
 #include "skvSessionEnd.h"
 #include "skvUserSession.h"
-#include "trvExecutor.h"
 #include "trvMemoryPolicy.h"
 #include "trvMessageBox.h"
 
@@ -63,8 +62,7 @@ int RunProgram(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
-    const int code = RunProgram(argc, argv);
-    // A reading of a ".prj" may still be inside the projection library.
-    trv::EndProcessIfOwnThreadsRun(code);
-    return code;
+    // A reading of a ".prj" still under way waits for its helper, which
+    // ends with the program (trvPrjHelper.h): nothing of it runs in here.
+    return RunProgram(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <stdexcept>
+#include <string>
 
 namespace trvtest {
 
@@ -213,6 +214,51 @@ std::vector<TNamedPrjText> CostlyPrjTexts()
         {"PROJJSON, 1,900 members behind a NUL", shortMembers + QChar(0) + QStringLiteral("]")},
         {"WKT, bound systems of 6 ESRI NZTMs", bound},
     };
+}
+
+std::vector<TNamedPrjText> PrjTextsStoppingTheLibrary()
+{
+    static const char* const conversions[][4] = {
+        {"NTv2, nzgd2kgrid0005.gsb", "NTv2", "Latitude and longitude difference file", "nzgd2kgrid0005.gsb"},
+        {"NTv2, BETA2007.gsb", "NTv2", "Latitude and longitude difference file", "BETA2007.gsb"},
+        {"NTv2, ntf_r93.gsb", "NTv2", "Latitude and longitude difference file", "ntf_r93.gsb"},
+        {"gtx", "Geographic3D to GravityRelatedHeight (gtx)", "Geoid (height correction) model file",
+         "nzgd2kgrid0005.gsb"},
+    };
+    static const char* const wrappers[][2] = {
+        {"whole", "%1"},
+        {"first part of a COMPOUNDCRS",
+         "COMPOUNDCRS[\"c\",%1,VERTCRS[\"h\",VDATUM[\"v\"],CS[vertical,1],AXIS[\"h\",up,"
+         "LENGTHUNIT[\"metre\",1]]]]"},
+        {"source of a BOUNDCRS",
+         "BOUNDCRS[SOURCECRS[%1],TARGETCRS[GEOGCRS[\"WGS 84\",DATUM[\"World Geodetic System 1984\","
+         "ELLIPSOID[\"WGS 84\",6378137,298.257223563]],CS[ellipsoidal,2],AXIS[\"lat\",north,"
+         "ANGLEUNIT[\"degree\",0.0174532925199433]],AXIS[\"lon\",east,ANGLEUNIT[\"degree\","
+         "0.0174532925199433]]]],ABRIDGEDTRANSFORMATION[\"t\",METHOD[\"Geocentric translations (geog2D "
+         "domain)\"],PARAMETER[\"X-axis translation\",0,LENGTHUNIT[\"metre\",1]],PARAMETER[\"Y-axis "
+         "translation\",0,LENGTHUNIT[\"metre\",1]],PARAMETER[\"Z-axis translation\",0,"
+         "LENGTHUNIT[\"metre\",1]]]]"},
+    };
+    // The names live as long as the program: the texts point into them.
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const auto& c : conversions)
+            for (const auto& w : wrappers)
+                all.push_back(std::string(c[0]) + ", " + w[0]);
+        return all;
+    }();
+    std::vector<TNamedPrjText> texts;
+    for (const auto& c : conversions) {
+        const QString projected =
+            QStringLiteral("PROJCRS[\"p\",BASEGEOGCRS[\"g\",DATUM[\"d\",ELLIPSOID[\"GRS 1980\",6378137,"
+                           "298.257222101]]],CONVERSION[\"x\",METHOD[\"%1\"],PARAMETERFILE[\"%2\",\"%3\"]],"
+                           "CS[Cartesian,2],AXIS[\"x\",east,LENGTHUNIT[\"metre\",1]],AXIS[\"y\",north,"
+                           "LENGTHUNIT[\"metre\",1]]]")
+                .arg(QLatin1String(c[1]), QLatin1String(c[2]), QLatin1String(c[3]));
+        for (const auto& w : wrappers)
+            texts.push_back({names[texts.size()].c_str(), QString::fromLatin1(w[1]).arg(projected)});
+    }
+    return texts;
 }
 
 namespace {

@@ -38,6 +38,11 @@ std::vector<TNamedPrjText> PrjTextsNamingFiles(const QString& Folder);
 // hundreds of parameters, counts blinded by printed quotation marks and
 // keywords spelt otherwise, an ensemble behind a NUL.
 std::vector<TNamedPrjText> CostlyPrjTexts();
+// Projected systems whose conversion names a grid file that the library's
+// data folder holds under a name its database knows, on their own, as a
+// compound system's first part and as a bound system's source: the library
+// (9.1) dereferences a null pointer when the conversion is asked for.
+std::vector<TNamedPrjText> PrjTextsStoppingTheLibrary();
 // Map projections naming a grid or model file that the library's database
 // knows: exporting such a conversion, the library fails outright. In WKT
 // whole, spelt otherwise, as a compound system's first part, as a bound

@@ -50,12 +50,6 @@ trv::TColor32 ToSwatch(trv::TColor Value)
 
 } // namespace
 
-QString PrjReadingTooLongReason(std::chrono::milliseconds Deadline)
-{
-    return QStringLiteral("it took longer than %1 s to read")
-        .arg(QString::number(double(Deadline.count()) / 1000));
-}
-
 TPrjReading::TPrjReading(std::function<void()> OnRead)
     : FOnRead(std::move(OnRead)), FExecutor(&trv::OwnThreadExecutor()),
       FDeadlineTimer(std::make_unique<QTimer>())

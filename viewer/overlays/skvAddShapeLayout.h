@@ -6,6 +6,7 @@
 #include "skvAppComponent.h"
 #include "trvColor.h"
 #include "trvExecutor.h"
+#include "trvPrjHelper.h"
 #include "trvShapePrjUtils.h"
 
 #include <chrono>
@@ -38,16 +39,17 @@ void ChooseSwatchColor(gpn::TRulerColorShape& Swatch);
 // A swatch's colour in the stored form (no alpha).
 trv::TColor SwatchColor(const gpn::TRulerColorShape& Swatch);
 // How long the reading of a ".prj" may take before it is told unreadable
-// (PrjReadingTooLongReason): a real one is read in milliseconds.
-constexpr std::chrono::milliseconds PrjReadingDeadline{5000};
-// "it took longer than 5 s to read"
-QString PrjReadingTooLongReason(std::chrono::milliseconds Deadline);
+// (PrjReadingTooLongReason): its helper's deadline (trvPrjHelper.h), which
+// a reading takes unless a test sets another.
+using trv::PrjReadingDeadline;
+using trv::PrjReadingTooLongReason;
 
 // The ".prj" beside one shapefile, read once while the name stays the same:
 // the projection a page selects, the question it asks and the file's
-// opening all take this one reading. It is read off the window's thread, so
-// that the window answers whatever the projection library does with the
-// text, and is told unreadable once the deadline has passed; a reading that
+// opening all take this one reading. It is read off the window's thread, by
+// a helper in a process of its own (trvPrjHelper.h), so that the window
+// answers and the program goes on whatever the projection library does
+// with the text, and is told unreadable once the deadline has passed; a reading that
 // ends later is dropped, as is one whose name or page has gone. None when
 // the projection library cannot be loaded: opening the file then says why.
 class TPrjReading
@@ -78,7 +80,7 @@ private:
 
     std::function<void()> FOnRead;
     trv::IExecutor* FExecutor;
-    std::chrono::milliseconds FDeadline = PrjReadingDeadline;
+    std::chrono::milliseconds FDeadline = trv::DefaultPrjHelperOptions().Limits.Deadline;
     std::unique_ptr<QTimer> FDeadlineTimer;
     bool FRead = false;
     bool FReading = false;

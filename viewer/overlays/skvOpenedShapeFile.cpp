@@ -1,5 +1,7 @@
 #include "skvOpenedShapeFile.h"
 
+#include "trvExecutor.h"
+#include "trvMainThread.h"
 #include "trvMemoryPolicy.h"
 #include "trvNZGD2000ShapeFileConverter.h"
 #include "trvShapeFile.h"
@@ -7,9 +9,12 @@
 #include "trvShapePrjUtils.h"
 #include "trvSysUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 
 namespace skv {
 
@@ -143,6 +148,33 @@ void RefuseShapesFarFromTheAreaOfUse(const trv::TShpFile& Shapes, const QString&
             .arg(area.North, 0, 'g', 10));
 }
 
+// The ".prj" beside ShpFileName, read off the window's thread when called
+// on it: the window goes on painting, taking no input, while the helper
+// reads. Nothing is handed over to the window's thread: the wait looks at
+// the reading's state between events.
+trv::TPrjSystem PrjSystemOffTheWindowThread(const QString& ShpFileName)
+{
+    if (!QCoreApplication::instance() || !trv::IsMainThread())
+        return trv::PrjSystemOf(ShpFileName);
+    auto reading = std::make_shared<std::promise<trv::TPrjSystem>>();
+    std::future<trv::TPrjSystem> read = reading->get_future();
+    const bool started = trv::OwnThreadExecutor().Execute(
+        [reading, ShpFileName] {
+            try {
+                reading->set_value(trv::PrjSystemOf(ShpFileName));
+            } catch (...) {
+                reading->set_exception(std::current_exception());
+            }
+        },
+        trv::TCancellationTokenFactory::GetObject());
+    if (!started) // the program is ending
+        return trv::PrjSystemOf(ShpFileName);
+    do
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    while (read.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
+    return read.get();
+}
+
 } // namespace
 
 TOpenedShpFile::TOpenedShpFile(QString ShpFileName, QString Projection,
@@ -207,7 +239,7 @@ TOpenedShpFile* TOpenedShpFileList::Open(const QString& ShpFileName, const QStri
                                          const QString& Projection, trv::TColor ShpColor,
                                          const std::optional<trv::TPrjSystem>& PrjSystem)
 {
-    const trv::TPrjSystem system = PrjSystem ? *PrjSystem : trv::PrjSystemOf(ShpFileName);
+    const trv::TPrjSystem system = PrjSystem ? *PrjSystem : PrjSystemOffTheWindowThread(ShpFileName);
     RefuseOtherSystems(system, ShpFileName);
     trv::IShapePointConverterPtr converter = trv::TSHapePointConverterFactory::GetObject(Projection);
     const bool readAsNZTM = converter != nullptr;

@@ -85,7 +85,7 @@ public:
     // neither refuse a file nor widen its extent. A ".prj" that cannot be
     // read states nothing here: the Add Shape dialog has asked the user to
     // go on (AcceptsPrjOf). PrjSystem is the ".prj" as the dialog read it;
-    // none: it is read here.
+    // none: it is read here, off the window's thread (trvPrjHelper.h).
     TOpenedShpFile* Open(const QString& ShpFileName, const QString& ShpLabel, const QString& Projection,
                          trv::TColor ShpColor,
                          const std::optional<trv::TPrjSystem>& PrjSystem = std::nullopt);

@@ -168,6 +168,8 @@ TEST(AddShapeForm, APrjThatCannotBeReadIsToldAndTheUserDecides)
         {"empty", QByteArray(), "it is empty"},
         {"big", QByteArray(trvtest::NztmPrj) + QByteArray(1 << 20, ' '),
          "it is larger than 36 KiB, far larger than any coordinate system's text"},
+        {"grid", trvtest::PrjTextsStoppingTheLibrary().front().Text.toUtf8(),
+         "its map projection names a grid or model file, which no map projection takes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Stem);

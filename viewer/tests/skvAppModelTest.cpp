@@ -1,6 +1,7 @@
 #include "skvAppModel.h"
 #include "FileModeScope.h"
 #include "TestNZTM.h"
+#include "TestPrjFixtures.h"
 #include "TestShapeFiles.h"
 #include "TestSupport.h"
 #include "skTestHelpers.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStringList>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -265,6 +267,26 @@ TEST(OpenedShpFileList, TheProjectionChoosesTheConversion)
     EXPECT_GT(deg->ShpFile()->MinX(), 165.0);
     EXPECT_LT(deg->ShpFile()->MaxX(), 180.0);
     EXPECT_LT(deg->ShpFile()->MaxY(), -33.0);
+}
+
+// A ".prj" that the list reads itself is read off the window's thread: the
+// window's events go on meanwhile. One whose reading stops the projection
+// library states nothing, as one that cannot be read, and the file opens.
+TEST(OpenedShpFileList, APrjIsReadOffTheWindowsThreadAndOneThatStopsTheLibraryStatesNothing)
+{
+    const QString stem = trvtest::UserHome() + QStringLiteral("/stopping-prj/line");
+    QDir().mkpath(QFileInfo(stem).path());
+    trvtest::WriteTestShapeFile(stem, trvtest::tstPolyLine, {{{{174.7, -41.3}, {174.85, -41.18}}}},
+                                trvtest::PrjTextsStoppingTheLibrary().front().Text);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+    TOpenedShpFileList list;
+    list.Open(stem + QStringLiteral(".shp"), QStringLiteral("x"), QStringLiteral("WGS84"), trv::TColor(0));
+    EXPECT_GT(ticks, 0) << "the window's events wait for the reading";
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_NEAR(list.Item(0)->ShpFile()->MinX(), 174.7, 1e-9);
 }
 
 // Shapes that lie in the world in part are listed, on either side of the

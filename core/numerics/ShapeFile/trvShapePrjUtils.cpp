@@ -2,6 +2,7 @@
 
 #include "trvFileIO.h"
 #include "trvLatLonShapeFileConverter.h"
+#include "trvPrjHelper.h"
 #include "trvPrjText.h"
 #include "trvProjContext.h"
 #include "trvProjLibrary.h"
@@ -298,14 +299,6 @@ QString WhatItDescribes(PJ_TYPE Type)
     }
 }
 
-TPrjSystem Unreadable(const QString& Reason)
-{
-    TPrjSystem result;
-    result.Kind = pskUnreadable;
-    result.Reason = Reason;
-    return result;
-}
-
 // Latitude north and longitude east, in either order (a shapefile holds
 // longitude first whatever its ".prj" says), of a system not derived from
 // another: a rotated pole or a longitude counted west is not latitude and
@@ -390,16 +383,16 @@ TPrjSystem Describe(TProjContext& Context, const TPrjText& Text)
         QString reason = Context.LastError();
         if (!Context.HasDatabase())
             reason += QStringLiteral(" (the projection library's database, proj.db, cannot be found)");
-        return Unreadable(reason);
+        return UnreadablePrjSystem(reason);
     }
     const PJ_TYPE type = proj.GetType(read.get());
     if (!IsCoordinateSystem(type))
-        return Unreadable(
+        return UnreadablePrjSystem(
             QStringLiteral("it describes %1, not a coordinate system").arg(WhatItDescribes(type)));
     TAreaOfUse area = AreaOfUse(ctx, read.get());
     const TProjObject system = HorizontalPart(ctx, std::move(read));
     if (!system)
-        return Unreadable(Context.LastError());
+        return UnreadablePrjSystem(Context.LastError());
     TPrjSystem result;
     const char* name = proj.GetName(system.get());
     result.Name = name ? QString::fromUtf8(name) : QString();
@@ -427,6 +420,14 @@ TPrjSystem Describe(TProjContext& Context, const TPrjText& Text)
 
 } // namespace
 
+TPrjSystem UnreadablePrjSystem(const QString& Reason)
+{
+    TPrjSystem result;
+    result.Kind = pskUnreadable;
+    result.Reason = Reason;
+    return result;
+}
+
 TPrjSystem DescribePrjSystem(const QString& Text)
 {
     return DescribeScreenedPrjText(ScreenPrjText(Text));
@@ -435,7 +436,14 @@ TPrjSystem DescribePrjSystem(const QString& Text)
 TPrjSystem DescribeScreenedPrjText(const TPrjText& Text)
 {
     if (Text.Form == ptfRefused)
-        return Unreadable(Text.Reason);
+        return UnreadablePrjSystem(Text.Reason);
+    return ReadPrjTextInHelper(Text);
+}
+
+TPrjSystem ReadPrjTextInThisProcess(const TPrjText& Text)
+{
+    if (Text.Form == ptfRefused)
+        return UnreadablePrjSystem(Text.Reason);
     TPrjSystem result;
     ReadInProjContext([&](TProjContext& Context) { result = Describe(Context, Text); });
     return result;
@@ -449,12 +457,12 @@ TPrjSystem PrjSystemOf(const QString& ShpFileName)
     if (!QFileInfo(file.fileName()).isFile())
         return {};
     if (!file.open(QIODevice::ReadOnly))
-        return Unreadable(file.errorString());
+        return UnreadablePrjSystem(file.errorString());
     const QByteArray bytes = file.read(MaxPrjTextBytes + 1);
     if (bytes.size() > MaxPrjTextBytes)
-        return Unreadable(PrjTextTooLargeReason());
+        return UnreadablePrjSystem(PrjTextTooLargeReason());
     if (file.error() != QFileDevice::NoError)
-        return Unreadable(file.errorString());
+        return UnreadablePrjSystem(file.errorString());
     return DescribePrjSystem(QString::fromUtf8(bytes));
 }
 

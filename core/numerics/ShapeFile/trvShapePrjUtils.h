@@ -53,13 +53,17 @@ struct TPrjSystem
     TAreaOfUse Area;
 };
 
+// A ".prj" that cannot be read, for Reason.
+TPrjSystem UnreadablePrjSystem(const QString& Reason);
+
 // Reads the text of a ".prj" with the projection library, in the forms a
 // ".prj" holds: WKT1 as GDAL and ESRI write it and WKT2, in square or round
 // brackets, PROJJSON, and authority codes its database knows ("EPSG:2193").
 // What the text may make the library do is bounded first (trvPrjText.h),
-// and the library reads it in a context that opens no file but its own
-// database and resource files, on a thread that opens none at all once
-// that context is ready, reaching no network (trvProjContext.h). A
+// and the library reads it in a process of its own within limits
+// (trvPrjHelper.h), in a context that opens no file but its own database
+// and resource files, on a thread that opens none at all once that context
+// is ready, reaching no network (trvProjContext.h). A
 // geographic system, with or without a height, is pskLatLon when it is
 // plain latitude and longitude: not derived from another (a rotated pole),
 // its longitude counted east, in any angle unit from any prime meridian;
@@ -72,14 +76,21 @@ struct TPrjSystem
 // system is described by its horizontal part, and a system bound to WGS84
 // by its own. A text that is blank, that is refused before the library
 // sees it, that the library cannot read or that describes no coordinate
-// system is pskUnreadable. Raises Exception, with the cause, when the
-// library cannot be loaded.
+// system is pskUnreadable, as is one whose reading stops the library,
+// takes too long or needs too much (trvPrjHelper.h). Raises Exception, with
+// the cause, when the library cannot be loaded or its reader cannot be
+// started.
 TPrjSystem DescribePrjSystem(const QString& Text);
 
 // The reading behind DescribePrjSystem, of a text as ScreenPrjText gives it.
 // A text of any form made by hand reaches the library unscreened: what it
-// may make the library open rests on the context alone (tests, fuzzing).
+// may make the library open rests on the context alone, and what it may
+// make the library do on the process it is read in (tests).
 TPrjSystem DescribeScreenedPrjText(const TPrjText& Text);
+
+// The same reading in this process: only the helper's reading routine calls
+// it (PrjHelperAnswer, which fuzzing drives).
+TPrjSystem ReadPrjTextInThisProcess(const TPrjText& Text);
 
 // The system the ".prj" beside ShpFileName describes, its name found whatever
 // the case of its extension; pskUnknown when there is none (or a folder
