@@ -220,7 +220,7 @@ void TMainForm::BuildContent()
     FHResize->setGeometry(200, 0, 4, 0);
     Layout();
     QObject::connect(&FGettingStartedTimer, &QTimer::timeout, this,
-                     [this] { trv::GuardHandler(this, [&] { GettingStartedTimerTimer(); }); });
+                     trv::Guarded(this, [this] { GettingStartedTimerTimer(); }));
 }
 
 void TMainForm::GettingStartedTimerTimer()
@@ -272,7 +272,7 @@ void TMainForm::showEvent(QShowEvent* Event)
     if (!FStartNotesShown && FController) {
         FStartNotesShown = true;
         // Queued: the window shows first, the box over it.
-        QTimer::singleShot(0, this, [this] { trv::GuardHandler(this, [&] { ShowStartNotes(); }); });
+        QTimer::singleShot(0, this, trv::Guarded(this, [this] { ShowStartNotes(); }));
     }
     if (FShown || !FController || !FCheckForUpdate)
         return;
@@ -287,7 +287,7 @@ void TMainForm::paintEvent(QPaintEvent* Event)
         return;
     FMapFontsWarm = true;
     // Queued: the rest of the window is painted first.
-    QTimer::singleShot(0, this, [this] { trv::GuardHandler(this, [&] { WarmUpMapFonts(); }); });
+    QTimer::singleShot(0, this, trv::Guarded(this, [this] { WarmUpMapFonts(); }));
 }
 
 void TMainForm::WarmUpMapFonts()
