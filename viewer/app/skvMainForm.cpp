@@ -148,8 +148,10 @@ void TMainForm::FormCreate(const TOptions& Options)
                      [this](const QString& Text, const QString& Title, const QString& Detail) {
                          FController->ReportError(Text, Title, Detail);
                      });
-    if (!FController->ViewModel().StoreProblem().isEmpty() && FStartNotes.isEmpty())
-        FStartNotes << TUserSession::UnsavedText(FController->ViewModel().StoreProblem());
+    // A per-user folder that cannot be written was told with what it keeps
+    // from being saved; otherwise only the stores' own folders are at fault.
+    if (FStartNotes.isEmpty())
+        FStartNotes << FController->ViewModel().StoreNotes();
     BuildContent();
     if (Options.ShowGettingStarted && !TAppConfig::ShownGettingStarted())
         FGettingStartedTimer.start();
