@@ -29,6 +29,12 @@ struct BadSettingsCase
     const char* Xml;
 };
 
+// Names the case in failure messages.
+void PrintTo(const BadSettingsCase& C, std::ostream* Os)
+{
+    *Os << C.Name;
+}
+
 class ProgramStartTest : public ::testing::TestWithParam<BadSettingsCase>
 {
 protected:
@@ -69,7 +75,8 @@ TEST_P(ProgramStartTest, SettingsThatCannotBeReadEndTheStartWithTheirReason)
         ASSERT_EQ(why, QStringLiteral("Installation settings %1: cannot be read: No such file or directory")
                            .arg(settings));
     else
-        ASSERT_TRUE(why.startsWith(QStringLiteral("Installation settings %1: ").arg(settings))) << why.toStdString();
+        ASSERT_TRUE(why.startsWith(QStringLiteral("Installation settings %1: ").arg(settings)))
+            << why.toStdString();
 
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -85,7 +92,8 @@ TEST_P(ProgramStartTest, SettingsThatCannotBeReadEndTheStartWithTheirReason)
         env.insert(QStringLiteral("FORECASTDESK_INSTALL_SETTINGS"), settings);
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(FORECASTDESK_PROGRAM), args);
-    ASSERT_TRUE(program.waitForStarted(int(trvtest::HangLimit.count()))) << program.errorString().toStdString();
+    ASSERT_TRUE(program.waitForStarted(int(trvtest::HangLimit.count())))
+        << program.errorString().toStdString();
     const bool ended = program.waitForFinished(int(trvtest::HangLimit.count()));
     if (!ended) {
         program.kill();
@@ -96,9 +104,10 @@ TEST_P(ProgramStartTest, SettingsThatCannotBeReadEndTheStartWithTheirReason)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << err.toStdString();
     EXPECT_EQ(program.exitCode(), 1) << err.toStdString();
     // The box is logged on the offscreen platform, where nobody can see it.
-    const QString box = QStringLiteral("trv.msgbox: The message box Skyrandel Viewer is not shown on the offscreen "
-                                       "platform | its text: Skyrandel Viewer could not start: ") +
-                        why;
+    const QString box =
+        QStringLiteral("trv.msgbox: The message box Skyrandel Viewer is not shown on the offscreen "
+                       "platform | its text: Skyrandel Viewer could not start: ") +
+        why;
     EXPECT_TRUE(err.split(QLatin1Char('\n')).contains(box)) << err.toStdString();
     EXPECT_FALSE(err.contains(QStringLiteral("terminate called"))) << err.toStdString();
     EXPECT_FALSE(QFile::exists(LockFileName())) << "the lock file was left behind";
