@@ -1,5 +1,6 @@
 #include "skSKViewerService.h"
 
+#include "trvAppExceptionHandler.h"
 #include "trvHttpTransport.h"
 #include "trvSimpleHttpRequest.h"
 #include "trvSysUtils.h"
@@ -61,13 +62,13 @@ void PostError(const std::shared_ptr<trv::THttpRequestHandle>& Handle, TServiceE
 {
     if (!OnError)
         return;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [Handle, OnError = std::move(OnError), Message]() {
-            if (!Handle->Abandoned())
-                OnError(Message);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(),
+                              trv::Guarded(QCoreApplication::instance(),
+                                           [Handle, OnError = std::move(OnError), Message]() {
+                                               if (!Handle->Abandoned())
+                                                   OnError(Message);
+                                           }),
+                              Qt::QueuedConnection);
 }
 
 // Runs Read over a reply. A reply that does not read (not XML, refused by

@@ -34,6 +34,10 @@ int RunProgram(int argc, char* argv[])
 
     std::unique_ptr<skv::TMainForm> mainForm;
     try {
+        // Read and checked before anything takes the lock or uses them: what
+        // is wrong with them ends the start here, with the reader's words,
+        // rather than later inside the event loop (the update check).
+        skv::TAppConfig::InstallSettings();
         mainForm = std::make_unique<skv::TMainForm>();
     } catch (const std::exception& E) {
         // No start ends without a word.

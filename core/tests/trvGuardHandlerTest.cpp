@@ -5,6 +5,7 @@
 #include "trvMessageBox.h"
 #include "trvSysUtils.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -65,6 +66,46 @@ TEST(GuardHandlerTest, ErrorsGoToTheApplicationEventOrAnErrorBox)
     SetApplicationOnException({});
     EXPECT_EQ(seen, QStringList{QStringLiteral("Dialog not initialized")});
     EXPECT_EQ(boxes.size(), 5u);
+}
+
+// What Qt's event loop calls (a timer's body, a queued call, a slot with
+// the signal's arguments) raises: the error is told, and the loop goes on to
+// run what was queued after it.
+TEST(GuardHandlerTest, GuardedBodiesCalledByTheEventLoopReportAndGoOn)
+{
+    std::vector<TMsgBoxRequest> boxes;
+    TMsgBoxPresenterScope presenter([&](const TMsgBoxRequest& R) {
+        boxes.push_back(R);
+        return uint32_t(IDOK);
+    });
+    QObject context;
+    QStringList ran;
+    QTimer::singleShot(0, &context, Guarded(&context, [] {
+                           throw EInOutError(QStringLiteral("Installation settings /x/install.xml: no root"));
+                       }));
+    QMetaObject::invokeMethod(&context,
+                              Guarded(&context, [] { throw std::runtime_error("queued call failed"); }),
+                              Qt::QueuedConnection);
+    QObject carrier;
+    carrier.setObjectName(QStringLiteral("carrier"));
+    QObject::connect(&carrier, &QObject::objectNameChanged, &context,
+                     Guarded(&context, [&](const QString& Name) {
+                         ran << Name;
+                         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Name));
+                     }));
+    QTimer::singleShot(0, &context, [&] { carrier.setObjectName(QStringLiteral("months")); });
+    QTimer::singleShot(0, &context, [&] { ran << QStringLiteral("after"); });
+    // Timers and posted calls may be delivered in either order.
+    ASSERT_TRUE(
+        trvtest::PumpUntil([&] { return ran.contains(QStringLiteral("after")) && boxes.size() >= 3; }));
+    EXPECT_EQ(ran.count(QStringLiteral("months")), 1);
+    QStringList told;
+    for (const TMsgBoxRequest& box : boxes)
+        told << box.Text;
+    told.sort();
+    EXPECT_EQ(told, (QStringList{QStringLiteral("'months' is not a valid integer value"),
+                                 QStringLiteral("Installation settings /x/install.xml: no root"),
+                                 QStringLiteral("queued call failed")}));
 }
 
 } // namespace

@@ -160,8 +160,13 @@ TEST(MsgBox, FocusGoesToTheFocusControlAfterTheBox)
 
 TEST(MsgBox, DefaultPresenterDoesNotBlockOffscreen)
 {
-    // No presenter installed: on the offscreen platform the box is not shown.
+    // No presenter installed: on the offscreen platform the box is not shown,
+    // and its words are logged.
+    trvtest::TWarningCapture log;
     EXPECT_EQ(TMsgBox::YesNo("Really?", "Test"), 0u);
+    EXPECT_TRUE(log.Messages().contains(
+        QStringLiteral("The message box Test is not shown on the offscreen platform | its text: Really?")))
+        << log.Text().toStdString();
 }
 
 TEST(MsgBox, ButtonTests)

@@ -19,6 +19,7 @@
 #include "skvReportForm.h"
 #include "skvSkyrandelPackage.h"
 #include "skvUpdateCheck.h"
+#include "trvAppExceptionHandler.h"
 #include "trvBrowseFileDialogs.h"
 #include "trvImageSave.h"
 #include "trvMemoryPolicy.h"
@@ -55,18 +56,18 @@ void TAppController::ReportError(const QString& Text, const QString& Title, cons
         return;
     FPendingErrors << key;
     std::weak_ptr<bool> alive = FAlive;
-    QMetaObject::invokeMethod(
-        qApp,
-        [this, alive, key, Text, Title, Detail] {
-            if (alive.expired())
-                return;
-            FPendingErrors.removeOne(key);
-            if (Detail.isEmpty())
-                trv::TMsgBox::Error(Text, Title);
-            else
-                trv::TMsgBox::ErrorWithDetail(Text, Title, Detail);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp,
+                              trv::Guarded(qApp,
+                                           [this, alive, key, Text, Title, Detail] {
+                                               if (alive.expired())
+                                                   return;
+                                               FPendingErrors.removeOne(key);
+                                               if (Detail.isEmpty())
+                                                   trv::TMsgBox::Error(Text, Title);
+                                               else
+                                                   trv::TMsgBox::ErrorWithDetail(Text, Title, Detail);
+                                           }),
+                              Qt::QueuedConnection);
 }
 
 TAppController::~TAppController()
@@ -154,18 +155,19 @@ void TAppController::CheckForUpdate()
     // sends nothing.
     std::weak_ptr<bool> alive = FAlive;
     QObject* context = MainWindow() ? static_cast<QObject*>(MainWindow()) : qApp;
-    QTimer::singleShot(UpdateCheckDelayMs, context, [this, alive] {
-        if (alive.expired())
-            return;
-        auto check = std::make_shared<TUpdateCheck>(TAppConfig::InstallSettings().ServiceBaseUrl());
-        TAppModel* model = FViewModel.get();
-        check->CheckAsync(
-            [check, model](bool UpdateAvailable) {
-                if (UpdateAvailable)
-                    model->SetIsUpdateAvailable(true);
-            },
-            MainWindow());
-    });
+    QTimer::singleShot(UpdateCheckDelayMs, context, trv::Guarded(context, [this, alive] {
+                           if (alive.expired())
+                               return;
+                           auto check =
+                               std::make_shared<TUpdateCheck>(TAppConfig::InstallSettings().ServiceBaseUrl());
+                           TAppModel* model = FViewModel.get();
+                           check->CheckAsync(
+                               [check, model](bool UpdateAvailable) {
+                                   if (UpdateAvailable)
+                                       model->SetIsUpdateAvailable(true);
+                               },
+                               MainWindow());
+                       }));
 }
 
 void TAppController::OpenForecast()

@@ -50,9 +50,32 @@ TAppModel::TAppModel(const QString& BasePkgStoreDir)
 
 TAppModel::~TAppModel() = default;
 
-QString TAppModel::StoreProblem() const
+QString TAppModel::DownloadCacheRunOnlyText(const QString& Why)
 {
-    return FBasePkgLocalStore.Problem().isEmpty() ? FDownloadCache.Problem() : FBasePkgLocalStore.Problem();
+    return QStringLiteral(
+               "Skyrandel Viewer cannot keep downloaded forecasts in your folder (%1). It runs, but a "
+               "forecast you download is kept only until it closes and is downloaded again the "
+               "next time. Your places and settings are saved as usual.")
+        .arg(Why);
+}
+
+QString TAppModel::BaseDataRunOnlyText(const QString& Why)
+{
+    return QStringLiteral(
+               "Skyrandel Viewer cannot keep base data (normals, boundaries and place names) in your "
+               "folder (%1). It runs, but the base data it fetches are kept only until it closes and "
+               "are fetched again the next time. Your places and settings are saved as usual.")
+        .arg(Why);
+}
+
+QStringList TAppModel::StoreNotes() const
+{
+    QStringList notes;
+    if (!FDownloadCache.Problem().isEmpty())
+        notes << DownloadCacheRunOnlyText(FDownloadCache.Problem());
+    if (!FBasePkgLocalStore.Problem().isEmpty())
+        notes << BaseDataRunOnlyText(FBasePkgLocalStore.Problem());
+    return notes;
 }
 
 QString TAppModel::ClearCaches()

@@ -123,13 +123,19 @@ public:
     TOpenedShpFileList& OpenedShapeFiles() { return *FOpenedShapeFiles; }
     sk::TSKViewerServiceState& ServiceState() { return *FServiceState; }
     // The base-data store and the download cache are each in their folder;
-    // when that cannot be made (a per-user folder that cannot be written), in
-    // a temporary folder that goes with the model, and StoreProblem says why
-    // (the store's cause first).
+    // when that cannot be made (a per-user folder that cannot be written, a
+    // file of the folder's name in it), in a temporary folder that goes with
+    // the model, and StoreNotes says so.
     sk::TBasePkgLocalStore& BasePkgLocalStore() { return *FBasePkgLocalStore; }
     // Shared: a download that ends after its dialog has gone still goes in.
     const std::shared_ptr<TPackageDownloadCache>& DownloadCache() const { return FDownloadCache.Shared(); }
-    QString StoreProblem() const;
+    // What the user hears of each of them kept in a temporary folder, with
+    // its cause (DownloadCacheRunOnlyText, BaseDataRunOnlyText); none when
+    // both are in their folders. For when the per-user folder itself can be
+    // written: the places and settings are saved there.
+    QStringList StoreNotes() const;
+    static QString DownloadCacheRunOnlyText(const QString& Why);
+    static QString BaseDataRunOnlyText(const QString& Why);
     // Whether the base-data store is kept in a temporary folder because the
     // per-user folder, where its own is, cannot be read: base data missing
     // from it may well be on this computer, and the start has said why.

@@ -148,8 +148,10 @@ void TMainForm::FormCreate(const TOptions& Options)
                      [this](const QString& Text, const QString& Title, const QString& Detail) {
                          FController->ReportError(Text, Title, Detail);
                      });
-    if (!FController->ViewModel().StoreProblem().isEmpty() && FStartNotes.isEmpty())
-        FStartNotes << TUserSession::UnsavedText(FController->ViewModel().StoreProblem());
+    // A per-user folder that cannot be written was told with what it keeps
+    // from being saved; otherwise only the stores' own folders are at fault.
+    if (FStartNotes.isEmpty())
+        FStartNotes << FController->ViewModel().StoreNotes();
     BuildContent();
     if (Options.ShowGettingStarted && !TAppConfig::ShownGettingStarted())
         FGettingStartedTimer.start();
@@ -220,7 +222,7 @@ void TMainForm::BuildContent()
     FHResize->setGeometry(200, 0, 4, 0);
     Layout();
     QObject::connect(&FGettingStartedTimer, &QTimer::timeout, this,
-                     [this] { trv::GuardHandler(this, [&] { GettingStartedTimerTimer(); }); });
+                     trv::Guarded(this, [this] { GettingStartedTimerTimer(); }));
 }
 
 void TMainForm::GettingStartedTimerTimer()
@@ -272,7 +274,7 @@ void TMainForm::showEvent(QShowEvent* Event)
     if (!FStartNotesShown && FController) {
         FStartNotesShown = true;
         // Queued: the window shows first, the box over it.
-        QTimer::singleShot(0, this, [this] { trv::GuardHandler(this, [&] { ShowStartNotes(); }); });
+        QTimer::singleShot(0, this, trv::Guarded(this, [this] { ShowStartNotes(); }));
     }
     if (FShown || !FController || !FCheckForUpdate)
         return;
@@ -287,7 +289,7 @@ void TMainForm::paintEvent(QPaintEvent* Event)
         return;
     FMapFontsWarm = true;
     // Queued: the rest of the window is painted first.
-    QTimer::singleShot(0, this, [this] { trv::GuardHandler(this, [&] { WarmUpMapFonts(); }); });
+    QTimer::singleShot(0, this, trv::Guarded(this, [this] { WarmUpMapFonts(); }));
 }
 
 void TMainForm::WarmUpMapFonts()

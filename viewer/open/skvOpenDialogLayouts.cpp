@@ -156,7 +156,7 @@ TOpenDialogLoginLayout::TOpenDialogLoginLayout(QWidget* Owner, TAppController* C
     // Only an http(s) address with a host goes to the browser, as for every
     // other web link of the installation.
     QObject::connect(FForgotPasswordLink, &QLabel::linkActivated, this,
-                     [this](const QString&) { OpenWebLink("PasswordReset", UrlOpener); });
+                     trv::Guarded(this, [this](const QString&) { OpenWebLink("PasswordReset", UrlOpener); }));
     for (QLabel* l : {FInfoLabel, FUserNameLabel, FPasswordLabel, FForgotPasswordLink})
         l->adjustSize();
     UpdateSize();

@@ -55,12 +55,12 @@ TPrjReading::TPrjReading(std::function<void()> OnRead)
       FDeadlineTimer(std::make_unique<QTimer>())
 {
     FDeadlineTimer->setSingleShot(true);
-    QObject::connect(FDeadlineTimer.get(), &QTimer::timeout, [this] {
-        trv::TPrjSystem late;
-        late.Kind = trv::pskUnreadable;
-        late.Reason = PrjReadingTooLongReason(FDeadline);
-        End(late);
-    });
+    QObject::connect(FDeadlineTimer.get(), &QTimer::timeout, trv::Guarded(FDeadlineTimer.get(), [this] {
+                         trv::TPrjSystem late;
+                         late.Kind = trv::pskUnreadable;
+                         late.Reason = PrjReadingTooLongReason(FDeadline);
+                         End(late);
+                     }));
 }
 
 // A reading under way finds FLatest gone and drops its result.

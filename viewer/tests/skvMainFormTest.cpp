@@ -1851,6 +1851,92 @@ TEST_F(MainFormTest, AFolderThatCannotBeWrittenStartsAndSaysWhatWillBeSaved)
     Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
 }
 
+// Only the download cache's or the base data's own folder cannot be made (a
+// file of its name in the per-user folder): the start says what is not kept
+// and that the places and settings are saved, and they are. A per-user folder
+// that cannot be made itself (a read-only file system) keeps its own words,
+// and then they are not saved.
+TEST_F(MainFormTest, AStoreFolderThatCannotBeMadeSaysWhatIsNotKept)
+{
+    const QString dir = TAppConfig::GetPrivateDir();
+    const QString settingsFile = TAppConfig::GetConfigFileName();
+    const QString placesFile = TAppConfig::GetPlacesFileName();
+    const QString notADir = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    const struct
+    {
+        const char* Name;
+        // The file put where a folder should be; none for the per-user
+        // folder out of reach.
+        QString InTheWay;
+        QString Told;
+        bool Saved;
+    } cases[] = {
+        {"the download cache", dir + "/DownloadCache",
+         QStringLiteral("Skyrandel Viewer cannot keep downloaded forecasts in your folder (Cannot create the "
+                        "folder \"%1/DownloadCache\". %2). It runs, but a forecast you download is kept only "
+                        "until it closes and is downloaded again the next time. Your places and settings are "
+                        "saved as usual.")
+             .arg(dir, notADir),
+         true},
+        {"the base data", dir + "/BasePkgLocalStore",
+         QStringLiteral(
+             "Skyrandel Viewer cannot keep base data (normals, boundaries and place names) in your "
+             "folder (Cannot create the folder \"%1/BasePkgLocalStore\". %2). It runs, but the base "
+             "data it fetches are kept only until it closes and are fetched again the next time. "
+             "Your places and settings are saved as usual.")
+             .arg(dir, notADir),
+         true},
+        {"the per-user folder", QString(),
+         QStringLiteral(
+             "Your folder \"%1\" cannot be written (Cannot create the folder \"%1\". %2). Skyrandel "
+             "Viewer runs, but downloaded data is kept only until it closes, and your places and "
+             "settings are not saved while the folder cannot be written.")
+             .arg(dir, QString::fromLocal8Bit(std::strerror(EACCES))),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Form.reset();
+        QDir(dir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir));
+        std::optional<skvtest::TUserFolderOutOfReach> outOfReach;
+        if (c.InTheWay.isEmpty()) {
+            outOfReach.emplace();
+            ASSERT_TRUE(outOfReach->Error().isEmpty()) << outOfReach->Error().toStdString();
+        } else {
+            WriteUserFile(c.InTheWay, "not a folder");
+        }
+        const auto restore = qScopeGuard([&] {
+            Form.reset();
+            outOfReach.reset();
+            QDir(dir).removeRecursively();
+            TAppConfig::LoadConfig();
+        });
+        std::vector<trv::TMsgBoxRequest> boxes;
+        trv::TMsgBoxPresenterScope presenter([&](const trv::TMsgBoxRequest& R) {
+            boxes.push_back(R);
+            return uint32_t(trv::IDOK);
+        });
+        Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(QString()));
+        ASSERT_TRUE(Form->Created());
+        Form->show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Title, QStringLiteral("Skyrandel Viewer"));
+        EXPECT_EQ(boxes[0].Text, c.Told);
+        // What the words say of the places and settings holds.
+        TAppConfig::SetShownGettingStarted(true);
+        Form->Session().SaveSettings();
+        EXPECT_EQ(TAppConfig::ConfigUnsaved(), !c.Saved);
+        EXPECT_EQ(QFileInfo(settingsFile).isFile(), c.Saved);
+        skvtest::AddSamplePlace(C().ViewModel().MyPlacesDb());
+        EXPECT_EQ(C().ViewModel().PlacesUnsaved(), !c.Saved);
+        EXPECT_EQ(QFileInfo(placesFile).isFile(), c.Saved);
+        trvtest::DeliverPostedEvents();
+    }
+    Form = std::make_unique<TMainForm>(skvtest::TestFormOptions(StoreDir));
+}
+
 // A per-user folder that is there, with places and base data, but cannot be
 // entered or read: the start says so once, with the system's reason, and
 // says nothing of what follows from it (no lock file, no places, a forecast

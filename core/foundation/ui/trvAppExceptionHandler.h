@@ -2,9 +2,11 @@
 
 #include <QString>
 
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 class QObject;
 
@@ -39,6 +41,36 @@ template <typename F> bool GuardHandler(QObject* Sender, F&& Fn)
         ShowHandlerException(Sender, std::runtime_error("Unknown exception in an event handler"));
     }
     return false;
+}
+
+// Fn wrapped for a place where Qt's event loop calls it (a
+// QTimer::singleShot, a queued QMetaObject::invokeMethod, a slot or lambda
+// given to connect): runs Fn with the arguments it gets through
+// GuardHandler, so an exception Fn raises is reported and the program goes
+// on. Sender is passed on to the report; the context object of the timer or
+// connection keeps it alive. Made by Guarded.
+template <typename F> class TGuarded
+{
+public:
+    TGuarded(QObject* Sender, F Fn) : FSender(Sender), FFn(std::move(Fn)) {}
+
+    // Callable only with the arguments Fn takes: Qt counts a slot's
+    // arguments by trying it with fewer and fewer of the signal's.
+    template <typename... A>
+    requires std::invocable<F&, A...>
+    void operator()(A&&... Args)
+    {
+        GuardHandler(FSender, [&] { FFn(std::forward<A>(Args)...); });
+    }
+
+private:
+    QObject* FSender;
+    F FFn;
+};
+
+template <typename F> TGuarded<F> Guarded(QObject* Sender, F Fn)
+{
+    return TGuarded<F>(Sender, std::move(Fn));
 }
 
 // Shows one error box per exception, worded by the exception's class.

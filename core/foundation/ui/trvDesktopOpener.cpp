@@ -1,5 +1,7 @@
 #include "trvDesktopOpener.h"
 
+#include "trvAppExceptionHandler.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLoggingCategory>
@@ -97,7 +99,7 @@ void TDesktopOpener::Open(const QUrl& Url, TAnswer Answer)
             pending->Give(false);
             process->deleteLater();
         });
-    QTimer::singleShot(FWait, process, [pending] { pending->Give(true); });
+    QTimer::singleShot(FWait, process, Guarded(process, [pending] { pending->Give(true); }));
     process->start();
 }
 

@@ -1,5 +1,7 @@
 #include "trvMenuHelpers.h"
 
+#include "trvAppExceptionHandler.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
@@ -11,7 +13,8 @@ QAction* CreateMenuItem(QObject* owner, const QString& caption, int tag, TMenuCl
     auto* item = new QAction(caption, owner);
     item->setData(tag);
     if (onClick)
-        QObject::connect(item, &QAction::triggered, item, [item, onClick]() { onClick(item); });
+        QObject::connect(item, &QAction::triggered, item,
+                         Guarded(item, [item, onClick]() { onClick(item); }));
     return item;
 }
 

@@ -34,9 +34,14 @@ uint32_t TMsgBox::DefaultPresenter(const TMsgBoxRequest& request)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return 0;
     // Nobody can answer a box on the offscreen platform (test runs, CI): the
-    // box counts as not shown instead of blocking the run for ever.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    // box counts as not shown instead of blocking the run for ever, and what
+    // it would have said is logged, so a run of the program there still says
+    // it.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        qCWarning(lcMsgBox).noquote() << "The message box" << request.Title
+                                      << "is not shown on the offscreen platform | its text:" << request.Text;
         return 0;
+    }
     TMessageBoxForm box(request, request.Owner);
     box.exec();
     return box.Pressed();

@@ -1,5 +1,6 @@
 #include "trvWindowUtils.h"
 
+#include "trvAppExceptionHandler.h"
 #include "trvObjectLists.h"
 
 #include <QApplication>
@@ -157,8 +158,7 @@ protected:
         case QEvent::WindowActivate:
             if (FAwaitingFrame && !FRefitPosted && FWindow.isVisible() && FrameOf(FWindow) != FFrame) {
                 FRefitPosted = true;
-                QMetaObject::invokeMethod(
-                    this, [this] { Fit(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, Guarded(this, [this] { Fit(); }), Qt::QueuedConnection);
             }
             break;
         default:
