@@ -10,6 +10,7 @@
 #include "skvForecastHost.h"
 #include "skvMainForm.h"
 #include "skvPlace.h"
+#include "skvSidebarLayout.h"
 #include "skvTestFormOptions.h"
 
 #include <QCoreApplication>
