@@ -16,6 +16,12 @@
 // the timed work): both sides do the same work. Each side ends by counting
 // the pixels it drew.
 //
+// The view (bench/support/trvBenchShapeView.h): New Zealand fitted into the
+// buffer, which is wider than the data, so that its east edge lies past 180
+// (at 180.6) and the view shows a sliver of the world's next copy, as the
+// program's view of New Zealand does: ours works out for each part which
+// copies it meets.
+//
 // Memory: the process applies the program's large-buffer policy first thing
 // (trv::ApplyLargeBufferPolicy, as the program's main does); it is
 // process-wide, so GDAL runs under it too. "--no-large-buffer-policy" leaves
@@ -40,242 +46,33 @@
 // median, min and max of each side and the ratio of the medians are printed.
 // "--runs=N" sets the number of runs (default 9, at least 5).
 
-#include "gpnShapeFileLayer.h"
-#include "nrkLatLonWorldSystem.h"
-#include "nrkWorld.h"
-
 #include "TestProcess.h"
-#include "TestShapeFiles.h"
 #include "trvBenchAnchors.h"
 #include "trvBenchMemory.h"
-#include "trvBenchOgr.h"
+#include "trvBenchShapeOgr.h"
 #include "trvShapeFile.h"
 
 #include <gdal.h>
-#include <gdal_alg.h>
 #include <ogr_api.h>
 
-#include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
-using namespace gpn;
-
 namespace {
 
-constexpr double kShapeRenderWest = 166, kShapeRenderEast = 179, kShapeRenderSouth = -47,
-                 kShapeRenderNorth = -34;
-const QSize kShapeRenderBuffer(1000, 800);
-
-// A closed, wiggly ring around (Cx, Cy): a coastline at several scales.
-trvtest::TTestShapePart ShapeRenderRing(std::mt19937& Random, double Cx, double Cy, double Radius,
-                                        int Vertices)
-{
-    std::uniform_real_distribution<double> phase(0, 2 * M_PI);
-    const double p1 = phase(Random), p2 = phase(Random), p3 = phase(Random);
-    std::normal_distribution<double> jitter(0, 0.004);
-    trvtest::TTestShapePart ring;
-    ring.reserve(size_t(Vertices));
-    for (int i = 0; i < Vertices - 1; ++i) {
-        const double t = 2 * M_PI * i / (Vertices - 1);
-        const double r = Radius * (1 + 0.25 * std::sin(3 * t + p1) + 0.1 * std::sin(17 * t + p2) +
-                                   0.04 * std::sin(91 * t + p3)) +
-                         jitter(Random) * Radius;
-        ring.emplace_back(std::clamp(Cx + r * std::cos(t), kShapeRenderWest, kShapeRenderEast),
-                          std::clamp(Cy + r * std::sin(t), kShapeRenderSouth, kShapeRenderNorth));
-    }
-    ring.push_back(ring.front());
-    return ring;
-}
-
-// The inputs, in a temporary folder, or in TRV_BENCH_DATA_DIR (kept there)
-// when it is set, for profiling a run on its own.
-struct TShapeRenderFiles
-{
-    QTemporaryDir Temp;
-    QDir Dir;
-    QString Lines, Polygons;
-    int64_t LineVertices = 0, PolygonVertices = 0;
-
-    TShapeRenderFiles() : Dir(Temp.path())
-    {
-        if (const QByteArray kept = qgetenv("TRV_BENCH_DATA_DIR"); !kept.isEmpty()) {
-            Dir.setPath(QString::fromLocal8Bit(kept));
-            Dir.mkpath(QStringLiteral("."));
-        }
-        std::mt19937 random(11);
-        std::uniform_real_distribution<double> x(kShapeRenderWest + 1, kShapeRenderEast - 1),
-            y(kShapeRenderSouth + 1, kShapeRenderNorth - 1);
-        std::vector<trvtest::TTestShapeRecord> lines, polygons;
-        for (int i = 0; i < 100; ++i) {
-            lines.push_back({ShapeRenderRing(random, x(random), y(random), 1.5, 10'000)});
-            LineVertices += 10'000;
-        }
-        for (int i = 0; i < 5'000; ++i) {
-            polygons.push_back({ShapeRenderRing(random, x(random), y(random), 0.1, 200)});
-            PolygonVertices += 200;
-        }
-        Lines = Dir.filePath(QStringLiteral("coast"));
-        Polygons = Dir.filePath(QStringLiteral("islands"));
-        trvtest::WriteTestShapeFile(Lines, trvtest::tstPolyLine, lines);
-        trvtest::WriteTestShapeFile(Polygons, trvtest::tstPolygon, polygons);
-        Lines += QStringLiteral(".shp");
-        Polygons += QStringLiteral(".shp");
-    }
-};
-
-// The map: lat/lon, the data's area fitted into the buffer.
-struct TShapeRenderView
-{
-    TWorld World{TLatLonWorldSystemFactory::GetObject()};
-    TWorldViewport Viewport{&World};
-    TBufferRenderView Render;
-
-    TShapeRenderView()
-    {
-        Viewport.SetViewSize(kShapeRenderBuffer);
-        Viewport.ZoomTo(TMapArea(kShapeRenderWest, kShapeRenderNorth, kShapeRenderEast, kShapeRenderSouth));
-        Render.ViewSize = kShapeRenderBuffer;
-        Render.VisibleArea = Viewport.GetVisibleMapArea();
-        Render.Local = Viewport.GetLocal();
-        Render.ShouldStop = [] { return false; };
-    }
-};
-
-int64_t CountInk(const QImage& Image)
-{
-    int64_t drawn = 0;
-    for (int y = 0; y < Image.height(); ++y) {
-        const auto* line = reinterpret_cast<const uint32_t*>(Image.constScanLine(y));
-        drawn += std::count_if(line, line + Image.width(), [](uint32_t p) { return p != 0; });
-    }
-    return drawn;
-}
-
-// Ours: draw a loaded file into a new bitmap, made as the layer's render
-// makes its own. Gives the pixels drawn.
-int64_t DrawShapes(const trv::TShpFile& File, const TShapeRenderView& View)
-{
-    const std::unique_ptr<TBufferedBitmap> buffer =
-        CreateBufferedBitmap(kShapeRenderBuffer, TMapArea(kShapeRenderWest, kShapeRenderNorth,
-                                                          kShapeRenderEast, kShapeRenderSouth));
-    TShapeFileLayer::DrawShapeFile(File, TWGS84ShapeFileProjection(), 0xFF000000u, View.Render,
-                                   buffer->Bitmap);
-    return CountInk(buffer->Bitmap);
-}
-
-int64_t LoadAndDrawShapes(const QString& FileName, const TShapeRenderView& View)
-{
-    return DrawShapes(*trv::TShpFile::LoadFromFile(FileName), View);
-}
-
-[[noreturn]] void GdalFailed(const char* What)
-{
-    std::fprintf(stderr, "%s failed: %s\n", What, CPLGetLastErrorMsg());
-    std::exit(1);
-}
-
-// GDAL's target: a new MEM dataset of the buffer's size over Area, burnt
-// into geometry by geometry.
-class TGdalTarget
-{
-public:
-    explicit TGdalTarget(const TMapArea& Area)
-        : FDataset(GDALCreate(GDALGetDriverByName("MEM"), "", kShapeRenderBuffer.width(),
-                              kShapeRenderBuffer.height(), 1, GDT_Byte, nullptr))
-    {
-        if (!FDataset)
-            GdalFailed("GDALCreate (MEM)");
-        const double left = double(Area.Left), top = double(Area.Top);
-        double transform[6] = {left, (double(Area.Right) - left) / kShapeRenderBuffer.width(), 0, top,
-                               0,    (double(Area.Bottom) - top) / kShapeRenderBuffer.height()};
-        GDALSetGeoTransform(FDataset, transform);
-    }
-    TGdalTarget(const TGdalTarget&) = delete;
-    TGdalTarget& operator=(const TGdalTarget&) = delete;
-    ~TGdalTarget() { GDALClose(FDataset); }
-
-    void Burn(std::vector<OGRGeometryH>& Geometries)
-    {
-        if (Geometries.empty())
-            return;
-        int band = 1;
-        FBurnValues.resize(Geometries.size(), 255.0);
-        if (GDALRasterizeGeometries(FDataset, 1, &band, int(Geometries.size()), Geometries.data(), nullptr,
-                                    nullptr, FBurnValues.data(), nullptr, nullptr, nullptr) != CE_None)
-            GdalFailed("GDALRasterizeGeometries");
-    }
-
-    // The pixels burnt so far.
-    int64_t Pixels() const
-    {
-        const int width = kShapeRenderBuffer.width(), height = kShapeRenderBuffer.height();
-        std::vector<uint8_t> pixels(size_t(width) * size_t(height));
-        if (GDALRasterIO(GDALGetRasterBand(FDataset, 1), GF_Read, 0, 0, width, height, pixels.data(), width,
-                         height, GDT_Byte, 0, 0) != CE_None)
-            GdalFailed("reading the burnt raster");
-        return std::count_if(pixels.begin(), pixels.end(), [](uint8_t p) { return p != 0; });
-    }
-
-private:
-    GDALDatasetH FDataset;
-    std::vector<double> FBurnValues;
-};
-
-// Reads the file's features in order, each geometry (with AsLines polygons
-// as their rings as lines) handed to Take, which owns it from then on.
-void ReadOgrGeometries(const QString& FileName, bool AsLines, const std::function<void(OGRGeometryH)>& Take)
-{
-    GDALDatasetH source = trvbench::OpenOgrOrExit(FileName);
-    OGRLayerH layer = GDALDatasetGetLayer(source, 0);
-    OGR_L_ResetReading(layer);
-    while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
-        if (OGRGeometryH g = OGR_F_StealGeometry(feature))
-            Take(AsLines ? OGR_G_ForceToMultiLineString(g) : g);
-        OGR_F_Destroy(feature);
-    }
-    GDALClose(source);
-}
-
-void DestroyGeometries(std::vector<OGRGeometryH>& Geometries)
-{
-    for (OGRGeometryH g : Geometries)
-        OGR_G_DestroyGeometry(g);
-    Geometries.clear();
-}
-
-// GDAL's streaming path: open, read the features one by one and burn them in
-// batches (the batch's geometries freed after each burn). Gives the pixels
-// burnt.
-int64_t GdalOpenReadBurn(const QString& FileName, bool AsLines, const TMapArea& Area)
-{
-    constexpr size_t kBatch = 64;
-    TGdalTarget target(Area);
-    std::vector<OGRGeometryH> batch;
-    batch.reserve(kBatch);
-    ReadOgrGeometries(FileName, AsLines, [&](OGRGeometryH G) {
-        batch.push_back(G);
-        if (batch.size() == kBatch) {
-            target.Burn(batch);
-            DestroyGeometries(batch);
-        }
-    });
-    target.Burn(batch);
-    DestroyGeometries(batch);
-    return target.Pixels();
-}
+using trvbench::CountInk;
+using trvbench::DrawShapes;
+using trvbench::LoadAndDrawShapes;
+using trvbench::TGdalRaster;
+using trvbench::TShapeRenderView;
 
 // The geometries of a file as OGR reads them, kept for the draw-only runs.
 class TOgrGeometries
@@ -283,15 +80,15 @@ class TOgrGeometries
 public:
     TOgrGeometries(const QString& FileName, bool AsLines)
     {
-        ReadOgrGeometries(FileName, AsLines, [this](OGRGeometryH G) { FItems.push_back(G); });
+        trvbench::ReadOgrGeometries(FileName, AsLines, [this](OGRGeometryH G) { FItems.push_back(G); });
     }
     TOgrGeometries(const TOgrGeometries&) = delete;
     TOgrGeometries& operator=(const TOgrGeometries&) = delete;
-    ~TOgrGeometries() { DestroyGeometries(FItems); }
+    ~TOgrGeometries() { trvbench::DestroyGeometries(FItems); }
 
-    int64_t Burn(const TMapArea& Area)
+    int64_t Burn(const TGdalRaster& Raster)
     {
-        TGdalTarget target(Area);
+        trvbench::TGdalTarget target(Raster);
         target.Burn(FItems);
         return target.Pixels();
     }
@@ -386,9 +183,9 @@ int RunOnce(const std::string& Side, const TCase& Case)
 {
     const TShapeRenderView view;
     const TSample sample =
-        Side == "ours"
-            ? Measure([&] { return LoadAndDrawShapes(*Case.File, view); })
-            : Measure([&] { return GdalOpenReadBurn(*Case.File, Case.AsLines, view.Render.VisibleArea); });
+        Side == "ours" ? Measure([&] { return LoadAndDrawShapes(*Case.File, view); }) : Measure([&] {
+            return trvbench::GdalOpenReadBurn(*Case.File, Case.AsLines, trvbench::ShapeViewRaster(view));
+        });
     std::printf("%.4f %lld %lld\n", sample.Ms, (long long)sample.Faults, (long long)sample.Pixels);
     return 0;
 }
@@ -433,9 +230,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const TShapeRenderFiles files;
+    const trvbench::TShapeRenderFiles files;
     const TShapeRenderView view;
-    const TMapArea area = view.Render.VisibleArea;
+    const TGdalRaster raster = trvbench::ShapeViewRaster(view);
     const TCase cases[] = {{"coastline (lines)", &files.Lines, files.LineVertices, false},
                            {"polygons (rings)", &files.Polygons, files.PolygonVertices, true}};
 
@@ -445,8 +242,9 @@ int main(int argc, char** argv)
         "bitmap made as its render makes it. Anchor: GDAL %s in this process, its streaming path:\n"
         "GDALOpenEx + OGR reading feature by feature + GDALRasterizeGeometries in batches of 64 into a\n"
         "new MEM dataset, polygons burnt as their rings (lines): the same work. The files in the page\n"
-        "cache. Process-wide, both sides:\n%s\n",
-        runs, GDALVersionInfo("RELEASE_NAME"), trvbench::HeapPolicyText(policy).c_str());
+        "cache. %s\nProcess-wide, both sides:\n%s\n",
+        runs, GDALVersionInfo("RELEASE_NAME"), qPrintable(trvbench::ShapeViewText(view)),
+        trvbench::HeapPolicyText(policy).c_str());
     auto header = [](const char* Title) {
         std::printf("\n%s\n%-18s %9s %8s %14s %8s %14s %6s %8s %8s %8s %8s\n", Title, "work", "vertices",
                     "GDAL ms", "GDAL min-max", "ours ms", "ours min-max", "ratio", "GDAL flt", "ours flt",
@@ -469,7 +267,8 @@ int main(int argc, char** argv)
         TShapeRenderTimes ours, gdal;
         Interleave(
             runs, [&] { return Measure([&] { return LoadAndDrawShapes(*c.File, view); }); },
-            [&] { return Measure([&] { return GdalOpenReadBurn(*c.File, c.AsLines, area); }); }, ours, gdal);
+            [&] { return Measure([&] { return trvbench::GdalOpenReadBurn(*c.File, c.AsLines, raster); }); },
+            ours, gdal);
         row(c, ours, gdal);
     }
 
@@ -491,7 +290,7 @@ int main(int argc, char** argv)
         TShapeRenderTimes ours, gdal;
         Interleave(
             runs, [&] { return Measure([&] { return DrawShapes(*loaded, view); }); },
-            [&] { return Measure([&] { return geometries.Burn(area); }); }, ours, gdal);
+            [&] { return Measure([&] { return geometries.Burn(raster); }); }, ours, gdal);
         row(c, ours, gdal);
     }
     std::printf(

@@ -1,12 +1,18 @@
 // Loading shapefiles: a point file of one million records with a four-field
 // table (text, integer, decimal, date), and a polygon file of 20 000 polygons
-// of 200 vertices. The files are generated into a temporary folder first; set
-// TRV_BENCH_DATA_DIR to write them to (and keep them in) a folder of your
-// own.
+// of 200 vertices; and loading and drawing New Zealand's coastline (100 lines
+// of 10 000 vertices, bench_shape_render's file) in the view of
+// 1000 x 800 pixels that reaches past 180 (to 180.6 E) as the program's view
+// of New Zealand does. The files are generated into a temporary folder
+// first; set TRV_BENCH_DATA_DIR to write them to (and keep them in) a folder
+// of your own.
 //
-// Anchor, in this process (where GDAL's development files are): OGR opening
-// the same file and reading every feature (geometry and fields) through
-// OGR_L_GetNextFeature. Memory: the program's large-buffer policy is applied
+// Anchors, in this process (where GDAL's development files are): for the
+// loads, OGR opening the same file and reading every feature (geometry and
+// fields) through OGR_L_GetNextFeature; for the coastline, GDAL opening the
+// same file, reading it feature by feature and burning the lines with
+// GDALRasterizeGeometries in batches of 64 into a new MEM dataset over the
+// view's area (bench_shape_render's anchor). Memory: the program's large-buffer policy is applied
 // first thing, as the program does (process-wide, so OGR runs under it too);
 // every iteration makes its objects anew and frees them, so each side's heap
 // holds what its earlier iterations freed (no fresh memory after the first);
@@ -21,13 +27,15 @@
 #define TRV_BENCH_HAS_DBF 1
 #endif
 
+#include "TestProcess.h"
 #include "trvBenchAnchors.h"
 #include "trvBenchMemory.h"
+#include "trvBenchShapeView.h"
 
 #include <benchmark/benchmark.h>
 
 #ifdef TRV_BENCH_HAS_GDAL
-#include "trvBenchOgr.h"
+#include "trvBenchShapeOgr.h"
 
 #include <ogr_api.h>
 #endif
@@ -44,6 +52,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -231,6 +240,32 @@ void BM_LoadPolygons(benchmark::State& State)
 }
 BENCHMARK(BM_LoadPolygons)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The coastline and the view past 180 it is drawn in, made once per run.
+struct TCoast
+{
+    trvbench::TShapeRenderFiles Files{false};
+    trvbench::TShapeRenderView View;
+};
+
+const TCoast& Coast()
+{
+    static const TCoast coast;
+    return coast;
+}
+
+// Each iteration loads the file, draws it into a new bitmap and frees both.
+void BM_LoadDrawCoastPast180(benchmark::State& State)
+{
+    const TCoast& coast = Coast();
+    const int64_t faults = trvtest::MinorFaults();
+    for (auto _ : State)
+        if (trvbench::LoadAndDrawShapes(coast.Files.Lines, coast.View) == 0)
+            State.SkipWithError("the coastline drew no pixel");
+    trvbench::SetFaultsPerIteration(State, faults);
+    State.SetItemsProcessed(State.iterations() * coast.Files.LineVertices);
+}
+BENCHMARK(BM_LoadDrawCoastPast180)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 #ifdef TRV_BENCH_HAS_GDAL
 // Every feature of the file read through OGR: geometry and, with Fields,
 // every field as text; gives the number of features.
@@ -268,6 +303,19 @@ void BM_OgrPolygons(benchmark::State& State)
     State.SetItemsProcessed(State.iterations() * kPolygonCount);
 }
 BENCHMARK(BM_OgrPolygons)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GdalCoastPast180(benchmark::State& State)
+{
+    const TCoast& coast = Coast();
+    const trvbench::TGdalRaster raster = trvbench::ShapeViewRaster(coast.View);
+    const int64_t faults = trvtest::MinorFaults();
+    for (auto _ : State)
+        if (trvbench::GdalOpenReadBurn(coast.Files.Lines, false, raster) == 0)
+            State.SkipWithError("GDAL burnt no pixel of the coastline");
+    trvbench::SetFaultsPerIteration(State, faults);
+    State.SetItemsProcessed(State.iterations() * coast.Files.LineVertices);
+}
+BENCHMARK(BM_GdalCoastPast180)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 } // namespace
@@ -278,17 +326,24 @@ int main(int argc, char** argv)
 #ifdef TRV_BENCH_HAS_GDAL
     GDALAllRegister();
     trvbench::TAnchorReporter reporter(
-        "Loading shapefiles. Anchor: OGR (GDAL) in this process reading every feature of the same file\n"
-        "(geometry; fields as text where ours reads the table too). Objects made anew per iteration in\n"
-        "a heap that holds what earlier iterations freed (reused on both sides); files in the page cache.\n" +
+        std::string(
+            "Loading shapefiles. Anchor: OGR (GDAL) in this process reading every feature of the same file\n"
+            "(geometry; fields as text where ours reads the table too). The coastline: loaded and drawn by\n"
+            "the shapefile layer's drawing into a new 1000 x 800 bitmap; anchor GDAL opening, reading and\n"
+            "burning it (GDALRasterizeGeometries, batches of 64) into a new MEM dataset of that area.\n") +
+        trvbench::ShapeViewText(Coast().View).toStdString() +
+        "\nObjects made anew per iteration in a heap that holds what earlier iterations freed (reused on\n"
+        "both sides); files in the page cache.\n" +
         trvbench::HeapPolicyText(policy));
 #else
     trvbench::TAnchorReporter reporter(
-        "Loading shapefiles. Anchor: OGR, NOT BUILT (no GDAL development files): rows are not run.\n"
+        "Loading shapefiles, and the coastline loaded and drawn in a view past 180. Anchor: OGR and GDAL,\n"
+        "NOT BUILT (no GDAL development files): rows are not run.\n"
         "Objects made anew per iteration in a heap that holds what earlier iterations freed.\n" +
         trvbench::HeapPolicyText(policy));
 #endif
     reporter.Compare("1 M points with table", "BM_LoadPointsWithTable", "BM_OgrPointsWithTable");
     reporter.Compare("20 000 polygons (geometry)", "BM_LoadPolygons", "BM_OgrPolygons");
+    reporter.Compare("1 M-vertex coast, load + draw", "BM_LoadDrawCoastPast180", "BM_GdalCoastPast180");
     return trvbench::RunAnchored(argc, argv, reporter);
 }
