@@ -11,7 +11,8 @@ namespace trvbench {
 inline TGdalRaster ShapeViewRaster(const TShapeRenderView& View)
 {
     const gpn::TMapArea& area = View.Render.VisibleArea;
-    return {View.Render.ViewSize, double(area.Left), double(area.Top), double(area.Right), double(area.Bottom)};
+    return {View.Render.ViewSize, double(area.Left), double(area.Top), double(area.Right),
+            double(area.Bottom)};
 }
 
 } // namespace trvbench

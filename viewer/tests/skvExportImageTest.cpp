@@ -15,13 +15,13 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QPushButton>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QCompleter>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -113,7 +113,9 @@ protected:
         QTest::keyClicks(edit, Text);
         ASSERT_EQ(edit->text(), Text);
         const QFileInfo typed(Text);
-        if (!QDir(typed.absolutePath()).entryList({typed.fileName() + "*"}, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty()) {
+        if (!QDir(typed.absolutePath())
+                 .entryList({typed.fileName() + "*"}, QDir::AllEntries | QDir::NoDotAndDotDot)
+                 .isEmpty()) {
             QCompleter* completion = edit->completer();
             ASSERT_NE(completion, nullptr);
             ASSERT_TRUE(trvtest::PumpUntil([&] { return completion->popup()->isVisible(); }));
@@ -207,10 +209,16 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"TheSaveButton", {"map.png"}, enSaveButton, "map.png", ""},
         ExportCase{"ANameWithoutExtensionByReturn", {"map"}, enReturn, "map.png", ""},
         ExportCase{"ANameWithoutExtensionBySave", {"map"}, enSaveButton, "map.png", ""},
-        ExportCase{"ReturnWhileTheCompletionOffersAnotherFile", {"map"}, enReturn, "map.png", "", "mapping.png"},
-        ExportCase{"SaveWhileTheCompletionOffersAnotherFile", {"map"}, enSaveButton, "map.png", "", "mapping.png"},
-        ExportCase{"AFoldersNameGoesIntoIt", {"folder", "folder/inside.png"}, enReturn, "folder/inside.png", ""},
-        ExportCase{"AFoldersNameBySaveGoesIntoIt", {"folder", "folder/inside"}, enSaveButton, "folder/inside.png",
+        ExportCase{
+            "ReturnWhileTheCompletionOffersAnotherFile", {"map"}, enReturn, "map.png", "", "mapping.png"},
+        ExportCase{
+            "SaveWhileTheCompletionOffersAnotherFile", {"map"}, enSaveButton, "map.png", "", "mapping.png"},
+        ExportCase{
+            "AFoldersNameGoesIntoIt", {"folder", "folder/inside.png"}, enReturn, "folder/inside.png", ""},
+        ExportCase{"AFoldersNameBySaveGoesIntoIt",
+                   {"folder", "folder/inside"},
+                   enSaveButton,
+                   "folder/inside.png",
                    ""},
         ExportCase{"AFolderThatDoesNotExist",
                    {"missing/map.png"},
