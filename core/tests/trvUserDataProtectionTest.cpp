@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <csignal>
@@ -17,6 +18,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <optional>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -335,19 +338,28 @@ TEST(UserDataProtection, ALinkMovedAwayForANewKeyThatCannotBeWrittenComesBack)
 
 namespace {
 
-// Starts a child process that protects a password of its own once the
-// parent closes the pipe Go, writes the protected text (or why not) to Out,
-// and ends.
-pid_t StartChild(const int (&Go)[2], int Out)
+bool WriteAll(int Fd, const QByteArray& Bytes)
+{
+    for (qsizetype Done = 0; Done < Bytes.size();) {
+        const ssize_t N = ::write(Fd, Bytes.constData() + Done, Bytes.size() - Done);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N <= 0)
+            return false;
+        Done += N;
+    }
+    return true;
+}
+
+// Starts a child process that runs First (given Out), then protects a
+// password of its own, writes the protected text after a '+' (or why not,
+// after a '-') to Out, and ends.
+pid_t StartSaver(int Out, const std::function<void(int Out)>& First)
 {
     const pid_t Pid = ::fork();
     if (Pid != 0)
         return Pid;
-    ::close(Go[1]);
-    // Waits until the parent lets every child go at once.
-    char Byte = 0;
-    while (::read(Go[0], &Byte, 1) < 0 && errno == EINTR) {
-    }
+    First(Out);
     QByteArray Answer;
     try {
         Answer =
@@ -355,13 +367,25 @@ pid_t StartChild(const int (&Go)[2], int Out)
     } catch (const std::exception& E) {
         Answer = "-" + MessageWithCauses(E).toUtf8();
     }
-    for (qsizetype Done = 0; Done < Answer.size();) {
-        const ssize_t N = ::write(Out, Answer.constData() + Done, Answer.size() - Done);
-        if (N <= 0)
-            ::_exit(3);
-        Done += N;
+    ::_exit(WriteAll(Out, Answer) ? 0 : 3);
+}
+
+// Waits until a byte comes on Fd or every writer has closed it.
+void ReadOneByte(int Fd)
+{
+    char Byte = 0;
+    while (::read(Fd, &Byte, 1) < 0 && errno == EINTR) {
     }
-    ::_exit(0);
+}
+
+// A saver that waits until the parent closes the pipe Go, so that every
+// child goes at once.
+pid_t StartChild(const int (&Go)[2], int Out)
+{
+    return StartSaver(Out, [&](int) {
+        ::close(Go[1]);
+        ReadOneByte(Go[0]);
+    });
 }
 
 QByteArray ReadAll(int Fd)
@@ -376,6 +400,25 @@ QByteArray ReadAll(int Fd)
             return All;
         All.append(Buffer, N);
     }
+}
+
+// What went wrong with the save of the saver Pid that ended with Status and
+// answered Answer: how it ended, the error it was told, or a password that
+// the key at the name does not open. Empty when its password reads back.
+QString SaveFailure(pid_t Pid, int Status, const QByteArray& Answer)
+{
+    if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0 || Answer.isEmpty())
+        return QStringLiteral("the child ended with status %1").arg(Status);
+    if (Answer.startsWith('-'))
+        return QString::fromUtf8(Answer.mid(1));
+    QString Clear;
+    QString WhyNot;
+    const QString Password = QStringLiteral("password of %1").arg(Pid);
+    if (TUserDataProtection::UnprotectText(QString::fromUtf8(Answer.mid(1)), Clear, &WhyNot) &&
+        Clear == Password)
+        return QString();
+    return QStringLiteral("not read back: %1")
+        .arg(WhyNot.isEmpty() ? QStringLiteral("read as \"%1\"").arg(Clear) : WhyNot);
 }
 
 struct TRaceCounts
@@ -420,23 +463,11 @@ TRaceCounts RaceOverAKeyOpenToOthers(int Races)
             ::close(Child.Out[0]);
             int Status = 0;
             ::waitpid(Child.Pid, &Status, 0);
-            if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0 || Answer.isEmpty()) {
-                Counts.Failures
-                    << QStringLiteral("race %1: the child ended with status %2").arg(Race).arg(Status);
-                continue;
-            }
-            if (Answer.startsWith('-')) {
-                Counts.Failures
-                    << QStringLiteral("race %1: %2").arg(Race).arg(QString::fromUtf8(Answer.mid(1)));
-                continue;
-            }
-            QString Clear;
-            QString WhyNot;
-            if (TUserDataProtection::UnprotectText(QString::fromUtf8(Answer.mid(1)), Clear, &WhyNot) &&
-                Clear == QStringLiteral("password of %1").arg(Child.Pid))
+            const QString Failure = SaveFailure(Child.Pid, Status, Answer);
+            if (Failure.isEmpty())
                 ++Counts.ReadBack;
             else
-                Counts.Failures << QStringLiteral("race %1: not read back: %2").arg(Race).arg(WhyNot);
+                Counts.Failures << QStringLiteral("race %1: %2").arg(Race).arg(Failure);
         }
     }
     return Counts;
@@ -468,6 +499,144 @@ TEST(UserDataProtection, TwoProcessesSavingOverAKeyOpenToOthersAgreeOnOneKey)
 TEST(UserDataProtection, DISABLED_TwoProcessesSavingOverAKeyOpenToOthersAThousandTimes)
 {
     ExpectEveryPasswordReadBack(1000);
+}
+
+namespace {
+
+// A saver (see StartSaver) that the test kills and reaps if it leaves it
+// running.
+class TSaver
+{
+public:
+    explicit TSaver(const std::function<void(int Out)>& First)
+    {
+        if (::pipe2(FOut, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipe: " << SystemErrorText(errno).toStdString();
+            return;
+        }
+        FPid = StartSaver(FOut[1], First);
+        ::close(FOut[1]);
+    }
+    ~TSaver()
+    {
+        if (FPid > 0 && !FStatus) {
+            ::kill(FPid, SIGKILL);
+            ::waitpid(FPid, nullptr, 0);
+        }
+        if (FOut[0] >= 0)
+            ::close(FOut[0]);
+    }
+    TSaver(const TSaver&) = delete;
+    TSaver& operator=(const TSaver&) = delete;
+
+    bool Started() const { return FPid > 0; }
+    pid_t Pid() const { return FPid; }
+    // What it writes: its answer, after anything First writes.
+    int Out() const { return FOut[0]; }
+    bool Ended()
+    {
+        int Status = 0;
+        if (!FStatus && ::waitpid(FPid, &Status, WNOHANG) == FPid)
+            FStatus = Status;
+        return FStatus.has_value();
+    }
+    // Once ended: what went wrong with its save, as SaveFailure says.
+    QString Failure() { return SaveFailure(FPid, *FStatus, ReadAll(FOut[0])); }
+
+private:
+    int FOut[2] = {-1, -1};
+    pid_t FPid = -1;
+    std::optional<int> FStatus;
+};
+
+// Whether Pid waits for the lock of the Keys folder: a waiter is listed in
+// /proc/locks with "->" before the lock's kind, its process and the locked
+// file's device and inode.
+bool WaitsForTheKeysLock(pid_t Pid)
+{
+    const struct stat Keys = LookAt(KeysFolder());
+    QFile Locks(QStringLiteral("/proc/locks"));
+    if (!Locks.open(QIODevice::ReadOnly))
+        return false;
+    const QString Inode = QStringLiteral(":%1").arg(Keys.st_ino);
+    for (const QByteArray& Line : Locks.readAll().split('\n')) {
+        const QStringList Fields = QString::fromLatin1(Line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (Fields.size() > 6 && Fields[1] == QStringLiteral("->") && Fields[2] == QStringLiteral("FLOCK") &&
+            Fields[5] == QString::number(Pid) && Fields[6].endsWith(Inode))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Two copies of the program save a password over a key that others may
+// read, the first held at each step of setting that key aside while the
+// second saves (or, as it should, waits for the first). Each password then
+// opens with the key at the name, every file in the Keys folder is the
+// owner's alone, and the old key is kept in a backup.
+TEST(UserDataProtection, ASaveWhileAnotherCopyIsAtAnyStepOfTheSetAsideAgreesOnOneKey)
+{
+    const QByteArray Old(32, 'o');
+    const struct
+    {
+        int Step;
+        const char* What;
+    } Cases[] = {
+        {1, "the new key is whole on the disk, the old one still at the name"},
+        {2, "the owner-only copy of the old key is whole, not yet named"},
+        {3, "the copy is named beside the key, the old one still at the name"},
+        {4, "the old key has left the name, the new one is not there yet"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "copy A held at step " << C.Step << ": " << C.What);
+        ClearKeysFolder();
+        WriteKey(Old, 0644);
+        int Go[2];
+        ASSERT_EQ(::pipe2(Go, O_CLOEXEC), 0) << SystemErrorText(errno).toStdString();
+        const auto CloseGo = qScopeGuard([&] {
+            ::close(Go[0]);
+            ::close(Go[1]);
+        });
+        // Copy A says 'H' once held at the step, and goes on at a byte on Go.
+        TSaver A([&](int Out) {
+            TUserDataProtection::SetStepHook([&, Out, Calls = 0]() mutable {
+                if (++Calls == C.Step && WriteAll(Out, "H"))
+                    ReadOneByte(Go[0]);
+            });
+        });
+        ASSERT_TRUE(A.Started());
+        pollfd Held{A.Out(), POLLIN, 0};
+        ASSERT_TRUE(trvtest::WaitUntil([&] { return ::poll(&Held, 1, 0) > 0; }));
+        char First = 0;
+        if (::read(A.Out(), &First, 1) != 1 || First != 'H') {
+            ADD_FAILURE() << "copy A was never held: it ended first";
+            continue;
+        }
+
+        TSaver B([](int) {});
+        ASSERT_TRUE(B.Started());
+        // B saves to its end, or waits for A's lock, which A's going on
+        // lets go.
+        EXPECT_TRUE(trvtest::WaitUntil([&] { return B.Ended() || WaitsForTheKeysLock(B.Pid()); }))
+            << "copy B neither ended nor waited for the Keys folder's lock";
+        ASSERT_TRUE(WriteAll(Go[1], "g"));
+        ASSERT_TRUE(trvtest::WaitUntil([&] { return A.Ended() && B.Ended(); }))
+            << "the copies did not both end";
+
+        EXPECT_EQ(A.Failure().toStdString(), "") << "copy A";
+        EXPECT_EQ(B.Failure().toStdString(), "") << "copy B";
+        bool OldKept = false;
+        for (const QString& Name :
+             QDir(KeysFolder())
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            const QString Path = KeysFolder() + QLatin1Char('/') + Name;
+            EXPECT_EQ(LookAt(Path).st_mode & 077, 0u) << Name.toStdString() << " is open to others";
+            OldKept = OldKept || (Path != TUserDataProtection::KeyFileName() && Bytes(Path) == Old);
+        }
+        EXPECT_TRUE(OldKept) << "the old key is in no backup";
+    }
+    ClearKeysFolder();
 }
 
 // A process killed at any step of setting a key aside and making a new one
