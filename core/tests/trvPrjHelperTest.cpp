@@ -179,6 +179,9 @@ TEST(PrjHelper, AHelperPastItsLimitsIsTold)
         ScreenPrjText(trvtest::PrjFixture(QStringLiteral("nztm"), QStringLiteral("wkt2_2019")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        // A sanitizer build of the helper cannot start under an address-space limit.
+        if (&c.Options == &small && !AddressSpaceLimitLetsThisBuildStart)
+            continue;
         const TPrjSystem system = ReadPrjTextInHelper(nztm, c.Options);
         EXPECT_EQ(system.Kind, pskUnreadable);
         EXPECT_EQ(system.Reason, c.Reason);

@@ -20,6 +20,17 @@
 
 namespace trv {
 
+// Whether a program of this build starts under an address-space limit. A
+// sanitizer's runtime reserves terabytes of address space for its shadow
+// memory as the program starts, so a sanitizer build of a helper cannot run
+// under one: its limit is left as it is there (RLIMIT_AS is set only by
+// callers that ask for it and know what they start).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool AddressSpaceLimitLetsThisBuildStart = false;
+#else
+inline constexpr bool AddressSpaceLimitLetsThisBuildStart = true;
+#endif
+
 struct TProcessLimits
 {
     // Wall time from the start to the end of its output.
