@@ -41,8 +41,8 @@ struct TPrjHelperOptions
     // The program's: 5 s of wall and processor time, 1 GiB of address space
     // (Qt's and the library's code, proj.db read in pages, the reading's
     // thread); none in a sanitizer build, whose helper would not start.
-    TProcessLimits Limits{PrjReadingDeadline, 5,
-                          AddressSpaceLimitLetsThisBuildStart ? uint64_t(1) << 30 : 0, 1024 * 1024};
+    TProcessLimits Limits{PrjReadingDeadline, 5, AddressSpaceLimitLetsThisBuildStart ? uint64_t(1) << 30 : 0,
+                          1024 * 1024};
 };
 
 // The options DescribeScreenedPrjText reads with: the program's, unless a
